@@ -1,0 +1,13 @@
+#pragma once
+// Registration functions of the collision module, called by the module body in its fixed order.
+
+namespace ostrel {
+namespace python {
+
+void exposeCollisionVersion();
+void exposeCollisionMath();
+void enableMatrix3Converters();
+void enableVector3Converters();
+
+}  // namespace python
+}  // namespace ostrel

@@ -1,0 +1,20 @@
+// Math types of the collision module and their NumPy conversions.
+#include "bindings/ostrel/fwd.hpp"
+#include "vexil/vexil.hpp"
+
+namespace ostrel {
+namespace python {
+
+void enableMatrix3Converters() { vexil::registerMatrixConverters<Eigen::Matrix3d>(); }
+void enableVector3Converters() { vexil::registerMatrixConverters<Eigen::Vector3d>(); }
+
+void exposeCollisionMath() {
+  vexil::enableVexil();
+  // Quaternion and AngleAxis are linked or exposed here, before the converters, once they exist.
+  enableMatrix3Converters();
+  enableVector3Converters();
+  // Then Transform3s, Triangle, StdVec_Vec3s and StdVec_Triangle.
+}
+
+}  // namespace python
+}  // namespace ostrel

@@ -1,0 +1,173 @@
+#pragma once
+// Views of NumPy arrays as Eigen matrices, and the element-wise copies in both directions. One set of
+// templates serves every dense type: vector types (one fixed column or row) and matrix types.
+
+#include <Eigen/Core>
+#include <algorithm>
+
+#include "vexil/scalar.hpp"
+
+namespace vexil {
+
+template <typename MatType>
+struct DenseTraits {
+  typedef typename MatType::Scalar Scalar;
+  static constexpr int Rows = MatType::RowsAtCompileTime;
+  static constexpr int Cols = MatType::ColsAtCompileTime;
+  static constexpr bool IsVector = (Cols == 1) || (Rows == 1);
+  static constexpr bool IsRowMajor = MatType::IsRowMajor;
+  /// The length of a vector type, or Eigen::Dynamic.
+  static constexpr int Length = IsVector ? (Cols == 1 ? Rows : Cols) : Eigen::Dynamic;
+};
+
+/// A strided view of an array's memory: `rows` x `cols` elements, consecutive rows `rowStride` elements
+/// apart and consecutive columns `colStride` elements apart (element = the array's own element size).
+struct ArrayView {
+  char* data = nullptr;
+  Eigen::Index rows = 0, cols = 0;
+  Eigen::Index rowStride = 0, colStride = 0;
+};
+
+namespace detail {
+/// The vector axis of an array: the only axis of a 1-D array, else the non-empty or the longer axis,
+/// ties going to axis 1.
+inline int vectorAxis(PyArrayObject* array) {
+  const int nd = PyArray_NDIM(array);
+  const npy_intp* shape = PyArray_DIMS(array);
+  if (nd == 1 || shape[0] == 0) return 0;
+  if (shape[1] == 0) return 1;
+  return shape[0] <= shape[1] ? 1 : 0;
+}
+}  // namespace detail
+
+/// The view of `array` as the dense type MatType. For matrix types, `swap` takes a 1-D array as a row
+/// instead of a column. Raises the bridge's size messages when the array does not fit the type.
+template <typename MatType>
+ArrayView mapNumpyArray(PyArrayObject* array, bool swap) {
+  typedef DenseTraits<MatType> Traits;
+  const int nd = PyArray_NDIM(array);
+  const npy_intp* shape = PyArray_DIMS(array);
+  const npy_intp* strides = PyArray_STRIDES(array);
+  const int elsize = arrayElementSize(array);
+  ArrayView view;
+  view.data = static_cast<char*>(PyArray_DATA(array));
+  if (Traits::IsVector) {
+    if (nd < 1 || nd > 2) throw Exception("The number of elements does not fit with the vector type.");
+    const int axis = detail::vectorAxis(array);
+    const Eigen::Index length = shape[axis];
+    if (Traits::Length != Eigen::Dynamic && length != Traits::Length)
+      throw Exception("The number of elements does not fit with the vector type.");
+    const Eigen::Index stride = strides[axis] / elsize;
+    if (Traits::Cols == 1) {
+      view.rows = length, view.cols = 1, view.rowStride = stride, view.colStride = length * stride;
+    } else {
+      view.rows = 1, view.cols = length, view.colStride = stride, view.rowStride = length * stride;
+    }
+    return view;
+  }
+  Eigen::Index rows = -1, cols = -1;
+  if (nd == 2) {
+    rows = shape[0], cols = shape[1];
+    view.rowStride = strides[0] / elsize, view.colStride = strides[1] / elsize;
+  } else if (nd == 1 && !swap) {
+    rows = shape[0], cols = 1;
+    view.rowStride = strides[0] / elsize, view.colStride = 0;
+  } else if (nd == 1) {
+    rows = 1, cols = shape[0];
+    view.colStride = strides[0] / elsize, view.rowStride = 0;
+  }
+  if (rows < 0 || (Traits::Rows != Eigen::Dynamic && rows != Traits::Rows))
+    throw Exception("The number of rows does not fit with the matrix type.");
+  if (Traits::Cols != Eigen::Dynamic && cols != Traits::Cols)
+    throw Exception("The number of columns does not fit with the matrix type.");
+  view.rows = rows, view.cols = cols;
+  return view;
+}
+
+/// Whether a 1-D array meets a matrix type as a row: with a fixed row count, when its length differs
+/// from it; with a dynamic row count and fixed columns, when its length equals the column count.
+template <typename MatType>
+bool swapOneDimensional(PyArrayObject* array) {
+  typedef DenseTraits<MatType> Traits;
+  if (Traits::IsVector || PyArray_NDIM(array) < 1) return false;
+  const npy_intp first = PyArray_DIMS(array)[0];
+  if (Traits::Rows != Eigen::Dynamic) return first != Traits::Rows;
+  if (Traits::Cols != Eigen::Dynamic) return first == Traits::Cols;
+  return false;
+}
+
+namespace detail {
+template <typename Source>
+using SourceMap = Eigen::Map<const Eigen::Matrix<Source, Eigen::Dynamic, Eigen::Dynamic>, Eigen::Unaligned,
+                             Eigen::Stride<Eigen::Dynamic, Eigen::Dynamic>>;
+
+template <typename Source>
+SourceMap<Source> sourceMap(const ArrayView& view) {
+  return SourceMap<Source>(reinterpret_cast<const Source*>(view.data), view.rows, view.cols,
+                           Eigen::Stride<Eigen::Dynamic, Eigen::Dynamic>(view.colStride, view.rowStride));
+}
+
+/// Resizes a plain destination to the view's shape (dynamic dimensions only); references keep theirs.
+template <typename Dest>
+void fitDestination(Eigen::PlainObjectBase<Dest>& dest, const ArrayView& view) {
+  if (dest.rows() != view.rows || dest.cols() != view.cols) dest.resize(view.rows, view.cols);
+}
+template <typename Dest>
+void fitDestination(Eigen::MatrixBase<Dest>&, const ArrayView&) {}
+}  // namespace detail
+
+/// Fills `dest` from `array`, converting each element from the array's type to the destination's scalar.
+/// All checks run before anything is written.
+template <typename MatType, typename Dest>
+void copyNumpyToMatrix(PyArrayObject* array, Dest& dest) {
+  typedef typename DenseTraits<MatType>::Scalar Scalar;
+  const int type_num = arrayTypeNumber(array);
+  if (type_num > NPY_CLONGDOUBLE) throw Exception("You asked for a conversion which is not implemented.");
+  const ArrayView view = mapNumpyArray<MatType>(array, swapOneDimensional<MatType>(array));
+  dispatchTypeNumber(type_num, [&](auto source) {
+    typedef decltype(source) Source;
+    detail::fitDestination(dest, view);
+    if (DenseTraits<MatType>::IsVector && view.rows == 1 && dest.rows() != 1)
+      dest = detail::sourceMap<Source>(view).transpose().template cast<Scalar>();
+    else
+      dest = detail::sourceMap<Source>(view).template cast<Scalar>();
+  });
+}
+
+/// Writes `mat` into an existing array of the matrix's own element type, through the array's strides.
+template <typename MatType, typename Derived>
+void copyMatrixToNumpy(const Eigen::MatrixBase<Derived>& mat, PyArrayObject* array) {
+  typedef typename DenseTraits<MatType>::Scalar Scalar;
+  if (arrayTypeNumber(array) != NumpyScalar<Scalar>::type)
+    throw Exception("Scalar conversion from Eigen to Numpy is not implemented.");
+  const ArrayView view = mapNumpyArray<MatType>(array, swapOneDimensional<MatType>(array));
+  typedef Eigen::Map<Eigen::Matrix<Scalar, Eigen::Dynamic, Eigen::Dynamic>, Eigen::Unaligned,
+                     Eigen::Stride<Eigen::Dynamic, Eigen::Dynamic>>
+      DestMap;
+  DestMap out(reinterpret_cast<Scalar*>(view.data), view.rows, view.cols,
+              Eigen::Stride<Eigen::Dynamic, Eigen::Dynamic>(view.colStride, view.rowStride));
+  if (out.rows() == mat.rows() && out.cols() == mat.cols())
+    out = mat;
+  else if (out.rows() == mat.cols() && out.cols() == mat.rows())
+    out = mat.transpose();
+  else
+    throw Exception("The number of elements does not fit with the vector type.");
+}
+
+/// The NumPy shape of a dense value: vectors are 1-D; a matrix is 1-D when exactly one of its dimensions is
+/// 1, else 2-D. Returns the number of dimensions.
+template <typename MatType>
+int numpyShape(Eigen::Index rows, Eigen::Index cols, npy_intp* shape) {
+  if (DenseTraits<MatType>::IsVector) {
+    shape[0] = DenseTraits<MatType>::Cols == 1 ? rows : cols;
+    return 1;
+  }
+  if ((rows == 1) != (cols == 1)) {
+    shape[0] = rows == 1 ? cols : rows;
+    return 1;
+  }
+  shape[0] = rows, shape[1] = cols;
+  return 2;
+}
+
+}  // namespace vexil

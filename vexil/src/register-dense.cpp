@@ -1,0 +1,18 @@
+// The dense types whose NumPy conversions the bridge itself provides.
+#include "vexil/vexil.hpp"
+
+namespace vexil {
+
+void registerDenseConverters() {
+  registerMatrixConverters<Eigen::MatrixXd>();
+  registerMatrixConverters<Eigen::VectorXd>();
+  registerMatrixConverters<VectorXb>();
+  registerMatrixConverters<Eigen::Vector3d>();
+  registerMatrixConverters<Eigen::Vector4d>();
+  registerMatrixConverters<Eigen::Matrix3d>();
+  registerMatrixConverters<MatrixXld>();
+  registerMatrixConverters<MatrixX3d>();
+  registerMatrixConverters<MatrixX3l>();
+}
+
+}  // namespace vexil
