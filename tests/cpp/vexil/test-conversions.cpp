@@ -19,7 +19,7 @@ struct Bridge : ::testing::Test {
 
 TEST_F(Bridge, CopiesHonourEveryMemoryOrderAndElementType) {
   const char* expressions[] = {"np.arange(12.).reshape(3, 4)", "np.asfortranarray(np.arange(12.).reshape(3, 4))",
-                               "np.arange(24.).reshape(3, 8)[:, ::2]", "np.arange(12).reshape(3, 4)",
+                               "np.repeat(np.arange(12.).reshape(3, 4), 2, axis=1)[:, ::2]", "np.arange(12).reshape(3, 4)",
                                "np.arange(12, dtype=np.float32).reshape(3, 4)",
                                "np.arange(12, dtype=np.uint8).reshape(3, 4)"};
   Eigen::MatrixXd expected(3, 4);

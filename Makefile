@@ -1,0 +1,41 @@
+# Entry points for a newcomer on Debian 12: `make demo` and `make test`. Each installs what is missing,
+# configures and builds by itself.
+BUILD_DIR ?= build
+PYTHON := /usr/bin/python3
+# About 2.5 GiB of memory per compile job, at most one job per core.
+JOBS ?= $(shell mem=$$(awk '/MemAvailable/ {print int($$2 / 2621440)}' /proc/meminfo); cores=$$(nproc); \
+          j=$$(( mem < cores ? mem : cores )); echo $$(( j < 1 ? 1 : j )))
+export CCACHE_BASEDIR := $(CURDIR)
+export PYTHONPATH := $(CURDIR)/$(BUILD_DIR)/python:$(CURDIR)/$(BUILD_DIR)/python-tests
+
+.PHONY: deps configure build test test-cpp test-python demo bench install clean
+
+deps:
+	@bash scripts/install-deps.sh
+
+$(BUILD_DIR)/build.ninja: | deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+configure: deps $(BUILD_DIR)/build.ninja
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+test: build
+	@status=0; \
+	(cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)) || status=1; \
+	$(PYTHON) -m pytest -q -p no:cacheprovider tests/python || status=1; \
+	exit $$status
+
+demo: build
+	@for example in examples/*.py; do echo "== $$example"; $(PYTHON) $$example || exit 1; done
+
+bench: build
+	$(BUILD_DIR)/bin/bench-conversions
+	$(PYTHON) benchmarks/python/bench_calls.py
+
+install: build
+	cmake --install $(BUILD_DIR)
+
+clean:
+	rm -rf $(BUILD_DIR)
