@@ -2,6 +2,7 @@
 #include <boost/python.hpp>
 
 #include "bindings/ostrel/fwd.hpp"
+#include "vexil/module.hpp"
 #include "vexil/vexil.hpp"
 
 namespace bp = boost::python;
@@ -24,4 +25,4 @@ void initCollisionModule() {
 
 }  // namespace
 
-BOOST_PYTHON_MODULE(ostrel_pywrap) { initCollisionModule(); }
+VEXIL_PYTHON_MODULE(ostrel_pywrap, initCollisionModule)

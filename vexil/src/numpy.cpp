@@ -77,6 +77,29 @@ int elementSizeOfType(int type_num) {
   return size;
 }
 
+bool sameElementType(int type_num, int other) { return PyArray_EquivTypenums(type_num, other) != 0; }
+
+bool isWellBehaved(PyArrayObject* array) {
+  if (!PyArray_ISNOTSWAPPED(array)) return false;
+  const int elsize = arrayElementSize(array);
+  if (elsize <= 0) return false;
+  for (int k = 0; k < PyArray_NDIM(array); ++k)
+    if (PyArray_STRIDES(array)[k] % elsize != 0) return false;
+  return true;
+}
+
+PyArrayObject* wellBehavedCopy(PyArrayObject* array) {
+  PyArray_Descr* native = PyArray_DescrNewByteorder(PyArray_DESCR(array), NPY_NATIVE);
+  if (!native) boost::python::throw_error_already_set();
+  PyObject* copy = PyArray_CastToType(array, native, 0);  // steals `native`
+  if (!copy) boost::python::throw_error_already_set();
+  return reinterpret_cast<PyArrayObject*>(copy);
+}
+
+void copyArrayInto(PyArrayObject* dest, PyArrayObject* source) {
+  if (PyArray_CopyInto(dest, source) < 0) boost::python::throw_error_already_set();
+}
+
 void setArrayOwner(PyArrayObject* view, PyObject* owner) {
   Py_INCREF(owner);
   if (PyArray_SetBaseObject(view, owner) < 0) boost::python::throw_error_already_set();  // steals owner

@@ -4,6 +4,7 @@
 
 #include "bindings/velkor/fwd.hpp"
 #include "velkor/version.hpp"
+#include "vexil/module.hpp"
 #include "vexil/vexil.hpp"
 
 namespace bp = boost::python;
@@ -52,4 +53,4 @@ void initModule() {
 
 }  // namespace
 
-BOOST_PYTHON_MODULE(velkor_pywrap_default) { initModule(); }
+VEXIL_PYTHON_MODULE(velkor_pywrap_default, initModule)

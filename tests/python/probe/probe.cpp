@@ -10,6 +10,7 @@
 #include "bindings/velkor/utils/reference-frame-default.hpp"
 #include "bindings/velkor/utils/submodule.hpp"
 #include "velkor/fwd.hpp"
+#include "vexil/module.hpp"
 #include "vexil/vexil.hpp"
 
 namespace bp = boost::python;
@@ -69,6 +70,7 @@ void exposeDense(const std::string& label) {
 
 /// A first registration of velkor::ReferenceFrame, to check that the dynamics module links to it.
 void registerReferenceFrame() {
+  bp::scope within(bp::import("vexil_probe"));
   bp::enum_<velkor::ReferenceFrame>("ReferenceFrame")
       .value("WORLD", velkor::WORLD)
       .value("LOCAL", velkor::LOCAL)
@@ -77,7 +79,7 @@ void registerReferenceFrame() {
 
 }  // namespace
 
-BOOST_PYTHON_MODULE(vexil_probe) {
+void initProbe() {
   vexil::enableVexil();
   // The dynamics module's own fixed-size types.
   exposeDense<Eigen::Matrix<double, 1, 1>>("1x1");
@@ -120,8 +122,10 @@ BOOST_PYTHON_MODULE(vexil_probe) {
     return out;
   });
   bp::def("frame_value", +[](velkor::ReferenceFrame rf) { return static_cast<int>(rf); });
-  bp::def("frame_default", +[](velkor::ReferenceFrame rf) { return static_cast<int>(rf); },
-          (velkor::python::setReferenceFrameDefault(bp::arg("reference_frame"), velkor::LOCAL)));
+  // A keyword default needs the enum's converter, which exists only when the dynamics module came first.
+  if (vexil::hasToPython<velkor::ReferenceFrame>())
+    bp::def("frame_default", +[](velkor::ReferenceFrame rf) { return static_cast<int>(rf); },
+            (velkor::python::setReferenceFrameDefault(bp::arg("reference_frame"), velkor::LOCAL)));
   bp::def("path_to_string", &velkor::python::pathToString, (bp::arg("obj")));
   bp::def("path_list_to_strings", +[](const bp::object& obj) {
     bp::list out;
@@ -141,3 +145,5 @@ BOOST_PYTHON_MODULE(vexil_probe) {
   bp::def("register_reference_frame", &registerReferenceFrame);
   bp::def("throw_index", +[](long i, long lo, long hi) { throw vexil::ExceptionIndex(i, lo, hi); });
 }
+
+VEXIL_PYTHON_MODULE(vexil_probe, initProbe)

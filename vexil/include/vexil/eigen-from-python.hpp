@@ -114,7 +114,8 @@ template <typename RefType>
 bool canViewInPlace(PyArrayObject* array) {
   typedef typename RefRecord<RefType>::PlainType PlainType;
   typedef DenseTraits<PlainType> Traits;
-  if (arrayTypeNumber(array) != NumpyScalar<typename Traits::Scalar>::type) return false;
+  if (!sameElementType(arrayTypeNumber(array), NumpyScalar<typename Traits::Scalar>::type)) return false;
+  if (!isWellBehaved(array)) return false;
   const int flags = PyArray_FLAGS(array);
   if (Traits::IsVector) {
     if (RefType::InnerStrideAtCompileTime != 1 && RefType::InnerStrideAtCompileTime != Eigen::Dynamic) return false;
@@ -160,7 +161,7 @@ void constructRef(PyObject* obj, boost::python::converter::rvalue_from_python_st
   } else {
     // A modifiable reference writes its result back at the end of the call; an array of another element
     // type could not receive it, so it is refused now, before the call has any effect.
-    if (Record::Modifiable && arrayTypeNumber(array) != NumpyScalar<Scalar>::type)
+    if (Record::Modifiable && !sameElementType(arrayTypeNumber(array), NumpyScalar<Scalar>::type))
       throw Exception("Scalar conversion from Eigen to Numpy is not implemented.");
     PlainType* temp = new PlainType();
     try {

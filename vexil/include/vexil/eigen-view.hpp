@@ -5,6 +5,8 @@
 #include <Eigen/Core>
 #include <algorithm>
 
+#include <boost/python/handle.hpp>
+
 #include "vexil/scalar.hpp"
 
 namespace vexil {
@@ -123,6 +125,12 @@ void copyNumpyToMatrix(PyArrayObject* array, Dest& dest) {
   typedef typename DenseTraits<MatType>::Scalar Scalar;
   const int type_num = arrayTypeNumber(array);
   if (type_num > NPY_CLONGDOUBLE) throw Exception("You asked for a conversion which is not implemented.");
+  if (!isWellBehaved(array)) {
+    // Swapped bytes or strides between whole elements: read a native copy instead.
+    boost::python::handle<> copy(reinterpret_cast<PyObject*>(wellBehavedCopy(array)));
+    copyNumpyToMatrix<MatType>(reinterpret_cast<PyArrayObject*>(copy.get()), dest);
+    return;
+  }
   const ArrayView view = mapNumpyArray<MatType>(array, swapOneDimensional<MatType>(array));
   dispatchTypeNumber(type_num, [&](auto source) {
     typedef decltype(source) Source;
@@ -138,8 +146,15 @@ void copyNumpyToMatrix(PyArrayObject* array, Dest& dest) {
 template <typename MatType, typename Derived>
 void copyMatrixToNumpy(const Eigen::MatrixBase<Derived>& mat, PyArrayObject* array) {
   typedef typename DenseTraits<MatType>::Scalar Scalar;
-  if (arrayTypeNumber(array) != NumpyScalar<Scalar>::type)
+  if (!sameElementType(arrayTypeNumber(array), NumpyScalar<Scalar>::type))
     throw Exception("Scalar conversion from Eigen to Numpy is not implemented.");
+  if (!isWellBehaved(array)) {
+    // Write a native copy, then let NumPy move the values into the array's own byte order and strides.
+    boost::python::handle<> copy(reinterpret_cast<PyObject*>(wellBehavedCopy(array)));
+    copyMatrixToNumpy<MatType>(mat, reinterpret_cast<PyArrayObject*>(copy.get()));
+    copyArrayInto(array, reinterpret_cast<PyArrayObject*>(copy.get()));
+    return;
+  }
   const ArrayView view = mapNumpyArray<MatType>(array, swapOneDimensional<MatType>(array));
   typedef Eigen::Map<Eigen::Matrix<Scalar, Eigen::Dynamic, Eigen::Dynamic>, Eigen::Unaligned,
                      Eigen::Stride<Eigen::Dynamic, Eigen::Dynamic>>

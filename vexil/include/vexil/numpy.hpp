@@ -48,6 +48,16 @@ VEXIL_DLLAPI int arrayElementSize(PyArrayObject* array);
 /// The element size of the descriptor of a type number.
 VEXIL_DLLAPI int elementSizeOfType(int type_num);
 
+/// Whether two type numbers mean the same element type on this platform (np.longlong and np.int64, say).
+VEXIL_DLLAPI bool sameElementType(int type_num, int other);
+/// Whether the bridge can read and write the array's memory directly: native byte order and byte strides
+/// that are whole multiples of the element size (a field of a record array is not).
+VEXIL_DLLAPI bool isWellBehaved(PyArrayObject* array);
+/// A new C-ordered, native-order array holding the values of `array` with the same element type (new reference).
+VEXIL_DLLAPI PyArrayObject* wellBehavedCopy(PyArrayObject* array);
+/// Copies the values of `source` into `dest` (same shape), converting byte order and element type.
+VEXIL_DLLAPI void copyArrayInto(PyArrayObject* dest, PyArrayObject* source);
+
 /// Makes `owner` the base of a view so that the memory the view shows outlives it. Steals nothing:
 /// the owner's reference count is raised. Throws error_already_set when NumPy refuses.
 VEXIL_DLLAPI void setArrayOwner(PyArrayObject* view, PyObject* owner);

@@ -43,7 +43,7 @@ struct NumpyScalar<long double> {
 /// NPY_BOOL to NPY_DOUBLE always; a wider type only when it is the scalar's own type.
 template <typename Scalar>
 inline bool acceptsTypeNumber(int type_num) {
-  return (type_num >= NPY_BOOL && type_num <= NPY_DOUBLE) || type_num == NumpyScalar<Scalar>::type;
+  return (type_num >= NPY_BOOL && type_num <= NPY_DOUBLE) || sameElementType(type_num, NumpyScalar<Scalar>::type);
 }
 
 /// Calls `f(Source{})` with the C type that the NumPy type number means on this platform.

@@ -1,0 +1,21 @@
+#pragma once
+// Entry point of an extension module whose body is a Boost.Python registration function.
+//
+// Boost.Python 1.74 hands the interpreter the module even when the body raised, which Python 3.11 reports
+// as "initialization ... raised unreported exception" and the body's own error is lost. This entry returns
+// null with the body's error set instead, so the import fails with that error.
+
+#include <boost/python.hpp>
+
+#define VEXIL_PYTHON_MODULE(name, body)                                                                 \
+  extern "C" BOOST_SYMBOL_EXPORT PyObject* PyInit_##name() {                                            \
+    static PyMethodDef initial_methods[] = {{nullptr, nullptr, 0, nullptr}};                            \
+    static PyModuleDef moduledef = {PyModuleDef_HEAD_INIT, #name, nullptr, -1, initial_methods,          \
+                                    nullptr, nullptr, nullptr, nullptr};                                \
+    PyObject* module = boost::python::detail::init_module(moduledef, &body);                            \
+    if (module != nullptr && PyErr_Occurred()) {                                                         \
+      Py_DECREF(module);                                                                                 \
+      return nullptr;                                                                                    \
+    }                                                                                                    \
+    return module;                                                                                       \
+  }
