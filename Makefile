@@ -33,6 +33,8 @@ demo: build
 bench: build
 	$(BUILD_DIR)/bin/bench-conversions
 	$(PYTHON) benchmarks/python/bench_calls.py
+	$(BUILD_DIR)/bin/bench-math
+	$(PYTHON) benchmarks/python/bench_math.py
 
 install: build
 	cmake --install $(BUILD_DIR)

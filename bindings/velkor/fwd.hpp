@@ -1,4 +1,6 @@
 #pragma once
+
+#include <string>
 // Registration functions of the dynamics module, one per area, called by the module body in its fixed order.
 
 namespace velkor {
@@ -6,6 +8,17 @@ namespace python {
 
 // math/
 void exposeEigenTypes();
+void exposeRpy();
+void exposeLinalg();
+void exposeTridiagonalSymmetricMatrix();
+void exposeLanczosDecomposition();
+
+// serialization/
+void exposeSerializationBuffers();
+
+// containers/
+void exposeStdVecVectorXb(const std::string& class_name, const std::string& doc);
+void exposeStdVecMatrixXs(const std::string& class_name, const std::string& doc);
 
 // module/
 void exposeEnums();

@@ -1,5 +1,7 @@
 // Math types of the collision module and their NumPy conversions.
 #include "bindings/ostrel/fwd.hpp"
+#include "vexil/angle-axis.hpp"
+#include "vexil/quaternion.hpp"
 #include "vexil/vexil.hpp"
 
 namespace ostrel {
@@ -10,7 +12,8 @@ void enableVector3Converters() { vexil::registerMatrixConverters<Eigen::Vector3d
 
 void exposeCollisionMath() {
   vexil::enableVexil();
-  // Quaternion and AngleAxis are linked or exposed here, before the converters, once they exist.
+  if (!vexil::linkRegisteredQuaternion()) vexil::exposeQuaternion();
+  if (!vexil::linkRegisteredAngleAxis()) vexil::exposeAngleAxis();
   enableMatrix3Converters();
   enableVector3Converters();
   // Then Transform3s, Triangle, StdVec_Vec3s and StdVec_Triangle.

@@ -41,14 +41,20 @@ void initModule() {
   exposeEnums();
 
   // Registration of every area, in this order. Areas that are not built yet are absent from the list:
-  // exposeSE3, exposeForce, exposeMotion, exposeInertia, exposeSymmetric3, exposeJoints, exposeExpLog,
-  // exposeRpy, exposeLinalg, exposeTridiagonalSymmetricMatrix, exposeLanczosDecomposition, exposeSkew,
-  // exposeLieGroups, exposeFrame, exposeModel, exposeData, exposeSampleModels, exposeGeometry,
-  // exposeParsers, exposeAlgorithms, exposeReachableWorkspace, exposeSerializationBuffers,
+  // exposeSE3, exposeForce, exposeMotion, exposeInertia, exposeSymmetric3, exposeJoints, exposeExpLog, then:
+  exposeRpy();
+  exposeLinalg();
+  exposeTridiagonalSymmetricMatrix();
+  exposeLanczosDecomposition();
+  // exposeSkew, exposeLieGroups, exposeFrame, exposeModel, exposeData, exposeSampleModels, exposeGeometry,
+  // exposeParsers, exposeAlgorithms, exposeReachableWorkspace, then:
+  exposeSerializationBuffers();
   // exposeCollisionTypeBuffers, exposeCollisionFunctors, then:
   exposeVersion();
   exposeDependencyFlags();
-  // exposeConversions, then the vector classes exposeStdVecVectorXb and exposeStdVecMatrixXs.
+  // exposeConversions, then:
+  exposeStdVecVectorXb("StdVec_VectorXb", "");
+  exposeStdVecMatrixXs("StdVec_MatrixXs", "");
 }
 
 }  // namespace

@@ -1,0 +1,218 @@
+#pragma once
+// exposeStdVector: the Python list-like class of a native std::vector, in two flavours: plain (standard
+// allocator: adds `id` and `reserve`) and aligned (Eigen::aligned_allocator). The class holds its vector
+// by value and offers the vector indexing suite (element proxies for wrapped element classes), the
+// (size, value) and copy constructors, `tolist`, copies and pickling; a Python list whose every item
+// converts to the element type is accepted wherever the vector is taken by value or by reference.
+//
+// What the class hands out never points into storage that may move: iteration and `tolist` go through
+// `__getitem__`, which gives proxies (wrapped element classes: they name the vector and an index and
+// keep the vector alive), tracked views (elements with their own storage, see element-views.hpp) or
+// copies.
+
+#include <boost/python.hpp>
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "bindings/velkor/utils/copyable.hpp"
+#include "bindings/velkor/utils/list-write-back.hpp"
+#include "bindings/velkor/utils/registered-class.hpp"
+#include "vexil/std-vector.hpp"
+
+namespace velkor {
+namespace python {
+
+/// A visitor that adds nothing.
+struct EmptyPythonVisitor : boost::python::def_visitor<EmptyPythonVisitor> {
+  template <class PyClass>
+  void visit(PyClass&) const {}
+};
+
+namespace internal {
+
+template <typename Vector>
+struct IsPlainVector : std::is_same<typename Vector::allocator_type, std::allocator<typename Vector::value_type>> {};
+
+/// From-Python conversion of a list (or list subclass) whose every item converts to the element type.
+template <typename Vector>
+struct VectorFromList {
+  typedef typename Vector::value_type T;
+
+  static void* convertible(PyObject* obj) { return isListOfConvertible<T>(obj) ? obj : nullptr; }
+
+  static void construct(PyObject* obj, boost::python::converter::rvalue_from_python_stage1_data* data) {
+    void* storage =
+        reinterpret_cast<boost::python::converter::rvalue_from_python_storage<Vector>*>(data)->storage.bytes;
+    Vector* vector = new (storage) Vector;
+    try {
+      fillFromList(*vector, obj);
+    } catch (...) {
+      vector->~Vector();
+      throw;
+    }
+    data->convertible = storage;
+  }
+
+  static void registerConverter() {
+    boost::python::converter::registry::push_back(&convertible, &construct, boost::python::type_id<Vector>());
+  }
+};
+
+/// Members shared by both flavours.
+template <typename Vector>
+struct VectorMembers {
+  typedef typename Vector::value_type T;
+
+  static std::int64_t id(const Vector& self) { return reinterpret_cast<std::int64_t>(&self); }
+
+  static void reserve(Vector& self, std::size_t new_cap) { self.reserve(new_cap); }
+
+  /// Elements as Python objects: copies when `deep_copy` is true or `self` is a list, else what the
+  /// class's `__getitem__` gives.
+  static boost::python::list tolist(boost::python::object self, bool deep_copy) {
+    namespace bp = boost::python;
+    bp::list result;
+    bp::extract<Vector&> instance(self);
+    if (instance.check() && !deep_copy) {
+      const Py_ssize_t n = static_cast<Py_ssize_t>(instance().size());
+      for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* item = PySequence_GetItem(self.ptr(), i);
+        if (!item) bp::throw_error_already_set();
+        result.append(bp::object(bp::handle<>(item)));
+      }
+      return result;
+    }
+    bp::extract<const Vector&> value(self);
+    if (!value.check()) {
+      PyErr_SetString(PyExc_TypeError, "tolist needs a vector object or a list of its elements");
+      bp::throw_error_already_set();
+    }
+    const Vector copy(value());
+    for (const T& element : copy) result.append(bp::object(element));
+    return result;
+  }
+
+  /// Iteration by index through `__getitem__`: safe when the vector changes while it is iterated.
+  static boost::python::object iter(boost::python::object self) {
+    PyObject* it = PySeqIter_New(self.ptr());
+    if (!it) boost::python::throw_error_already_set();
+    return boost::python::object(boost::python::handle<>(it));
+  }
+};
+
+template <typename Vector>
+struct VectorPickleSuite : boost::python::pickle_suite {
+  static boost::python::tuple getinitargs(const Vector&) { return boost::python::tuple(); }
+
+  static boost::python::tuple getstate(boost::python::object self) {
+    Vector& vector = boost::python::extract<Vector&>(self)();
+    boost::python::list items;
+    for (const typename Vector::value_type& element : vector) items.append(boost::python::object(element));
+    return boost::python::make_tuple(items);
+  }
+
+  static void setstate(boost::python::object self, boost::python::tuple state) {
+    namespace bp = boost::python;
+    if (bp::len(state) == 0) return;
+    Vector& vector = bp::extract<Vector&>(self)();
+    bp::object items = state[0];
+    bp::object iterator(bp::handle<>(PyObject_GetIter(items.ptr())));
+    while (PyObject* raw = PyIter_Next(iterator.ptr())) {
+      bp::object item{bp::handle<>(raw)};
+      vector.push_back(bp::extract<typename Vector::value_type>(item)());
+    }
+    if (PyErr_Occurred()) bp::throw_error_already_set();
+  }
+
+  static bool getstate_manages_dict() { return true; }
+};
+
+/// Adds `name` to an existing class object as one more overload.
+template <typename F, typename Keywords>
+void addMember(boost::python::object& cls, const char* name, F f, const Keywords& kw, const char* doc) {
+  boost::python::objects::add_to_namespace(cls, name, boost::python::make_function(f, boost::python::default_call_policies(), kw),
+                                           doc);
+}
+
+}  // namespace internal
+
+/// Registers the Python class of `Vector` (see the header comment). NoProxy switches element proxies off
+/// (elements of a wrapped class are then read as copies).
+template <typename Vector, bool NoProxy = false, bool Plain = internal::IsPlainVector<Vector>::value>
+struct StdVectorPythonVisitor {
+  typedef typename Vector::value_type T;
+  typedef internal::VectorMembers<Vector> Members;
+  typedef vexil::internal::contains_vector_derived_policies<Vector, NoProxy> Policies;
+
+  template <typename Visitor = EmptyPythonVisitor>
+  static void expose(const std::string& class_name, const std::string& doc = std::string(),
+                     const Visitor& visitor = Visitor()) {
+    namespace bp = boost::python;
+    if (linkRegisteredClass<Vector>()) {
+      if (Plain) {
+        const bp::converter::registration* reg = bp::converter::registry::query(bp::type_id<Vector>());
+        bp::object cls(bp::handle<>(bp::borrowed(reinterpret_cast<PyObject*>(reg->get_class_object()))));
+        internal::addMember(cls, "tolist", &Members::tolist, (bp::arg("self"), bp::arg("deep_copy") = false),
+                            "Returns the std::vector as a Python list.");
+        internal::addMember(cls, "reserve", &Members::reserve, (bp::arg("self"), bp::arg("new_cap")),
+                            "Increase the capacity of the vector to a value that's greater or equal to new_cap.");
+        internal::addMember(cls, "copy", &CopyableVisitor<Vector>::copy, bp::arg("self"), "Returns a copy of *this.");
+        internal::addMember(cls, "__copy__", &CopyableVisitor<Vector>::copy, bp::arg("self"), "Returns a copy of *this.");
+        internal::addMember(cls, "__deepcopy__", &CopyableVisitor<Vector>::deepcopy, (bp::arg("self"), bp::arg("memo")),
+                            "Returns a deep copy of *this.");
+        internal::VectorFromList<Vector>::registerConverter();
+      }
+      return;
+    }
+
+    bp::class_<Vector> cl(class_name.c_str(), doc.c_str(), bp::init<>());
+    if (Plain) {
+      cl.def("id", &Members::id, bp::arg("self"),
+             "Returns the unique identity of an object.\nFor object held in C++, it corresponds to its memory address.");
+      defineConstructors(cl);
+      cl.def(Policies());
+    } else {
+      cl.def(Policies());
+      defineConstructors(cl);
+    }
+    // Iteration goes through __getitem__ (see the header comment); tried before the suite's iterator.
+    cl.def("__iter__", &Members::iter);
+    if (Plain) {
+      cl.def(visitor);
+      cl.def("tolist", &Members::tolist, (bp::arg("self"), bp::arg("deep_copy") = false),
+             "Returns the std::vector as a Python list.");
+      cl.def("reserve", &Members::reserve, (bp::arg("self"), bp::arg("new_cap")),
+             "Increase the capacity of the vector to a value that's greater or equal to new_cap.");
+      cl.def(defCopyable<Vector>());
+      cl.def_pickle(internal::VectorPickleSuite<Vector>());
+    } else {
+      cl.def("tolist", &Members::tolist, (bp::arg("self"), bp::arg("deep_copy") = false),
+             "Returns the aligned_vector as a Python list.");
+      cl.def(visitor);
+      cl.def_pickle(internal::VectorPickleSuite<Vector>());
+      cl.def(defCopyable<Vector>());
+    }
+    internal::VectorFromList<Vector>::registerConverter();
+  }
+
+ private:
+  template <class PyClass>
+  static void defineConstructors(PyClass& cl) {
+    namespace bp = boost::python;
+    cl.def(bp::init<std::size_t, const T&>((bp::arg("self"), bp::arg("size"), bp::arg("value")),
+                                           "Constructor from a given size and a given value."))
+        .def(bp::init<const Vector&>((bp::arg("self"), bp::arg("other")), "Copy constructor"));
+  }
+};
+
+/// Registers the Python class `class_name` of Vector in the current scope (see StdVectorPythonVisitor).
+template <typename Vector, bool NoProxy = false, typename Visitor = EmptyPythonVisitor>
+void exposeStdVector(const std::string& class_name, const std::string& doc = std::string(),
+                     const Visitor& visitor = Visitor()) {
+  StdVectorPythonVisitor<Vector, NoProxy>::expose(class_name, doc, visitor);
+}
+
+}  // namespace python
+}  // namespace velkor

@@ -1,0 +1,134 @@
+#pragma once
+// Text, XML and string archives of one object. Doubles are written as the archive library writes them
+// (scientific, max_digits10); every stream is imbued with the non-finite facets first, so that inf and nan
+// written by a save read back in every load. Loads fill a fresh object that replaces the target only on
+// success; saves to a file write a temporary file beside it and rename it on success.
+
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <boost/archive/xml_iarchive.hpp>
+#include <boost/archive/xml_oarchive.hpp>
+#include <boost/math/special_functions/nonfinite_num_facets.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <cstdio>
+#include <fstream>
+#include <locale>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "velkor/serialization/load-budget.hpp"
+
+namespace velkor {
+namespace serialization {
+
+namespace internal {
+
+/// The classic locale with the non-finite number facets.
+inline std::locale archiveLocale() {
+  static const std::locale locale(std::locale(std::locale::classic(), new boost::math::nonfinite_num_put<char>),
+                                  new boost::math::nonfinite_num_get<char>);
+  return locale;
+}
+
+inline void openFailure(const std::string& filename) {
+  throw std::invalid_argument(filename + " does not seem to be a valid file.");
+}
+
+/// Writes into `filename` through `write(stream)`, via a temporary file renamed on success.
+template <typename Write>
+void writeFileAtomically(const std::string& filename, Write write) {
+  const std::string temporary = filename + ".tmp-save";
+  {
+    std::ofstream ofs(temporary.c_str());
+    if (!ofs) openFailure(filename);
+    ofs.imbue(archiveLocale());
+    try {
+      write(ofs);
+      ofs.flush();
+      if (!ofs) throw std::ios_base::failure("write failed: " + filename);
+    } catch (...) {
+      ofs.close();
+      std::remove(temporary.c_str());
+      throw;
+    }
+  }
+  if (std::rename(temporary.c_str(), filename.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    openFailure(filename);
+  }
+}
+
+template <typename T, typename Read>
+void readInto(T& object, std::istream& is, Read read) {
+  is.imbue(archiveLocale());
+  T loaded;
+  {
+    LoadBudget budget(is.rdbuf());
+    read(is, loaded);
+  }
+  using std::swap;
+  swap(object, loaded);
+}
+
+}  // namespace internal
+
+template <typename T>
+void saveToText(const T& object, const std::string& filename) {
+  internal::writeFileAtomically(filename, [&](std::ostream& os) {
+    boost::archive::text_oarchive oa(os);
+    oa << object;
+  });
+}
+
+template <typename T>
+void loadFromText(T& object, const std::string& filename) {
+  std::ifstream ifs(filename.c_str());
+  if (!ifs) internal::openFailure(filename);
+  internal::readInto(object, ifs, [](std::istream& is, T& loaded) {
+    boost::archive::text_iarchive ia(is);
+    ia >> loaded;
+  });
+}
+
+template <typename T>
+std::string saveToString(const T& object) {
+  std::ostringstream ss;
+  ss.imbue(internal::archiveLocale());
+  {
+    boost::archive::text_oarchive oa(ss);
+    oa << object;
+  }
+  return ss.str();
+}
+
+template <typename T>
+void loadFromString(T& object, const std::string& text) {
+  std::istringstream is(text);
+  internal::readInto(object, is, [](std::istream& s, T& loaded) {
+    boost::archive::text_iarchive ia(s);
+    ia >> loaded;
+  });
+}
+
+template <typename T>
+void saveToXML(const T& object, const std::string& filename, const std::string& tag) {
+  internal::writeFileAtomically(filename, [&](std::ostream& os) {
+    boost::archive::xml_oarchive oa(os);
+    oa << boost::serialization::make_nvp(tag.c_str(), object);
+  });
+}
+
+template <typename T>
+void loadFromXML(T& object, const std::string& filename, const std::string& tag) {
+  std::ifstream ifs(filename.c_str());
+  if (!ifs) internal::openFailure(filename);
+  internal::readInto(object, ifs, [&](std::istream& is, T& loaded) {
+    boost::archive::xml_iarchive ia(is);
+    ia >> boost::serialization::make_nvp(tag.c_str(), loaded);
+  });
+}
+
+}  // namespace serialization
+}  // namespace velkor

@@ -1,0 +1,46 @@
+#pragma once
+// Dense Eigen matrices in archives: "rows" when the row count is dynamic, "cols" when the column count is
+// dynamic (Eigen's 64-bit index type), then "data", the coefficients in storage order as one array
+// (one raw block in binary archives). Stored dimensions are checked before the matrix is sized.
+
+#include <Eigen/Core>
+#include <boost/serialization/array_wrapper.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/split_free.hpp>
+#include <cstdint>
+
+#include "velkor/serialization/archive-traits.hpp"
+#include "velkor/serialization/load-budget.hpp"
+
+namespace boost {
+namespace serialization {
+
+template <class Archive, typename Scalar, int Rows, int Cols, int Options, int MaxRows, int MaxCols>
+void save(Archive& ar, const Eigen::Matrix<Scalar, Rows, Cols, Options, MaxRows, MaxCols>& m, const unsigned int) {
+  Eigen::DenseIndex rows(m.rows()), cols(m.cols());
+  if (Rows == Eigen::Dynamic) ar& BOOST_SERIALIZATION_NVP(rows);
+  if (Cols == Eigen::Dynamic) ar& BOOST_SERIALIZATION_NVP(cols);
+  ar& make_nvp("data", make_array(m.data(), static_cast<std::size_t>(m.size())));
+}
+
+template <class Archive, typename Scalar, int Rows, int Cols, int Options, int MaxRows, int MaxCols>
+void load(Archive& ar, Eigen::Matrix<Scalar, Rows, Cols, Options, MaxRows, MaxCols>& m, const unsigned int) {
+  Eigen::DenseIndex rows = Rows, cols = Cols;
+  if (Rows == Eigen::Dynamic) ar >> BOOST_SERIALIZATION_NVP(rows);
+  if (Cols == Eigen::Dynamic) ar >> BOOST_SERIALIZATION_NVP(cols);
+  if (Rows == Eigen::Dynamic || Cols == Eigen::Dynamic) {
+    velkor::serialization::checkArchiveDimensions(rows, cols, velkor::serialization::minItemBytes<Archive>(sizeof(Scalar)));
+    if ((MaxRows != Eigen::Dynamic && rows > MaxRows) || (MaxCols != Eigen::Dynamic && cols > MaxCols))
+      throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error);
+    m.resize(rows, cols);
+  }
+  ar >> make_nvp("data", make_array(m.data(), static_cast<std::size_t>(m.size())));
+}
+
+template <class Archive, typename Scalar, int Rows, int Cols, int Options, int MaxRows, int MaxCols>
+void serialize(Archive& ar, Eigen::Matrix<Scalar, Rows, Cols, Options, MaxRows, MaxCols>& m, const unsigned int version) {
+  split_free(ar, m, version);
+}
+
+}  // namespace serialization
+}  // namespace boost

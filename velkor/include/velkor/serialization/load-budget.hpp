@@ -1,0 +1,43 @@
+#pragma once
+// Counts and sizes read from an archive are checked against what the archive can still hold before
+// anything is allocated for them: a crafted archive must fail, not ask for gigabytes.
+
+#include <cstdint>
+#include <streambuf>
+
+#if defined(__GNUC__)
+#define VELKOR_SERIALIZATION_API __attribute__((visibility("default")))
+#else
+#define VELKOR_SERIALIZATION_API
+#endif
+
+namespace velkor {
+namespace serialization {
+
+/// Marks the stream buffer that the archive being loaded on this thread reads from, for the lifetime of
+/// the object. Loads nest: the innermost budget holds until it is destroyed.
+class VELKOR_SERIALIZATION_API LoadBudget {
+ public:
+  explicit LoadBudget(std::streambuf* source);
+  ~LoadBudget();
+  LoadBudget(const LoadBudget&) = delete;
+  LoadBudget& operator=(const LoadBudget&) = delete;
+
+ private:
+  std::streambuf* previous_;
+};
+
+/// Largest count accepted from an archive whose remaining length is unknown (a text stream without a
+/// measurable end).
+constexpr std::uint64_t kUnmeasuredCountCap = std::uint64_t(1) << 28;
+
+/// Throws boost::archive::archive_exception (input_stream_error) when `count` items of at least
+/// `min_item_bytes` bytes each cannot fit in what the current archive has left.
+VELKOR_SERIALIZATION_API void checkArchiveCount(std::uint64_t count, std::uint64_t min_item_bytes);
+
+/// Throws boost::archive::archive_exception (input_stream_error) for negative matrix dimensions or for
+/// more coefficients than the current archive has left.
+VELKOR_SERIALIZATION_API void checkArchiveDimensions(std::int64_t rows, std::int64_t cols, std::uint64_t scalar_bytes);
+
+}  // namespace serialization
+}  // namespace velkor

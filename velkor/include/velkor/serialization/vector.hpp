@@ -1,0 +1,117 @@
+#pragma once
+// std::vector in archives: the archive library's own layout, byte for byte (count, item version for
+// vectors of objects, elements), with the stored count checked against what the archive has left before
+// the vector is sized. Include this header, not the archive library's vector header alone, wherever a
+// std::vector is serialized: these overloads are more specialized and take precedence.
+
+#include <Eigen/Core>
+#include <boost/serialization/array_wrapper.hpp>
+#include <boost/serialization/collection_size_type.hpp>
+#include <boost/serialization/item_version_type.hpp>
+#include <boost/serialization/library_version_type.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/split_free.hpp>
+#include <boost/serialization/vector.hpp>
+#include <vector>
+
+#include "velkor/serialization/archive-traits.hpp"
+#include "velkor/serialization/load-budget.hpp"
+
+namespace velkor {
+namespace serialization {
+namespace internal {
+
+template <typename Archive, typename U>
+struct UseArrayOptimization
+    : boost::serialization::use_array_optimization<Archive>::template apply<typename std::remove_const<U>::type>::type {};
+
+template <typename Archive, typename Vector>
+void saveVector(Archive& ar, const Vector& v, std::true_type /*raw block*/) {
+  typedef typename Vector::value_type U;
+  const boost::serialization::collection_size_type count(v.size());
+  ar << BOOST_SERIALIZATION_NVP(count);
+  if (!v.empty()) ar << boost::serialization::make_array<const U, boost::serialization::collection_size_type>(v.data(), count);
+}
+
+template <typename Archive, typename Vector>
+void saveVector(Archive& ar, const Vector& v, std::false_type /*objects*/) {
+  boost::serialization::stl::save_collection<Archive, Vector>(ar, v);
+}
+
+template <typename Archive, typename Vector>
+void loadVector(Archive& ar, Vector& v, std::true_type /*raw block*/) {
+  typedef typename Vector::value_type U;
+  boost::serialization::collection_size_type count;
+  ar >> BOOST_SERIALIZATION_NVP(count);
+  checkArchiveCount(count, minItemBytes<Archive>(sizeof(U)));
+  v.resize(count);
+  unsigned int item_version = 0;
+  if (BOOST_SERIALIZATION_VECTOR_VERSIONED(ar.get_library_version())) ar >> BOOST_SERIALIZATION_NVP(item_version);
+  if (!v.empty()) ar >> boost::serialization::make_array<U, boost::serialization::collection_size_type>(v.data(), count);
+}
+
+template <typename Archive, typename Vector>
+void loadVector(Archive& ar, Vector& v, std::false_type /*objects*/) {
+  const boost::serialization::library_version_type library_version(ar.get_library_version());
+  boost::serialization::item_version_type item_version(0);
+  boost::serialization::collection_size_type count;
+  ar >> BOOST_SERIALIZATION_NVP(count);
+  if (boost::serialization::library_version_type(3) < library_version) ar >> BOOST_SERIALIZATION_NVP(item_version);
+  // Every object takes at least one byte, whatever its type.
+  checkArchiveCount(count, 1);
+  v.reserve(count);
+  boost::serialization::stl::collection_load_impl(ar, v, count, item_version);
+}
+
+template <typename Archive, typename Vector>
+void serializeVector(Archive& ar, Vector& v) {
+  typedef typename Vector::value_type U;
+  typedef std::integral_constant<bool, UseArrayOptimization<Archive, U>::value> RawBlock;
+  if constexpr (Archive::is_saving::value)
+    saveVector(ar, const_cast<const Vector&>(v), RawBlock());
+  else
+    loadVector(ar, v, RawBlock());
+}
+
+}  // namespace internal
+}  // namespace serialization
+}  // namespace velkor
+
+namespace boost {
+namespace serialization {
+
+template <class Archive, class U>
+inline void serialize(Archive& ar, std::vector<U, std::allocator<U>>& v, const unsigned int) {
+  velkor::serialization::internal::serializeVector(ar, v);
+}
+
+template <class Archive, class U>
+inline void serialize(Archive& ar, std::vector<U, Eigen::aligned_allocator<U>>& v, const unsigned int) {
+  velkor::serialization::internal::serializeVector(ar, v);
+}
+
+/// std::vector<bool>: the count, then one bool per element (no item version).
+template <class Archive>
+inline void serialize(Archive& ar, std::vector<bool, std::allocator<bool>>& v, const unsigned int) {
+  if constexpr (Archive::is_saving::value) {
+    collection_size_type count(v.size());
+    ar << BOOST_SERIALIZATION_NVP(count);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      bool tb = v[i];
+      ar << boost::serialization::make_nvp("item", tb);
+    }
+  } else {
+    collection_size_type count;
+    ar >> BOOST_SERIALIZATION_NVP(count);
+    velkor::serialization::checkArchiveCount(count, 1);
+    v.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      bool b;
+      ar >> boost::serialization::make_nvp("item", b);
+      v[i] = b;
+    }
+  }
+}
+
+}  // namespace serialization
+}  // namespace boost

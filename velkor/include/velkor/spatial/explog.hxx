@@ -1,0 +1,526 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace velkor {
+
+namespace internal {
+template <typename Scalar>
+struct ExpLogConstants {
+  static Scalar eps() { return std::numeric_limits<Scalar>::epsilon(); }
+  static Scalar eps2() { return eps() * eps(); }
+};
+
+/// The coefficients of Jlog3 = alpha I + beta r r^T + 1/2 [r]x and of their angle derivatives divided by the
+/// angle, by even Taylor series in theta (the Bernoulli series of (t/2) cot(t/2)), accurate to a few ulps up to
+/// theta = 0.5 where the closed forms lose digits to cancellation.
+template <typename Scalar>
+inline void jlog3CoefficientsSeries(const Scalar& t2, Scalar& alpha, Scalar& beta, Scalar& dalpha_over_theta,
+                                    Scalar& dbeta_over_theta) {
+  const Scalar b0 = Scalar(1) / Scalar(12), b1 = Scalar(1) / Scalar(720), b2 = Scalar(1) / Scalar(30240),
+               b3 = Scalar(1) / Scalar(1209600), b4 = Scalar(1) / Scalar(47900160),
+               b5 = Scalar(691) / Scalar(1307674368000.), b6 = Scalar(1) / Scalar(74724249600.);
+  beta = b0 + t2 * (b1 + t2 * (b2 + t2 * (b3 + t2 * (b4 + t2 * (b5 + t2 * b6)))));
+  alpha = Scalar(1) - t2 * beta;
+  // alpha = 1 - sum b_k t^(2k+2): alpha'/t = -sum (2k+2) b_k t^(2k).
+  dalpha_over_theta =
+      -(Scalar(2) * b0 +
+        t2 * (Scalar(4) * b1 +
+              t2 * (Scalar(6) * b2 +
+                    t2 * (Scalar(8) * b3 + t2 * (Scalar(10) * b4 + t2 * (Scalar(12) * b5 + t2 * Scalar(14) * b6))))));
+  dbeta_over_theta =
+      Scalar(2) * b1 +
+      t2 * (Scalar(4) * b2 + t2 * (Scalar(6) * b3 + t2 * (Scalar(8) * b4 + t2 * (Scalar(10) * b5 + t2 * Scalar(12) * b6))));
+}
+
+/// The coupling block C(q, w) of Jexp6 and Jlog6:
+/// C = m w^T + beta w q^T + (w.q) beta I + 1/2 [q]x, m = gamma (w.q) w - (theta^2 gamma + 2 beta) q.
+template <typename V1, typename V2, typename Scalar>
+inline Eigen::Matrix<Scalar, 3, 3> se3Coupling(const Eigen::MatrixBase<V1>& q, const Eigen::MatrixBase<V2>& w,
+                                               const Scalar& theta2, const Scalar& beta, const Scalar& gamma) {
+  const Scalar k = w.dot(q);
+  const Eigen::Matrix<Scalar, 3, 1> m = gamma * k * w - (theta2 * gamma + Scalar(2) * beta) * q;
+  Eigen::Matrix<Scalar, 3, 3> C = skew((Scalar(0.5) * q).eval());
+  C.noalias() += m * w.transpose();
+  C.noalias() += (beta * w) * q.transpose();
+  C.diagonal().array() += k * beta;
+  return C;
+}
+
+/// beta and gamma of the coupling block from theta^2.
+template <typename Scalar>
+inline void se3CouplingCoefficients(const Scalar& theta, const Scalar& theta2, Scalar& beta, Scalar& gamma) {
+  using std::cos;
+  using std::sin;
+  if (theta < epsilonFourthRoot<Scalar>()) {
+    beta = theta2 / Scalar(720) + Scalar(1) / Scalar(12);
+    gamma = Scalar(1) / Scalar(360);
+  } else {
+    const Scalar st = sin(theta), ct = cos(theta);
+    const Scalar d = Scalar(1) / (Scalar(2) * (Scalar(1) - ct));
+    const Scalar inv_t2 = Scalar(1) / theta2;
+    beta = inv_t2 - (st / theta) * d;
+    gamma = Scalar(-2) * inv_t2 * inv_t2 + (st / theta + Scalar(1)) * inv_t2 * d;
+  }
+}
+}  // namespace internal
+
+template <typename V3>
+inline Eigen::Matrix<typename V3::Scalar, 3, 3> exp3(const Eigen::MatrixBase<V3>& w) {
+  EIGEN_STATIC_ASSERT_VECTOR_SPECIFIC_SIZE(V3, 3);
+  typedef typename V3::Scalar Scalar;
+  using std::cos;
+  using std::sin;
+  using std::sqrt;
+  const Scalar t = w[2] * w[2] + (w[0] * w[0] + w[1] * w[1]) + internal::ExpLogConstants<Scalar>::eps2();
+  const Scalar theta = sqrt(t);
+  Scalar a, b, c;
+  if (theta > epsilonFourthRoot<Scalar>()) {
+    const Scalar ct = cos(theta), st = sin(theta);
+    a = ct;
+    b = st / theta;
+    c = (Scalar(1) - ct) / t;
+  } else {
+    a = Scalar(1) - t / Scalar(2);
+    b = Scalar(1) - t / Scalar(6);
+    c = Scalar(0.5) - t / Scalar(24);
+  }
+  Eigen::Matrix<Scalar, 3, 3> R;
+  const Scalar bx = b * w[0], by = b * w[1], bz = b * w[2];
+  const Scalar cx = c * w[0], cy = c * w[1];
+  const Scalar cxy = cx * w[1], cxz = cx * w[2], cyz = cy * w[2];
+  R(0, 0) = a + cx * w[0];
+  R(1, 1) = a + cy * w[1];
+  R(2, 2) = a + c * w[2] * w[2];
+  R(0, 1) = cxy - bz;
+  R(1, 0) = cxy + bz;
+  R(0, 2) = cxz + by;
+  R(2, 0) = cxz - by;
+  R(1, 2) = cyz - bx;
+  R(2, 1) = cyz + bx;
+  return R;
+}
+
+template <typename V3>
+inline Eigen::Quaternion<typename V3::Scalar> exp3_quat(const Eigen::MatrixBase<V3>& w) {
+  EIGEN_STATIC_ASSERT_VECTOR_SPECIFIC_SIZE(V3, 3);
+  typedef typename V3::Scalar Scalar;
+  using std::cos;
+  using std::sin;
+  using std::sqrt;
+  const Scalar n = (w[1] * w[1] + w[0] * w[0]) + w[2] * w[2];
+  const Scalar theta = sqrt(internal::ExpLogConstants<Scalar>::eps2() + n);
+  Eigen::Quaternion<Scalar> q;
+  // The squared norm, not the angle, decides the branch.
+  if (n > epsilonFourthRoot<Scalar>()) {
+    const Scalar half = theta / Scalar(2);
+    q.vec() = w * (sin(half) / theta);
+    q.w() = cos(half);
+  } else {
+    const Scalar h = n / Scalar(4);
+    q.vec() = w * ((Scalar(1) - h / Scalar(6) + h * h / Scalar(120)) / Scalar(2));
+    q.w() = Scalar(1) - h / Scalar(2) + h * h / Scalar(24);
+  }
+  return q;
+}
+
+template <typename V3, typename M3>
+inline void Jexp3(const Eigen::MatrixBase<V3>& w, Eigen::MatrixBase<M3>& J) {
+  EIGEN_STATIC_ASSERT_VECTOR_SPECIFIC_SIZE(V3, 3);
+  typedef typename V3::Scalar Scalar;
+  using std::cos;
+  using std::sin;
+  using std::sqrt;
+  const Scalar n = (w[0] * w[0] + w[1] * w[1]) + w[2] * w[2];
+  const Scalar theta = sqrt(n);
+  Scalar a, b, c;
+  if (theta < epsilonFourthRoot<Scalar>()) {
+    a = Scalar(1) - n / Scalar(6);
+    b = -(Scalar(0.5) - n / Scalar(24));
+    c = Scalar(1) / Scalar(6) - n / Scalar(120);
+  } else {
+    const Scalar st = sin(theta), ct = cos(theta);
+    a = st / theta;
+    b = -(Scalar(1) - ct) / n;
+    c = (Scalar(1) - a) / n;
+  }
+  const Scalar bx = b * w[0], by = b * w[1], bz = b * w[2];
+  J(0, 0) = a;
+  J(1, 1) = a;
+  J(2, 2) = a;
+  J(0, 1) = -bz;
+  J(1, 0) = bz;
+  J(0, 2) = by;
+  J(2, 0) = -by;
+  J(1, 2) = -bx;
+  J(2, 1) = bx;
+  J.noalias() += (c * w) * w.transpose();
+}
+
+template <typename V3>
+inline Eigen::Matrix<typename V3::Scalar, 3, 3> Jexp3(const Eigen::MatrixBase<V3>& w) {
+  Eigen::Matrix<typename V3::Scalar, 3, 3> J;
+  Jexp3(w, J);
+  return J;
+}
+
+namespace internal {
+/// The rotation vector of the quaternion candidate built on diagonal term `d` (index i, cyclic j, k): the
+/// dominant vector coefficient is s/2, s = sqrt(d), its sign making the scalar part non-negative.
+template <typename Scalar, typename M3>
+inline Eigen::Matrix<Scalar, 3, 1> log3Candidate(const M3& M, const Scalar& d, int i, Scalar& theta) {
+  using std::atan2;
+  using std::sqrt;
+  const Scalar eps = ExpLogConstants<Scalar>::eps();
+  const int j = (i + 1) % 3, k = (i + 2) % 3;
+  Scalar s = sqrt((eps + d) + eps * eps);
+  if (M(j, k) > M(k, j)) s = -s;
+  Eigen::Matrix<Scalar, 3, 1> xyz;
+  xyz[i] = s / Scalar(2);
+  xyz[j] = (M(j, i) + M(i, j)) / (Scalar(2) * s);
+  xyz[k] = (M(k, i) + M(i, k)) / (Scalar(2) * s);
+  const Scalar w = (M(k, j) - M(j, k)) / (Scalar(2) * s);
+  const Scalar nv = xyz.norm();
+  theta = Scalar(2) * atan2(nv, w);
+  return (theta / nv) * xyz;
+}
+}  // namespace internal
+
+template <typename M3>
+inline Eigen::Matrix<typename M3::Scalar, 3, 1> log3(const Eigen::MatrixBase<M3>& R, typename M3::Scalar& theta) {
+  EIGEN_STATIC_ASSERT_MATRIX_SPECIFIC_SIZE(M3, 3, 3);
+  typedef typename M3::Scalar Scalar;
+  typedef Eigen::Matrix<Scalar, 3, 1> Vector3;
+  using std::acos;
+  using std::isnan;
+  using std::sin;
+  using std::sqrt;
+  const Scalar eps = internal::ExpLogConstants<Scalar>::eps();
+  const Scalar tau3 = epsilonCubeRoot<Scalar>();
+
+  // Re-orthogonalise from the first two columns.
+  Eigen::Matrix<Scalar, 3, 3> M;
+  const Vector3 a = R.col(0) / R.col(0).norm();
+  M.col(1) = R.col(1) / R.col(1).norm();
+  M.col(2) = a.cross(M.col(1));
+  M.col(0) = M.col(1).cross(M.col(2));
+
+  const Scalar tr = (M(2, 2) + M(1, 1)) + M(0, 0);
+  const Scalar ctheta = (tr - Scalar(1)) * Scalar(0.5);
+
+  if (ctheta < tau3 - Scalar(1) || isnan(ctheta)) {
+    // Near pi: the axis from the largest diagonal term of the quaternion.
+    const Scalar xx = Scalar(2) * M(0, 0) - tr + Scalar(1);
+    const Scalar yy = Scalar(2) * M(1, 1) - tr + Scalar(1);
+    const Scalar zz = Scalar(2) * M(2, 2) - tr + Scalar(1);
+    if (xx >= yy) {
+      if (xx < zz) return internal::log3Candidate(M, zz, 2, theta);
+      return internal::log3Candidate(M, xx, 0, theta);
+    }
+    if (zz > yy) return internal::log3Candidate(M, zz, 2, theta);
+    return internal::log3Candidate(M, yy, 1, theta);
+  }
+
+  // Rounding can put the trace a few ulps above 3: clamp so that the angle stays real.
+  if (tr > Scalar(3) - tau3)
+    theta = sqrt(std::max(Scalar(2) * (Scalar(1) - ctheta), Scalar(0)) + eps * eps);
+  else
+    theta = acos(ctheta);
+  const Vector3 v = unSkew(M);
+  if (theta >= tau3) return (theta / sin(theta)) * v;
+  const Scalar s = v.squaredNorm();
+  return (Scalar(1) + s / Scalar(6) + Scalar(3) * s * s / Scalar(40)) * v;
+}
+
+template <typename Q>
+inline Eigen::Matrix<typename Q::Scalar, 3, 1> log3(const Eigen::QuaternionBase<Q>& q, typename Q::Scalar& theta) {
+  typedef typename Q::Scalar Scalar;
+  using std::atan2;
+  using std::sin;
+  using std::sqrt;
+  const Scalar eps = internal::ExpLogConstants<Scalar>::eps();
+  const Scalar sigma = q.w() < Scalar(0) ? Scalar(-1) : Scalar(1);
+  const Scalar n = (q.y() * q.y() + q.x() * q.x()) + q.z() * q.z();
+  const Scalar nu = sqrt(eps * eps + n);
+  const Scalar a = sigma * q.w();
+  const Scalar phi = atan2(nu, a);
+  Scalar k;
+  if (n < epsilonCubeRoot<Scalar>()) {
+    theta = Scalar(2) * (nu / a) * (Scalar(1) - n / (Scalar(3) * a * a));
+    const Scalar l = theta * theta / Scalar(4);
+    k = Scalar(2) * (Scalar(1) + l / Scalar(6) + Scalar(7) / Scalar(360) * l * l);
+  } else {
+    theta = Scalar(2) * phi;
+    k = theta / sin(phi);
+  }
+  return (sigma * k) * q.vec();
+}
+
+template <typename Scalar, typename V3, typename M3>
+inline void Jlog3(const Scalar& theta, const Eigen::MatrixBase<V3>& r, Eigen::MatrixBase<M3>& J) {
+  typedef typename V3::Scalar S;
+  using std::cos;
+  using std::sin;
+  S g, d;
+  if (theta < epsilonFourthRoot<S>()) {
+    const S t2 = theta * theta;
+    g = (S(2) - t2 / S(6)) / S(2);
+    d = t2 / S(720) + S(1) / S(12);
+  } else {
+    const S st = sin(theta), ct = cos(theta);
+    const S omc = S(1) - ct;
+    g = theta * st / (S(2) * omc);
+    d = S(1) / (theta * theta) - st / (S(2) * theta * omc);
+  }
+  const S hx = S(0.5) * r[0], hy = S(0.5) * r[1], hz = S(0.5) * r[2];
+  J(0, 0) = g;
+  J(1, 1) = g;
+  J(2, 2) = g;
+  J(0, 1) = -hz;
+  J(1, 0) = hz;
+  J(0, 2) = hy;
+  J(2, 0) = -hy;
+  J(1, 2) = -hx;
+  J(2, 1) = hx;
+  J.noalias() += (d * r) * r.transpose();
+}
+
+template <typename Scalar, typename V3>
+inline Eigen::Matrix<typename V3::Scalar, 3, 3> Jlog3(const Scalar& theta, const Eigen::MatrixBase<V3>& r) {
+  Eigen::Matrix<typename V3::Scalar, 3, 3> J;
+  Jlog3(theta, r, J);
+  return J;
+}
+
+template <typename M3, typename V3>
+inline Eigen::Matrix<typename M3::Scalar, 3, 3> Hlog3(const Eigen::MatrixBase<M3>& R,
+                                                       const Eigen::MatrixBase<V3>& u) {
+  typedef typename M3::Scalar Scalar;
+  typedef Eigen::Matrix<Scalar, 3, 1> Vector3;
+  using std::cos;
+  using std::sin;
+  Scalar theta;
+  const Vector3 r = log3(R, theta);
+  // Jlog3 = alpha I + beta r r^T + 1/2 [r]x; H = alpha' theta_dot I + beta' theta_dot r r^T
+  //   + beta (rdot r^T + r rdot^T) + 1/2 [rdot]x, with rdot = Jlog3 u and theta theta_dot = r . rdot.
+  Scalar alpha, beta, dalpha_t, dbeta_t;  // dalpha_t = alpha'(theta) / theta, the same for beta
+  if (theta < Scalar(0.5)) {
+    internal::jlog3CoefficientsSeries(Scalar(theta * theta), alpha, beta, dalpha_t, dbeta_t);
+  } else {
+    const Scalar st = sin(theta), ct = cos(theta);
+    const Scalar b = Scalar(1) / (Scalar(2) * (Scalar(1) - ct));
+    const Scalar t2 = theta * theta;
+    alpha = b * theta * st;
+    beta = (Scalar(1) - alpha) / t2;
+    dalpha_t = (st - theta) * b / theta;
+    dbeta_t = -(Scalar(2) / theta - (st + theta) * b) / (t2 * theta);
+  }
+  const Vector3 rdot = alpha * u + (beta * r.dot(u)) * r + Scalar(0.5) * r.cross(u);
+  const Scalar rrdot = r.dot(rdot);  // theta theta_dot
+  Eigen::Matrix<Scalar, 3, 3> H = skew((Scalar(0.5) * rdot).eval());
+  H.diagonal().array() += dalpha_t * rrdot;
+  H.noalias() += (dbeta_t * rrdot) * r * r.transpose();
+  H.noalias() += beta * (rdot * r.transpose() + r * rdot.transpose());
+  return H;
+}
+
+// --- SE(3) -----------------------------------------------------------------------------------------------
+
+namespace internal {
+template <typename Scalar, typename V, typename W>
+inline SE3Tpl<Scalar, 0> exp6Impl(const V& v, const W& w) {
+  using std::cos;
+  using std::sin;
+  using std::sqrt;
+  const Scalar t = w[2] * w[2] + (w[0] * w[0] + w[1] * w[1]) + ExpLogConstants<Scalar>::eps2();
+  const Scalar theta = sqrt(t);
+  Scalar c, f, g, a;
+  if (theta < epsilonFourthRoot<Scalar>()) {
+    c = Scalar(1) - t / Scalar(6);
+    f = Scalar(0.5) - t / Scalar(24);
+    g = Scalar(1) / Scalar(6) - t / Scalar(120);
+    a = Scalar(1) - t / Scalar(2);
+  } else {
+    const Scalar st = sin(theta), ct = cos(theta);
+    const Scalar inv_t = Scalar(1) / t;
+    c = st / theta;
+    f = (Scalar(1) - ct) * inv_t;
+    g = (Scalar(1) - c) * inv_t;
+    a = ct;
+  }
+  SE3Tpl<Scalar, 0> M;
+  const Scalar vw = (v[0] * w[0] + v[1] * w[1]) + v[2] * w[2];
+  M.translation() = c * v + (g * vw) * w + f * w.cross(v);
+  Eigen::Matrix<Scalar, 3, 3>& R = M.rotation();
+  const Scalar cx = c * w[0], cy = c * w[1], cz = c * w[2];
+  const Scalar fx = f * w[0], fy = f * w[1];
+  const Scalar fxy = fx * w[1], fxz = fx * w[2], fyz = fy * w[2];
+  R(0, 0) = a + fx * w[0];
+  R(1, 1) = a + fy * w[1];
+  R(2, 2) = a + f * w[2] * w[2];
+  R(0, 1) = fxy - cz;
+  R(1, 0) = fxy + cz;
+  R(0, 2) = fxz + cy;
+  R(2, 0) = fxz - cy;
+  R(1, 2) = fyz - cx;
+  R(2, 1) = fyz + cx;
+  return M;
+}
+
+template <typename Scalar, typename V, typename W, typename M6>
+inline void Jexp6Impl(const V& v, const W& w, M6& J) {
+  using std::sqrt;
+  const Scalar n = w[2] * w[2] + (w[0] * w[0] + w[1] * w[1]);
+  const Scalar theta = sqrt(n);
+  auto A = J.template block<3, 3>(3, 3);
+  Jexp3(w, A);
+  J.template block<3, 3>(0, 0) = A;
+  const Eigen::Matrix<Scalar, 3, 1> q = A.transpose() * v;
+  Scalar beta, gamma;
+  se3CouplingCoefficients(theta, n, beta, gamma);
+  const Eigen::Matrix<Scalar, 3, 3> C = se3Coupling(q, w, n, beta, gamma);
+  J.template block<3, 3>(0, 3).noalias() = -A * C;
+  J.template block<3, 3>(3, 0).setZero();
+}
+}  // namespace internal
+
+template <typename D>
+inline SE3Tpl<typename D::Scalar, 0> exp6(const MotionDense<D>& nu) {
+  return internal::exp6Impl<typename D::Scalar>(nu.derived().linear(), nu.derived().angular());
+}
+template <typename V6>
+inline SE3Tpl<typename V6::Scalar, 0> exp6(const Eigen::MatrixBase<V6>& nu) {
+  EIGEN_STATIC_ASSERT_VECTOR_SPECIFIC_SIZE(V6, 6);
+  return internal::exp6Impl<typename V6::Scalar>(nu.template head<3>(), nu.template tail<3>());
+}
+
+template <typename V6>
+inline Eigen::Matrix<typename V6::Scalar, 7, 1> exp6_quat(const Eigen::MatrixBase<V6>& nu) {
+  EIGEN_STATIC_ASSERT_VECTOR_SPECIFIC_SIZE(V6, 6);
+  typedef typename V6::Scalar Scalar;
+  typedef Eigen::Matrix<Scalar, 3, 1> Vector3;
+  using std::cos;
+  using std::sin;
+  using std::sqrt;
+  const Vector3 v = nu.template head<3>(), w = nu.template tail<3>();
+  const Scalar t = w[2] * w[2] + (w[0] * w[0] + w[1] * w[1]) + internal::ExpLogConstants<Scalar>::eps2();
+  const Scalar theta = sqrt(t);
+  Scalar f, g;
+  if (theta < epsilonFourthRoot<Scalar>()) {
+    f = Scalar(0.5) - t / Scalar(24);
+    g = Scalar(1) / Scalar(6) - t / Scalar(120);
+  } else {
+    const Scalar inv_t = Scalar(1) / t;
+    f = (Scalar(1) - cos(theta)) * inv_t;
+    g = (theta - sin(theta)) * inv_t / theta;
+  }
+  const Vector3 wxv = w.cross(v);
+  Eigen::Matrix<Scalar, 7, 1> res;
+  res.template head<3>() = v + f * wxv + g * w.cross(wxv);
+  res.template tail<4>() = exp3_quat(w).coeffs();
+  return res;
+}
+
+template <typename S, int O>
+inline MotionTpl<S, O> log6(const SE3Tpl<S, O>& M) {
+  typedef Eigen::Matrix<S, 3, 1> Vector3;
+  using std::cos;
+  using std::sin;
+  const Eigen::Matrix<S, 3, 3, O>& R = M.rotation();
+  const auto& p = M.translation();
+  S theta;
+  const Vector3 r = log3(R, theta);
+  // sin^2(theta) and the trace from R as given.
+  const S a0 = (R(1, 0) - R(0, 1)) / S(2), a1 = (R(0, 2) - R(2, 0)) / S(2), a2 = (R(2, 1) - R(1, 2)) / S(2);
+  const S s = a0 * a0 + (a1 * a1 + a2 * a2);
+  const S tr = R(0, 0) + (R(2, 2) + R(1, 1));
+  S alpha, beta;
+  if (tr >= S(3) - epsilonCubeRoot<S>()) {
+    alpha = S(1) - s / S(12) - s * s / S(720);
+    beta = s / S(720) + S(1) / S(12);
+  } else {
+    const S st = sin(theta), ct = cos(theta);
+    const S omc = S(1) - ct;
+    alpha = theta * st / (S(2) * omc);
+    beta = S(1) / (theta * theta) - st / (S(2) * theta * omc);
+  }
+  MotionTpl<S, O> res;
+  res.linear() = alpha * p - S(0.5) * r.cross(p) + (beta * r.dot(p)) * r;
+  res.angular() = r;
+  return res;
+}
+
+template <typename M4>
+inline MotionTpl<typename M4::Scalar, 0> log6(const Eigen::MatrixBase<M4>& H) {
+  EIGEN_STATIC_ASSERT_MATRIX_SPECIFIC_SIZE(M4, 4, 4);
+  return log6(SE3Tpl<typename M4::Scalar, 0>(H));
+}
+
+template <typename V7>
+inline MotionTpl<typename V7::Scalar, 0> log6_quat(const Eigen::MatrixBase<V7>& pq) {
+  EIGEN_STATIC_ASSERT_VECTOR_SPECIFIC_SIZE(V7, 7);
+  typedef typename V7::Scalar Scalar;
+  typedef Eigen::Matrix<Scalar, 3, 1> Vector3;
+  using std::abs;
+  using std::sqrt;
+  const Vector3 p = pq.template head<3>();
+  const Eigen::Quaternion<Scalar> q(pq[6], pq[3], pq[4], pq[5]);
+  Scalar theta;
+  const Vector3 r = log3(q, theta);
+  const Scalar C = r[2] * r[2] + (r[1] * r[1] + r[0] * r[0]);
+  const Scalar nu = sqrt(((q.y() * q.y() + q.x() * q.x()) + q.z() * q.z()) +
+                         internal::ExpLogConstants<Scalar>::eps2());
+  Scalar beta;
+  if (theta > epsilonFourthRoot<Scalar>())
+    beta = Scalar(1) / C - abs(q.w()) / (Scalar(2) * theta * nu);
+  else
+    beta = Scalar(1) / Scalar(12) + C / Scalar(720);
+  const Vector3 rxp = r.cross(p);
+  MotionTpl<Scalar, 0> res;
+  res.linear() = p - Scalar(0.5) * rxp + beta * r.cross(rxp);
+  res.angular() = r;
+  return res;
+}
+
+template <typename D, typename M6>
+inline void Jexp6(const MotionDense<D>& nu, Eigen::MatrixBase<M6>& J) {
+  internal::Jexp6Impl<typename D::Scalar>(nu.derived().linear(), nu.derived().angular(), J);
+}
+template <typename D>
+inline Eigen::Matrix<typename D::Scalar, 6, 6> Jexp6(const MotionDense<D>& nu) {
+  Eigen::Matrix<typename D::Scalar, 6, 6> J;
+  Jexp6(nu, J);
+  return J;
+}
+template <typename V6>
+inline Eigen::Matrix<typename V6::Scalar, 6, 6> Jexp6(const Eigen::MatrixBase<V6>& nu) {
+  EIGEN_STATIC_ASSERT_VECTOR_SPECIFIC_SIZE(V6, 6);
+  Eigen::Matrix<typename V6::Scalar, 6, 6> J;
+  internal::Jexp6Impl<typename V6::Scalar>(nu.template head<3>(), nu.template tail<3>(), J);
+  return J;
+}
+
+template <typename S, int O, typename M6>
+inline void Jlog6(const SE3Tpl<S, O>& M, Eigen::MatrixBase<M6>& J) {
+  S theta;
+  const Eigen::Matrix<S, 3, 1> r = log3(M.rotation(), theta);
+  auto A = J.template block<3, 3>(3, 3);
+  Jlog3(theta, r, A);
+  J.template block<3, 3>(0, 0) = A;
+  S beta, gamma;
+  const S theta2 = theta * theta;
+  internal::se3CouplingCoefficients(theta, theta2, beta, gamma);
+  const Eigen::Matrix<S, 3, 3> C = internal::se3Coupling(M.translation(), r, theta2, beta, gamma);
+  J.template block<3, 3>(0, 3).noalias() = C * A;
+  J.template block<3, 3>(3, 0).setZero();
+}
+template <typename S, int O>
+inline Eigen::Matrix<S, 6, 6> Jlog6(const SE3Tpl<S, O>& M) {
+  Eigen::Matrix<S, 6, 6> J;
+  Jlog6(M, J);
+  return J;
+}
+
+}  // namespace velkor

@@ -1,0 +1,71 @@
+#pragma once
+// Forward declarations and double-precision names of the spatial algebra types.
+//
+// Conventions shared by every type of this folder: spatial 6-vectors and 6x6 matrices put the linear part
+// first (indices 0-2) and the angular part second (3-5); a placement aMb maps coordinates of frame b into
+// frame a (x_a = R x_b + p); nothing allocates on the heap.
+
+#include <Eigen/Core>
+#include <Eigen/Geometry>
+
+namespace velkor {
+
+template <typename Scalar, int Options = 0>
+class Symmetric3Tpl;
+template <typename Scalar, int Options = 0>
+class MotionTpl;
+template <typename Scalar, int Options = 0>
+class ForceTpl;
+template <typename Scalar, int Options = 0>
+class InertiaTpl;
+template <typename Scalar, int Options = 0>
+class SE3Tpl;
+template <typename Scalar, int Options = 0>
+class PseudoInertiaTpl;
+template <typename Scalar, int Options = 0>
+class LogCholeskyParametersTpl;
+
+/// Static-polymorphism roots: generic code takes `const MotionDense<D>&` and reads `linear()`/`angular()`.
+template <typename Derived>
+struct MotionBase {
+  Derived& derived() { return *static_cast<Derived*>(this); }
+  const Derived& derived() const { return *static_cast<const Derived*>(this); }
+};
+template <typename Derived>
+struct MotionDense : MotionBase<Derived> {};
+template <typename Derived>
+struct ForceBase {
+  Derived& derived() { return *static_cast<Derived*>(this); }
+  const Derived& derived() const { return *static_cast<const Derived*>(this); }
+};
+template <typename Derived>
+struct ForceDense : ForceBase<Derived> {};
+template <typename Derived>
+struct InertiaBase {
+  Derived& derived() { return *static_cast<Derived*>(this); }
+  const Derived& derived() const { return *static_cast<const Derived*>(this); }
+};
+template <typename Derived>
+struct SE3Base {
+  Derived& derived() { return *static_cast<Derived*>(this); }
+  const Derived& derived() const { return *static_cast<const Derived*>(this); }
+};
+
+typedef Symmetric3Tpl<double> Symmetric3;
+typedef MotionTpl<double> Motion;
+typedef ForceTpl<double> Force;
+typedef InertiaTpl<double> Inertia;
+typedef SE3Tpl<double> SE3;
+typedef PseudoInertiaTpl<double> PseudoInertia;
+typedef LogCholeskyParametersTpl<double> LogCholeskyParameters;
+
+namespace internal {
+/// A uniform draw in [-1, 1] from the C library generator: 2 r / RAND_MAX - 1.
+template <typename Scalar>
+Scalar randomUnit();
+/// A uniform draw in [0, 1]: r / RAND_MAX.
+template <typename Scalar>
+Scalar randomPositiveUnit();
+}  // namespace internal
+
+}  // namespace velkor

@@ -1,0 +1,40 @@
+#include "velkor/serialization/load-budget.hpp"
+
+#include <boost/archive/archive_exception.hpp>
+#include <limits>
+
+namespace velkor {
+namespace serialization {
+
+namespace {
+thread_local std::streambuf* current_source = nullptr;
+
+// Bytes (or characters) that the current archive can still deliver; the cap when it cannot be measured.
+std::uint64_t bytesLeft() {
+  if (current_source == nullptr) return kUnmeasuredCountCap;
+  const std::streamsize left = current_source->in_avail();
+  return left > 0 ? static_cast<std::uint64_t>(left) : 0;
+}
+
+[[noreturn]] void refuse() { throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error); }
+}  // namespace
+
+LoadBudget::LoadBudget(std::streambuf* source) : previous_(current_source) { current_source = source; }
+
+LoadBudget::~LoadBudget() { current_source = previous_; }
+
+void checkArchiveCount(std::uint64_t count, std::uint64_t min_item_bytes) {
+  const std::uint64_t left = bytesLeft();
+  if (min_item_bytes == 0) min_item_bytes = 1;
+  if (count > left / min_item_bytes) refuse();
+}
+
+void checkArchiveDimensions(std::int64_t rows, std::int64_t cols, std::uint64_t scalar_bytes) {
+  if (rows < 0 || cols < 0) refuse();
+  const std::uint64_t r = static_cast<std::uint64_t>(rows), c = static_cast<std::uint64_t>(cols);
+  if (r != 0 && c > std::numeric_limits<std::uint64_t>::max() / r) refuse();
+  checkArchiveCount(r * c, scalar_bytes);
+}
+
+}  // namespace serialization
+}  // namespace velkor
