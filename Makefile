@@ -32,9 +32,12 @@ demo: build
 
 bench: build
 	$(BUILD_DIR)/bin/bench-conversions
+	$(BUILD_DIR)/bin/bench-spatial
 	$(PYTHON) benchmarks/python/bench_calls.py
 	$(BUILD_DIR)/bin/bench-math
 	$(PYTHON) benchmarks/python/bench_math.py
+	$(BUILD_DIR)/bin/bench-serialization
+	$(PYTHON) benchmarks/python/bench_containers.py
 
 install: build
 	cmake --install $(BUILD_DIR)

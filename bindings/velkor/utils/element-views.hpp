@@ -98,6 +98,20 @@ void detachAllElementViews(Container& container) {
   detachElementViews(container, 0, container.size());
 }
 
+/// Call policy of a function that takes a vector of tracked elements (argument N, counted from 0) by
+/// reference and may release element storage (clear, resize, reassign): detaches its views first.
+template <typename Container, std::size_t N, class Base = boost::python::default_call_policies>
+struct DetachElementViews : Base {
+  template <class ArgumentPackage>
+  static bool precall(const ArgumentPackage& args) {
+    if (!Base::precall(args)) return false;
+    void* vector = boost::python::converter::get_lvalue_from_python(
+        PyTuple_GET_ITEM(args, N), boost::python::converter::registered<Container>::converters);
+    if (vector) detachAllElementViews(*static_cast<Container*>(vector));
+    return true;
+  }
+};
+
 /// Indexing-suite hook of vectors whose elements are handed out as tracked views.
 template <typename Container>
 struct TrackedElementReleaseHook {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bindings/velkor/utils/copyable.hpp"
+#include "bindings/velkor/utils/element-views.hpp"
 #include "bindings/velkor/utils/list-write-back.hpp"
 #include "bindings/velkor/utils/registered-class.hpp"
 #include "vexil/std-vector.hpp"
@@ -117,24 +118,42 @@ struct VectorPickleSuite : boost::python::pickle_suite {
     namespace bp = boost::python;
     if (bp::len(state) == 0) return;
     Vector& vector = bp::extract<Vector&>(self)();
+    // All or nothing: every item is converted before the vector changes.
+    Vector appended;
     bp::object items = state[0];
     bp::object iterator(bp::handle<>(PyObject_GetIter(items.ptr())));
     while (PyObject* raw = PyIter_Next(iterator.ptr())) {
       bp::object item{bp::handle<>(raw)};
-      vector.push_back(bp::extract<typename Vector::value_type>(item)());
+      appended.push_back(bp::extract<typename Vector::value_type>(item)());
     }
     if (PyErr_Occurred()) bp::throw_error_already_set();
+    vector.insert(vector.end(), appended.begin(), appended.end());
   }
 
   static bool getstate_manages_dict() { return true; }
 };
 
-/// Adds `name` to an existing class object as one more overload.
-template <typename F, typename Keywords>
-void addMember(boost::python::object& cls, const char* name, F f, const Keywords& kw, const char* doc) {
-  boost::python::objects::add_to_namespace(cls, name, boost::python::make_function(f, boost::python::default_call_policies(), kw),
-                                           doc);
-}
+/// Lets a visitor add members to a class that was created elsewhere (its `def` adds overloads).
+struct ExistingClass {
+  boost::python::object cls;
+
+  template <typename F>
+  ExistingClass& def(const char* name, F f) {
+    boost::python::objects::add_to_namespace(cls, name, boost::python::make_function(f));
+    return *this;
+  }
+  template <typename F, typename Keywords>
+  ExistingClass& def(const char* name, F f, const Keywords& kw, const char* doc) {
+    boost::python::objects::add_to_namespace(
+        cls, name, boost::python::make_function(f, boost::python::default_call_policies(), kw), doc);
+    return *this;
+  }
+  template <typename Visitor>
+  ExistingClass& def(const Visitor& visitor) {
+    visitor.visit(*this);
+    return *this;
+  }
+};
 
 }  // namespace internal
 
@@ -153,15 +172,14 @@ struct StdVectorPythonVisitor {
     if (linkRegisteredClass<Vector>()) {
       if (Plain) {
         const bp::converter::registration* reg = bp::converter::registry::query(bp::type_id<Vector>());
-        bp::object cls(bp::handle<>(bp::borrowed(reinterpret_cast<PyObject*>(reg->get_class_object()))));
-        internal::addMember(cls, "tolist", &Members::tolist, (bp::arg("self"), bp::arg("deep_copy") = false),
-                            "Returns the std::vector as a Python list.");
-        internal::addMember(cls, "reserve", &Members::reserve, (bp::arg("self"), bp::arg("new_cap")),
-                            "Increase the capacity of the vector to a value that's greater or equal to new_cap.");
-        internal::addMember(cls, "copy", &CopyableVisitor<Vector>::copy, bp::arg("self"), "Returns a copy of *this.");
-        internal::addMember(cls, "__copy__", &CopyableVisitor<Vector>::copy, bp::arg("self"), "Returns a copy of *this.");
-        internal::addMember(cls, "__deepcopy__", &CopyableVisitor<Vector>::deepcopy, (bp::arg("self"), bp::arg("memo")),
-                            "Returns a deep copy of *this.");
+        internal::ExistingClass cl{
+            bp::object(bp::handle<>(bp::borrowed(reinterpret_cast<PyObject*>(reg->get_class_object()))))};
+        cl.def(visitor);
+        cl.def("tolist", &Members::tolist, (bp::arg("self"), bp::arg("deep_copy") = false),
+               "Returns the std::vector as a Python list.");
+        cl.def("reserve", &Members::reserve, (bp::arg("self"), bp::arg("new_cap")),
+               "Increase the capacity of the vector to a value that's greater or equal to new_cap.");
+        cl.def(defCopyable<Vector>());
         internal::VectorFromList<Vector>::registerConverter();
       }
       return;

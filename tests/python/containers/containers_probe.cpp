@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include "bindings/velkor/containers/element-access.hpp"
 #include "bindings/velkor/serialization/buffer-serialization.hpp"
 #include "bindings/velkor/utils/cast-constructor.hpp"
 #include "bindings/velkor/utils/copyable.hpp"
@@ -61,20 +62,6 @@ void incrementShorts(StdVecShort& values) {
 }
 std::size_t countPoints(const StdVecPoint& points) { return points.size(); }
 
-/// Detaches the element views of argument N (a vector of matrices) before the call: for functions that
-/// may release element storage.
-template <std::size_t N, class Base = bp::default_call_policies>
-struct DetachMatrixViews : Base {
-  template <class ArgumentPackage>
-  static bool precall(const ArgumentPackage& args) {
-    if (!Base::precall(args)) return false;
-    void* vector = bp::converter::get_lvalue_from_python(PyTuple_GET_ITEM(args, N),
-                                                         bp::converter::registered<StdVecMatrixXd>::converters);
-    if (vector) vp::detachAllElementViews(*static_cast<StdVecMatrixXd*>(vector));
-    return true;
-  }
-};
-
 }  // namespace
 
 BOOST_PYTHON_MODULE(velkor_containers_probe) {
@@ -96,13 +83,15 @@ BOOST_PYTHON_MODULE(velkor_containers_probe) {
   vp::defBufferSerialization<StdVecMatrixXd>();
   // A second exposure of a registered type binds the existing class.
   vp::exposeStdVector<StdVecPoint>("StdVec_Point_again");
+  vp::exposeStdVector<StdVecShort>("StdVec_Short_again");
+  vp::exposeStdVector<StdVecMatrixXd, true>("StdVec_MatrixXs_again", "", vp::ArrayElementAccessVisitor<StdVecMatrixXd>());
 
   bp::def("scalePoints", &scalePoints, vp::WriteBackLists<>());
   bp::def("appendPoint", &appendPoint, vp::WriteBackLists<>());
   bp::def("appendPointUnchecked", &appendPoint);
   bp::def("shrinkPoints", &shrinkPoints, vp::WriteBackLists<>());
   bp::def("scaleMatrices", &scaleMatrices, vp::WriteBackLists<>());
-  bp::def("clearMatrices", &clearMatrices, DetachMatrixViews<0, vp::WriteBackLists<>>());
+  bp::def("clearMatrices", &clearMatrices, vp::DetachElementViews<StdVecMatrixXd, 0, vp::WriteBackLists<>>());
   bp::def("incrementShorts", &incrementShorts, vp::WriteBackLists<>());
   bp::def("countPoints", &countPoints);
 }

@@ -5,6 +5,7 @@ import gc
 
 import pytest
 
+import velkor
 import velkor_containers_probe as probe
 
 P, V = probe.Point, probe.StdVec_Point
@@ -96,7 +97,11 @@ def test_a_list_with_an_unconvertible_item_does_not_match():
 
 def test_second_exposure_binds_the_existing_class():
     assert probe.StdVec_Point is V
-    assert not hasattr(probe, "StdVec_Point_again")
+    assert not hasattr(probe, "StdVec_Point_again") and not hasattr(probe, "StdVec_Short_again")
+    assert probe.StdVec_MatrixXs is velkor.StdVec_MatrixXs and not hasattr(probe, "StdVec_MatrixXs_again")
+    # The plain flavour adds its list members again; they are tried first and behave the same.
+    shorts = probe.StdVec_Short([1, 2])
+    assert shorts.tolist() == [1, 2] and list(shorts.copy()) == [1, 2]
 
 
 def test_value_class_visitors():

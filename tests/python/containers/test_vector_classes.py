@@ -5,7 +5,7 @@ import pickle
 
 import pytest
 
-from conftest import assert_holds, make_vector
+from vector_kinds import assert_holds, make_vector
 
 
 def test_construction(kind):
@@ -193,7 +193,7 @@ def test_pickling(kind):
         w.__setstate__([kind.make(5)])
     with pytest.raises(TypeError):
         w.__setstate__(([kind.make(6), "not an element"],))
-    assert_holds(kind, w, [kind.make(0), kind.make(5), kind.make(6)])
+    assert_holds(kind, w, [kind.make(0), kind.make(5)])
 
 
 def test_identity_and_reserve(kind):
@@ -209,3 +209,15 @@ def test_identity_and_reserve(kind):
     with pytest.raises(OverflowError):
         v.reserve(-1)
     assert_holds(kind, v, [kind.make(0), kind.make(1)])
+
+
+def test_docstrings(kind):
+    flavour = "std::vector" if kind.plain else "aligned_vector"
+    assert f"Returns the {flavour} as a Python list." in kind.cls.tolist.__doc__
+    assert "Constructor from a given size and a given value." in kind.cls.__init__.__doc__
+    assert "Copy constructor" in kind.cls.__init__.__doc__
+    assert "Returns a copy of *this." in kind.cls.copy.__doc__
+    assert "Returns a deep copy of *this." in kind.cls.__deepcopy__.__doc__
+    if kind.plain:
+        assert "Returns the unique identity of an object.\n" in kind.cls.id.__doc__
+        assert "Increase the capacity of the vector" in kind.cls.reserve.__doc__

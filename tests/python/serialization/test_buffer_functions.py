@@ -141,3 +141,26 @@ def test_loading_replaces_the_content():
     target = Short([4, 5, 6])
     F.loadFromBinary(target, b)
     assert len(target) == 0
+
+
+def _as_double(bits):
+    return struct.unpack("<d", struct.pack("<q", bits))[0]
+
+
+CRAFTED = [
+    # (what is saved, the type it is loaded as): the bytes of one read as counts or sizes of the other
+    ("count of shorts from a vector preamble", V([P(1, 2, 3)]), Short),
+    ("huge matrix dimensions", V([P(_as_double(2**40), _as_double(2**40), 0)]), M),
+    ("negative matrix rows", V([P(_as_double(-1), _as_double(1), 0)]), M),
+]
+
+
+@pytest.mark.parametrize("saved, loaded_as", [c[1:] for c in CRAFTED], ids=[c[0] for c in CRAFTED])
+def test_crafted_archives_raise_before_allocating(saved, loaded_as):
+    b = S.StreamBuffer()
+    F.saveToBinary(saved, b)
+    before = b.tobytes()
+    target = loaded_as()
+    with pytest.raises(RuntimeError, match="input stream error"):
+        F.loadFromBinary(target, b)
+    assert len(target) == 0 and b.tobytes() == before

@@ -23,10 +23,10 @@ template <>
 inline double epsilonFourthRoot<double>() {
   return 0.0001220703125;
 }
-/// epsilon^(1/3), rounded to the nearest value of the type.
+/// epsilon^(1/3) as pow(epsilon, 1/3) computes it (one ulp below the exact cube root for double).
 template <typename Scalar>
 inline Scalar epsilonCubeRoot() {
-  static const Scalar value = std::cbrt(std::numeric_limits<Scalar>::epsilon());
+  static const Scalar value = std::pow(std::numeric_limits<Scalar>::epsilon(), Scalar(1) / Scalar(3));
   return value;
 }
 template <>

@@ -13,6 +13,12 @@ struct ExpLogConstants {
   static Scalar eps2() { return eps() * eps(); }
 };
 
+/// 1 - cos(theta) from its sine and cosine without cancellation: sin^2 / (1 + cos) while cos > 0.
+template <typename Scalar>
+inline Scalar oneMinusCos(const Scalar& st, const Scalar& ct) {
+  return ct > Scalar(0) ? st * st / (Scalar(1) + ct) : Scalar(1) - ct;
+}
+
 /// The coefficients of Jlog3 = alpha I + beta r r^T + 1/2 [r]x and of their angle derivatives divided by the
 /// angle, by even Taylor series in theta (the Bernoulli series of (t/2) cot(t/2)), accurate to a few ulps up to
 /// theta = 0.5 where the closed forms lose digits to cancellation.
@@ -59,7 +65,7 @@ inline void se3CouplingCoefficients(const Scalar& theta, const Scalar& theta2, S
     gamma = Scalar(1) / Scalar(360);
   } else {
     const Scalar st = sin(theta), ct = cos(theta);
-    const Scalar d = Scalar(1) / (Scalar(2) * (Scalar(1) - ct));
+    const Scalar d = Scalar(1) / (Scalar(2) * oneMinusCos(st, ct));
     const Scalar inv_t2 = Scalar(1) / theta2;
     beta = inv_t2 - (st / theta) * d;
     gamma = Scalar(-2) * inv_t2 * inv_t2 + (st / theta + Scalar(1)) * inv_t2 * d;
@@ -81,7 +87,7 @@ inline Eigen::Matrix<typename V3::Scalar, 3, 3> exp3(const Eigen::MatrixBase<V3>
     const Scalar ct = cos(theta), st = sin(theta);
     a = ct;
     b = st / theta;
-    c = (Scalar(1) - ct) / t;
+    c = internal::oneMinusCos(st, ct) / t;
   } else {
     a = Scalar(1) - t / Scalar(2);
     b = Scalar(1) - t / Scalar(6);
@@ -143,7 +149,7 @@ inline void Jexp3(const Eigen::MatrixBase<V3>& w, Eigen::MatrixBase<M3>& J) {
   } else {
     const Scalar st = sin(theta), ct = cos(theta);
     a = st / theta;
-    b = -(Scalar(1) - ct) / n;
+    b = -internal::oneMinusCos(st, ct) / n;
     c = (Scalar(1) - a) / n;
   }
   const Scalar bx = b * w[0], by = b * w[1], bz = b * w[2];
@@ -223,15 +229,18 @@ inline Eigen::Matrix<typename M3::Scalar, 3, 1> log3(const Eigen::MatrixBase<M3>
     return internal::log3Candidate(M, yy, 1, theta);
   }
 
-  // Rounding can put the trace a few ulps above 3: clamp so that the angle stays real.
-  if (tr > Scalar(3) - tau3)
-    theta = sqrt(std::max(Scalar(2) * (Scalar(1) - ctheta), Scalar(0)) + eps * eps);
-  else
-    theta = acos(ctheta);
-  const Vector3 v = unSkew(M);
-  if (theta >= tau3) return (theta / sin(theta)) * v;
-  const Scalar s = v.squaredNorm();
-  return (Scalar(1) + s / Scalar(6) + Scalar(3) * s * s / Scalar(40)) * v;
+  const Vector3 v = unSkew(M);  // sin(theta) times the axis
+  if (tr > Scalar(3) - tau3) {
+    // Below about 2.5e-3 rad the trace no longer resolves the angle (1 - cos theta is lost under the rounding
+    // of the trace, and a trace a few ulps above 3 has no angle at all): take it from |v| = sin theta through
+    // the series of asin(s) / s, exact to rounding here. The angle stays epsilon at the identity.
+    const Scalar s = v.squaredNorm();
+    const Vector3 r = (Scalar(1) + s / Scalar(6) + Scalar(3) * s * s / Scalar(40)) * v;
+    theta = sqrt(r.squaredNorm() + eps * eps);
+    return r;
+  }
+  theta = acos(ctheta);
+  return (theta / sin(theta)) * v;
 }
 
 template <typename Q>
@@ -270,7 +279,7 @@ inline void Jlog3(const Scalar& theta, const Eigen::MatrixBase<V3>& r, Eigen::Ma
     d = t2 / S(720) + S(1) / S(12);
   } else {
     const S st = sin(theta), ct = cos(theta);
-    const S omc = S(1) - ct;
+    const S omc = internal::oneMinusCos(st, ct);
     g = theta * st / (S(2) * omc);
     d = S(1) / (theta * theta) - st / (S(2) * theta * omc);
   }
@@ -310,7 +319,7 @@ inline Eigen::Matrix<typename M3::Scalar, 3, 3> Hlog3(const Eigen::MatrixBase<M3
     internal::jlog3CoefficientsSeries(Scalar(theta * theta), alpha, beta, dalpha_t, dbeta_t);
   } else {
     const Scalar st = sin(theta), ct = cos(theta);
-    const Scalar b = Scalar(1) / (Scalar(2) * (Scalar(1) - ct));
+    const Scalar b = Scalar(1) / (Scalar(2) * internal::oneMinusCos(st, ct));
     const Scalar t2 = theta * theta;
     alpha = b * theta * st;
     beta = (Scalar(1) - alpha) / t2;
@@ -346,7 +355,7 @@ inline SE3Tpl<Scalar, 0> exp6Impl(const V& v, const W& w) {
     const Scalar st = sin(theta), ct = cos(theta);
     const Scalar inv_t = Scalar(1) / t;
     c = st / theta;
-    f = (Scalar(1) - ct) * inv_t;
+    f = oneMinusCos(st, ct) * inv_t;
     g = (Scalar(1) - c) * inv_t;
     a = ct;
   }
@@ -413,8 +422,9 @@ inline Eigen::Matrix<typename V6::Scalar, 7, 1> exp6_quat(const Eigen::MatrixBas
     g = Scalar(1) / Scalar(6) - t / Scalar(120);
   } else {
     const Scalar inv_t = Scalar(1) / t;
-    f = (Scalar(1) - cos(theta)) * inv_t;
-    g = (theta - sin(theta)) * inv_t / theta;
+    const Scalar st = sin(theta), ct = cos(theta);
+    f = internal::oneMinusCos(st, ct) * inv_t;
+    g = (theta - st) * inv_t / theta;
   }
   const Vector3 wxv = w.cross(v);
   Eigen::Matrix<Scalar, 7, 1> res;
@@ -442,7 +452,7 @@ inline MotionTpl<S, O> log6(const SE3Tpl<S, O>& M) {
     beta = s / S(720) + S(1) / S(12);
   } else {
     const S st = sin(theta), ct = cos(theta);
-    const S omc = S(1) - ct;
+    const S omc = internal::oneMinusCos(st, ct);
     alpha = theta * st / (S(2) * omc);
     beta = S(1) / (theta * theta) - st / (S(2) * theta * omc);
   }
@@ -522,5 +532,28 @@ inline Eigen::Matrix<S, 6, 6> Jlog6(const SE3Tpl<S, O>& M) {
   Jlog6(M, J);
   return J;
 }
+
+// Instantiated for double on plain types in the library.
+extern template Eigen::Matrix3d exp3<Eigen::Vector3d>(const Eigen::MatrixBase<Eigen::Vector3d>&);
+extern template Eigen::Quaterniond exp3_quat<Eigen::Vector3d>(const Eigen::MatrixBase<Eigen::Vector3d>&);
+extern template Eigen::Matrix3d Jexp3<Eigen::Vector3d>(const Eigen::MatrixBase<Eigen::Vector3d>&);
+extern template Eigen::Vector3d log3<Eigen::Matrix3d>(const Eigen::MatrixBase<Eigen::Matrix3d>&, double&);
+extern template Eigen::Vector3d log3<Eigen::Quaterniond>(const Eigen::QuaternionBase<Eigen::Quaterniond>&,
+                                                         double&);
+extern template Eigen::Matrix3d Jlog3<double, Eigen::Vector3d>(const double&,
+                                                               const Eigen::MatrixBase<Eigen::Vector3d>&);
+extern template Eigen::Matrix3d Hlog3<Eigen::Matrix3d, Eigen::Vector3d>(const Eigen::MatrixBase<Eigen::Matrix3d>&,
+                                                                        const Eigen::MatrixBase<Eigen::Vector3d>&);
+extern template SE3 exp6<Motion>(const MotionDense<Motion>&);
+extern template SE3 exp6<Eigen::Matrix<double, 6, 1>>(const Eigen::MatrixBase<Eigen::Matrix<double, 6, 1>>&);
+extern template Eigen::Matrix<double, 7, 1> exp6_quat<Eigen::Matrix<double, 6, 1>>(
+    const Eigen::MatrixBase<Eigen::Matrix<double, 6, 1>>&);
+extern template Motion log6<double, 0>(const SE3&);
+extern template Motion log6<Eigen::Matrix4d>(const Eigen::MatrixBase<Eigen::Matrix4d>&);
+extern template Motion log6_quat<Eigen::Matrix<double, 7, 1>>(const Eigen::MatrixBase<Eigen::Matrix<double, 7, 1>>&);
+extern template Eigen::Matrix<double, 6, 6> Jexp6<Motion>(const MotionDense<Motion>&);
+extern template Eigen::Matrix<double, 6, 6> Jexp6<Eigen::Matrix<double, 6, 1>>(
+    const Eigen::MatrixBase<Eigen::Matrix<double, 6, 1>>&);
+extern template Eigen::Matrix<double, 6, 6> Jlog6<double, 0>(const SE3&);
 
 }  // namespace velkor

@@ -26,12 +26,12 @@ class InertiaTpl : public InertiaBase<InertiaTpl<_Scalar, _Options>> {
   typedef Eigen::Matrix<Scalar, 10, 1, Options> Vector10;
   typedef Eigen::Matrix<Scalar, 3, 3, Options> Matrix3;
   typedef Eigen::Matrix<Scalar, 6, 6, Options> Matrix6;
-  typedef Symmetric3Tpl<Scalar, Options> Symmetric3;
-  typedef MotionTpl<Scalar, Options> Motion;
-  typedef ForceTpl<Scalar, Options> Force;
-  typedef SE3Tpl<Scalar, Options> SE3;
-  typedef PseudoInertiaTpl<Scalar, Options> PseudoInertia;
-  typedef LogCholeskyParametersTpl<Scalar, Options> LogCholeskyParameters;
+  typedef Symmetric3Tpl<_Scalar, _Options> Symmetric3;
+  typedef MotionTpl<_Scalar, _Options> Motion;
+  typedef ForceTpl<_Scalar, _Options> Force;
+  typedef SE3Tpl<_Scalar, _Options> SE3;
+  typedef PseudoInertiaTpl<_Scalar, _Options> PseudoInertia;
+  typedef LogCholeskyParametersTpl<_Scalar, _Options> LogCholeskyParameters;
 
   /// The zero inertia.
   InertiaTpl() : m_mass(0), m_com(Vector3::Zero()), m_inertia() {}

@@ -115,11 +115,11 @@ class MotionTpl : public MotionDense<MotionTpl<_Scalar, _Options>> {
   }
   /// The dual cross product (ad*_self f): (w x f, v x f + w x tau).
   template <typename D>
-  ForceTpl<Scalar, Options> cross(const ForceDense<D>& f) const;
+  ForceTpl<_Scalar, _Options> cross(const ForceDense<D>& f) const;
   template <typename D>
   MotionTpl operator^(const MotionDense<D>& m) const { return cross(m); }
   template <typename D>
-  ForceTpl<Scalar, Options> operator^(const ForceDense<D>& f) const { return cross(f); }
+  ForceTpl<_Scalar, _Options> operator^(const ForceDense<D>& f) const { return cross(f); }
 
   /// Power: v.f + w.tau.
   template <typename D>

@@ -22,8 +22,8 @@ class PseudoInertiaTpl {
   typedef Eigen::Matrix<Scalar, 10, 1, Options> Vector10;
   typedef Eigen::Matrix<Scalar, 3, 3, Options> Matrix3;
   typedef Eigen::Matrix<Scalar, 4, 4, Options> Matrix4;
-  typedef InertiaTpl<Scalar, Options> Inertia;
-  typedef Symmetric3Tpl<Scalar, Options> Symmetric3;
+  typedef InertiaTpl<_Scalar, _Options> Inertia;
+  typedef Symmetric3Tpl<_Scalar, _Options> Symmetric3;
 
   Scalar mass;
   Vector3 h;
@@ -119,9 +119,9 @@ class LogCholeskyParametersTpl {
   typedef Eigen::Matrix<Scalar, 6, 1, Options> Vector6;
   typedef Eigen::Matrix<Scalar, 10, 1, Options> Vector10;
   typedef Eigen::Matrix<Scalar, 10, 10, Options> Matrix10;
-  typedef InertiaTpl<Scalar, Options> Inertia;
-  typedef PseudoInertiaTpl<Scalar, Options> PseudoInertia;
-  typedef Symmetric3Tpl<Scalar, Options> Symmetric3;
+  typedef InertiaTpl<_Scalar, _Options> Inertia;
+  typedef PseudoInertiaTpl<_Scalar, _Options> PseudoInertia;
+  typedef Symmetric3Tpl<_Scalar, _Options> Symmetric3;
 
   Vector10 parameters;
 

@@ -23,9 +23,9 @@ class SE3Tpl : public SE3Base<SE3Tpl<_Scalar, _Options>> {
   typedef Eigen::Matrix<Scalar, 4, 4, Options> Matrix4;
   typedef Eigen::Matrix<Scalar, 6, 6, Options> Matrix6;
   typedef Eigen::Quaternion<Scalar, Options> Quaternion;
-  typedef MotionTpl<Scalar, Options> Motion;
-  typedef ForceTpl<Scalar, Options> Force;
-  typedef InertiaTpl<Scalar, Options> Inertia;
+  typedef MotionTpl<_Scalar, _Options> Motion;
+  typedef ForceTpl<_Scalar, _Options> Force;
+  typedef InertiaTpl<_Scalar, _Options> Inertia;
   typedef Matrix4 HomogeneousMatrixType;
   typedef Matrix6 ActionMatrixType;
 

@@ -1,0 +1,88 @@
+// Text, XML and string archives: non-finite values round trip, loads are all or nothing, a failed save
+// leaves the previous file whole.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "velkor/serialization/archive.hpp"
+#include "velkor/serialization/eigen.hpp"
+#include "velkor/serialization/vector.hpp"
+
+namespace vs = velkor::serialization;
+
+namespace {
+const double kInf = std::numeric_limits<double>::infinity();
+const double kNan = std::numeric_limits<double>::quiet_NaN();
+
+// A value whose serializer fails half way through a save.
+struct Throwing {
+  template <class Archive>
+  void serialize(Archive&, const unsigned int) {
+    throw std::runtime_error("serializer failure");
+  }
+};
+
+std::string temporaryPath(const char* name) { return std::string(::testing::TempDir()) + name; }
+
+bool sameWithNan(const Eigen::VectorXd& a, const Eigen::VectorXd& b) {
+  if (a.size() != b.size()) return false;
+  for (Eigen::Index k = 0; k < a.size(); ++k)
+    if (!(a[k] == b[k] || (std::isnan(a[k]) && std::isnan(b[k])))) return false;
+  return true;
+}
+}  // namespace
+
+TEST(SerializationArchives, NonFiniteValuesRoundTripThroughEveryTextForm) {
+  Eigen::VectorXd v(4);
+  v << kInf, -kInf, kNan, 1.0 / 3.0;
+  const std::string text_file = temporaryPath("archive.txt"), xml_file = temporaryPath("archive.xml");
+  Eigen::VectorXd from_string, from_text, from_xml;
+  vs::loadFromString(from_string, vs::saveToString(v));
+  vs::saveToText(v, text_file);
+  vs::loadFromText(from_text, text_file);
+  vs::saveToXML(v, xml_file, "vector");
+  vs::loadFromXML(from_xml, xml_file, "vector");
+  EXPECT_TRUE(sameWithNan(from_string, v));
+  EXPECT_TRUE(sameWithNan(from_text, v));
+  EXPECT_TRUE(sameWithNan(from_xml, v));
+  EXPECT_NE(vs::saveToString(v).find("3.33333333333333315e-01"), std::string::npos);
+  std::remove(text_file.c_str());
+  std::remove(xml_file.c_str());
+}
+
+TEST(SerializationArchives, FailedLoadsLeaveTheTargetUnchanged) {
+  const std::vector<double> original{1.0, 2.0};
+  const std::string cases[] = {"", "22 serialization::archive 18 3 0 1", "not an archive", "22 serialization::archive 18 99999999999 0 1"};
+  for (const std::string& text : cases) {
+    std::vector<double> target = original;
+    EXPECT_ANY_THROW(vs::loadFromString(target, text)) << text;
+    EXPECT_EQ(target, original) << text;
+  }
+  std::vector<double> target = original;
+  try {
+    vs::loadFromText(target, "/nonexistent/file.txt");
+    ADD_FAILURE() << "missing file";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "/nonexistent/file.txt does not seem to be a valid file.");
+  }
+  EXPECT_EQ(target, original);
+}
+
+TEST(SerializationArchives, AFailedSaveLeavesThePreviousFileWhole) {
+  const std::string file = temporaryPath("kept.txt");
+  vs::saveToText(std::vector<double>{1.0}, file);
+  std::ifstream before_stream(file);
+  const std::string before((std::istreambuf_iterator<char>(before_stream)), std::istreambuf_iterator<char>());
+  EXPECT_THROW(vs::saveToText(Throwing(), file), std::runtime_error);
+  std::ifstream after_stream(file);
+  const std::string after((std::istreambuf_iterator<char>(after_stream)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(after, before);
+  std::ifstream temporary(file + ".tmp-save");
+  EXPECT_FALSE(temporary.good());
+  std::remove(file.c_str());
+}

@@ -1,0 +1,50 @@
+"""The vector classes under test: every class made by the vector template so far, one row each.
+
+A row gives the class, a maker of distinct elements and the element equality. Later vector classes join
+the shared tests with one row.
+"""
+import numpy as np
+import velkor
+import velkor_containers_probe as probe
+
+
+def _bools(i):
+    return np.array([i % 2 == 0, i % 3 == 0, True, i % 5 == 0][: 2 + i % 3])
+
+
+def _matrix(i):
+    return np.full((2, 2 + i % 3), float(i))
+
+
+def _same_array(a, b):
+    return np.asarray(a).shape == np.asarray(b).shape and np.array_equal(a, b)
+
+
+class VectorKind:
+    def __init__(self, name, cls, make, same, arrays=False, plain=True, wrapped=False):
+        self.name, self.cls, self.make, self.same = name, cls, make, same
+        self.arrays = arrays  # elements are NumPy arrays (element access by int index only)
+        self.plain = plain  # standard allocator: has id and reserve
+        self.wrapped = wrapped  # elements are instances of a wrapped class (proxies)
+
+    def __repr__(self):
+        return self.name
+
+
+VECTOR_KINDS = [
+    VectorKind("StdVec_VectorXb", velkor.StdVec_VectorXb, _bools, _same_array, arrays=True),
+    VectorKind("StdVec_MatrixXs", velkor.StdVec_MatrixXs, _matrix, _same_array, arrays=True),
+    VectorKind("StdVec_Point", probe.StdVec_Point, lambda i: probe.Point(i, i + 1, i + 2),
+               lambda a, b: a == b, plain=False, wrapped=True),
+    VectorKind("StdVec_Short", probe.StdVec_Short, lambda i: i + 1, lambda a, b: a == b),
+]
+
+
+def make_vector(kind, n):
+    return kind.cls([kind.make(i) for i in range(n)])
+
+
+def assert_holds(kind, vector, expected):
+    assert len(vector) == len(expected)
+    for k, e in enumerate(expected):
+        assert kind.same(vector[k], e), (kind, k)
