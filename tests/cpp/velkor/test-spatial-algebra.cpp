@@ -51,6 +51,21 @@ Eigen::Matrix3d randomRotation() { return Eigen::Quaterniond::UnitRandom().toRot
 
 // ---------------------------------------------------------------------------------------------------------
 
+TEST(SpatialSkew, CrossProductMatrices) {
+  std::srand(7);
+  for (int k = 0; k < 20; ++k) {
+    const Eigen::Vector3d u = Eigen::Vector3d::Random(), v = Eigen::Vector3d::Random(), x = Eigen::Vector3d::Random();
+    EXPECT_TRUE(near(skew(u) * x, u.cross(x)));
+    EXPECT_EQ(skew(u), skewRef(u));
+    EXPECT_EQ(unSkew(skew(u)), u);
+    EXPECT_TRUE(near(skewSquare(u, v), skewRef(u) * skewRef(v)));
+    EXPECT_TRUE(near(skewSquare(u, v) * x, u.cross(v.cross(x))));
+    EXPECT_TRUE(near(alphaSkew(2.5, u), 2.5 * skewRef(u)));
+    const Eigen::Matrix3d A = Eigen::Matrix3d::Random();
+    EXPECT_EQ(unSkew(Eigen::Matrix3d(A + A.transpose())), Eigen::Vector3d::Zero());
+  }
+}
+
 TEST(SpatialSymmetric3, StorageIsTheLowerTriangleRowByRow) {
   Eigen::Matrix3d M;
   M << 1, 9, 9, 2, 3, 9, 4, 5, 6;

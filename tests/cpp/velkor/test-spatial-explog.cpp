@@ -256,3 +256,33 @@ TEST(SpatialExpLog, SE3JacobiansMatchFiniteDifferences) {
   expected.topRightCorner<3, 3>() = 0.5 * skewRef(v);
   EXPECT_TRUE(near(Jlog6(SE3(Eigen::Matrix3d::Identity(), v)), expected, 1e-15));
 }
+
+TEST(SpatialExpLog, DoublePrecisionAgreesWithExtendedPrecision) {
+  // The same templates over long double take their own thresholds, so this compares two independent
+  // evaluations; it catches digits lost to cancellation near the branch points.
+  typedef long double LD;
+  typedef Eigen::Matrix<LD, 3, 1> Vector3L;
+  typedef Eigen::Matrix<LD, 6, 1> Vector6L;
+  std::srand(127);
+  auto err = [](const auto& a, const auto& b) { return double((a.template cast<LD>() - b).cwiseAbs().maxCoeff()); };
+  for (const Sample& s : rotationTable()) {
+    SCOPED_TRACE(s.angle);
+    const Vector6 nu = (Vector6() << Eigen::Vector3d::Random(), s.w).finished();
+    const Vector6L nul = nu.cast<LD>();
+    const Eigen::Vector3d u = Eigen::Vector3d::Random();
+    EXPECT_LT(err(exp3(s.w), exp3(Vector3L(s.w.cast<LD>()))), 1e-15);
+    EXPECT_LT(err(Jexp3(s.w), Jexp3(Vector3L(s.w.cast<LD>()))), 1e-15);
+    EXPECT_LT(err(exp6(nu).toHomogeneousMatrix(), exp6(nul).toHomogeneousMatrix()), 1e-15);
+    EXPECT_LT(err(Jexp6(nu), Jexp6(nul)), 5e-12);
+    if (s.angle > pi - 1e-3) continue;  // the logarithm's sign is not defined at pi
+    const SE3 M = exp6(nu);
+    const SE3Tpl<LD> Ml = M.cast<LD>();
+    // Towards pi the logarithm itself is ill-conditioned: d theta = d cos(theta) / sin(theta).
+    const double condition = 1 + 1 / (pi - s.angle);
+    EXPECT_LT(err(log3(M.rotation()), log3(Ml.rotation())), 2e-15 * condition);
+    EXPECT_LT(err(Jlog3(M.rotation()), Jlog3(Ml.rotation())), 2e-15 * condition);
+    EXPECT_LT(err(Hlog3(M.rotation(), u), Hlog3(Ml.rotation(), Vector3L(u.cast<LD>()))), 1e-14 * condition);
+    EXPECT_LT(err(log6(M).toVector(), log6(Ml).toVector()), 5e-12);
+    EXPECT_LT(err(Jlog6(M), Jlog6(Ml)), 5e-12);
+  }
+}

@@ -13,6 +13,18 @@ struct ExpLogConstants {
   static Scalar eps2() { return eps() * eps(); }
 };
 
+/// sin theta, cos theta and 1 - cos theta = 2 sin^2(theta/2) from one sine and one cosine of the half angle, so
+/// that 1 - cos theta keeps all its digits at small angles.
+template <typename Scalar>
+inline void sinCos(const Scalar& theta, Scalar& st, Scalar& ct, Scalar& omc) {
+  using std::cos;
+  using std::sin;
+  const Scalar sh = sin(theta / Scalar(2)), ch = cos(theta / Scalar(2));
+  st = Scalar(2) * sh * ch;
+  omc = Scalar(2) * sh * sh;
+  ct = Scalar(1) - omc;
+}
+
 /// 1 - cos(theta) from its sine and cosine without cancellation: sin^2 / (1 + cos) while cos > 0.
 template <typename Scalar>
 inline Scalar oneMinusCos(const Scalar& st, const Scalar& ct) {
@@ -38,7 +50,8 @@ inline void jlog3CoefficientsSeries(const Scalar& t2, Scalar& alpha, Scalar& bet
                     t2 * (Scalar(8) * b3 + t2 * (Scalar(10) * b4 + t2 * (Scalar(12) * b5 + t2 * Scalar(14) * b6))))));
   dbeta_over_theta =
       Scalar(2) * b1 +
-      t2 * (Scalar(4) * b2 + t2 * (Scalar(6) * b3 + t2 * (Scalar(8) * b4 + t2 * (Scalar(10) * b5 + t2 * Scalar(12) * b6))));
+      t2 * (Scalar(4) * b2 +
+            t2 * (Scalar(6) * b3 + t2 * (Scalar(8) * b4 + t2 * (Scalar(10) * b5 + t2 * Scalar(12) * b6))));
 }
 
 /// The coupling block C(q, w) of Jexp6 and Jlog6:
@@ -55,22 +68,66 @@ inline Eigen::Matrix<Scalar, 3, 3> se3Coupling(const Eigen::MatrixBase<V1>& q, c
   return C;
 }
 
-/// beta and gamma of the coupling block from theta^2.
+/// beta and gamma of the coupling block from theta, theta^2 and, above the series threshold, sin and cos theta.
 template <typename Scalar>
-inline void se3CouplingCoefficients(const Scalar& theta, const Scalar& theta2, Scalar& beta, Scalar& gamma) {
-  using std::cos;
-  using std::sin;
+inline void se3CouplingCoefficients(const Scalar& theta, const Scalar& theta2, const Scalar& st, const Scalar& ct,
+                                    Scalar& beta, Scalar& gamma) {
   if (theta < epsilonFourthRoot<Scalar>()) {
     beta = theta2 / Scalar(720) + Scalar(1) / Scalar(12);
     gamma = Scalar(1) / Scalar(360);
   } else {
-    const Scalar st = sin(theta), ct = cos(theta);
     const Scalar d = Scalar(1) / (Scalar(2) * oneMinusCos(st, ct));
     const Scalar inv_t2 = Scalar(1) / theta2;
     beta = inv_t2 - (st / theta) * d;
     gamma = Scalar(-2) * inv_t2 * inv_t2 + (st / theta + Scalar(1)) * inv_t2 * d;
   }
 }
+
+/// Jexp3 = a I + b [w]x + c w w^T from n = |w|^2, theta = |w| and, above the series threshold, sin and cos theta.
+template <typename Scalar>
+inline void jexp3Coefficients(const Scalar& n, const Scalar& theta, const Scalar& st, const Scalar& ct, Scalar& a,
+                              Scalar& b, Scalar& c) {
+  if (theta < epsilonFourthRoot<Scalar>()) {
+    a = Scalar(1) - n / Scalar(6);
+    b = -(Scalar(0.5) - n / Scalar(24));
+    c = Scalar(1) / Scalar(6) - n / Scalar(120);
+  } else {
+    a = st / theta;
+    b = -oneMinusCos(st, ct) / n;
+    c = (Scalar(1) - a) / n;
+  }
+}
+
+/// Jlog3 = g I + d r r^T + 1/2 [r]x from the angle and, above the series threshold, its sine and cosine.
+template <typename Scalar>
+inline void jlog3Coefficients(const Scalar& theta, const Scalar& st, const Scalar& ct, Scalar& g, Scalar& d) {
+  if (theta < epsilonFourthRoot<Scalar>()) {
+    const Scalar t2 = theta * theta;
+    g = (Scalar(2) - t2 / Scalar(6)) / Scalar(2);
+    d = t2 / Scalar(720) + Scalar(1) / Scalar(12);
+  } else {
+    const Scalar omc = oneMinusCos(st, ct);
+    g = theta * st / (Scalar(2) * omc);
+    d = Scalar(1) / (theta * theta) - st / (Scalar(2) * theta * omc);
+  }
+}
+
+/// J = diag + skew part (coefficient k on [v]x) + c v v^T, every entry of J written.
+template <typename Scalar, typename V3, typename M3>
+inline void fillDiagonalSkewOuter(const Scalar& diag, const Scalar& k, const Scalar& c, const V3& v, M3& J) {
+  const Scalar kx = k * v[0], ky = k * v[1], kz = k * v[2];
+  J(0, 0) = diag;
+  J(1, 1) = diag;
+  J(2, 2) = diag;
+  J(0, 1) = -kz;
+  J(1, 0) = kz;
+  J(0, 2) = ky;
+  J(2, 0) = -ky;
+  J(1, 2) = -kx;
+  J(2, 1) = kx;
+  J.noalias() += (c * v) * v.transpose();
+}
+
 }  // namespace internal
 
 template <typename V3>
@@ -84,10 +141,11 @@ inline Eigen::Matrix<typename V3::Scalar, 3, 3> exp3(const Eigen::MatrixBase<V3>
   const Scalar theta = sqrt(t);
   Scalar a, b, c;
   if (theta > epsilonFourthRoot<Scalar>()) {
-    const Scalar ct = cos(theta), st = sin(theta);
+    Scalar st, ct, omc;
+    internal::sinCos(theta, st, ct, omc);
     a = ct;
     b = st / theta;
-    c = internal::oneMinusCos(st, ct) / t;
+    c = omc / t;
   } else {
     a = Scalar(1) - t / Scalar(2);
     b = Scalar(1) - t / Scalar(6);
@@ -141,28 +199,13 @@ inline void Jexp3(const Eigen::MatrixBase<V3>& w, Eigen::MatrixBase<M3>& J) {
   using std::sqrt;
   const Scalar n = (w[0] * w[0] + w[1] * w[1]) + w[2] * w[2];
   const Scalar theta = sqrt(n);
-  Scalar a, b, c;
-  if (theta < epsilonFourthRoot<Scalar>()) {
-    a = Scalar(1) - n / Scalar(6);
-    b = -(Scalar(0.5) - n / Scalar(24));
-    c = Scalar(1) / Scalar(6) - n / Scalar(120);
-  } else {
-    const Scalar st = sin(theta), ct = cos(theta);
-    a = st / theta;
-    b = -internal::oneMinusCos(st, ct) / n;
-    c = (Scalar(1) - a) / n;
+  Scalar st(0), ct(1), a, b, c;
+  if (theta >= epsilonFourthRoot<Scalar>()) {
+    st = sin(theta);
+    ct = cos(theta);
   }
-  const Scalar bx = b * w[0], by = b * w[1], bz = b * w[2];
-  J(0, 0) = a;
-  J(1, 1) = a;
-  J(2, 2) = a;
-  J(0, 1) = -bz;
-  J(1, 0) = bz;
-  J(0, 2) = by;
-  J(2, 0) = -by;
-  J(1, 2) = -bx;
-  J(2, 1) = bx;
-  J.noalias() += (c * w) * w.transpose();
+  internal::jexp3Coefficients(n, theta, st, ct, a, b, c);
+  internal::fillDiagonalSkewOuter(a, b, c, w, J);
 }
 
 template <typename V3>
@@ -194,12 +237,16 @@ inline Eigen::Matrix<Scalar, 3, 1> log3Candidate(const M3& M, const Scalar& d, i
 }
 }  // namespace internal
 
+namespace internal {
+/// log3 that also hands out sin theta and cos theta, for the Jacobians and log6 that need them next.
 template <typename M3>
-inline Eigen::Matrix<typename M3::Scalar, 3, 1> log3(const Eigen::MatrixBase<M3>& R, typename M3::Scalar& theta) {
+inline Eigen::Matrix<typename M3::Scalar, 3, 1> log3Impl(const Eigen::MatrixBase<M3>& R, typename M3::Scalar& theta,
+                                                         typename M3::Scalar& st, typename M3::Scalar& ct) {
   EIGEN_STATIC_ASSERT_MATRIX_SPECIFIC_SIZE(M3, 3, 3);
   typedef typename M3::Scalar Scalar;
   typedef Eigen::Matrix<Scalar, 3, 1> Vector3;
   using std::acos;
+  using std::cos;
   using std::isnan;
   using std::sin;
   using std::sqrt;
@@ -221,12 +268,14 @@ inline Eigen::Matrix<typename M3::Scalar, 3, 1> log3(const Eigen::MatrixBase<M3>
     const Scalar xx = Scalar(2) * M(0, 0) - tr + Scalar(1);
     const Scalar yy = Scalar(2) * M(1, 1) - tr + Scalar(1);
     const Scalar zz = Scalar(2) * M(2, 2) - tr + Scalar(1);
-    if (xx >= yy) {
-      if (xx < zz) return internal::log3Candidate(M, zz, 2, theta);
-      return internal::log3Candidate(M, xx, 0, theta);
-    }
-    if (zz > yy) return internal::log3Candidate(M, zz, 2, theta);
-    return internal::log3Candidate(M, yy, 1, theta);
+    Vector3 r;
+    if (xx >= yy)
+      r = xx < zz ? log3Candidate(M, zz, 2, theta) : log3Candidate(M, xx, 0, theta);
+    else
+      r = zz > yy ? log3Candidate(M, zz, 2, theta) : log3Candidate(M, yy, 1, theta);
+    st = sin(theta);
+    ct = cos(theta);
+    return r;
   }
 
   const Vector3 v = unSkew(M);  // sin(theta) times the axis
@@ -237,10 +286,21 @@ inline Eigen::Matrix<typename M3::Scalar, 3, 1> log3(const Eigen::MatrixBase<M3>
     const Scalar s = v.squaredNorm();
     const Vector3 r = (Scalar(1) + s / Scalar(6) + Scalar(3) * s * s / Scalar(40)) * v;
     theta = sqrt(r.squaredNorm() + eps * eps);
+    st = sqrt(s);
+    ct = ctheta;
     return r;
   }
   theta = acos(ctheta);
-  return (theta / sin(theta)) * v;
+  st = sin(theta);
+  ct = ctheta;
+  return (theta / st) * v;
+}
+}  // namespace internal
+
+template <typename M3>
+inline Eigen::Matrix<typename M3::Scalar, 3, 1> log3(const Eigen::MatrixBase<M3>& R, typename M3::Scalar& theta) {
+  typename M3::Scalar st, ct;
+  return internal::log3Impl(R, theta, st, ct);
 }
 
 template <typename Q>
@@ -272,28 +332,13 @@ inline void Jlog3(const Scalar& theta, const Eigen::MatrixBase<V3>& r, Eigen::Ma
   typedef typename V3::Scalar S;
   using std::cos;
   using std::sin;
-  S g, d;
-  if (theta < epsilonFourthRoot<S>()) {
-    const S t2 = theta * theta;
-    g = (S(2) - t2 / S(6)) / S(2);
-    d = t2 / S(720) + S(1) / S(12);
-  } else {
-    const S st = sin(theta), ct = cos(theta);
-    const S omc = internal::oneMinusCos(st, ct);
-    g = theta * st / (S(2) * omc);
-    d = S(1) / (theta * theta) - st / (S(2) * theta * omc);
+  S st(0), ct(1), g, d;
+  if (theta >= epsilonFourthRoot<S>()) {
+    st = sin(theta);
+    ct = cos(theta);
   }
-  const S hx = S(0.5) * r[0], hy = S(0.5) * r[1], hz = S(0.5) * r[2];
-  J(0, 0) = g;
-  J(1, 1) = g;
-  J(2, 2) = g;
-  J(0, 1) = -hz;
-  J(1, 0) = hz;
-  J(0, 2) = hy;
-  J(2, 0) = -hy;
-  J(1, 2) = -hx;
-  J(2, 1) = hx;
-  J.noalias() += (d * r) * r.transpose();
+  internal::jlog3Coefficients(S(theta), st, ct, g, d);
+  internal::fillDiagonalSkewOuter(g, S(0.5), d, r, J);
 }
 
 template <typename Scalar, typename V3>
@@ -308,17 +353,14 @@ inline Eigen::Matrix<typename M3::Scalar, 3, 3> Hlog3(const Eigen::MatrixBase<M3
                                                        const Eigen::MatrixBase<V3>& u) {
   typedef typename M3::Scalar Scalar;
   typedef Eigen::Matrix<Scalar, 3, 1> Vector3;
-  using std::cos;
-  using std::sin;
-  Scalar theta;
-  const Vector3 r = log3(R, theta);
+  Scalar theta, st, ct;
+  const Vector3 r = internal::log3Impl(R, theta, st, ct);
   // Jlog3 = alpha I + beta r r^T + 1/2 [r]x; H = alpha' theta_dot I + beta' theta_dot r r^T
   //   + beta (rdot r^T + r rdot^T) + 1/2 [rdot]x, with rdot = Jlog3 u and theta theta_dot = r . rdot.
   Scalar alpha, beta, dalpha_t, dbeta_t;  // dalpha_t = alpha'(theta) / theta, the same for beta
   if (theta < Scalar(0.5)) {
     internal::jlog3CoefficientsSeries(Scalar(theta * theta), alpha, beta, dalpha_t, dbeta_t);
   } else {
-    const Scalar st = sin(theta), ct = cos(theta);
     const Scalar b = Scalar(1) / (Scalar(2) * internal::oneMinusCos(st, ct));
     const Scalar t2 = theta * theta;
     alpha = b * theta * st;
@@ -352,10 +394,11 @@ inline SE3Tpl<Scalar, 0> exp6Impl(const V& v, const W& w) {
     g = Scalar(1) / Scalar(6) - t / Scalar(120);
     a = Scalar(1) - t / Scalar(2);
   } else {
-    const Scalar st = sin(theta), ct = cos(theta);
+    Scalar st, ct, omc;
+    sinCos(theta, st, ct, omc);
     const Scalar inv_t = Scalar(1) / t;
     c = st / theta;
-    f = oneMinusCos(st, ct) * inv_t;
+    f = omc * inv_t;
     g = (Scalar(1) - c) * inv_t;
     a = ct;
   }
@@ -380,15 +423,24 @@ inline SE3Tpl<Scalar, 0> exp6Impl(const V& v, const W& w) {
 
 template <typename Scalar, typename V, typename W, typename M6>
 inline void Jexp6Impl(const V& v, const W& w, M6& J) {
+  using std::cos;
+  using std::sin;
   using std::sqrt;
   const Scalar n = w[2] * w[2] + (w[0] * w[0] + w[1] * w[1]);
   const Scalar theta = sqrt(n);
+  Scalar st(0), ct(1);
+  if (theta >= epsilonFourthRoot<Scalar>()) {
+    st = sin(theta);
+    ct = cos(theta);
+  }
+  Scalar a, b, c;
+  jexp3Coefficients(n, theta, st, ct, a, b, c);
   auto A = J.template block<3, 3>(3, 3);
-  Jexp3(w, A);
+  fillDiagonalSkewOuter(a, b, c, w, A);
   J.template block<3, 3>(0, 0) = A;
   const Eigen::Matrix<Scalar, 3, 1> q = A.transpose() * v;
   Scalar beta, gamma;
-  se3CouplingCoefficients(theta, n, beta, gamma);
+  se3CouplingCoefficients(theta, n, st, ct, beta, gamma);
   const Eigen::Matrix<Scalar, 3, 3> C = se3Coupling(q, w, n, beta, gamma);
   J.template block<3, 3>(0, 3).noalias() = -A * C;
   J.template block<3, 3>(3, 0).setZero();
@@ -422,8 +474,9 @@ inline Eigen::Matrix<typename V6::Scalar, 7, 1> exp6_quat(const Eigen::MatrixBas
     g = Scalar(1) / Scalar(6) - t / Scalar(120);
   } else {
     const Scalar inv_t = Scalar(1) / t;
-    const Scalar st = sin(theta), ct = cos(theta);
-    f = internal::oneMinusCos(st, ct) * inv_t;
+    Scalar st, ct, omc;
+    internal::sinCos(theta, st, ct, omc);
+    f = omc * inv_t;
     g = (theta - st) * inv_t / theta;
   }
   const Vector3 wxv = w.cross(v);
@@ -436,12 +489,10 @@ inline Eigen::Matrix<typename V6::Scalar, 7, 1> exp6_quat(const Eigen::MatrixBas
 template <typename S, int O>
 inline MotionTpl<S, O> log6(const SE3Tpl<S, O>& M) {
   typedef Eigen::Matrix<S, 3, 1> Vector3;
-  using std::cos;
-  using std::sin;
   const Eigen::Matrix<S, 3, 3, O>& R = M.rotation();
   const auto& p = M.translation();
-  S theta;
-  const Vector3 r = log3(R, theta);
+  S theta, st, ct;
+  const Vector3 r = internal::log3Impl(R, theta, st, ct);
   // sin^2(theta) and the trace from R as given.
   const S a0 = (R(1, 0) - R(0, 1)) / S(2), a1 = (R(0, 2) - R(2, 0)) / S(2), a2 = (R(2, 1) - R(1, 2)) / S(2);
   const S s = a0 * a0 + (a1 * a1 + a2 * a2);
@@ -451,7 +502,6 @@ inline MotionTpl<S, O> log6(const SE3Tpl<S, O>& M) {
     alpha = S(1) - s / S(12) - s * s / S(720);
     beta = s / S(720) + S(1) / S(12);
   } else {
-    const S st = sin(theta), ct = cos(theta);
     const S omc = internal::oneMinusCos(st, ct);
     alpha = theta * st / (S(2) * omc);
     beta = S(1) / (theta * theta) - st / (S(2) * theta * omc);
@@ -514,14 +564,16 @@ inline Eigen::Matrix<typename V6::Scalar, 6, 6> Jexp6(const Eigen::MatrixBase<V6
 
 template <typename S, int O, typename M6>
 inline void Jlog6(const SE3Tpl<S, O>& M, Eigen::MatrixBase<M6>& J) {
-  S theta;
-  const Eigen::Matrix<S, 3, 1> r = log3(M.rotation(), theta);
+  S theta, st, ct;
+  const Eigen::Matrix<S, 3, 1> r = internal::log3Impl(M.rotation(), theta, st, ct);
+  S g, d;
+  internal::jlog3Coefficients(theta, st, ct, g, d);
   auto A = J.template block<3, 3>(3, 3);
-  Jlog3(theta, r, A);
+  internal::fillDiagonalSkewOuter(g, S(0.5), d, r, A);
   J.template block<3, 3>(0, 0) = A;
   S beta, gamma;
   const S theta2 = theta * theta;
-  internal::se3CouplingCoefficients(theta, theta2, beta, gamma);
+  internal::se3CouplingCoefficients(theta, theta2, st, ct, beta, gamma);
   const Eigen::Matrix<S, 3, 3> C = internal::se3Coupling(M.translation(), r, theta2, beta, gamma);
   J.template block<3, 3>(0, 3).noalias() = C * A;
   J.template block<3, 3>(3, 0).setZero();

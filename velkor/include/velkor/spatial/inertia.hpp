@@ -195,14 +195,7 @@ class InertiaTpl : public InertiaBase<InertiaTpl<_Scalar, _Options>> {
 
   /// [v x*] I, written into M.
   template <typename D, typename M6>
-  void vxi(const MotionDense<D>& v, Eigen::MatrixBase<M6>& M) const {
-    const Matrix6 I6 = matrix();
-    const Matrix3 W = skew(v.derived().angular());
-    const Matrix3 V = skew(v.derived().linear());
-    M.template topRows<3>().noalias() = W * I6.template topRows<3>();
-    M.template bottomRows<3>().noalias() = V * I6.template topRows<3>();
-    M.template bottomRows<3>().noalias() += W * I6.template bottomRows<3>();
-  }
+  void vxi(const MotionDense<D>& v, Eigen::MatrixBase<M6>& M) const;
   template <typename D>
   Matrix6 vxi(const MotionDense<D>& v) const {
     Matrix6 M;
@@ -211,14 +204,7 @@ class InertiaTpl : public InertiaBase<InertiaTpl<_Scalar, _Options>> {
   }
   /// I [v x], written into M.
   template <typename D, typename M6>
-  void ivx(const MotionDense<D>& v, Eigen::MatrixBase<M6>& M) const {
-    const Matrix6 I6 = matrix();
-    const Matrix3 W = skew(v.derived().angular());
-    const Matrix3 V = skew(v.derived().linear());
-    M.template leftCols<3>().noalias() = I6.template leftCols<3>() * W;
-    M.template rightCols<3>().noalias() = I6.template leftCols<3>() * V;
-    M.template rightCols<3>().noalias() += I6.template rightCols<3>() * W;
-  }
+  void ivx(const MotionDense<D>& v, Eigen::MatrixBase<M6>& M) const;
   template <typename D>
   Matrix6 ivx(const MotionDense<D>& v) const {
     Matrix6 M;
@@ -228,27 +214,7 @@ class InertiaTpl : public InertiaBase<InertiaTpl<_Scalar, _Options>> {
   /// The time derivative of the inertia of a body moving with velocity v: [v x*] I - I [v x]. Its top-left
   /// block is zero.
   template <typename D, typename M6>
-  void variation(const MotionDense<D>& v, Eigen::MatrixBase<M6>& M) const {
-    const Matrix6 I6 = matrix();
-    const Matrix3 W = skew(v.derived().angular());
-    const Matrix3 V = skew(v.derived().linear());
-    const Scalar m = m_mass;
-    // Top-left: [w]x m I - m I [w]x = 0.
-    M.template block<3, 3>(0, 0).setZero();
-    // Top-right: [w]x (-m[c]x) - (m I [v]x + (-m[c]x) [w]x).
-    M.template block<3, 3>(0, 3).noalias() = W * I6.template block<3, 3>(0, 3);
-    M.template block<3, 3>(0, 3).noalias() -= I6.template block<3, 3>(0, 3) * W;
-    M.template block<3, 3>(0, 3) -= m * V;
-    // Bottom-left: [v]x m + [w]x (m[c]x) - (m[c]x) [w]x.
-    M.template block<3, 3>(3, 0) = m * V;
-    M.template block<3, 3>(3, 0).noalias() += W * I6.template block<3, 3>(3, 0);
-    M.template block<3, 3>(3, 0).noalias() -= I6.template block<3, 3>(3, 0) * W;
-    // Bottom-right: [v]x (-m[c]x) + [w]x Ib - (m[c]x [v]x + Ib [w]x).
-    M.template block<3, 3>(3, 3).noalias() = V * I6.template block<3, 3>(0, 3);
-    M.template block<3, 3>(3, 3).noalias() -= I6.template block<3, 3>(3, 0) * V;
-    M.template block<3, 3>(3, 3).noalias() += W * I6.template block<3, 3>(3, 3);
-    M.template block<3, 3>(3, 3).noalias() -= I6.template block<3, 3>(3, 3) * W;
-  }
+  void variation(const MotionDense<D>& v, Eigen::MatrixBase<M6>& M) const;
   template <typename D>
   Matrix6 variation(const MotionDense<D>& v) const {
     Matrix6 M;
@@ -304,22 +270,7 @@ class InertiaTpl : public InertiaBase<InertiaTpl<_Scalar, _Options>> {
     return FromDiagonal(mass, a, b, c);
   }
   /// Capsule along z: a cylinder of radius r and height h with two hemispherical caps, uniform density.
-  static InertiaTpl FromCapsule(const Scalar& mass, const Scalar& radius, const Scalar& height) {
-    using std::pow;
-    const Scalar pi = Scalar(3.141592653589793238462643383279502884L);
-    const Scalar r = radius, h = height;
-    const Scalar v_h = Scalar(2) / Scalar(3) * pi * pow(r, 3);
-    const Scalar v_c = pi * r * r * h;
-    const Scalar m_h = v_h / (Scalar(2) * v_h + v_c) * mass;
-    const Scalar m_c = v_c / (Scalar(2) * v_h + v_c) * mass;
-    // Distance from the capsule's centre to each cap's centre of mass; 83/320 m r^2 is a hemisphere's
-    // transverse moment about its own centre of mass.
-    const Scalar d = Scalar(0.375) * r + Scalar(0.5) * h;
-    const Scalar a = Scalar(2) * (m_h * d * d + Scalar(0.259375) * m_h * r * r) +
-                     m_c * (Scalar(0.25) * r * r + h * h / Scalar(12));
-    const Scalar c = Scalar(2) * (Scalar(0.4) * m_h * r * r) + Scalar(0.5) * m_c * r * r;
-    return FromDiagonal(mass, a, a, c);
-  }
+  static InertiaTpl FromCapsule(const Scalar& mass, const Scalar& radius, const Scalar& height);
 
   /// The ten dynamic parameters [m, m c, I_O (xx, xy, yy, xz, yz, zz)], I_O = I_C - m [c]x^2 about the origin.
   Vector10 toDynamicParameters() const {
@@ -370,22 +321,9 @@ inline std::string dynamicParametersSizeMessage(long rows) {
 }
 }  // namespace internal
 
-template <typename S, int O>
-template <typename V>
-inline InertiaTpl<S, O> InertiaTpl<S, O>::FromDynamicParameters(const Eigen::MatrixBase<V>& params) {
-  if (params.rows() != 10 || params.cols() != 1)
-    throw std::invalid_argument(internal::dynamicParametersSizeMessage(long(params.rows())));
-  InertiaTpl res;
-  res.m_mass = params[0];
-  res.m_com = params.template segment<3>(1) / res.m_mass;
-  res.m_inertia = Symmetric3(Vector6(params.template tail<6>()));
-  // I_C = I_O - m X[c] = I_O + m [c]x^2.
-  res.m_inertia += alphaSkewSquareOf(res.m_mass, res.m_com);
-  return res;
-}
-
 extern template class InertiaTpl<double, 0>;
 
 }  // namespace velkor
 
+#include "velkor/spatial/inertia.hxx"
 #include "velkor/spatial/pseudo-inertia.hpp"

@@ -1,0 +1,378 @@
+#pragma once
+// Operations on the generic joint model and joint data, each a visitor dispatched on the kind: sizes,
+// indexes, names, equality, data creation, the kinematics (`calc`) and the dense joint-data accessors.
+
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+
+#include <boost/throw_exception.hpp>
+
+#include "velkor/multibody/joint/joint-generic.hpp"
+
+namespace velkor {
+
+namespace internal {
+
+/// The source file relative to the include root, without extension (for located messages).
+inline std::string locatedSourceName(const char* file) {
+  std::string f(file);
+  const std::string root = "include/velkor/";
+  const std::size_t pos = f.rfind(root);
+  if (pos != std::string::npos) f = f.substr(pos + root.size());
+  const std::size_t dot = f.rfind('.');
+  if (dot != std::string::npos && f.find('/', dot) == std::string::npos) f = f.substr(0, dot);
+  return f;
+}
+
+/// "From file: ...\nin function: ...\nat line: ...\nmessage: ...\n".
+inline std::string locatedMessage(const char* file, const char* function, int line, const std::string& message) {
+  std::ostringstream ss;
+  ss << "From file: " << locatedSourceName(file) << "\nin function: " << function << "\nat line: " << line
+     << "\nmessage: " << message << "\n";
+  return ss.str();
+}
+
+/// The data of kind JD inside a generic joint data, or boost::bad_get when it holds another kind.
+template <typename JD, typename Variant>
+inline JD& jointDataAs(Variant& data) {
+  JD* jd = boost::get<JD>(&data);
+  if (!jd) boost::throw_exception(boost::bad_get());
+  return *jd;
+}
+
+template <typename S, int O>
+inline const SE3Tpl<S, O>& toPlainPlacement(const SE3Tpl<S, O>& M) {
+  return M;
+}
+template <typename D, typename S, int O>
+inline SE3Tpl<S, O> toPlainPlacement(const JointTransformBase<D, S, O>& M) {
+  return M.derived().plain();
+}
+
+}  // namespace internal
+
+/// Throws the refusal of a kind that a mimic joint cannot wrap.
+#define VELKOR_THROW_NOT_MIMICABLE()                                                                      \
+  throw std::invalid_argument(::velkor::internal::locatedMessage(__FILE__, __PRETTY_FUNCTION__, __LINE__, \
+                                                                 "Type not supported in new variant"))
+
+/// The mimicable check: a copy of a mimicable joint model (or data) as a new generic one; refuses the others.
+template <typename Generic>
+struct CheckMimicVisitor : boost::static_visitor<Generic> {
+  template <typename J>
+  Generic operator()(const J& j) const {
+    return apply(j, is_mimicable<J>());
+  }
+
+ private:
+  template <typename J>
+  Generic apply(const J& j, std::true_type) const {
+    return Generic(j);
+  }
+  template <typename J>
+  Generic apply(const J&, std::false_type) const {
+    VELKOR_THROW_NOT_MIMICABLE();
+  }
+};
+template <typename S, int O, template <typename, int> class JC>
+inline JointModelTpl<S, O, JC> applyCheckMimicVisitor(const JointModelTpl<S, O, JC>& jmodel) {
+  return boost::apply_visitor(CheckMimicVisitor<JointModelTpl<S, O, JC>>(), jmodel.toVariant());
+}
+template <typename S, int O, template <typename, int> class JC>
+inline JointDataTpl<S, O, JC> applyCheckMimicVisitor(const JointDataTpl<S, O, JC>& jdata) {
+  return boost::apply_visitor(CheckMimicVisitor<JointDataTpl<S, O, JC>>(), jdata.toVariant());
+}
+
+// --- Generic joint model ---------------------------------------------------------------------------------
+
+#define VELKOR_JOINT_MODEL_VISIT(...) boost::apply_visitor([&](const auto& j) { return __VA_ARGS__; }, this->toVariant())
+
+template <typename S, int O, template <typename, int> class JC>
+JointIndex JointModelTpl<S, O, JC>::id() const {
+  return VELKOR_JOINT_MODEL_VISIT(j.id());
+}
+template <typename S, int O, template <typename, int> class JC>
+int JointModelTpl<S, O, JC>::idx_q() const {
+  return VELKOR_JOINT_MODEL_VISIT(j.idx_q());
+}
+template <typename S, int O, template <typename, int> class JC>
+int JointModelTpl<S, O, JC>::idx_v() const {
+  return VELKOR_JOINT_MODEL_VISIT(j.idx_v());
+}
+template <typename S, int O, template <typename, int> class JC>
+int JointModelTpl<S, O, JC>::idx_vExtended() const {
+  return VELKOR_JOINT_MODEL_VISIT(j.idx_vExtended());
+}
+template <typename S, int O, template <typename, int> class JC>
+int JointModelTpl<S, O, JC>::nq() const {
+  return VELKOR_JOINT_MODEL_VISIT(j.nq());
+}
+template <typename S, int O, template <typename, int> class JC>
+int JointModelTpl<S, O, JC>::nv() const {
+  return VELKOR_JOINT_MODEL_VISIT(j.nv());
+}
+template <typename S, int O, template <typename, int> class JC>
+int JointModelTpl<S, O, JC>::nvExtended() const {
+  return VELKOR_JOINT_MODEL_VISIT(j.nvExtended());
+}
+template <typename S, int O, template <typename, int> class JC>
+std::string JointModelTpl<S, O, JC>::shortname() const {
+  return VELKOR_JOINT_MODEL_VISIT(j.shortname());
+}
+template <typename S, int O, template <typename, int> class JC>
+std::vector<bool> JointModelTpl<S, O, JC>::hasConfigurationLimit() const {
+  return VELKOR_JOINT_MODEL_VISIT(j.hasConfigurationLimit());
+}
+template <typename S, int O, template <typename, int> class JC>
+std::vector<bool> JointModelTpl<S, O, JC>::hasConfigurationLimitInTangent() const {
+  return VELKOR_JOINT_MODEL_VISIT(j.hasConfigurationLimitInTangent());
+}
+template <typename S, int O, template <typename, int> class JC>
+typename JointModelTpl<S, O, JC>::JointDataDerived JointModelTpl<S, O, JC>::createData() const {
+  return VELKOR_JOINT_MODEL_VISIT(JointDataTpl<S, O, JC>(j.createData()));
+}
+template <typename S, int O, template <typename, int> class JC>
+void JointModelTpl<S, O, JC>::setIndexes(JointIndex id, int q, int v, int vExtended) {
+  boost::apply_visitor([&](auto& j) { j.setIndexes(id, q, v, vExtended); }, this->toVariant());
+}
+template <typename S, int O, template <typename, int> class JC>
+bool JointModelTpl<S, O, JC>::operator==(const JointModelTpl& other) const {
+  if (this->which() != other.which()) return false;
+  return boost::apply_visitor(
+      [&](const auto& j) {
+        typedef typename std::decay<decltype(j)>::type JM;
+        return j == *boost::get<JM>(&other.toVariant());
+      },
+      this->toVariant());
+}
+
+#undef VELKOR_JOINT_MODEL_VISIT
+
+/// The index assignment of any joint kind (a composite renumbers its children, a mimic checks the order).
+template <typename S, int O, template <typename, int> class JC>
+inline void setJointModelIndexes(JointModelTpl<S, O, JC>& jmodel, JointIndex id, int q, int v, int vExtended) {
+  jmodel.setIndexes(id, q, v, vExtended);
+}
+
+// --- Kinematics ------------------------------------------------------------------------------------------
+
+namespace internal {
+template <typename JointDataVariant, typename CV>
+struct CalcConfigurationVisitor : boost::static_visitor<void> {
+  CalcConfigurationVisitor(JointDataVariant& d, const Eigen::MatrixBase<CV>& q_) : data(d), q(q_) {}
+  template <typename JM>
+  void operator()(const JM& jmodel) const {
+    jmodel.calc(jointDataAs<typename JM::JointDataDerived>(data), q);
+  }
+  JointDataVariant& data;
+  const Eigen::MatrixBase<CV>& q;
+};
+template <typename JointDataVariant, typename CV, typename TV>
+struct CalcFirstOrderVisitor : boost::static_visitor<void> {
+  CalcFirstOrderVisitor(JointDataVariant& d, const Eigen::MatrixBase<CV>& q_, const Eigen::MatrixBase<TV>& v_)
+      : data(d), q(q_), v(v_) {}
+  template <typename JM>
+  void operator()(const JM& jmodel) const {
+    jmodel.calc(jointDataAs<typename JM::JointDataDerived>(data), q, v);
+  }
+  JointDataVariant& data;
+  const Eigen::MatrixBase<CV>& q;
+  const Eigen::MatrixBase<TV>& v;
+};
+}  // namespace internal
+
+/// The zero-order kinematics of any joint: boost::bad_get (nothing written) when the data is of another kind.
+template <typename S, int O, template <typename, int> class JC, typename CV>
+inline void jointCalcConfigurationDispatch(const JointModelTpl<S, O, JC>& jmodel, JointDataTpl<S, O, JC>& jdata,
+                                           const Eigen::MatrixBase<CV>& q) {
+  typedef typename JointDataTpl<S, O, JC>::JointDataVariant Variant;
+  boost::apply_visitor(internal::CalcConfigurationVisitor<Variant, CV>(jdata.toVariant(), q), jmodel.toVariant());
+}
+/// The first-order kinematics of any joint.
+template <typename S, int O, template <typename, int> class JC, typename CV, typename TV>
+inline void jointCalcFirstOrderDispatch(const JointModelTpl<S, O, JC>& jmodel, JointDataTpl<S, O, JC>& jdata,
+                                        const Eigen::MatrixBase<CV>& q, const Eigen::MatrixBase<TV>& v) {
+  typedef typename JointDataTpl<S, O, JC>::JointDataVariant Variant;
+  boost::apply_visitor(internal::CalcFirstOrderVisitor<Variant, CV, TV>(jdata.toVariant(), q, v),
+                       jmodel.toVariant());
+}
+
+template <typename S, int O, template <typename, int> class JC>
+template <typename CV>
+void JointModelTpl<S, O, JC>::calc(JointDataDerived& data, const Eigen::MatrixBase<CV>& q) const {
+  jointCalcConfigurationDispatch(*this, data, q);
+}
+template <typename S, int O, template <typename, int> class JC>
+template <typename CV, typename TV>
+void JointModelTpl<S, O, JC>::calc(JointDataDerived& data, const Eigen::MatrixBase<CV>& q,
+                                   const Eigen::MatrixBase<TV>& v) const {
+  jointCalcFirstOrderDispatch(*this, data, q, v);
+}
+
+// --- Dense joint-data accessors --------------------------------------------------------------------------
+
+namespace internal {
+template <typename JD>
+inline SE3Tpl<typename JD::Scalar, JD::Options> placementOf(const JD& jd) {
+  return toPlainPlacement(jd.M);
+}
+template <typename S, int O, template <typename, int> class JC>
+inline SE3Tpl<S, O> placementOf(const JointDataMimicTpl<S, O, JC>& jd);
+
+template <typename JD>
+inline Eigen::Matrix<typename JD::Scalar, 6, Eigen::Dynamic, JD::Options> subspaceOf(const JD& jd) {
+  return jd.S.matrix();
+}
+template <typename JD>
+inline MotionTpl<typename JD::Scalar, JD::Options> velocityOf(const JD& jd) {
+  return MotionTpl<typename JD::Scalar, JD::Options>(jd.v);
+}
+template <typename S, int O, template <typename, int> class JC>
+inline MotionTpl<S, O> velocityOf(const JointDataMimicTpl<S, O, JC>& jd);
+template <typename JD>
+inline MotionTpl<typename JD::Scalar, JD::Options> biasOf(const JD& jd) {
+  return MotionTpl<typename JD::Scalar, JD::Options>(jd.c);
+}
+template <typename S, int O, template <typename, int> class JC>
+inline MotionTpl<S, O> biasOf(const JointDataMimicTpl<S, O, JC>& jd);
+
+/// The four workspace matrices by position (0 U, 1 Dinv, 2 UDinv, 3 StU).
+template <int which, typename JD>
+inline const auto& workspaceOf(const JD& jd) {
+  if constexpr (which == 0) return jd.U;
+  else if constexpr (which == 1) return jd.Dinv;
+  else if constexpr (which == 2) return jd.UDinv;
+  else return jd.StU;
+}
+template <typename S, int O, template <typename, int> class JC>
+struct WorkspaceVisitor;
+}  // namespace internal
+
+/// The joint placement M as a plain SE3 (a mimic answers for the joint it wraps).
+template <typename S, int O, template <typename, int> class JC>
+inline SE3Tpl<S, O> jointDataPlacement(const JointDataTpl<S, O, JC>& jdata) {
+  return boost::apply_visitor([](const auto& jd) { return internal::placementOf(jd); }, jdata.toVariant());
+}
+/// The motion subspace as a dense 6 x nv matrix (a mimic: its scaled subspace).
+template <typename S, int O, template <typename, int> class JC>
+inline Eigen::Matrix<S, 6, Eigen::Dynamic, O> jointDataMotionSubspace(const JointDataTpl<S, O, JC>& jdata) {
+  return boost::apply_visitor([](const auto& jd) { return internal::subspaceOf(jd); }, jdata.toVariant());
+}
+/// The joint velocity as a plain motion.
+template <typename S, int O, template <typename, int> class JC>
+inline MotionTpl<S, O> jointDataVelocity(const JointDataTpl<S, O, JC>& jdata) {
+  return boost::apply_visitor([](const auto& jd) { return internal::velocityOf(jd); }, jdata.toVariant());
+}
+/// The bias acceleration as a plain motion.
+template <typename S, int O, template <typename, int> class JC>
+inline MotionTpl<S, O> jointDataBiasAcceleration(const JointDataTpl<S, O, JC>& jdata) {
+  return boost::apply_visitor([](const auto& jd) { return internal::biasOf(jd); }, jdata.toVariant());
+}
+/// Copies of the configuration and velocity segments that the last calc read (a mimic: the mimicked joint's).
+template <typename S, int O, template <typename, int> class JC>
+inline Eigen::Matrix<S, Eigen::Dynamic, 1, O> jointDataJointQ(const JointDataTpl<S, O, JC>& jdata) {
+  return boost::apply_visitor([](const auto& jd) { return Eigen::Matrix<S, Eigen::Dynamic, 1, O>(jd.joint_q); },
+                              jdata.toVariant());
+}
+template <typename S, int O, template <typename, int> class JC>
+inline Eigen::Matrix<S, Eigen::Dynamic, 1, O> jointDataJointV(const JointDataTpl<S, O, JC>& jdata) {
+  return boost::apply_visitor([](const auto& jd) { return Eigen::Matrix<S, Eigen::Dynamic, 1, O>(jd.joint_v); },
+                              jdata.toVariant());
+}
+template <int which, typename S, int O, template <typename, int> class JC>
+inline Eigen::Matrix<S, Eigen::Dynamic, Eigen::Dynamic, O> jointDataWorkspace(const JointDataTpl<S, O, JC>& jdata);
+/// Copies of the articulated-body workspace matrices (a mimic: those of the joint it wraps).
+template <typename S, int O, template <typename, int> class JC>
+inline Eigen::Matrix<S, 6, Eigen::Dynamic, O> jointDataU(const JointDataTpl<S, O, JC>& jdata) {
+  return jointDataWorkspace<0>(jdata);
+}
+template <typename S, int O, template <typename, int> class JC>
+inline Eigen::Matrix<S, Eigen::Dynamic, Eigen::Dynamic, O> jointDataDinv(const JointDataTpl<S, O, JC>& jdata) {
+  return jointDataWorkspace<1>(jdata);
+}
+template <typename S, int O, template <typename, int> class JC>
+inline Eigen::Matrix<S, 6, Eigen::Dynamic, O> jointDataUDinv(const JointDataTpl<S, O, JC>& jdata) {
+  return jointDataWorkspace<2>(jdata);
+}
+template <typename S, int O, template <typename, int> class JC>
+inline Eigen::Matrix<S, Eigen::Dynamic, Eigen::Dynamic, O> jointDataStU(const JointDataTpl<S, O, JC>& jdata) {
+  return jointDataWorkspace<3>(jdata);
+}
+
+namespace internal {
+template <int which, typename JD>
+inline Eigen::Matrix<typename JD::Scalar, Eigen::Dynamic, Eigen::Dynamic, JD::Options> workspaceCopy(const JD& jd) {
+  return workspaceOf<which>(jd);
+}
+template <int which, typename S, int O, template <typename, int> class JC>
+inline Eigen::Matrix<S, Eigen::Dynamic, Eigen::Dynamic, O> workspaceCopy(const JointDataMimicTpl<S, O, JC>& jd) {
+  return jointDataWorkspace<which>(jd.jdata);
+}
+template <typename S, int O, template <typename, int> class JC>
+inline SE3Tpl<S, O> placementOf(const JointDataMimicTpl<S, O, JC>& jd) {
+  return jointDataPlacement(jd.jdata);
+}
+template <typename S, int O, template <typename, int> class JC>
+inline MotionTpl<S, O> velocityOf(const JointDataMimicTpl<S, O, JC>& jd) {
+  return jointDataVelocity(jd.jdata);
+}
+template <typename S, int O, template <typename, int> class JC>
+inline MotionTpl<S, O> biasOf(const JointDataMimicTpl<S, O, JC>& jd) {
+  return jointDataBiasAcceleration(jd.jdata);
+}
+}  // namespace internal
+
+template <int which, typename S, int O, template <typename, int> class JC>
+inline Eigen::Matrix<S, Eigen::Dynamic, Eigen::Dynamic, O> jointDataWorkspace(const JointDataTpl<S, O, JC>& jdata) {
+  return boost::apply_visitor([](const auto& jd) { return internal::workspaceCopy<which>(jd); }, jdata.toVariant());
+}
+
+template <typename S, int O, template <typename, int> class JC>
+std::string JointDataTpl<S, O, JC>::shortname() const {
+  return boost::apply_visitor([](const auto& jd) { return jd.shortname(); }, this->toVariant());
+}
+template <typename S, int O, template <typename, int> class JC>
+bool JointDataTpl<S, O, JC>::operator==(const JointDataTpl& other) const {
+  if (this->which() != other.which()) return false;
+  return boost::apply_visitor(
+      [&](const auto& jd) {
+        typedef typename std::decay<decltype(jd)>::type JD;
+        return jd == *boost::get<JD>(&other.toVariant());
+      },
+      this->toVariant());
+}
+
+}  // namespace velkor
+
+#include "velkor/multibody/joint/joint-composite.hxx"
+#include "velkor/multibody/joint/joint-mimic.hxx"
+
+namespace velkor {
+
+// Compiled once in the library (velkor/src/multibody/joint).
+extern template struct JointModelTpl<double, 0, JointCollectionDefaultTpl>;
+extern template struct JointDataTpl<double, 0, JointCollectionDefaultTpl>;
+extern template void JointModelTpl<double, 0, JointCollectionDefaultTpl>::calc<Eigen::VectorXd>(
+    JointData&, const Eigen::MatrixBase<Eigen::VectorXd>&) const;
+extern template void JointModelTpl<double, 0, JointCollectionDefaultTpl>::calc<Eigen::VectorXd, Eigen::VectorXd>(
+    JointData&, const Eigen::MatrixBase<Eigen::VectorXd>&, const Eigen::MatrixBase<Eigen::VectorXd>&) const;
+extern template SE3 jointDataPlacement(const JointData&);
+extern template Eigen::Matrix<double, 6, Eigen::Dynamic> jointDataMotionSubspace(const JointData&);
+extern template Motion jointDataVelocity(const JointData&);
+extern template Motion jointDataBiasAcceleration(const JointData&);
+
+extern template struct JointModelCompositeTpl<double, 0, JointCollectionDefaultTpl>;
+extern template struct JointDataCompositeTpl<double, 0, JointCollectionDefaultTpl>;
+extern template struct JointModelMimicTpl<double, 0, JointCollectionDefaultTpl>;
+extern template struct JointDataMimicTpl<double, 0, JointCollectionDefaultTpl>;
+extern template void JointModelComposite::calc<Eigen::VectorXd>(JointDataComposite&,
+                                                                const Eigen::MatrixBase<Eigen::VectorXd>&) const;
+extern template void JointModelComposite::calc<Eigen::VectorXd, Eigen::VectorXd>(
+    JointDataComposite&, const Eigen::MatrixBase<Eigen::VectorXd>&, const Eigen::MatrixBase<Eigen::VectorXd>&) const;
+extern template void JointModelMimic::calc<Eigen::VectorXd>(JointDataMimic&,
+                                                            const Eigen::MatrixBase<Eigen::VectorXd>&) const;
+extern template void JointModelMimic::calc<Eigen::VectorXd, Eigen::VectorXd>(
+    JointDataMimic&, const Eigen::MatrixBase<Eigen::VectorXd>&, const Eigen::MatrixBase<Eigen::VectorXd>&) const;
+
+}  // namespace velkor
