@@ -33,7 +33,10 @@ demo: build
 bench: build
 	$(BUILD_DIR)/bin/bench-conversions
 	$(BUILD_DIR)/bin/bench-spatial
+	$(BUILD_DIR)/bin/bench-joints
 	$(PYTHON) benchmarks/python/bench_calls.py
+	$(PYTHON) benchmarks/python/bench_spatial.py
+	$(PYTHON) benchmarks/python/bench_se3.py
 	$(BUILD_DIR)/bin/bench-math
 	$(PYTHON) benchmarks/python/bench_math.py
 	$(BUILD_DIR)/bin/bench-serialization

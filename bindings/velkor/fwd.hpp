@@ -13,6 +13,20 @@ void exposeLinalg();
 void exposeTridiagonalSymmetricMatrix();
 void exposeLanczosDecomposition();
 
+// spatial/: rigid transforms, exponential maps, skew operators, log-Cholesky parameters
+void exposeSE3();
+void exposeExpLog();
+void exposeSkew();
+void exposeLogCholeskyParameters();
+void exposeStdVecInertia();
+
+// spatial/: motions, forces, symmetric matrices, inertias and pseudo-inertias
+void exposeSymmetric3();
+void exposeForce();
+void exposeMotion();
+void exposeInertia();
+void exposePseudoInertiaClass();
+
 // serialization/
 void exposeSerializationBuffers();
 
@@ -26,6 +40,7 @@ void exposeOptionalConverters();
 void exposeStringListConverter();
 void exposeVersion();
 void exposeDependencyFlags();
+void exposeConversions();
 
 }  // namespace python
 }  // namespace velkor

@@ -41,18 +41,25 @@ void initModule() {
   exposeEnums();
 
   // Registration of every area, in this order. Areas that are not built yet are absent from the list:
-  // exposeSE3, exposeForce, exposeMotion, exposeInertia, exposeSymmetric3, exposeJoints, exposeExpLog, then:
+  exposeSE3();
+  exposeForce();
+  exposeMotion();
+  exposeInertia();
+  exposeSymmetric3();
+  // exposeJoints, then:
+  exposeExpLog();
   exposeRpy();
   exposeLinalg();
   exposeTridiagonalSymmetricMatrix();
   exposeLanczosDecomposition();
-  // exposeSkew, exposeLieGroups, exposeFrame, exposeModel, exposeData, exposeSampleModels, exposeGeometry,
+  exposeSkew();
+  // exposeLieGroups, exposeFrame, exposeModel, exposeData, exposeSampleModels, exposeGeometry,
   // exposeParsers, exposeAlgorithms, exposeReachableWorkspace, then:
   exposeSerializationBuffers();
   // exposeCollisionTypeBuffers, exposeCollisionFunctors, then:
   exposeVersion();
   exposeDependencyFlags();
-  // exposeConversions, then:
+  exposeConversions();
   exposeStdVecVectorXb("StdVec_VectorXb", "");
   exposeStdVecMatrixXs("StdVec_MatrixXs", "");
 }

@@ -470,6 +470,35 @@ TEST(JointComposite, IndexTablesFollowTheAssignedIndexes) {
   EXPECT_EQ(fresh, grown);
 }
 
+TEST(JointComposite, CopiesAreIndependentAndMovesEmptyTheSource) {
+  JointModelComposite c = makeComposite();
+  JointModel copy = c;
+  boost::get<JointModelComposite>(copy.toVariant()).joints[0] = JointModelRY();
+  EXPECT_EQ(c.joints[0].shortname(), "JointModelRX");
+  JointData data = c.createData();
+  JointData moved(std::move(data));
+  EXPECT_EQ(boost::get<JointDataComposite>(moved.toVariant()).joints.size(), 3u);
+  EXPECT_EQ(boost::get<JointDataComposite>(data.toVariant()).joints.size(), 0u);
+  EXPECT_EQ(boost::get<JointDataComposite>(data.toVariant()).joint_q.size(), 0);
+  // a composite of one mimic has no coordinates of its own and refuses any further child
+  JointModelComposite ofMimic{JointModelMimic(JointModelRX(), 2.0, 0.5)};
+  EXPECT_EQ(ofMimic.nq(), 0);
+  EXPECT_EQ(ofMimic.nv(), 0);
+  EXPECT_EQ(ofMimic.nvExtended(), 1);
+  EXPECT_THROW(ofMimic.addJoint(JointModelRX()), std::invalid_argument);
+  EXPECT_EQ(ofMimic.njoints, 1);
+  EXPECT_EQ(ofMimic.joints.size(), 1u);
+  EXPECT_EQ(ofMimic.m_nqs.size(), 1u);
+  // a composite without children is the identity
+  JointModelComposite empty;
+  empty.setIndexes(1, 0, 0);
+  JointDataComposite de = empty.createData();
+  de.M = SE3::Random();
+  empty.calc(de, VectorXd::Zero(1), VectorXd::Zero(1));
+  EXPECT_TRUE(de.M.isIdentity(0.0));
+  EXPECT_TRUE(de.v.isZero(0.0));
+}
+
 TEST(JointComposite, AddingItselfAppendsACopy) {
   JointModelComposite c{JointModelRX()};
   c.addJoint(JointModelFreeFlyer());
@@ -624,6 +653,43 @@ TEST(JointVariant, EqualityTakesEveryParameterIntoAccount) {
   JointModel k = JointModelRY();
   k.setIndexes(1, 2, 3);
   EXPECT_EQ(k.idx_vExtended(), 3);
+}
+
+TEST(JointVariant, ConstructorsOfTheParameterisedKinds) {
+  // the component forms normalise a non-zero axis; the vector forms store it as given
+  EXPECT_EQ(JointModelRevoluteUnaligned(3.0, 0.0, 4.0).axis, Vector3d(0.6, 0, 0.8));
+  EXPECT_EQ(JointModelRevoluteUnaligned(Vector3d(3, 0, 4)).axis, Vector3d(3, 0, 4));
+  EXPECT_EQ(JointModelRevoluteUnboundedUnaligned(0.0, 2.0, 0.0).axis, Vector3d(0, 1, 0));
+  EXPECT_EQ(JointModelPrismaticUnaligned(0.0, 0.0, 0.0).axis, Vector3d::Zero());
+  const JointModelHelicalUnaligned h(0.0, 0.0, 2.0, 0.5), hv(Vector3d(0, 0, 2), 0.5);
+  EXPECT_EQ(h.axis, Vector3d(0, 0, 1));
+  EXPECT_EQ(h.m_pitch, 0.5);
+  EXPECT_EQ(hv.axis, Vector3d(0, 0, 2));
+  EXPECT_EQ(JointModelUniversal(0.0, 0.0, 2.0, 0.0, 1.0, 0.0).axis1, Vector3d(0, 0, 2));
+  EXPECT_EQ(JointModelRevoluteUnaligned().axis, Vector3d::UnitX());
+  EXPECT_EQ(JointModelHX().m_pitch, 0.0);
+  EXPECT_EQ(JointModelHX(0.25).m_pitch, 0.25);
+  EXPECT_EQ(JointModelPZ::getMotionAxis(), Vector3d::UnitZ());
+  EXPECT_EQ(JointModelRUBY::getMotionAxis(), Vector3d::UnitY());
+  EXPECT_EQ(JointModelHX::getMotionAxis(), Vector3d::UnitX());
+}
+
+TEST(JointVariant, TextForms) {
+  std::ostringstream os;
+  os << JointModel();
+  EXPECT_EQ(os.str(),
+            "JointModelRX\n  index: 18446744073709551615\n  index q: -1\n  index v: -1\n  index vExtended: -1\n"
+            "  nq: 1\n  nv: 1\n  nvExtended: 1\n");
+  std::ostringstream oc;
+  oc << JointModelComposite() << JointModelComposite(JointModelRX()).addJoint(JointModelFreeFlyer());
+  EXPECT_EQ(oc.str(),
+            "JointModelComposite containing following models:\nJointModelComposite containing following models:\n"
+            "  JointModelRX\n  JointModelFreeFlyer\n");
+  std::ostringstream od;
+  od << JointData(JointDataRX());
+  EXPECT_EQ(od.str(), "JointDataRX\n");
+  EXPECT_EQ(makeCompositeFromJoint(JointModel(JointModelRUBX()))->nq(), 2);
+  EXPECT_EQ(makeMimicFromJoint(JointModel(JointModelRUBX()), 2.0, 0.0)->nvExtended(), 1);
 }
 
 TEST(JointVariant, BadInputRaisesAndWritesNothing) {

@@ -37,6 +37,18 @@ VECTOR_KINDS = [
     VectorKind("StdVec_Point", probe.StdVec_Point, lambda i: probe.Point(i, i + 1, i + 2),
                lambda a, b: a == b, plain=False, wrapped=True),
     VectorKind("StdVec_Short", probe.StdVec_Short, lambda i: i + 1, lambda a, b: a == b),
+    VectorKind("StdVec_Symmetric3", velkor.StdVec_Symmetric3, lambda i: velkor.Symmetric3(np.arange(6.0) + i),
+               lambda a, b: a == b, plain=False, wrapped=True),
+    VectorKind("StdVec_Force", velkor.StdVec_Force, lambda i: velkor.Force(np.arange(6.0) - i),
+               lambda a, b: a == b, plain=False, wrapped=True),
+    VectorKind("StdVec_Motion", velkor.StdVec_Motion, lambda i: velkor.Motion(np.arange(6.0) * i),
+               lambda a, b: a == b, plain=False, wrapped=True),
+    VectorKind("StdVec_SE3", velkor.StdVec_SE3, lambda i: velkor.SE3(velkor.exp3(np.array([0.1 * i, 0.2, -0.3])),
+                                                                    np.array([i, i + 1.0, -i])),
+               lambda a, b: a == b, plain=False, wrapped=True),
+    VectorKind("StdVec_Inertia", velkor.StdVec_Inertia,
+               lambda i: velkor.Inertia(i + 1.0, np.array([i, -i, 0.5]), np.diag([1.0, 2.0, 3.0 + i])),
+               lambda a, b: a == b, plain=False, wrapped=True),
 ]
 
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "velkor/serialization/archive-traits.hpp"
+#include "velkor/serialization/class-version.hpp"
 #include "velkor/serialization/load-budget.hpp"
 
 namespace velkor {
@@ -81,12 +82,14 @@ namespace boost {
 namespace serialization {
 
 template <class Archive, class U>
-inline void serialize(Archive& ar, std::vector<U, std::allocator<U>>& v, const unsigned int) {
+inline void serialize(Archive& ar, std::vector<U, std::allocator<U>>& v, const unsigned int version) {
+  velkor::serialization::checkClassVersion<Archive>(version, "std::vector");
   velkor::serialization::internal::serializeVector(ar, v);
 }
 
 template <class Archive, class U>
-inline void serialize(Archive& ar, std::vector<U, Eigen::aligned_allocator<U>>& v, const unsigned int) {
+inline void serialize(Archive& ar, std::vector<U, Eigen::aligned_allocator<U>>& v, const unsigned int version) {
+  velkor::serialization::checkClassVersion<Archive>(version, "std::vector");
   velkor::serialization::internal::serializeVector(ar, v);
 }
 

@@ -1,15 +1,10 @@
-// The generic joint model and data for double scalars, with their kinematics on dynamic vectors.
+// The generic joint model and data for double scalars and their dense accessors.
 #include "velkor/multibody/joint/joints.hpp"
 
 namespace velkor {
 
 template struct JointModelTpl<double, 0, JointCollectionDefaultTpl>;
 template struct JointDataTpl<double, 0, JointCollectionDefaultTpl>;
-
-template void JointModelTpl<double, 0, JointCollectionDefaultTpl>::calc<Eigen::VectorXd>(
-    JointData&, const Eigen::MatrixBase<Eigen::VectorXd>&) const;
-template void JointModelTpl<double, 0, JointCollectionDefaultTpl>::calc<Eigen::VectorXd, Eigen::VectorXd>(
-    JointData&, const Eigen::MatrixBase<Eigen::VectorXd>&, const Eigen::MatrixBase<Eigen::VectorXd>&) const;
 
 template SE3 jointDataPlacement(const JointData&);
 template Eigen::Matrix<double, 6, Eigen::Dynamic> jointDataMotionSubspace(const JointData&);

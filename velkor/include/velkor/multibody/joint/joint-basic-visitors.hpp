@@ -3,9 +3,14 @@
 // indexes, names, equality, data creation, the kinematics (`calc`) and the dense joint-data accessors.
 
 #include <cstring>
+#include <memory>
+#include <ostream>
+#include <utility>
 #include <sstream>
 #include <stdexcept>
 
+#include <boost/mpl/at.hpp>
+#include <boost/mpl/size.hpp>
 #include <boost/throw_exception.hpp>
 
 #include "velkor/multibody/joint/joint-generic.hpp"
@@ -158,25 +163,59 @@ inline void setJointModelIndexes(JointModelTpl<S, O, JC>& jmodel, JointIndex id,
 // --- Kinematics ------------------------------------------------------------------------------------------
 
 namespace internal {
-template <typename JointDataVariant, typename CV>
+
+/// The address of the value a variant holds (inside the box for the recursive kinds).
+struct VariantAddressVisitor : boost::static_visitor<void*> {
+  template <typename T>
+  void* operator()(T& x) const {
+    return static_cast<void*>(&x);
+  }
+};
+
+/// True when the data kind at every position of the collection is the data of the model kind there, so that
+/// equal kind numbers mean matching model and data types.
+template <typename Collection, std::size_t... k>
+constexpr bool modelAndDataKindsAlign(std::index_sequence<k...>) {
+  return (std::is_same<typename boost::unwrap_recursive<typename boost::mpl::at_c<
+                           typename Collection::JointModelTypes, int(k)>::type>::type::JointDataDerived,
+                       typename boost::unwrap_recursive<typename boost::mpl::at_c<
+                           typename Collection::JointDataTypes, int(k)>::type>::type>::value &&
+          ...);
+}
+
+/// The data matching the model's kind, as an untyped address: one comparison of the kind numbers instead of a
+/// second visit. boost::bad_get when the kinds differ.
+template <typename S, int O, template <typename, int> class JC>
+inline void* matchingJointData(const JointModelTpl<S, O, JC>& jmodel, JointDataTpl<S, O, JC>& jdata) {
+  typedef JC<S, O> Collection;
+  static_assert(modelAndDataKindsAlign<Collection>(
+                    std::make_index_sequence<boost::mpl::size<typename Collection::JointModelTypes>::value>()),
+                "the model and data variants must list the kinds in the same order");
+  if (jmodel.which() != jdata.which()) boost::throw_exception(boost::bad_get());
+  return boost::apply_visitor(VariantAddressVisitor(), jdata.toVariant());
+}
+
+/// Runs the zero-order calc of the visited model kind on the data at `data` (of the matching kind).
+template <typename CV>
 struct CalcConfigurationVisitor : boost::static_visitor<void> {
-  CalcConfigurationVisitor(JointDataVariant& d, const Eigen::MatrixBase<CV>& q_) : data(d), q(q_) {}
+  CalcConfigurationVisitor(void* d, const Eigen::MatrixBase<CV>& q_) : data(d), q(q_) {}
   template <typename JM>
   void operator()(const JM& jmodel) const {
-    jmodel.calc(jointDataAs<typename JM::JointDataDerived>(data), q);
+    jmodel.calc(*static_cast<typename JM::JointDataDerived*>(data), q);
   }
-  JointDataVariant& data;
+  void* data;
   const Eigen::MatrixBase<CV>& q;
 };
-template <typename JointDataVariant, typename CV, typename TV>
+/// Runs the first-order calc of the visited model kind on the data at `data` (of the matching kind).
+template <typename CV, typename TV>
 struct CalcFirstOrderVisitor : boost::static_visitor<void> {
-  CalcFirstOrderVisitor(JointDataVariant& d, const Eigen::MatrixBase<CV>& q_, const Eigen::MatrixBase<TV>& v_)
+  CalcFirstOrderVisitor(void* d, const Eigen::MatrixBase<CV>& q_, const Eigen::MatrixBase<TV>& v_)
       : data(d), q(q_), v(v_) {}
   template <typename JM>
   void operator()(const JM& jmodel) const {
-    jmodel.calc(jointDataAs<typename JM::JointDataDerived>(data), q, v);
+    jmodel.calc(*static_cast<typename JM::JointDataDerived*>(data), q, v);
   }
-  JointDataVariant& data;
+  void* data;
   const Eigen::MatrixBase<CV>& q;
   const Eigen::MatrixBase<TV>& v;
 };
@@ -186,26 +225,25 @@ struct CalcFirstOrderVisitor : boost::static_visitor<void> {
 template <typename S, int O, template <typename, int> class JC, typename CV>
 inline void jointCalcConfigurationDispatch(const JointModelTpl<S, O, JC>& jmodel, JointDataTpl<S, O, JC>& jdata,
                                            const Eigen::MatrixBase<CV>& q) {
-  typedef typename JointDataTpl<S, O, JC>::JointDataVariant Variant;
-  boost::apply_visitor(internal::CalcConfigurationVisitor<Variant, CV>(jdata.toVariant(), q), jmodel.toVariant());
+  void* data = internal::matchingJointData(jmodel, jdata);
+  boost::apply_visitor(internal::CalcConfigurationVisitor<CV>(data, q), jmodel.toVariant());
 }
 /// The first-order kinematics of any joint.
 template <typename S, int O, template <typename, int> class JC, typename CV, typename TV>
 inline void jointCalcFirstOrderDispatch(const JointModelTpl<S, O, JC>& jmodel, JointDataTpl<S, O, JC>& jdata,
                                         const Eigen::MatrixBase<CV>& q, const Eigen::MatrixBase<TV>& v) {
-  typedef typename JointDataTpl<S, O, JC>::JointDataVariant Variant;
-  boost::apply_visitor(internal::CalcFirstOrderVisitor<Variant, CV, TV>(jdata.toVariant(), q, v),
-                       jmodel.toVariant());
+  void* data = internal::matchingJointData(jmodel, jdata);
+  boost::apply_visitor(internal::CalcFirstOrderVisitor<CV, TV>(data, q, v), jmodel.toVariant());
 }
 
 template <typename S, int O, template <typename, int> class JC>
 template <typename CV>
-void JointModelTpl<S, O, JC>::calc(JointDataDerived& data, const Eigen::MatrixBase<CV>& q) const {
+inline void JointModelTpl<S, O, JC>::calc(JointDataDerived& data, const Eigen::MatrixBase<CV>& q) const {
   jointCalcConfigurationDispatch(*this, data, q);
 }
 template <typename S, int O, template <typename, int> class JC>
 template <typename CV, typename TV>
-void JointModelTpl<S, O, JC>::calc(JointDataDerived& data, const Eigen::MatrixBase<CV>& q,
+inline void JointModelTpl<S, O, JC>::calc(JointDataDerived& data, const Eigen::MatrixBase<CV>& q,
                                    const Eigen::MatrixBase<TV>& v) const {
   jointCalcFirstOrderDispatch(*this, data, q, v);
 }
@@ -245,8 +283,6 @@ inline const auto& workspaceOf(const JD& jd) {
   else if constexpr (which == 2) return jd.UDinv;
   else return jd.StU;
 }
-template <typename S, int O, template <typename, int> class JC>
-struct WorkspaceVisitor;
 }  // namespace internal
 
 /// The joint placement M as a plain SE3 (a mimic answers for the joint it wraps).
@@ -343,6 +379,52 @@ bool JointDataTpl<S, O, JC>::operator==(const JointDataTpl& other) const {
       this->toVariant());
 }
 
+// --- Construction helpers and text forms ---------------------------------------------------------------
+
+/// A new composite holding a copy of `jmodel` at `placement`, owned by the caller.
+template <typename S, int O, template <typename, int> class JC>
+inline std::unique_ptr<JointModelCompositeTpl<S, O, JC>> makeCompositeFromJoint(
+    const JointModelTpl<S, O, JC>& jmodel, const SE3Tpl<S, O>& placement = SE3Tpl<S, O>::Identity()) {
+  return std::unique_ptr<JointModelCompositeTpl<S, O, JC>>(new JointModelCompositeTpl<S, O, JC>(jmodel, placement));
+}
+/// A new mimic of `jmodel` (the mimicking and the mimicked joint at once), owned by the caller.
+template <typename S, int O, template <typename, int> class JC>
+inline std::unique_ptr<JointModelMimicTpl<S, O, JC>> makeMimicFromJoint(const JointModelTpl<S, O, JC>& jmodel,
+                                                                        const S& scaling, const S& offset) {
+  return std::unique_ptr<JointModelMimicTpl<S, O, JC>>(new JointModelMimicTpl<S, O, JC>(jmodel, scaling, offset));
+}
+/// A generic joint model holding a copy of the mimic (its own index fields unset).
+template <typename S, int O, template <typename, int> class JC>
+inline JointModelTpl<S, O, JC> makeJointModelFromMimic(const JointModelMimicTpl<S, O, JC>& mimic) {
+  return JointModelTpl<S, O, JC>(mimic);
+}
+
+/// The held kind's name, then its indexes and sizes, one per line.
+template <typename S, int O, template <typename, int> class JC>
+inline std::ostream& operator<<(std::ostream& os, const JointModelTpl<S, O, JC>& jmodel) {
+  os << jmodel.shortname() << std::endl;
+  os << "  index: " << jmodel.id() << std::endl;
+  os << "  index q: " << jmodel.idx_q() << std::endl;
+  os << "  index v: " << jmodel.idx_v() << std::endl;
+  os << "  index vExtended: " << jmodel.idx_vExtended() << std::endl;
+  os << "  nq: " << jmodel.nq() << std::endl;
+  os << "  nv: " << jmodel.nv() << std::endl;
+  os << "  nvExtended: " << jmodel.nvExtended() << std::endl;
+  return os;
+}
+/// The children's kinds, one per line.
+template <typename S, int O, template <typename, int> class JC>
+inline std::ostream& operator<<(std::ostream& os, const JointModelCompositeTpl<S, O, JC>& composite) {
+  os << "JointModelComposite containing following models:\n";
+  for (const auto& j : composite.joints) os << "  " << j.shortname() << std::endl;
+  return os;
+}
+template <typename S, int O, template <typename, int> class JC>
+inline std::ostream& operator<<(std::ostream& os, const JointDataTpl<S, O, JC>& jdata) {
+  os << jdata.shortname() << std::endl;
+  return os;
+}
+
 }  // namespace velkor
 
 #include "velkor/multibody/joint/joint-composite.hxx"
@@ -350,13 +432,10 @@ bool JointDataTpl<S, O, JC>::operator==(const JointDataTpl& other) const {
 
 namespace velkor {
 
-// Compiled once in the library (velkor/src/multibody/joint).
+// Compiled once in the library (velkor/src/multibody/joint). The generic calc stays inline: the dispatch on
+// the kind then sits in the caller's loop, which keeps its cost to a few nanoseconds.
 extern template struct JointModelTpl<double, 0, JointCollectionDefaultTpl>;
 extern template struct JointDataTpl<double, 0, JointCollectionDefaultTpl>;
-extern template void JointModelTpl<double, 0, JointCollectionDefaultTpl>::calc<Eigen::VectorXd>(
-    JointData&, const Eigen::MatrixBase<Eigen::VectorXd>&) const;
-extern template void JointModelTpl<double, 0, JointCollectionDefaultTpl>::calc<Eigen::VectorXd, Eigen::VectorXd>(
-    JointData&, const Eigen::MatrixBase<Eigen::VectorXd>&, const Eigen::MatrixBase<Eigen::VectorXd>&) const;
 extern template SE3 jointDataPlacement(const JointData&);
 extern template Eigen::Matrix<double, 6, Eigen::Dynamic> jointDataMotionSubspace(const JointData&);
 extern template Motion jointDataVelocity(const JointData&);

@@ -18,15 +18,19 @@ namespace velkor {
 
 namespace internal {
 
-/// Refuses a segment [idx, idx + n) that is unplaced (idx < 0) or runs past the end of a vector of `size`.
-inline void checkJointSegment(Eigen::Index size, int idx, int n, const char* vector, const char* index) {
+[[noreturn]] __attribute__((noinline, cold)) inline void throwJointSegment(Eigen::Index size, int idx, int n,
+                                                                            const char* vector, const char* index) {
   if (idx < 0)
     throw std::invalid_argument(std::string("The following check on the input argument has failed: ") + index +
                                 " >= 0 (the joint is not placed in a model)");
-  if (size < Eigen::Index(idx) + n)
-    throw std::invalid_argument(argumentSizeMessage(Eigen::Index(idx) + n, size,
-                                                    std::string(vector) + " is too short for the joint's segment (" +
-                                                        index + " + its size)"));
+  throw std::invalid_argument(argumentSizeMessage(Eigen::Index(idx) + n, size,
+                                                  std::string(vector) + " is too short for the joint's segment (" +
+                                                      index + " + its size)"));
+}
+
+/// Refuses a segment [idx, idx + n) that is unplaced (idx < 0) or runs past the end of a vector of `size`.
+inline void checkJointSegment(Eigen::Index size, int idx, int n, const char* vector, const char* index) {
+  if (idx < 0 || size < Eigen::Index(idx) + n) throwJointSegment(size, idx, n, vector, index);
 }
 
 }  // namespace internal

@@ -38,9 +38,9 @@ struct JointModelCompositeTpl : JointModelBase<JointModelCompositeTpl<_Scalar, _
   /// No child, with room reserved for `size` of them.
   explicit JointModelCompositeTpl(std::size_t size);
   /// One child, a copy of `jmodel` with its own indexes, placed at `placement`.
-  JointModelCompositeTpl(const JointModel& jmodel, const SE3& placement = SE3::Identity());
+  explicit JointModelCompositeTpl(const JointModel& jmodel, const SE3& placement = SE3::Identity());
   template <typename JM>
-  JointModelCompositeTpl(const JointModelBase<JM>& jmodel, const SE3& placement = SE3::Identity())
+  explicit JointModelCompositeTpl(const JointModelBase<JM>& jmodel, const SE3& placement = SE3::Identity())
       : JointModelCompositeTpl(JointModel(jmodel.derived()), placement) {}
 
   /// Appends a copy of `jmodel` at `placement` and renumbers every child. All or nothing: when renumbering

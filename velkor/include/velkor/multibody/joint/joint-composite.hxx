@@ -129,6 +129,27 @@ inline void compositeSubspaceColumns(const JointDataMimicTpl<Sc, O, JC>& jd, con
     out = jd.S.matrix();
 }
 
+/// The child's velocity and bias seen from the last child's frame: the compact motions of the simple kinds act
+/// in their own structure, a mimic answers for the joint it wraps.
+template <typename JD, typename SE3>
+inline MotionTpl<typename JD::Scalar, JD::Options> velocityActInv(const JD& jd, const SE3& M) {
+  return jd.v.se3ActionInverse(M);
+}
+template <typename S, int O, template <typename, int> class JC, typename SE3>
+inline MotionTpl<S, O> velocityActInv(const JointDataMimicTpl<S, O, JC>& jd, const SE3& M) {
+  return M.actInv(velocityOf(jd));
+}
+template <typename JD, typename SE3>
+inline MotionTpl<typename JD::Scalar, JD::Options> biasActInv(const JD& jd, const SE3& M) {
+  return jd.c.se3ActionInverse(M);
+}
+template <typename S, int O, template <typename, int> class JC, typename SE3>
+inline MotionTpl<S, O> biasActInv(const JointDataMimicTpl<S, O, JC>& jd, const SE3& M) {
+  return M.actInv(biasOf(jd));
+}
+
+/// One child of the composite step: the child's own calc, then its placement, columns of S and share of the
+/// velocity and bias, accumulated from the last child backwards.
 template <bool FirstOrder, typename Model, typename Data, typename CV, typename TV>
 struct CompositeStepVisitor : boost::static_visitor<void> {
   typedef typename Model::SE3 SE3;
@@ -165,10 +186,10 @@ struct CompositeStepVisitor : boost::static_visitor<void> {
       if constexpr (FirstOrder) {
         // the velocity of the last frame gains the child's, seen from the last frame; the motion of the
         // frames between adds the cross term to the bias
-        const Motion v_tmp = iMl.actInv(velocityOf(jd));
+        const Motion v_tmp = velocityActInv(jd, iMl);
         data.v += v_tmp;
         data.c -= data.v.cross(v_tmp);
-        data.c += iMl.actInv(biasOf(jd));
+        data.c += biasActInv(jd, iMl);
       }
     }
   }
@@ -187,7 +208,7 @@ template <bool FirstOrder, typename CV, typename TV>
 void JointModelCompositeTpl<Sc, O, JC>::calcImpl(JointDataDerived& data, const Eigen::MatrixBase<CV>& q,
                                                 const Eigen::MatrixBase<TV>* v) const {
   this->checkConfiguration(q);
-  if (FirstOrder) this->checkTangent(*v);
+  if constexpr (FirstOrder) this->checkTangent(*v);
   // The data must be the one this composite created (its children may have been edited since).
   const std::size_t n = joints.size();
   internal::compositeCheck(data.joints.size() == n && data.iMlast.size() == n && data.pjMi.size() == n,
@@ -204,7 +225,7 @@ void JointModelCompositeTpl<Sc, O, JC>::calcImpl(JointDataDerived& data, const E
   }
   if (n == 0) {
     data.M.setIdentity();
-    if (FirstOrder) {
+    if constexpr (FirstOrder) {
       data.v.setZero();
       data.c.setZero();
     }

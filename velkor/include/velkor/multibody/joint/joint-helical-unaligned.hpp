@@ -156,10 +156,10 @@ struct JointModelHelicalUnalignedTpl : JointModelBase<JointModelHelicalUnaligned
 
  private:
   void calcConfiguration(JointDataDerived& data, const Scalar& q) const {
-    using std::cos;
-    using std::sin;
+    Scalar s, c;
+    internal::sinCos(q, s, c);
     data.joint_q[0] = q;
-    data.M.rotation() = axisRotation(axis, Scalar(cos(q)), Scalar(sin(q)));
+    data.M.rotation() = axisRotation(axis, c, s);
     data.M.translation() = axis * (q * m_pitch);
     data.S.m_axis = axis;
     data.S.m_pitch = m_pitch;

@@ -236,11 +236,8 @@ struct JointModelHelicalTpl : JointModelBase<JointModelHelicalTpl<_Scalar, _Opti
 
  private:
   void calcConfiguration(JointDataDerived& data, const Scalar& q) const {
-    using std::cos;
-    using std::sin;
     data.joint_q[0] = q;
-    data.M.m_sin = sin(q);
-    data.M.m_cos = cos(q);
+    internal::sinCos(q, data.M.m_sin, data.M.m_cos);
     data.M.m_displacement = q * m_pitch;
     data.S.m_pitch = m_pitch;
   }

@@ -177,10 +177,10 @@ struct JointModelRevoluteUnalignedTpl : JointModelBase<JointModelRevoluteUnalign
 
  private:
   void calcConfiguration(JointDataDerived& data, const Scalar& q) const {
-    using std::cos;
-    using std::sin;
+    Scalar s, c;
+    internal::sinCos(q, s, c);
     data.joint_q[0] = q;
-    data.M.rotation() = axisRotation(axis, Scalar(cos(q)), Scalar(sin(q)));
+    data.M.rotation() = axisRotation(axis, c, s);
   }
 };
 

@@ -232,11 +232,8 @@ struct JointModelRevoluteTpl : JointModelBase<JointModelRevoluteTpl<_Scalar, _Op
 
  private:
   void calcConfiguration(JointDataDerived& data, const Scalar& q) const {
-    using std::cos;
-    using std::sin;
     data.joint_q[0] = q;
-    data.M.m_sin = sin(q);
-    data.M.m_cos = cos(q);
+    internal::sinCos(q, data.M.m_sin, data.M.m_cos);
   }
 };
 

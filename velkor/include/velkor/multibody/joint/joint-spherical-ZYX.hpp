@@ -88,15 +88,10 @@ struct JointModelSphericalZYXTpl : JointModelBase<JointModelSphericalZYXTpl<_Sca
   };
   template <typename CV>
   void calcConfiguration(JointDataDerived& data, const Eigen::MatrixBase<CV>& qs, Trig& t) const {
-    using std::cos;
-    using std::sin;
     data.joint_q = qs.template segment<3>(this->i_q);
-    t.s0 = sin(data.joint_q[0]);
-    t.c0 = cos(data.joint_q[0]);
-    t.s1 = sin(data.joint_q[1]);
-    t.c1 = cos(data.joint_q[1]);
-    t.s2 = sin(data.joint_q[2]);
-    t.c2 = cos(data.joint_q[2]);
+    internal::sinCos(data.joint_q[0], t.s0, t.c0);
+    internal::sinCos(data.joint_q[1], t.s1, t.c1);
+    internal::sinCos(data.joint_q[2], t.s2, t.c2);
     auto& R = data.M.rotation();
     R << t.c0 * t.c1, t.c0 * t.s1 * t.s2 - t.s0 * t.c2, t.c0 * t.s1 * t.c2 + t.s0 * t.s2,  //
         t.s0 * t.c1, t.s0 * t.s1 * t.s2 + t.c0 * t.c2, t.s0 * t.s1 * t.c2 - t.c0 * t.s2,   //

@@ -95,12 +95,10 @@ struct JointModelUniversalTpl : JointModelBase<JointModelUniversalTpl<_Scalar, _
  private:
   template <typename CV>
   void calcConfiguration(JointDataDerived& data, const Eigen::MatrixBase<CV>& qs, Scalar& s2, Scalar& c2) const {
-    using std::cos;
-    using std::sin;
     data.joint_q = qs.template segment<2>(this->i_q);
-    const Scalar s1 = sin(data.joint_q[0]), c1 = cos(data.joint_q[0]);
-    s2 = sin(data.joint_q[1]);
-    c2 = cos(data.joint_q[1]);
+    Scalar s1, c1;
+    internal::sinCos(data.joint_q[0], s1, c1);
+    internal::sinCos(data.joint_q[1], s2, c2);
     const Matrix3 R2 = axisRotation(axis2, c2, s2);
     data.M.rotation().noalias() = axisRotation(axis1, c1, s1) * R2;
     data.S.m_S.col(0).noalias() = R2.transpose() * axis1;

@@ -3,6 +3,10 @@
 // a (cos, sin) pair or from raw quaternion coefficients, rotations and cross products about a coordinate
 // axis, and the action of a placement on a set of motions stored as the columns of a 6-row matrix.
 
+#include <math.h>
+
+#include <cmath>
+
 #include <Eigen/Core>
 
 #include "velkor/spatial/spatial.hpp"
@@ -49,6 +53,23 @@ inline void quaternionRotation(const Scalar& x, const Scalar& y, const Scalar& z
 }
 
 namespace internal {
+
+/// Sine and cosine of one angle, computed together where the C library offers it.
+template <typename Scalar>
+inline void sinCos(const Scalar& a, Scalar& s, Scalar& c) {
+  using std::cos;
+  using std::sin;
+  s = sin(a);
+  c = cos(a);
+}
+inline void sinCos(const double& a, double& s, double& c) {
+#if defined(__GLIBC__)
+  ::sincos(a, &s, &c);
+#else
+  s = std::sin(a);
+  c = std::cos(a);
+#endif
+}
 
 /// Operations about the coordinate axis `axis` (0, 1, 2 for x, y, z): with i = axis + 1 and j = axis + 2
 /// (mod 3), the elementary rotation by (c, s) maps (v_i, v_j) to (c v_i - s v_j, s v_i + c v_j).

@@ -1,0 +1,35 @@
+#pragma once
+// Force in archives: "linear" (the force) then "angular" (the torque), three doubles each (two 24-byte
+// blocks in binary archives), as a Motion. Class information saved, version 0 (newer versions are
+// refused), not tracked.
+
+#include <boost/serialization/array_wrapper.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <vector>
+
+#include "velkor/serialization/binary.hpp"
+#include "velkor/serialization/class-version.hpp"
+#include "velkor/serialization/standard-containers.hpp"
+#include "velkor/serialization/vector.hpp"
+#include "velkor/spatial/force.hpp"
+
+namespace boost {
+namespace serialization {
+
+template <class Archive, typename Scalar, int Options>
+void serialize(Archive& ar, velkor::ForceTpl<Scalar, Options>& f, const unsigned int version) {
+  velkor::serialization::checkClassVersion<Archive>(version, "velkor::ForceTpl");
+  ar& make_nvp("linear", make_array(f.toVector().data(), 3));
+  ar& make_nvp("angular", make_array(f.toVector().data() + 3, 3));
+}
+
+}  // namespace serialization
+}  // namespace boost
+
+namespace velkor {
+namespace serialization {
+typedef std::vector<Force, Eigen::aligned_allocator<Force>> StdVecForce;
+}  // namespace serialization
+}  // namespace velkor
+
+VELKOR_SERIALIZATION_BINARY_BUFFERS(extern, velkor::serialization::StdVecForce);

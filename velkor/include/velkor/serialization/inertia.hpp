@@ -1,0 +1,38 @@
+#pragma once
+// Spatial inertias in archives: "mass" (a double), "lever" (the centre of mass, a bare array of 3 doubles),
+// then "inertia", the rotational inertia about the centre of mass as a Symmetric3 object (its class preamble
+// precedes the first one of an archive). Class version 0, never tracked.
+
+#include <boost/serialization/array_wrapper.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <vector>
+
+#include "velkor/serialization/binary.hpp"
+#include "velkor/serialization/class-version.hpp"
+#include "velkor/serialization/symmetric3.hpp"
+#include "velkor/serialization/vector.hpp"
+#include "velkor/spatial/inertia.hpp"
+
+namespace boost {
+namespace serialization {
+
+template <class Archive, typename Scalar, int Options>
+void serialize(Archive& ar, velkor::InertiaTpl<Scalar, Options>& I, const unsigned int version) {
+  velkor::serialization::checkClassVersion<Archive>(version, "velkor::InertiaTpl");
+  ar& make_nvp("mass", I.mass());
+  ar& make_nvp("lever", make_array(I.lever().data(), 3));
+  ar& make_nvp("inertia", I.inertia());
+}
+
+}  // namespace serialization
+}  // namespace boost
+
+namespace velkor {
+namespace serialization {
+typedef std::vector<Inertia, Eigen::aligned_allocator<Inertia>> StdVecInertia;
+}  // namespace serialization
+}  // namespace velkor
+
+// The buffers of the vector of inertias, compiled once in velkor_default (src/serialization).
+#include "velkor/serialization/standard-containers.hpp"
+VELKOR_SERIALIZATION_BINARY_BUFFERS(extern, velkor::serialization::StdVecInertia);

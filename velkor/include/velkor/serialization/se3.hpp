@@ -1,0 +1,37 @@
+#pragma once
+// Placements in archives: "translation" (3 doubles), then "rotation" (the 9 coefficients of R, column after
+// column), each a bare array (one raw block in binary archives, "item" elements in XML). The translation
+// comes first although R comes first in memory. Class version 0, never tracked (no pointer to a placement
+// is ever serialized).
+
+#include <boost/serialization/array_wrapper.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <vector>
+
+#include "velkor/serialization/binary.hpp"
+#include "velkor/serialization/class-version.hpp"
+#include "velkor/serialization/vector.hpp"
+#include "velkor/spatial/se3.hpp"
+
+namespace boost {
+namespace serialization {
+
+template <class Archive, typename Scalar, int Options>
+void serialize(Archive& ar, velkor::SE3Tpl<Scalar, Options>& M, const unsigned int version) {
+  velkor::serialization::checkClassVersion<Archive>(version, "velkor::SE3Tpl");
+  ar& make_nvp("translation", make_array(M.translation().data(), 3));
+  ar& make_nvp("rotation", make_array(M.rotation().data(), 9));
+}
+
+}  // namespace serialization
+}  // namespace boost
+
+namespace velkor {
+namespace serialization {
+typedef std::vector<SE3, Eigen::aligned_allocator<SE3>> StdVecSE3;
+}  // namespace serialization
+}  // namespace velkor
+
+// The buffers of the vector of placements, compiled once in velkor_default (src/serialization).
+#include "velkor/serialization/standard-containers.hpp"
+VELKOR_SERIALIZATION_BINARY_BUFFERS(extern, velkor::serialization::StdVecSE3);

@@ -1,0 +1,34 @@
+#pragma once
+// Symmetric3 in archives: "data", its six stored coefficients (d0 ... d5, the lower triangle row by row)
+// as one array (one 48-byte block in binary archives). Class information saved, version 0 (newer
+// versions are refused), not tracked.
+
+#include <boost/serialization/array_wrapper.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <vector>
+
+#include "velkor/serialization/binary.hpp"
+#include "velkor/serialization/class-version.hpp"
+#include "velkor/serialization/standard-containers.hpp"
+#include "velkor/serialization/vector.hpp"
+#include "velkor/spatial/symmetric3.hpp"
+
+namespace boost {
+namespace serialization {
+
+template <class Archive, typename Scalar, int Options>
+void serialize(Archive& ar, velkor::Symmetric3Tpl<Scalar, Options>& S, const unsigned int version) {
+  velkor::serialization::checkClassVersion<Archive>(version, "velkor::Symmetric3Tpl");
+  ar& make_nvp("data", make_array(S.data().data(), 6));
+}
+
+}  // namespace serialization
+}  // namespace boost
+
+namespace velkor {
+namespace serialization {
+typedef std::vector<Symmetric3, Eigen::aligned_allocator<Symmetric3>> StdVecSymmetric3;
+}  // namespace serialization
+}  // namespace velkor
+
+VELKOR_SERIALIZATION_BINARY_BUFFERS(extern, velkor::serialization::StdVecSymmetric3);
