@@ -10,6 +10,9 @@ void registerDenseConverters() {
   registerMatrixConverters<Eigen::Vector3d>();
   registerMatrixConverters<Eigen::Vector4d>();
   registerMatrixConverters<Eigen::Matrix3d>();
+  registerMatrixConverters<Eigen::Matrix4d>();                  // homogeneous transforms
+  registerMatrixConverters<Eigen::Matrix<double, 3, 2>>();      // pairs of 3-vectors
+  registerMatrixConverters<Eigen::Matrix<double, 10, 1>>();     // inertial parameters
   registerMatrixConverters<MatrixXld>();
   registerMatrixConverters<MatrixX3d>();
   registerMatrixConverters<MatrixX3l>();

@@ -61,9 +61,6 @@ Matrix6 Jlog6SE3(const SE3& M) { return Jlog6(M); }
 }  // namespace
 
 void exposeExpLog() {
-  // Homogeneous matrices cross the boundary as 4x4 arrays (registered once per process).
-  vexil::registerMatrixConverters<Matrix4>();
-
   bp::def("exp3", &exp3Vector, bp::arg("w"),
           "Exp: so3 -> SO3. Return the integral of the input vector w during time 1. This is also known as the "
           "Rodrigues formula.");

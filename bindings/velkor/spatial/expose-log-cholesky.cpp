@@ -41,7 +41,6 @@ struct LogCholeskyPickle : InstanceDictPickleSuite {
 }  // namespace
 
 void exposeLogCholeskyParameters() {
-  vexil::registerMatrixConverters<Vector10>();
   bp::class_<LogCholeskyParameters>("LogCholeskyParameters",
                                     "This class represents log Cholesky parameters.\n\nSupported operations ...",
                                     bp::no_init)

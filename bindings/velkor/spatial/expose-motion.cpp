@@ -109,7 +109,6 @@ void exposeMotionClass() {
 }  // namespace
 
 void exposeMotion() {
-  vexil::registerMatrixConverters<Eigen::Matrix4d>();
   defClassicAcceleration();
   exposeMotionClass();
   exposeStdVector<serialization::StdVecMotion>("StdVec_Motion", "");

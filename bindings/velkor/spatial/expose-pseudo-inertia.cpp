@@ -70,7 +70,6 @@ struct PseudoInertiaMembers : bp::def_visitor<PseudoInertiaMembers> {
 }  // namespace
 
 void exposePseudoInertiaClass() {
-  vexil::registerMatrixConverters<Eigen::Matrix4d>();
   bp::class_<PseudoInertia>("PseudoInertia",
                             "This class represents a pseudo inertia matrix and it is defined by its mass, vector part, "
                             "and 3x3 matrix part.\n\nSupported operations ...",

@@ -173,8 +173,6 @@ void exposeSE3Class() {
 }  // namespace
 
 void exposeSE3() {
-  // Homogeneous matrices cross the boundary as 4x4 arrays (registered once per process).
-  vexil::registerMatrixConverters<Matrix4>();
   exposeSE3Class();
   exposeStdVector<serialization::StdVecSE3>("StdVec_SE3", "");
   defBufferSerialization<serialization::StdVecSE3>();

@@ -119,7 +119,6 @@ void exposeSymmetric3Class() {
 }  // namespace
 
 void exposeSymmetric3() {
-  vexil::registerMatrixConverters<Eigen::Matrix<double, 3, 2>>();
   exposeSymmetric3Class();
   exposeStdVector<serialization::StdVecSymmetric3>("StdVec_Symmetric3", "");
   defBufferSerialization<serialization::StdVecSymmetric3>();

@@ -674,6 +674,34 @@ TEST(JointVariant, ConstructorsOfTheParameterisedKinds) {
   EXPECT_EQ(JointModelHX::getMotionAxis(), Vector3d::UnitX());
 }
 
+TEST(JointVariant, NamedOperationsAgreeWithTheMembers) {
+  std::srand(51);
+  JointModelUniversal uni(kAxis, kAxis2);
+  uni.setIndexes(1, 0, 0);
+  JointDataUniversal typed = uni.createData();
+  JointData generic = JointModel(uni).createData();
+  const VectorXd q = VectorXd::Random(2), v = VectorXd::Random(2);
+  universalCalcFirstOrder(uni, typed, q, v);
+  JointModel(uni).calc(generic, q, v);
+  EXPECT_TRUE(isEqualJointDataBase(JointData(typed), generic));
+  EXPECT_TRUE(isEqualJointDataVariant(JointData(typed), generic));
+  const JointData before = generic;
+  universalCalcConfiguration(uni, boost::get<JointDataUniversal>(generic.toVariant()), VectorXd::Zero(2));
+  EXPECT_FALSE(isEqualJointDataBase(before, generic));
+
+  EXPECT_EQ(jointModelNq(JointModel(JointModelFreeFlyer())), 7);
+  EXPECT_EQ(jointModelNv(JointModel(JointModelFreeFlyer())), 6);
+  EXPECT_EQ(jointModelNvExtended(JointModel(JointModelMimic(JointModelRX(), 1.0, 0.0))), 1);
+  EXPECT_THROW(throwBadGet(), boost::bad_get);
+  EXPECT_TRUE(isEqualJointModelIndexes(JointModel(JointModelRX()), JointModel(JointModelPZ())));
+  EXPECT_FALSE(isEqualJointModelVariant(JointModel(JointModelRX()), JointModel(JointModelPZ())));
+  JointModelComposite c = makeComposite();
+  c.setIndexes(1, 0, 0);
+  JointDataComposite dc = createCompositeJointData(c);
+  compositeCalcConfiguration(c, dc, randomConfiguration(c, 6));
+  EXPECT_EQ(dc.M, dc.iMlast[0]);
+}
+
 TEST(JointVariant, TextForms) {
   std::ostringstream os;
   os << JointModel();

@@ -15,6 +15,8 @@
 
 #include "velkor/multibody/joint/joint-generic.hpp"
 
+#define VELKOR_COMMA ,
+
 namespace velkor {
 
 namespace internal {
@@ -379,6 +381,106 @@ bool JointDataTpl<S, O, JC>::operator==(const JointDataTpl& other) const {
       this->toVariant());
 }
 
+// --- Named operations ------------------------------------------------------------------------------------
+// The per-kind steps and variant-wide operations under the names the algorithms and bindings call them by.
+
+/// Throws boost::bad_get, the refusal of a joint data whose kind differs from its joint model's.
+[[noreturn]] inline void throwBadGet() { boost::throw_exception(boost::bad_get()); }
+
+template <typename S, int O, template <typename, int> class JC>
+inline int jointModelNq(const JointModelTpl<S, O, JC>& jmodel) {
+  return jmodel.nq();
+}
+template <typename S, int O, template <typename, int> class JC>
+inline int jointModelNv(const JointModelTpl<S, O, JC>& jmodel) {
+  return jmodel.nv();
+}
+template <typename S, int O, template <typename, int> class JC>
+inline int jointModelNvExtended(const JointModelTpl<S, O, JC>& jmodel) {
+  return jmodel.nvExtended();
+}
+
+/// The four index fields of the held kinds agree.
+template <typename S, int O, template <typename, int> class JC>
+inline bool isEqualJointModelIndexes(const JointModelTpl<S, O, JC>& a, const JointModelTpl<S, O, JC>& b) {
+  return a.hasSameIndexes(b);
+}
+/// Same kind and equal kind fields (axes, pitch, a composite's children, a mimic's wrapped joint).
+template <typename S, int O, template <typename, int> class JC>
+inline bool isEqualJointModelVariant(const JointModelTpl<S, O, JC>& a, const JointModelTpl<S, O, JC>& b) {
+  return a == b;
+}
+template <typename S, int O, template <typename, int> class JC>
+inline bool isEqualJointModelComposite(const JointModelCompositeTpl<S, O, JC>& a,
+                                       const JointModelCompositeTpl<S, O, JC>& b) {
+  return a == b;
+}
+/// The dense members of two joint data agree (kinds aside).
+template <typename S, int O, template <typename, int> class JC>
+inline bool isEqualJointDataBase(const JointDataTpl<S, O, JC>& a, const JointDataTpl<S, O, JC>& b) {
+  const auto same = [](const auto& x, const auto& y) { return x.rows() == y.rows() && x.cols() == y.cols() && x == y; };
+  return same(jointDataJointQ(a), jointDataJointQ(b)) && same(jointDataJointV(a), jointDataJointV(b)) &&
+         same(jointDataMotionSubspace(a), jointDataMotionSubspace(b)) &&
+         jointDataPlacement(a) == jointDataPlacement(b) && jointDataVelocity(a) == jointDataVelocity(b) &&
+         jointDataBiasAcceleration(a) == jointDataBiasAcceleration(b) && same(jointDataU(a), jointDataU(b)) &&
+         same(jointDataDinv(a), jointDataDinv(b)) && same(jointDataUDinv(a), jointDataUDinv(b));
+}
+template <typename S, int O, template <typename, int> class JC>
+inline bool isEqualJointDataVariant(const JointDataTpl<S, O, JC>& a, const JointDataTpl<S, O, JC>& b) {
+  return a == b;
+}
+
+template <typename S, int O, template <typename, int> class JC>
+inline void updateCompositeJointIndexes(JointModelCompositeTpl<S, O, JC>& composite) {
+  composite.updateJointIndexes();
+}
+template <typename S, int O, template <typename, int> class JC>
+inline JointDataCompositeTpl<S, O, JC> createCompositeJointData(const JointModelCompositeTpl<S, O, JC>& composite) {
+  return composite.createData();
+}
+template <typename S, int O, template <typename, int> class JC, typename CV>
+inline void compositeCalcConfiguration(const JointModelCompositeTpl<S, O, JC>& jmodel,
+                                       JointDataCompositeTpl<S, O, JC>& jdata, const Eigen::MatrixBase<CV>& q) {
+  jmodel.calc(jdata, q);
+}
+template <typename S, int O, template <typename, int> class JC, typename CV, typename TV>
+inline void compositeCalcFirstOrder(const JointModelCompositeTpl<S, O, JC>& jmodel,
+                                    JointDataCompositeTpl<S, O, JC>& jdata, const Eigen::MatrixBase<CV>& q,
+                                    const Eigen::MatrixBase<TV>& v) {
+  jmodel.calc(jdata, q, v);
+}
+template <typename S, int O, template <typename, int> class JC, typename CV>
+inline void mimicCalcConfiguration(const JointModelMimicTpl<S, O, JC>& jmodel, JointDataMimicTpl<S, O, JC>& jdata,
+                                   const Eigen::MatrixBase<CV>& q) {
+  jmodel.calc(jdata, q);
+}
+template <typename S, int O, template <typename, int> class JC, typename CV, typename TV>
+inline void mimicCalcFirstOrder(const JointModelMimicTpl<S, O, JC>& jmodel, JointDataMimicTpl<S, O, JC>& jdata,
+                                const Eigen::MatrixBase<CV>& q, const Eigen::MatrixBase<TV>& v) {
+  jmodel.calc(jdata, q, v);
+}
+
+#define VELKOR_JOINT_KIND_STEPS(name, ModelTpl, ...)                                                              \
+  template <typename S, int O __VA_ARGS__, typename CV>                                                         \
+  inline void name##CalcConfiguration(const ModelTpl& jmodel, typename ModelTpl::JointDataDerived& jdata,     \
+                                      const Eigen::MatrixBase<CV>& q) {                                        \
+    jmodel.calc(jdata, q);                                                                                     \
+  }                                                                                                            \
+  template <typename S, int O __VA_ARGS__, typename CV, typename TV>                                            \
+  inline void name##CalcFirstOrder(const ModelTpl& jmodel, typename ModelTpl::JointDataDerived& jdata,        \
+                                   const Eigen::MatrixBase<CV>& q, const Eigen::MatrixBase<TV>& v) {           \
+    jmodel.calc(jdata, q, v);                                                                                  \
+  }
+VELKOR_JOINT_KIND_STEPS(revolute, JointModelRevoluteTpl<S VELKOR_COMMA O VELKOR_COMMA axis>, VELKOR_COMMA int axis)
+VELKOR_JOINT_KIND_STEPS(helical, JointModelHelicalTpl<S VELKOR_COMMA O VELKOR_COMMA axis>, VELKOR_COMMA int axis)
+VELKOR_JOINT_KIND_STEPS(freeFlyer, JointModelFreeFlyerTpl<S VELKOR_COMMA O>)
+VELKOR_JOINT_KIND_STEPS(spherical, JointModelSphericalTpl<S VELKOR_COMMA O>)
+VELKOR_JOINT_KIND_STEPS(sphericalZYX, JointModelSphericalZYXTpl<S VELKOR_COMMA O>)
+VELKOR_JOINT_KIND_STEPS(universal, JointModelUniversalTpl<S VELKOR_COMMA O>)
+VELKOR_JOINT_KIND_STEPS(helicalUnaligned, JointModelHelicalUnalignedTpl<S VELKOR_COMMA O>)
+#undef VELKOR_JOINT_KIND_STEPS
+#undef VELKOR_COMMA
+
 // --- Construction helpers and text forms ---------------------------------------------------------------
 
 /// A new composite holding a copy of `jmodel` at `placement`, owned by the caller.
@@ -401,7 +503,7 @@ inline JointModelTpl<S, O, JC> makeJointModelFromMimic(const JointModelMimicTpl<
 
 /// The held kind's name, then its indexes and sizes, one per line.
 template <typename S, int O, template <typename, int> class JC>
-inline std::ostream& operator<<(std::ostream& os, const JointModelTpl<S, O, JC>& jmodel) {
+inline std::ostream& printJointModel(std::ostream& os, const JointModelTpl<S, O, JC>& jmodel) {
   os << jmodel.shortname() << std::endl;
   os << "  index: " << jmodel.id() << std::endl;
   os << "  index q: " << jmodel.idx_q() << std::endl;
@@ -414,15 +516,27 @@ inline std::ostream& operator<<(std::ostream& os, const JointModelTpl<S, O, JC>&
 }
 /// The children's kinds, one per line.
 template <typename S, int O, template <typename, int> class JC>
-inline std::ostream& operator<<(std::ostream& os, const JointModelCompositeTpl<S, O, JC>& composite) {
+inline std::ostream& printJointModelComposite(std::ostream& os, const JointModelCompositeTpl<S, O, JC>& composite) {
   os << "JointModelComposite containing following models:\n";
   for (const auto& j : composite.joints) os << "  " << j.shortname() << std::endl;
   return os;
 }
 template <typename S, int O, template <typename, int> class JC>
-inline std::ostream& operator<<(std::ostream& os, const JointDataTpl<S, O, JC>& jdata) {
+inline std::ostream& printJointData(std::ostream& os, const JointDataTpl<S, O, JC>& jdata) {
   os << jdata.shortname() << std::endl;
   return os;
+}
+template <typename S, int O, template <typename, int> class JC>
+inline std::ostream& operator<<(std::ostream& os, const JointModelTpl<S, O, JC>& jmodel) {
+  return printJointModel(os, jmodel);
+}
+template <typename S, int O, template <typename, int> class JC>
+inline std::ostream& operator<<(std::ostream& os, const JointModelCompositeTpl<S, O, JC>& composite) {
+  return printJointModelComposite(os, composite);
+}
+template <typename S, int O, template <typename, int> class JC>
+inline std::ostream& operator<<(std::ostream& os, const JointDataTpl<S, O, JC>& jdata) {
+  return printJointData(os, jdata);
 }
 
 }  // namespace velkor
