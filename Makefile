@@ -41,6 +41,7 @@ bench: build
 	$(PYTHON) benchmarks/python/bench_math.py
 	$(BUILD_DIR)/bin/bench-serialization
 	$(PYTHON) benchmarks/python/bench_containers.py
+	$(PYTHON) benchmarks/python/bench_joints.py
 
 install: build
 	cmake --install $(BUILD_DIR)

@@ -27,12 +27,20 @@ void exposeMotion();
 void exposeInertia();
 void exposePseudoInertiaClass();
 
+// multibody/joint/: joint-model and joint-data classes of every kind, the generic classes, their vectors
+void exposeJoints();
+
 // serialization/
 void exposeSerializationBuffers();
 
 // containers/
 void exposeStdVecVectorXb(const std::string& class_name, const std::string& doc);
 void exposeStdVecMatrixXs(const std::string& class_name, const std::string& doc);
+// The standard containers of models (index, index-vector, string, boolean and scalar vectors with their
+// binary buffers; the map of named vectors) and of data (integer and integer-vector vectors).
+void exposeStdContainers();
+void exposeStdMapStringVectorXd();
+void exposeDataContainers();
 
 // module/
 void exposeEnums();

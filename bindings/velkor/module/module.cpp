@@ -46,15 +46,21 @@ void initModule() {
   exposeMotion();
   exposeInertia();
   exposeSymmetric3();
-  // exposeJoints, then:
+  exposeJoints();
   exposeExpLog();
   exposeRpy();
   exposeLinalg();
   exposeTridiagonalSymmetricMatrix();
   exposeLanczosDecomposition();
   exposeSkew();
-  // exposeLieGroups, exposeFrame, exposeModel, exposeData, exposeSampleModels, exposeGeometry,
-  // exposeParsers, exposeAlgorithms, exposeReachableWorkspace, then:
+  // exposeLieGroups, exposeFrame, then, at exposeModel's place, the containers that exposeModel registers
+  // before Model (exposeModel will call exposeStdContainers first when Model lands):
+  exposeStdContainers();
+  // exposeModel, then, at exposeData's place, the vector classes that exposeData registers after Data
+  // (exposeData will call exposeDataContainers when Data lands):
+  exposeDataContainers();
+  // exposeData, exposeSampleModels, exposeGeometry, exposeParsers, exposeAlgorithms,
+  // exposeReachableWorkspace, then:
   exposeSerializationBuffers();
   // exposeCollisionTypeBuffers, exposeCollisionFunctors, then:
   exposeVersion();

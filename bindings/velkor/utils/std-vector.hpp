@@ -11,11 +11,13 @@
 // copies.
 
 #include <boost/python.hpp>
+#include <complex>
 #include <cstdint>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "bindings/velkor/containers/vector-indexing.hpp"
 #include "bindings/velkor/utils/copyable.hpp"
 #include "bindings/velkor/utils/element-views.hpp"
 #include "bindings/velkor/utils/list-write-back.hpp"
@@ -100,6 +102,44 @@ struct VectorMembers {
     PyObject* it = PySeqIter_New(self.ptr());
     if (!it) boost::python::throw_error_already_set();
     return boost::python::object(boost::python::handle<>(it));
+  }
+};
+
+/// `__getitem__` shared by every vector class, tried before the indexing suite's: on a vector object it
+/// answers as the suite does (element proxies, slices); given a Python list in place of the vector it
+/// answers with copies, since nothing may refer into the temporary vector of such a call.
+template <typename Vector, bool NoProxy>
+struct ElementAccess {
+  typedef vexil::internal::contains_vector_derived_policies<Vector, NoProxy> Policies;
+  typedef typename Vector::size_type Index;
+  typedef boost::python::detail::container_element<Vector, Index, Policies> Element;
+  typedef typename Vector::value_type Data;
+  // Elements of plain types, strings and complex numbers are never proxied (as in the indexing suite).
+  static constexpr bool Plain = NoProxy || !std::is_class<Data>::value || std::is_same<Data, std::string>::value ||
+                                std::is_same<Data, std::complex<float>>::value ||
+                                std::is_same<Data, std::complex<double>>::value ||
+                                std::is_same<Data, std::complex<long double>>::value;
+  typedef typename std::conditional<Plain,
+                                    boost::python::detail::no_proxy_helper<Vector, Policies, Element, Index>,
+                                    boost::python::detail::proxy_helper<Vector, Policies, Element, Index>>::type
+      ItemHelper;
+
+  static Vector slice(const Vector& vector, PyObject* index) {
+    std::pair<std::size_t, std::size_t> bounds = getSliceBounds(vector.size(), reinterpret_cast<PySliceObject*>(index));
+    if (bounds.second < bounds.first) bounds.second = bounds.first;
+    return Vector(vector.begin() + bounds.first, vector.begin() + bounds.second);
+  }
+
+  static boost::python::object getItem(boost::python::object self, PyObject* index) {
+    namespace bp = boost::python;
+    bp::extract<Vector&> instance(self);
+    if (instance.check()) {
+      if (PySlice_Check(index)) return bp::object(slice(instance(), index));
+      return ItemHelper::base_get_item_(bp::back_reference<Vector&>(self.ptr(), instance()), index);
+    }
+    const Vector vector = bp::extract<Vector>(self)();
+    if (PySlice_Check(index)) return bp::object(slice(vector, index));
+    return bp::object(vector[convertIndex(vector.size(), index)]);
   }
 };
 
@@ -197,6 +237,7 @@ struct StdVectorPythonVisitor {
     }
     // Iteration goes through __getitem__ (see the header comment); tried before the suite's iterator.
     cl.def("__iter__", &Members::iter);
+    cl.def("__getitem__", &internal::ElementAccess<Vector, NoProxy>::getItem);
     if (Plain) {
       cl.def(visitor);
       cl.def("tolist", &Members::tolist, (bp::arg("self"), bp::arg("deep_copy") = false),

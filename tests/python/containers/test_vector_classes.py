@@ -19,7 +19,7 @@ def test_construction(kind):
     with pytest.raises(TypeError):
         kind.cls((a, b))
     with pytest.raises(TypeError):
-        kind.cls([a, "not an element"])
+        kind.cls([a, kind.non_element])
     with pytest.raises(OverflowError):
         kind.cls(-1, a)
 
@@ -73,7 +73,7 @@ SLICE_ASSIGNMENTS = [
 @pytest.mark.parametrize("where, value, expected", SLICE_ASSIGNMENTS)
 def test_slice_assignment(kind, where, value, expected):
     v = make_vector(kind, 3)
-    v[where] = [kind.make(i) for i in value] if isinstance(value, list) else kind.make(value)
+    v[where] = kind.sequence([kind.make(i) for i in value]) if isinstance(value, list) else kind.make(value)
     assert_holds(kind, v, [kind.make(i) for i in expected])
 
 
@@ -93,16 +93,16 @@ def test_slice_errors_leave_the_vector_unchanged(kind):
     with pytest.raises(IndexError, match="slice step size not supported."):
         del v[::2]
     with pytest.raises(TypeError, match="Invalid sequence element"):
-        v[0:1] = [kind.make(5), "not an element"]
+        v[0:1] = [kind.make(5), kind.non_element]
     with pytest.raises(AttributeError):
-        v[0:1] = 3.5 if not isinstance(kind.make(0), int) else object()
+        v[0:1] = 3.5 if not isinstance(kind.make(0), (int, float)) else object()
     assert_holds(kind, v, [kind.make(i) for i in range(3)])
 
 
 def test_item_assignment(kind):
     v = make_vector(kind, 3)
     with pytest.raises(TypeError, match="Invalid assignment"):
-        v[10] = "not an element"
+        v[10] = kind.non_element
     with pytest.raises(IndexError, match="Index out of range"):
         v[10] = kind.make(7)
     v[1] = kind.make(7)
@@ -112,9 +112,9 @@ def test_item_assignment(kind):
 def test_append_and_extend(kind):
     v = make_vector(kind, 2)
     with pytest.raises(TypeError, match="Attempting to append an invalid type"):
-        v.append("not an element")
+        v.append(kind.non_element)
     with pytest.raises(TypeError, match="Incompatible Data Type"):
-        v.extend([kind.make(5), "not an element"])
+        v.extend([kind.make(5), kind.non_element])
     assert_holds(kind, v, [kind.make(0), kind.make(1)])
     v.append(kind.make(2))
     v.extend(iter([kind.make(3)]))
@@ -128,7 +128,7 @@ def test_membership(kind):
     v = make_vector(kind, 3)
     assert kind.make(2) in v
     assert kind.make(9) not in v
-    assert "not an element" not in v
+    assert kind.non_element not in v
 
 
 def test_iteration(kind):
@@ -192,7 +192,7 @@ def test_pickling(kind):
     with pytest.raises(TypeError):
         w.__setstate__([kind.make(5)])
     with pytest.raises(TypeError):
-        w.__setstate__(([kind.make(6), "not an element"],))
+        w.__setstate__(([kind.make(6), kind.non_element],))
     assert_holds(kind, w, [kind.make(0), kind.make(5)])
 
 
@@ -221,3 +221,14 @@ def test_docstrings(kind):
     if kind.plain:
         assert "Returns the unique identity of an object.\n" in kind.cls.id.__doc__
         assert "Increase the capacity of the vector" in kind.cls.reserve.__doc__
+
+
+def test_reading_from_a_list_in_place_of_the_vector(kind):
+    # Nothing may refer into the temporary vector built from the list: the answer is a copy.
+    items = [kind.make(0), kind.make(1), kind.make(2)]
+    assert kind.same(kind.cls.__getitem__(items, 1), kind.make(1))
+    assert kind.same(kind.cls.__getitem__(items, -1), kind.make(2))
+    with pytest.raises(IndexError):
+        kind.cls.__getitem__(items, 3)
+    if not kind.arrays:
+        assert_holds(kind, kind.cls.__getitem__(items, slice(0, 2)), items[:2])

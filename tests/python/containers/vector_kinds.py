@@ -20,9 +20,20 @@ def _same_array(a, b):
     return np.asarray(a).shape == np.asarray(b).shape and np.array_equal(a, b)
 
 
+def _same_list(a, b):
+    return list(a) == list(b)
+
+
+def _elements_or_empty_tuple(items):
+    return items or ()
+
+
 class VectorKind:
-    def __init__(self, name, cls, make, same, arrays=False, plain=True, wrapped=False):
+    def __init__(self, name, cls, make, same, arrays=False, plain=True, wrapped=False,
+                 non_element="not an element", sequence=list):
         self.name, self.cls, self.make, self.same = name, cls, make, same
+        self.non_element = non_element  # a value that no element converts from
+        self.sequence = sequence  # builds the sequence of elements assigned to a slice
         self.arrays = arrays  # elements are NumPy arrays (element access by int index only)
         self.plain = plain  # standard allocator: has id and reserve
         self.wrapped = wrapped  # elements are instances of a wrapped class (proxies)
@@ -48,6 +59,24 @@ VECTOR_KINDS = [
                lambda a, b: a == b, plain=False, wrapped=True),
     VectorKind("StdVec_Inertia", velkor.StdVec_Inertia,
                lambda i: velkor.Inertia(i + 1.0, np.array([i, -i, 0.5]), np.diag([1.0, 2.0, 3.0 + i])),
+               lambda a, b: a == b, plain=False, wrapped=True),
+    VectorKind("StdVec_Index", velkor.StdVec_Index, lambda i: 2**63 + i, lambda a, b: a == b),
+    # A list of integers is one element of a vector of index vectors: an empty slice value is a tuple.
+    VectorKind("StdVec_IndexVector", velkor.StdVec_IndexVector, lambda i: velkor.StdVec_Index([i] * (1 + i % 3)),
+               _same_list, sequence=_elements_or_empty_tuple),
+    VectorKind("StdVec_StdString", velkor.StdVec_StdString, lambda i: f"name-{i}-\u00e9", lambda a, b: a == b,
+               non_element=5),
+    # Two values only: the elements that the shared cases need to tell apart are made unequal.
+    VectorKind("StdVec_Bool", velkor.StdVec_Bool, lambda i: i >= 3, lambda a, b: a is b),
+    VectorKind("StdVec_Scalar", velkor.StdVec_Scalar, lambda i: (-1) ** i * (i + 0.25), lambda a, b: a == b),
+    VectorKind("StdVec_int", velkor.StdVec_int, lambda i: -1000 * (i + 1), lambda a, b: a == b),
+    VectorKind("StdVec_StdVec_Int", velkor.StdVec_StdVec_Int, lambda i: velkor.StdVec_int([-i] * (1 + i % 3)),
+               _same_list, sequence=_elements_or_empty_tuple),
+    VectorKind("StdVec_JointModelVector", velkor.StdVec_JointModelVector,
+               lambda i: velkor.JointModel(velkor.JointModelRevoluteUnaligned(np.array([1.0, i, 0.0]))),
+               lambda a, b: a == b, plain=False, wrapped=True),
+    VectorKind("StdVec_JointDataVector", velkor.StdVec_JointDataVector,
+               lambda i: velkor.JointData(velkor.JointDataRevoluteUnaligned(np.array([1.0, i, 0.0]))),
                lambda a, b: a == b, plain=False, wrapped=True),
 ]
 

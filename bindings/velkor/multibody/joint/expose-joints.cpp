@@ -21,7 +21,8 @@ void exposeJointModelClass() {
       .def("__str__", &internal::printedGenericModel)
       .def("__repr__", &internal::printedGenericModel)
       .def("extract", &internal::extractHeld<JointModel>, bp::arg("self"),
-           "Returns a reference of the internal joint managed by the JointModel");
+           "Returns a reference of the internal joint managed by the JointModel")
+      .def_pickle(GenericJointPickleSuite<JointModel>());
 }
 
 void exposeJointDataClass() {
@@ -31,7 +32,8 @@ void exposeJointDataClass() {
       .def("__str__", &internal::printedGenericData)
       .def("__repr__", &internal::printedGenericData)
       .def("extract", &internal::extractHeld<JointData>, bp::arg("self"),
-           "Returns a reference of the internal joint managed by the JointData");
+           "Returns a reference of the internal joint managed by the JointData")
+      .def_pickle(GenericJointPickleSuite<JointData>());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings/velkor/multibody/joint/joint-pickle.hpp"
 #include "bindings/velkor/utils/owned-member-views.hpp"
 #include "bindings/velkor/utils/std-vector.hpp"
 #include "velkor/multibody/joint/extras/print-kind.hpp"
@@ -46,12 +47,6 @@ inline const char* jointShortnameDoc() {
 }
 
 namespace internal {
-
-inline bp::list boolList(const std::vector<bool>& flags) {
-  bp::list result;
-  for (bool b : flags) result.append(b);
-  return result;
-}
 
 /// An index given from Python as a signed 32-bit number, widened with its sign (-1 stays unset).
 inline JointIndex widenJointId(int joint_id) { return JointIndex(std::int64_t(joint_id)); }
@@ -147,9 +142,9 @@ struct JointModelMembers : bp::def_visitor<JointModelMembers<JM>> {
   static int nq(const JM& self) { return self.nq(); }
   static int nv(const JM& self) { return self.nv(); }
   static int nvExtended(const JM& self) { return self.nvExtended(); }
-  static bp::list hasConfigurationLimit(const JM& self) { return internal::boolList(self.hasConfigurationLimit()); }
-  static bp::list hasConfigurationLimitInTangent(const JM& self) {
-    return internal::boolList(self.hasConfigurationLimitInTangent());
+  static std::vector<bool> hasConfigurationLimit(const JM& self) { return self.hasConfigurationLimit(); }
+  static std::vector<bool> hasConfigurationLimitInTangent(const JM& self) {
+    return self.hasConfigurationLimitInTangent();
   }
   static void setIndexes3(JM& self, int joint_id, int q, int v) {
     self.setIndexes(internal::widenJointId(joint_id), q, v, v);
@@ -239,6 +234,7 @@ void exposeJointModelKind() {
       .def("__str__", &internal::printedModel<JM>)
       .def("__repr__", &internal::printedModel<JM>);
   JointModelKindExtras<JM>::visit(cl);
+  JointPickling<JM>::visit(cl);
   bp::implicitly_convertible<JM, JointModel>();
 }
 
@@ -250,6 +246,7 @@ void exposeJointDataKind() {
       .def("__str__", &internal::printedData<JD>)
       .def("__repr__", &internal::printedData<JD>);
   JointDataKindExtras<JD>::visit(cl);
+  JointPickling<JD>::visit(cl);
   bp::implicitly_convertible<JD, JointData>();
 }
 

@@ -23,8 +23,7 @@ inline std::string axisVector(int axis) {
 template <typename T, typename... Args>
 void constructInPlace(PyObject* self, const Args&... args) {
   typedef bp::objects::value_holder<T> Holder;
-  void* memory = Holder::allocate(self, offsetof(bp::objects::instance<Holder>, storage), sizeof(Holder),
-                                  boost::python::detail::alignment_of<Holder>::value);
+  void* memory = Holder::allocate(self, offsetof(bp::objects::instance<Holder>, storage), sizeof(Holder));
   try {
     (new (memory) Holder(self, args...))->install(self);
   } catch (...) {
@@ -182,15 +181,31 @@ struct JointModelKindExtras<JointModelMimic> {
   }
 };
 
+/// The composite's children and placements are handed out by reference; its calc checks them against its
+/// tables, so a child changed through them is refused there rather than read past its data.
 template <>
 struct JointModelKindExtras<JointModelComposite> {
-  static JointModelComposite* fromSize(std::size_t size) { return new JointModelComposite(size); }
+  typedef JointModelVectorTpl<double, 0, JointCollectionDefaultTpl> JointModelVector;
+  static JointModelVector& joints(JointModelComposite& self) { return self.joints; }
+  static serialization::StdVecSE3& jointPlacements(JointModelComposite& self) { return self.jointPlacements; }
+  static int njoints(const JointModelComposite& self) { return self.njoints; }
+  static JointModelComposite& addJoint(JointModelComposite& self, const JointModel& jmodel, const SE3& placement) {
+    return self.addJoint(jmodel, placement);
+  }
   template <class PyClass>
   static void visit(PyClass& cl) {
     cl.def(bp::init<std::size_t>((bp::arg("self"), bp::arg("size")), "Init JointModelComposite with a defined size"))
         .def(bp::init<JointModel>((bp::arg("self"), bp::arg("joint_model")), "Init JointModelComposite from a joint"))
         .def(bp::init<JointModel, SE3>((bp::arg("self"), bp::arg("joint_model"), bp::arg("joint_placement")),
-                                       "Init JointModelComposite from a joint and a placement"));
+                                       "Init JointModelComposite from a joint and a placement"))
+        .add_property("joints", bp::make_function(&joints, bp::return_internal_reference<>()))
+        .add_property("jointPlacements", bp::make_function(&jointPlacements, bp::return_internal_reference<>()))
+        .add_property("njoints", &njoints)
+        .def("addJoint", &addJoint,
+             (bp::arg("self"), bp::arg("joint_model"), bp::arg("joint_placement") = SE3::Identity()),
+             "Add a joint to the vector of joints.", bp::return_internal_reference<>())
+        .def(bp::self == bp::self)
+        .def(bp::self != bp::self);
   }
 };
 

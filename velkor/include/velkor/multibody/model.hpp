@@ -157,6 +157,8 @@ struct ModelTpl {
 
  private:
   void checkJointIndex(JointIndex i, const char* what) const;
+  /// Throws std::invalid_argument unless every per-joint table has njoints entries and holds joint indexes.
+  void checkJointTables() const;
   void checkFrameIndex(FrameIndex f, const char* what) const;
 };
 

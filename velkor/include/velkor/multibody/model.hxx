@@ -72,6 +72,24 @@ void ModelTpl<S, O, JC>::checkJointIndex(JointIndex i, const char* what) const {
 }
 
 template <typename S, int O, template <typename, int> class JC>
+void ModelTpl<S, O, JC>::checkJointTables() const {
+  const std::size_t n = njoints < 1 ? 0 : static_cast<std::size_t>(njoints);
+  const bool sized = n >= 1 && inertias.size() == n && jointPlacements.size() == n && joints.size() == n &&
+                     idx_qs.size() == n && nqs.size() == n && idx_vs.size() == n && nvs.size() == n &&
+                     idx_vExtendeds.size() == n && nvExtendeds.size() == n && parents.size() == n &&
+                     children.size() == n && names.size() == n && supports.size() == n &&
+                     mimic_joint_supports.size() == n && subtrees.size() == n;
+  bool inRange = sized;
+  for (std::size_t i = 0; inRange && i < n; ++i) {
+    inRange = parents[i] < n;
+    for (const Index a : supports[i]) inRange = inRange && a < n;
+  }
+  if (!inRange)
+    throw std::invalid_argument("The joint tables of the model do not match its number of joints (njoints = " +
+                                std::to_string(njoints) + ")");
+}
+
+template <typename S, int O, template <typename, int> class JC>
 void ModelTpl<S, O, JC>::checkFrameIndex(FrameIndex f, const char* what) const {
   if (f >= static_cast<FrameIndex>(frames.size()))
     throw std::out_of_range(internal::indexRangeMessage(what, f, frames.size()));
@@ -103,6 +121,7 @@ JointIndex ModelTpl<S, O, JC>::addJoint(JointIndex parent, const JointModel& joi
                                         const VectorXs& max_effort, const VectorXs& max_velocity,
                                         const VectorXs& min_config, const VectorXs& max_config,
                                         const VectorXs& joint_friction, const VectorXs& joint_damping) {
+  checkJointTables();
   checkJointIndex(parent, "parent joint index");
   const int jnq = joint_model.nq(), jnv = joint_model.nv(), jnvE = joint_model.nvExtended();
   VELKOR_CHECK_ARGUMENT_SIZE(max_effort.size(), jnv, "The joint maximum effort vector is not of right size");
@@ -174,6 +193,7 @@ JointIndex ModelTpl<S, O, JC>::addJoint(JointIndex parent, const JointModel& joi
 
 template <typename S, int O, template <typename, int> class JC>
 FrameIndex ModelTpl<S, O, JC>::addJointFrame(JointIndex joint_id, int frame_id) {
+  checkJointTables();
   checkJointIndex(joint_id, "joint index");
   FrameIndex previous;
   if (frame_id < 0) {
@@ -191,12 +211,14 @@ FrameIndex ModelTpl<S, O, JC>::addJointFrame(JointIndex joint_id, int frame_id) 
 template <typename S, int O, template <typename, int> class JC>
 void ModelTpl<S, O, JC>::appendBodyToJoint(JointIndex joint_id, const Inertia& Y, const SE3& body_placement) {
   checkJointIndex(joint_id, "joint index");
+  if (joint_id >= inertias.size()) throw std::out_of_range(internal::indexRangeMessage("joint index", joint_id, inertias.size()));
   inertias[joint_id] += Y.se3Action(body_placement);
 }
 
 template <typename S, int O, template <typename, int> class JC>
 FrameIndex ModelTpl<S, O, JC>::addBodyFrame(const std::string& body_name, JointIndex parentJoint,
                                             const SE3& body_placement, int previous_frame) {
+  checkJointTables();
   checkJointIndex(parentJoint, "parent joint index");
   FrameIndex previous;
   if (previous_frame < 0) {
@@ -212,6 +234,9 @@ FrameIndex ModelTpl<S, O, JC>::addBodyFrame(const std::string& body_name, JointI
 template <typename S, int O, template <typename, int> class JC>
 FrameIndex ModelTpl<S, O, JC>::addFrame(const Frame& frame, bool append_inertia) {
   checkJointIndex(frame.parentJoint, "parent joint index of the frame");
+  if (append_inertia && frame.parentJoint >= inertias.size())
+    throw std::out_of_range(internal::indexRangeMessage("parent joint index of the frame", frame.parentJoint,
+                                                        inertias.size()));
   // The universe frame is its own parent, so the first frame may name index 0.
   if (!(frames.empty() && frame.parentFrame == 0)) checkFrameIndex(frame.parentFrame, "parent frame index");
   const FrameIndex f = frames.size();
@@ -323,7 +348,8 @@ bool ModelTpl<S, O, JC>::check() const {
     IndexVector msupport = mimic_joint_supports[p];
     if (mimic) {
       const JointIndex m = mimic->jmodel.id();
-      if (m == 0 || m >= i || nmimic >= mimicking_joints.size() || mimicking_joints[nmimic] != i ||
+      if (m == 0 || m >= i || nmimic >= mimicking_joints.size() || nmimic >= mimicked_joints.size() ||
+          mimicking_joints[nmimic] != i ||
           mimicked_joints[nmimic] != m || idx_qs[i] != idx_qs[m] || idx_vs[i] != idx_vs[m])
         return false;
       ++nmimic;
@@ -372,6 +398,13 @@ bool ModelTpl<S, O, JC>::check(const DataType& data) const {
       Long(data.nvSubtree_fromRow.size()) != nvE || Long(data.start_idx_v_fromRow.size()) != nvE ||
       Long(data.end_idx_v_fromRow.size()) != nvE)
     return false;
+  // The rules below index the model's tables by joint: a model whose tables do not cover its joints fails.
+  if (Long(joints.size()) < n || Long(nqs.size()) < n || Long(idx_qs.size()) < n || Long(nvs.size()) < n ||
+      Long(idx_vs.size()) < n || Long(nvExtendeds.size()) < n || Long(idx_vExtendeds.size()) < n ||
+      Long(parents.size()) < n || Long(subtrees.size()) < n)
+    return false;
+  for (Long i = 0; i < n; ++i)
+    if (Long(parents[i]) >= n) return false;
   // 8: the model's tables against its joint models.
   for (Long i = 1; i < n; ++i) {
     const JointModel& jm = joints[i];
@@ -413,13 +446,16 @@ bool ModelTpl<S, O, JC>::check(const DataType& data) const {
   // 10: the first moving joint below each mimic joint.
   if (data.mimic_subtree_joint.size() < mimicking_joints.size()) return false;
   for (std::size_t i = 0; i < mimicking_joints.size(); ++i) {
+    if (Long(mimicking_joints[i]) >= n) return false;
     const IndexVector& S_ = subtrees[mimicking_joints[i]];
     Index first = 0;
-    for (std::size_t k = 1; k < S_.size(); ++k)
+    for (std::size_t k = 1; k < S_.size(); ++k) {
+      if (Long(S_[k]) >= n) return false;
       if (nvs[S_[k]] != 0) {
         first = S_[k];
         break;
       }
+    }
     if (Index(data.mimic_subtree_joint[i]) != first) return false;
   }
   return true;
@@ -451,6 +487,43 @@ namespace internal {
 template <typename V>
 inline bool sameDense(const V& a, const V& b) {
   return a.size() == b.size() && (a.array() == b.array()).all();
+}
+
+/// Joint equality as models compare their joints: the four indexes, the kind, then the kind's parameters,
+/// except that the pitch of the axis-aligned helical kinds and the wrapped joint, scaling and offset of a
+/// mimic joint are left out; composite joints compare their children the same way.
+template <typename S, int O, template <typename, int> class JC>
+bool sameModelJoint(const JointModelTpl<S, O, JC>& a, const JointModelTpl<S, O, JC>& b);
+
+template <typename S, int O, template <typename, int> class JC>
+struct SameModelJointVisitor : boost::static_visitor<bool> {
+  explicit SameModelJointVisitor(const JointModelTpl<S, O, JC>& other_) : other(other_) {}
+  template <typename JM>
+  bool operator()(const JM& a) const {
+    return a == *boost::get<JM>(&other.toVariant());
+  }
+  template <int axis>
+  bool operator()(const JointModelHelicalTpl<S, O, axis>&) const {
+    return true;
+  }
+  bool operator()(const JointModelMimicTpl<S, O, JC>&) const { return true; }
+  bool operator()(const JointModelCompositeTpl<S, O, JC>& a) const {
+    const JointModelCompositeTpl<S, O, JC>& b = *boost::get<JointModelCompositeTpl<S, O, JC>>(&other.toVariant());
+    if (a.m_nq != b.m_nq || a.m_nv != b.m_nv || a.m_nvExtended != b.m_nvExtended || a.m_idx_q != b.m_idx_q ||
+        a.m_idx_v != b.m_idx_v || a.m_idx_vExtended != b.m_idx_vExtended || a.m_nqs != b.m_nqs ||
+        a.m_nvs != b.m_nvs || a.m_nvExtendeds != b.m_nvExtendeds || a.joints.size() != b.joints.size())
+      return false;
+    for (std::size_t k = 0; k < a.joints.size(); ++k)
+      if (!sameModelJoint(a.joints[k], b.joints[k])) return false;
+    return a.jointPlacements == b.jointPlacements && a.njoints == b.njoints;
+  }
+  const JointModelTpl<S, O, JC>& other;
+};
+
+template <typename S, int O, template <typename, int> class JC>
+bool sameModelJoint(const JointModelTpl<S, O, JC>& a, const JointModelTpl<S, O, JC>& b) {
+  if (!a.hasSameIndexes(b) || a.which() != b.which()) return false;
+  return boost::apply_visitor(SameModelJointVisitor<S, O, JC>(b), a.toVariant());
 }
 }  // namespace internal
 
@@ -488,7 +561,7 @@ bool ModelTpl<S, O, JC>::operator==(const ModelTpl& other) const {
     if (!(inertias[i] == other.inertias[i]) || !(jointPlacements[i] == other.jointPlacements[i])) return false;
   if (joints.size() != other.joints.size()) return false;
   for (std::size_t i = 0; i < joints.size(); ++i)
-    if (joints[i] != other.joints[i]) return false;
+    if (!internal::sameModelJoint(joints[i], other.joints[i])) return false;
   return frames == other.frames;
 }
 
@@ -518,7 +591,9 @@ ModelTpl<NewScalar, O, JC> ModelTpl<S, O, JC>::cast() const {
 template <typename S, int O, template <typename, int> class JC>
 std::ostream& operator<<(std::ostream& os, const ModelTpl<S, O, JC>& model) {
   os << "Nb joints = " << model.njoints << " (nq=" << model.nq << ",nv=" << model.nv << ")" << std::endl;
-  for (std::size_t i = 0; i < static_cast<std::size_t>(model.njoints) && i < model.names.size(); ++i)
+  for (std::size_t i = 0; i < static_cast<std::size_t>(model.njoints) && i < model.names.size() &&
+                         i < model.parents.size();
+       ++i)
     os << "  Joint " << i << " " << model.names[i] << ": parent=" << model.parents[i] << std::endl;
   return os;
 }

@@ -31,6 +31,11 @@ inline std::ostream& printJointModelKind(std::ostream& os, const JointModelMimic
   return os;
 }
 
+template <typename S, int O, template <typename, int> class JC>
+inline std::ostream& printJointModelKind(std::ostream& os, const JointModelCompositeTpl<S, O, JC>& composite) {
+  return printJointModelComposite(os, composite);
+}
+
 /// The text form of a joint data of one kind: its name.
 template <typename JD>
 inline std::ostream& printJointDataKind(std::ostream& os, const JD& jdata) {

@@ -1,0 +1,91 @@
+#pragma once
+// Pickling of the joint classes. A simple kind (every kind but the composite and the mimic joint) holds only
+// numbers in fixed-size storage, so its state is the byte image of its value: any image of the right length
+// is a valid value, and a load writes a fresh value that replaces the target only once it is complete. The
+// generic classes pickle as the kind they hold. Attributes set from Python travel in the state too.
+
+#include <boost/python.hpp>
+#include <boost/variant.hpp>
+#include <cstring>
+#include <type_traits>
+
+namespace velkor {
+namespace python {
+
+namespace internal {
+
+inline void refuseJointState(const char* what) {
+  PyErr_SetString(PyExc_ValueError, what);
+  boost::python::throw_error_already_set();
+}
+
+inline void restoreInstanceDict(boost::python::object self, boost::python::object attributes) {
+  namespace bp = boost::python;
+  bp::extract<bp::dict> dict(attributes);
+  if (!dict.check()) refuseJointState("the state of a pickled joint ends with its attribute dictionary");
+  self.attr("__dict__").attr("update")(dict());
+}
+
+}  // namespace internal
+
+template <typename T>
+struct JointImagePickleSuite : boost::python::pickle_suite {
+  static_assert(std::is_trivially_destructible<T>::value, "a byte image holds no owned storage");
+
+  static boost::python::tuple getinitargs(const T&) { return boost::python::tuple(); }
+  static boost::python::tuple getstate(boost::python::object self) {
+    namespace bp = boost::python;
+    const T& value = bp::extract<const T&>(self);
+    bp::object image(bp::handle<>(PyBytes_FromStringAndSize(reinterpret_cast<const char*>(&value), sizeof(T))));
+    return bp::make_tuple(image, self.attr("__dict__"));
+  }
+  static void setstate(boost::python::object self, boost::python::tuple state) {
+    namespace bp = boost::python;
+    T& target = bp::extract<T&>(self);
+    if (bp::len(state) != 2 || !PyBytes_Check(bp::object(state[0]).ptr()) ||
+        PyBytes_GET_SIZE(bp::object(state[0]).ptr()) != Py_ssize_t(sizeof(T)))
+      internal::refuseJointState("the state of a pickled joint is its byte image (of the kind's size) and a dict");
+    if (!PyDict_Check(bp::object(state[1]).ptr()))
+      internal::refuseJointState("the state of a pickled joint ends with its attribute dictionary");
+    T fresh;
+    std::memcpy(static_cast<void*>(&fresh), PyBytes_AS_STRING(bp::object(state[0]).ptr()), sizeof(T));
+    target = fresh;
+    internal::restoreInstanceDict(self, state[1]);
+  }
+  static bool getstate_manages_dict() { return true; }
+};
+
+/// The generic classes: rebuilt from a copy of the kind they hold.
+template <typename Generic>
+struct GenericJointPickleSuite : boost::python::pickle_suite {
+  static boost::python::tuple getinitargs(const Generic& self) {
+    return boost::python::make_tuple(
+        boost::apply_visitor([](const auto& held) { return boost::python::object(held); }, self.toVariant()));
+  }
+  static boost::python::tuple getstate(boost::python::object self) {
+    return boost::python::make_tuple(self.attr("__dict__"));
+  }
+  static void setstate(boost::python::object self, boost::python::tuple state) {
+    if (boost::python::len(state) != 1) internal::refuseJointState("the state of a pickled joint is a 1-tuple");
+    internal::restoreInstanceDict(self, state[0]);
+  }
+  static bool getstate_manages_dict() { return true; }
+};
+
+/// Adds the byte-image pickling to the classes of the simple kinds; the composite and mimic classes, which
+/// own storage, are not picklable.
+template <typename T, bool simple = std::is_trivially_destructible<T>::value>
+struct JointPickling {
+  template <class PyClass>
+  static void visit(PyClass& cl) {
+    cl.def_pickle(JointImagePickleSuite<T>());
+  }
+};
+template <typename T>
+struct JointPickling<T, false> {
+  template <class PyClass>
+  static void visit(PyClass&) {}
+};
+
+}  // namespace python
+}  // namespace velkor
