@@ -192,3 +192,17 @@ TEST(SerializationBuffers, StaticBufferIsZeroedBoundedAndUntouchedByAFailedSave)
   vs::loadFromBinary(back, buffer);
   EXPECT_EQ(back, v);
 }
+
+TEST(SerializationBuffers, OnlyTheByteOneLoadsAsTrue) {
+  boost::asio::streambuf buffer;
+  vs::saveToBinary(std::vector<bool>{true, true, true}, buffer);
+  // The three element bytes end the archive: make them 1, 2 and 255.
+  std::string bytes = readable(buffer);
+  bytes[bytes.size() - 2] = '\x02';
+  bytes[bytes.size() - 1] = '\xff';
+  boost::asio::streambuf crafted;
+  std::ostream(&crafted).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::vector<bool> loaded;
+  vs::loadFromBinary(loaded, crafted);
+  EXPECT_EQ(loaded, (std::vector<bool>{true, false, false}));
+}

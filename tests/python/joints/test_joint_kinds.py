@@ -351,6 +351,17 @@ def test_hand_built_mimic_and_composite_data_are_checked():
     data = velkor.JointDataComposite(children, 2, 2)
     composite.calc(data, q[:2], q[:2])
     assert len(data.joints) == 2 and len(data.iMlast) == 2 and data.StU.shape == (2, 2)
+    # Children changed through the views of a composite no longer match its tables: calc refuses them.
+    changed = velkor.JointModelComposite(velkor.JointModelRX()).addJoint(velkor.JointModelPY())
+    changed.setIndexes(1, 0, 0)
+    changed.joints[0] = velkor.JointModelFreeFlyer()
+    with pytest.raises(ValueError, match="check on the input argument has failed"):
+        changed.calc(changed.createData(), np.zeros(9), np.zeros(9))
+    appended = velkor.JointModelComposite(velkor.JointModelRX())
+    appended.setIndexes(1, 0, 0)
+    appended.joints.append(velkor.JointModelPY())
+    with pytest.raises(ValueError, match="check on the input argument has failed"):
+        appended.calc(appended.createData(), np.zeros(9), np.zeros(9))
 
 
 def test_extract_refers_to_the_held_joint():

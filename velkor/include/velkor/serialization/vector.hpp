@@ -109,9 +109,10 @@ inline void serialize(Archive& ar, std::vector<bool, std::allocator<bool>>& v, c
     velkor::serialization::checkArchiveCount(count, 1);
     v.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-      bool b;
+      // Exactly the byte 1 is true; any other byte of a crafted archive is false.
+      unsigned char b;
       ar >> boost::serialization::make_nvp("item", b);
-      v[i] = b;
+      v[i] = (b == 1);
     }
   }
 }
