@@ -781,3 +781,27 @@ TEST(JointVariant, BadInputRaisesAndWritesNothing) {
 }
 
 }  // namespace
+
+TEST(JointKinematics, UnalignedKindsFollowAnAxisChangedAfterCreateData) {
+  using namespace velkor;
+  const Eigen::Vector3d z = Eigen::Vector3d::UnitZ(), x = Eigen::Vector3d::UnitX();
+  const Eigen::VectorXd v = Eigen::VectorXd::Ones(1);
+  {
+    JointModelRevoluteUnaligned jmodel(z);
+    jmodel.setIndexes(1, 0, 0);
+    JointDataRevoluteUnaligned jdata = jmodel.createData();
+    jmodel.axis = x;
+    jmodel.calc(jdata, Eigen::VectorXd::Constant(1, 0.3), v);
+    EXPECT_TRUE(jdata.S.matrix().isApprox((Eigen::Matrix<double, 6, 1>() << 0, 0, 0, 1, 0, 0).finished()));
+    EXPECT_TRUE(Motion(jdata.v).angular().isApprox(x));
+  }
+  {
+    JointModelPrismaticUnaligned jmodel(z);
+    jmodel.setIndexes(1, 0, 0);
+    JointDataPrismaticUnaligned jdata = jmodel.createData();
+    jmodel.axis = x;
+    jmodel.calc(jdata, Eigen::VectorXd::Constant(1, 0.3), v);
+    EXPECT_TRUE(jdata.S.matrix().isApprox((Eigen::Matrix<double, 6, 1>() << 1, 0, 0, 0, 0, 0).finished()));
+    EXPECT_TRUE(Motion(jdata.v).linear().isApprox(x));
+  }
+}

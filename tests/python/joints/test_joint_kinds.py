@@ -335,6 +335,10 @@ def test_hand_built_mimic_and_composite_data_are_checked():
         mimic.calc(mimic.createData(), q[:2])
     with pytest.raises(Exception):
         velkor.JointModelMimic(velkor.JointModelFreeFlyer(), 1.0, 0.0)
+    crafted = (velkor.JointModel(velkor.JointModelFreeFlyer()), 1.0, 0.0, 5, 0, 0, 0, {})
+    with pytest.raises(Exception):
+        mimic.__setstate__(crafted)
+    assert mimic == velkor.JointModelMimic(rx, 2.0, 0.5) and mimic.scaling == 2.0
 
     composite = velkor.JointModelComposite(velkor.JointModelRX()).addJoint(velkor.JointModelPY())
     composite.setIndexes(1, 0, 0)
@@ -387,17 +391,20 @@ def test_extract_refers_to_the_held_joint():
 
 def test_pickling(kind):
     jm, d = placed(kind), kind.make().createData()
-    if kind.name in ("JointModelComposite", "JointModelMimic"):  # they own storage: no byte image
-        for obj in (jm, d):
-            with pytest.raises(RuntimeError, match="Pickling .* is not enabled"):
-                pickle.dumps(obj)
-        return
+    jm.note = "attributes travel too"
     placed(kind).calc(d, padded(kind.q), padded(kind.v))
-    for obj in (jm, d, velkor.JointModel(jm), velkor.JointData(d)):
+    objects = [jm, velkor.JointModel(jm)]
+    if kind.name in ("JointModelComposite", "JointModelMimic"):  # their data own storage: not picklable
+        with pytest.raises(RuntimeError, match="Pickling .* is not enabled"):
+            pickle.dumps(d)
+    else:
+        objects += [d, velkor.JointData(d)]
+    for obj in objects:
         back = pickle.loads(pickle.dumps(obj))
-        assert type(back) is type(obj) and back == obj
+        assert type(back) is type(obj) and back == obj and str(back) == str(obj)
+    assert pickle.loads(pickle.dumps(jm)).note == jm.note
     target = placed(kind)
-    for state in [(b"short", {}), (pickle.dumps(0), {}), ()]:
+    for state in [(b"short", {}), (pickle.dumps(0), {}), (), (1, 2, 3, 4, 5, 6, 7, 8, 9)]:
         with pytest.raises(ValueError):
             target.__setstate__(state)
         assert target == placed(kind)

@@ -159,6 +159,9 @@ struct JointModelPrismaticUnalignedTpl : JointModelBase<JointModelPrismaticUnali
     this->checkConfiguration(qs);
     data.joint_q[0] = qs[this->i_q];
     data.M.m_translation = axis * data.joint_q[0];
+    // The axis may have changed since the data was created: S and v follow the model's.
+    data.S.m_axis = axis;
+    data.v.m_axis = axis;
   }
   template <typename CV, typename TV>
   void calc(JointDataDerived& data, const Eigen::MatrixBase<CV>& qs, const Eigen::MatrixBase<TV>& vs) const {

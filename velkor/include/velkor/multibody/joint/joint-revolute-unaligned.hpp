@@ -181,6 +181,9 @@ struct JointModelRevoluteUnalignedTpl : JointModelBase<JointModelRevoluteUnalign
     internal::sinCos(q, s, c);
     data.joint_q[0] = q;
     data.M.rotation() = axisRotation(axis, c, s);
+    // The axis may have changed since the data was created: S and v follow the model's.
+    data.S.m_axis = axis;
+    data.v.m_axis = axis;
   }
 };
 

@@ -87,6 +87,9 @@ struct JointModelRevoluteUnboundedUnalignedTpl
   void calcConfiguration(JointDataDerived& data, const Eigen::MatrixBase<CV>& qs) const {
     data.joint_q = qs.template segment<2>(this->i_q);
     data.M.rotation() = axisRotation(axis, data.joint_q[0], data.joint_q[1]);
+    // The axis may have changed since the data was created: S and v follow the model's.
+    data.S.m_axis = axis;
+    data.v.m_axis = axis;
   }
 };
 
