@@ -30,6 +30,14 @@ void exposePseudoInertiaClass();
 // multibody/joint/: joint-model and joint-data classes of every kind, the generic classes, their vectors
 void exposeJoints();
 
+// multibody/: FrameType, Frame and StdVec_Frame; the standard containers then Model; the sample models
+void exposeFrame();
+void exposeModel();
+void exposeSampleModels();
+
+// algorithm/
+void exposeModelComposition();
+
 // serialization/
 void exposeSerializationBuffers();
 

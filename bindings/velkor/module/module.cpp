@@ -53,13 +53,16 @@ void initModule() {
   exposeTridiagonalSymmetricMatrix();
   exposeLanczosDecomposition();
   exposeSkew();
-  // exposeLieGroups, exposeFrame, then, at exposeModel's place, the containers that exposeModel registers
-  // before Model (exposeModel will call exposeStdContainers first when Model lands):
-  exposeStdContainers();
-  // exposeModel, then, at exposeData's place, the vector classes that exposeData registers after Data
+  // exposeLieGroups, then:
+  exposeFrame();
+  exposeModel();  // registers the standard containers first, then Model
+  // At exposeData's place, the vector classes that exposeData registers after Data
   // (exposeData will call exposeDataContainers when Data lands):
   exposeDataContainers();
-  // exposeData, exposeSampleModels, exposeGeometry, exposeParsers, exposeAlgorithms,
+  exposeSampleModels();
+  // exposeGeometry, exposeParsers, then, of exposeAlgorithms, the model composition functions (the other
+  // algorithms join it when they land):
+  exposeModelComposition();
   // exposeReachableWorkspace, then:
   exposeSerializationBuffers();
   // exposeCollisionTypeBuffers, exposeCollisionFunctors, then:

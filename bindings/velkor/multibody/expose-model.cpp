@@ -49,7 +49,7 @@ void setVector(Model& model, const VectorXs& value) {
 void checkJointIndexes(const Model& model, const IndexVector& indexes, const char* what) {
   for (const Index i : indexes)
     if (i >= static_cast<Index>(model.njoints))
-      throw std::out_of_range(internal::indexRangeMessage(what, i, static_cast<std::uint64_t>(model.njoints)));
+      throw std::out_of_range(velkor::internal::indexRangeMessage(what, i, static_cast<std::uint64_t>(model.njoints)));
 }
 
 void setJointPlacements(Model& model, const Model::SE3Vector& placements) {
@@ -62,10 +62,9 @@ void setJointPlacements(Model& model, const Model::SE3Vector& placements) {
 void setFrames(Model& model, const Model::FrameVector& frames) {
   for (const Frame& f : frames) {
     if (f.parentJoint >= static_cast<JointIndex>(model.njoints))
-      throw std::out_of_range(internal::indexRangeMessage("parent joint index of frame " + f.name == "" ? "" : "",
-                                                          f.parentJoint, static_cast<std::uint64_t>(model.njoints)));
+      throw std::out_of_range(velkor::internal::indexRangeMessage("parent joint index", f.parentJoint, static_cast<std::uint64_t>(model.njoints)));
     if (f.parentFrame >= frames.size())
-      throw std::out_of_range(internal::indexRangeMessage("parent frame index", f.parentFrame, frames.size()));
+      throw std::out_of_range(velkor::internal::indexRangeMessage("parent frame index", f.parentFrame, frames.size()));
   }
   model.frames = frames;
   model.nframes = static_cast<int>(model.frames.size());

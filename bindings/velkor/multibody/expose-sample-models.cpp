@@ -1,0 +1,47 @@
+// The hard-coded sample models for examples and tests (the sample geometry models join with the geometry
+// classes).
+#include <boost/python.hpp>
+
+#include "bindings/velkor/fwd.hpp"
+#include "velkor/multibody/sample-models.hpp"
+
+namespace bp = boost::python;
+
+namespace velkor {
+namespace python {
+
+namespace {
+
+Model humanoidRandom(bool using_free_flyer, bool mimic) {
+  Model model;
+  buildModels::humanoidRandom(model, using_free_flyer, mimic);
+  return model;
+}
+
+Model manipulator(bool mimic) {
+  Model model;
+  buildModels::manipulator(model, mimic);
+  return model;
+}
+
+Model humanoid(bool using_free_flyer) {
+  Model model;
+  buildModels::humanoid(model, using_free_flyer);
+  return model;
+}
+
+}  // namespace
+
+void exposeSampleModels() {
+  bp::def("buildSampleModelHumanoidRandom", &humanoidRandom,
+          (bp::arg("using_free_flyer") = true, bp::arg("mimic") = false),
+          "Generate a (hard-coded) model of a humanoid robot with 6-DOF limbs and random joint placements.\nOnly "
+          "meant for unit tests.");
+  bp::def("buildSampleModelManipulator", &manipulator, (bp::arg("mimic") = false),
+          "Generate a (hard-coded) model of a simple manipulator.");
+  bp::def("buildSampleModelHumanoid", &humanoid, (bp::arg("using_free_flyer") = true),
+          "Generate a (hard-coded) model of a simple humanoid.");
+}
+
+}  // namespace python
+}  // namespace velkor

@@ -1,0 +1,116 @@
+// Building a workspace allocates each block of storage once, at its final size: no temporary, no regrowth.
+// The copy constructor allocates exactly one block per non-empty buffer the workspace owns, so a constructor
+// that allocates as many blocks and bytes as a copy of its result allocated nothing beyond them. malloc,
+// calloc and realloc of this program are counted (calls and requested bytes).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "velkor/multibody/data.hpp"
+#include "velkor/multibody/sample-models.hpp"
+
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_calloc(std::size_t, std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+
+namespace {
+std::atomic<long> g_allocations{0};
+std::atomic<long> g_bytes{0};
+}  // namespace
+
+// Counting wrappers over glibc's allocator (its free releases their blocks unchanged).
+extern "C" void* malloc(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  g_bytes.fetch_add(long(n), std::memory_order_relaxed);
+  return __libc_malloc(n);
+}
+extern "C" void* calloc(std::size_t n, std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  g_bytes.fetch_add(long(n * size), std::memory_order_relaxed);
+  return __libc_calloc(n, size);
+}
+extern "C" void* realloc(void* p, std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  g_bytes.fetch_add(long(n), std::memory_order_relaxed);
+  return __libc_realloc(p, n);
+}
+
+namespace {
+
+using namespace velkor;
+typedef Data::JointDataVector JointDataVector;
+
+struct Count {
+  long allocations, bytes;
+};
+
+template <typename F>
+Count measure(F&& f) {
+  const long a = g_allocations.load(), b = g_bytes.load();
+  f();
+  return {g_allocations.load() - a, g_bytes.load() - b};
+}
+
+TEST(DataAllocation, EachBlockAllocatedOnce) {
+  const std::vector<std::pair<std::string, std::function<void(Model&)>>> builders = {
+      {"humanoid", [](Model& m) { buildModels::humanoid(m, true); }},
+      {"humanoid fixed base", [](Model& m) { buildModels::humanoid(m, false); }},
+      {"manipulator", [](Model& m) { buildModels::manipulator(m, false); }},
+      {"manipulator mimic", [](Model& m) { buildModels::manipulator(m, true); }},
+      {"humanoidRandom mimic", [](Model& m) { buildModels::humanoidRandom(m, true, true); }},
+  };
+  for (const auto& [name, build] : builders) {
+    SCOPED_TRACE(name);
+    Model model;
+    build(model);
+    Data* data = nullptr;
+    const Count built = measure([&] { data = new Data(model); });
+    Data* copy = nullptr;
+    const Count copied = measure([&] { copy = new Data(*data); });
+    // What making a boxed (mimic or composite) joint data costs beyond its copy: the joint's createData
+    // builds the payload, then boxes a copy of it, and the box moves into the vector through a new box.
+    Count boxed{0, 0};
+    for (const JointModel& jm : model.joints) {
+      if (jm.which() < 22) continue;
+      JointDataVector made;
+      made.reserve(1);
+      const Count creating = measure([&] { made.push_back(jm.createData()); });
+      const Count copying = measure([&] { JointData again(made[0]); });
+      boxed.allocations += creating.allocations - copying.allocations;
+      boxed.bytes += creating.bytes - copying.bytes;
+    }
+    // Both counts include the block of the Data object itself.
+    EXPECT_EQ(built.allocations - boxed.allocations, copied.allocations) << "blocks beyond those the workspace owns";
+    EXPECT_EQ(built.bytes - boxed.bytes, copied.bytes);
+    if (name.find("mimic") == std::string::npos) {
+      EXPECT_EQ(boxed.allocations, 0);
+    }
+    // At most one block per member, plus one per element of the two members whose elements own storage
+    // (the njoints 6 x nv force sets of Fcrb and the nvExtended support lists of supports_fromRow).
+    EXPECT_LE(built.allocations, 1 + 143 + model.njoints + model.nvExtended);
+    std::cout << "[ footprint ] " << name << ": njoints " << model.njoints << ", nv " << model.nv
+              << ", nframes " << model.nframes << ": " << built.allocations << " allocations, sizeof(Data) "
+              << sizeof(Data) << " bytes, " << built.bytes << " bytes requested in all (" << boxed.allocations
+              << " allocations, " << boxed.bytes << " bytes of them spent making boxed joint data)\n";
+    RecordProperty(name + " allocations", int(built.allocations));
+    RecordProperty(name + " bytes", int(built.bytes));
+    const Count freed = measure([&] {
+      delete copy;
+      delete data;
+    });
+    EXPECT_EQ(freed.allocations, 0);
+  }
+  // The counter does see allocations.
+  const long before = g_allocations.load();
+  void* volatile p = std::malloc(16);
+  EXPECT_GT(g_allocations.load(), before);
+  std::free(p);
+}
+
+}  // namespace
