@@ -25,6 +25,7 @@ template <typename D>
 Dims dimsOf(const Eigen::MatrixBase<D>& x) {
   return {long(x.rows()), long(x.cols())};
 }
+Dims dimsOf(const Data::Cholesky& x) { return {long(x.rows()), long(x.cols())}; }
 Dims dimsOf(const Data::Tensor3x& x) { return {long(x.dimension(0)), long(x.dimension(1)), long(x.dimension(2))}; }
 
 // The model's sizes that the workspace follows.
@@ -68,14 +69,14 @@ const std::vector<MemberSize>& memberSizes() {
       MEMBER(osim, 0, 0), MEMBER(dlambda_dq, 0, s.nv), MEMBER(dlambda_dv, 0, s.nv), MEMBER(dlambda_dtau, 0, s.nv),
       MEMBER(dlambda_dx_prox, 0, 0), MEMBER(drhs_prox, 0, s.nv), MEMBER(iMf, s.n), MEMBER(com, s.n),
       MEMBER(vcom, s.n), MEMBER(acom, s.n), MEMBER(mass, s.n), MEMBER(Jcom, 3, s.nv), MEMBER(JMinvJt, 0, 0),
-      MEMBER(JMinvJt_cholesky.matrixLLT(), 0, 0), MEMBER(lambda_c, 0, 1), MEMBER(lambda_c_prox, 0, 1),
+      MEMBER(JMinvJt_cholesky, 0, 0), MEMBER(lambda_c, 0, 1), MEMBER(lambda_c_prox, 0, 1),
       MEMBER(diff_lambda_c, 0, 1), MEMBER(sDUiJt, s.nv, 0), MEMBER(torque_residual, s.nv, 1),
       MEMBER(dq_after, s.nv, 1), MEMBER(impulse_c, 0, 1), MEMBER(staticRegressor, 3, 4 * (s.n - 1)),
       MEMBER(jointTorqueRegressor, s.nv, 10 * (s.n - 1)), MEMBER(kineticEnergyRegressor, 1, 10 * (s.n - 1)),
       MEMBER(potentialEnergyRegressor, 1, 10 * (s.n - 1)), MEMBER(workMatrix6xList, 0),
       MEMBER(workMatrixList_0, 0), MEMBER(workVectorList_0, 0), MEMBER(workVectorList_1, 0),
       MEMBER(workIntList_0, 0), MEMBER(workMotionList, 0), MEMBER(workMatrixList_1, 0), MEMBER(workIntList_1, 0),
-      MEMBER(workCholesky_1.matrixLLT(), 0, 0), MEMBER(kinematic_hessians, 6, s.nv, s.nv),
+      MEMBER(workCholesky_1, 0, 0), MEMBER(kinematic_hessians, 6, s.nv, s.nv),
       MEMBER(contact_chol.U, 0, 0), MEMBER(primal_dual_contact_solution, s.nv, 1),
       MEMBER(primal_rhs_contact, s.nv, 1), MEMBER(d2tau_dqdq, s.nv, s.nv, s.nv),
       MEMBER(d2tau_dvdv, s.nv, s.nv, s.nv), MEMBER(d2tau_dqdv, s.nv, s.nv, s.nv),
@@ -161,12 +162,16 @@ TEST(Data, ConstructorInitialisesValues) {
   for (const Data::Tensor3x* t : {&data.kinematic_hessians, &data.d2tau_dqdq, &data.d2tau_dadq})
     for (long k = 0; k < t->size(); ++k) ASSERT_EQ(t->data()[k], 0.) << k;
   EXPECT_EQ(data.kinetic_energy + data.potential_energy + data.mechanical_energy, 0.);
+  EXPECT_EQ(data.JMinvJt_cholesky.info(), Eigen::Success);
+  EXPECT_EQ(data.workCholesky_1.info(), Eigen::Success);
 
   const Data empty;
   EXPECT_TRUE(empty.joints.empty() && empty.a.empty() && empty.tau.size() == 0 && empty.M.size() == 0);
   EXPECT_TRUE(zero(empty.work6x6_0) && zero(empty.bodyRegressor) && zero(empty.hg.toVector()));
   EXPECT_EQ(empty.kinematic_hessians.size(), 0);
   EXPECT_EQ(empty.kinetic_energy, 0.);
+  EXPECT_EQ(empty.JMinvJt_cholesky.info(), Eigen::Success);
+  EXPECT_EQ(Data(empty).workCholesky_1.info(), Eigen::Success);
 }
 
 TEST(Data, ModelCheckAcceptsItsWorkspace) {
@@ -305,6 +310,29 @@ TEST(Data, JointDataAssignmentAcrossKinds) {
       EXPECT_TRUE(isEqualJointData(target, from)) << from.shortname() << " over " << to.shortname();
       target = static_cast<const JointData&>(target);
       EXPECT_TRUE(isEqualJointData(target, from)) << "self-assignment of " << from.shortname();
+    }
+}
+
+// Joint data compare their dense forms first: different kinds and different sizes are unequal, never read.
+TEST(Data, JointDataEquality) {
+  const Model model = modelWithCompositeAndMimic();
+  const Data data(model);
+  JointModelComposite bigger{JointModelRX()};
+  bigger.addJoint(JointModelSpherical(), translation(0.2, 0, 0)).addJoint(JointModelPY());
+  bigger.setIndexes(1, 0, 0);
+  const std::vector<std::pair<const char*, JointData>> samples = {
+      {"RX", JointDataRX()},
+      {"free flyer", JointDataFreeFlyer()},
+      {"HX pitch 0.2", JointModelHX(0.2).createData()},
+      {"HX pitch 0.3", JointModelHX(0.3).createData()},
+      {"composite of two", data.joints[2]},
+      {"composite of three", bigger.createData()},
+      {"mimic", data.joints[3]},
+  };
+  for (std::size_t i = 0; i < samples.size(); ++i)
+    for (std::size_t j = 0; j < samples.size(); ++j) {
+      EXPECT_EQ(isEqualJointData(samples[i].second, samples[j].second), i == j)
+          << samples[i].first << " against " << samples[j].first;
     }
 }
 

@@ -62,8 +62,12 @@ DataTpl<S, O, JC>::DataTpl()
       kinetic_energy(0),
       potential_energy(0),
       mechanical_energy(0),
-      bodyRegressor(BodyRegressorType::Zero()) {}
+      JMinvJt_cholesky(MatrixXs(0, 0)),
+      bodyRegressor(BodyRegressorType::Zero()),
+      workCholesky_1(MatrixXs(0, 0)) {}
 
+// The two factorisations are computed on an empty matrix: Eigen leaves the status of a default-constructed
+// one unset, which a copy would then read.
 // Every member is built at its final size in the initialiser list (one allocation each, none for an empty
 // one); the body only fills the joint data and the index tables, which never grow once sized.
 template <typename S, int O, template <typename, int> class JC>
@@ -170,6 +174,7 @@ DataTpl<S, O, JC>::DataTpl(const Model& model)
       potential_energy(0),
       mechanical_energy(0),
       JMinvJt(MatrixXs::Zero(0, 0)),
+      JMinvJt_cholesky(MatrixXs(0, 0)),
       sDUiJt(MatrixXs::Zero(model.nv, 0)),
       torque_residual(VectorXs::Zero(model.nv)),
       dq_after(VectorXs::Zero(model.nv)),
@@ -178,6 +183,7 @@ DataTpl<S, O, JC>::DataTpl(const Model& model)
       jointTorqueRegressor(MatrixXs::Zero(model.nv, 10 * (model.njoints - 1))),
       kineticEnergyRegressor(RowVectorXs::Zero(10 * (model.njoints - 1))),
       potentialEnergyRegressor(RowVectorXs::Zero(10 * (model.njoints - 1))),
+      workCholesky_1(MatrixXs(0, 0)),
       kinematic_hessians(6, model.nv, model.nv),
       primal_dual_contact_solution(VectorXs::Zero(model.nv)),
       primal_rhs_contact(VectorXs::Zero(model.nv)),
