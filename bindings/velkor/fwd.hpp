@@ -33,6 +33,8 @@ void exposeJoints();
 // multibody/: FrameType, Frame and StdVec_Frame; the standard containers then Model; the sample models
 void exposeFrame();
 void exposeModel();
+// Data with its members, then the vector classes of its members (exposeDataContainers among them).
+void exposeData();
 void exposeSampleModels();
 
 // algorithm/

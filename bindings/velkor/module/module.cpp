@@ -56,9 +56,7 @@ void initModule() {
   // exposeLieGroups, then:
   exposeFrame();
   exposeModel();  // registers the standard containers first, then Model
-  // At exposeData's place, the vector classes that exposeData registers after Data
-  // (exposeData will call exposeDataContainers when Data lands):
-  exposeDataContainers();
+  exposeData();  // Data, then the vector classes of its members
   exposeSampleModels();
   // exposeGeometry, exposeParsers, then, of exposeAlgorithms, the model composition functions (the other
   // algorithms join it when they land):

@@ -14,6 +14,7 @@
 #include "bindings/velkor/utils/printable.hpp"
 #include "bindings/velkor/utils/std-vector.hpp"
 #include "velkor/macros.hpp"
+#include "velkor/multibody/data.hpp"
 #include "velkor/multibody/model.hpp"
 
 namespace bp = boost::python;
@@ -145,6 +146,9 @@ FrameIndex addBodyFrame(Model& model, const std::string& body_name, JointIndex p
 FrameIndex addFrame(Model& model, const Frame& frame, bool append_inertia) {
   return model.addFrame(frame, append_inertia);
 }
+
+Data createData(const Model& model) { return Data(model); }
+bool checkData(const Model& model, const Data& data) { return model.check(data); }
 
 // --- look-ups -------------------------------------------------------------------------------------------
 
@@ -312,6 +316,8 @@ struct ModelMembers : bp::def_visitor<ModelMembers> {
         .def("addFrame", &addFrame, (bp::arg("self"), bp::arg("frame"), bp::arg("append_inertia") = true),
              "Add a frame to the vector of frames. If append_inertia set to True, the inertia value contained in "
              "frame will be added to the inertia supported by the parent joint.")
+        .def("createData", &createData, bp::arg("self"), "Create a Data object for the given model.")
+        .def("check", &checkData, (bp::arg("self"), bp::arg("data")), "Check consistency of data wrt model.")
         .def("hasConfigurationLimit", &hasConfigurationLimit, bp::arg("self"),
              "Returns list of boolean if joints have configuration limit.")
         .def("hasConfigurationLimitInTangent", &hasConfigurationLimitInTangent, bp::arg("self"),

@@ -1,0 +1,63 @@
+// The class Data (the workspace that the algorithms fill for one Model) and the vector classes of its
+// members, registered after Model.
+#include <boost/python.hpp>
+#include <memory>
+
+#include "bindings/velkor/containers/element-access.hpp"
+#include "bindings/velkor/fwd.hpp"
+#include "bindings/velkor/multibody/expose-data.hpp"
+#include "bindings/velkor/utils/copyable.hpp"
+#include "bindings/velkor/utils/std-vector.hpp"
+
+namespace vexil {
+namespace internal {
+template <>
+struct ElementReleaseHook<velkor::Data::Matrix6xVector>
+    : velkor::python::TrackedElementReleaseHook<velkor::Data::Matrix6xVector> {};
+}  // namespace internal
+}  // namespace vexil
+
+namespace bp = boost::python;
+
+namespace velkor {
+namespace python {
+
+namespace {
+
+void defDataMembers(DataClass& cl) {
+  cl.def(bp::init<>(bp::arg("self"), "Default constructor."))
+      .def(bp::init<const Model&>((bp::arg("self"), bp::arg("model")), "Constructs a data structure from a given model."));
+  defDataReferenceProperties(cl);
+  defDataArrayProperties(cl);
+  cl.def(bp::self == bp::self).def(bp::self != bp::self);
+  bp::register_ptr_to_python<std::shared_ptr<Data>>();
+}
+
+/// The vector classes of Data's members. Fixed-size elements (3-vectors, 6x6 matrices) live inside the
+/// vector's buffer, which may move: they are read as copies. 6-row matrices own their storage: they are read
+/// as tracked views.
+void exposeDataVectors() {
+  exposeDataContainers();  // StdVec_StdVec_Int, StdVec_int
+  exposeStdVector<Data::Vector3Vector, true>("StdVec_Vector3", "");
+  exposeStdVector<Data::Matrix6xVector, true>("StdVec_Matrix6x", "",
+                                              ArrayElementAccessVisitor<Data::Matrix6xVector>());
+  exposeStdVector<Data::Matrix6Vector, true>("StdVec_Matrix6", "");
+}
+
+}  // namespace
+
+void exposeData() {
+  // Row-major members (Minv, the derivatives of tau and ddq, the energy regressors) are assigned from arrays.
+  vexil::registerMatrixConverters<Data::RowMatrixXs>();
+  vexil::registerMatrixConverters<Data::RowVectorXs>();
+  DataClass cl("Data",
+               "Articulated rigid body data related to a Model.\n"
+               "It contains all the data that can be modified by the Velkor algorithms.",
+               bp::no_init);
+  defDataMembers(cl);
+  cl.def(defCopyable<Data>());
+  exposeDataVectors();
+}
+
+}  // namespace python
+}  // namespace velkor
