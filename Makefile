@@ -40,6 +40,7 @@ bench: build
 	$(BUILD_DIR)/bin/bench-math
 	$(PYTHON) benchmarks/python/bench_math.py
 	$(BUILD_DIR)/bin/bench-serialization
+	$(BUILD_DIR)/bin/bench-dynamics
 	$(PYTHON) benchmarks/python/bench_containers.py
 	$(PYTHON) benchmarks/python/bench_joints.py
 

@@ -1,0 +1,78 @@
+// Joint Jacobians against first principles, over the sample models and one chain per joint kind: each column
+// against the central difference of the joint placement along that tangent direction, J·v against the
+// joint velocity in each reference frame, and the one-joint computation against the full one.
+#include <gtest/gtest.h>
+
+#include "tests/cpp/velkor/algorithm-test-models.hpp"
+#include "velkor/algorithm/jacobian.hpp"
+
+namespace {
+
+using namespace velkor;
+using velkor::testing::integrate;
+using velkor::testing::randomConfiguration;
+using velkor::testing::testModels;
+typedef Eigen::Matrix<double, 6, 1> Vector6;
+
+const double kStep = 1e-6;
+const double kTol = 1e-6;
+const ReferenceFrame kFrames[] = {WORLD, LOCAL, LOCAL_WORLD_ALIGNED};
+
+bool near(const Eigen::MatrixXd& a, const Eigen::MatrixXd& b) { return (a - b).norm() <= kTol * (1 + b.norm()); }
+
+TEST(JacobianJoint, ColumnsAreTheDerivativesOfThePlacement) {
+  for (const auto& c : testModels()) {
+    const Model& model = c.model;
+    Data data(model), moved(model);
+    const Eigen::VectorXd q = randomConfiguration(model);
+    computeJointJacobians(model, data, q);
+    Data::Matrix6x J(6, model.nv);
+    for (JointIndex i = 1; i < static_cast<JointIndex>(model.njoints); ++i) {
+      getJointJacobian(model, data, i, LOCAL, J);
+      Data::Matrix6x expected(6, model.nv);
+      for (int k = 0; k < model.nv; ++k) {
+        auto logAt = [&](double t) {
+          forwardKinematics(model, moved, integrate(model, q, t * Eigen::VectorXd::Unit(model.nv, k)));
+          return log6(data.oMi[i].actInv(moved.oMi[i])).toVector();
+        };
+        expected.col(k) = (logAt(kStep) - logAt(-kStep)) / (2 * kStep);
+      }
+      EXPECT_TRUE(near(J, expected)) << c.name << " joint " << i;
+    }
+  }
+}
+
+TEST(JacobianJoint, TimesVelocityIsTheJointVelocityInEachFrame) {
+  for (const auto& c : testModels()) {
+    const Model& model = c.model;
+    Data data(model), single(model);
+    const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Random(model.nv);
+    forwardKinematics(model, data, q, v);
+    computeJointJacobians(model, data);
+    Data::Matrix6x J(6, model.nv), Jlocal(6, model.nv);
+    for (JointIndex i = 1; i < static_cast<JointIndex>(model.njoints); ++i) {
+      for (const ReferenceFrame rf : kFrames) {
+        getJointJacobian(model, data, i, rf, J);
+        EXPECT_TRUE(near(J * v, getVelocity(model, data, i, rf).toVector())) << c.name << " joint " << i << " frame " << rf;
+      }
+      getJointJacobian(model, data, i, LOCAL, J);
+      computeJointJacobian(model, single, q, i, Jlocal);
+      EXPECT_TRUE(near(Jlocal, J)) << c.name << " joint " << i;
+    }
+  }
+}
+
+TEST(JacobianJoint, RefusesWrongSizesAndJointIndexes) {
+  Model model;
+  buildModels::manipulator(model);
+  Data data(model);
+  Data::Matrix6x J(6, model.nv), wrong(6, model.nv + 1);
+  const Eigen::VectorXd q = Eigen::VectorXd::Zero(model.nq);
+  computeJointJacobians(model, data, q);
+  EXPECT_THROW(getJointJacobian(model, data, 1, LOCAL, wrong), std::invalid_argument);
+  EXPECT_THROW(getJointJacobian(model, data, static_cast<JointIndex>(model.njoints), LOCAL, J), std::invalid_argument);
+  EXPECT_THROW(computeJointJacobian(model, data, Eigen::VectorXd::Zero(model.nq + 1).eval(), 1, J), std::invalid_argument);
+  EXPECT_THROW(computeJointJacobians(model, data, Eigen::VectorXd::Zero(model.nq + 1).eval()), std::invalid_argument);
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// Mass and centre-of-mass algorithms for double scalars, for whole vectors and for views of them.
+#include "velkor/algorithm/center-of-mass.hpp"
+
+namespace velkor {
+
+typedef Eigen::MatrixBase<Eigen::VectorXd> VectorIn;
+typedef Eigen::MatrixBase<Eigen::Ref<const Eigen::VectorXd>> ViewIn;
+
+template double computeTotalMass(const Model&);
+template double computeTotalMass(const Model&, Data&);
+template void computeSubtreeMasses(const Model&, Data&);
+template const Data::Vector3& centerOfMass(const Model&, Data&, const KinematicLevel, const bool);
+template const Data::Vector3& centerOfMass(const Model&, Data&, const bool);
+template const Data::Vector3& impl::centerOfMass(const Model&, Data&, const VectorIn&, const bool);
+template const Data::Vector3& impl::centerOfMass(const Model&, Data&, const VectorIn&, const VectorIn&, const bool);
+template const Data::Vector3& impl::centerOfMass(const Model&, Data&, const VectorIn&, const VectorIn&,
+                                                 const VectorIn&, const bool);
+template const Data::Vector3& impl::centerOfMass(const Model&, Data&, const ViewIn&, const bool);
+template const Data::Vector3& impl::centerOfMass(const Model&, Data&, const ViewIn&, const ViewIn&, const bool);
+template const Data::Vector3& impl::centerOfMass(const Model&, Data&, const ViewIn&, const ViewIn&, const ViewIn&,
+                                                 const bool);
+template const Data::Matrix3x& impl::jacobianCenterOfMass(const Model&, Data&, const VectorIn&, const bool);
+template const Data::Matrix3x& impl::jacobianCenterOfMass(const Model&, Data&, const ViewIn&, const bool);
+
+}  // namespace velkor

@@ -1,0 +1,8 @@
+// The joint-space inertia for double scalars, for owned vectors and for read-only views of them.
+#include "velkor/algorithm/crba.hpp"
+
+namespace velkor {
+template const Eigen::MatrixXd& crbaLocalConvention(const Model&, Data&, const Eigen::MatrixBase<Eigen::VectorXd>&);
+template const Eigen::MatrixXd& crbaLocalConvention(const Model&, Data&,
+                                                    const Eigen::MatrixBase<Eigen::Ref<const Eigen::VectorXd>>&);
+}  // namespace velkor
