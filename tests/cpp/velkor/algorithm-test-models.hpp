@@ -48,16 +48,20 @@ inline Model chainAround(const JointModel& kind) {
   return model;
 }
 
-/// The sample models (without mimic joints) and one chain per joint kind.
+/// The sample models (with and without mimic joints) and one chain per joint kind.
 inline std::vector<TestModel> testModels() {
   std::srand(11);
-  std::vector<TestModel> res(3);
+  std::vector<TestModel> res(5);
   res[0].name = "manipulator";
   buildModels::manipulator(res[0].model);
-  res[1].name = "humanoid";
-  buildModels::humanoid(res[1].model);
-  res[2].name = "humanoidRandom";
-  buildModels::humanoidRandom(res[2].model);
+  res[1].name = "manipulator with a mimic joint";
+  buildModels::manipulator(res[1].model, true);
+  res[2].name = "humanoid";
+  buildModels::humanoid(res[2].model);
+  res[3].name = "humanoidRandom";
+  buildModels::humanoidRandom(res[3].model);
+  res[4].name = "humanoidRandom with a mimic joint";
+  buildModels::humanoidRandom(res[4].model, true, true);
   const Eigen::Vector3d axis = Eigen::Vector3d(0.3, -0.5, 0.8).normalized();
   const Eigen::Vector3d axis2 = Eigen::Vector3d(-0.6, 0.1, 0.4).normalized();
   const std::vector<std::pair<std::string, JointModel>> kinds = {
