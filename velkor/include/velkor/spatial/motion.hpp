@@ -5,104 +5,38 @@
 #include <ostream>
 
 #include "velkor/spatial/skew.hpp"
+#include "velkor/spatial/spatial-vector.hpp"
 
 namespace velkor {
 
 /// A spatial motion (velocity or acceleration) as one 6-vector: linear part v (0-2), then angular part w (3-5).
 /// The linear part is the velocity of the point at the origin of the frame the motion is expressed in.
 template <typename _Scalar, int _Options>
-class MotionTpl : public MotionDense<MotionTpl<_Scalar, _Options>> {
+class MotionTpl : public SpatialVectorTpl<MotionTpl<_Scalar, _Options>, MotionDense, _Scalar, _Options> {
+  typedef SpatialVectorTpl<MotionTpl<_Scalar, _Options>, MotionDense, _Scalar, _Options> Base;
+
  public:
   typedef _Scalar Scalar;
   enum { Options = _Options };
-  typedef Eigen::Matrix<Scalar, 3, 1, Options> Vector3;
-  typedef Eigen::Matrix<Scalar, 6, 1, Options> Vector6;
+  using typename Base::Vector3;
+  using typename Base::Vector6;
+  using typename Base::Segment;
+  using typename Base::ConstSegment;
   typedef Eigen::Matrix<Scalar, 3, 3, Options> Matrix3;
   typedef Eigen::Matrix<Scalar, 4, 4, Options> Matrix4;
   typedef Eigen::Matrix<Scalar, 6, 6, Options> Matrix6;
-  typedef Eigen::VectorBlock<Vector6, 3> Segment;
-  typedef const Eigen::VectorBlock<const Vector6, 3> ConstSegment;
+  using Base::angular;
+  using Base::linear;
+  using Base::toVector;
 
   /// The zero motion.
-  MotionTpl() : m_data(Vector6::Zero()) {}
+  MotionTpl() = default;
   template <typename V1, typename V2>
-  MotionTpl(const Eigen::MatrixBase<V1>& linear, const Eigen::MatrixBase<V2>& angular) {
-    m_data.template head<3>() = linear;
-    m_data.template tail<3>() = angular;
-  }
+  MotionTpl(const Eigen::MatrixBase<V1>& linear, const Eigen::MatrixBase<V2>& angular) : Base(linear, angular) {}
   template <typename V6>
-  explicit MotionTpl(const Eigen::MatrixBase<V6>& v) : m_data(v) {
-    EIGEN_STATIC_ASSERT_VECTOR_SPECIFIC_SIZE(V6, 6);
-  }
+  explicit MotionTpl(const Eigen::MatrixBase<V6>& v) : Base(v) {}
   template <typename D>
-  MotionTpl(const MotionDense<D>& m) : m_data(m.derived().toVector()) {}
-
-  static MotionTpl Zero() { return MotionTpl(); }
-  /// Six uniform draws in [-1, 1], linear x, y, z then angular x, y, z.
-  static MotionTpl Random() {
-    MotionTpl m;
-    m.setRandom();
-    return m;
-  }
-  void setZero() { m_data.setZero(); }
-  void setRandom() {
-    for (int k = 0; k < 6; ++k) m_data[k] = internal::randomUnit<Scalar>();
-  }
-
-  Segment linear() { return m_data.template head<3>(); }
-  ConstSegment linear() const { return m_data.template head<3>(); }
-  Segment angular() { return m_data.template tail<3>(); }
-  ConstSegment angular() const { return m_data.template tail<3>(); }
-  template <typename V>
-  void linear(const Eigen::MatrixBase<V>& v) { m_data.template head<3>() = v; }
-  template <typename V>
-  void angular(const Eigen::MatrixBase<V>& w) { m_data.template tail<3>() = w; }
-  Vector6& toVector() { return m_data; }
-  const Vector6& toVector() const { return m_data; }
-
-  MotionTpl operator-() const { return MotionTpl(Vector6(-m_data)); }
-  template <typename D>
-  MotionTpl operator+(const MotionDense<D>& m) const { return MotionTpl(Vector6(m_data + m.derived().toVector())); }
-  template <typename D>
-  MotionTpl operator-(const MotionDense<D>& m) const { return MotionTpl(Vector6(m_data - m.derived().toVector())); }
-  template <typename D>
-  MotionTpl& operator+=(const MotionDense<D>& m) {
-    m_data += m.derived().toVector();
-    return *this;
-  }
-  template <typename D>
-  MotionTpl& operator-=(const MotionDense<D>& m) {
-    m_data -= m.derived().toVector();
-    return *this;
-  }
-  MotionTpl operator*(const Scalar& a) const { return MotionTpl(Vector6(m_data * a)); }
-  friend MotionTpl operator*(const Scalar& a, const MotionTpl& m) { return m * a; }
-  /// Multiplies by the reciprocal, computed once.
-  MotionTpl operator/(const Scalar& a) const { return MotionTpl(Vector6(m_data * (Scalar(1) / a))); }
-  MotionTpl& operator*=(const Scalar& a) {
-    m_data *= a;
-    return *this;
-  }
-
-  template <typename D>
-  bool operator==(const MotionDense<D>& m) const { return m_data == m.derived().toVector(); }
-  template <typename D>
-  bool operator!=(const MotionDense<D>& m) const { return !(*this == m); }
-
-  /// Each part: |a - b|^2 <= prec^2 min(|a|^2, |b|^2), the linear part first.
-  template <typename D>
-  bool isApprox(const MotionDense<D>& m, const Scalar& prec = Eigen::NumTraits<Scalar>::dummy_precision()) const {
-    const auto& o = m.derived();
-    return (linear() - o.linear()).squaredNorm() <=
-               prec * prec * std::min(o.linear().squaredNorm(), linear().squaredNorm()) &&
-           (angular() - o.angular()).squaredNorm() <=
-               prec * prec * std::min(o.angular().squaredNorm(), angular().squaredNorm());
-  }
-  bool isZero(const Scalar& prec = Eigen::NumTraits<Scalar>::dummy_precision()) const {
-    for (int k = 0; k < 6; ++k)
-      if (!(prec >= std::abs(m_data[k]))) return false;
-    return true;
-  }
+  MotionTpl(const MotionDense<D>& o) : Base(o.derived().toVector()) {}
 
   /// The motion cross product (ad_self m): (w x v2 + v x w2, w x w2).
   template <typename D>
@@ -175,7 +109,7 @@ class MotionTpl : public MotionDense<MotionTpl<_Scalar, _Options>> {
 
   template <typename NewScalar>
   MotionTpl<NewScalar, Options> cast() const {
-    return MotionTpl<NewScalar, Options>(m_data.template cast<NewScalar>());
+    return MotionTpl<NewScalar, Options>(this->m_data.template cast<NewScalar>());
   }
 
   friend std::ostream& operator<<(std::ostream& os, const MotionTpl& m) {
@@ -184,8 +118,6 @@ class MotionTpl : public MotionDense<MotionTpl<_Scalar, _Options>> {
     return os;
   }
 
- protected:
-  Vector6 m_data;
 };
 
 /// The classic (frame) linear acceleration a + w x v of a frame with spatial velocity (v, w) and spatial
