@@ -37,8 +37,7 @@ void exposeModel();
 void exposeData();
 void exposeSampleModels();
 
-// algorithm/
-void exposeModelComposition();
+// algorithm/: every algorithm unit, declared in bindings/velkor/algorithm/algorithms.hpp
 
 // serialization/
 void exposeSerializationBuffers();

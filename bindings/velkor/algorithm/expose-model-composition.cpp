@@ -3,7 +3,7 @@
 #include <boost/python.hpp>
 #include <vector>
 
-#include "bindings/velkor/fwd.hpp"
+#include "bindings/velkor/algorithm/algorithms.hpp"
 #include "bindings/velkor/utils/std-vector.hpp"
 #include "velkor/multibody/model-composition.hpp"
 

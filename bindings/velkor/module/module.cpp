@@ -2,6 +2,7 @@
 // area's registration in a fixed order (later registrations rely on what earlier ones registered).
 #include <boost/python.hpp>
 
+#include "bindings/velkor/algorithm/algorithms.hpp"
 #include "bindings/velkor/fwd.hpp"
 #include "velkor/version.hpp"
 #include "vexil/module.hpp"
@@ -58,9 +59,8 @@ void initModule() {
   exposeModel();  // registers the standard containers first, then Model
   exposeData();  // Data, then the vector classes of its members
   exposeSampleModels();
-  // exposeGeometry, exposeParsers, then, of exposeAlgorithms, the model composition functions (the other
-  // algorithms join it when they land):
-  exposeModelComposition();
+  // exposeGeometry, exposeParsers, then:
+  exposeAlgorithms();
   // exposeReachableWorkspace, then:
   exposeSerializationBuffers();
   // exposeCollisionTypeBuffers, exposeCollisionFunctors, then:

@@ -1,0 +1,54 @@
+#pragma once
+// Call policies shared by the algorithm functions. Both run before the wrapped function, once Boost.Python
+// has chosen the overload and checked that every argument converts, and stop the call with a Python error
+// before anything is computed:
+// - mimic_not_supported_function refuses a model with mimic joints (RuntimeError);
+// - model_data_checked refuses a Data that was not built for the model next to it, or whose arrays were
+//   resized since (ValueError): the algorithms index Data's arrays by the model's sizes.
+#include <boost/python.hpp>
+#include <cstddef>
+
+namespace velkor {
+namespace python {
+
+/// Sets RuntimeError and returns false when the Model at `model_position` of `args` has mimic joints.
+bool refuseMimicModel(PyObject* args, std::size_t model_position);
+/// Sets ValueError and returns false unless the Data at `data_position` of `args` fits the Model at
+/// `model_position`.
+bool checkModelData(PyObject* args, std::size_t model_position, std::size_t data_position);
+
+template <class Base = boost::python::default_call_policies>
+struct model_data_checked : Base {
+  explicit model_data_checked(std::size_t model_position = 0, std::size_t data_position = 1)
+      : model_position(model_position), data_position(data_position) {}
+
+  template <class ArgumentPackage>
+  bool precall(const ArgumentPackage& args) const {
+    return checkModelData(args, model_position, data_position) && Base::precall(args);
+  }
+
+  std::size_t model_position;
+  std::size_t data_position;
+};
+
+template <class Base = boost::python::default_call_policies>
+struct mimic_not_supported_function : Base {
+  explicit mimic_not_supported_function(std::size_t model_position = 0) : model_position(model_position) {}
+
+  template <class ArgumentPackage>
+  bool precall(const ArgumentPackage& args) const {
+    return refuseMimicModel(args, model_position) && Base::precall(args);
+  }
+
+  std::size_t model_position;
+};
+
+/// Both tests: the mimic refusal first, then the model/data check (model at 0, data at 1).
+template <class Base = boost::python::default_call_policies>
+using checked_mimic_not_supported = mimic_not_supported_function<model_data_checked<Base>>;
+
+/// The policies of functions that return a constant reference into Data: the result is copied.
+typedef boost::python::return_value_policy<boost::python::return_by_value> return_copy;
+
+}  // namespace python
+}  // namespace velkor
