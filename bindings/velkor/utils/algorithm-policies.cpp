@@ -1,7 +1,6 @@
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 
-#include "velkor/multibody/data.hpp"
-#include "velkor/multibody/model.hpp"
+#include "velkor/multibody/check-data.hpp"
 
 namespace bp = boost::python;
 
@@ -27,7 +26,7 @@ bool refuseMimicModel(PyObject* args, std::size_t model_position) {
 bool checkModelData(PyObject* args, std::size_t model_position, std::size_t data_position) {
   bp::extract<const Model&> model(PyTuple_GET_ITEM(args, model_position));
   bp::extract<const Data&> data(PyTuple_GET_ITEM(args, data_position));
-  if (!model().check(data())) {
+  if (!dataFitsModel(model(), data())) {
     PyErr_SetString(PyExc_ValueError, kDataMessage);
     return false;
   }
