@@ -43,6 +43,13 @@ bench: build
 	$(BUILD_DIR)/bin/bench-dynamics
 	$(PYTHON) benchmarks/python/bench_containers.py
 	$(PYTHON) benchmarks/python/bench_joints.py
+	$(BUILD_DIR)/bin/bench-kinematics
+	$(PYTHON) benchmarks/python/bench_kinematics.py
+	$(PYTHON) benchmarks/python/bench_dynamics.py
+	$(BUILD_DIR)/bin/bench-configuration
+	$(PYTHON) benchmarks/python/bench_configuration.py
+	$(BUILD_DIR)/bin/bench-centroidal
+	$(PYTHON) benchmarks/python/bench_centroidal.py
 
 install: build
 	cmake --install $(BUILD_DIR)

@@ -6,27 +6,27 @@ namespace velkor {
 namespace python {
 
 void exposeAlgorithms() {
-  // exposeConfigurationOperations();
-  // exposeAba();
-  // exposeCrba();
-  // exposeCentroidal();
-  // exposeRnea();
-  // exposeCenterOfMass();
-  // exposeFrameAlgorithms();
-  // exposeEnergy();
-  // exposeKinematics();
+  exposeConfigurationOperations();
+  exposeAba();
+  exposeCrba();
+  exposeCentroidal();
+  exposeRnea();
+  exposeCenterOfMass();
+  exposeFrameAlgorithms();
+  exposeEnergy();
+  exposeKinematics();
   // exposeConstraintJacobians();
   // exposeContactInfo();
   // exposeConstraintDynamicsDerivatives();
   // exposeContactDynamics();
   // exposeContactInverseDynamics();
   // exposeDelassus();
-  // exposeAllTerms();
-  // exposeJointJacobians();
+  exposeAllTerms();
+  exposeJointJacobians();
   // exposeGeometryPlacements();
-  // exposeKinematicRegressors();
-  // exposeRegressors();
-  // exposeCholesky();
+  exposeKinematicRegressors();
+  exposeRegressors();
+  exposeCholesky();
   exposeModelComposition();
   // exposeImpulseDynamics();
   // exposeRneaDerivatives();

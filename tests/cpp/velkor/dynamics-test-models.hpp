@@ -10,6 +10,7 @@
 #include "velkor/multibody/data.hpp"
 #include "velkor/multibody/joint/joints.hpp"
 #include "velkor/multibody/model.hpp"
+#include "velkor/multibody/model-composition.hpp"
 #include "velkor/multibody/sample-models.hpp"
 
 namespace velkor {
@@ -121,6 +122,64 @@ inline std::vector<NamedModel> dynamicsTestModels() {
   models.push_back(humanoid);
   models.push_back(humanoidRandom);
   return models;
+}
+
+/// A model and a copy of it in which one joint mimics an earlier one of the same kind; `P` (full.nv x
+/// mimic.nv) maps the mimic model's velocities to the full model's, so that tau_mimic = P^T tau_full.
+struct MimicPair {
+  std::string name;
+  Model full, mimic;
+  JointIndex mimicked, mimicking;
+  double scaling, offset;
+  Eigen::MatrixXd P;
+
+  /// The full model's configuration for a configuration of the mimic model.
+  Eigen::VectorXd expandConfiguration(const Eigen::VectorXd& q) const {
+    Eigen::VectorXd qf = Eigen::VectorXd::Zero(full.nq);
+    for (JointIndex j = 1; j < JointIndex(full.njoints); ++j) {
+      if (j == mimicking) {
+        const Eigen::VectorXd qin = q.segment(mimic.idx_qs[mimicked], mimic.nqs[mimicked]);
+        Eigen::VectorXd qout(full.nqs[j]);
+        mimicConfigurationTransform(full.joints[j], qin, scaling, offset, qout);
+        qf.segment(full.idx_qs[j], full.nqs[j]) = qout;
+      } else {
+        qf.segment(full.idx_qs[j], full.nqs[j]) = q.segment(mimic.idx_qs[j], mimic.nqs[j]);
+      }
+    }
+    return qf;
+  }
+};
+
+/// The kind models of every kind a mimic joint can wrap, with "kind_child" mimicking "kind_root", and the
+/// manipulator and humanoidRandom samples with their last wrist joint mimicking the one before.
+inline std::vector<MimicPair> mimicTestPairs() {
+  std::vector<MimicPair> pairs;
+  auto add = [&](const std::string& name, const Model& full, JointIndex mimicked, JointIndex mimicking) {
+    MimicPair p{name, full, Model(), mimicked, mimicking, -1.7, 0.4, Eigen::MatrixXd()};
+    try {
+      transformJointIntoMimic(full, mimicked, mimicking, p.scaling, p.offset, p.mimic);
+    } catch (const std::invalid_argument&) {
+      return;  // a kind that cannot be mimicked
+    }
+    p.P = Eigen::MatrixXd::Zero(full.nv, p.mimic.nv);
+    for (JointIndex j = 1; j < JointIndex(full.njoints); ++j) {
+      const JointIndex src = (j == mimicking) ? mimicked : j;
+      const double k = (j == mimicking) ? p.scaling : 1.0;
+      p.P.block(full.idx_vs[j], p.mimic.idx_vs[src], full.nvs[j], full.nvs[j]) +=
+          k * Eigen::MatrixXd::Identity(full.nvs[j], full.nvs[j]);
+    }
+    pairs.push_back(p);
+  };
+  for (const NamedModel& named : dynamicsTestModels()) {
+    const Model& m = named.model;
+    if (m.existJointName("kind_root"))
+      add(named.name, m, m.getJointId("kind_root"), m.getJointId("kind_child"));
+    else if (m.existJointName("wrist1_joint"))
+      add(named.name, m, m.getJointId("wrist1_joint"), m.getJointId("wrist2_joint"));
+    else if (named.name == "humanoidRandom")
+      add(named.name, m, m.getJointId("rarm5_joint"), m.getJointId("rarm6_joint"));
+  }
+  return pairs;
 }
 
 }  // namespace dynamics_testing

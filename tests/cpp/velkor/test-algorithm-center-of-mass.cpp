@@ -108,4 +108,136 @@ TEST(CenterOfMass, RefusesWrongSizes) {
   EXPECT_THROW(jacobianCenterOfMass(model, data, wrong), std::invalid_argument);
 }
 
+Data::Matrix3x subtreeJacobianByDifferences(const Model& model, const Eigen::VectorXd& q, JointIndex root) {
+  Data moved(model);
+  Data::Matrix3x J(3, model.nv);
+  for (int k = 0; k < model.nv; ++k) {
+    const Eigen::VectorXd e = Eigen::VectorXd::Unit(model.nv, k);
+    J.col(k) = derivative([&](double t) {
+      centerOfMass(model, moved, integrate(model, q, t * e));
+      return moved.com[root];
+    });
+  }
+  return J;
+}
+
+TEST(CenterOfMass, JacobianFromStoredPlacementsMatchesTheOneAtQ) {
+  for (const auto& c : testModels()) {
+    const Model& model = c.model;
+    Data data(model), reference(model), moments(model);
+    const Eigen::VectorXd q = randomConfiguration(model);
+    jacobianCenterOfMass(model, reference, q);
+    forwardKinematics(model, data, q);
+    data.Jcom.setRandom();  // every output is reset before it is summed
+    const Data::Matrix3x& Jcom = jacobianCenterOfMass(model, data, true);
+    EXPECT_EQ(&Jcom, &data.Jcom);
+    EXPECT_TRUE(Jcom.isApprox(reference.Jcom, 1e-10) || model.nv == 0) << c.name;
+    Data joints(model);
+    EXPECT_TRUE(data.J.isApprox(computeJointJacobians(model, joints, q), 1e-12)) << c.name;
+    // Without subtree centres the entries hold first moments; the model's centre is the same.
+    forwardKinematics(model, moments, q);
+    jacobianCenterOfMass(model, moments, false);
+    EXPECT_TRUE(moments.Jcom.isApprox(reference.Jcom, 1e-10)) << c.name;
+    EXPECT_TRUE(near(moments.com[0], reference.com[0])) << c.name;
+    for (JointIndex i = 0; i < static_cast<JointIndex>(model.njoints); ++i) {
+      EXPECT_NEAR(data.mass[i], reference.mass[i], 1e-12) << c.name << " joint " << i;
+      EXPECT_TRUE(near(data.com[i], reference.com[i])) << c.name << " joint " << i;
+      if (i > 0) {
+        EXPECT_TRUE(near(moments.com[i], reference.mass[i] * reference.com[i])) << c.name << " joint " << i;
+      }
+    }
+    // A second call on the same data gives the same result.
+    const Data::Matrix3x first = data.Jcom;
+    jacobianCenterOfMass(model, data, true);
+    EXPECT_TRUE(data.Jcom == first) << c.name;
+  }
+}
+
+TEST(CenterOfMass, OneRevoluteJointColumnIsTangentToTheCircle) {
+  // A body of mass m on a revolute joint: the centre c turns about the axis W through p, at velocity W x (c - p).
+  const JointModel kinds[] = {JointModelRX(), JointModelRY(), JointModelRZ(),
+                              JointModelRevoluteUnaligned(Vector3d(1, 2, -0.5).normalized())};
+  for (const JointModel& kind : kinds) {
+    Model model;
+    const JointIndex j = model.addJoint(0, kind, SE3::Random(), "joint");
+    model.appendBodyToJoint(j, Inertia::Random(), SE3::Identity());
+    Data data(model);
+    forwardKinematics(model, data, Eigen::VectorXd::Random(1));
+    jacobianCenterOfMass(model, data);
+    const Vector3d W = data.J.col(0).tail<3>(), p = data.oMi[j].translation();
+    EXPECT_TRUE(near(data.Jcom.col(0), W.cross(data.com[0] - p)));
+    EXPECT_NEAR(W.norm(), 1.0, 1e-12);
+  }
+}
+
+TEST(CenterOfMass, SubtreeJacobiansAreDerivativesOfTheSubtreeCentres) {
+  for (const auto& c : testModels()) {
+    const Model& model = c.model;
+    const Eigen::VectorXd q = randomConfiguration(model);
+    for (JointIndex root = 0; root < static_cast<JointIndex>(model.njoints); ++root) {
+      Data atQ(model), stored(model), read(model);
+      Data::Matrix3x J1 = Data::Matrix3x::Random(3, model.nv), J2 = J1, J3 = J1;
+      jacobianSubtreeCenterOfMass(model, atQ, q, root, J1);
+      forwardKinematics(model, stored, q);
+      jacobianSubtreeCenterOfMass(model, stored, root, J2);
+      jacobianCenterOfMass(model, read, q);
+      getJacobianSubtreeCenterOfMass(model, read, root, J3);
+      const Data::Matrix3x expected = subtreeJacobianByDifferences(model, q, root);
+      EXPECT_TRUE(near(Eigen::Map<const Eigen::VectorXd>(J1.data(), J1.size()),
+                       Eigen::Map<const Eigen::VectorXd>(expected.data(), expected.size())))
+          << c.name << " root " << root;
+      EXPECT_TRUE(J2.isApprox(J1, 1e-12) && J3.isApprox(J1, 1e-12)) << c.name << " root " << root;
+      if (root == 0) {
+        EXPECT_TRUE(J1.isApprox(read.Jcom, 1e-12)) << c.name;
+      }
+    }
+  }
+}
+
+TEST(CenterOfMass, MasslessModelsHaveAStillCentreAtTheOrigin) {
+  Model rootOnly;
+  Model massless;
+  const JointIndex j = massless.addJoint(0, JointModelRY(), SE3::Random(), "joint");
+  massless.appendBodyToJoint(j, Inertia::Zero(), SE3::Random());
+  massless.addJoint(j, JointModelPX(), SE3::Random(), "child");
+  for (const Model* model : {&rootOnly, &massless}) {
+    Data data(*model);
+    const Eigen::VectorXd q = Eigen::VectorXd::Random(model->nq);
+    forwardKinematics(*model, data, q);
+    const Data::Matrix3x& Jcom = jacobianCenterOfMass(*model, data, true);
+    EXPECT_EQ(Jcom.cols(), model->nv);
+    EXPECT_TRUE(Jcom.isZero(0) && data.com[0].isZero(0));
+    for (JointIndex i = 0; i < static_cast<JointIndex>(model->njoints); ++i) EXPECT_TRUE(data.com[i].allFinite());
+    EXPECT_TRUE(jacobianCenterOfMass(*model, data, q).isZero(0));
+    Data::Matrix3x J = Data::Matrix3x::Ones(3, model->nv);
+    jacobianSubtreeCenterOfMass(*model, data, q, 0, J);
+    EXPECT_TRUE(J.isZero(0));
+  }
+}
+
+TEST(CenterOfMass, SubtreeJacobianRefusesBadArguments) {
+  Model model;
+  buildModels::manipulator(model);
+  Data data(model);
+  const Eigen::VectorXd q = Eigen::VectorXd::Zero(model.nq);
+  Data::Matrix3x J(3, model.nv), wrong(3, model.nv + 1);
+  EXPECT_THROW(jacobianSubtreeCenterOfMass(model, data, q, static_cast<JointIndex>(model.njoints), J),
+               std::invalid_argument);
+  EXPECT_THROW(jacobianSubtreeCenterOfMass(model, data, static_cast<JointIndex>(model.njoints), J),
+               std::invalid_argument);
+  EXPECT_THROW(getJacobianSubtreeCenterOfMass(model, data, static_cast<JointIndex>(-1), J), std::invalid_argument);
+  EXPECT_THROW(getJacobianSubtreeCenterOfMass(model, data, 1, wrong), std::invalid_argument);
+  EXPECT_THROW(jacobianSubtreeCenterOfMass(model, data, Eigen::VectorXd::Zero(model.nq + 1), 1, J),
+               std::invalid_argument);
+}
+
+TEST(CenterOfMass, JacobianFromStoredPlacementsRefusesAJointDataOfAnotherKind) {
+  Model model;
+  buildModels::manipulator(model);
+  Data data(model);
+  forwardKinematics(model, data, Eigen::VectorXd::Zero(model.nq));
+  data.joints[2] = JointData(JointDataPX());
+  EXPECT_THROW(jacobianCenterOfMass(model, data, true), boost::bad_get);
+}
+
 }  // namespace

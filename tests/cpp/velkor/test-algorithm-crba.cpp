@@ -1,7 +1,11 @@
 // The joint-space inertia over every kind and sample model: symmetric positive definite, consistent with
-// inverse dynamics (M a + nle = rnea), and giving the kinetic energy summed body by body.
+// inverse dynamics (M a + nle = rnea), and giving the kinetic energy summed body by body; the two conventions
+// agree; models with mimic joints give the inertia of the mimic-free model restricted to the mimic's motion;
+// and a failing call changes nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
 #include <stdexcept>
 
 #include "tests/cpp/velkor/dynamics-test-models.hpp"
@@ -81,6 +85,276 @@ TEST(CrbaArguments, WrongSize) {
              << "\nhint: The configuration vector is not equal to model.nq.\n";
     EXPECT_EQ(std::string(e.what()), expected.str());
   }
+}
+
+// The upper triangle mirrored, from a call on a Data whose M starts as garbage (as the bindings zero it first,
+// the mimic-free result must not depend on what M held beyond the blocks it writes).
+Eigen::MatrixXd fullInertia(const Model& model, Data& data, const Eigen::VectorXd& q, Convention convention) {
+  data.M.setZero();
+  crba(model, data, q, convention);
+  return data.M.selfadjointView<Eigen::Upper>();
+}
+
+TEST(CrbaConventions, WorldEqualsLocalAndLeavesMassComAndCentroidalMap) {
+  std::srand(17);
+  for (const auto& named : dynamicsTestModels()) {
+    Model model = named.model;
+    model.armature = Eigen::VectorXd::LinSpaced(model.nv, 0.0, 0.3);
+    Data data(model);
+    const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Random(model.nv);
+    const Eigen::MatrixXd Mlocal = fullInertia(model, data, q, Convention::LOCAL);
+    const Eigen::MatrixXd Mworld = fullInertia(model, data, q, Convention::WORLD);
+    EXPECT_LE((Mlocal - Mworld).norm(), 1e-10 * (1.0 + Mlocal.norm())) << named.name;
+
+    // Total mass, centre of mass and centroidal momentum, body by body in the world frame.
+    double mass = 0.0;
+    Eigen::Vector3d com = Eigen::Vector3d::Zero();
+    std::vector<Motion, Eigen::aligned_allocator<Motion>> vb(model.njoints, Motion::Zero());
+    Data scratch(model);
+    Force h = Force::Zero();
+    for (int i = 1; i < model.njoints; ++i) {
+      model.joints[i].calc(scratch.joints[i], q, v);
+      const SE3 liMi = model.jointPlacements[i] * jointDataPlacement(scratch.joints[i]);
+      vb[i] = liMi.actInv(vb[model.parents[i]]) + jointDataVelocity(scratch.joints[i]);
+      const Inertia& Y = model.inertias[i];
+      mass += Y.mass();
+      com += Y.mass() * data.oMi[i].act(Y.lever());
+      h += data.oMi[i].act(Force(Y.matrix() * vb[i].toVector()));
+    }
+    com /= mass;
+    EXPECT_NEAR(data.mass[0], mass, 1e-12 * mass) << named.name;
+    EXPECT_LE((data.com[0] - com).norm(), 1e-10) << named.name;
+    // The momentum about the centre of mass: the moment shifted from the world origin.
+    const Eigen::Matrix<double, 6, 1> hg = (Eigen::Matrix<double, 6, 1>() << h.linear(),
+                                            h.angular() - com.cross(h.linear())).finished();
+    EXPECT_LE((data.Ag * v - hg).norm(), 1e-9 * (1.0 + hg.norm())) << named.name;
+  }
+}
+
+TEST(CrbaConventions, LeafDiagonalBlockIsTheBodyInertiaSeenThroughItsSubspace) {
+  std::srand(19);
+  for (const auto& named : dynamicsTestModels()) {
+    const Model& model = named.model;
+    Data data(model);
+    const Eigen::VectorXd q = randomConfiguration(model);
+    for (const Convention convention : {Convention::LOCAL, Convention::WORLD}) {
+      const Eigen::MatrixXd M = fullInertia(model, data, q, convention);
+      for (int i = 1; i < model.njoints; ++i) {
+        if (!model.children[i].empty()) continue;
+        const Eigen::Matrix<double, 6, Eigen::Dynamic> S = jointDataMotionSubspace(data.joints[i]);
+        const Eigen::MatrixXd expected = S.transpose() * model.inertias[i].matrix() * S;
+        EXPECT_LE((M.block(model.idx_vs[i], model.idx_vs[i], model.nvs[i], model.nvs[i]) - expected).norm(),
+                  1e-10 * (1.0 + expected.norm()))
+            << named.name << " joint " << i;
+      }
+    }
+  }
+}
+
+// A second call on the same Data, at another configuration, gives what a fresh Data gives.
+TEST(CrbaConventions, RepeatedCallsDoNotDependOnEarlierState) {
+  std::srand(23);
+  for (const auto& named : dynamicsTestModels()) {
+    const Model& model = named.model;
+    for (const Convention convention : {Convention::LOCAL, Convention::WORLD}) {
+      Data used(model), fresh(model);
+      const Eigen::VectorXd q0 = randomConfiguration(model), q1 = randomConfiguration(model);
+      crba(model, used, q0, convention);
+      crba(model, used, q1, convention);
+      fresh.M.setZero();
+      crba(model, fresh, q1, convention);
+      EXPECT_LE((Eigen::MatrixXd(used.M.triangularView<Eigen::Upper>()) -
+                 Eigen::MatrixXd(fresh.M.triangularView<Eigen::Upper>()))
+                    .norm(),
+                1e-12 * (1.0 + fresh.M.norm()))
+          << named.name;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Mimic joints: the model with the mimic joint moves as the mimic-free model (the same joint made a plain one)
+// constrained to v_mimic = scaling v_mimicked, so M_mimic = G^T M_free G with G the map of that constraint.
+
+struct MimicPair {
+  std::string name;
+  Model mimic, free;
+  // For each mimic joint of `mimic`: the joint index (the same in both models), the joint it mimics, scaling
+  // and offset.
+  struct Entry {
+    JointIndex joint, mimicked;
+    double scaling, offset;
+  };
+  std::vector<Entry> entries;
+};
+
+// The free model's configuration and the map G from the mimic model's velocities to the free model's.
+void freeState(const MimicPair& pair, const Eigen::VectorXd& q, Eigen::VectorXd& qfree, Eigen::MatrixXd& G) {
+  const Model& m = pair.mimic;
+  const Model& f = pair.free;
+  qfree.setZero(f.nq);
+  G.setZero(f.nv, m.nv);
+  for (int i = 1; i < m.njoints; ++i) {
+    if (m.nvs[i] == 0) continue;
+    qfree.segment(f.idx_qs[i], f.nqs[i]) = q.segment(m.idx_qs[i], m.nqs[i]);
+    G.block(f.idx_vs[i], m.idx_vs[i], f.nvs[i], f.nvs[i]).setIdentity();
+  }
+  for (const auto& e : pair.entries) {
+    qfree[f.idx_qs[e.joint]] = e.scaling * q[m.idx_qs[e.mimicked]] + e.offset;
+    G(f.idx_vs[e.joint], m.idx_vs[e.mimicked]) = e.scaling;
+  }
+}
+
+std::vector<MimicPair> mimicPairs() {
+  std::vector<MimicPair> pairs;
+  {
+    MimicPair p{"manipulator", Model(), Model(), {}};
+    buildModels::manipulator(p.mimic, true);
+    buildModels::manipulator(p.free, false);
+    p.entries.push_back({6, 5, 2.5, 0.75});
+    pairs.push_back(p);
+  }
+  {
+    MimicPair p{"humanoidRandom", Model(), Model(), {}};
+    std::srand(31);
+    buildModels::humanoidRandom(p.mimic, true, true);
+    std::srand(31);
+    buildModels::humanoidRandom(p.free, true, false);
+    const JointIndex j = p.mimic.getJointId("rarm6_joint");
+    p.entries.push_back({j, p.mimic.getJointId("rarm5_joint"), 2.5, 0.75});
+    pairs.push_back(p);
+  }
+  {
+    // Mimic joints with children, in another branch than the joint they mimic, below it, and below a
+    // several-dof joint whose columns come after the mimicked one's.
+    MimicPair p{"branches", Model(), Model(), {}};
+    std::srand(37);
+    std::vector<SE3> placements;
+    std::vector<Inertia> bodies;
+    for (int k = 0; k < 9; ++k) {
+      placements.push_back(SE3::Random());
+      bodies.push_back(dynamics_testing::randomBody());
+    }
+    for (const bool mimic : {true, false}) {
+      Model& model = mimic ? p.mimic : p.free;
+      auto add = [&](JointIndex parent, const JointModel& joint, int k) {
+        const JointIndex j = model.addJoint(parent, joint, placements[k], "joint" + std::to_string(k));
+        model.appendBodyToJoint(j, bodies[k]);
+        return j;
+      };
+      auto maybeMimic = [&](const JointModel& joint, JointIndex mimicked, double scaling, double offset) {
+        return mimic ? JointModel(JointModelMimic(joint, model.joints[mimicked], scaling, offset)) : joint;
+      };
+      // Joints are listed depth first, as the model requires.
+      const JointIndex j1 = add(0, JointModelFreeFlyer(), 0);
+      const JointIndex j2 = add(j1, JointModelRY(), 1);
+      const JointIndex j3 = add(j2, JointModelRZ(), 2);
+      const JointIndex j4 = add(j3, maybeMimic(JointModelRY(), j2, 0.7, -0.4), 3);  // below the joint it mimics
+      const JointIndex j5 = add(j1, maybeMimic(JointModelRZ(), j3, -1.3, 0.2), 4);  // other branch, children
+      const JointIndex j6 = add(j5, JointModelRX(), 5);
+      add(j6, JointModelPY(), 6);
+      const JointIndex j8 = add(j1, JointModelSpherical(), 7);
+      const JointIndex j9 = add(j8, maybeMimic(JointModelRY(), j2, 1.9, 0.1), 8);  // below higher columns
+      if (mimic) p.entries = {{j4, j2, 0.7, -0.4}, {j5, j3, -1.3, 0.2}, {j9, j2, 1.9, 0.1}};
+    }
+    pairs.push_back(p);
+  }
+  return pairs;
+}
+
+TEST(CrbaMimic, EqualsTheMimicFreeInertiaProjectedOnTheMimicMotion) {
+  std::srand(41);
+  for (const MimicPair& pair : mimicPairs()) {
+    ASSERT_EQ(pair.mimic.mimicking_joints.size(), pair.entries.size()) << pair.name;
+    Data data(pair.mimic), dataFree(pair.free);
+    for (int trial = 0; trial < 3; ++trial) {
+      const Eigen::VectorXd q = randomConfiguration(pair.mimic);
+      Eigen::VectorXd qfree;
+      Eigen::MatrixXd G;
+      freeState(pair, q, qfree, G);
+      const Eigen::MatrixXd expected = G.transpose() * fullInertia(pair.free, dataFree, qfree, Convention::LOCAL) * G;
+      for (const Convention convention : {Convention::LOCAL, Convention::WORLD}) {
+        // No zeroing between calls: the library result must not depend on what M and Fcrb held before.
+        crba(pair.mimic, data, q, convention);
+        const Eigen::MatrixXd M = data.M.selfadjointView<Eigen::Upper>();
+        ASSERT_EQ(M.rows(), expected.rows()) << pair.name;
+        EXPECT_LE((M - expected).norm(), 1e-10 * (1.0 + expected.norm()))
+            << pair.name << (convention == Convention::LOCAL ? " LOCAL" : " WORLD") << "\n" << (M - expected);
+      }
+      // The centroidal map of the world convention, against the free model's projected by G.
+      crba(pair.free, dataFree, qfree, Convention::WORLD);
+      const Eigen::MatrixXd AgFree = dataFree.Ag * G;
+      EXPECT_LE((data.Ag - AgFree).norm(), 1e-10 * (1.0 + AgFree.norm())) << pair.name;
+      EXPECT_NEAR(data.mass[0], dataFree.mass[0], 1e-12);
+    }
+  }
+}
+
+TEST(CrbaMimic, KineticEnergyBodyByBody) {
+  std::srand(43);
+  for (const MimicPair& pair : mimicPairs()) {
+    Data data(pair.mimic);
+    const Eigen::VectorXd q = randomConfiguration(pair.mimic), v = Eigen::VectorXd::Random(pair.mimic.nv);
+    const Eigen::MatrixXd M = fullInertia(pair.mimic, data, q, Convention::LOCAL);
+    const double energy = kineticEnergy(pair.mimic, q, v);
+    EXPECT_NEAR(0.5 * v.dot(M * v), energy, 1e-9 * (1.0 + energy)) << pair.name;
+    EXPECT_EQ(Eigen::LLT<Eigen::MatrixXd>(M).info(), Eigen::Success) << pair.name;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Failures: the message, and data left exactly as it was.
+
+TEST(CrbaArguments, FailuresLeaveDataUnchanged) {
+  Model model, other;
+  buildModels::humanoid(model);
+  buildModels::manipulator(other);
+  Model shortArmature = model;
+  shortArmature.armature.resize(3);
+  const Eigen::VectorXd q = randomConfiguration(model);
+  struct Case {
+    std::string name;
+    std::function<void(Data&)> call;
+    std::string message;
+  };
+  std::ostringstream sizeMessage;
+  sizeMessage << "wrong argument size: expected " << model.nq << ", got " << model.nq + 1
+              << "\nhint: The configuration vector is not equal to model.nq.\n";
+  const std::vector<Case> cases = {
+      {"long q local", [&](Data& d) { crba(model, d, Eigen::VectorXd::Zero(model.nq + 1).eval(), Convention::LOCAL); },
+       sizeMessage.str()},
+      {"long q world", [&](Data& d) { crba(model, d, Eigen::VectorXd::Zero(model.nq + 1).eval(), Convention::WORLD); },
+       sizeMessage.str()},
+      {"bad convention", [&](Data& d) { crba(model, d, q, static_cast<Convention>(7)); }, "Bad convention."},
+      {"data of another model", [&](Data&) {
+         Data d(other);
+         crba(model, d, q);
+       }, ""},
+      {"short armature", [&](Data& d) { crba(shortArmature, d, q); }, ""},
+  };
+  for (const Case& c : cases) {
+    Data data(model);
+    crba(model, data, q);
+    data.M(3, 1) = 42.0;  // below the diagonal: not written by a successful call either
+    const Data before = data;
+    try {
+      c.call(data);
+      ADD_FAILURE() << c.name << ": no exception";
+    } catch (const std::invalid_argument& e) {
+      if (!c.message.empty()) EXPECT_EQ(std::string(e.what()), c.message) << c.name;
+    }
+    EXPECT_TRUE(data == before) << c.name << ": data changed";
+  }
+}
+
+TEST(CrbaArguments, ModelWithOnlyTheUniverse) {
+  Model model;
+  Data data(model);
+  for (const Convention convention : {Convention::LOCAL, Convention::WORLD}) {
+    EXPECT_EQ(crba(model, data, Eigen::VectorXd::Zero(0).eval(), convention).size(), 0);
+  }
+  EXPECT_EQ(data.mass[0], 0.0);
+  EXPECT_TRUE(data.com[0].isZero(0.0));
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 // Frame algorithms against first principles, over the sample models and one chain per joint kind: frame
 // placements against the joint placements, velocities and accelerations against central differences of the
 // frame placement, frame Jacobians against the frame velocity in each reference frame. Every model frame
-// is checked, plus a random placement on every joint (the joint-and-placement forms).
+// is checked, plus a random placement on every joint (the joint-and-placement forms). Frame Jacobian time
+// variations against central differences of the frame Jacobians along the motion. The inertia and force
+// supported by a frame against a frame that carries a whole body (whose supported force is the joint force of
+// the recursive Newton-Euler algorithm) and against the rules on the frames that hang from one another.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "tests/cpp/velkor/algorithm-test-models.hpp"
 #include "velkor/algorithm/frames.hpp"
+#include "velkor/algorithm/rnea.hpp"
 
 namespace {
 
@@ -161,6 +165,139 @@ TEST(Frames, RefusesWrongSizesAndIndexes) {
   EXPECT_THROW(getFrameJacobian(model, data, missing, LOCAL, J), std::invalid_argument);
   EXPECT_THROW(getFrameJacobian(model, data, FrameIndex(1), LOCAL, wrong), std::invalid_argument);
   EXPECT_THROW(computeFrameJacobian(model, data, Eigen::VectorXd::Zero(model.nq + 1).eval(), 1, J), std::invalid_argument);
+}
+
+TEST(Frames, JacobianTimeVariationIsTheDerivativeOfTheFrameJacobian) {
+  for (const auto& c : testModels()) {
+    const Model& model = c.model;
+    Data data(model), moved(model), composed(model);
+    const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Random(model.nv),
+                          a = Eigen::VectorXd::Random(model.nv);
+    computeJointJacobiansTimeVariation(model, data, q, v);
+    Data kin(model);
+    forwardKinematics(model, kin, q, v, a);
+    Data::Matrix6x J(6, model.nv), dJ(6, model.nv), Jplus(6, model.nv), Jminus(6, model.nv);
+    auto jacobianAt = [&](double t, const Target& target, ReferenceFrame rf, Data::Matrix6x& out) {
+      computeJointJacobians(model, moved, integrate(model, q, t * v));
+      getFrameJacobian(model, moved, target.joint, target.placement, rf, out);
+    };
+    for (const Target& target : targets(model))
+      for (const ReferenceFrame rf : kFrames) {
+        getFrameJacobianTimeVariation(model, data, target.joint, target.placement, rf, dJ);
+        jacobianAt(kStep, target, rf, Jplus);
+        jacobianAt(-kStep, target, rf, Jminus);
+        EXPECT_TRUE(near(dJ, (Jplus - Jminus) / (2 * kStep))) << c.name << " joint " << target.joint << " frame " << rf;
+        // The derivative of J v along (v, a) is the frame's acceleration (classical with world axes).
+        getFrameJacobian(model, data, target.joint, target.placement, rf, J);
+        const Motion expected = rf == LOCAL_WORLD_ALIGNED
+                                    ? getFrameClassicalAcceleration(model, kin, target.joint, target.placement, rf)
+                                    : getFrameAcceleration(model, kin, target.joint, target.placement, rf);
+        EXPECT_TRUE(near(J * a + dJ * v, expected.toVector())) << c.name << " joint " << target.joint << " frame " << rf;
+      }
+    // The frame forms, and the one-call form that computes everything first.
+    for (FrameIndex f = 0; f < static_cast<FrameIndex>(model.nframes); ++f)
+      for (const ReferenceFrame rf : kFrames) {
+        const Frame& frame = model.frames[f];
+        getFrameJacobianTimeVariation(model, data, f, rf, dJ);
+        getFrameJacobianTimeVariation(model, data, frame.parentJoint, frame.placement, rf, J);
+        EXPECT_TRUE(near(dJ, J)) << c.name << " frame " << f;
+        frameJacobianTimeVariation(model, composed, q, v, f, rf, J);
+        EXPECT_TRUE(near(dJ, J)) << c.name << " frame " << f;
+        EXPECT_TRUE(composed.oMf[f].isApprox(data.oMi[frame.parentJoint] * frame.placement, 1e-12)) << c.name;
+      }
+  }
+}
+
+TEST(Frames, SupportedQuantitiesOfAFrameCarryingAWholeBody) {
+  // A frame that carries the whole body of joint j (the body inertia moved into the frame, not added twice)
+  // supports the force that joint j transmits, and with the subtree the composite inertia of the subtree.
+  for (const auto& c : testModels()) {
+    for (JointIndex j = 1; j < static_cast<JointIndex>(c.model.njoints); ++j) {
+      Model model = c.model;
+      const SE3 P = SE3::Random();
+      const FrameIndex f = model.addFrame(Frame("carrier", j, 0, P, OP_FRAME, P.actInv(model.inertias[j])), false);
+      Data data(model);
+      const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Random(model.nv),
+                            a = Eigen::VectorXd::Random(model.nv);
+      forwardKinematics(model, data, q, v, a);
+      rnea(model, data, q, v, a);
+      const Data before = data;
+      EXPECT_TRUE(computeSupportedForceByFrame(model, data, f).isApprox(P.actInv(data.f[j]), 1e-9))
+          << c.name << " joint " << j;
+      EXPECT_TRUE(computeSupportedInertiaByFrame(model, data, f, false).isApprox(model.frames[f].inertia, 1e-9))
+          << c.name << " joint " << j;
+      Inertia subtree = Inertia::Zero();
+      for (const JointIndex k : model.subtrees[j]) subtree += data.oMi[k].act(model.inertias[k]);
+      const Inertia expected = (data.oMi[j] * P).actInv(subtree);
+      EXPECT_TRUE(computeSupportedInertiaByFrame(model, data, f, true).isApprox(expected, 1e-9))
+          << c.name << " joint " << j;
+      EXPECT_TRUE(data == before) << c.name << " joint " << j;
+    }
+  }
+}
+
+TEST(Frames, SupportedInertiaCollectsTheFramesHangingFromTheFrame) {
+  Model model;
+  const JointIndex j1 = model.addJoint(0, JointModelRX(), SE3::Random(), "j1");
+  const JointIndex j2 = model.addJoint(j1, JointModelRY(), SE3::Random(), "j2");
+  const JointIndex j3 = model.addJoint(j1, JointModelPZ(), SE3::Random(), "j3");
+  for (const JointIndex j : {j1, j2, j3}) model.appendBodyToJoint(j, Inertia::Random());
+  auto add = [&](JointIndex joint, FrameIndex parent) {
+    return model.addFrame(Frame("f" + std::to_string(model.nframes), joint, parent, SE3::Random(), OP_FRAME,
+                                Inertia::Random()),
+                          false);
+  };
+  const FrameIndex before = add(j1, 0);      // hangs from A but comes first: not collected for A
+  const FrameIndex A = add(j1, 0);
+  const FrameIndex B = add(j1, A);           // collected
+  const FrameIndex C = add(j1, B);           // collected through B
+  const FrameIndex other = add(j2, A);       // another joint: not collected
+  const FrameIndex D = add(j1, other);       // hangs from a frame that is not collected
+  model.frames[before].parentFrame = A;
+  const FrameIndex leaf = add(j2, 0);
+  Data data(model);
+  const Eigen::VectorXd q = Eigen::VectorXd::Random(model.nq), zero = Eigen::VectorXd::Zero(model.nv);
+  forwardKinematics(model, data, q, zero, zero);
+  rnea(model, data, q, zero, zero);
+  auto inJoint = [&](FrameIndex f) { return model.frames[f].placement.act(model.frames[f].inertia); };
+  const Inertia expectedA = model.frames[A].placement.actInv(inJoint(A) + inJoint(B) + inJoint(C));
+  EXPECT_TRUE(computeSupportedInertiaByFrame(model, data, A, false).isApprox(expectedA, 1e-12));
+  EXPECT_TRUE(computeSupportedInertiaByFrame(model, data, D, false).isApprox(model.frames[D].inertia, 1e-12));
+  // A frame of a leaf joint: the subtree adds nothing.
+  EXPECT_TRUE(computeSupportedInertiaByFrame(model, data, leaf, true)
+                  .isApprox(computeSupportedInertiaByFrame(model, data, leaf, false), 1e-12));
+  // With the subtree: the bodies of the children j2 and j3, never the body of j1 itself.
+  const SE3 oMA = data.oMi[j1] * model.frames[A].placement;
+  const Inertia withSubtree =
+      oMA.actInv(data.oMi[j1].act(inJoint(A) + inJoint(B) + inJoint(C)) + data.oMi[j2].act(model.inertias[j2]) +
+                 data.oMi[j3].act(model.inertias[j3]));
+  EXPECT_TRUE(computeSupportedInertiaByFrame(model, data, A, true).isApprox(withSubtree, 1e-12));
+  // At rest the supported force is the weight of the carried inertia plus what the children transmit.
+  const Inertia IA = computeSupportedInertiaByFrame(model, data, A, false);
+  const Motion g = oMA.actInv(model.gravity);
+  const Force children = data.liMi[j2].act(data.f[j2]) + data.liMi[j3].act(data.f[j3]);
+  EXPECT_TRUE(computeSupportedForceByFrame(model, data, A).isApprox(IA * (-g) + model.frames[A].placement.actInv(children), 1e-9));
+  // A frame carrying nothing on a leaf joint supports no force.
+  model.frames[leaf].inertia = Inertia::Zero();
+  EXPECT_TRUE(computeSupportedForceByFrame(model, data, leaf).toVector().isZero(1e-12));
+}
+
+TEST(Frames, SupportedQuantitiesRefuseBadIndexesAndForeignData) {
+  Model model, other;
+  buildModels::manipulator(model);
+  buildModels::humanoid(other);
+  Data data(model), foreign(other);
+  const FrameIndex missing = static_cast<FrameIndex>(model.nframes);
+  EXPECT_THROW(computeSupportedInertiaByFrame(model, data, missing, false), std::invalid_argument);
+  EXPECT_THROW(computeSupportedForceByFrame(model, data, missing), std::invalid_argument);
+  EXPECT_THROW(computeSupportedInertiaByFrame(model, foreign, 1, true), std::invalid_argument);
+  EXPECT_THROW(computeSupportedForceByFrame(model, foreign, 1), std::invalid_argument);
+  Data::Matrix6x dJ(6, model.nv), wrong(6, model.nv + 1);
+  EXPECT_THROW(getFrameJacobianTimeVariation(model, data, missing, LOCAL, dJ), std::invalid_argument);
+  EXPECT_THROW(getFrameJacobianTimeVariation(model, data, FrameIndex(1), LOCAL, wrong), std::invalid_argument);
+  EXPECT_THROW(frameJacobianTimeVariation(model, data, Eigen::VectorXd::Zero(model.nq).eval(),
+                                          Eigen::VectorXd::Zero(model.nv).eval(), missing, LOCAL, dJ),
+               std::invalid_argument);
 }
 
 }  // namespace

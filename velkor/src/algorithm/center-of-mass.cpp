@@ -22,4 +22,16 @@ template const Data::Vector3& impl::centerOfMass(const Model&, Data&, const View
 template const Data::Matrix3x& impl::jacobianCenterOfMass(const Model&, Data&, const VectorIn&, const bool);
 template const Data::Matrix3x& impl::jacobianCenterOfMass(const Model&, Data&, const ViewIn&, const bool);
 
+template const Data::Matrix3x& jacobianCenterOfMass(const Model&, Data&, const bool);
+typedef Eigen::MatrixBase<Data::Matrix3x> Matrix3xOut;
+typedef Eigen::MatrixBase<Eigen::Ref<Data::Matrix3x>> Matrix3xView;
+template void impl::jacobianSubtreeCenterOfMass(const Model&, Data&, const VectorIn&, const JointIndex&,
+                                                const Matrix3xOut&);
+template void impl::jacobianSubtreeCenterOfMass(const Model&, Data&, const ViewIn&, const JointIndex&,
+                                                const Matrix3xView&);
+template void impl::jacobianSubtreeCenterOfMass(const Model&, Data&, const JointIndex&, const Matrix3xOut&);
+template void impl::jacobianSubtreeCenterOfMass(const Model&, Data&, const JointIndex&, const Matrix3xView&);
+template void impl::getJacobianSubtreeCenterOfMass(const Model&, const Data&, const JointIndex&, const Matrix3xOut&);
+template void impl::getJacobianSubtreeCenterOfMass(const Model&, const Data&, const JointIndex&, const Matrix3xView&);
+
 }  // namespace velkor

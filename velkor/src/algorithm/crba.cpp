@@ -5,4 +5,16 @@ namespace velkor {
 template const Eigen::MatrixXd& crbaLocalConvention(const Model&, Data&, const Eigen::MatrixBase<Eigen::VectorXd>&);
 template const Eigen::MatrixXd& crbaLocalConvention(const Model&, Data&,
                                                     const Eigen::MatrixBase<Eigen::Ref<const Eigen::VectorXd>>&);
+template const Eigen::MatrixXd& crbaWorldConvention(const Model&, Data&, const Eigen::MatrixBase<Eigen::VectorXd>&);
+template const Eigen::MatrixXd& crbaWorldConvention(const Model&, Data&,
+                                                    const Eigen::MatrixBase<Eigen::Ref<const Eigen::VectorXd>>&);
+template const Eigen::MatrixXd& crba(const Model&, Data&, const Eigen::MatrixBase<Eigen::VectorXd>&,
+                                     const Convention);
+template const Eigen::MatrixXd& crba(const Model&, Data&, const Eigen::MatrixBase<Eigen::Ref<const Eigen::VectorXd>>&,
+                                     const Convention);
+template void internal::checkCrbaArguments(const Model&, const Data&, const Eigen::MatrixBase<Eigen::VectorXd>&,
+                                           const Convention);
+template void internal::checkCrbaArguments(const Model&, const Data&,
+                                           const Eigen::MatrixBase<Eigen::Ref<const Eigen::VectorXd>>&,
+                                           const Convention);
 }  // namespace velkor

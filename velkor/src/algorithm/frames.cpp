@@ -31,5 +31,19 @@ template void impl::computeFrameJacobian(const Model&, Data&, const ViewIn&, con
                                          const ViewOut&);
 template void impl::computeFrameJacobian(const Model&, Data&, const VectorIn&, const FrameIndex, const MatrixOut&);
 template void impl::computeFrameJacobian(const Model&, Data&, const ViewIn&, const FrameIndex, const ViewOut&);
+template void getFrameJacobianTimeVariation(const Model&, const Data&, const JointIndex, const SE3&,
+                                            const ReferenceFrame, const MatrixOut&);
+template void getFrameJacobianTimeVariation(const Model&, const Data&, const JointIndex, const SE3&,
+                                            const ReferenceFrame, const ViewOut&);
+template void getFrameJacobianTimeVariation(const Model&, const Data&, const FrameIndex, const ReferenceFrame,
+                                            const MatrixOut&);
+template void getFrameJacobianTimeVariation(const Model&, const Data&, const FrameIndex, const ReferenceFrame,
+                                            const ViewOut&);
+template void impl::frameJacobianTimeVariation(const Model&, Data&, const VectorIn&, const VectorIn&,
+                                               const FrameIndex, const ReferenceFrame, const MatrixOut&);
+template void impl::frameJacobianTimeVariation(const Model&, Data&, const ViewIn&, const ViewIn&, const FrameIndex,
+                                               const ReferenceFrame, const ViewOut&);
+template Inertia computeSupportedInertiaByFrame(const Model&, const Data&, const FrameIndex, const bool);
+template Force computeSupportedForceByFrame(const Model&, const Data&, const FrameIndex);
 
 }  // namespace velkor

@@ -17,5 +17,13 @@ template void impl::getJointJacobian(const Model&, const Data&, const JointIndex
                                      const ViewOut&);
 template void impl::computeJointJacobian(const Model&, Data&, const VectorIn&, const JointIndex, const MatrixOut&);
 template void impl::computeJointJacobian(const Model&, Data&, const ViewIn&, const JointIndex, const ViewOut&);
+template const Data::Matrix6x& impl::computeJointJacobiansTimeVariation(const Model&, Data&, const VectorIn&,
+                                                                        const VectorIn&);
+template const Data::Matrix6x& impl::computeJointJacobiansTimeVariation(const Model&, Data&, const ViewIn&,
+                                                                        const ViewIn&);
+template void impl::getJointJacobianTimeVariation(const Model&, const Data&, const JointIndex, const ReferenceFrame,
+                                                  const MatrixOut&);
+template void impl::getJointJacobianTimeVariation(const Model&, const Data&, const JointIndex, const ReferenceFrame,
+                                                  const ViewOut&);
 
 }  // namespace velkor

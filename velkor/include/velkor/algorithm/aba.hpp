@@ -1,18 +1,23 @@
 #pragma once
-// Forward dynamics by the articulated-body algorithm, local convention: every body quantity is expressed in the
-// frame of its own joint. The accelerations are left in data.ddq and returned by reference.
+// Forward dynamics by the articulated-body algorithm, in the local convention (every body quantity in the frame
+// of its own joint) or the world convention (every quantity in the world frame). The accelerations are left in
+// data.ddq and returned by reference.
 
 #include <vector>
 
 #include <Eigen/StdVector>
 
+#include "velkor/fwd.hpp"
 #include "velkor/multibody/data.hpp"
 #include "velkor/multibody/model.hpp"
 
 namespace velkor {
 
-/// ddq = M(q)^-1 (tau - nle(q, v)). Leaves liMi, v, a_gf (acceleration with the gravity field), h, f (joint
-/// forces), Yaba (articulated inertias), u, and U, Dinv, UDinv in each joint data.
+/// ddq = M(q)^-1 (tau - nle(q, v)), local convention. Leaves liMi, oMi, v, a_gf (acceleration with the gravity
+/// field), a (without it), h, f (the force each joint transmits to its body and subtree), Yaba (articulated
+/// inertias), u, and U, StU, Dinv, UDinv in each joint data. Size errors (std::invalid_argument) read
+/// "wrong argument size: expected <n>, got <m>\nhint: ..."; models with mimic joints are refused. Nothing is
+/// written before the checks pass.
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
           typename TangentVectorType1, typename TangentVectorType2>
 const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& abaLocalConvention(
@@ -21,7 +26,7 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& abaLocalC
     const Eigen::MatrixBase<TangentVectorType2>& tau);
 
 /// The same with external forces: fext[i] acts on the body of joint i, in joint i's frame (at least njoints
-/// entries; entry 0 unused).
+/// entries; entry 0 unused; a shorter vector is refused).
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
           typename TangentVectorType1, typename TangentVectorType2, typename ForceDerived>
 const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& abaLocalConventionWithExternalForces(
@@ -30,24 +35,47 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& abaLocalC
     const Eigen::MatrixBase<TangentVectorType2>& tau,
     const std::vector<ForceDerived, Eigen::aligned_allocator<ForceDerived>>& fext);
 
-/// Forward dynamics in the local convention.
+/// ddq = M(q)^-1 (tau - nle(q, v)), world convention. Leaves liMi, oMi, the world motion subspaces in J, ov,
+/// oa_gf, oa, oinertias, oYcrb (body inertias), oh, of (the force each joint transmits to its body and subtree,
+/// oMi[i] f[i] of the local convention), oYaba, u, and U, StU, Dinv, UDinv (world frame) in each joint data.
+/// Size errors (std::invalid_argument) carry the bare hint ("The joint torque vector is not of right size").
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
+          typename TangentVectorType1, typename TangentVectorType2>
+const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& abaWorldConvention(
+    const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
+    const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType1>& v,
+    const Eigen::MatrixBase<TangentVectorType2>& tau);
+
+/// The same with external forces, each given in its joint's frame and moved to the world frame by oMi.
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
+          typename TangentVectorType1, typename TangentVectorType2, typename ForceDerived>
+const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& abaWorldConventionWithExternalForces(
+    const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
+    const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType1>& v,
+    const Eigen::MatrixBase<TangentVectorType2>& tau,
+    const std::vector<ForceDerived, Eigen::aligned_allocator<ForceDerived>>& fext);
+
+/// Forward dynamics in the chosen convention (local by default).
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
           typename TangentVectorType1, typename TangentVectorType2>
 const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& aba(
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType1>& v,
-    const Eigen::MatrixBase<TangentVectorType2>& tau) {
-  return abaLocalConvention(model, data, q, v, tau);
+    const Eigen::MatrixBase<TangentVectorType2>& tau, const Convention convention = Convention::LOCAL) {
+  if (convention == Convention::LOCAL) return abaLocalConvention(model, data, q, v, tau);
+  return abaWorldConvention(model, data, q, v, tau);
 }
-/// Forward dynamics with external forces, local convention.
+/// Forward dynamics with external forces in the chosen convention (local by default).
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
           typename TangentVectorType1, typename TangentVectorType2, typename ForceDerived>
 const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& aba(
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType1>& v,
     const Eigen::MatrixBase<TangentVectorType2>& tau,
-    const std::vector<ForceDerived, Eigen::aligned_allocator<ForceDerived>>& fext) {
-  return abaLocalConventionWithExternalForces(model, data, q, v, tau, fext);
+    const std::vector<ForceDerived, Eigen::aligned_allocator<ForceDerived>>& fext,
+    const Convention convention = Convention::LOCAL) {
+  if (convention == Convention::LOCAL) return abaLocalConventionWithExternalForces(model, data, q, v, tau, fext);
+  return abaWorldConventionWithExternalForces(model, data, q, v, tau, fext);
 }
 
 }  // namespace velkor
@@ -55,13 +83,15 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& aba(
 #include "velkor/algorithm/aba.hxx"
 
 namespace velkor {
-#define VELKOR_ABA_EXTERN(V)                                                                                     \
-  extern template const Eigen::VectorXd& abaLocalConvention(const Model&, Data&, const Eigen::MatrixBase<V>&,    \
-                                                            const Eigen::MatrixBase<V>&, const Eigen::MatrixBase<V>&); \
-  extern template const Eigen::VectorXd& abaLocalConventionWithExternalForces(                                   \
-      const Model&, Data&, const Eigen::MatrixBase<V>&, const Eigen::MatrixBase<V>&, const Eigen::MatrixBase<V>&, \
-      const std::vector<Force, Eigen::aligned_allocator<Force>>&);
-VELKOR_ABA_EXTERN(Eigen::VectorXd)
-VELKOR_ABA_EXTERN(Eigen::Ref<const Eigen::VectorXd>)
+#define VELKOR_ABA_EXTERN(NAME, V)                                                                     \
+  extern template const Eigen::VectorXd& NAME(const Model&, Data&, const Eigen::MatrixBase<V>&,        \
+                                              const Eigen::MatrixBase<V>&, const Eigen::MatrixBase<V>&); \
+  extern template const Eigen::VectorXd& NAME##WithExternalForces(                                     \
+      const Model&, Data&, const Eigen::MatrixBase<V>&, const Eigen::MatrixBase<V>&,                   \
+      const Eigen::MatrixBase<V>&, const std::vector<Force, Eigen::aligned_allocator<Force>>&);
+VELKOR_ABA_EXTERN(abaLocalConvention, Eigen::VectorXd)
+VELKOR_ABA_EXTERN(abaLocalConvention, Eigen::Ref<const Eigen::VectorXd>)
+VELKOR_ABA_EXTERN(abaWorldConvention, Eigen::VectorXd)
+VELKOR_ABA_EXTERN(abaWorldConvention, Eigen::Ref<const Eigen::VectorXd>)
 #undef VELKOR_ABA_EXTERN
 }  // namespace velkor

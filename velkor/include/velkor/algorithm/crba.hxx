@@ -1,15 +1,219 @@
 #pragma once
 // Composite rigid-body algorithm. The forward pass places the joints; the backward pass, leaves first, forms
-// each joint's force set F_i = Ycrb_i S_i, reads the rows M(i, subtree(i)) = S_i^T F, and carries the composite
-// inertia and the force columns of the subtree into the parent's frame.
+// each joint's force set F_i = Ycrb_i S_i, reads the rows M(i, subtree(i)) = S_i^T F, and carries the
+// composite inertia (and, in the local convention, the force columns of the subtree) to the parent. A mimic
+// joint owns no column: its body enters the composite inertias like any other, and a last pass adds its
+// couplings to the rows and columns of the joint it mimics.
 
 #include <stdexcept>
+#include <string>
 
 #include "velkor/algorithm/extras/joint-pass.hpp"
 #include "velkor/macros.hpp"
 
 namespace velkor {
 namespace internal {
+
+[[noreturn]] __attribute__((noinline, cold)) inline void throwCrbaDataMismatch(const char* what) {
+  throw std::invalid_argument(std::string("The Data does not fit the Model: ") + what + ".");
+}
+[[noreturn]] __attribute__((noinline, cold)) inline void throwBadConvention() {
+  throw std::invalid_argument("Bad convention.");
+}
+
+/// S^T F written into `out` (nv rows), for a block F of force columns. The kinds whose columns are unit
+/// vectors select rows; the others multiply by their dense subspace, coefficient by coefficient.
+template <typename Sub>
+struct SubspaceTransposeRows {
+  template <typename F, typename Out>
+  static void run(const Sub& S, const F& Fb, Out&& out) {
+    const auto& Sd = S.matrix();
+    out.noalias() = Sd.transpose().lazyProduct(Fb);
+  }
+};
+template <typename S, int O, int axis>
+struct SubspaceTransposeRows<JointMotionSubspaceRevoluteTpl<S, O, axis>> {
+  template <typename F, typename Out>
+  static void run(const JointMotionSubspaceRevoluteTpl<S, O, axis>&, const F& Fb, Out&& out) {
+    out = Fb.row(3 + axis);
+  }
+};
+template <typename S, int O, int axis>
+struct SubspaceTransposeRows<JointMotionSubspacePrismaticTpl<S, O, axis>> {
+  template <typename F, typename Out>
+  static void run(const JointMotionSubspacePrismaticTpl<S, O, axis>&, const F& Fb, Out&& out) {
+    out = Fb.row(axis);
+  }
+};
+template <typename S, int O>
+struct SubspaceTransposeRows<JointMotionSubspaceIdentityTpl<S, O>> {
+  template <typename F, typename Out>
+  static void run(const JointMotionSubspaceIdentityTpl<S, O>&, const F& Fb, Out&& out) {
+    out = Fb;
+  }
+};
+template <typename S, int O>
+struct SubspaceTransposeRows<JointMotionSubspaceSphericalTpl<S, O>> {
+  template <typename F, typename Out>
+  static void run(const JointMotionSubspaceSphericalTpl<S, O>&, const F& Fb, Out&& out) {
+    out = Fb.template bottomRows<3>();
+  }
+};
+template <typename S, int O>
+struct SubspaceTransposeRows<JointMotionSubspaceTranslationTpl<S, O>> {
+  template <typename F, typename Out>
+  static void run(const JointMotionSubspaceTranslationTpl<S, O>&, const F& Fb, Out&& out) {
+    out = Fb.template topRows<3>();
+  }
+};
+
+template <typename Sub, typename F, typename Out>
+inline void subspaceTransposeTimes(const Sub& S, const F& Fb, Out&& out) {
+  SubspaceTransposeRows<Sub>::run(S, Fb, out);
+}
+
+/// dst = action of (R, p) on the force columns of src, one column at a time: (R f, R n + p x R f), entry by
+/// entry so that nothing goes through a temporary in memory.
+template <typename S, int O, typename In, typename Out>
+inline void actOnForceColumns(const SE3Tpl<S, O>& X, const In& src, Out&& dst) {
+  const auto& R = X.rotation();
+  const auto& p = X.translation();
+  const S r00 = R(0, 0), r01 = R(0, 1), r02 = R(0, 2), r10 = R(1, 0), r11 = R(1, 1), r12 = R(1, 2), r20 = R(2, 0),
+          r21 = R(2, 1), r22 = R(2, 2), p0 = p[0], p1 = p[1], p2 = p[2];
+  for (Eigen::Index k = 0; k < src.cols(); ++k) {
+    const S a0 = src(0, k), a1 = src(1, k), a2 = src(2, k), b0 = src(3, k), b1 = src(4, k), b2 = src(5, k);
+    const S f0 = r00 * a0 + r01 * a1 + r02 * a2, f1 = r10 * a0 + r11 * a1 + r12 * a2,
+            f2 = r20 * a0 + r21 * a1 + r22 * a2;
+    dst(0, k) = f0;
+    dst(1, k) = f1;
+    dst(2, k) = f2;
+    dst(3, k) = r00 * b0 + r01 * b1 + r02 * b2 + p1 * f2 - p2 * f1;
+    dst(4, k) = r10 * b0 + r11 * b1 + r12 * b2 + p2 * f0 - p0 * f2;
+    dst(5, k) = r20 * b0 + r21 * b1 + r22 * b2 + p0 * f1 - p1 * f0;
+  }
+}
+
+/// out = X * T for a joint placement T of any kind; a rotation about a coordinate axis keeps X's column of
+/// that axis and mixes the two others by (cos, sin), without forming the rotation matrix.
+template <typename S, int O, typename JT>
+inline void composeWithJointPlacement(const SE3Tpl<S, O>& X, const JT& T, SE3Tpl<S, O>& out) {
+  out = X * T;
+}
+template <typename S, int O, int axis>
+inline void composeWithJointPlacement(const SE3Tpl<S, O>& X, const TransformRevoluteTpl<S, O, axis>& T,
+                                      SE3Tpl<S, O>& out) {
+  enum { i = (axis + 1) % 3, j = (axis + 2) % 3 };
+  const S c = T.cos(), s = T.sin();
+  const auto& R = X.rotation();
+  auto& Rout = out.rotation();
+  Rout.col(axis) = R.col(axis);
+  Rout.col(i) = c * R.col(i) + s * R.col(j);
+  Rout.col(j) = c * R.col(j) - s * R.col(i);
+  out.translation() = X.translation();
+}
+
+/// F = Y S column by column, for any number of motion columns: f = m (v - c x w), n = I w + c x f.
+template <typename S, int O, typename In, typename Out>
+inline void inertiaTimesMotionColumns(const InertiaTpl<S, O>& Y, const In& Sm, Out&& F) {
+  typedef Eigen::Matrix<S, 3, 1, O> Vector3;
+  const S m = Y.mass();
+  const Vector3& c = Y.lever();
+  const auto& I = Y.inertia();
+  for (Eigen::Index k = 0; k < Sm.cols(); ++k) {
+    const Vector3 w = Sm.col(k).template tail<3>();
+    const Vector3 f = m * (Sm.col(k).template head<3>() - c.cross(w));
+    F.col(k).template head<3>() = f;
+    F.col(k).template tail<3>() = I * w + c.cross(f);
+  }
+}
+
+/// F = Y S for the columns of a joint's motion subspace, written straight into F. A rotation about a coordinate
+/// axis e gives f = m e x c and n = I e + c x f, computed entry by entry.
+template <typename Sub>
+struct InertiaTimesSubspace {
+  template <typename S, int O, typename Out>
+  static void run(const InertiaTpl<S, O>& Y, const Sub& Sm, Out&& F) {
+    inertiaTimesMotionColumns(Y, Sm.matrix(), F);
+  }
+};
+template <typename S, int O, int axis>
+struct InertiaTimesSubspace<JointMotionSubspaceRevoluteTpl<S, O, axis>> {
+  template <typename Out>
+  static void run(const InertiaTpl<S, O>& Y, const JointMotionSubspaceRevoluteTpl<S, O, axis>&, Out&& F) {
+    enum { i = (axis + 1) % 3, j = (axis + 2) % 3 };
+    const S m = Y.mass();
+    const auto& c = Y.lever();
+    const auto& I = Y.inertia();
+    S f[3];
+    f[axis] = S(0);
+    f[i] = -m * c[j];
+    f[j] = m * c[i];
+    F(0, 0) = f[0];
+    F(1, 0) = f[1];
+    F(2, 0) = f[2];
+    F(3, 0) = I(0, axis) + c[1] * f[2] - c[2] * f[1];
+    F(4, 0) = I(1, axis) + c[2] * f[0] - c[0] * f[2];
+    F(5, 0) = I(2, axis) + c[0] * f[1] - c[1] * f[0];
+  }
+};
+
+/// Adds the coupling T = Sa^T jF of an ancestor a (rows u ... u + r - 1, r = Sa.cols()) with the mimic
+/// columns t ... t + e - 1 (e = jF.cols()) to the upper triangle of M: above the diagonal as it is, below it
+/// transposed, and both ways when the ancestor shares the mimic's columns (u = t).
+template <typename MatrixType, typename SaType, typename JFType>
+inline void addMimicCoupling(MatrixType& M, const SaType& Sa, const JFType& jF, int u, int t) {
+  for (Eigen::Index r = 0; r < Sa.cols(); ++r)
+    for (Eigen::Index c = 0; c < jF.cols(); ++c) {
+      const auto value = Sa.col(r).dot(jF.col(c));
+      if (u < t) {
+        M(u + r, t + c) += value;
+      } else {
+        M(t + c, u + r) += value;
+        if (u == t) M(u + r, t + c) += value;
+      }
+    }
+}
+
+/// The first velocity column of the subtree below joint i (the columns of that subtree are contiguous), or
+/// -1 when no joint below i moves.
+template <typename Model, typename Data>
+inline int subtreeFirstColumn(const Model& model, const Data& data, JointIndex i) {
+  for (int j = int(i) + 1; j <= data.lastChild[i]; ++j)
+    if (model.nvs[std::size_t(j)] > 0) return model.idx_vs[std::size_t(j)];
+  return -1;
+}
+
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType>
+void checkCrbaArguments(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
+                        const DataTpl<Scalar, Options, JointCollectionTpl>& data,
+                        const Eigen::MatrixBase<ConfigVectorType>& q, const Convention convention) {
+  if (convention != Convention::WORLD && convention != Convention::LOCAL) throwBadConvention();
+  VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not equal to model.nq.");
+  VELKOR_CHECK_ARGUMENT_SIZE(model.armature.size(), model.nv, "The armature is not of size model.nv.");
+  const std::size_t n = std::size_t(model.njoints);
+  if (data.joints.size() != n || data.liMi.size() != n || data.nvSubtree.size() != n ||
+      data.lastChild.size() != n)
+    throwCrbaDataMismatch("its vectors of joints are not of size model.njoints");
+  if (data.mimic_subtree_joint.size() != model.mimicking_joints.size())
+    throwCrbaDataMismatch("it does not have one entry of mimic_subtree_joint per mimic joint");
+  if (data.M.rows() != model.nv || data.M.cols() != model.nv)
+    throwCrbaDataMismatch("data.M is not of size model.nv x model.nv");
+  if (convention == Convention::LOCAL) {
+    if (data.Ycrb.size() != n || data.Fcrb.size() != n)
+      throwCrbaDataMismatch("data.Ycrb or data.Fcrb is not of size model.njoints");
+    for (const auto& F : data.Fcrb)
+      if (F.cols() != model.nv) throwCrbaDataMismatch("a force set of data.Fcrb does not have model.nv columns");
+  } else {
+    if (data.oMi.size() != n || data.oYcrb.size() != n)
+      throwCrbaDataMismatch("data.oMi or data.oYcrb is not of size model.njoints");
+    if (data.J.cols() != model.nvExtended || data.Ag.cols() != model.nv)
+      throwCrbaDataMismatch("data.J or data.Ag does not have the model's number of columns");
+    if (data.mass.empty() || data.com.empty()) throwCrbaDataMismatch("data.mass or data.com is empty");
+  }
+}
+
+// ------------------------------------------------------------------------------------------------------------
+// Local convention
 
 template <typename Model, typename Data, typename CV>
 struct CrbaLocalForwardStep {
@@ -19,14 +223,13 @@ struct CrbaLocalForwardStep {
 
   template <typename JM, typename JD>
   void operator()(const JM& jmodel, JD& jdata) const {
-    if constexpr (IsMimicJoint<JM>::value) {
-      throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
-    } else {
-      const JointIndex i = jmodel.id();
-      jmodel.calc(jdata, q);
-      data.liMi[i] = model.jointPlacements[i] * jdata.M;
-      data.Ycrb[i] = model.inertias[i];
-    }
+    const JointIndex i = jmodel.id();
+    jmodel.calc(jdata, q);
+    if constexpr (IsMimicJoint<JM>::value)
+      data.liMi[i] = model.jointPlacements[i] * placementOf(jdata);
+    else
+      composeWithJointPlacement(model.jointPlacements[i], jdata.M, data.liMi[i]);
+    data.Ycrb[i] = model.inertias[i];
   }
 };
 
@@ -37,28 +240,181 @@ struct CrbaLocalBackwardStep {
 
   template <typename JM, typename JD>
   void operator()(const JM& jmodel, JD& jdata) const {
+    const JointIndex i = jmodel.id();
+    const JointIndex parent = model.parents[i];
     if constexpr (IsMimicJoint<JM>::value) {
-      throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
-    } else {
-      typedef typename Data::Force Force;
-      enum { NV = JointDataNV<JD>::value };
-      const JointIndex i = jmodel.id();
-      const int iv = jmodel.idx_v(), nv = jmodel.nv(), nsub = data.nvSubtree[i];
-      auto& Fi = data.Fcrb[i];
-      // The joint's own force columns: Ycrb S, in the kind's compact form.
-      jointCols<NV>(Fi, iv, nv) = data.Ycrb[i] * jdata.S;
-      // Its rows against the subtree: S^T F, column by column (no temporary of run-time size).
-      for (int c = iv; c < iv + nsub; ++c)
-        jointSegment<NV>(data.M.col(c), iv, nv) = jdata.S.transpose() * Force(Fi.col(c));
-      const JointIndex parent = model.parents[i];
+      // No column of its own; its subtree's force columns pass through to the parent (assigned, so that
+      // nothing of an earlier call survives there).
       if (parent == 0) return;
       data.Ycrb[parent] += data.liMi[i].act(data.Ycrb[i]);
-      se3ActOnForceSet(data.liMi[i], Fi.middleCols(iv, nsub), data.Fcrb[parent].middleCols(iv, nsub));
+      const int nsub = data.nvSubtree[i];
+      if (nsub > 0) {
+        const int first = subtreeFirstColumn(model, data, i);
+        actOnForceColumns(data.liMi[i], data.Fcrb[i].middleCols(first, nsub),
+                          data.Fcrb[parent].middleCols(first, nsub));
+      }
+    } else {
+      enum { NV = JointDataNV<JD>::value };
+      const int iv = jmodel.idx_v(), nv = jmodel.nv(), nsub = data.nvSubtree[i];
+      auto& Fi = data.Fcrb[i];
+      // The joint's own force columns Ycrb S, then its rows against its subtree S^T F.
+      InertiaTimesSubspace<std::decay_t<decltype(jdata.S)>>::run(data.Ycrb[i], jdata.S, jointCols<NV>(Fi, iv, nv));
+      if (nsub > 0) {
+        if constexpr (NV == Eigen::Dynamic)
+          subspaceTransposeTimes(jdata.S, Fi.middleCols(iv, nsub), data.M.block(iv, iv, nv, nsub));
+        else
+          subspaceTransposeTimes(jdata.S, Fi.middleCols(iv, nsub),
+                                 data.M.template middleRows<NV>(iv).middleCols(iv, nsub));
+      }
+      if (parent == 0) return;
+      data.Ycrb[parent] += data.liMi[i].act(data.Ycrb[i]);
+      if (nsub > 0) actOnForceColumns(data.liMi[i], Fi.middleCols(iv, nsub), data.Fcrb[parent].middleCols(iv, nsub));
     }
   }
 };
 
+/// The couplings of mimic joint n (position `position` in model.mimicking_joints) in the local convention.
+template <typename Model, typename Data>
+void crbaLocalMimicStep(const Model& model, Data& data, JointIndex n, std::size_t position) {
+  typedef typename Data::Scalar Scalar;
+  typedef Eigen::Matrix<Scalar, 6, Eigen::Dynamic, Data::Options, 6, 6> Matrix6xMax;
+  const auto* jmimic = asMimic(model.joints[n]);
+  if (jmimic == nullptr) return;
+  const auto& jdata = boost::get<typename Model::JointModelMimic::JointDataDerived>(data.joints[n].toVariant());
+  const Matrix6xMax Sn = jdata.S.matrix();
+  const int t = jmimic->idx_v(), e = int(Sn.cols());
+  if (e == 0) return;
+  auto& Fn = data.Fcrb[n];
+  auto jF = Fn.middleCols(t, e);
+  inertiaTimesMotionColumns(data.Ycrb[n], Sn, jF);
+  // The mimic with itself, then with the subtree below it.
+  data.M.block(t, t, e, e).noalias() += Sn.transpose().lazyProduct(jF);
+  const int nsub = data.nvSubtree[n];
+  if (nsub > 0 && data.mimic_subtree_joint[position] != 0) {
+    const int first = subtreeFirstColumn(model, data, n);
+    data.M.block(t, first, e, nsub).noalias() += Sn.transpose().lazyProduct(Fn.middleCols(first, nsub));
+  }
+  // Its ancestors, nearest first, carrying jF into each one's frame.
+  const auto& support = model.supports[n];
+  for (std::size_t j = support.size() - 1; j-- > 1;) {
+    const JointIndex a = support[j];
+    se3ActOnForceSetInPlace(data.liMi[support[j + 1]], jF);
+    const int u = model.idx_vs[a];
+    boost::apply_visitor([&](const auto& jd) { addMimicCoupling(data.M, jd.S.matrix(), jF, u, t); },
+                         data.joints[a].toVariant());
+  }
+}
+
+// ------------------------------------------------------------------------------------------------------------
+// World convention
+
+template <typename Model, typename Data, typename CV>
+struct CrbaWorldForwardStep {
+  const Model& model;
+  Data& data;
+  const CV& q;
+
+  template <typename JM, typename JD>
+  void operator()(const JM& jmodel, JD& jdata) const {
+    enum { NV = JointDataNV<JD>::value };
+    const JointIndex i = jmodel.id();
+    const JointIndex parent = model.parents[i];
+    jmodel.calc(jdata, q);
+    if constexpr (IsMimicJoint<JM>::value)
+      data.liMi[i] = model.jointPlacements[i] * placementOf(jdata);
+    else
+      composeWithJointPlacement(model.jointPlacements[i], jdata.M, data.liMi[i]);
+    if (parent > 0)
+      data.oMi[i] = data.oMi[parent] * data.liMi[i];
+    else
+      data.oMi[i] = data.liMi[i];
+    const int x = jmodel.idx_vExtended();
+    if constexpr (NV == Eigen::Dynamic) {
+      // Composite and mimic joints: their (scaled) dense subspace, column by column.
+      const auto& S = jdata.S.matrix();
+      for (Eigen::Index k = 0; k < S.cols(); ++k)
+        data.J.col(x + k) = data.oMi[i].act(MotionRef6(S.col(k))).toVector();
+    } else {
+      data.J.template middleCols<NV>(x) = jdata.S.se3Action(data.oMi[i]);
+    }
+    data.oYcrb[i] = data.oMi[i].act(model.inertias[i]);
+  }
+
+  typedef MotionTpl<typename Data::Scalar, Data::Options> MotionRef6;
+};
+
+template <typename Model, typename Data>
+struct CrbaWorldBackwardStep {
+  const Model& model;
+  Data& data;
+
+  template <typename JM>
+  void operator()(const JM& jmodel) const {
+    const JointIndex i = jmodel.id();
+    if constexpr (!IsMimicJoint<JM>::value) {
+      enum { NV = std::decay_t<decltype(std::declval<typename JM::JointDataDerived>().S)>::NV };
+      const int iv = jmodel.idx_v(), x = jmodel.idx_vExtended(), nv = jmodel.nv(), nsub = data.nvSubtree[i];
+      // The subtree's momentum per unit velocity of each of the joint's columns, then the joint's rows.
+      if constexpr (NV == Eigen::Dynamic) {
+        inertiaTimesMotionColumns(data.oYcrb[i], data.J.middleCols(x, nv), data.Ag.middleCols(iv, nv));
+        if (nsub > 0)
+          data.M.block(iv, iv, nv, nsub).noalias() =
+              data.J.middleCols(x, nv).transpose().lazyProduct(data.Ag.middleCols(iv, nsub));
+      } else {
+        inertiaTimesMotionColumns(data.oYcrb[i], data.J.template middleCols<NV>(x),
+                                  data.Ag.template middleCols<NV>(iv));
+        if (nsub > 0)
+          data.M.template middleRows<NV>(iv).middleCols(iv, nsub).noalias() =
+              data.J.template middleCols<NV>(x).transpose().lazyProduct(data.Ag.middleCols(iv, nsub));
+      }
+    }
+    data.oYcrb[model.parents[i]] += data.oYcrb[i];
+  }
+};
+
+/// The couplings of mimic joint n in the world convention, and its momentum credited to the mimicked columns.
+template <typename Model, typename Data>
+void crbaWorldMimicStep(const Model& model, Data& data, JointIndex n, std::size_t position) {
+  typedef typename Data::Scalar Scalar;
+  typedef Eigen::Matrix<Scalar, 6, Eigen::Dynamic, Data::Options, 6, 6> Matrix6xMax;
+  const auto* jmimic = asMimic(model.joints[n]);
+  if (jmimic == nullptr) return;
+  const int t = jmimic->idx_v(), x = jmimic->idx_vExtended(), e = model.nvExtendeds[n];
+  if (e == 0) return;
+  const auto Jn = data.J.middleCols(x, e);
+  Matrix6xMax YS(6, e);
+  inertiaTimesMotionColumns(data.oYcrb[n], Jn, YS);
+  data.M.block(t, t, e, e).noalias() += Jn.transpose().lazyProduct(YS);
+  const int nsub = data.nvSubtree[n];
+  if (nsub > 0 && data.mimic_subtree_joint[position] != 0) {
+    const int first = subtreeFirstColumn(model, data, n);
+    data.M.block(t, first, e, nsub).noalias() += Jn.transpose().lazyProduct(data.Ag.middleCols(first, nsub));
+  }
+  const auto& support = model.supports[n];
+  for (std::size_t j = support.size() - 1; j-- > 1;) {
+    const JointIndex a = support[j];
+    addMimicCoupling(data.M, data.J.middleCols(model.idx_vExtendeds[a], model.nvExtendeds[a]), YS,
+                     model.idx_vs[a], t);
+  }
+  data.Ag.middleCols(t, e) += YS;
+}
+
 }  // namespace internal
+
+template <typename Scalar, int Options, typename M6x3In, typename M6x3Out>
+void inertiaTimesMotionSet3(const InertiaTpl<Scalar, Options>& Y, const Eigen::MatrixBase<M6x3In>& S,
+                            const Eigen::MatrixBase<M6x3Out>& F) {
+  EIGEN_STATIC_ASSERT(M6x3In::ColsAtCompileTime == 3 || M6x3In::ColsAtCompileTime == Eigen::Dynamic,
+                      YOU_MIXED_MATRICES_OF_DIFFERENT_SIZES);
+  internal::inertiaTimesMotionColumns(Y, S.derived(), const_cast<M6x3Out&>(F.derived()));
+}
+template <typename Scalar, int Options, typename M6x2In, typename M6x2Out>
+void inertiaTimesMotionSet2(const InertiaTpl<Scalar, Options>& Y, const Eigen::MatrixBase<M6x2In>& S,
+                            const Eigen::MatrixBase<M6x2Out>& F) {
+  EIGEN_STATIC_ASSERT(M6x2In::ColsAtCompileTime == 2 || M6x2In::ColsAtCompileTime == Eigen::Dynamic,
+                      YOU_MIXED_MATRICES_OF_DIFFERENT_SIZES);
+  internal::inertiaTimesMotionColumns(Y, S.derived(), const_cast<M6x2Out&>(F.derived()));
+}
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType>
 const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocalConvention(
@@ -66,16 +422,59 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
     const Eigen::MatrixBase<ConfigVectorType>& q) {
   typedef ModelTpl<Scalar, Options, JointCollectionTpl> Model;
   typedef DataTpl<Scalar, Options, JointCollectionTpl> Data;
-  VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not equal to model.nq.");
+  internal::checkCrbaArguments(model, data, q, Convention::LOCAL);
+  // The mimic couplings are added onto their blocks, some of which the backward pass does not assign.
+  if (!model.mimicking_joints.empty()) data.M.setZero();
   internal::CrbaLocalForwardStep<Model, Data, ConfigVectorType> forward{model, data, q.derived()};
   for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
     internal::visitJointPass(model.joints[i], data.joints[i], forward);
   internal::CrbaLocalBackwardStep<Model, Data> backward{model, data};
   for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
     internal::visitJointPass(model.joints[i], data.joints[i], backward);
-  const Eigen::Index n = std::min(data.M.rows(), data.M.cols());
-  data.M.diagonal().head(n) += model.armature.head(n);
+  for (std::size_t k = 0; k < model.mimicking_joints.size(); ++k)
+    internal::crbaLocalMimicStep(model, data, model.mimicking_joints[k], k);
+  data.M.diagonal() += model.armature;
   return data.M;
+}
+
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType>
+const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaWorldConvention(
+    const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
+    const Eigen::MatrixBase<ConfigVectorType>& q) {
+  typedef ModelTpl<Scalar, Options, JointCollectionTpl> Model;
+  typedef DataTpl<Scalar, Options, JointCollectionTpl> Data;
+  internal::checkCrbaArguments(model, data, q, Convention::WORLD);
+  if (!model.mimicking_joints.empty()) data.M.setZero();
+  data.oYcrb[0].setZero();
+  internal::CrbaWorldForwardStep<Model, Data, ConfigVectorType> forward{model, data, q.derived()};
+  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
+    internal::visitJointPass(model.joints[i], data.joints[i], forward);
+  internal::CrbaWorldBackwardStep<Model, Data> backward{model, data};
+  for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
+    boost::apply_visitor(backward, model.joints[i].toVariant());
+  for (std::size_t k = 0; k < model.mimicking_joints.size(); ++k)
+    internal::crbaWorldMimicStep(model, data, model.mimicking_joints[k], k);
+  data.M.diagonal() += model.armature;
+  // Total mass and centre of mass, then the momentum columns taken about the centre of mass.
+  data.mass[0] = data.oYcrb[0].mass();
+  data.com[0] = data.oYcrb[0].lever();
+  const typename Data::Vector3& com = data.com[0];
+  for (int j = 0; j < model.nv; ++j)
+    data.Ag.col(j).template tail<3>() -= com.cross(data.Ag.col(j).template head<3>());
+  return data.M;
+}
+
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType>
+const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crba(
+    const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
+    const Eigen::MatrixBase<ConfigVectorType>& q, const Convention convention) {
+  switch (convention) {
+    case Convention::WORLD:
+      return crbaWorldConvention(model, data, q);
+    case Convention::LOCAL:
+      return crbaLocalConvention(model, data, q);
+  }
+  internal::throwBadConvention();
 }
 
 }  // namespace velkor

@@ -1,6 +1,9 @@
 #pragma once
 // Definitions of the joint Jacobians declared in jacobian.hpp.
 
+#include <cstddef>
+#include <type_traits>
+
 #include "velkor/macros.hpp"
 
 namespace velkor {
@@ -59,6 +62,96 @@ void jacobianAtPlacement(const ModelTpl<S, O, JC>& model, const DataTpl<S, O, JC
   }
 }
 
+/// The spatial cross product of the motion `m` with the motion held in a 6-vector `x` (linear part first).
+template <typename S, int O, typename Vector6Like>
+Eigen::Matrix<S, 6, 1, O> motionCross(const MotionTpl<S, O>& m, const Eigen::MatrixBase<Vector6Like>& x) {
+  Eigen::Matrix<S, 6, 1, O> res;
+  const auto lin = x.template head<3>();
+  const auto ang = x.template tail<3>();
+  res.template head<3>() = m.angular().cross(lin) + m.linear().cross(ang);
+  res.template tail<3>() = m.angular().cross(ang);
+  return res;
+}
+
+/// Time derivatives of the world columns J.col(col ...) of one joint along the motion. A world column is
+/// fixed in one of the bodies between the joint's input and output frames, so its derivative is the
+/// spatial cross product of that body's world velocity with it. `vOut` is the world velocity of the joint's
+/// output body; the bodies nearer the input move as vOut minus the contributions of the coordinates that
+/// lie between them and the output. Kinds whose columns are all fixed in the output body (constant local
+/// subspace) use vOut alone; the Euler-angle and universal joints are chains of one-axis rotations, and a
+/// composite is a chain of its children.
+template <typename S, int O, template <typename, int> class JC, typename TangentVectorType, typename Matrix6xLike>
+void subspaceTimeVariation(const JointModelTpl<S, O, JC>& jmodel, const Eigen::MatrixBase<TangentVectorType>& v,
+                           const typename DataTpl<S, O, JC>::Matrix6x& J, const int col, MotionTpl<S, O> vOut,
+                           Matrix6xLike& dJ) {
+  boost::apply_visitor(
+      [&](const auto& j) {
+        typedef std::decay_t<decltype(j)> JM;
+        if constexpr (std::is_same<JM, JointModelCompositeTpl<S, O, JC>>::value) {
+          for (std::size_t s = j.joints.size(); s-- > 0;) {
+            const JointModelTpl<S, O, JC>& child = j.joints[s];
+            const int childCol = col + j.m_idx_v[s] - j.m_idx_v[0];
+            subspaceTimeVariation<S, O, JC>(child, v, J, childCol, vOut, dJ);
+            for (int k = 0; k < j.m_nvs[s]; ++k)
+              vOut.toVector() -= J.col(childCol + k) * v[child.idx_v() + k];
+          }
+        } else if constexpr (std::is_same<JM, JointModelSphericalZYXTpl<S, O>>::value ||
+                             std::is_same<JM, JointModelUniversalTpl<S, O>>::value) {
+          for (int k = j.nv(); k-- > 0;) {
+            dJ.col(col + k) = motionCross(vOut, J.col(col + k));
+            vOut.toVector() -= J.col(col + k) * v[j.idx_v() + k];
+          }
+        } else {
+          for (int k = 0; k < j.nvExtended(); ++k) dJ.col(col + k) = motionCross(vOut, J.col(col + k));
+        }
+      },
+      jmodel.toVariant());
+}
+
+/// dJ (6 x nv) of a frame at oMf carried by joint `joint_id`, in `rf`, from data.J, data.dJ and the joint's
+/// world velocity data.ov. The frame's Jacobian in WORLD is J itself; in LOCAL it is oMf^-1 J, whose
+/// derivative is oMf^-1 (dJ - ov x J); in LOCAL_WORLD_ALIGNED its linear rows are lin - p x ang, whose
+/// derivative subtracts the velocity of the frame's origin p crossed with the angular rows.
+template <typename S, int O, template <typename, int> class JC, typename Matrix6xLike>
+void jacobianTimeVariationAtPlacement(const ModelTpl<S, O, JC>& model, const DataTpl<S, O, JC>& data,
+                                      const JointIndex joint_id, const SE3Tpl<S, O>& oMf, const ReferenceFrame rf,
+                                      const Eigen::MatrixBase<Matrix6xLike>& dJ_) {
+  typedef Eigen::Matrix<S, 3, 1, O> Vector3;
+  Matrix6xLike& dJ = const_cast<Matrix6xLike&>(dJ_.derived());
+  VELKOR_CHECK_ARGUMENT_SIZE(dJ.cols(), model.nv, "The output Jacobian time variation is not of right size");
+  dJ.setZero();
+  const MotionTpl<S, O>& ov = data.ov[joint_id];
+  const Vector3& p = oMf.translation();
+  const Vector3 pdot = ov.linear() + ov.angular().cross(p);
+  for (const JointIndex j : model.supports[joint_id]) {
+    if (j == 0) continue;
+    const int col = model.idx_vExtendeds[j], n = model.nvExtendeds[j], out = model.joints[j].idx_v();
+    for (int k = 0; k < n; ++k) {
+      const auto ang = data.J.col(col + k).template tail<3>();
+      const auto dlin = data.dJ.col(col + k).template head<3>();
+      const auto dang = data.dJ.col(col + k).template tail<3>();
+      switch (rf) {
+        case WORLD:
+          dJ.col(out + k) += data.dJ.col(col + k);
+          break;
+        case LOCAL_WORLD_ALIGNED:
+          dJ.col(out + k).template head<3>() += dlin - p.cross(dang) - pdot.cross(ang);
+          dJ.col(out + k).template tail<3>() += dang;
+          break;
+        case LOCAL:
+        default: {
+          const Eigen::Matrix<S, 6, 1, O> rel = data.dJ.col(col + k) - motionCross(ov, data.J.col(col + k));
+          const Vector3 relAng = rel.template tail<3>();
+          dJ.col(out + k).template head<3>() +=
+              oMf.rotation().transpose() * (rel.template head<3>() - p.cross(relAng));
+          dJ.col(out + k).template tail<3>() += oMf.rotation().transpose() * relAng;
+          break;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace internal
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
@@ -106,6 +199,29 @@ void computeJointJacobian(const ModelTpl<Scalar, Options, JointCollectionTpl>& m
     internal::placedSubspace(data.joints[i], data.oMi[i], model.idx_vExtendeds[i], data.J);
   }
   internal::jacobianAtPlacement(model, data, joint_id, data.oMi[joint_id], LOCAL, J);
+}
+
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
+          typename TangentVectorType>
+const typename DataTpl<Scalar, Options, JointCollectionTpl>::Matrix6x& computeJointJacobiansTimeVariation(
+    const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
+    const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType>& v) {
+  forwardKinematics(model, data, q.derived(), v.derived());
+  for (JointIndex i = 1; i < static_cast<JointIndex>(model.njoints); ++i) {
+    const int col = model.idx_vExtendeds[i];
+    internal::placedSubspace(data.joints[i], data.oMi[i], col, data.J);
+    internal::subspaceTimeVariation<Scalar, Options, JointCollectionTpl>(model.joints[i], v, data.J, col,
+                                                                         data.ov[i], data.dJ);
+  }
+  return data.dJ;
+}
+
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename Matrix6xLike>
+void getJointJacobianTimeVariation(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
+                                   const DataTpl<Scalar, Options, JointCollectionTpl>& data, const JointIndex joint_id,
+                                   const ReferenceFrame rf, const Eigen::MatrixBase<Matrix6xLike>& dJ) {
+  internal::checkJointId(model, joint_id);
+  internal::jacobianTimeVariationAtPlacement(model, data, joint_id, data.oMi[joint_id], rf, dJ);
 }
 
 }  // namespace impl

@@ -1,9 +1,13 @@
 #pragma once
 // Recursive Newton-Euler: a forward pass from the root computes each body's velocity, acceleration (with the
 // gravity field entering as an acceleration of the root, -g) and the force it needs; a backward pass projects
-// the forces on the joint subspaces and carries them to the parents.
+// the forces on the joint subspaces and carries them to the parents. A mimic joint is handled through the kind
+// it wraps, driven by scaling times the mimicked joint's rates; its torque is folded into the mimicked joint's
+// entries once every force is known.
 
+#include <cstddef>
 #include <stdexcept>
+#include <type_traits>
 
 #include "velkor/algorithm/extras/joint-pass.hpp"
 #include "velkor/macros.hpp"
@@ -11,8 +15,167 @@
 namespace velkor {
 namespace internal {
 
-inline void refuseMimicJoint() {
-  throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
+// Spatial operations of the hot loop, written out on the six coefficients and forced inline: through the
+// general spatial classes each of them is a call of its own, which costs more than the arithmetic.
+#define VELKOR_RNEA_INLINE inline __attribute__((always_inline))
+namespace rnea_ops {
+
+/// out = M^-1 m for a motion m: (R^T (v - p x w), R^T w).
+template <typename S, int O>
+VELKOR_RNEA_INLINE void motionActInv(const SE3Tpl<S, O>& M, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {
+  const auto& R = M.rotation();
+  const auto& p = M.translation();
+  const S* x = m.toVector().data();
+  S* y = out.toVector().data();
+  const S t0 = x[0] - (p[1] * x[5] - p[2] * x[4]);
+  const S t1 = x[1] - (p[2] * x[3] - p[0] * x[5]);
+  const S t2 = x[2] - (p[0] * x[4] - p[1] * x[3]);
+  for (int k = 0; k < 3; ++k) {
+    y[k] = R(0, k) * t0 + R(1, k) * t1 + R(2, k) * t2;
+    y[3 + k] = R(0, k) * x[3] + R(1, k) * x[4] + R(2, k) * x[5];
+  }
+}
+/// acc += M f for a force f: (R f, R n + p x R f).
+template <typename S, int O>
+VELKOR_RNEA_INLINE void forceActAdd(const SE3Tpl<S, O>& M, const ForceTpl<S, O>& f, ForceTpl<S, O>& acc) {
+  const auto& R = M.rotation();
+  const auto& p = M.translation();
+  const S* x = f.toVector().data();
+  S* y = acc.toVector().data();
+  S rf[3], rn[3];
+  for (int k = 0; k < 3; ++k) {
+    rf[k] = R(k, 0) * x[0] + R(k, 1) * x[1] + R(k, 2) * x[2];
+    rn[k] = R(k, 0) * x[3] + R(k, 1) * x[4] + R(k, 2) * x[5];
+  }
+  y[0] += rf[0];
+  y[1] += rf[1];
+  y[2] += rf[2];
+  y[3] += rn[0] + p[1] * rf[2] - p[2] * rf[1];
+  y[4] += rn[1] + p[2] * rf[0] - p[0] * rf[2];
+  y[5] += rn[2] + p[0] * rf[1] - p[1] * rf[0];
+}
+/// f = I v: (m (v - c x w), I_C w + c x f_linear); the rotational inertia is stored xx, xy, yy, xz, yz, zz.
+template <typename S, int O>
+VELKOR_RNEA_INLINE void inertiaMult(const InertiaTpl<S, O>& I, const MotionTpl<S, O>& v, ForceTpl<S, O>& f) {
+  const S m = I.mass();
+  const auto& c = I.lever();
+  const S* Ic = I.inertia().data().data();
+  const S* x = v.toVector().data();
+  S* y = f.toVector().data();
+  y[0] = m * (x[0] - (c[1] * x[5] - c[2] * x[4]));
+  y[1] = m * (x[1] - (c[2] * x[3] - c[0] * x[5]));
+  y[2] = m * (x[2] - (c[0] * x[4] - c[1] * x[3]));
+  y[3] = Ic[0] * x[3] + Ic[1] * x[4] + Ic[3] * x[5] + (c[1] * y[2] - c[2] * y[1]);
+  y[4] = Ic[1] * x[3] + Ic[2] * x[4] + Ic[4] * x[5] + (c[2] * y[0] - c[0] * y[2]);
+  y[5] = Ic[3] * x[3] + Ic[4] * x[4] + Ic[5] * x[5] + (c[0] * y[1] - c[1] * y[0]);
+}
+/// out += a x b for motions: (wa x vb + va x wb, wa x wb).
+template <typename S, int O>
+VELKOR_RNEA_INLINE void motionCrossAdd(const MotionTpl<S, O>& a, const MotionTpl<S, O>& b, MotionTpl<S, O>& out) {
+  const S* x = a.toVector().data();
+  const S* z = b.toVector().data();
+  S* y = out.toVector().data();
+  y[0] += x[4] * z[2] - x[5] * z[1] + x[1] * z[5] - x[2] * z[4];
+  y[1] += x[5] * z[0] - x[3] * z[2] + x[2] * z[3] - x[0] * z[5];
+  y[2] += x[3] * z[1] - x[4] * z[0] + x[0] * z[4] - x[1] * z[3];
+  y[3] += x[4] * z[5] - x[5] * z[4];
+  y[4] += x[5] * z[3] - x[3] * z[5];
+  y[5] += x[3] * z[4] - x[4] * z[3];
+}
+/// out += v x* h for a motion v and a force h: (w x h_linear, v x h_linear + w x h_angular).
+template <typename S, int O>
+VELKOR_RNEA_INLINE void motionCrossForceAdd(const MotionTpl<S, O>& v, const ForceTpl<S, O>& h, ForceTpl<S, O>& out) {
+  const S* x = v.toVector().data();
+  const S* z = h.toVector().data();
+  S* y = out.toVector().data();
+  y[0] += x[4] * z[2] - x[5] * z[1];
+  y[1] += x[5] * z[0] - x[3] * z[2];
+  y[2] += x[3] * z[1] - x[4] * z[0];
+  y[3] += x[1] * z[2] - x[2] * z[1] + x[4] * z[5] - x[5] * z[4];
+  y[4] += x[2] * z[0] - x[0] * z[2] + x[5] * z[3] - x[3] * z[5];
+  y[5] += x[0] * z[1] - x[1] * z[0] + x[3] * z[4] - x[4] * z[3];
+}
+
+template <typename T>
+struct IsRevoluteTransform : std::false_type {};
+template <typename S, int O, int axis>
+struct IsRevoluteTransform<TransformRevoluteTpl<S, O, axis>> : std::true_type {
+  enum { Axis = axis };
+};
+
+/// out = P * M for the joint's own placement M: a rotation about a coordinate axis turns two columns of P's
+/// rotation; any other kind through its plain placement.
+template <typename S, int O, typename T>
+VELKOR_RNEA_INLINE void composeJointPlacement(const SE3Tpl<S, O>& P, const T& M, SE3Tpl<S, O>& out) {
+  if constexpr (IsRevoluteTransform<T>::value) {
+    enum { k = IsRevoluteTransform<T>::Axis, i = (k + 1) % 3, j = (k + 2) % 3 };
+    const S c = M.cos(), s = M.sin();
+    const auto& R = P.rotation();
+    auto& Ro = out.rotation();
+    for (int r = 0; r < 3; ++r) {
+      Ro(r, k) = R(r, k);
+      Ro(r, i) = c * R(r, i) + s * R(r, j);
+      Ro(r, j) = c * R(r, j) - s * R(r, i);
+    }
+    out.translation() = P.translation();
+  } else {
+    const SE3Tpl<S, O>& B = toPlainPlacement(M);
+    const auto& R = P.rotation();
+    const auto& Rb = B.rotation();
+    const auto& pb = B.translation();
+    auto& Ro = out.rotation();
+    auto& po = out.translation();
+    for (int r = 0; r < 3; ++r) {
+      for (int col = 0; col < 3; ++col)
+        Ro(r, col) = R(r, 0) * Rb(0, col) + R(r, 1) * Rb(1, col) + R(r, 2) * Rb(2, col);
+      po[r] = P.translation()[r] + R(r, 0) * pb[0] + R(r, 1) * pb[1] + R(r, 2) * pb[2];
+    }
+  }
+}
+
+}  // namespace rnea_ops
+
+/// The kinematic part of the forward pass of body i, once the joint's calc has run: jdata is the concrete
+/// joint data holding S, M, v and c; the joint's acceleration is the segment [idx_v, idx_v + nv) of a, times
+/// `scaling` when Scaled (a mimic joint).
+template <bool WithVelocity, bool WithAcceleration, bool Scaled, typename Model, typename Data, typename JD,
+          typename TA>
+VELKOR_RNEA_INLINE void rneaForwardBody(const Model& model, Data& data, JointIndex i, const JD& jdata, const TA& a,
+                                        int idx_v, int nv, const typename Model::Scalar& scaling) {
+  typedef typename Model::Motion Motion;
+  const JointIndex parent = model.parents[i];
+  rnea_ops::composeJointPlacement(model.jointPlacements[i], jdata.M, data.liMi[i]);
+  const auto& liMi = data.liMi[i];
+  Motion& ai = data.a_gf[i];
+  rnea_ops::motionActInv(liMi, data.a_gf[parent], ai);
+  if constexpr (WithAcceleration) {
+    enum { NV = JointDataNV<JD>::value };
+    if constexpr (Scaled)
+      addMotion(ai, jdata.S * (scaling * jointSegment<NV>(a, idx_v, nv)).eval());
+    else
+      addMotion(ai, jdata.S * jointSegment<NV>(a, idx_v, nv));
+  }
+  const auto& I = model.inertias[i];
+  if constexpr (WithVelocity) {
+    Motion vj = Motion::Zero();
+    addMotion(vj, jdata.v);
+    Motion& vi = data.v[i];
+    if (parent > 0) {
+      rnea_ops::motionActInv(liMi, data.v[parent], vi);
+      vi += vj;
+    } else {
+      vi = vj;
+    }
+    addMotion(ai, jdata.c);
+    rnea_ops::motionCrossAdd(vi, vj, ai);
+    rnea_ops::inertiaMult(I, vi, data.h[i]);
+    rnea_ops::inertiaMult(I, ai, data.f[i]);
+    rnea_ops::motionCrossForceAdd(vi, data.h[i], data.f[i]);
+  } else {
+    data.v[i].setZero();
+    data.h[i].setZero();
+    rnea_ops::inertiaMult(I, ai, data.f[i]);
+  }
 }
 
 /// Forward pass of joint i. WithVelocity: the velocity products enter (else v = 0); WithAcceleration: the
@@ -27,43 +190,31 @@ struct RneaForwardStep {
   const TA& a;
 
   template <typename JM, typename JD>
-  void operator()(const JM& jmodel, JD& jdata) const {
+  __attribute__((always_inline)) void operator()(const JM& jmodel, JD& jdata) const {
+    const JointIndex i = jmodel.id();
+    if constexpr (WithVelocity)
+      jmodel.calc(jdata, q, v);
+    else
+      jmodel.calc(jdata, q);
     if constexpr (IsMimicJoint<JM>::value) {
-      refuseMimicJoint();
+      // The wrapped kind's data holds the placement, velocity and bias at the transformed coordinates; its
+      // acceleration is scaling times the mimicked joint's.
+      const typename Model::Scalar scaling = jmodel.scaling();
+      const int idx_v = jmodel.idx_v();
+      auto inner = [&](const auto& wm, auto& wd) {
+        if constexpr (!IsMimicJoint<std::decay_t<decltype(wm)>>::value)
+          rneaForwardBody<WithVelocity, WithAcceleration, true>(model, data, i, wd, a, idx_v, wm.nv(), scaling);
+      };
+      visitJointPass(jmodel.jmodel, jdata.jdata, inner);
     } else {
-      typedef typename Model::Motion Motion;
-      enum { NV = JointDataNV<JD>::value };
-      const JointIndex i = jmodel.id();
-      const JointIndex parent = model.parents[i];
-      if constexpr (WithVelocity)
-        jmodel.calc(jdata, q, v);
-      else
-        jmodel.calc(jdata, q);
-
-      data.liMi[i] = model.jointPlacements[i] * jdata.M;
-      const auto& liMi = data.liMi[i];
-      Motion& ai = data.a_gf[i];
-      ai = liMi.actInv(data.a_gf[parent]);
-      if constexpr (WithAcceleration) addMotion(ai, jdata.S * jointSegment<NV>(a, jmodel.idx_v(), jmodel.nv()));
-      if constexpr (WithVelocity) {
-        Motion& vi = data.v[i];
-        vi = jdata.v;
-        if (parent > 0) vi += liMi.actInv(data.v[parent]);
-        addMotion(ai, jdata.c);
-        ai += vi.cross(jdata.v);
-        data.h[i] = model.inertias[i] * vi;
-        data.f[i] = model.inertias[i] * ai;
-        data.f[i] += vi.cross(data.h[i]);
-      } else {
-        data.v[i].setZero();
-        data.h[i].setZero();
-        data.f[i] = model.inertias[i] * ai;
-      }
+      rneaForwardBody<WithVelocity, WithAcceleration, false>(model, data, i, jdata, a, jmodel.idx_v(), jmodel.nv(),
+                                                              typename Model::Scalar(1));
     }
   }
 };
 
-/// Backward pass of joint i: tau_i = S_i^T f_i, then f_i joins its parent's force.
+/// Backward pass of joint i: tau_i = S_i^T f_i, then f_i joins its parent's force. A mimic joint only passes
+/// its force on; its torque is added by RneaMimicTorqueStep once the mimicked joint's entries are written.
 template <typename Model, typename Data>
 struct RneaBackwardStep {
   const Model& model;
@@ -71,15 +222,36 @@ struct RneaBackwardStep {
   typename Data::VectorXs& tau;
 
   template <typename JM, typename JD>
+  __attribute__((always_inline)) void operator()(const JM& jmodel, JD& jdata) const {
+    const JointIndex i = jmodel.id();
+    if constexpr (!IsMimicJoint<JM>::value) {
+      enum { NV = JointDataNV<JD>::value };
+      jointSegment<NV>(tau, jmodel.idx_v(), jmodel.nv()) = jdata.S.transpose() * data.f[i];
+    }
+    const JointIndex parent = model.parents[i];
+    if (parent > 0) rnea_ops::forceActAdd(data.liMi[i], data.f[i], data.f[parent]);
+  }
+};
+
+/// tau(mimicked joint) += scaling S_w^T f_i for a mimic joint i wrapping a kind with subspace S_w.
+template <typename Data>
+struct RneaMimicTorqueStep {
+  Data& data;
+  typename Data::VectorXs& tau;
+
+  template <typename JM, typename JD>
   void operator()(const JM& jmodel, JD& jdata) const {
     if constexpr (IsMimicJoint<JM>::value) {
-      refuseMimicJoint();
-    } else {
-      enum { NV = JointDataNV<JD>::value };
       const JointIndex i = jmodel.id();
-      const JointIndex parent = model.parents[i];
-      jointSegment<NV>(tau, jmodel.idx_v(), jmodel.nv()) = jdata.S.transpose() * data.f[i];
-      data.f[parent] += data.liMi[i].act(data.f[i]);
+      const typename Data::Scalar scaling = jmodel.scaling();
+      const int idx_v = jmodel.idx_v();
+      auto inner = [&](const auto& wm, auto& wd) {
+        if constexpr (!IsMimicJoint<std::decay_t<decltype(wm)>>::value) {
+          enum { NV = JointDataNV<std::decay_t<decltype(wd)>>::value };
+          jointSegment<NV>(tau, idx_v, wm.nv()) += scaling * (wd.S.transpose() * data.f[i]);
+        }
+      };
+      visitJointPass(jmodel.jmodel, jdata.jdata, inner);
     }
   }
 };
@@ -103,9 +275,24 @@ inline void rneaPasses(const ModelTpl<S, O, JC>& model, DataTpl<S, O, JC>& data,
   RneaBackwardStep<Model, Data> backward{model, data, tau};
   for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
     visitJointPass(model.joints[i], data.joints[i], backward);
+  RneaMimicTorqueStep<Data> mimic{data, tau};
+  for (const JointIndex i : model.mimicking_joints) visitJointPass(model.joints[i], data.joints[i], mimic);
+}
+
+/// Refuses a workspace whose per-joint tables or torque vectors do not have the model's sizes (a Data built
+/// for another model, or resized since).
+template <typename S, int O, template <typename, int> class JC>
+inline void checkRneaData(const ModelTpl<S, O, JC>& model, const DataTpl<S, O, JC>& data) {
+  const std::size_t n = std::size_t(model.njoints);
+  if (data.joints.size() != n || data.liMi.size() != n || data.v.size() != n || data.a_gf.size() != n ||
+      data.f.size() != n || data.h.size() != n || data.tau.size() != model.nv || data.nle.size() != model.nv ||
+      data.g.size() != model.nv)
+    throw std::invalid_argument("The data is not a workspace of this model (its sizes differ from the model's).");
 }
 
 }  // namespace internal
+
+namespace impl {
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
           typename TangentVectorType1, typename TangentVectorType2>
@@ -116,6 +303,7 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& rnea(
   VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
   VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The velocity vector is not of right size");
   VELKOR_CHECK_ARGUMENT_SIZE(a.size(), model.nv, "The acceleration vector is not of right size");
+  internal::checkRneaData(model, data);
   typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
   internal::rneaPasses<true, true>(model, data, q.derived(), v.derived(), a.derived(),
                                    static_cast<const ForceVector*>(nullptr), data.tau);
@@ -135,6 +323,7 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& rnea(
   VELKOR_CHECK_ARGUMENT_SIZE(a.size(), model.nv, "The acceleration vector is not of right size");
   VELKOR_CHECK_ARGUMENT_SIZE(fext.size(), std::size_t(model.njoints),
                              "The size of the external forces is not of right size");
+  internal::checkRneaData(model, data);
   internal::rneaPasses<true, true>(model, data, q.derived(), v.derived(), a.derived(), &fext, data.tau);
   data.tau.array() += model.armature.array() * a.derived().array();
   return data.tau;
@@ -147,6 +336,7 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& nonLinear
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType>& v) {
   VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
   VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The velocity vector is not of right size");
+  internal::checkRneaData(model, data);
   typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
   internal::rneaPasses<true, false>(model, data, q.derived(), v.derived(), v.derived(),
                                     static_cast<const ForceVector*>(nullptr), data.nle);
@@ -158,10 +348,26 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& computeGe
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const Eigen::MatrixBase<ConfigVectorType>& q) {
   VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
+  internal::checkRneaData(model, data);
   typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
   internal::rneaPasses<false, false>(model, data, q.derived(), q.derived(), q.derived(),
                                      static_cast<const ForceVector*>(nullptr), data.g);
   return data.g;
 }
 
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
+          typename ForceDerived>
+const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& computeStaticTorque(
+    const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
+    const Eigen::MatrixBase<ConfigVectorType>& q,
+    const std::vector<ForceDerived, Eigen::aligned_allocator<ForceDerived>>& fext) {
+  VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
+  VELKOR_CHECK_ARGUMENT_SIZE(fext.size(), std::size_t(model.njoints),
+                             "The size of the external forces is not of right size");
+  internal::checkRneaData(model, data);
+  internal::rneaPasses<false, false>(model, data, q.derived(), q.derived(), q.derived(), &fext, data.tau);
+  return data.tau;
+}
+
+}  // namespace impl
 }  // namespace velkor

@@ -8,6 +8,14 @@
 #include <Eigen/Core>
 #include <Eigen/Geometry>
 
+/// Forces the inlining of the small spatial operations of the recursive algorithms' hot path: the compiler's
+/// size heuristics otherwise leave the 3x3 products of a motion transform or a composition as calls.
+#if defined(__GNUC__)
+#define VELKOR_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define VELKOR_ALWAYS_INLINE inline
+#endif
+
 namespace velkor {
 
 template <typename Scalar, int Options = 0>

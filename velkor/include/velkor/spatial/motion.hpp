@@ -40,7 +40,7 @@ class MotionTpl : public SpatialVectorTpl<MotionTpl<_Scalar, _Options>, MotionDe
 
   /// The motion cross product (ad_self m): (w x v2 + v x w2, w x w2).
   template <typename D>
-  MotionTpl cross(const MotionDense<D>& m) const {
+  VELKOR_ALWAYS_INLINE MotionTpl cross(const MotionDense<D>& m) const {
     const auto& o = m.derived();
     MotionTpl res;
     res.linear() = angular().cross(o.linear()) + linear().cross(o.angular());
@@ -63,7 +63,7 @@ class MotionTpl : public SpatialVectorTpl<MotionTpl<_Scalar, _Options>, MotionDe
 
   /// The adjoint action of the placement M = (R, p): (R v + p x R w, R w).
   template <typename S2, int O2>
-  MotionTpl se3Action(const SE3Tpl<S2, O2>& M) const {
+  VELKOR_ALWAYS_INLINE MotionTpl se3Action(const SE3Tpl<S2, O2>& M) const {
     MotionTpl res;
     res.angular().noalias() = M.rotation() * angular();
     res.linear().noalias() = M.rotation() * linear();
@@ -72,7 +72,7 @@ class MotionTpl : public SpatialVectorTpl<MotionTpl<_Scalar, _Options>, MotionDe
   }
   /// The action of the inverse placement: (R^T (v - p x w), R^T w).
   template <typename S2, int O2>
-  MotionTpl se3ActionInverse(const SE3Tpl<S2, O2>& M) const {
+  VELKOR_ALWAYS_INLINE MotionTpl se3ActionInverse(const SE3Tpl<S2, O2>& M) const {
     MotionTpl res;
     res.angular().noalias() = M.rotation().transpose() * angular();
     const Vector3 tmp = linear() - M.translation().cross(angular());

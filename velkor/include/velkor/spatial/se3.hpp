@@ -129,7 +129,7 @@ class SE3Tpl : public SE3Base<SE3Tpl<_Scalar, _Options>> {
     return res;
   }
   /// Composition aMc = aMb * bMc.
-  SE3Tpl act(const SE3Tpl& m) const {
+  VELKOR_ALWAYS_INLINE SE3Tpl act(const SE3Tpl& m) const {
     SE3Tpl res;
     res.m_rotation.noalias() = m_rotation * m.m_rotation;
     res.m_translation = m_translation;
@@ -137,7 +137,7 @@ class SE3Tpl : public SE3Base<SE3Tpl<_Scalar, _Options>> {
     return res;
   }
   /// bMa * aMc = R^T R_m, R^T (p_m - p).
-  SE3Tpl actInv(const SE3Tpl& m) const {
+  VELKOR_ALWAYS_INLINE SE3Tpl actInv(const SE3Tpl& m) const {
     SE3Tpl res;
     res.m_rotation.noalias() = m_rotation.transpose() * m.m_rotation;
     const Vector3 d = m.m_translation - m_translation;
@@ -145,9 +145,9 @@ class SE3Tpl : public SE3Base<SE3Tpl<_Scalar, _Options>> {
     return res;
   }
   template <typename D>
-  Motion act(const MotionDense<D>& m) const { return Motion(m.derived()).se3Action(*this); }
+  VELKOR_ALWAYS_INLINE Motion act(const MotionDense<D>& m) const { return Motion(m.derived()).se3Action(*this); }
   template <typename D>
-  Motion actInv(const MotionDense<D>& m) const { return Motion(m.derived()).se3ActionInverse(*this); }
+  VELKOR_ALWAYS_INLINE Motion actInv(const MotionDense<D>& m) const { return Motion(m.derived()).se3ActionInverse(*this); }
   template <typename D>
   Force act(const ForceDense<D>& f) const { return Force(f.derived()).se3Action(*this); }
   template <typename D>
@@ -155,7 +155,7 @@ class SE3Tpl : public SE3Base<SE3Tpl<_Scalar, _Options>> {
   Inertia act(const Inertia& I) const { return I.se3Action(*this); }
   Inertia actInv(const Inertia& I) const { return I.se3ActionInverse(*this); }
 
-  SE3Tpl operator*(const SE3Tpl& m) const { return act(m); }
+  VELKOR_ALWAYS_INLINE SE3Tpl operator*(const SE3Tpl& m) const { return act(m); }
   template <typename V3>
   Vector3 operator*(const Eigen::MatrixBase<V3>& x) const { return act(x); }
   template <typename D>

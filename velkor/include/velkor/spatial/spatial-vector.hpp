@@ -44,11 +44,11 @@ class SpatialVectorTpl : public Dense<Derived> {
 
   Derived operator-() const { return Derived(Vector6(-m_data)); }
   template <typename D>
-  Derived operator+(const Dense<D>& o) const { return Derived(Vector6(m_data + o.derived().toVector())); }
+  VELKOR_ALWAYS_INLINE Derived operator+(const Dense<D>& o) const { return Derived(Vector6(m_data + o.derived().toVector())); }
   template <typename D>
   Derived operator-(const Dense<D>& o) const { return Derived(Vector6(m_data - o.derived().toVector())); }
   template <typename D>
-  Derived& operator+=(const Dense<D>& o) {
+  VELKOR_ALWAYS_INLINE Derived& operator+=(const Dense<D>& o) {
     m_data += o.derived().toVector();
     return self();
   }

@@ -132,7 +132,7 @@ struct JointTransformBase : SE3Base<Derived> {
   typedef ForceTpl<Scalar, _Options> Force;
   using SE3Base<Derived>::derived;
 
-  SE3 plain() const { return SE3(derived().rotation(), derived().translation()); }
+  VELKOR_ALWAYS_INLINE SE3 plain() const { return SE3(derived().rotation(), derived().translation()); }
   operator SE3() const { return plain(); }
 
   template <typename D>
@@ -203,12 +203,12 @@ struct JointMotionBase : MotionDense<Derived> {
   typedef SE3Tpl<Scalar, _Options> SE3;
   using MotionDense<Derived>::derived;
 
-  Vector6 toVector() const {
+  VELKOR_ALWAYS_INLINE Vector6 toVector() const {
     Vector6 r;
     r << derived().linear(), derived().angular();
     return r;
   }
-  Motion plain() const { return Motion(derived().linear(), derived().angular()); }
+  VELKOR_ALWAYS_INLINE Motion plain() const { return Motion(derived().linear(), derived().angular()); }
 
   /// The motion cross product self x m.
   template <typename D>

@@ -1,0 +1,39 @@
+// The joint-space inertia matrix by the composite rigid-body algorithm, in either convention. Models with mimic
+// joints are accepted; `data` must have been built for `model`. The result is returned as a full symmetric copy,
+// and data.M holds the same matrix.
+#include <boost/python.hpp>
+
+#include "bindings/velkor/algorithm/algorithms.hpp"
+#include "bindings/velkor/utils/algorithm-policies.hpp"
+#include "velkor/algorithm/crba.hpp"
+
+namespace bp = boost::python;
+
+namespace velkor {
+namespace python {
+
+namespace {
+
+typedef Eigen::Ref<const Eigen::VectorXd> VectorView;
+
+Eigen::MatrixXd crbaWrapper(const Model& model, Data& data, const Eigen::VectorXd& q, const Convention convention) {
+  // Every check first, so that a refused call leaves data.M as it was.
+  internal::checkCrbaArguments(model, data, VectorView(q), convention);
+  data.M.setZero();
+  crba(model, data, VectorView(q), convention);
+  data.M.triangularView<Eigen::StrictlyLower>() = data.M.transpose();
+  return data.M;
+}
+
+}  // namespace
+
+void exposeCrba() {
+  bp::def("crba", &crbaWrapper, model_data_checked<>(),
+          (bp::arg("model"), bp::arg("data"), bp::arg("q"), bp::arg("convention") = Convention::LOCAL),
+          "Computes CRBA, store the result in Data and return it.\nParameters:\n\tmodel: model of the kinematic "
+          "tree\n\tdata: data related to the model\n\tq: the joint configuration vector (size model.nq)\n\t "
+          "convention: Convention to use");
+}
+
+}  // namespace python
+}  // namespace velkor

@@ -1,0 +1,191 @@
+#pragma once
+// Three passes. With F the 6 x nv force set of the subtree being finished (Fcrb[0] as scratch), U_i = Yaba_i S_i,
+// D_i = S_i^T U_i + armature and P_i the rows of joint i:
+//   backward: Minv(i, i) = D_i^-1; Minv(i, subtree \ i) = -D_i^-1 S_i^T F; F += U_i Minv(i, subtree); the
+//             reduced inertia Yaba_i - U_i D_i^-1 U_i^T goes to the parent;
+//   forward:  Minv(i, i..) -= D_i^-1 U_i^T A_parent, with A_i = S_i Minv(i, i..) + A_parent (Fcrb[i]) the
+//             accelerations produced in body i by unit torques on the later coordinates.
+// Everything is in the world frame, so nothing is transformed between a joint and its parent.
+
+#include <stdexcept>
+
+#include "velkor/algorithm/aba.hpp"
+#include "velkor/algorithm/extras/joint-pass.hpp"
+#include "velkor/macros.hpp"
+
+namespace velkor {
+namespace internal {
+
+template <bool WithConfiguration, typename Model, typename Data, typename CV>
+struct MinverseForwardStep {
+  const Model& model;
+  Data& data;
+  const CV* q;
+
+  template <typename JM, typename JD>
+  VELKOR_ABA_STEP void operator()(const JM& jmodel, JD& jdata) const {
+    if constexpr (IsMimicJoint<JM>::value) {
+      throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
+    } else {
+      typedef typename Data::SE3 SE3;
+      enum { NV = JointDataNV<JD>::value };
+      const JointIndex i = jmodel.id();
+      const JointIndex parent = model.parents[i];
+      const int iv = jmodel.idx_v(), nv = jmodel.nv();
+      if constexpr (WithConfiguration) jmodel.calc(jdata, *q);
+      const SE3 Mj = jdata.M;
+      abaCompose(model.jointPlacements[i], Mj, data.liMi[i]);
+      SE3& oMi = data.oMi[i];
+      if (parent > 0)
+        abaCompose(data.oMi[parent], data.liMi[i], oMi);
+      else
+        oMi = data.liMi[i];
+      auto Jcols = jointCols<NV>(data.J, iv, nv);
+      if constexpr (NV == Eigen::Dynamic) {
+        Jcols.template bottomRows<3>().noalias() = oMi.rotation() * jdata.S.matrix().template bottomRows<3>();
+        Jcols.template topRows<3>().noalias() = oMi.rotation() * jdata.S.matrix().template topRows<3>();
+        for (int k = 0; k < nv; ++k)
+          Jcols.col(k).template head<3>() +=
+              oMi.translation().cross(Eigen::Matrix<typename Data::Scalar, 3, 1>(Jcols.col(k).template tail<3>()));
+      } else {
+        Jcols = jdata.S.se3Action(oMi);
+      }
+      data.oYcrb[i] = oMi.act(model.inertias[i]);
+      abaInertiaMatrix(data.oYcrb[i], data.oYaba[i]);
+    }
+  }
+};
+
+template <typename Model, typename Data>
+struct MinverseBackwardStep {
+  const Model& model;
+  Data& data;
+
+  template <typename JM, typename JD>
+  VELKOR_ABA_STEP void operator()(const JM& jmodel, JD& jdata) const {
+    if constexpr (IsMimicJoint<JM>::value) {
+      throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
+    } else {
+      enum { NV = JointDataNV<JD>::value };
+      typedef typename AbaJointMatrices<JD>::MatrixD MatrixD;
+      const JointIndex i = jmodel.id();
+      const JointIndex parent = model.parents[i];
+      const int iv = jmodel.idx_v(), nv = jmodel.nv(), nsub = data.nvSubtree[i];
+      abaShapeJointBlocks(jdata, nv);
+      const auto Jc = jointCols<NV>(data.J, iv, nv);
+      auto& Y = data.oYaba[i];
+      auto& F = data.Fcrb[0];
+      jdata.U.noalias() = Y * Jc;
+      jdata.StU.noalias() = Jc.transpose() * jdata.U;
+      jdata.StU.diagonal() += jointSegment<NV>(model.armature, iv, nv);
+      if constexpr (NV == Eigen::Dynamic) {
+        abaInvertJointInertia<NV>(jdata.StU, jdata.Dinv, data.work6x6_0);
+        if (nv > 6) {
+          jdata.StU.noalias() = Jc.transpose() * jdata.U;
+          jdata.StU.diagonal() += model.armature.segment(iv, nv);
+        }
+      } else {
+        MatrixD D = jdata.StU;
+        abaInvertJointInertia<NV>(D, jdata.Dinv, data.work6x6_0);
+      }
+      jdata.UDinv.noalias() = jdata.U * jdata.Dinv;
+
+      auto rows = [&]() {
+        if constexpr (NV == Eigen::Dynamic)
+          return data.Minv.middleRows(iv, nv);
+        else
+          return data.Minv.template middleRows<NV>(iv);
+      }();
+      if constexpr (NV == Eigen::Dynamic)
+        rows.middleCols(iv, nv) = jdata.Dinv;
+      else
+        rows.template middleCols<NV>(iv) = jdata.Dinv;
+      if (nsub > nv) {
+        auto SDinv = jointCols<NV>(data.SDinv, iv, nv);
+        SDinv.noalias() = Jc * jdata.Dinv;
+        rows.middleCols(iv + nv, nsub - nv).noalias() = -SDinv.transpose() * F.middleCols(iv + nv, nsub - nv);
+        if (parent == 0) return;
+        F.middleCols(iv, nsub).noalias() += jdata.U * rows.middleCols(iv, nsub);
+      } else {
+        F.middleCols(iv, nsub).noalias() = jdata.U * rows.middleCols(iv, nsub);
+      }
+      if (parent == 0) return;
+      Y.noalias() -= jdata.UDinv * jdata.U.transpose();
+      data.oYaba[parent] += Y;
+    }
+  }
+};
+
+template <typename Model, typename Data>
+struct MinverseFinalStep {
+  const Model& model;
+  Data& data;
+
+  template <typename JM, typename JD>
+  VELKOR_ABA_STEP void operator()(const JM& jmodel, JD& jdata) const {
+    if constexpr (IsMimicJoint<JM>::value) {
+      throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
+    } else {
+      enum { NV = JointDataNV<JD>::value };
+      const JointIndex i = jmodel.id();
+      const JointIndex parent = model.parents[i];
+      const int iv = jmodel.idx_v(), nv = jmodel.nv(), rest = model.nv - iv;
+      if (rest <= 0) return;
+      auto rows = [&]() {
+        if constexpr (NV == Eigen::Dynamic)
+          return data.Minv.middleRows(iv, nv).middleCols(iv, rest);
+        else
+          return data.Minv.template middleRows<NV>(iv).middleCols(iv, rest);
+      }();
+      const auto Jc = jointCols<NV>(data.J, iv, nv);
+      auto Fi = data.Fcrb[i].middleCols(iv, rest);
+      if (parent > 0) {
+        const auto Fp = data.Fcrb[parent].middleCols(iv, rest);
+        rows.noalias() -= jdata.UDinv.transpose() * Fp;
+        Fi.noalias() = Jc * rows;
+        Fi += Fp;
+      } else {
+        Fi.noalias() = Jc * rows;
+      }
+    }
+  }
+};
+
+template <bool WithConfiguration, typename S, int O, template <typename, int> class JC, typename CV>
+inline const typename DataTpl<S, O, JC>::RowMatrixXs& minversePasses(const ModelTpl<S, O, JC>& model,
+                                                                     DataTpl<S, O, JC>& data, const CV* q) {
+  typedef ModelTpl<S, O, JC> Model;
+  typedef DataTpl<S, O, JC> Data;
+  if (!model.mimicking_joints.empty())
+    throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
+  data.Minv.template triangularView<Eigen::Upper>().setZero();
+  MinverseForwardStep<WithConfiguration, Model, Data, CV> forward{model, data, q};
+  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
+    visitJointPass(model.joints[i], data.joints[i], forward);
+  data.Fcrb[0].setZero();
+  MinverseBackwardStep<Model, Data> backward{model, data};
+  for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
+    visitJointPass(model.joints[i], data.joints[i], backward);
+  MinverseFinalStep<Model, Data> last{model, data};
+  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) visitJointPass(model.joints[i], data.joints[i], last);
+  return data.Minv;
+}
+
+}  // namespace internal
+
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType>
+const typename DataTpl<Scalar, Options, JointCollectionTpl>::RowMatrixXs& computeMinverse(
+    const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
+    const Eigen::MatrixBase<ConfigVectorType>& q) {
+  VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The joint configuration vector is not of right size");
+  return internal::minversePasses<true>(model, data, &q.derived());
+}
+
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
+const typename DataTpl<Scalar, Options, JointCollectionTpl>::RowMatrixXs& computeMinverse(
+    const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data) {
+  typedef Eigen::Matrix<Scalar, Eigen::Dynamic, 1, Options> VectorXs;
+  return internal::minversePasses<false>(model, data, static_cast<const VectorXs*>(nullptr));
+}
+
+}  // namespace velkor
