@@ -7,42 +7,24 @@ import pytest
 
 import velkor
 from velkor import SE3
+from algorithm_models import MIMIC_MESSAGE, models, state
 
 LOCAL, WORLD = velkor.Convention.LOCAL, velkor.Convention.WORLD
-MIMIC_MESSAGE = "This algorithm does not support Joint Mimic type in the model."
 
 
-def single_joint_model(joint):
-    m = velkor.Model()
-    j = m.addJoint(0, joint, SE3.Random(), "joint")
-    m.appendBodyToJoint(j, velkor.Inertia.Random(), SE3.Random())
-    k = m.addJoint(j, velkor.JointModelRY(), SE3.Random(), "child")
-    m.appendBodyToJoint(k, velkor.Inertia.Random(), SE3.Random())
-    return m
-
-
-def composite():
-    c = velkor.JointModelComposite(velkor.JointModelRX(), SE3.Random())
-    c.addJoint(velkor.JointModelSphericalZYX(), SE3.Random())
-    return c
-
-
-MODELS = {
-    "manipulator": lambda: velkor.buildSampleModelManipulator(),
-    "humanoid": lambda: velkor.buildSampleModelHumanoid(),
-    "humanoidRandom": lambda: velkor.buildSampleModelHumanoidRandom(),
-    "free flyer": lambda: single_joint_model(velkor.JointModelFreeFlyer()),
-    "planar": lambda: single_joint_model(velkor.JointModelPlanar()),
-    "spherical ZYX": lambda: single_joint_model(velkor.JointModelSphericalZYX()),
-    "universal": lambda: single_joint_model(velkor.JointModelUniversal(np.array([1.0, 0, 0]), np.array([0, 1.0, 0]))),
-    "unbounded revolute": lambda: single_joint_model(velkor.JointModelRUBZ()),
-    "helical": lambda: single_joint_model(velkor.JointModelHX(0.3)),
-    "composite": lambda: single_joint_model(composite()),
-}
-MIMIC_MODELS = {
-    "manipulator mimic": lambda: velkor.buildSampleModelManipulator(True),
-    "humanoidRandom mimic": lambda: velkor.buildSampleModelHumanoidRandom(True, True),
-}
+MODELS = models(
+    "manipulator",
+    "humanoid",
+    "humanoidRandom",
+    "free flyer",
+    "planar",
+    "spherical ZYX",
+    "universal",
+    "unbounded revolute",
+    "helical",
+    "composite",
+)
+MIMIC_MODELS = models("manipulator mimic", "humanoidRandom mimic")
 
 
 @pytest.fixture(params=sorted(MODELS))
@@ -53,12 +35,6 @@ def model(request):
 @pytest.fixture(params=sorted(MIMIC_MODELS))
 def mimic_model(request):
     return MIMIC_MODELS[request.param]()
-
-
-def state(model, seed=0):
-    rng = np.random.default_rng(seed)
-    q = velkor.randomConfiguration(model, -np.ones(model.nq), np.ones(model.nq))
-    return q, rng.uniform(-1, 1, model.nv), rng.uniform(-1, 1, model.nv)
 
 
 def random_forces(model, seed=1):

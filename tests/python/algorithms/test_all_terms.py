@@ -4,8 +4,7 @@ import numpy as np
 import pytest
 
 import velkor
-
-MIMIC_MESSAGE = "This algorithm does not support Joint Mimic type in the model."
+from algorithm_models import MIMIC_MESSAGE
 
 
 @pytest.mark.parametrize("build", [velkor.buildSampleModelManipulator, velkor.buildSampleModelHumanoid,

@@ -6,26 +6,15 @@ import numpy as np
 import pytest
 
 import velkor
+from algorithm_models import MIMIC_MESSAGE, state, models
 
-MIMIC_MESSAGE = "This algorithm does not support Joint Mimic type in the model."
 
-MODELS = {
-    "manipulator": lambda: velkor.buildSampleModelManipulator(),
-    "manipulator mimic": lambda: velkor.buildSampleModelManipulator(True),
-    "humanoid": lambda: velkor.buildSampleModelHumanoid(),
-    "humanoidRandom mimic": lambda: velkor.buildSampleModelHumanoidRandom(True, True),
-}
+MODELS = models("manipulator", "manipulator mimic", "humanoid", "humanoidRandom mimic")
 
 
 @pytest.fixture(params=sorted(MODELS))
 def model(request):
     return MODELS[request.param]()
-
-
-def state(model, seed=0):
-    rng = np.random.default_rng(seed)
-    q = velkor.randomConfiguration(model, -np.ones(model.nq), np.ones(model.nq))
-    return q, rng.uniform(-1, 1, model.nv), rng.uniform(-1, 1, model.nv)
 
 
 def test_momentum_and_map(model):

@@ -5,14 +5,10 @@ import pytest
 
 import velkor
 from velkor import cholesky
+from algorithm_models import MIMIC_MESSAGE, models
 
-MIMIC_MESSAGE = "This algorithm does not support Joint Mimic type in the model."
 
-MODELS = {
-    "manipulator": lambda: velkor.buildSampleModelManipulator(),
-    "humanoid": lambda: velkor.buildSampleModelHumanoid(),
-    "humanoidRandom": lambda: velkor.buildSampleModelHumanoidRandom(),
-}
+MODELS = models("manipulator", "humanoid", "humanoidRandom")
 
 
 @pytest.fixture(params=sorted(MODELS))

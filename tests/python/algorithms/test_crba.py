@@ -5,7 +5,7 @@ import numpy as np
 import pytest
 
 import velkor
-from velkor import SE3
+from algorithm_models import models
 
 LOCAL, WORLD = velkor.Convention.LOCAL, velkor.Convention.WORLD
 DOC = (
@@ -15,35 +15,20 @@ DOC = (
 )
 
 
-def single_joint_model(joint):
-    m = velkor.Model()
-    j = m.addJoint(0, joint, SE3.Random(), "joint")
-    m.appendBodyToJoint(j, velkor.Inertia.Random(), SE3.Random())
-    k = m.addJoint(j, velkor.JointModelRY(), SE3.Random(), "child")
-    m.appendBodyToJoint(k, velkor.Inertia.Random(), SE3.Random())
-    return m
-
-
-def composite():
-    c = velkor.JointModelComposite(velkor.JointModelRX(), SE3.Random())
-    c.addJoint(velkor.JointModelSphericalZYX(), SE3.Random())
-    return c
-
-
-MODELS = {
-    "manipulator": lambda: velkor.buildSampleModelManipulator(),
-    "humanoid": lambda: velkor.buildSampleModelHumanoid(),
-    "humanoidRandom": lambda: velkor.buildSampleModelHumanoidRandom(),
-    "free flyer": lambda: single_joint_model(velkor.JointModelFreeFlyer()),
-    "planar": lambda: single_joint_model(velkor.JointModelPlanar()),
-    "spherical": lambda: single_joint_model(velkor.JointModelSpherical()),
-    "universal": lambda: single_joint_model(velkor.JointModelUniversal(np.array([1.0, 0, 0]), np.array([0, 1.0, 0]))),
-    "prismatic unaligned": lambda: single_joint_model(velkor.JointModelPrismaticUnaligned(np.array([0.6, 0, 0.8]))),
-    "helical": lambda: single_joint_model(velkor.JointModelHX(0.3)),
-    "composite": lambda: single_joint_model(composite()),
-    "manipulator mimic": lambda: velkor.buildSampleModelManipulator(True),
-    "humanoidRandom mimic": lambda: velkor.buildSampleModelHumanoidRandom(True, True),
-}
+MODELS = models(
+    "manipulator",
+    "humanoid",
+    "humanoidRandom",
+    "free flyer",
+    "planar",
+    "spherical",
+    "universal",
+    "prismatic unaligned",
+    "helical",
+    "composite",
+    "manipulator mimic",
+    "humanoidRandom mimic",
+)
 
 
 @pytest.fixture(params=sorted(MODELS))

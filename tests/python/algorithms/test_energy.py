@@ -5,13 +5,9 @@ import numpy as np
 import pytest
 
 import velkor
+from algorithm_models import MIMIC_MESSAGE, models
 
-MIMIC_MESSAGE = "This algorithm does not support Joint Mimic type in the model."
-MODELS = {
-    "manipulator": lambda: velkor.buildSampleModelManipulator(),
-    "humanoid": lambda: velkor.buildSampleModelHumanoid(),
-    "humanoidRandom": lambda: velkor.buildSampleModelHumanoidRandom(),
-}
+MODELS = models("manipulator", "humanoid", "humanoidRandom")
 
 
 @pytest.fixture(params=sorted(MODELS))

@@ -7,15 +7,10 @@ import pytest
 
 import velkor
 from velkor import SE3
+from algorithm_models import composite, state
 
 RF = velkor.ReferenceFrame
 FRAMES = (RF.WORLD, RF.LOCAL, RF.LOCAL_WORLD_ALIGNED)
-
-
-def composite():
-    c = velkor.JointModelComposite(velkor.JointModelRX(), SE3.Random())
-    c.addJoint(velkor.JointModelSphericalZYX(), SE3.Random())
-    return c
 
 
 def chain(joint):
@@ -40,12 +35,6 @@ MODELS = {
 @pytest.fixture(params=sorted(MODELS))
 def model(request):
     return MODELS[request.param]()
-
-
-def state(model, seed=0):
-    rng = np.random.default_rng(seed)
-    q = velkor.randomConfiguration(model, -np.ones(model.nq), np.ones(model.nq))
-    return q, rng.uniform(-1, 1, model.nv), rng.uniform(-1, 1, model.nv)
 
 
 def test_jacobians_times_velocity_are_the_joint_velocities(model):

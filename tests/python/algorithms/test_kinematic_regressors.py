@@ -6,9 +6,9 @@ import pytest
 
 import velkor
 from velkor import SE3
+from algorithm_models import MIMIC_MESSAGE
 
 RF = velkor.ReferenceFrame
-MIMIC_MESSAGE = "This algorithm does not support Joint Mimic type in the model."
 
 
 def placed(model, seed=0):

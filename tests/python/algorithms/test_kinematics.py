@@ -7,26 +7,16 @@ import pytest
 
 import velkor
 from velkor import SE3
+from algorithm_models import state, models
 
 RF = velkor.ReferenceFrame
 
-MODELS = {
-    "manipulator": lambda: velkor.buildSampleModelManipulator(),
-    "manipulator mimic": lambda: velkor.buildSampleModelManipulator(True),
-    "humanoid": lambda: velkor.buildSampleModelHumanoid(),
-    "humanoidRandom mimic": lambda: velkor.buildSampleModelHumanoidRandom(True, True),
-}
+MODELS = models("manipulator", "manipulator mimic", "humanoid", "humanoidRandom mimic")
 
 
 @pytest.fixture(params=sorted(MODELS))
 def model(request):
     return MODELS[request.param]()
-
-
-def state(model, seed=0):
-    rng = np.random.default_rng(seed)
-    q = velkor.randomConfiguration(model, -np.ones(model.nq), np.ones(model.nq))
-    return q, rng.uniform(-1, 1, model.nv), rng.uniform(-1, 1, model.nv)
 
 
 def test_overloads_fill_placements_velocities_and_accelerations(model):

@@ -5,18 +5,11 @@ import numpy as np
 import pytest
 
 import velkor
-
-MIMIC_MESSAGE = "This algorithm does not support Joint Mimic type in the model."
+from algorithm_models import MIMIC_MESSAGE, state
 
 
 def parameters(model):
     return np.concatenate([model.inertias[i].toDynamicParameters() for i in range(1, model.njoints)])
-
-
-def state(model, seed=0):
-    rng = np.random.default_rng(seed)
-    q = velkor.randomConfiguration(model, -np.ones(model.nq), np.ones(model.nq))
-    return q, rng.uniform(-1, 1, model.nv), rng.uniform(-1, 1, model.nv)
 
 
 @pytest.fixture(params=["manipulator", "humanoid", "humanoidRandom"])

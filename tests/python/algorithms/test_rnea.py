@@ -6,46 +6,25 @@ import numpy as np
 import pytest
 
 import velkor
-from velkor import SE3
+from algorithm_models import models, state
 
 
-def single_joint_model(joint):
-    m = velkor.Model()
-    j = m.addJoint(0, joint, SE3.Random(), "joint")
-    m.appendBodyToJoint(j, velkor.Inertia.Random(), SE3.Random())
-    k = m.addJoint(j, velkor.JointModelRY(), SE3.Random(), "child")
-    m.appendBodyToJoint(k, velkor.Inertia.Random(), SE3.Random())
-    return m
-
-
-def composite():
-    c = velkor.JointModelComposite(velkor.JointModelRX(), SE3.Random())
-    c.addJoint(velkor.JointModelSphericalZYX(), SE3.Random())
-    return c
-
-
-MODELS = {
-    "manipulator": lambda: velkor.buildSampleModelManipulator(),
-    "manipulator mimic": lambda: velkor.buildSampleModelManipulator(True),
-    "humanoid": lambda: velkor.buildSampleModelHumanoid(),
-    "humanoidRandom mimic": lambda: velkor.buildSampleModelHumanoidRandom(True, True),
-    "free flyer": lambda: single_joint_model(velkor.JointModelFreeFlyer()),
-    "spherical ZYX": lambda: single_joint_model(velkor.JointModelSphericalZYX()),
-    "universal": lambda: single_joint_model(velkor.JointModelUniversal(np.array([1.0, 0, 0]), np.array([0, 1.0, 0]))),
-    "unbounded revolute": lambda: single_joint_model(velkor.JointModelRUBZ()),
-    "composite": lambda: single_joint_model(composite()),
-}
+MODELS = models(
+    "manipulator",
+    "manipulator mimic",
+    "humanoid",
+    "humanoidRandom mimic",
+    "free flyer",
+    "spherical ZYX",
+    "universal",
+    "unbounded revolute",
+    "composite",
+)
 
 
 @pytest.fixture(params=sorted(MODELS))
 def model(request):
     return MODELS[request.param]()
-
-
-def state(model, seed=0):
-    rng = np.random.default_rng(seed)
-    q = velkor.randomConfiguration(model, -np.ones(model.nq), np.ones(model.nq))
-    return q, rng.uniform(-1, 1, model.nv), rng.uniform(-1, 1, model.nv)
 
 
 def random_forces(model):
