@@ -70,8 +70,8 @@ TEST(AllTerms, RefusesWrongSizes) {
   buildModels::humanoid(model);
   Data data(model);
   const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Zero(model.nv);
-  EXPECT_THROW(computeAllTerms(model, data, Eigen::VectorXd::Zero(model.nq + 1), v), std::invalid_argument);
-  EXPECT_THROW(computeAllTerms(model, data, q, Eigen::VectorXd::Zero(model.nv - 1)), std::invalid_argument);
+  EXPECT_THROW(computeAllTerms(model, data, Eigen::VectorXd(Eigen::VectorXd::Zero(model.nq + 1)), v), std::invalid_argument);
+  EXPECT_THROW(computeAllTerms(model, data, q, Eigen::VectorXd(Eigen::VectorXd::Zero(model.nv - 1))), std::invalid_argument);
 }
 
 }  // namespace

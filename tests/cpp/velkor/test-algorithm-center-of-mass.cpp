@@ -162,7 +162,7 @@ TEST(CenterOfMass, OneRevoluteJointColumnIsTangentToTheCircle) {
     const JointIndex j = model.addJoint(0, kind, SE3::Random(), "joint");
     model.appendBodyToJoint(j, Inertia::Random(), SE3::Identity());
     Data data(model);
-    forwardKinematics(model, data, Eigen::VectorXd::Random(1));
+    forwardKinematics(model, data, Eigen::VectorXd(Eigen::VectorXd::Random(1)));
     jacobianCenterOfMass(model, data);
     const Vector3d W = data.J.col(0).tail<3>(), p = data.oMi[j].translation();
     EXPECT_TRUE(near(data.Jcom.col(0), W.cross(data.com[0] - p)));
@@ -235,7 +235,7 @@ TEST(CenterOfMass, JacobianFromStoredPlacementsRefusesAJointDataOfAnotherKind) {
   Model model;
   buildModels::manipulator(model);
   Data data(model);
-  forwardKinematics(model, data, Eigen::VectorXd::Zero(model.nq));
+  forwardKinematics(model, data, Eigen::VectorXd(Eigen::VectorXd::Zero(model.nq)));
   data.joints[2] = JointData(JointDataPX());
   EXPECT_THROW(jacobianCenterOfMass(model, data, true), boost::bad_get);
 }

@@ -59,7 +59,7 @@ TEST(ComputeMinverse, FromTheStateOfForwardDynamics) {
       // Minv (tau - nle) is the forward dynamics just computed.
       const Eigen::VectorXd ddq = data.ddq;
       Data fresh(model);
-      const Eigen::VectorXd nle = aba(model, fresh, q, v, Eigen::VectorXd::Zero(model.nv), c);
+      const Eigen::VectorXd nle = aba(model, fresh, q, v, Eigen::VectorXd(Eigen::VectorXd::Zero(model.nv)), c);
       EXPECT_LE((got * tau + nle - ddq).norm(), 1e-8 * (1.0 + ddq.norm())) << named.name;
     }
   }
@@ -74,7 +74,7 @@ TEST(ComputeMinverse, Arguments) {
            << "\nhint: The joint configuration vector is not of right size\n";
   data.Minv.setConstant(3.0);
   try {
-    computeMinverse(model, data, Eigen::VectorXd::Zero(model.nq + 1));
+    computeMinverse(model, data, Eigen::VectorXd(Eigen::VectorXd::Zero(model.nq + 1)));
     ADD_FAILURE() << "no exception";
   } catch (const std::invalid_argument& e) {
     EXPECT_EQ(std::string(e.what()), expected.str());
@@ -84,7 +84,7 @@ TEST(ComputeMinverse, Arguments) {
   Model mimic;
   buildModels::manipulator(mimic, true);
   Data mdata(mimic);
-  EXPECT_THROW(computeMinverse(mimic, mdata, Eigen::VectorXd::Zero(mimic.nq)), std::invalid_argument);
+  EXPECT_THROW(computeMinverse(mimic, mdata, Eigen::VectorXd(Eigen::VectorXd::Zero(mimic.nq))), std::invalid_argument);
   EXPECT_THROW(computeMinverse(mimic, mdata), std::invalid_argument);
 }
 
