@@ -8,27 +8,29 @@
 // Two conventions: LOCAL keeps every body quantity in its own joint frame and carries inertias and forces to
 // the parent through liMi; WORLD keeps them in the world frame, where the carry is a plain sum.
 //
-// The spatial arithmetic of the passes is written out here on fixed-size blocks so that it inlines into the
-// per-kind steps; each kind's step is reached through one visit of the joint variant per joint and pass.
+// The spatial arithmetic of the passes is written out on scalars (extras/articulated-body.hpp) and forced
+// inline into the per-kind steps; for the kinds of fixed size the per-joint products below are plain loops
+// with compile-time bounds. Each kind's step is reached through one visit of the joint variant per joint and
+// pass.
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
 #include <Eigen/Cholesky>
 
+#include "velkor/algorithm/extras/articulated-body.hpp"
 #include "velkor/algorithm/extras/joint-pass.hpp"
 #include "velkor/algorithm/rnea.hpp"
 #include "velkor/macros.hpp"
 
 #if defined(__GNUC__)
-// The per-kind steps inline everything they call (the spatial arithmetic and the fixed-size products): the
-// translation unit instantiates every kind in every pass, and past the compiler's growth limits even the
-// smallest block operations would otherwise stay calls.
-#define VELKOR_ABA_STEP __attribute__((flatten))
+// The spatial helpers below are small and called once per joint and pass: inline them into the per-kind
+// steps whatever the size of the caller.
+#define VELKOR_ABA_INLINE inline __attribute__((always_inline))
 #else
-#define VELKOR_ABA_STEP
+#define VELKOR_ABA_INLINE inline
 #endif
-
 namespace velkor {
 namespace internal {
 
@@ -36,88 +38,52 @@ namespace internal {
 
 /// X^-1 m for a motion m: (R^T (v - p x w), R^T w).
 template <typename S, int O>
-inline void abaMotionActInv(const SE3Tpl<S, O>& X, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {
-  const Eigen::Matrix<S, 3, 1, O> lin = m.linear() - X.translation().cross(m.angular());
-  out.linear().noalias() = X.rotation().transpose() * lin;
-  out.angular().noalias() = X.rotation().transpose() * m.angular();
+VELKOR_ABA_INLINE void abaMotionActInv(const SE3Tpl<S, O>& X, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {
+  ab::motionActInv<false>(X, m, out);
 }
 /// out += X^-1 m.
 template <typename S, int O>
-inline void abaMotionActInvAdd(const SE3Tpl<S, O>& X, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {
-  const Eigen::Matrix<S, 3, 1, O> lin = m.linear() - X.translation().cross(m.angular());
-  out.linear().noalias() += X.rotation().transpose() * lin;
-  out.angular().noalias() += X.rotation().transpose() * m.angular();
+VELKOR_ABA_INLINE void abaMotionActInvAdd(const SE3Tpl<S, O>& X, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {
+  ab::motionActInv<true>(X, m, out);
 }
 /// X m for a motion m: (R v + p x R w, R w).
 template <typename S, int O>
-inline void abaMotionAct(const SE3Tpl<S, O>& X, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {
-  out.angular().noalias() = X.rotation() * m.angular();
-  out.linear().noalias() = X.rotation() * m.linear();
-  out.linear() += X.translation().cross(out.angular());
+VELKOR_ABA_INLINE void abaMotionAct(const SE3Tpl<S, O>& X, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {
+  ab::motionAct(X, m, out);
 }
 /// out += X f for a force f: (R f, R n + p x R f).
 template <typename S, int O>
-inline void abaForceActAdd(const SE3Tpl<S, O>& X, const ForceTpl<S, O>& f, ForceTpl<S, O>& out) {
-  const Eigen::Matrix<S, 3, 1, O> lin = X.rotation() * f.linear();
-  out.linear() += lin;
-  out.angular().noalias() += X.rotation() * f.angular();
-  out.angular() += X.translation().cross(lin);
+VELKOR_ABA_INLINE void abaForceActAdd(const SE3Tpl<S, O>& X, const ForceTpl<S, O>& f, ForceTpl<S, O>& out) {
+  ab::forceActAdd(X, f, out);
 }
 /// a x b of two motions.
 template <typename S, int O>
-inline void abaCrossMotion(const MotionTpl<S, O>& a, const MotionTpl<S, O>& b, MotionTpl<S, O>& out) {
-  out.linear() = a.angular().cross(b.linear()) + a.linear().cross(b.angular());
-  out.angular() = a.angular().cross(b.angular());
+VELKOR_ABA_INLINE void abaCrossMotion(const MotionTpl<S, O>& a, const MotionTpl<S, O>& b, MotionTpl<S, O>& out) {
+  ab::crossMotion(a, b, out);
 }
 /// out += v x* f, a motion acting on a force.
 template <typename S, int O>
-inline void abaCrossForceAdd(const MotionTpl<S, O>& v, const ForceTpl<S, O>& f, ForceTpl<S, O>& out) {
-  out.linear() += v.angular().cross(f.linear());
-  out.angular() += v.angular().cross(f.angular()) + v.linear().cross(f.linear());
+VELKOR_ABA_INLINE void abaCrossForceAdd(const MotionTpl<S, O>& v, const ForceTpl<S, O>& f, ForceTpl<S, O>& out) {
+  ab::crossForceAdd(v, f, out);
 }
 /// out = I m for an inertia (mass, lever c, rotational inertia about c): (F, I w + c x F), F = m (v - c x w).
 template <typename S, int O>
-inline void abaInertiaTimes(const InertiaTpl<S, O>& Y, const MotionTpl<S, O>& m, ForceTpl<S, O>& out) {
-  const auto& c = Y.lever();
-  out.linear() = Y.mass() * (m.linear() - c.cross(m.angular()));
-  const auto& I = Y.inertia().data();  // xx, xy, yy, xz, yz, zz
-  const auto& w = m.angular();
-  out.angular() << I[0] * w[0] + I[1] * w[1] + I[3] * w[2], I[1] * w[0] + I[2] * w[1] + I[4] * w[2],
-      I[3] * w[0] + I[4] * w[1] + I[5] * w[2];
-  out.angular() += c.cross(out.linear());
+VELKOR_ABA_INLINE void abaInertiaTimes(const InertiaTpl<S, O>& Y, const MotionTpl<S, O>& m, ForceTpl<S, O>& out) {
+  ab::inertiaTimes(Y, m, out);
 }
 /// The 6x6 matrix of an inertia, exactly symmetric.
 template <typename S, int O>
-inline void abaInertiaMatrix(const InertiaTpl<S, O>& Y, Eigen::Matrix<S, 6, 6, O>& out) {
-  const S m = Y.mass();
-  const auto& c = Y.lever();
-  const auto& I = Y.inertia().data();
-  const S mcx = m * c[0], mcy = m * c[1], mcz = m * c[2];
-  out.template topLeftCorner<3, 3>().setZero();
-  out.template topLeftCorner<3, 3>().diagonal().setConstant(m);
-  // m [c]x (bottom left) and its transpose -m [c]x (top right).
-  out(3, 0) = S(0), out(3, 1) = -mcz, out(3, 2) = mcy;
-  out(4, 0) = mcz, out(4, 1) = S(0), out(4, 2) = -mcx;
-  out(5, 0) = -mcy, out(5, 1) = mcx, out(5, 2) = S(0);
-  out.template topRightCorner<3, 3>() = out.template bottomLeftCorner<3, 3>().transpose();
-  // I - m [c]x [c]x.
-  out(3, 3) = I[0] + mcy * c[1] + mcz * c[2];
-  out(4, 4) = I[2] + mcx * c[0] + mcz * c[2];
-  out(5, 5) = I[5] + mcx * c[0] + mcy * c[1];
-  out(3, 4) = out(4, 3) = I[1] - mcx * c[1];
-  out(3, 5) = out(5, 3) = I[3] - mcx * c[2];
-  out(4, 5) = out(5, 4) = I[4] - mcy * c[2];
+VELKOR_ABA_INLINE void abaInertiaMatrix(const InertiaTpl<S, O>& Y, Eigen::Matrix<S, 6, 6, O>& out) {
+  ab::inertiaMatrix(Y, out);
 }
 /// out = a b of two placements.
 template <typename S, int O>
-inline void abaCompose(const SE3Tpl<S, O>& a, const SE3Tpl<S, O>& b, SE3Tpl<S, O>& out) {
-  out.rotation().noalias() = a.rotation() * b.rotation();
-  out.translation().noalias() = a.rotation() * b.translation();
-  out.translation() += a.translation();
+VELKOR_ABA_INLINE void abaCompose(const SE3Tpl<S, O>& a, const SE3Tpl<S, O>& b, SE3Tpl<S, O>& out) {
+  ab::compose(a, b, out);
 }
 /// A joint's compact motion as a plain motion.
 template <typename S, int O, typename M>
-inline MotionTpl<S, O> abaPlainMotion(const M& m) {
+VELKOR_ABA_INLINE MotionTpl<S, O> abaPlainMotion(const M& m) {
   if constexpr (std::is_same<M, MotionTpl<S, O>>::value)
     return m;
   else if constexpr (std::is_same<M, MotionZeroTpl<S, O>>::value)
@@ -126,47 +92,52 @@ inline MotionTpl<S, O> abaPlainMotion(const M& m) {
     return m.plain();
 }
 
-/// An articulated inertia carried from a joint's frame into its parent's through X = (R, t): X* Y X^-1, read
-/// from the top-left, top-right and bottom-right blocks of Y, so that the result is exactly symmetric in its
-/// off-diagonal blocks.
-template <typename S, int O, typename M6>
-inline void se3ActOnArticulatedInertiaAdd(const SE3Tpl<S, O>& X, const M6& Y, Eigen::Matrix<S, 6, 6, O>& Z) {
-  typedef Eigen::Matrix<S, 3, 3, O> Matrix3;
-  const Matrix3& R = X.rotation();
-  const auto& t = X.translation();
-  Matrix3 tx;
-  tx << S(0), -t[2], t[1], t[2], S(0), -t[0], -t[1], t[0], S(0);
-  Matrix3 tmp;
-  tmp.noalias() = R * Y.template topLeftCorner<3, 3>();
-  Matrix3 A1;
-  A1.noalias() = tmp * R.transpose();
-  tmp.noalias() = R * Y.template topRightCorner<3, 3>();
-  Matrix3 B1;
-  B1.noalias() = tmp * R.transpose();
-  tmp.noalias() = R * Y.template bottomRightCorner<3, 3>();
-  Matrix3 D1;
-  D1.noalias() = tmp * R.transpose();
-  D1.noalias() -= B1.transpose() * tx;
-  Matrix3 C1 = B1.transpose();
-  C1.noalias() += tx * A1;
-  D1.noalias() += tx * C1.transpose();
-  Z.template topLeftCorner<3, 3>() += A1;
-  Z.template bottomLeftCorner<3, 3>() += C1;
-  Z.template topRightCorner<3, 3>() += C1.transpose();
-  Z.template bottomRightCorner<3, 3>() += D1;
+/// An articulated inertia carried from a joint's frame into its parent's through X = (R, t): X* Y X^-1, added
+/// to Z exactly symmetric.
+template <typename S, int O>
+VELKOR_ABA_INLINE void se3ActOnArticulatedInertiaAdd(const SE3Tpl<S, O>& X, const Eigen::Matrix<S, 6, 6, O>& Y,
+                                                     Eigen::Matrix<S, 6, 6, O>& Z) {
+  ab::se3ActOnArticulatedInertiaAdd(X, Y, Z);
 }
 
 /// Dinv = D^-1 for a joint's projected inertia D (symmetric positive definite for a body with mass or an
-/// armature). One division for a single coordinate; otherwise a Cholesky factorisation of D and two triangular
-/// solves. D is destroyed. A composite of at most six coordinates factorises in the 6x6 scratch `work`.
+/// armature). One division for a single coordinate; a Cholesky factorisation written out with fixed bounds for
+/// other fixed sizes; for a composite, Eigen's factorisation and two triangular solves (D is then destroyed; at
+/// most six coordinates factorise in the 6x6 scratch `work`).
 template <int NV, typename MD, typename MDinv, typename S, int O>
-inline void abaInvertJointInertia(MD& D, MDinv& Dinv, Eigen::Matrix<S, 6, 6, O>& work) {
+VELKOR_ABA_INLINE void abaInvertJointInertia(MD& D, MDinv& Dinv, Eigen::Matrix<S, 6, 6, O>& work) {
   if constexpr (NV == 1) {
     Dinv(0, 0) = S(1) / D(0, 0);
   } else if constexpr (NV != Eigen::Dynamic) {
-    Dinv.setIdentity();
-    Eigen::LLT<Eigen::Ref<MD>> llt(D);
-    llt.solveInPlace(Dinv);
+    // D = L L^T on the lower triangle, W = L^-1, D^-1 = W^T W: every loop has a compile-time bound.
+    S L[NV][NV], W[NV][NV], dinv[NV];
+    for (int j = 0; j < NV; ++j) {
+      S d = D(j, j);
+      for (int k = 0; k < j; ++k) d -= L[j][k] * L[j][k];
+      const S ljj = std::sqrt(d);
+      L[j][j] = ljj;
+      dinv[j] = S(1) / ljj;
+      for (int r = j + 1; r < NV; ++r) {
+        S x = D(r, j);
+        for (int k = 0; k < j; ++k) x -= L[r][k] * L[j][k];
+        L[r][j] = x * dinv[j];
+      }
+    }
+    for (int j = 0; j < NV; ++j) {
+      W[j][j] = dinv[j];
+      for (int r = j + 1; r < NV; ++r) {
+        S x = S(0);
+        for (int k = j; k < r; ++k) x -= L[r][k] * W[k][j];
+        W[r][j] = x * dinv[r];
+      }
+    }
+    for (int r = 0; r < NV; ++r)
+      for (int c = r; c < NV; ++c) {
+        S x = S(0);
+        for (int k = c; k < NV; ++k) x += W[k][r] * W[k][c];
+        Dinv(r, c) = x;
+        Dinv(c, r) = x;
+      }
   } else {
     const Eigen::Index n = D.rows();
     Dinv.setIdentity(n, n);
@@ -203,6 +174,68 @@ struct AbaJointMatrices {
   typedef std::decay_t<decltype(std::declval<JD>().Dinv)> MatrixD;
 };
 
+/// The end of a joint's step in the backward pass, once U and D^-1 are known: UDinv = U D^-1 and, below the
+/// root, the articulated inertia and the bias force the joint hands to its parent (in its own frame):
+/// Y - U D^-1 U^T and f + (Y - U D^-1 U^T) a + U D^-1 u. Written out for the fixed sizes.
+template <int NV, typename JD, typename M6, typename F, typename Seg, typename Mo>
+VELKOR_ABA_INLINE void abaReduceAndHandOver(JD& jdata, M6& Y, F& f, const Seg& uj, const Mo& a, JointIndex parent) {
+  if constexpr (NV == Eigen::Dynamic) {
+    jdata.UDinv.noalias() = jdata.U * jdata.Dinv;
+    if (parent == 0) return;
+    Y.noalias() -= jdata.UDinv * jdata.U.transpose();
+    f.toVector().noalias() += Y * a.toVector();
+    f.toVector().noalias() += jdata.UDinv * uj;
+  } else {
+    ab::times6N<NV>(jdata.U, jdata.Dinv, jdata.UDinv);
+    if (parent == 0) return;
+    ab::subtractOuter<NV>(Y, jdata.UDinv, jdata.U);
+    auto* fv = ab::components(f);
+    ab::matVecAdd(Y, ab::components(a), fv);
+    for (int k = 0; k < NV; ++k)
+      for (int r = 0; r < 6; ++r) fv[r] += jdata.UDinv.coeff(r, k) * uj.coeff(k);
+  }
+}
+
+/// ddq = D^-1 u - (U D^-1)^T a for a joint, a the acceleration its parent gives it (in the frame of the step).
+template <int NV, typename JD, typename SegU, typename Mo, typename SegA>
+VELKOR_ABA_INLINE void abaJointAcceleration(const JD& jdata, const SegU& u, const Mo& a, SegA&& ddq) {
+  if constexpr (NV == Eigen::Dynamic) {
+    ddq.noalias() = jdata.Dinv * u;
+    ddq.noalias() -= jdata.UDinv.transpose() * a.toVector();
+  } else {
+    const auto* av = ab::components(a);
+    for (int r = 0; r < NV; ++r) {
+      typedef typename std::decay_t<decltype(jdata.Dinv)>::Scalar S;
+      S x = S(0);
+      for (int k = 0; k < NV; ++k) x += jdata.Dinv.coeff(r, k) * u.coeff(k);
+      for (int k = 0; k < 6; ++k) x -= jdata.UDinv.coeff(k, r) * av[k];
+      ddq.coeffRef(r) = x;
+    }
+  }
+}
+
+/// For a joint whose motion subspace is given as 6 x NV columns Sw: u -= Sw^T f, U = Y Sw, StU = Sw^T U.
+template <int NV, typename M6, typename MS, typename F, typename Seg, typename MU, typename MD>
+VELKOR_ABA_INLINE void abaProjectOnColumns(const M6& Y, const MS& Sw, const F& f, Seg&& uj, MU& U, MD& StU) {
+  typedef typename M6::Scalar S;
+  const S* fv = ab::components(f);
+  for (int c = 0; c < NV; ++c) {
+    S x = uj.coeff(c);
+    for (int r = 0; r < 6; ++r) x -= Sw.coeff(r, c) * fv[r];
+    uj.coeffRef(c) = x;
+    S col[6] = {S(0), S(0), S(0), S(0), S(0), S(0)};
+    for (int k = 0; k < 6; ++k)
+      for (int r = 0; r < 6; ++r) col[r] += Y.coeff(r, k) * Sw.coeff(k, c);
+    for (int r = 0; r < 6; ++r) U.coeffRef(r, c) = col[r];
+  }
+  for (int c = 0; c < NV; ++c)
+    for (int r = 0; r < NV; ++r) {
+      S x = S(0);
+      for (int k = 0; k < 6; ++k) x += Sw.coeff(k, r) * U.coeff(k, c);
+      StU.coeffRef(r, c) = x;
+    }
+}
+
 // --- local convention ---------------------------------------------------------------------------------------
 
 template <typename Model, typename Data, typename CV, typename TV, typename ForceVector>
@@ -214,7 +247,7 @@ struct AbaLocalPass1Step {
   const ForceVector* fext;
 
   template <typename JM, typename JD>
-  VELKOR_ABA_STEP void operator()(const JM& jmodel, JD& jdata) const {
+  void operator()(const JM& jmodel, JD& jdata) const {
     if constexpr (IsMimicJoint<JM>::value) {
       throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
     } else {
@@ -253,7 +286,7 @@ struct AbaLocalPass2Step {
   Data& data;
 
   template <typename JM, typename JD>
-  VELKOR_ABA_STEP void operator()(const JM& jmodel, JD& jdata) const {
+  void operator()(const JM& jmodel, JD& jdata) const {
     if constexpr (IsMimicJoint<JM>::value) {
       throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
     } else {
@@ -288,12 +321,8 @@ struct AbaLocalPass2Step {
         if constexpr (NV > 1) jdata.StU = D;
         abaInvertJointInertia<NV>(D, jdata.Dinv, data.work6x6_0);
       }
-      jdata.UDinv.noalias() = jdata.U * jdata.Dinv;
+      abaReduceAndHandOver<NV>(jdata, Y, f, uj, data.a_gf[i], parent);
       if (parent == 0) return;
-
-      Y.noalias() -= jdata.UDinv * jdata.U.transpose();
-      f.toVector().noalias() += Y * data.a_gf[i].toVector();
-      f.toVector().noalias() += jdata.UDinv * uj;
       se3ActOnArticulatedInertiaAdd(data.liMi[i], Y, data.Yaba[parent]);
       abaForceActAdd(data.liMi[i], f, data.f[parent]);
     }
@@ -306,7 +335,7 @@ struct AbaLocalPass3Step {
   Data& data;
 
   template <typename JM, typename JD>
-  VELKOR_ABA_STEP void operator()(const JM& jmodel, JD& jdata) const {
+  void operator()(const JM& jmodel, JD& jdata) const {
     if constexpr (IsMimicJoint<JM>::value) {
       throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
     } else {
@@ -317,14 +346,17 @@ struct AbaLocalPass3Step {
       auto& ai = data.a_gf[i];
       abaMotionActInvAdd(data.liMi[i], data.a_gf[parent], ai);
       auto ddq = jointSegment<NV>(data.ddq, iv, nv);
-      ddq.noalias() = jdata.Dinv * jointSegment<NV>(data.u, iv, nv);
-      ddq.noalias() -= jdata.UDinv.transpose() * ai.toVector();
+      abaJointAcceleration<NV>(jdata, jointSegment<NV>(data.u, iv, nv), ai, ddq);
       if constexpr (NV == Eigen::Dynamic)
         ai.toVector().noalias() += jdata.S.matrix() * ddq;
       else
         addMotion(ai, jdata.S * ddq);
       data.a[i] = ai;
-      data.a[i].linear().noalias() += data.oMi[i].rotation().transpose() * model.gravity.linear();
+      {
+        typename Data::Scalar g[3];
+        ab::rotT(data.oMi[i].rotation(), model.gravity.linear().data(), g);
+        for (int k = 0; k < 3; ++k) data.a[i].linear().coeffRef(k) += g[k];
+      }
       abaInertiaTimes(model.inertias[i], ai, data.f[i]);
       abaCrossForceAdd(data.v[i], data.h[i], data.f[i]);
     }
@@ -366,7 +398,7 @@ struct AbaWorldPass1Step {
   const ForceVector* fext;
 
   template <typename JM, typename JD>
-  VELKOR_ABA_STEP void operator()(const JM& jmodel, JD& jdata) const {
+  void operator()(const JM& jmodel, JD& jdata) const {
     if constexpr (IsMimicJoint<JM>::value) {
       throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
     } else {
@@ -430,7 +462,7 @@ struct AbaWorldPass2Step {
   Data& data;
 
   template <typename JM, typename JD>
-  VELKOR_ABA_STEP void operator()(const JM& jmodel, JD& jdata) const {
+  void operator()(const JM& jmodel, JD& jdata) const {
     if constexpr (IsMimicJoint<JM>::value) {
       throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
     } else {
@@ -444,9 +476,13 @@ struct AbaWorldPass2Step {
       auto& Y = data.oYaba[i];
       auto& f = data.of[i];
       auto uj = jointSegment<NV>(data.u, iv, nv);
-      uj.noalias() -= Sw.transpose() * f.toVector();
-      jdata.U.noalias() = Y * Sw;
-      jdata.StU.noalias() = Sw.transpose() * jdata.U;
+      if constexpr (NV == Eigen::Dynamic) {
+        uj.noalias() -= Sw.transpose() * f.toVector();
+        jdata.U.noalias() = Y * Sw;
+        jdata.StU.noalias() = Sw.transpose() * jdata.U;
+      } else {
+        abaProjectOnColumns<NV>(Y, Sw, f, uj, jdata.U, jdata.StU);
+      }
       jdata.StU.diagonal() += jointSegment<NV>(model.armature, iv, nv);
       if constexpr (NV == Eigen::Dynamic) {
         abaInvertJointInertia<NV>(jdata.StU, jdata.Dinv, data.work6x6_0);
@@ -458,12 +494,8 @@ struct AbaWorldPass2Step {
         MatrixD D = jdata.StU;
         abaInvertJointInertia<NV>(D, jdata.Dinv, data.work6x6_0);
       }
-      jdata.UDinv.noalias() = jdata.U * jdata.Dinv;
+      abaReduceAndHandOver<NV>(jdata, Y, f, uj, data.oa_gf[i], parent);
       if (parent == 0) return;
-
-      Y.noalias() -= jdata.UDinv * jdata.U.transpose();
-      f.toVector().noalias() += Y * data.oa_gf[i].toVector();
-      f.toVector().noalias() += jdata.UDinv * uj;
       data.oYaba[parent] += Y;
       data.of[parent] += f;
     }
@@ -476,7 +508,7 @@ struct AbaWorldPass3Step {
   Data& data;
 
   template <typename JM, typename JD>
-  VELKOR_ABA_STEP void operator()(const JM& jmodel, JD& jdata) const {
+  void operator()(const JM& jmodel, JD& jdata) const {
     if constexpr (IsMimicJoint<JM>::value) {
       throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
     } else {
@@ -488,9 +520,13 @@ struct AbaWorldPass3Step {
       auto& ai = data.oa_gf[i];
       ai += data.oa_gf[parent];
       auto ddq = jointSegment<NV>(data.ddq, iv, nv);
-      ddq.noalias() = jdata.Dinv * jointSegment<NV>(data.u, iv, nv);
-      ddq.noalias() -= jdata.UDinv.transpose() * ai.toVector();
-      ai.toVector().noalias() += Sw * ddq;
+      abaJointAcceleration<NV>(jdata, jointSegment<NV>(data.u, iv, nv), ai, ddq);
+      if constexpr (NV == Eigen::Dynamic) {
+        ai.toVector().noalias() += Sw * ddq;
+      } else {
+        for (int c = 0; c < NV; ++c)
+          for (int r = 0; r < 6; ++r) ai.toVector().coeffRef(r) += Sw.coeff(r, c) * ddq.coeff(c);
+      }
       data.oa[i] = ai + model.gravity;
       abaInertiaTimes(data.oinertias[i], ai, data.of[i]);
       abaCrossForceAdd(data.ov[i], data.oh[i], data.of[i]);

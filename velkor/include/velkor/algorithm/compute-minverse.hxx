@@ -16,6 +16,24 @@
 namespace velkor {
 namespace internal {
 
+/// U = Y S and StU = S^T U for a joint whose world motion subspace is given as 6 x NV columns S.
+template <int NV, typename M6, typename MS, typename MU, typename MD>
+VELKOR_ABA_INLINE void minverseProjectOnColumns(const M6& Y, const MS& Sw, MU& U, MD& StU) {
+  typedef typename M6::Scalar S;
+  for (int c = 0; c < NV; ++c) {
+    S col[6] = {S(0), S(0), S(0), S(0), S(0), S(0)};
+    for (int k = 0; k < 6; ++k)
+      for (int r = 0; r < 6; ++r) col[r] += Y.coeff(r, k) * Sw.coeff(k, c);
+    for (int r = 0; r < 6; ++r) U.coeffRef(r, c) = col[r];
+  }
+  for (int c = 0; c < NV; ++c)
+    for (int r = 0; r < NV; ++r) {
+      S x = S(0);
+      for (int k = 0; k < 6; ++k) x += Sw.coeff(k, r) * U.coeff(k, c);
+      StU.coeffRef(r, c) = x;
+    }
+}
+
 template <bool WithConfiguration, typename Model, typename Data, typename CV>
 struct MinverseForwardStep {
   const Model& model;
@@ -23,7 +41,7 @@ struct MinverseForwardStep {
   const CV* q;
 
   template <typename JM, typename JD>
-  VELKOR_ABA_STEP void operator()(const JM& jmodel, JD& jdata) const {
+  void operator()(const JM& jmodel, JD& jdata) const {
     if constexpr (IsMimicJoint<JM>::value) {
       throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
     } else {
@@ -62,7 +80,7 @@ struct MinverseBackwardStep {
   Data& data;
 
   template <typename JM, typename JD>
-  VELKOR_ABA_STEP void operator()(const JM& jmodel, JD& jdata) const {
+  void operator()(const JM& jmodel, JD& jdata) const {
     if constexpr (IsMimicJoint<JM>::value) {
       throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
     } else {
@@ -75,8 +93,12 @@ struct MinverseBackwardStep {
       const auto Jc = jointCols<NV>(data.J, iv, nv);
       auto& Y = data.oYaba[i];
       auto& F = data.Fcrb[0];
-      jdata.U.noalias() = Y * Jc;
-      jdata.StU.noalias() = Jc.transpose() * jdata.U;
+      if constexpr (NV == Eigen::Dynamic) {
+        jdata.U.noalias() = Y * Jc;
+        jdata.StU.noalias() = Jc.transpose() * jdata.U;
+      } else {
+        minverseProjectOnColumns<NV>(Y, Jc, jdata.U, jdata.StU);
+      }
       jdata.StU.diagonal() += jointSegment<NV>(model.armature, iv, nv);
       if constexpr (NV == Eigen::Dynamic) {
         abaInvertJointInertia<NV>(jdata.StU, jdata.Dinv, data.work6x6_0);
@@ -88,7 +110,10 @@ struct MinverseBackwardStep {
         MatrixD D = jdata.StU;
         abaInvertJointInertia<NV>(D, jdata.Dinv, data.work6x6_0);
       }
-      jdata.UDinv.noalias() = jdata.U * jdata.Dinv;
+      if constexpr (NV == Eigen::Dynamic)
+        jdata.UDinv.noalias() = jdata.U * jdata.Dinv;
+      else
+        ab::times6N<NV>(jdata.U, jdata.Dinv, jdata.UDinv);
 
       auto rows = [&]() {
         if constexpr (NV == Eigen::Dynamic)
@@ -100,18 +125,60 @@ struct MinverseBackwardStep {
         rows.middleCols(iv, nv) = jdata.Dinv;
       else
         rows.template middleCols<NV>(iv) = jdata.Dinv;
-      if (nsub > nv) {
-        auto SDinv = jointCols<NV>(data.SDinv, iv, nv);
-        SDinv.noalias() = Jc * jdata.Dinv;
-        rows.middleCols(iv + nv, nsub - nv).noalias() = -SDinv.transpose() * F.middleCols(iv + nv, nsub - nv);
+      if constexpr (NV == Eigen::Dynamic) {
+        if (nsub > nv) {
+          auto SDinv = jointCols<NV>(data.SDinv, iv, nv);
+          SDinv.noalias() = Jc * jdata.Dinv;
+          rows.middleCols(iv + nv, nsub - nv).noalias() = -SDinv.transpose() * F.middleCols(iv + nv, nsub - nv);
+          if (parent == 0) return;
+          F.middleCols(iv, nsub).noalias() += jdata.U * rows.middleCols(iv, nsub);
+        } else {
+          F.middleCols(iv, nsub).noalias() = jdata.U * rows.middleCols(iv, nsub);
+        }
         if (parent == 0) return;
-        F.middleCols(iv, nsub).noalias() += jdata.U * rows.middleCols(iv, nsub);
+        Y.noalias() -= jdata.UDinv * jdata.U.transpose();
+        data.oYaba[parent] += Y;
       } else {
-        F.middleCols(iv, nsub).noalias() = jdata.U * rows.middleCols(iv, nsub);
+        typedef typename Data::Scalar S;
+        if (nsub > nv) {
+          auto SDinv = jointCols<NV>(data.SDinv, iv, nv);
+          ab::times6N<NV>(Jc, jdata.Dinv, SDinv);
+          S sd[NV][6], uc[NV][6];
+          for (int k = 0; k < NV; ++k)
+            for (int r = 0; r < 6; ++r) sd[k][r] = SDinv.coeff(r, k), uc[k][r] = jdata.U.coeff(r, k);
+          // Minv(i, subtree \ i) = -(S D^-1)^T F, column by column of the subtree.
+          for (int c = iv + nv; c < iv + nsub; ++c) {
+            const S* Fc = &F.coeffRef(0, c);
+            for (int k = 0; k < NV; ++k) {
+              S x = S(0);
+              for (int r = 0; r < 6; ++r) x -= sd[k][r] * Fc[r];
+              rows.coeffRef(k, c) = x;
+            }
+          }
+          if (parent == 0) return;
+          for (int c = iv; c < iv + nsub; ++c) {
+            S* Fc = &F.coeffRef(0, c);
+            for (int k = 0; k < NV; ++k) {
+              const S m = rows.coeff(k, c);
+              for (int r = 0; r < 6; ++r) Fc[r] += uc[k][r] * m;
+            }
+          }
+        } else {
+          for (int c = iv; c < iv + nsub; ++c) {
+            S* Fc = &F.coeffRef(0, c);
+            for (int r = 0; r < 6; ++r) {
+              S x = S(0);
+              for (int k = 0; k < NV; ++k) x += jdata.U.coeff(r, k) * rows.coeff(k, c);
+              Fc[r] = x;
+            }
+          }
+        }
+        if (parent == 0) return;
+        ab::subtractOuter<NV>(Y, jdata.UDinv, jdata.U);
+        auto& Yp = data.oYaba[parent];
+        for (int c = 0; c < 6; ++c)
+          for (int r = 0; r < 6; ++r) Yp.coeffRef(r, c) += Y.coeff(r, c);
       }
-      if (parent == 0) return;
-      Y.noalias() -= jdata.UDinv * jdata.U.transpose();
-      data.oYaba[parent] += Y;
     }
   }
 };
@@ -122,7 +189,7 @@ struct MinverseFinalStep {
   Data& data;
 
   template <typename JM, typename JD>
-  VELKOR_ABA_STEP void operator()(const JM& jmodel, JD& jdata) const {
+  void operator()(const JM& jmodel, JD& jdata) const {
     if constexpr (IsMimicJoint<JM>::value) {
       throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
     } else {
@@ -138,14 +205,48 @@ struct MinverseFinalStep {
           return data.Minv.template middleRows<NV>(iv).middleCols(iv, rest);
       }();
       const auto Jc = jointCols<NV>(data.J, iv, nv);
-      auto Fi = data.Fcrb[i].middleCols(iv, rest);
-      if (parent > 0) {
-        const auto Fp = data.Fcrb[parent].middleCols(iv, rest);
-        rows.noalias() -= jdata.UDinv.transpose() * Fp;
-        Fi.noalias() = Jc * rows;
-        Fi += Fp;
+      if constexpr (NV != Eigen::Dynamic) {
+        // Column by column of the rows: m -= (U D^-1)^T A_parent, then A_i = S m + A_parent.
+        typedef typename Data::Scalar S;
+        S* Fi = &data.Fcrb[i].coeffRef(0, iv);
+        if (parent == 0) {
+          for (int c = 0; c < rest; ++c, Fi += 6)
+            for (int r = 0; r < 6; ++r) {
+              S x = S(0);
+              for (int k = 0; k < NV; ++k) x += Jc.coeff(r, k) * rows.coeff(k, c);
+              Fi[r] = x;
+            }
+          return;
+        }
+        const S* Fp = &data.Fcrb[parent].coeffRef(0, iv);
+        // Local copies: the stores below cannot alias them, so they stay in registers over the columns.
+        S ud[NV][6], sc[NV][6];
+        for (int k = 0; k < NV; ++k)
+          for (int r = 0; r < 6; ++r) ud[k][r] = jdata.UDinv.coeff(r, k), sc[k][r] = Jc.coeff(r, k);
+        for (int c = 0; c < rest; ++c, Fi += 6, Fp += 6) {
+          S m[NV];
+          for (int k = 0; k < NV; ++k) {
+            S x = rows.coeff(k, c);
+            for (int r = 0; r < 6; ++r) x -= ud[k][r] * Fp[r];
+            m[k] = x;
+            rows.coeffRef(k, c) = x;
+          }
+          for (int r = 0; r < 6; ++r) {
+            S x = Fp[r];
+            for (int k = 0; k < NV; ++k) x += sc[k][r] * m[k];
+            Fi[r] = x;
+          }
+        }
       } else {
-        Fi.noalias() = Jc * rows;
+        auto Fi = data.Fcrb[i].middleCols(iv, rest);
+        if (parent > 0) {
+          const auto Fp = data.Fcrb[parent].middleCols(iv, rest);
+          rows.noalias() -= jdata.UDinv.transpose() * Fp;
+          Fi.noalias() = Jc * rows;
+          Fi += Fp;
+        } else {
+          Fi.noalias() = Jc * rows;
+        }
       }
     }
   }

@@ -1,0 +1,293 @@
+#pragma once
+// Spatial arithmetic of the articulated-body recursions, written out on scalars. Each helper is a handful of
+// multiply-adds on fixed-size storage; they are forced inline so that the per-kind steps of the recursions
+// contain no calls, without asking the compiler to inline everything else those steps reach (which made the
+// units slow to build). Motions and forces are stored linear part first; 6x6 matrices are read and written
+// through coefficient access only.
+
+#include <Eigen/Core>
+
+#include "velkor/spatial/force.hpp"
+#include "velkor/spatial/inertia.hpp"
+#include "velkor/spatial/motion.hpp"
+#include "velkor/spatial/se3.hpp"
+
+#if defined(__GNUC__)
+#define VELKOR_AB_INLINE inline __attribute__((always_inline))
+#else
+#define VELKOR_AB_INLINE inline
+#endif
+
+namespace velkor {
+namespace internal {
+namespace ab {
+
+/// out = a x b on three-element arrays (out must not alias a or b).
+template <typename S>
+VELKOR_AB_INLINE void cross(const S* a, const S* b, S* out) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+/// out = R x.
+template <typename M3, typename S>
+VELKOR_AB_INLINE void rot(const M3& R, const S* x, S* out) {
+  for (int r = 0; r < 3; ++r) out[r] = R.coeff(r, 0) * x[0] + R.coeff(r, 1) * x[1] + R.coeff(r, 2) * x[2];
+}
+/// out = R^T x.
+template <typename M3, typename S>
+VELKOR_AB_INLINE void rotT(const M3& R, const S* x, S* out) {
+  for (int c = 0; c < 3; ++c) out[c] = R.coeff(0, c) * x[0] + R.coeff(1, c) * x[1] + R.coeff(2, c) * x[2];
+}
+
+/// The six components of a motion or a force (linear first).
+template <typename V>
+VELKOR_AB_INLINE auto* components(V& v) {
+  return v.toVector().data();
+}
+
+/// out = X^-1 m (add: out += X^-1 m) for a motion m: (R^T (v - p x w), R^T w).
+template <bool Add, typename S, int O>
+VELKOR_AB_INLINE void motionActInv(const SE3Tpl<S, O>& X, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {
+  const S* x = components(m);
+  const S* p = X.translation().data();
+  S pw[3], lin[3], rl[3], ra[3];
+  cross(p, x + 3, pw);
+  for (int k = 0; k < 3; ++k) lin[k] = x[k] - pw[k];
+  rotT(X.rotation(), lin, rl);
+  rotT(X.rotation(), x + 3, ra);
+  S* o = components(out);
+  for (int k = 0; k < 3; ++k) {
+    if (Add) {
+      o[k] += rl[k];
+      o[k + 3] += ra[k];
+    } else {
+      o[k] = rl[k];
+      o[k + 3] = ra[k];
+    }
+  }
+}
+/// out = X m for a motion m: (R v + p x R w, R w).
+template <typename S, int O>
+VELKOR_AB_INLINE void motionAct(const SE3Tpl<S, O>& X, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {
+  const S* x = components(m);
+  S ra[3], rl[3], pr[3];
+  rot(X.rotation(), x + 3, ra);
+  rot(X.rotation(), x, rl);
+  cross(X.translation().data(), ra, pr);
+  S* o = components(out);
+  for (int k = 0; k < 3; ++k) {
+    o[k] = rl[k] + pr[k];
+    o[k + 3] = ra[k];
+  }
+}
+/// out += X f for a force f: (R f, R n + p x R f).
+template <typename S, int O>
+VELKOR_AB_INLINE void forceActAdd(const SE3Tpl<S, O>& X, const ForceTpl<S, O>& f, ForceTpl<S, O>& out) {
+  const S* x = components(f);
+  S rl[3], ra[3], pr[3];
+  rot(X.rotation(), x, rl);
+  rot(X.rotation(), x + 3, ra);
+  cross(X.translation().data(), rl, pr);
+  S* o = components(out);
+  for (int k = 0; k < 3; ++k) {
+    o[k] += rl[k];
+    o[k + 3] += ra[k] + pr[k];
+  }
+}
+/// out = a x b of two motions.
+template <typename S, int O>
+VELKOR_AB_INLINE void crossMotion(const MotionTpl<S, O>& a, const MotionTpl<S, O>& b, MotionTpl<S, O>& out) {
+  const S* x = components(a);
+  const S* y = components(b);
+  S t1[3], t2[3], t3[3];
+  cross(x + 3, y, t1);
+  cross(x, y + 3, t2);
+  cross(x + 3, y + 3, t3);
+  S* o = components(out);
+  for (int k = 0; k < 3; ++k) {
+    o[k] = t1[k] + t2[k];
+    o[k + 3] = t3[k];
+  }
+}
+/// out += v x* f, a motion acting on a force.
+template <typename S, int O>
+VELKOR_AB_INLINE void crossForceAdd(const MotionTpl<S, O>& v, const ForceTpl<S, O>& f, ForceTpl<S, O>& out) {
+  const S* x = components(v);
+  const S* y = components(f);
+  S t1[3], t2[3], t3[3];
+  cross(x + 3, y, t1);
+  cross(x + 3, y + 3, t2);
+  cross(x, y, t3);
+  S* o = components(out);
+  for (int k = 0; k < 3; ++k) {
+    o[k] += t1[k];
+    o[k + 3] += t2[k] + t3[k];
+  }
+}
+/// out = I m for an inertia (mass, lever c, rotational inertia about c): (F, I w + c x F), F = m (v - c x w).
+template <typename S, int O>
+VELKOR_AB_INLINE void inertiaTimes(const InertiaTpl<S, O>& Y, const MotionTpl<S, O>& m, ForceTpl<S, O>& out) {
+  const S* c = Y.lever().data();
+  const S* I = Y.inertia().data().data();  // xx, xy, yy, xz, yz, zz
+  const S* x = components(m);
+  const S* w = x + 3;
+  const S mass = Y.mass();
+  S cw[3], F[3], cF[3];
+  cross(c, w, cw);
+  for (int k = 0; k < 3; ++k) F[k] = mass * (x[k] - cw[k]);
+  cross(c, F, cF);
+  S* o = components(out);
+  o[0] = F[0];
+  o[1] = F[1];
+  o[2] = F[2];
+  o[3] = I[0] * w[0] + I[1] * w[1] + I[3] * w[2] + cF[0];
+  o[4] = I[1] * w[0] + I[2] * w[1] + I[4] * w[2] + cF[1];
+  o[5] = I[3] * w[0] + I[4] * w[1] + I[5] * w[2] + cF[2];
+}
+/// The 6x6 matrix of an inertia, exactly symmetric.
+template <typename S, int O, typename M6>
+VELKOR_AB_INLINE void inertiaMatrix(const InertiaTpl<S, O>& Y, M6& out) {
+  const S m = Y.mass();
+  const S* c = Y.lever().data();
+  const S* I = Y.inertia().data().data();
+  const S mcx = m * c[0], mcy = m * c[1], mcz = m * c[2];
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 3; ++k) out.coeffRef(r, k) = r == k ? m : S(0);
+  // m [c]x (bottom left) and its transpose -m [c]x (top right).
+  out.coeffRef(3, 0) = S(0), out.coeffRef(3, 1) = -mcz, out.coeffRef(3, 2) = mcy;
+  out.coeffRef(4, 0) = mcz, out.coeffRef(4, 1) = S(0), out.coeffRef(4, 2) = -mcx;
+  out.coeffRef(5, 0) = -mcy, out.coeffRef(5, 1) = mcx, out.coeffRef(5, 2) = S(0);
+  for (int r = 0; r < 3; ++r)
+    for (int k = 0; k < 3; ++k) out.coeffRef(r, k + 3) = out.coeff(k + 3, r);
+  // I - m [c]x [c]x.
+  out.coeffRef(3, 3) = I[0] + mcy * c[1] + mcz * c[2];
+  out.coeffRef(4, 4) = I[2] + mcx * c[0] + mcz * c[2];
+  out.coeffRef(5, 5) = I[5] + mcx * c[0] + mcy * c[1];
+  out.coeffRef(3, 4) = out.coeffRef(4, 3) = I[1] - mcx * c[1];
+  out.coeffRef(3, 5) = out.coeffRef(5, 3) = I[3] - mcx * c[2];
+  out.coeffRef(4, 5) = out.coeffRef(5, 4) = I[4] - mcy * c[2];
+}
+/// out = a b of two placements.
+template <typename S, int O>
+VELKOR_AB_INLINE void compose(const SE3Tpl<S, O>& a, const SE3Tpl<S, O>& b, SE3Tpl<S, O>& out) {
+  const auto& Ra = a.rotation();
+  const auto& Rb = b.rotation();
+  auto& Ro = out.rotation();
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r)
+      Ro.coeffRef(r, c) = Ra.coeff(r, 0) * Rb.coeff(0, c) + Ra.coeff(r, 1) * Rb.coeff(1, c) + Ra.coeff(r, 2) * Rb.coeff(2, c);
+  S t[3];
+  rot(Ra, b.translation().data(), t);
+  const S* p = a.translation().data();
+  S* o = out.translation().data();
+  for (int k = 0; k < 3; ++k) o[k] = t[k] + p[k];
+}
+
+/// Z += X* Y X^-1 for a symmetric 6x6 Y = (A B; B^T D) expressed in a joint's frame and X = (R, t) the joint's
+/// placement in its parent: with A' = R A R^T, B' = R B R^T, D' = R D R^T and T = [t]x,
+///   top-left A', top-right B' - A' T, bottom-right D' + T B' - B'^T T - T A' T,
+/// the bottom-left block being the transpose of the top-right one. Only Y's upper triangle is read and Z is
+/// written symmetric.
+template <typename S, int O, typename M6>
+VELKOR_AB_INLINE void se3ActOnArticulatedInertiaAdd(const SE3Tpl<S, O>& X, const M6& Y, M6& Z) {
+  const auto& R = X.rotation();
+  const S* t = X.translation().data();
+  // P = R A, Q = R B, V = R D (3x3 each), then A' = P R^T (symmetric), B' = Q R^T, D' = V R^T (symmetric).
+  S P[3][3], Q[3][3], V[3][3];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      S p = S(0), q = S(0), v = S(0);
+      for (int k = 0; k < 3; ++k) {
+        const S rk = R.coeff(r, k);
+        p += rk * (k <= c ? Y.coeff(k, c) : Y.coeff(c, k));
+        q += rk * Y.coeff(k, c + 3);
+        v += rk * (k <= c ? Y.coeff(k + 3, c + 3) : Y.coeff(c + 3, k + 3));
+      }
+      P[r][c] = p, Q[r][c] = q, V[r][c] = v;
+    }
+  S A[3][3], B[3][3], D[3][3];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      S b = S(0);
+      for (int k = 0; k < 3; ++k) b += Q[r][k] * R.coeff(c, k);
+      B[r][c] = b;
+      if (c < r) continue;
+      S a = S(0), d = S(0);
+      for (int k = 0; k < 3; ++k) {
+        a += P[r][k] * R.coeff(c, k);
+        d += V[r][k] * R.coeff(c, k);
+      }
+      A[r][c] = A[c][r] = a;
+      D[r][c] = D[c][r] = d;
+    }
+  // E = B' - A' T, the top-right block; (M T)(r, :) = (M(r,1) t2 - M(r,2) t1, M(r,2) t0 - M(r,0) t2,
+  // M(r,0) t1 - M(r,1) t0).
+  S E[3][3];
+  for (int r = 0; r < 3; ++r) {
+    E[r][0] = B[r][0] - (A[r][1] * t[2] - A[r][2] * t[1]);
+    E[r][1] = B[r][1] - (A[r][2] * t[0] - A[r][0] * t[2]);
+    E[r][2] = B[r][2] - (A[r][0] * t[1] - A[r][1] * t[0]);
+  }
+  // Bottom-right: D' + T E - B'^T T (= D' + T B' - B'^T T - T A' T), symmetric: its upper triangle is used.
+  S G[3][3];
+  for (int c = 0; c < 3; ++c) {
+    // (T M)(:, c) = t x M(:, c).
+    G[0][c] = t[1] * E[2][c] - t[2] * E[1][c];
+    G[1][c] = t[2] * E[0][c] - t[0] * E[2][c];
+    G[2][c] = t[0] * E[1][c] - t[1] * E[0][c];
+  }
+  S H[3][3];  // B'^T T.
+  for (int r = 0; r < 3; ++r) {
+    H[r][0] = B[1][r] * t[2] - B[2][r] * t[1];
+    H[r][1] = B[2][r] * t[0] - B[0][r] * t[2];
+    H[r][2] = B[0][r] * t[1] - B[1][r] * t[0];
+  }
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      Z.coeffRef(r + 3, c) += E[c][r];
+      Z.coeffRef(c, r + 3) += E[c][r];
+    }
+  for (int r = 0; r < 3; ++r)
+    for (int c = r; c < 3; ++c) {
+      Z.coeffRef(r, c) += A[r][c];
+      if (c != r) Z.coeffRef(c, r) += A[r][c];
+      const S d = D[r][c] + G[r][c] - H[r][c];
+      Z.coeffRef(r + 3, c + 3) += d;
+      if (c != r) Z.coeffRef(c + 3, r + 3) += d;
+    }
+}
+
+/// Y -= L R^T for 6 x N blocks L and R (the articulated inertia handed to the parent: L = U D^-1, R = U).
+template <int N, typename M6, typename ML, typename MR>
+VELKOR_AB_INLINE void subtractOuter(M6& Y, const ML& L, const MR& Rm) {
+  for (int c = 0; c < 6; ++c)
+    for (int r = 0; r < 6; ++r) {
+      typename M6::Scalar x = Y.coeff(r, c);
+      for (int k = 0; k < N; ++k) x -= L.coeff(r, k) * Rm.coeff(c, k);
+      Y.coeffRef(r, c) = x;
+    }
+}
+/// out += Y x for a 6x6 Y and six-element arrays.
+template <typename M6, typename S>
+VELKOR_AB_INLINE void matVecAdd(const M6& Y, const S* x, S* out) {
+  S acc[6];
+  for (int r = 0; r < 6; ++r) acc[r] = out[r];
+  for (int c = 0; c < 6; ++c)
+    for (int r = 0; r < 6; ++r) acc[r] += Y.coeff(r, c) * x[c];
+  for (int r = 0; r < 6; ++r) out[r] = acc[r];
+}
+/// out (6 x N) = A (6 x N) B (N x N).
+template <int N, typename MA, typename MB, typename MO>
+VELKOR_AB_INLINE void times6N(const MA& A, const MB& B, MO& out) {
+  for (int c = 0; c < N; ++c)
+    for (int r = 0; r < 6; ++r) {
+      typename MO::Scalar x = typename MO::Scalar(0);
+      for (int k = 0; k < N; ++k) x += A.coeff(r, k) * B.coeff(k, c);
+      out.coeffRef(r, c) = x;
+    }
+}
+
+}  // namespace ab
+}  // namespace internal
+}  // namespace velkor
