@@ -3,6 +3,7 @@
 
 #include <type_traits>
 
+#include "velkor/algorithm/extras/joint-pass.hpp"
 #include "velkor/macros.hpp"
 
 namespace velkor {
@@ -71,55 +72,224 @@ inline MotionTpl<S, O> subspaceTimesSegment(const JM& jmodel, const JD& jd, cons
   }
 }
 
+// Spatial operations of the recursive passes, written out on the coefficients and forced inline: through the
+// general spatial classes each of them is a call of its own, which costs more than the arithmetic.
+#define VELKOR_MOTION_OPS_INLINE inline __attribute__((always_inline))
+namespace motion_ops {
+
+/// out = M^-1 m for a motion m: (R^T (v - p x w), R^T w).
+template <typename S, int O>
+VELKOR_MOTION_OPS_INLINE void motionActInv(const SE3Tpl<S, O>& M, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {
+  const auto& R = M.rotation();
+  const auto& p = M.translation();
+  const S* x = m.toVector().data();
+  S* y = out.toVector().data();
+  const S t0 = x[0] - (p[1] * x[5] - p[2] * x[4]);
+  const S t1 = x[1] - (p[2] * x[3] - p[0] * x[5]);
+  const S t2 = x[2] - (p[0] * x[4] - p[1] * x[3]);
+  for (int k = 0; k < 3; ++k) {
+    y[k] = R(0, k) * t0 + R(1, k) * t1 + R(2, k) * t2;
+    y[3 + k] = R(0, k) * x[3] + R(1, k) * x[4] + R(2, k) * x[5];
+  }
+}
+/// out = M m for a motion m: (R v + p x R w, R w).
+template <typename S, int O>
+VELKOR_MOTION_OPS_INLINE void motionAct(const SE3Tpl<S, O>& M, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {
+  const auto& R = M.rotation();
+  const auto& p = M.translation();
+  const S* x = m.toVector().data();
+  S* y = out.toVector().data();
+  S rv[3], rw[3];
+  for (int k = 0; k < 3; ++k) {
+    rv[k] = R(k, 0) * x[0] + R(k, 1) * x[1] + R(k, 2) * x[2];
+    rw[k] = R(k, 0) * x[3] + R(k, 1) * x[4] + R(k, 2) * x[5];
+  }
+  y[0] = rv[0] + (p[1] * rw[2] - p[2] * rw[1]);
+  y[1] = rv[1] + (p[2] * rw[0] - p[0] * rw[2]);
+  y[2] = rv[2] + (p[0] * rw[1] - p[1] * rw[0]);
+  y[3] = rw[0];
+  y[4] = rw[1];
+  y[5] = rw[2];
+}
+/// out += a x b for motions: (wa x vb + va x wb, wa x wb).
+template <typename S, int O>
+VELKOR_MOTION_OPS_INLINE void motionCrossAdd(const MotionTpl<S, O>& a, const MotionTpl<S, O>& b, MotionTpl<S, O>& out) {
+  const S* x = a.toVector().data();
+  const S* z = b.toVector().data();
+  S* y = out.toVector().data();
+  y[0] += x[4] * z[2] - x[5] * z[1] + x[1] * z[5] - x[2] * z[4];
+  y[1] += x[5] * z[0] - x[3] * z[2] + x[2] * z[3] - x[0] * z[5];
+  y[2] += x[3] * z[1] - x[4] * z[0] + x[0] * z[4] - x[1] * z[3];
+  y[3] += x[4] * z[5] - x[5] * z[4];
+  y[4] += x[5] * z[3] - x[3] * z[5];
+  y[5] += x[3] * z[4] - x[4] * z[3];
+}
+/// out = A B for two plain placements (out must not alias A or B).
+template <typename S, int O>
+VELKOR_MOTION_OPS_INLINE void composePlacements(const SE3Tpl<S, O>& A, const SE3Tpl<S, O>& B, SE3Tpl<S, O>& out) {
+  const auto& R = A.rotation();
+  const auto& Rb = B.rotation();
+  const auto& pb = B.translation();
+  auto& Ro = out.rotation();
+  auto& po = out.translation();
+  for (int r = 0; r < 3; ++r) {
+    for (int col = 0; col < 3; ++col)
+      Ro(r, col) = R(r, 0) * Rb(0, col) + R(r, 1) * Rb(1, col) + R(r, 2) * Rb(2, col);
+    po[r] = A.translation()[r] + R(r, 0) * pb[0] + R(r, 1) * pb[1] + R(r, 2) * pb[2];
+  }
+}
+
+template <typename T>
+struct IsRevoluteTransform : std::false_type {};
+template <typename S, int O, int axis>
+struct IsRevoluteTransform<TransformRevoluteTpl<S, O, axis>> : std::true_type {
+  enum { Axis = axis };
+};
+
+template <typename T>
+struct IsRevoluteMotion : std::false_type {};
+template <typename S, int O, int axis>
+struct IsRevoluteMotion<MotionRevoluteTpl<S, O, axis>> : std::true_type {
+  enum { Axis = axis };
+};
+
+/// out = P * M for the joint's own placement M: a rotation about a coordinate axis turns two columns of P's
+/// rotation; any other kind through its plain placement.
+template <typename S, int O, typename T>
+VELKOR_MOTION_OPS_INLINE void composeJointPlacement(const SE3Tpl<S, O>& P, const T& M, SE3Tpl<S, O>& out) {
+  if constexpr (IsRevoluteTransform<T>::value) {
+    enum { k = IsRevoluteTransform<T>::Axis, i = (k + 1) % 3, j = (k + 2) % 3 };
+    const S c = M.cos(), s = M.sin();
+    const auto& R = P.rotation();
+    auto& Ro = out.rotation();
+    for (int r = 0; r < 3; ++r) {
+      Ro(r, k) = R(r, k);
+      Ro(r, i) = c * R(r, i) + s * R(r, j);
+      Ro(r, j) = c * R(r, j) - s * R(r, i);
+    }
+    out.translation() = P.translation();
+  } else {
+    composePlacements(P, toPlainPlacement(M), out);
+  }
+}
+
+}  // namespace motion_ops
+
+/// One joint of the forward kinematics of a kind with its own coordinates (not a mimic, not a composite),
+/// once its calc has run: liMi and oMi; then v and ov at level 1; then a and oa at level 2, as
+/// a_i = iXp a_p + S a_J + c_J + v_i x v_J.
+template <int Level, typename Model, typename Data, typename JD, typename TA>
+VELKOR_MOTION_OPS_INLINE void forwardKinematicsBody(const Model& model, Data& data, const JointIndex i, const JD& jd,
+                                                    const TA* a, const int idx_v) {
+  typedef typename Model::Motion Motion;
+  const JointIndex parent = model.parents[i];
+  auto& liMi = data.liMi[i];
+  auto& oMi = data.oMi[i];
+  motion_ops::composeJointPlacement(model.jointPlacements[i], jd.M, liMi);
+  if (parent > 0)
+    motion_ops::composePlacements(data.oMi[parent], liMi, oMi);
+  else
+    oMi = liMi;
+  if constexpr (Level >= 1) {
+    Motion& vi = data.v[i];
+    if constexpr (motion_ops::IsRevoluteMotion<std::decay_t<decltype(jd.v)>>::value) {
+      // Rotation about a coordinate axis k: S v_J and S a_J touch one angular entry, v_i x v_J two entries of
+      // each half, and the bias is zero.
+      enum { k = motion_ops::IsRevoluteMotion<std::decay_t<decltype(jd.v)>>::Axis, i1 = (k + 1) % 3, i2 = (k + 2) % 3 };
+      const typename Model::Scalar w = jd.v.angularRate();
+      if (parent > 0)
+        motion_ops::motionActInv(liMi, data.v[parent], vi);
+      else
+        vi.setZero();
+      vi.angular()[k] += w;
+      motion_ops::motionAct(oMi, vi, data.ov[i]);
+      if constexpr (Level >= 2) {
+        Motion& ai = data.a[i];
+        if (parent > 0)
+          motion_ops::motionActInv(liMi, data.a[parent], ai);
+        else
+          ai.setZero();
+        ai.angular()[k] += (*a)[idx_v];
+        ai.linear()[i1] += vi.linear()[i2] * w;
+        ai.linear()[i2] -= vi.linear()[i1] * w;
+        ai.angular()[i1] += vi.angular()[i2] * w;
+        ai.angular()[i2] -= vi.angular()[i1] * w;
+        motion_ops::motionAct(oMi, ai, data.oa[i]);
+      }
+    } else {
+      Motion vJ = Motion::Zero();
+      addMotion(vJ, jd.v);
+      if (parent > 0) {
+        motion_ops::motionActInv(liMi, data.v[parent], vi);
+        vi += vJ;
+      } else {
+        vi = vJ;
+      }
+      motion_ops::motionAct(oMi, vi, data.ov[i]);
+      if constexpr (Level >= 2) {
+        enum { NV = JointDataNV<JD>::value };
+        Motion& ai = data.a[i];
+        if (parent > 0)
+          motion_ops::motionActInv(liMi, data.a[parent], ai);
+        else
+          ai.setZero();
+        addMotion(ai, jd.S * jointSegment<NV>(*a, idx_v, NV));
+        addMotion(ai, jd.c);
+        motion_ops::motionCrossAdd(vi, vJ, ai);
+        motion_ops::motionAct(oMi, ai, data.oa[i]);
+      }
+    }
+  }
+}
+
 /// One joint of the forward kinematics, run on the joint's own kind so that its calc, placement, velocity and
 /// bias are used without a further dispatch. Level 0: placements; 1: and velocities; 2: and accelerations.
 template <int Level, typename S, int O, template <typename, int> class JC, typename CV, typename TV1, typename TV2>
-struct ForwardKinematicsStep : boost::static_visitor<void> {
+struct ForwardKinematicsStep {
   typedef ModelTpl<S, O, JC> Model;
   typedef DataTpl<S, O, JC> Data;
   typedef MotionTpl<S, O> Motion;
 
-  ForwardKinematicsStep(const Model& m, Data& d, JointIndex i_, void* jd, const CV& q_, const TV1* v_,
-                        const TV2* a_)
-      : model(m), data(d), i(i_), jdata(jd), q(q_), v(v_), a(a_) {}
+  const Model& model;
+  Data& data;
+  const CV& q;
+  const TV1* v;
+  const TV2* a;
+  JointIndex i;
 
-  template <typename JM>
-  void operator()(const JM& jmodel) const {
-    auto& jd = *static_cast<typename JM::JointDataDerived*>(jdata);
-    const JointIndex parent = model.parents[i];
+  template <typename JM, typename JD>
+  __attribute__((always_inline)) void operator()(const JM& jmodel, JD& jd) const {
     if constexpr (Level == 0)
       jmodel.calc(jd, q);
     else
       jmodel.calc(jd, q, *v);
-    SE3Tpl<S, O>& liMi = data.liMi[i];
-    SE3Tpl<S, O>& oMi = data.oMi[i];
-    liMi = model.jointPlacements[i] * placementOf(jd);
-    oMi = parent > 0 ? data.oMi[parent] * liMi : liMi;
-    if constexpr (Level >= 1) {
-      const Motion vJ = velocityOf(jd);
-      Motion& vi = data.v[i];
-      vi = vJ;
-      if (parent > 0) vi += liMi.actInv(data.v[parent]);
-      data.ov[i] = oMi.act(vi);
-      if constexpr (Level >= 2) {
-        // a_i = iXp a_p + S a_J + c_J + v_i x v_J: the joint's own terms and the transport of the parent's motion.
-        Motion& ai = data.a[i];
-        ai = subspaceTimesSegment<S, O, JC>(jmodel, jd, *a);
-        ai += biasOf(jd);
-        if (parent > 0) ai += liMi.actInv(data.a[parent]);
-        ai += vi.cross(vJ);
-        data.oa[i] = oMi.act(ai);
+    if constexpr (!IsMimicJoint<JM>::value && !std::is_same<JM, JointModelCompositeTpl<S, O, JC>>::value) {
+      forwardKinematicsBody<Level>(model, data, i, jd, a, jmodel.idx_v());
+    } else {
+      // A mimic answers for the kind it wraps, driven by the coordinates of the joint it follows; a composite
+      // has a dynamic size. Both through their plain placement, velocity and bias.
+      const JointIndex parent = model.parents[i];
+      SE3Tpl<S, O>& liMi = data.liMi[i];
+      SE3Tpl<S, O>& oMi = data.oMi[i];
+      liMi = model.jointPlacements[i] * placementOf(jd);
+      oMi = parent > 0 ? data.oMi[parent] * liMi : liMi;
+      if constexpr (Level >= 1) {
+        const Motion vJ = velocityOf(jd);
+        Motion& vi = data.v[i];
+        vi = vJ;
+        if (parent > 0) vi += liMi.actInv(data.v[parent]);
+        data.ov[i] = oMi.act(vi);
+        if constexpr (Level >= 2) {
+          Motion& ai = data.a[i];
+          ai = subspaceTimesSegment<S, O, JC>(jmodel, jd, *a);
+          ai += biasOf(jd);
+          if (parent > 0) ai += liMi.actInv(data.a[parent]);
+          ai += vi.cross(vJ);
+          data.oa[i] = oMi.act(ai);
+        }
       }
     }
   }
-
-  const Model& model;
-  Data& data;
-  JointIndex i;
-  void* jdata;
-  const CV& q;
-  const TV1* v;
-  const TV2* a;
 };
 
 /// The forward kinematics at the given level over every joint, in joint order.
@@ -135,10 +305,10 @@ void forwardKinematicsPass(const ModelTpl<S, O, JC>& model, DataTpl<S, O, JC>& d
     data.a[0].setZero();
     data.oa[0].setZero();
   }
+  ForwardKinematicsStep<Level, S, O, JC, CV, TV1, TV2> step{model, data, q, v, a, 0};
   for (JointIndex i = 1; i < static_cast<JointIndex>(model.njoints); ++i) {
-    void* jd = matchingJointData(model.joints[i], data.joints[i]);
-    boost::apply_visitor(ForwardKinematicsStep<Level, S, O, JC, CV, TV1, TV2>(model, data, i, jd, q, v, a),
-                         model.joints[i].toVariant());
+    step.i = i;
+    visitJointPass(model.joints[i], data.joints[i], step);
   }
 }
 

@@ -103,6 +103,13 @@ struct IsRevoluteTransform<TransformRevoluteTpl<S, O, axis>> : std::true_type {
   enum { Axis = axis };
 };
 
+template <typename T>
+struct IsRevoluteVelocity : std::false_type {};
+template <typename S, int O, int axis>
+struct IsRevoluteVelocity<MotionRevoluteTpl<S, O, axis>> : std::true_type {
+  enum { Axis = axis };
+};
+
 /// out = P * M for the joint's own placement M: a rotation about a coordinate axis turns two columns of P's
 /// rotation; any other kind through its plain placement.
 template <typename S, int O, typename T>
@@ -156,7 +163,25 @@ VELKOR_RNEA_INLINE void rneaForwardBody(const Model& model, Data& data, JointInd
       addMotion(ai, jdata.S * jointSegment<NV>(a, idx_v, nv));
   }
   const auto& I = model.inertias[i];
-  if constexpr (WithVelocity) {
+  if constexpr (WithVelocity && rnea_ops::IsRevoluteVelocity<std::decay_t<decltype(jdata.v)>>::value) {
+    // Rotation about a coordinate axis k: v_J touches one angular entry, v_i x v_J two entries of each half,
+    // and the bias is zero.
+    enum { k = rnea_ops::IsRevoluteVelocity<std::decay_t<decltype(jdata.v)>>::Axis, i1 = (k + 1) % 3, i2 = (k + 2) % 3 };
+    const typename Model::Scalar w = jdata.v.angularRate();
+    Motion& vi = data.v[i];
+    if (parent > 0)
+      rnea_ops::motionActInv(liMi, data.v[parent], vi);
+    else
+      vi.setZero();
+    vi.angular()[k] += w;
+    ai.linear()[i1] += vi.linear()[i2] * w;
+    ai.linear()[i2] -= vi.linear()[i1] * w;
+    ai.angular()[i1] += vi.angular()[i2] * w;
+    ai.angular()[i2] -= vi.angular()[i1] * w;
+    rnea_ops::inertiaMult(I, vi, data.h[i]);
+    rnea_ops::inertiaMult(I, ai, data.f[i]);
+    rnea_ops::motionCrossForceAdd(vi, data.h[i], data.f[i]);
+  } else if constexpr (WithVelocity) {
     Motion vj = Motion::Zero();
     addMotion(vj, jdata.v);
     Motion& vi = data.v[i];
