@@ -10,31 +10,17 @@
 #include <type_traits>
 
 #include "velkor/algorithm/extras/joint-pass.hpp"
+#include "velkor/algorithm/kinematics.hpp"
 #include "velkor/macros.hpp"
 
 namespace velkor {
 namespace internal {
 
-// Spatial operations of the hot loop, written out on the six coefficients and forced inline: through the
-// general spatial classes each of them is a call of its own, which costs more than the arithmetic.
+// The force-side spatial operations of the hot loop, written out like the motion ones of kinematics.hxx
+// (motion_ops), which the passes below use too.
 #define VELKOR_RNEA_INLINE inline __attribute__((always_inline))
 namespace rnea_ops {
 
-/// out = M^-1 m for a motion m: (R^T (v - p x w), R^T w).
-template <typename S, int O>
-VELKOR_RNEA_INLINE void motionActInv(const SE3Tpl<S, O>& M, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {
-  const auto& R = M.rotation();
-  const auto& p = M.translation();
-  const S* x = m.toVector().data();
-  S* y = out.toVector().data();
-  const S t0 = x[0] - (p[1] * x[5] - p[2] * x[4]);
-  const S t1 = x[1] - (p[2] * x[3] - p[0] * x[5]);
-  const S t2 = x[2] - (p[0] * x[4] - p[1] * x[3]);
-  for (int k = 0; k < 3; ++k) {
-    y[k] = R(0, k) * t0 + R(1, k) * t1 + R(2, k) * t2;
-    y[3 + k] = R(0, k) * x[3] + R(1, k) * x[4] + R(2, k) * x[5];
-  }
-}
 /// acc += M f for a force f: (R f, R n + p x R f).
 template <typename S, int O>
 VELKOR_RNEA_INLINE void forceActAdd(const SE3Tpl<S, O>& M, const ForceTpl<S, O>& f, ForceTpl<S, O>& acc) {
@@ -69,19 +55,6 @@ VELKOR_RNEA_INLINE void inertiaMult(const InertiaTpl<S, O>& I, const MotionTpl<S
   y[4] = Ic[1] * x[3] + Ic[2] * x[4] + Ic[4] * x[5] + (c[2] * y[0] - c[0] * y[2]);
   y[5] = Ic[3] * x[3] + Ic[4] * x[4] + Ic[5] * x[5] + (c[0] * y[1] - c[1] * y[0]);
 }
-/// out += a x b for motions: (wa x vb + va x wb, wa x wb).
-template <typename S, int O>
-VELKOR_RNEA_INLINE void motionCrossAdd(const MotionTpl<S, O>& a, const MotionTpl<S, O>& b, MotionTpl<S, O>& out) {
-  const S* x = a.toVector().data();
-  const S* z = b.toVector().data();
-  S* y = out.toVector().data();
-  y[0] += x[4] * z[2] - x[5] * z[1] + x[1] * z[5] - x[2] * z[4];
-  y[1] += x[5] * z[0] - x[3] * z[2] + x[2] * z[3] - x[0] * z[5];
-  y[2] += x[3] * z[1] - x[4] * z[0] + x[0] * z[4] - x[1] * z[3];
-  y[3] += x[4] * z[5] - x[5] * z[4];
-  y[4] += x[5] * z[3] - x[3] * z[5];
-  y[5] += x[3] * z[4] - x[4] * z[3];
-}
 /// out += v x* h for a motion v and a force h: (w x h_linear, v x h_linear + w x h_angular).
 template <typename S, int O>
 VELKOR_RNEA_INLINE void motionCrossForceAdd(const MotionTpl<S, O>& v, const ForceTpl<S, O>& h, ForceTpl<S, O>& out) {
@@ -96,50 +69,6 @@ VELKOR_RNEA_INLINE void motionCrossForceAdd(const MotionTpl<S, O>& v, const Forc
   y[5] += x[0] * z[1] - x[1] * z[0] + x[3] * z[4] - x[4] * z[3];
 }
 
-template <typename T>
-struct IsRevoluteTransform : std::false_type {};
-template <typename S, int O, int axis>
-struct IsRevoluteTransform<TransformRevoluteTpl<S, O, axis>> : std::true_type {
-  enum { Axis = axis };
-};
-
-template <typename T>
-struct IsRevoluteVelocity : std::false_type {};
-template <typename S, int O, int axis>
-struct IsRevoluteVelocity<MotionRevoluteTpl<S, O, axis>> : std::true_type {
-  enum { Axis = axis };
-};
-
-/// out = P * M for the joint's own placement M: a rotation about a coordinate axis turns two columns of P's
-/// rotation; any other kind through its plain placement.
-template <typename S, int O, typename T>
-VELKOR_RNEA_INLINE void composeJointPlacement(const SE3Tpl<S, O>& P, const T& M, SE3Tpl<S, O>& out) {
-  if constexpr (IsRevoluteTransform<T>::value) {
-    enum { k = IsRevoluteTransform<T>::Axis, i = (k + 1) % 3, j = (k + 2) % 3 };
-    const S c = M.cos(), s = M.sin();
-    const auto& R = P.rotation();
-    auto& Ro = out.rotation();
-    for (int r = 0; r < 3; ++r) {
-      Ro(r, k) = R(r, k);
-      Ro(r, i) = c * R(r, i) + s * R(r, j);
-      Ro(r, j) = c * R(r, j) - s * R(r, i);
-    }
-    out.translation() = P.translation();
-  } else {
-    const SE3Tpl<S, O>& B = toPlainPlacement(M);
-    const auto& R = P.rotation();
-    const auto& Rb = B.rotation();
-    const auto& pb = B.translation();
-    auto& Ro = out.rotation();
-    auto& po = out.translation();
-    for (int r = 0; r < 3; ++r) {
-      for (int col = 0; col < 3; ++col)
-        Ro(r, col) = R(r, 0) * Rb(0, col) + R(r, 1) * Rb(1, col) + R(r, 2) * Rb(2, col);
-      po[r] = P.translation()[r] + R(r, 0) * pb[0] + R(r, 1) * pb[1] + R(r, 2) * pb[2];
-    }
-  }
-}
-
 }  // namespace rnea_ops
 
 /// The kinematic part of the forward pass of body i, once the joint's calc has run: jdata is the concrete
@@ -151,10 +80,10 @@ VELKOR_RNEA_INLINE void rneaForwardBody(const Model& model, Data& data, JointInd
                                         int idx_v, int nv, const typename Model::Scalar& scaling) {
   typedef typename Model::Motion Motion;
   const JointIndex parent = model.parents[i];
-  rnea_ops::composeJointPlacement(model.jointPlacements[i], jdata.M, data.liMi[i]);
+  motion_ops::composeJointPlacement(model.jointPlacements[i], jdata.M, data.liMi[i]);
   const auto& liMi = data.liMi[i];
   Motion& ai = data.a_gf[i];
-  rnea_ops::motionActInv(liMi, data.a_gf[parent], ai);
+  motion_ops::motionActInv(liMi, data.a_gf[parent], ai);
   if constexpr (WithAcceleration) {
     enum { NV = JointDataNV<JD>::value };
     if constexpr (Scaled)
@@ -163,14 +92,14 @@ VELKOR_RNEA_INLINE void rneaForwardBody(const Model& model, Data& data, JointInd
       addMotion(ai, jdata.S * jointSegment<NV>(a, idx_v, nv));
   }
   const auto& I = model.inertias[i];
-  if constexpr (WithVelocity && rnea_ops::IsRevoluteVelocity<std::decay_t<decltype(jdata.v)>>::value) {
+  if constexpr (WithVelocity && motion_ops::IsRevoluteMotion<std::decay_t<decltype(jdata.v)>>::value) {
     // Rotation about a coordinate axis k: v_J touches one angular entry, v_i x v_J two entries of each half,
     // and the bias is zero.
-    enum { k = rnea_ops::IsRevoluteVelocity<std::decay_t<decltype(jdata.v)>>::Axis, i1 = (k + 1) % 3, i2 = (k + 2) % 3 };
+    enum { k = motion_ops::IsRevoluteMotion<std::decay_t<decltype(jdata.v)>>::Axis, i1 = (k + 1) % 3, i2 = (k + 2) % 3 };
     const typename Model::Scalar w = jdata.v.angularRate();
     Motion& vi = data.v[i];
     if (parent > 0)
-      rnea_ops::motionActInv(liMi, data.v[parent], vi);
+      motion_ops::motionActInv(liMi, data.v[parent], vi);
     else
       vi.setZero();
     vi.angular()[k] += w;
@@ -186,13 +115,13 @@ VELKOR_RNEA_INLINE void rneaForwardBody(const Model& model, Data& data, JointInd
     addMotion(vj, jdata.v);
     Motion& vi = data.v[i];
     if (parent > 0) {
-      rnea_ops::motionActInv(liMi, data.v[parent], vi);
+      motion_ops::motionActInv(liMi, data.v[parent], vi);
       vi += vj;
     } else {
       vi = vj;
     }
     addMotion(ai, jdata.c);
-    rnea_ops::motionCrossAdd(vi, vj, ai);
+    motion_ops::motionCrossAdd(vi, vj, ai);
     rnea_ops::inertiaMult(I, vi, data.h[i]);
     rnea_ops::inertiaMult(I, ai, data.f[i]);
     rnea_ops::motionCrossForceAdd(vi, data.h[i], data.f[i]);
