@@ -100,6 +100,35 @@ VELKOR_ABA_INLINE void se3ActOnArticulatedInertiaAdd(const SE3Tpl<S, O>& X, cons
   ab::se3ActOnArticulatedInertiaAdd(X, Y, Z);
 }
 
+/// The world-frame step shared by the articulated-body and inverse-inertia passes, once joint i's calc has
+/// run: liMi, oMi and the joint's motion subspace in the world frame (its columns of data.J). Returns oMi.
+template <int NV, typename Model, typename Data, typename JM, typename JD>
+VELKOR_ABA_INLINE const typename Data::SE3& abaWorldPlacementAndSubspace(const Model& model, Data& data,
+                                                                         const JM& jmodel, const JD& jdata) {
+  typedef typename Data::SE3 SE3;
+  const JointIndex i = jmodel.id();
+  const JointIndex parent = model.parents[i];
+  const int iv = jmodel.idx_v(), nv = jmodel.nv();
+  const SE3 Mj = jdata.M;
+  abaCompose(model.jointPlacements[i], Mj, data.liMi[i]);
+  SE3& oMi = data.oMi[i];
+  if (parent > 0)
+    abaCompose(data.oMi[parent], data.liMi[i], oMi);
+  else
+    oMi = data.liMi[i];
+  auto Jcols = jointCols<NV>(data.J, iv, nv);
+  if constexpr (NV == Eigen::Dynamic) {
+    Jcols.template bottomRows<3>().noalias() = oMi.rotation() * jdata.S.matrix().template bottomRows<3>();
+    Jcols.template topRows<3>().noalias() = oMi.rotation() * jdata.S.matrix().template topRows<3>();
+    for (int k = 0; k < nv; ++k)
+      Jcols.col(k).template head<3>() +=
+          oMi.translation().cross(Eigen::Matrix<typename Data::Scalar, 3, 1>(Jcols.col(k).template tail<3>()));
+  } else {
+    Jcols = jdata.S.se3Action(oMi);
+  }
+  return oMi;
+}
+
 /// Dinv = D^-1 for a joint's projected inertia D (symmetric positive definite for a body with mass or an
 /// armature). One division for a single coordinate; a Cholesky factorisation written out with fixed bounds for
 /// other fixed sizes; for a composite, Eigen's factorisation and two triangular solves (D is then destroyed; at
@@ -408,25 +437,8 @@ struct AbaWorldPass1Step {
       enum { NV = JointDataNV<JD>::value };
       const JointIndex i = jmodel.id();
       const JointIndex parent = model.parents[i];
-      const int iv = jmodel.idx_v(), nv = jmodel.nv();
       jmodel.calc(jdata, q, v);
-      const SE3 Mj = jdata.M;
-      abaCompose(model.jointPlacements[i], Mj, data.liMi[i]);
-      SE3& oMi = data.oMi[i];
-      if (parent > 0)
-        abaCompose(data.oMi[parent], data.liMi[i], oMi);
-      else
-        oMi = data.liMi[i];
-      auto Jcols = jointCols<NV>(data.J, iv, nv);
-      if constexpr (NV == Eigen::Dynamic) {
-        Jcols.template bottomRows<3>().noalias() = oMi.rotation() * jdata.S.matrix().template bottomRows<3>();
-        Jcols.template topRows<3>().noalias() = oMi.rotation() * jdata.S.matrix().template topRows<3>();
-        for (int k = 0; k < nv; ++k)
-          Jcols.col(k).template head<3>() +=
-              oMi.translation().cross(Eigen::Matrix<typename Data::Scalar, 3, 1>(Jcols.col(k).template tail<3>()));
-      } else {
-        Jcols = jdata.S.se3Action(oMi);
-      }
+      const SE3& oMi = abaWorldPlacementAndSubspace<NV>(model, data, jmodel, jdata);
       Motion& ovi = data.ov[i];
       abaMotionAct(oMi, abaPlainMotion<typename Data::Scalar, Data::Options>(jdata.v), ovi);
       if (parent > 0) ovi += data.ov[parent];

@@ -48,26 +48,8 @@ struct MinverseForwardStep {
       typedef typename Data::SE3 SE3;
       enum { NV = JointDataNV<JD>::value };
       const JointIndex i = jmodel.id();
-      const JointIndex parent = model.parents[i];
-      const int iv = jmodel.idx_v(), nv = jmodel.nv();
       if constexpr (WithConfiguration) jmodel.calc(jdata, *q);
-      const SE3 Mj = jdata.M;
-      abaCompose(model.jointPlacements[i], Mj, data.liMi[i]);
-      SE3& oMi = data.oMi[i];
-      if (parent > 0)
-        abaCompose(data.oMi[parent], data.liMi[i], oMi);
-      else
-        oMi = data.liMi[i];
-      auto Jcols = jointCols<NV>(data.J, iv, nv);
-      if constexpr (NV == Eigen::Dynamic) {
-        Jcols.template bottomRows<3>().noalias() = oMi.rotation() * jdata.S.matrix().template bottomRows<3>();
-        Jcols.template topRows<3>().noalias() = oMi.rotation() * jdata.S.matrix().template topRows<3>();
-        for (int k = 0; k < nv; ++k)
-          Jcols.col(k).template head<3>() +=
-              oMi.translation().cross(Eigen::Matrix<typename Data::Scalar, 3, 1>(Jcols.col(k).template tail<3>()));
-      } else {
-        Jcols = jdata.S.se3Action(oMi);
-      }
+      const SE3& oMi = abaWorldPlacementAndSubspace<NV>(model, data, jmodel, jdata);
       data.oYcrb[i] = oMi.act(model.inertias[i]);
       abaInertiaMatrix(data.oYcrb[i], data.oYaba[i]);
     }
