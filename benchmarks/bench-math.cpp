@@ -3,6 +3,12 @@
 
 #include "velkor/math/lanczos-decomposition.hpp"
 #include "velkor/math/power-iteration.hpp"
+#include "velkor/math/sincos.hpp"
+
+#include <math.h>
+
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -43,6 +49,47 @@ void BM_PowerIteration(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 50);  // iterations of the power method
 }
 BENCHMARK(BM_PowerIteration)->Arg(10)->Arg(100);
+
+// Sine and cosine of one angle: the library's against the C library's, over 1024 angles in [-b, b] (b the
+// argument: 1 as joint angles often are, 4 for all quadrants) taken in turn so that nothing is hoisted out of
+// the loop (one call per iteration).
+std::vector<double> sinCosAngles(double bound) {
+  std::mt19937_64 gen(7);
+  std::uniform_real_distribution<double> dist(-bound, bound);
+  std::vector<double> angles(1024);
+  for (double& a : angles) a = dist(gen);
+  return angles;
+}
+
+void BM_SinCos(benchmark::State& state) {
+  const std::vector<double> angles = sinCosAngles(double(state.range(0)));
+  std::size_t i = 0;
+  for (auto _ : state) {
+    double s, c;
+    velkor::math::sinCos(angles[i++ & 1023], s, c);
+    benchmark::DoNotOptimize(s);
+    benchmark::DoNotOptimize(c);
+  }
+}
+BENCHMARK(BM_SinCos)->Arg(1)->Arg(4);
+
+void BM_SinCosLibm(benchmark::State& state) {
+  const std::vector<double> angles = sinCosAngles(double(state.range(0)));
+  std::size_t i = 0;
+  for (auto _ : state) {
+    double s, c;
+    const double x = angles[i++ & 1023];
+#if defined(__GLIBC__)
+    ::sincos(x, &s, &c);
+#else
+    s = std::sin(x);
+    c = std::cos(x);
+#endif
+    benchmark::DoNotOptimize(s);
+    benchmark::DoNotOptimize(c);
+  }
+}
+BENCHMARK(BM_SinCosLibm)->Arg(1)->Arg(4);
 
 }  // namespace
 

@@ -563,7 +563,7 @@ TEST(JointMimic, SpecialValuesAndRefusals) {
   mimic.calc(data, VectorXd::Constant(6, 1.0), VectorXd::Constant(6, 3.0));
   EXPECT_EQ(data.m_q_transform[0], 2.5);
   EXPECT_EQ(data.m_v_transform[0], 6.0);
-  EXPECT_EQ(boost::get<JointDataRX>(data.jdata).M.sin(), std::sin(2.5));
+  EXPECT_DOUBLE_EQ(boost::get<JointDataRX>(data.jdata).M.sin(), std::sin(2.5));  // within an ulp or two
 
   JointModelRUBZ rubz;
   rubz.setIndexes(1, 0, 0);

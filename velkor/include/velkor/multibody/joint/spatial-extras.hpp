@@ -9,6 +9,7 @@
 
 #include <Eigen/Core>
 
+#include "velkor/math/sincos.hpp"
 #include "velkor/spatial/spatial.hpp"
 
 namespace velkor {
@@ -62,14 +63,7 @@ inline void sinCos(const Scalar& a, Scalar& s, Scalar& c) {
   s = sin(a);
   c = cos(a);
 }
-inline void sinCos(const double& a, double& s, double& c) {
-#if defined(__GLIBC__)
-  ::sincos(a, &s, &c);
-#else
-  s = std::sin(a);
-  c = std::cos(a);
-#endif
-}
+inline void sinCos(const double& a, double& s, double& c) { math::sinCos(a, s, c); }
 
 /// Operations about the coordinate axis `axis` (0, 1, 2 for x, y, z): with i = axis + 1 and j = axis + 2
 /// (mod 3), the elementary rotation by (c, s) maps (v_i, v_j) to (c v_i - s v_j, s v_i + c v_j).
