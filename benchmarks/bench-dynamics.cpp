@@ -215,6 +215,38 @@ void BM_ComputeMinverseAfterAba(benchmark::State& bs) {
 }
 BENCHMARK(BM_ComputeMinverseAfterAba)->ArgNames({"humanoid"})->Arg(1)->Arg(0);
 
+// The same humanoid tree with every joint placed by a random rotation and translation: no joint takes the
+// shortcuts of axis-aligned placements, so this is the cost of the general path.
+struct RandomlyPlacedHumanoid {
+  Model model;
+  Eigen::VectorXd q, v, a, tau;
+  RandomlyPlacedHumanoid() {
+    std::srand(6);
+    buildModels::humanoidRandom(model);
+    q = Eigen::VectorXd::Random(model.nq);
+    q.segment<4>(3).normalize();
+    v = Eigen::VectorXd::Random(model.nv);
+    a = Eigen::VectorXd::Random(model.nv);
+    tau = Eigen::VectorXd::Random(model.nv);
+  }
+};
+
+void BM_RandomlyPlacedHumanoid(benchmark::State& bs) {
+  static const RandomlyPlacedHumanoid s;
+  Data data(s.model);
+  switch (bs.range(0)) {
+    case 0:
+      for (auto _ : bs) benchmark::DoNotOptimize(rnea(s.model, data, s.q, s.v, s.a).data());
+      break;
+    case 1:
+      for (auto _ : bs) benchmark::DoNotOptimize(crba(s.model, data, s.q, Convention::LOCAL).data());
+      break;
+    default:
+      for (auto _ : bs) benchmark::DoNotOptimize(aba(s.model, data, s.q, s.v, s.tau, Convention::LOCAL).data());
+  }
+}
+BENCHMARK(BM_RandomlyPlacedHumanoid)->ArgNames({"rnea0_crba1_aba2"})->Arg(0)->Arg(1)->Arg(2);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -118,6 +118,21 @@ TEST(Kinematics, AccelerationsAreTheDerivativesOfTheVelocities) {
   }
 }
 
+TEST(Kinematics, WorldMotionsAreTheLocalOnesCarriedByThePlacements) {
+  // ov and oa are accumulated along the tree on their own; they must agree with oMi acting on v and a.
+  for (const auto& c : testModels()) {
+    Data data(c.model);
+    const Eigen::VectorXd q = randomConfiguration(c.model), v = Eigen::VectorXd::Random(c.model.nv),
+                          a = Eigen::VectorXd::Random(c.model.nv);
+    forwardKinematics(c.model, data, q, v, a);
+    for (JointIndex i = 1; i < static_cast<JointIndex>(c.model.njoints); ++i) {
+      const Vector6 ov = data.oMi[i].act(data.v[i]).toVector(), oa = data.oMi[i].act(data.a[i]).toVector();
+      EXPECT_LE((data.ov[i].toVector() - ov).norm(), 1e-12 * (1 + ov.norm())) << c.name << " joint " << i;
+      EXPECT_LE((data.oa[i].toVector() - oa).norm(), 1e-12 * (1 + oa.norm())) << c.name << " joint " << i;
+    }
+  }
+}
+
 TEST(Kinematics, RefusesWrongSizesAndJointIndexes) {
   Model model;
   buildModels::manipulator(model);

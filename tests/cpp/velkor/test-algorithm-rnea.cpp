@@ -11,6 +11,7 @@
 #include "tests/cpp/velkor/dynamics-test-models.hpp"
 #include "velkor/algorithm/coriolis.hpp"
 #include "velkor/algorithm/crba.hpp"
+#include "velkor/algorithm/jacobian.hpp"
 #include "velkor/algorithm/kinematics.hpp"
 #include "velkor/algorithm/rnea.hpp"
 
@@ -129,6 +130,33 @@ TEST(RneaStaticTorque, VirtualWorkOfExternalForces) {
     double power = 0;
     for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) power += data.v[i].dot(fext[i]);
     EXPECT_NEAR(tau.dot(v), g.dot(v) - power, 1e-9 * (1.0 + std::abs(power))) << named.name;
+  }
+}
+
+TEST(RneaNewtonEuler, SumOfTheBodyEquations) {
+  // Each body's Newton-Euler equation written in the world frame from the forward kinematics, with gravity as
+  // the acceleration -g of the world: f_k = I_k (a_k - g) + v_k x* I_k v_k; the torques are the works of these
+  // forces along the joint Jacobians, tau = sum_k J_k^T f_k, plus the armature's.
+  std::srand(8);
+  for (const auto& named : dynamicsTestModels()) {
+    const Model& model = named.model;
+    Data data(model), ref(model);
+    const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Random(model.nv),
+                          a = Eigen::VectorXd::Random(model.nv);
+    const Eigen::VectorXd tau = rnea(model, data, q, v, a);
+    computeJointJacobians(model, ref, q);
+    forwardKinematics(model, ref, q, v, a);
+    Eigen::VectorXd expected = model.armature.cwiseProduct(a);
+    Data::Matrix6x Jk(6, model.nv);
+    for (JointIndex k = 1; k < JointIndex(model.njoints); ++k) {
+      const Inertia oI = ref.oMi[k].act(model.inertias[k]);
+      const Motion oa = ref.oa[k] - model.gravity;
+      const Force f = oI * oa + ref.ov[k].cross(oI * ref.ov[k]);
+      Jk.setZero();
+      getJointJacobian(model, ref, k, WORLD, Jk);
+      expected += Jk.transpose() * f.toVector();
+    }
+    EXPECT_LE((tau - expected).norm(), 1e-10 * (1.0 + expected.norm())) << named.name;
   }
 }
 

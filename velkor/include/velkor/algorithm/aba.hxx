@@ -21,6 +21,7 @@
 
 #include "velkor/algorithm/extras/articulated-body.hpp"
 #include "velkor/algorithm/extras/joint-pass.hpp"
+#include "velkor/algorithm/extras/placement-views.hpp"
 #include "velkor/algorithm/rnea.hpp"
 #include "velkor/macros.hpp"
 
@@ -285,21 +286,51 @@ struct AbaLocalPass1Step {
       const JointIndex i = jmodel.id();
       const JointIndex parent = model.parents[i];
       jmodel.calc(jdata, q, v);
-      const SE3 Mj = jdata.M;
       SE3& liMi = data.liMi[i];
-      abaCompose(model.jointPlacements[i], Mj, liMi);
-      // The world placement too, so that the accelerations without gravity below use this configuration.
-      if (parent > 0)
-        abaCompose(data.oMi[parent], liMi, data.oMi[i]);
-      else
-        data.oMi[i] = liMi;
-      const Motion vJ = abaPlainMotion<typename Data::Scalar, Data::Options>(jdata.v);
-      Motion& vi = data.v[i];
-      vi = vJ;
-      if (parent > 0) abaMotionActInvAdd(liMi, data.v[parent], vi);
-      abaCrossMotion(vi, vJ, data.a_gf[i]);
-      addMotion(data.a_gf[i], jdata.c);
+      typedef std::decay_t<decltype(jdata.M)> JointTransform;
+      if constexpr (IsRevoluteTransform<JointTransform>::value) {
+        // liMi = placement * R_k: two columns of the placement's rotation turn.
+        typedef typename Data::Scalar Scalar;
+        const Scalar origin[3] = {Scalar(0), Scalar(0), Scalar(0)};
+        placement::Axis<Scalar, IsRevoluteTransform<JointTransform>::Axis>{jdata.M.cos(), jdata.M.sin(), origin}
+            .composeAfter(model.jointPlacements[i], liMi);
+      } else {
+        const SE3 Mj = jdata.M;
+        abaCompose(model.jointPlacements[i], Mj, liMi);
+      }
+      withJointPlacementView(jdata, model.jointPlacements[i], liMi, [&](const auto& X) {
+        // The world placement too, so that the accelerations without gravity below use this configuration.
+        if (parent > 0)
+          X.composeAfter(data.oMi[parent], data.oMi[i]);
+        else
+          data.oMi[i] = liMi;
+        Motion& vi = data.v[i];
+        Motion& ci = data.a_gf[i];
+        typedef std::decay_t<decltype(jdata.v)> JointVelocity;
+        if constexpr (IsAxisRotationMotion<JointVelocity>::value) {
+          // About axis k: v_J = w e_k (angular) and the bias is zero; v_i x v_J touches two entries per half.
+          enum { k = IsAxisRotationMotion<JointVelocity>::Axis, k1 = (k + 1) % 3, k2 = (k + 2) % 3 };
+          const typename Data::Scalar w = jdata.v.angularRate();
+          if (parent > 0)
+            placement::motionActInv<false>(X, data.v[parent], vi);
+          else
+            vi.setZero();
+          vi.angular()[k] += w;
+          ci.setZero();
+          ci.linear()[k1] = vi.linear()[k2] * w;
+          ci.linear()[k2] = -vi.linear()[k1] * w;
+          ci.angular()[k1] = vi.angular()[k2] * w;
+          ci.angular()[k2] = -vi.angular()[k1] * w;
+        } else {
+          const Motion vJ = abaPlainMotion<typename Data::Scalar, Data::Options>(jdata.v);
+          vi = vJ;
+          if (parent > 0) placement::motionActInv<true>(X, data.v[parent], vi);
+          abaCrossMotion(vi, vJ, ci);
+          addMotion(ci, jdata.c);
+        }
+      });
       const auto& Y = model.inertias[i];
+      const Motion& vi = data.v[i];
       abaInertiaMatrix(Y, data.Yaba[i]);
       abaInertiaTimes(Y, vi, data.h[i]);
       data.f[i].setZero();
@@ -314,6 +345,42 @@ struct AbaLocalPass2Step {
   const Model& model;
   Data& data;
 
+  /// The step of a joint rotating about a coordinate axis, whose subspace is the unit column c: U is column c
+  /// of Y and D a scalar.
+  template <int c, typename JD>
+  VELKOR_ABA_INLINE void reduceAxisRotation(JD& jdata, JointIndex i, JointIndex parent, int iv) const {
+    typedef typename Data::Scalar S;
+    auto& Y = data.Yaba[i];
+    S* fv = data.f[i].toVector().data();
+    S U[6], UD[6];
+    for (int r = 0; r < 6; ++r) U[r] = Y.coeff(r, c);
+    const S Dinv = S(1) / (U[c] + model.armature.coeff(iv));
+    const S u = data.u.coeff(iv) - fv[c];
+    data.u.coeffRef(iv) = u;
+    jdata.Dinv.coeffRef(0, 0) = Dinv;
+    for (int r = 0; r < 6; ++r) {
+      UD[r] = U[r] * Dinv;
+      jdata.U.coeffRef(r, 0) = U[r];
+      jdata.UDinv.coeffRef(r, 0) = UD[r];
+    }
+    if (parent == 0) return;
+    // Y - U D^-1 U^T and the bias force f + (Y - U D^-1 U^T) a + U D^-1 u handed to the parent.
+    const S* a = data.a_gf[i].toVector().data();
+    S fa[6];
+    for (int r = 0; r < 6; ++r) fa[r] = fv[r] + UD[r] * u;
+    for (int k = 0; k < 6; ++k)
+      for (int r = 0; r < 6; ++r) {
+        const S y = Y.coeff(r, k) - UD[r] * U[k];
+        Y.coeffRef(r, k) = y;
+        fa[r] += y * a[k];
+      }
+    for (int r = 0; r < 6; ++r) fv[r] = fa[r];
+    withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i], [&](const auto& X) {
+      placement::inertiaTransportAdd(X, Y, data.Yaba[parent]);
+      placement::forceActAdd(X, data.f[i], data.f[parent]);
+    });
+  }
+
   template <typename JM, typename JD>
   void operator()(const JM& jmodel, JD& jdata) const {
     if constexpr (IsMimicJoint<JM>::value) {
@@ -324,6 +391,11 @@ struct AbaLocalPass2Step {
       const JointIndex i = jmodel.id();
       const JointIndex parent = model.parents[i];
       const int iv = jmodel.idx_v(), nv = jmodel.nv();
+      typedef typename JointTransformOf<JD>::type JointTransform;
+      if constexpr (IsRevoluteTransform<JointTransform>::value) {
+        reduceAxisRotation<IsRevoluteTransform<JointTransform>::Axis + 3>(jdata, i, parent, iv);
+        return;
+      }
       abaShapeJointBlocks(jdata, nv);
       auto& Y = data.Yaba[i];
       auto& f = data.f[i];
@@ -352,8 +424,10 @@ struct AbaLocalPass2Step {
       }
       abaReduceAndHandOver<NV>(jdata, Y, f, uj, data.a_gf[i], parent);
       if (parent == 0) return;
-      se3ActOnArticulatedInertiaAdd(data.liMi[i], Y, data.Yaba[parent]);
-      abaForceActAdd(data.liMi[i], f, data.f[parent]);
+      withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i], [&](const auto& X) {
+        placement::inertiaTransportAdd(X, Y, data.Yaba[parent]);
+        placement::forceActAdd(X, f, data.f[parent]);
+      });
     }
   }
 };
@@ -373,7 +447,8 @@ struct AbaLocalPass3Step {
       const JointIndex parent = model.parents[i];
       const int iv = jmodel.idx_v(), nv = jmodel.nv();
       auto& ai = data.a_gf[i];
-      abaMotionActInvAdd(data.liMi[i], data.a_gf[parent], ai);
+      withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i],
+                             [&](const auto& X) { placement::motionActInv<true>(X, data.a_gf[parent], ai); });
       auto ddq = jointSegment<NV>(data.ddq, iv, nv);
       abaJointAcceleration<NV>(jdata, jointSegment<NV>(data.u, iv, nv), ai, ddq);
       if constexpr (NV == Eigen::Dynamic)
@@ -389,6 +464,20 @@ struct AbaLocalPass3Step {
       abaInertiaTimes(model.inertias[i], ai, data.f[i]);
       abaCrossForceAdd(data.v[i], data.h[i], data.f[i]);
     }
+  }
+};
+
+/// f_parent += liMi f_i, leaves first: every body's force completed with its subtree's.
+template <typename Model, typename Data>
+struct AbaLocalForceCarryStep {
+  const Model& model;
+  Data& data;
+
+  template <typename JM, typename JD>
+  void operator()(const JM& jmodel, JD& jdata) const {
+    const JointIndex i = jmodel.id();
+    withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i],
+                           [&](const auto& X) { placement::forceActAdd(X, data.f[i], data.f[model.parents[i]]); });
   }
 };
 
@@ -411,8 +500,9 @@ inline const typename DataTpl<S, O, JC>::VectorXs& abaLocalPasses(const ModelTpl
     visitJointPass(model.joints[i], data.joints[i], pass2);
   AbaLocalPass3Step<Model, Data> pass3{model, data};
   for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) visitJointPass(model.joints[i], data.joints[i], pass3);
+  AbaLocalForceCarryStep<Model, Data> carry{model, data};
   for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
-    abaForceActAdd(data.liMi[i], data.f[i], data.f[model.parents[i]]);
+    visitJointPass(model.joints[i], data.joints[i], carry);
   return data.ddq;
 }
 

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "velkor/algorithm/extras/joint-pass.hpp"
+#include "velkor/algorithm/extras/placement-views.hpp"
 #include "velkor/macros.hpp"
 
 namespace velkor {
@@ -140,13 +141,6 @@ VELKOR_MOTION_OPS_INLINE void composePlacements(const SE3Tpl<S, O>& A, const SE3
 }
 
 template <typename T>
-struct IsRevoluteTransform : std::false_type {};
-template <typename S, int O, int axis>
-struct IsRevoluteTransform<TransformRevoluteTpl<S, O, axis>> : std::true_type {
-  enum { Axis = axis };
-};
-
-template <typename T>
 struct IsRevoluteMotion : std::false_type {};
 template <typename S, int O, int axis>
 struct IsRevoluteMotion<MotionRevoluteTpl<S, O, axis>> : std::true_type {
@@ -173,7 +167,144 @@ VELKOR_MOTION_OPS_INLINE void composeJointPlacement(const SE3Tpl<S, O>& P, const
   }
 }
 
+/// out = X for the axis view of a joint's placement in its parent: the elementary rotation by (c, s) about K
+/// and the translation, as composeJointPlacement writes them for a pure-translation joint placement.
+template <typename S, int O, int K>
+VELKOR_MOTION_OPS_INLINE void writeAxisPlacement(const placement::Axis<S, K>& X, SE3Tpl<S, O>& out) {
+  enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
+  auto& R = out.rotation();
+  R(K, K) = S(1);
+  R(i1, K) = S(0);
+  R(i2, K) = S(0);
+  R(K, i1) = S(0);
+  R(K, i2) = S(0);
+  R(i1, i1) = X.c;
+  R(i2, i1) = X.s;
+  R(i1, i2) = -X.s;
+  R(i2, i2) = X.c;
+  S* p = out.translation().data();
+  p[0] = X.t[0];
+  p[1] = X.t[1];
+  p[2] = X.t[2];
+}
+
+/// out = x for six coefficients, written out (a loop of copies may become a block copy, slow at this size).
+template <typename S, int O>
+VELKOR_MOTION_OPS_INLINE void store6(const S* x, MotionTpl<S, O>& out) {
+  S* y = out.toVector().data();
+  y[0] = x[0];
+  y[1] = x[1];
+  y[2] = x[2];
+  y[3] = x[3];
+  y[4] = x[4];
+  y[5] = x[5];
+}
+
 }  // namespace motion_ops
+
+/// One joint rotating about the coordinate axis K whose placement in its parent is a pure translation, through
+/// the axis view of liMi. The world quantities are carried from the parent's along the joint's world subspace
+/// oS = oMi S: ov_i = ov_p + w oS and oa_i = oa_p + a_J oS + ov_p x (w oS) (the placement keeps cross
+/// products, and oS x oS = 0), which spares the full transports of v_i and a_i.
+template <int Level, int K, typename Model, typename Data, typename JD, typename TA>
+VELKOR_MOTION_OPS_INLINE void forwardKinematicsAxisBody(const Model& model, Data& data, const JointIndex i,
+                                                        const JD& jd, const TA* a, const int idx_v) {
+  typedef typename Model::Scalar S;
+  enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
+  // Straight-line code on the coefficients: every result is computed from the parent's quantities before the
+  // first store, and nothing goes through a loop the compiler could turn into a block copy.
+  const JointIndex parent = model.parents[i];
+  const placement::Axis<S, K> X{jd.M.cos(), jd.M.sin(), model.jointPlacements[i].translation().data()};
+  const S c = X.c, s = X.s;
+  const S* t = X.t;
+  // oMi = oMp liMi (oMi[0] is the identity, which this reproduces exactly).
+  const auto& Rp = data.oMi[parent].rotation();
+  const S* pp = data.oMi[parent].translation().data();
+  S Ro[3][3], po[3];
+#pragma GCC unroll 3
+  for (int r = 0; r < 3; ++r) {
+    const S rk = Rp.coeff(r, K), r1 = Rp.coeff(r, i1), r2 = Rp.coeff(r, i2);
+    Ro[r][K] = rk;
+    Ro[r][i1] = c * r1 + s * r2;
+    Ro[r][i2] = c * r2 - s * r1;
+    po[r] = pp[r] + Rp.coeff(r, 0) * t[0] + Rp.coeff(r, 1) * t[1] + Rp.coeff(r, 2) * t[2];
+  }
+  S vi[6], ov[6], ai[6], oa[6];
+  if constexpr (Level >= 1) {
+    const S w = jd.v.angularRate();
+    const S* ovp = data.ov[parent].toVector().data();
+    // v_i = X^-1 v_p + w e_K (v_0 = 0).
+    if (parent > 0) {
+      const S* vp = data.v[parent].toVector().data();
+      const S lin[3] = {vp[0] - (t[1] * vp[5] - t[2] * vp[4]), vp[1] - (t[2] * vp[3] - t[0] * vp[5]),
+                        vp[2] - (t[0] * vp[4] - t[1] * vp[3])};
+      X.rotT(lin, vi);
+      X.rotT(vp + 3, vi + 3);
+    } else {
+      vi[0] = vi[1] = vi[2] = vi[3] = vi[4] = vi[5] = S(0);
+    }
+    vi[3 + K] += w;
+    // The joint's subspace in the world: oS = (po x Ro(:, K), Ro(:, K)); ov_i = ov_p + w oS.
+    const S os[6] = {po[1] * Ro[2][K] - po[2] * Ro[1][K], po[2] * Ro[0][K] - po[0] * Ro[2][K],
+                     po[0] * Ro[1][K] - po[1] * Ro[0][K], Ro[0][K], Ro[1][K], Ro[2][K]};
+#pragma GCC unroll 6
+    for (int k = 0; k < 6; ++k) ov[k] = ovp[k] + w * os[k];
+    if constexpr (Level >= 2) {
+      const S aj = (*a)[idx_v];
+      // a_i = X^-1 a_p + a_J e_K + v_i x (w e_K) (a_0 = 0).
+      if (parent > 0) {
+        const S* ap = data.a[parent].toVector().data();
+        const S lin[3] = {ap[0] - (t[1] * ap[5] - t[2] * ap[4]), ap[1] - (t[2] * ap[3] - t[0] * ap[5]),
+                          ap[2] - (t[0] * ap[4] - t[1] * ap[3])};
+        X.rotT(lin, ai);
+        X.rotT(ap + 3, ai + 3);
+      } else {
+        ai[0] = ai[1] = ai[2] = ai[3] = ai[4] = ai[5] = S(0);
+      }
+      ai[3 + K] += aj;
+      ai[i1] += vi[i2] * w;
+      ai[i2] -= vi[i1] * w;
+      ai[3 + i1] += vi[3 + i2] * w;
+      ai[3 + i2] -= vi[3 + i1] * w;
+      // oa_i = oa_p + a_J oS + ov_p x (w oS): (wp x vs + vp x ws, wp x ws) for w oS = (vs, ws).
+      const S* oap = data.oa[parent].toVector().data();
+      const S vs[3] = {w * os[0], w * os[1], w * os[2]};
+      const S ws[3] = {w * os[3], w * os[4], w * os[5]};
+      oa[0] = oap[0] + aj * os[0] + (ovp[4] * vs[2] - ovp[5] * vs[1]) + (ovp[1] * ws[2] - ovp[2] * ws[1]);
+      oa[1] = oap[1] + aj * os[1] + (ovp[5] * vs[0] - ovp[3] * vs[2]) + (ovp[2] * ws[0] - ovp[0] * ws[2]);
+      oa[2] = oap[2] + aj * os[2] + (ovp[3] * vs[1] - ovp[4] * vs[0]) + (ovp[0] * ws[1] - ovp[1] * ws[0]);
+      oa[3] = oap[3] + aj * os[3] + (ovp[4] * ws[2] - ovp[5] * ws[1]);
+      oa[4] = oap[4] + aj * os[4] + (ovp[5] * ws[0] - ovp[3] * ws[2]);
+      oa[5] = oap[5] + aj * os[5] + (ovp[3] * ws[1] - ovp[4] * ws[0]);
+    }
+  }
+  // The stores.
+  motion_ops::writeAxisPlacement(X, data.liMi[i]);
+  {
+    auto& R = data.oMi[i].rotation();
+    S* p = data.oMi[i].translation().data();
+    R(0, 0) = Ro[0][0];
+    R(1, 0) = Ro[1][0];
+    R(2, 0) = Ro[2][0];
+    R(0, 1) = Ro[0][1];
+    R(1, 1) = Ro[1][1];
+    R(2, 1) = Ro[2][1];
+    R(0, 2) = Ro[0][2];
+    R(1, 2) = Ro[1][2];
+    R(2, 2) = Ro[2][2];
+    p[0] = po[0];
+    p[1] = po[1];
+    p[2] = po[2];
+  }
+  if constexpr (Level >= 1) {
+    motion_ops::store6(vi, data.v[i]);
+    motion_ops::store6(ov, data.ov[i]);
+  }
+  if constexpr (Level >= 2) {
+    motion_ops::store6(ai, data.a[i]);
+    motion_ops::store6(oa, data.oa[i]);
+  }
+}
 
 /// One joint of the forward kinematics of a kind with its own coordinates (not a mimic, not a composite),
 /// once its calc has run: liMi and oMi; then v and ov at level 1; then a and oa at level 2, as
@@ -182,6 +313,14 @@ template <int Level, typename Model, typename Data, typename JD, typename TA>
 VELKOR_MOTION_OPS_INLINE void forwardKinematicsBody(const Model& model, Data& data, const JointIndex i, const JD& jd,
                                                     const TA* a, const int idx_v) {
   typedef typename Model::Motion Motion;
+  if constexpr (IsRevoluteTransform<std::decay_t<decltype(jd.M)>>::value &&
+                motion_ops::IsRevoluteMotion<std::decay_t<decltype(jd.v)>>::value) {
+    if (placement::isPureTranslation(model.jointPlacements[i])) {
+      forwardKinematicsAxisBody<Level, IsRevoluteTransform<std::decay_t<decltype(jd.M)>>::Axis>(model, data, i, jd,
+                                                                                               a, idx_v);
+      return;
+    }
+  }
   const JointIndex parent = model.parents[i];
   auto& liMi = data.liMi[i];
   auto& oMi = data.oMi[i];

@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "velkor/algorithm/extras/joint-pass.hpp"
+#include "velkor/algorithm/extras/placement-views.hpp"
 #include "velkor/algorithm/kinematics.hpp"
 #include "velkor/macros.hpp"
 
@@ -21,25 +22,6 @@ namespace internal {
 #define VELKOR_RNEA_INLINE inline __attribute__((always_inline))
 namespace rnea_ops {
 
-/// acc += M f for a force f: (R f, R n + p x R f).
-template <typename S, int O>
-VELKOR_RNEA_INLINE void forceActAdd(const SE3Tpl<S, O>& M, const ForceTpl<S, O>& f, ForceTpl<S, O>& acc) {
-  const auto& R = M.rotation();
-  const auto& p = M.translation();
-  const S* x = f.toVector().data();
-  S* y = acc.toVector().data();
-  S rf[3], rn[3];
-  for (int k = 0; k < 3; ++k) {
-    rf[k] = R(k, 0) * x[0] + R(k, 1) * x[1] + R(k, 2) * x[2];
-    rn[k] = R(k, 0) * x[3] + R(k, 1) * x[4] + R(k, 2) * x[5];
-  }
-  y[0] += rf[0];
-  y[1] += rf[1];
-  y[2] += rf[2];
-  y[3] += rn[0] + p[1] * rf[2] - p[2] * rf[1];
-  y[4] += rn[1] + p[2] * rf[0] - p[0] * rf[2];
-  y[5] += rn[2] + p[0] * rf[1] - p[1] * rf[0];
-}
 /// f = I v: (m (v - c x w), I_C w + c x f_linear); the rotational inertia is stored xx, xy, yy, xz, yz, zz.
 template <typename S, int O>
 VELKOR_RNEA_INLINE void inertiaMult(const InertiaTpl<S, O>& I, const MotionTpl<S, O>& v, ForceTpl<S, O>& f) {
@@ -71,19 +53,19 @@ VELKOR_RNEA_INLINE void motionCrossForceAdd(const MotionTpl<S, O>& v, const Forc
 
 }  // namespace rnea_ops
 
-/// The kinematic part of the forward pass of body i, once the joint's calc has run: jdata is the concrete
-/// joint data holding S, M, v and c; the joint's acceleration is the segment [idx_v, idx_v + nv) of a, times
-/// `scaling` when Scaled (a mimic joint).
+/// The forward pass of body i once the joint's calc has run and liMi is written: jdata is the concrete joint
+/// data holding S, M, v and c; the joint's acceleration is the segment [idx_v, idx_v + nv) of a, times
+/// `scaling` when Scaled (a mimic joint); `actInv(m, out)` writes out = liMi^-1 m through whichever view of
+/// liMi the caller picked.
 template <bool WithVelocity, bool WithAcceleration, bool Scaled, typename Model, typename Data, typename JD,
-          typename TA>
-VELKOR_RNEA_INLINE void rneaForwardBody(const Model& model, Data& data, JointIndex i, const JD& jdata, const TA& a,
-                                        int idx_v, int nv, const typename Model::Scalar& scaling) {
+          typename TA, typename ActInv>
+VELKOR_RNEA_INLINE void rneaForwardKinematics(const Model& model, Data& data, JointIndex i, const JD& jdata,
+                                              const TA& a, int idx_v, int nv, const typename Model::Scalar& scaling,
+                                              const ActInv& actInv) {
   typedef typename Model::Motion Motion;
   const JointIndex parent = model.parents[i];
-  motion_ops::composeJointPlacement(model.jointPlacements[i], jdata.M, data.liMi[i]);
-  const auto& liMi = data.liMi[i];
   Motion& ai = data.a_gf[i];
-  motion_ops::motionActInv(liMi, data.a_gf[parent], ai);
+  actInv(data.a_gf[parent], ai);
   if constexpr (WithAcceleration) {
     enum { NV = JointDataNV<JD>::value };
     if constexpr (Scaled)
@@ -99,7 +81,7 @@ VELKOR_RNEA_INLINE void rneaForwardBody(const Model& model, Data& data, JointInd
     const typename Model::Scalar w = jdata.v.angularRate();
     Motion& vi = data.v[i];
     if (parent > 0)
-      motion_ops::motionActInv(liMi, data.v[parent], vi);
+      actInv(data.v[parent], vi);
     else
       vi.setZero();
     vi.angular()[k] += w;
@@ -115,7 +97,7 @@ VELKOR_RNEA_INLINE void rneaForwardBody(const Model& model, Data& data, JointInd
     addMotion(vj, jdata.v);
     Motion& vi = data.v[i];
     if (parent > 0) {
-      motion_ops::motionActInv(liMi, data.v[parent], vi);
+      actInv(data.v[parent], vi);
       vi += vj;
     } else {
       vi = vj;
@@ -130,6 +112,37 @@ VELKOR_RNEA_INLINE void rneaForwardBody(const Model& model, Data& data, JointInd
     data.h[i].setZero();
     rnea_ops::inertiaMult(I, ai, data.f[i]);
   }
+}
+
+/// The forward pass of body i: liMi, then the kinematic and force terms. A rotation about a coordinate axis
+/// whose placement in its parent is a pure translation goes through the axis view of liMi.
+template <bool WithVelocity, bool WithAcceleration, bool Scaled, typename Model, typename Data, typename JD,
+          typename TA>
+VELKOR_RNEA_INLINE void rneaForwardBody(const Model& model, Data& data, JointIndex i, const JD& jdata, const TA& a,
+                                        int idx_v, int nv, const typename Model::Scalar& scaling) {
+  typedef typename Model::Motion Motion;
+  typedef std::decay_t<decltype(jdata.M)> Transform;
+  if constexpr (IsRevoluteTransform<Transform>::value) {
+    const auto& Jp = model.jointPlacements[i];
+    if (placement::isPureTranslation(Jp)) {
+      const placement::Axis<typename Model::Scalar, IsRevoluteTransform<Transform>::Axis> X{
+          jdata.M.cos(), jdata.M.sin(), Jp.translation().data()};
+      motion_ops::writeAxisPlacement(X, data.liMi[i]);
+      rneaForwardKinematics<WithVelocity, WithAcceleration, Scaled>(
+          model, data, i, jdata, a, idx_v, nv, scaling,
+          [&X](const Motion& m, Motion& out) __attribute__((always_inline)) {
+            placement::motionActInv<false>(X, m, out);
+          });
+      return;
+    }
+  }
+  motion_ops::composeJointPlacement(model.jointPlacements[i], jdata.M, data.liMi[i]);
+  const auto& liMi = data.liMi[i];
+  rneaForwardKinematics<WithVelocity, WithAcceleration, Scaled>(
+      model, data, i, jdata, a, idx_v, nv, scaling,
+      [&liMi](const Motion& m, Motion& out) __attribute__((always_inline)) {
+        motion_ops::motionActInv(liMi, m, out);
+      });
 }
 
 /// Forward pass of joint i. WithVelocity: the velocity products enter (else v = 0); WithAcceleration: the
@@ -183,7 +196,10 @@ struct RneaBackwardStep {
       jointSegment<NV>(tau, jmodel.idx_v(), jmodel.nv()) = jdata.S.transpose() * data.f[i];
     }
     const JointIndex parent = model.parents[i];
-    if (parent > 0) rnea_ops::forceActAdd(data.liMi[i], data.f[i], data.f[parent]);
+    if (parent == 0) return;
+    // A rotation about a coordinate axis still holds its sine and cosine in jdata.M from the forward pass.
+    withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i],
+                           [&](const auto& X) { placement::forceActAdd(X, data.f[i], data.f[parent]); });
   }
 };
 

@@ -1,0 +1,259 @@
+#pragma once
+// Two views of the placement X = (R, t) of a joint frame in its parent's, for the spatial operations of the
+// recursive passes:
+// - Dense: any placement, through its 3x3 rotation;
+// - Axis<K>: a joint rotating about the coordinate axis K whose placement in its parent is a pure translation
+//   (the common case of robots described joint by joint along their axes). R is then the elementary rotation
+//   by (cos, sin) about K and a product with it costs four multiplications instead of nine.
+// The operations below are written once over a view; a recursive pass picks the view per joint with
+// withJointPlacementView. Motions and forces are stored linear part first.
+
+#include <type_traits>
+
+#include "velkor/algorithm/extras/articulated-body.hpp"
+#include "velkor/multibody/joint/joint-revolute.hpp"
+#include "velkor/spatial/se3.hpp"
+
+#if defined(__GNUC__)
+#define VELKOR_VIEW_INLINE inline __attribute__((always_inline))
+#else
+#define VELKOR_VIEW_INLINE inline
+#endif
+
+namespace velkor {
+namespace internal {
+
+template <typename T>
+struct IsRevoluteTransform : std::false_type {};
+template <typename S, int O, int axis>
+struct IsRevoluteTransform<TransformRevoluteTpl<S, O, axis>> : std::true_type {
+  enum { Axis = axis };
+};
+
+/// A joint velocity about a coordinate axis (the velocity of the kinds whose placement is a TransformRevoluteTpl).
+template <typename T>
+struct IsAxisRotationMotion : std::false_type {};
+template <typename S, int O, int axis>
+struct IsAxisRotationMotion<MotionRevoluteTpl<S, O, axis>> : std::true_type {
+  enum { Axis = axis };
+};
+
+namespace placement {
+
+/// Any placement, through its rotation matrix and translation.
+template <typename S, int O>
+struct Dense {
+  const Eigen::Matrix<S, 3, 3, O>& R;
+  const S* t;
+
+  explicit Dense(const SE3Tpl<S, O>& M) : R(M.rotation()), t(M.translation().data()) {}
+
+  /// y = R x.
+  VELKOR_VIEW_INLINE void rot(const S* x, S* y) const {
+    for (int r = 0; r < 3; ++r) y[r] = R.coeff(r, 0) * x[0] + R.coeff(r, 1) * x[1] + R.coeff(r, 2) * x[2];
+  }
+  /// y = R^T x.
+  VELKOR_VIEW_INLINE void rotT(const S* x, S* y) const {
+    for (int c = 0; c < 3; ++c) y[c] = R.coeff(0, c) * x[0] + R.coeff(1, c) * x[1] + R.coeff(2, c) * x[2];
+  }
+  /// out = P X.
+  VELKOR_VIEW_INLINE void composeAfter(const SE3Tpl<S, O>& P, SE3Tpl<S, O>& out) const {
+    const auto& Rp = P.rotation();
+    auto& Ro = out.rotation();
+    for (int c = 0; c < 3; ++c)
+      for (int r = 0; r < 3; ++r)
+        Ro.coeffRef(r, c) = Rp.coeff(r, 0) * R.coeff(0, c) + Rp.coeff(r, 1) * R.coeff(1, c) + Rp.coeff(r, 2) * R.coeff(2, c);
+    S* po = out.translation().data();
+    const S* pp = P.translation().data();
+    for (int r = 0; r < 3; ++r) po[r] = pp[r] + Rp.coeff(r, 0) * t[0] + Rp.coeff(r, 1) * t[1] + Rp.coeff(r, 2) * t[2];
+  }
+};
+
+/// A rotation by (c, s) about the coordinate axis K followed by the translation t: X = (R_K, t).
+template <typename S, int K>
+struct Axis {
+  enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
+  S c, s;
+  const S* t;
+
+  VELKOR_VIEW_INLINE void rot(const S* x, S* y) const {
+    y[K] = x[K];
+    y[i1] = c * x[i1] - s * x[i2];
+    y[i2] = s * x[i1] + c * x[i2];
+  }
+  VELKOR_VIEW_INLINE void rotT(const S* x, S* y) const {
+    y[K] = x[K];
+    y[i1] = c * x[i1] + s * x[i2];
+    y[i2] = c * x[i2] - s * x[i1];
+  }
+  /// out = P X: two columns of P's rotation turn, the translation moves by P's rotation of t.
+  template <int O>
+  VELKOR_VIEW_INLINE void composeAfter(const SE3Tpl<S, O>& P, SE3Tpl<S, O>& out) const {
+    const auto& Rp = P.rotation();
+    auto& Ro = out.rotation();
+    for (int r = 0; r < 3; ++r) {
+      Ro.coeffRef(r, K) = Rp.coeff(r, K);
+      Ro.coeffRef(r, i1) = c * Rp.coeff(r, i1) + s * Rp.coeff(r, i2);
+      Ro.coeffRef(r, i2) = c * Rp.coeff(r, i2) - s * Rp.coeff(r, i1);
+    }
+    S* po = out.translation().data();
+    const S* pp = P.translation().data();
+    for (int r = 0; r < 3; ++r) po[r] = pp[r] + Rp.coeff(r, 0) * t[0] + Rp.coeff(r, 1) * t[1] + Rp.coeff(r, 2) * t[2];
+  }
+};
+
+/// True when M has no rotation at all (exactly the identity matrix).
+template <typename S, int O>
+VELKOR_VIEW_INLINE bool isPureTranslation(const SE3Tpl<S, O>& M) {
+  const auto& R = M.rotation();
+  return R.coeff(0, 0) == S(1) && R.coeff(1, 1) == S(1) && R.coeff(2, 2) == S(1) && R.coeff(1, 0) == S(0) &&
+         R.coeff(2, 0) == S(0) && R.coeff(0, 1) == S(0) && R.coeff(2, 1) == S(0) && R.coeff(0, 2) == S(0) &&
+         R.coeff(1, 2) == S(0);
+}
+
+/// out = X^-1 m (Add: out += X^-1 m) for a motion m: (R^T (v - t x w), R^T w).
+template <bool Add, typename View, typename S, int O>
+VELKOR_VIEW_INLINE void motionActInv(const View& X, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {
+  const S* x = m.toVector().data();
+  const S* t = X.t;
+  const S lin[3] = {x[0] - (t[1] * x[5] - t[2] * x[4]), x[1] - (t[2] * x[3] - t[0] * x[5]),
+                    x[2] - (t[0] * x[4] - t[1] * x[3])};
+  S rl[3], ra[3];
+  X.rotT(lin, rl);
+  X.rotT(x + 3, ra);
+  S* o = out.toVector().data();
+  for (int k = 0; k < 3; ++k) {
+    if (Add) {
+      o[k] += rl[k];
+      o[k + 3] += ra[k];
+    } else {
+      o[k] = rl[k];
+      o[k + 3] = ra[k];
+    }
+  }
+}
+
+/// out = X m for a motion m: (R v + t x R w, R w).
+template <typename View, typename S, int O>
+VELKOR_VIEW_INLINE void motionAct(const View& X, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {
+  const S* x = m.toVector().data();
+  const S* t = X.t;
+  S rl[3], ra[3];
+  X.rot(x, rl);
+  X.rot(x + 3, ra);
+  S* o = out.toVector().data();
+  o[0] = rl[0] + (t[1] * ra[2] - t[2] * ra[1]);
+  o[1] = rl[1] + (t[2] * ra[0] - t[0] * ra[2]);
+  o[2] = rl[2] + (t[0] * ra[1] - t[1] * ra[0]);
+  o[3] = ra[0];
+  o[4] = ra[1];
+  o[5] = ra[2];
+}
+
+/// out += X f for a force f: (R f, R n + t x R f).
+template <typename View, typename S, int O>
+VELKOR_VIEW_INLINE void forceActAdd(const View& X, const ForceTpl<S, O>& f, ForceTpl<S, O>& out) {
+  const S* x = f.toVector().data();
+  const S* t = X.t;
+  S rf[3], rn[3];
+  X.rot(x, rf);
+  X.rot(x + 3, rn);
+  S* o = out.toVector().data();
+  o[0] += rf[0];
+  o[1] += rf[1];
+  o[2] += rf[2];
+  o[3] += rn[0] + (t[1] * rf[2] - t[2] * rf[1]);
+  o[4] += rn[1] + (t[2] * rf[0] - t[0] * rf[2]);
+  o[5] += rn[2] + (t[0] * rf[1] - t[1] * rf[0]);
+}
+
+/// Z += X* Y X^-1 for a symmetric 6x6 Y = (A B; B^T D) in the joint's frame: with A' = R A R^T,
+/// B' = R B R^T, D' = R D R^T and T = [t]x, the blocks are A', B' - A' T and D' + T (B' - A' T) - B'^T T.
+/// Only Y's upper triangle is read; Z is written symmetric.
+template <typename S, int O, typename M6>
+VELKOR_VIEW_INLINE void inertiaTransportAdd(const Dense<S, O>& X, const M6& Y, M6& Z) {
+  ab::se3ActOnArticulatedInertiaAdd(SE3Tpl<S, O>(X.R, Eigen::Matrix<S, 3, 1, O>(X.t[0], X.t[1], X.t[2])), Y, Z);
+}
+template <typename S, int K, typename M6>
+VELKOR_VIEW_INLINE void inertiaTransportAdd(const Axis<S, K>& X, const M6& Y, M6& Z) {
+  // Rotate the three blocks: M' = R M R^T as rot() of the columns of M, then rot() of the rows of R M.
+  S A[3][3], B[3][3], D[3][3];
+  {
+    S PA[3][3], PB[3][3], PD[3][3];  // columns of R A, R B, R D
+    for (int c = 0; c < 3; ++c) {
+      S a[3], b[3], d[3];
+      for (int r = 0; r < 3; ++r) {
+        a[r] = r <= c ? Y.coeff(r, c) : Y.coeff(c, r);
+        b[r] = Y.coeff(r, c + 3);
+        d[r] = r <= c ? Y.coeff(r + 3, c + 3) : Y.coeff(c + 3, r + 3);
+      }
+      X.rot(a, PA[c]);
+      X.rot(b, PB[c]);
+      X.rot(d, PD[c]);
+    }
+    for (int r = 0; r < 3; ++r) {
+      const S ra[3] = {PA[0][r], PA[1][r], PA[2][r]};
+      const S rb[3] = {PB[0][r], PB[1][r], PB[2][r]};
+      const S rd[3] = {PD[0][r], PD[1][r], PD[2][r]};
+      X.rot(ra, A[r]);
+      X.rot(rb, B[r]);
+      X.rot(rd, D[r]);
+    }
+  }
+  const S* t = X.t;
+  // E = B' - A' T, the top-right block.
+  S E[3][3];
+  for (int r = 0; r < 3; ++r) {
+    E[r][0] = B[r][0] - (A[r][1] * t[2] - A[r][2] * t[1]);
+    E[r][1] = B[r][1] - (A[r][2] * t[0] - A[r][0] * t[2]);
+    E[r][2] = B[r][2] - (A[r][0] * t[1] - A[r][1] * t[0]);
+  }
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      Z.coeffRef(r + 3, c) += E[c][r];
+      Z.coeffRef(c, r + 3) += E[c][r];
+    }
+  // Bottom-right, upper triangle: D' + (T E)(r, c) - (B'^T T)(r, c).
+  for (int r = 0; r < 3; ++r)
+    for (int c = r; c < 3; ++c) {
+      const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
+      const S te = t[r1] * E[r2][c] - t[r2] * E[r1][c];
+      const S bt = B[c1][r] * t[c2] - B[c2][r] * t[c1];
+      const S a = A[r][c], d = D[r][c] + te - bt;
+      Z.coeffRef(r, c) += a;
+      Z.coeffRef(r + 3, c + 3) += d;
+      if (c != r) {
+        Z.coeffRef(c, r) += a;
+        Z.coeffRef(c + 3, r + 3) += d;
+      }
+    }
+}
+
+}  // namespace placement
+
+/// Runs body(view) with the axis view of joint i's placement in its parent when the joint rotates about a
+/// coordinate axis and its placement `Jp` is a pure translation, with the dense view of liMi otherwise.
+template <typename JD, typename = void>
+struct JointTransformOf {
+  typedef void type;
+};
+template <typename JD>
+struct JointTransformOf<JD, std::void_t<decltype(std::declval<const JD&>().M)>> {
+  typedef std::decay_t<decltype(std::declval<const JD&>().M)> type;
+};
+
+template <typename JD, typename S, int O, typename Body>
+VELKOR_VIEW_INLINE void withJointPlacementView(const JD& jd, const SE3Tpl<S, O>& Jp, const SE3Tpl<S, O>& liMi,
+                                               Body&& body) {
+  typedef typename JointTransformOf<JD>::type Transform;
+  if constexpr (IsRevoluteTransform<Transform>::value) {
+    if (placement::isPureTranslation(Jp)) {
+      body(placement::Axis<S, IsRevoluteTransform<Transform>::Axis>{jd.M.cos(), jd.M.sin(), Jp.translation().data()});
+      return;
+    }
+  }
+  body(placement::Dense<S, O>(liMi));
+}
+
+}  // namespace internal
+}  // namespace velkor
