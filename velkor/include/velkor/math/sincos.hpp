@@ -12,9 +12,9 @@
 //
 // Accuracy: up to |x| = kSinCosReducedBound (k <= 63662 < 2^16) the reduction error is below 2^-56 of r even
 // at the doubles closest to a multiple of pi/2 (the worst below 1e5 is 29 pi/2 ~ 45.553093477052, where
-// |r| ~ 6.2e-19), found by scanning every k up to 2^16 with exact rationals. The series are the Taylor
-// series of sin up to r^17 and of cos up to r^16, whose truncation errors on |r| <= pi/4 are below 2^-58
-// relative; the last additions are arranged so that the results stay within one ulp of the true values.
+// |r| ~ 6.2e-19), found by scanning every k up to 2^16 with exact rationals. The polynomials (sin to r^13,
+// cos to r^14) are minimax fits whose errors on |r| <= pi/4 are below 2^-58 relative; the last additions
+// are arranged so that the results stay within one ulp of the true values.
 // Beyond the bound, and for NaN and infinities, the C library computes the result (NaN in gives NaN out,
 // an infinity gives NaN). Only plain IEEE double additions and products are used: no fused multiply-add,
 // no tables, no branch but the range check (the quadrant is applied with bit operations). The exact-error
@@ -89,17 +89,17 @@ inline void sinCos(double x, double& s, double& c) {
   const double z2 = z * z;
   const double z4 = z2 * z2;
   const double hz = 0.5 * z;
-  // sin r = r + r^3 ps(z), the coefficients being (-1)^n / (2n+1)! rounded to double, n = 1..8.
-  const double ps01 = -0x1.5555555555555p-3 + z * 0x1.1111111111111p-7;
-  const double ps23 = -0x1.a01a01a01a01ap-13 + z * 0x1.71de3a556c734p-19;
-  const double ps45 = -0x1.ae64567f544e4p-26 + z * 0x1.6124613a86d09p-33;
-  const double ps67 = -0x1.ae7f3e733b81fp-41 + z * 0x1.952c77030ad4ap-49;
-  const double ps = (ps01 + z2 * ps23) + z4 * (ps45 + z2 * ps67);
-  // cos r = 1 - z/2 + z^2 pc(z), the coefficients being (-1)^n / (2n)! rounded to double, n = 2..8.
-  const double pc01 = 0x1.5555555555555p-5 + z * -0x1.6c16c16c16c17p-10;
-  const double pc23 = 0x1.a01a01a01a01ap-16 + z * -0x1.27e4fb7789f5cp-22;
-  const double pc45 = 0x1.1eed8eff8d898p-29 + z * -0x1.93974a8c07c9dp-37;
-  const double pc = (pc01 + z2 * pc23) + z4 * (pc45 + z2 * 0x1.ae7f3e733b81fp-45);
+  // sin r = r + r^3 ps(z) and cos r = 1 - z/2 + z^2 pc(z) with ps and pc of degree 5: minimax fits on
+  // |r| <= pi/4 whose errors stay below 2^-58 relative (two terms fewer each than the Taylor series of the
+  // same accuracy).
+  const double ps01 = -0x1.5555555555549p-3 + z * 0x1.111111110f8a6p-7;
+  const double ps23 = -0x1.a01a019c161d5p-13 + z * 0x1.71de357b1fe7dp-19;
+  const double ps45 = -0x1.ae5e68a2b9cebp-26 + z * 0x1.5d93a5acfd57cp-33;
+  const double ps = (ps01 + z2 * ps23) + z4 * ps45;
+  const double pc01 = 0x1.555555555554cp-5 + z * -0x1.6c16c16c15177p-10;
+  const double pc23 = 0x1.a01a019cb1590p-16 + z * -0x1.27e4f809c52adp-22;
+  const double pc45 = 0x1.1ee9ebdb4b1c4p-29 + z * -0x1.8fae9be8838d4p-37;
+  const double pc = (pc01 + z2 * pc23) + z4 * pc45;
   // sin(rHi + rLo) = sin rHi + rLo cos rHi, with cos rHi ~ 1 - z/2 at the size of rLo.
   const double sr = rHi + ((rHi * z) * ps + (rLo - hz * rLo));
   // cos(rHi + rLo) = cos rHi - rLo sin rHi; 1 - hz is formed with its rounding error kept.
