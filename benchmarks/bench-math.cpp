@@ -79,12 +79,7 @@ void BM_SinCosLibm(benchmark::State& state) {
   for (auto _ : state) {
     double s, c;
     const double x = angles[i++ & 1023];
-#if defined(__GLIBC__)
-    ::sincos(x, &s, &c);
-#else
-    s = std::sin(x);
-    c = std::cos(x);
-#endif
+    velkor::math::internal::libmSinCos(x, s, c);
     benchmark::DoNotOptimize(s);
     benchmark::DoNotOptimize(c);
   }

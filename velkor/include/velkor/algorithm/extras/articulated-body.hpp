@@ -184,6 +184,49 @@ VELKOR_AB_INLINE void compose(const SE3Tpl<S, O>& a, const SE3Tpl<S, O>& b, SE3T
   for (int k = 0; k < 3; ++k) o[k] = t[k] + p[k];
 }
 
+/// Z += the articulated inertia whose blocks, already rotated into the parent's axes, are A' (symmetric), B'
+/// and D' (symmetric), moved by the translation t: with T = [t]x, top-left A', top-right E = B' - A' T,
+/// bottom-right D' + T E - B'^T T (= D' + T B' - B'^T T - T A' T), the bottom-left block being E^T. Z is
+/// written exactly symmetric.
+template <typename S, typename M6>
+VELKOR_AB_INLINE void addTranslatedArticulatedInertia(const S (&A)[3][3], const S (&B)[3][3], const S (&D)[3][3],
+                                                      const S* t, M6& Z) {
+  // E = B' - A' T, with (M T)(r, :) = (M(r,1) t2 - M(r,2) t1, M(r,2) t0 - M(r,0) t2, M(r,0) t1 - M(r,1) t0).
+  S E[3][3];
+  for (int r = 0; r < 3; ++r) {
+    E[r][0] = B[r][0] - (A[r][1] * t[2] - A[r][2] * t[1]);
+    E[r][1] = B[r][1] - (A[r][2] * t[0] - A[r][0] * t[2]);
+    E[r][2] = B[r][2] - (A[r][0] * t[1] - A[r][1] * t[0]);
+  }
+  // Bottom-right D' + T E - B'^T T, symmetric: its upper triangle is formed.
+  S G[3][3];
+  for (int c = 0; c < 3; ++c) {
+    // (T M)(:, c) = t x M(:, c).
+    G[0][c] = t[1] * E[2][c] - t[2] * E[1][c];
+    G[1][c] = t[2] * E[0][c] - t[0] * E[2][c];
+    G[2][c] = t[0] * E[1][c] - t[1] * E[0][c];
+  }
+  S H[3][3];  // B'^T T.
+  for (int r = 0; r < 3; ++r) {
+    H[r][0] = B[1][r] * t[2] - B[2][r] * t[1];
+    H[r][1] = B[2][r] * t[0] - B[0][r] * t[2];
+    H[r][2] = B[0][r] * t[1] - B[1][r] * t[0];
+  }
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      Z.coeffRef(r + 3, c) += E[c][r];
+      Z.coeffRef(c, r + 3) += E[c][r];
+    }
+  for (int r = 0; r < 3; ++r)
+    for (int c = r; c < 3; ++c) {
+      Z.coeffRef(r, c) += A[r][c];
+      if (c != r) Z.coeffRef(c, r) += A[r][c];
+      const S d = D[r][c] + G[r][c] - H[r][c];
+      Z.coeffRef(r + 3, c + 3) += d;
+      if (c != r) Z.coeffRef(c + 3, r + 3) += d;
+    }
+}
+
 /// Z += X* Y X^-1 for a symmetric 6x6 Y = (A B; B^T D) expressed in a joint's frame and X = (R, t) the joint's
 /// placement in its parent: with A' = R A R^T, B' = R B R^T, D' = R D R^T and T = [t]x,
 ///   top-left A', top-right B' - A' T, bottom-right D' + T B' - B'^T T - T A' T,
@@ -221,41 +264,7 @@ VELKOR_AB_INLINE void se3ActOnArticulatedInertiaAdd(const SE3Tpl<S, O>& X, const
       A[r][c] = A[c][r] = a;
       D[r][c] = D[c][r] = d;
     }
-  // E = B' - A' T, the top-right block; (M T)(r, :) = (M(r,1) t2 - M(r,2) t1, M(r,2) t0 - M(r,0) t2,
-  // M(r,0) t1 - M(r,1) t0).
-  S E[3][3];
-  for (int r = 0; r < 3; ++r) {
-    E[r][0] = B[r][0] - (A[r][1] * t[2] - A[r][2] * t[1]);
-    E[r][1] = B[r][1] - (A[r][2] * t[0] - A[r][0] * t[2]);
-    E[r][2] = B[r][2] - (A[r][0] * t[1] - A[r][1] * t[0]);
-  }
-  // Bottom-right: D' + T E - B'^T T (= D' + T B' - B'^T T - T A' T), symmetric: its upper triangle is used.
-  S G[3][3];
-  for (int c = 0; c < 3; ++c) {
-    // (T M)(:, c) = t x M(:, c).
-    G[0][c] = t[1] * E[2][c] - t[2] * E[1][c];
-    G[1][c] = t[2] * E[0][c] - t[0] * E[2][c];
-    G[2][c] = t[0] * E[1][c] - t[1] * E[0][c];
-  }
-  S H[3][3];  // B'^T T.
-  for (int r = 0; r < 3; ++r) {
-    H[r][0] = B[1][r] * t[2] - B[2][r] * t[1];
-    H[r][1] = B[2][r] * t[0] - B[0][r] * t[2];
-    H[r][2] = B[0][r] * t[1] - B[1][r] * t[0];
-  }
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) {
-      Z.coeffRef(r + 3, c) += E[c][r];
-      Z.coeffRef(c, r + 3) += E[c][r];
-    }
-  for (int r = 0; r < 3; ++r)
-    for (int c = r; c < 3; ++c) {
-      Z.coeffRef(r, c) += A[r][c];
-      if (c != r) Z.coeffRef(c, r) += A[r][c];
-      const S d = D[r][c] + G[r][c] - H[r][c];
-      Z.coeffRef(r + 3, c + 3) += d;
-      if (c != r) Z.coeffRef(c + 3, r + 3) += d;
-    }
+  addTranslatedArticulatedInertia(A, B, D, t, Z);
 }
 
 /// Y -= L R^T for 6 x N blocks L and R (the articulated inertia handed to the parent: L = U D^-1, R = U).

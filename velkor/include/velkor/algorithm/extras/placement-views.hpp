@@ -200,39 +200,12 @@ VELKOR_VIEW_INLINE void inertiaTransportAdd(const Axis<S, K>& X, const M6& Y, M6
       X.rot(rd, D[r]);
     }
   }
-  const S* t = X.t;
-  // E = B' - A' T, the top-right block.
-  S E[3][3];
-  for (int r = 0; r < 3; ++r) {
-    E[r][0] = B[r][0] - (A[r][1] * t[2] - A[r][2] * t[1]);
-    E[r][1] = B[r][1] - (A[r][2] * t[0] - A[r][0] * t[2]);
-    E[r][2] = B[r][2] - (A[r][0] * t[1] - A[r][1] * t[0]);
-  }
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) {
-      Z.coeffRef(r + 3, c) += E[c][r];
-      Z.coeffRef(c, r + 3) += E[c][r];
-    }
-  // Bottom-right, upper triangle: D' + (T E)(r, c) - (B'^T T)(r, c).
-  for (int r = 0; r < 3; ++r)
-    for (int c = r; c < 3; ++c) {
-      const int r1 = (r + 1) % 3, r2 = (r + 2) % 3, c1 = (c + 1) % 3, c2 = (c + 2) % 3;
-      const S te = t[r1] * E[r2][c] - t[r2] * E[r1][c];
-      const S bt = B[c1][r] * t[c2] - B[c2][r] * t[c1];
-      const S a = A[r][c], d = D[r][c] + te - bt;
-      Z.coeffRef(r, c) += a;
-      Z.coeffRef(r + 3, c + 3) += d;
-      if (c != r) {
-        Z.coeffRef(c, r) += a;
-        Z.coeffRef(c + 3, r + 3) += d;
-      }
-    }
+  ab::addTranslatedArticulatedInertia(A, B, D, X.t, Z);
 }
 
 }  // namespace placement
 
-/// Runs body(view) with the axis view of joint i's placement in its parent when the joint rotates about a
-/// coordinate axis and its placement `Jp` is a pure translation, with the dense view of liMi otherwise.
+/// The type of a joint data's placement jd.M, or void for a kind without one (a mimic joint).
 template <typename JD, typename = void>
 struct JointTransformOf {
   typedef void type;
@@ -242,6 +215,8 @@ struct JointTransformOf<JD, std::void_t<decltype(std::declval<const JD&>().M)>> 
   typedef std::decay_t<decltype(std::declval<const JD&>().M)> type;
 };
 
+/// Runs body(view) with the axis view of joint i's placement in its parent when the joint rotates about a
+/// coordinate axis and its placement `Jp` is a pure translation, with the dense view of liMi otherwise.
 template <typename JD, typename S, int O, typename Body>
 VELKOR_VIEW_INLINE void withJointPlacementView(const JD& jd, const SE3Tpl<S, O>& Jp, const SE3Tpl<S, O>& liMi,
                                                Body&& body) {
