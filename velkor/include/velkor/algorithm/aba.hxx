@@ -307,9 +307,9 @@ struct AbaLocalPass1Step {
         Motion& vi = data.v[i];
         Motion& ci = data.a_gf[i];
         typedef std::decay_t<decltype(jdata.v)> JointVelocity;
-        if constexpr (IsAxisRotationMotion<JointVelocity>::value) {
+        if constexpr (IsRevoluteMotion<JointVelocity>::value) {
           // About axis k: v_J = w e_k (angular) and the bias is zero; v_i x v_J touches two entries per half.
-          enum { k = IsAxisRotationMotion<JointVelocity>::Axis, k1 = (k + 1) % 3, k2 = (k + 2) % 3 };
+          enum { k = IsRevoluteMotion<JointVelocity>::Axis, k1 = (k + 1) % 3, k2 = (k + 2) % 3 };
           const typename Data::Scalar w = jdata.v.angularRate();
           if (parent > 0)
             placement::motionActInv<false>(X, data.v[parent], vi);

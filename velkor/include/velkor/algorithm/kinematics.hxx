@@ -140,13 +140,6 @@ VELKOR_MOTION_OPS_INLINE void composePlacements(const SE3Tpl<S, O>& A, const SE3
   }
 }
 
-template <typename T>
-struct IsRevoluteMotion : std::false_type {};
-template <typename S, int O, int axis>
-struct IsRevoluteMotion<MotionRevoluteTpl<S, O, axis>> : std::true_type {
-  enum { Axis = axis };
-};
-
 /// out = P * M for the joint's own placement M: a rotation about a coordinate axis turns two columns of P's
 /// rotation; any other kind through its plain placement.
 template <typename S, int O, typename T>
@@ -314,7 +307,7 @@ VELKOR_MOTION_OPS_INLINE void forwardKinematicsBody(const Model& model, Data& da
                                                     const TA* a, const int idx_v) {
   typedef typename Model::Motion Motion;
   if constexpr (IsRevoluteTransform<std::decay_t<decltype(jd.M)>>::value &&
-                motion_ops::IsRevoluteMotion<std::decay_t<decltype(jd.v)>>::value) {
+                IsRevoluteMotion<std::decay_t<decltype(jd.v)>>::value) {
     if (placement::isPureTranslation(model.jointPlacements[i])) {
       forwardKinematicsAxisBody<Level, IsRevoluteTransform<std::decay_t<decltype(jd.M)>>::Axis>(model, data, i, jd,
                                                                                                a, idx_v);
@@ -331,10 +324,10 @@ VELKOR_MOTION_OPS_INLINE void forwardKinematicsBody(const Model& model, Data& da
     oMi = liMi;
   if constexpr (Level >= 1) {
     Motion& vi = data.v[i];
-    if constexpr (motion_ops::IsRevoluteMotion<std::decay_t<decltype(jd.v)>>::value) {
+    if constexpr (IsRevoluteMotion<std::decay_t<decltype(jd.v)>>::value) {
       // Rotation about a coordinate axis k: S v_J and S a_J touch one angular entry, v_i x v_J two entries of
       // each half, and the bias is zero.
-      enum { k = motion_ops::IsRevoluteMotion<std::decay_t<decltype(jd.v)>>::Axis, i1 = (k + 1) % 3, i2 = (k + 2) % 3 };
+      enum { k = IsRevoluteMotion<std::decay_t<decltype(jd.v)>>::Axis, i1 = (k + 1) % 3, i2 = (k + 2) % 3 };
       const typename Model::Scalar w = jd.v.angularRate();
       if (parent > 0)
         motion_ops::motionActInv(liMi, data.v[parent], vi);

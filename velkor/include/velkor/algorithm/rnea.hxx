@@ -74,10 +74,10 @@ VELKOR_RNEA_INLINE void rneaForwardKinematics(const Model& model, Data& data, Jo
       addMotion(ai, jdata.S * jointSegment<NV>(a, idx_v, nv));
   }
   const auto& I = model.inertias[i];
-  if constexpr (WithVelocity && motion_ops::IsRevoluteMotion<std::decay_t<decltype(jdata.v)>>::value) {
+  if constexpr (WithVelocity && IsRevoluteMotion<std::decay_t<decltype(jdata.v)>>::value) {
     // Rotation about a coordinate axis k: v_J touches one angular entry, v_i x v_J two entries of each half,
     // and the bias is zero.
-    enum { k = motion_ops::IsRevoluteMotion<std::decay_t<decltype(jdata.v)>>::Axis, i1 = (k + 1) % 3, i2 = (k + 2) % 3 };
+    enum { k = IsRevoluteMotion<std::decay_t<decltype(jdata.v)>>::Axis, i1 = (k + 1) % 3, i2 = (k + 2) % 3 };
     const typename Model::Scalar w = jdata.v.angularRate();
     Motion& vi = data.v[i];
     if (parent > 0)

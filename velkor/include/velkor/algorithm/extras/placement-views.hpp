@@ -32,9 +32,9 @@ struct IsRevoluteTransform<TransformRevoluteTpl<S, O, axis>> : std::true_type {
 
 /// A joint velocity about a coordinate axis (the velocity of the kinds whose placement is a TransformRevoluteTpl).
 template <typename T>
-struct IsAxisRotationMotion : std::false_type {};
+struct IsRevoluteMotion : std::false_type {};
 template <typename S, int O, int axis>
-struct IsAxisRotationMotion<MotionRevoluteTpl<S, O, axis>> : std::true_type {
+struct IsRevoluteMotion<MotionRevoluteTpl<S, O, axis>> : std::true_type {
   enum { Axis = axis };
 };
 
