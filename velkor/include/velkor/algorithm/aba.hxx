@@ -244,26 +244,41 @@ VELKOR_ABA_INLINE void abaJointAcceleration(const JD& jdata, const SegU& u, cons
   }
 }
 
-/// For a joint whose motion subspace is given as 6 x NV columns Sw: u -= Sw^T f, U = Y Sw, StU = Sw^T U.
-template <int NV, typename M6, typename MS, typename F, typename Seg, typename MU, typename MD>
-VELKOR_ABA_INLINE void abaProjectOnColumns(const M6& Y, const MS& Sw, const F& f, Seg&& uj, MU& U, MD& StU) {
-  typedef typename M6::Scalar S;
-  const S* fv = ab::components(f);
-  for (int c = 0; c < NV; ++c) {
-    S x = uj.coeff(c);
-    for (int r = 0; r < 6; ++r) x -= Sw.coeff(r, c) * fv[r];
-    uj.coeffRef(c) = x;
-    S col[6] = {S(0), S(0), S(0), S(0), S(0), S(0)};
-    for (int k = 0; k < 6; ++k)
-      for (int r = 0; r < 6; ++r) col[r] += Y.coeff(r, k) * Sw.coeff(k, c);
-    for (int r = 0; r < 6; ++r) U.coeffRef(r, c) = col[r];
-  }
-  for (int c = 0; c < NV; ++c)
-    for (int r = 0; r < NV; ++r) {
-      S x = S(0);
-      for (int k = 0; k < 6; ++k) x += Sw.coeff(k, r) * U.coeff(k, c);
-      StU.coeffRef(r, c) = x;
+/// For a joint whose world motion subspace is the 6 x NV columns Sw (its columns of data.J) and the articulated
+/// inertia Y: U = Y Sw, StU = Sw^T U + armature and Dinv = StU^-1 (StU is kept).
+template <int NV, typename Model, typename Data, typename JD, typename MS, typename M6>
+VELKOR_ABA_INLINE void abaWorldJointInertia(const Model& model, Data& data, JD& jdata, const MS& Sw, const M6& Y,
+                                            int iv, int nv) {
+  typedef typename Data::Scalar S;
+  if constexpr (NV == Eigen::Dynamic) {
+    jdata.U.noalias() = Y * Sw;
+    jdata.StU.noalias() = Sw.transpose() * jdata.U;
+  } else {
+    for (int c = 0; c < NV; ++c) {
+      S col[6] = {S(0), S(0), S(0), S(0), S(0), S(0)};
+      for (int k = 0; k < 6; ++k)
+        for (int r = 0; r < 6; ++r) col[r] += Y.coeff(r, k) * Sw.coeff(k, c);
+      for (int r = 0; r < 6; ++r) jdata.U.coeffRef(r, c) = col[r];
     }
+    for (int c = 0; c < NV; ++c)
+      for (int r = 0; r < NV; ++r) {
+        S x = S(0);
+        for (int k = 0; k < 6; ++k) x += Sw.coeff(k, r) * jdata.U.coeff(k, c);
+        jdata.StU.coeffRef(r, c) = x;
+      }
+  }
+  jdata.StU.diagonal() += jointSegment<NV>(model.armature, iv, nv);
+  if constexpr (NV == Eigen::Dynamic) {
+    abaInvertJointInertia<NV>(jdata.StU, jdata.Dinv, data.work6x6_0);
+    // The factorisation above worked on a copy for n <= 6; keep StU = S^T U + armature in any case.
+    if (nv > 6) {
+      jdata.StU.noalias() = Sw.transpose() * jdata.U;
+      jdata.StU.diagonal() += model.armature.segment(iv, nv);
+    }
+  } else {
+    typename AbaJointMatrices<JD>::MatrixD D = jdata.StU;
+    abaInvertJointInertia<NV>(D, jdata.Dinv, data.work6x6_0);
+  }
 }
 
 // --- local convention ---------------------------------------------------------------------------------------
@@ -569,7 +584,6 @@ struct AbaWorldPass2Step {
       throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
     } else {
       enum { NV = JointDataNV<JD>::value };
-      typedef typename AbaJointMatrices<JD>::MatrixD MatrixD;
       const JointIndex i = jmodel.id();
       const JointIndex parent = model.parents[i];
       const int iv = jmodel.idx_v(), nv = jmodel.nv();
@@ -578,24 +592,8 @@ struct AbaWorldPass2Step {
       auto& Y = data.oYaba[i];
       auto& f = data.of[i];
       auto uj = jointSegment<NV>(data.u, iv, nv);
-      if constexpr (NV == Eigen::Dynamic) {
-        uj.noalias() -= Sw.transpose() * f.toVector();
-        jdata.U.noalias() = Y * Sw;
-        jdata.StU.noalias() = Sw.transpose() * jdata.U;
-      } else {
-        abaProjectOnColumns<NV>(Y, Sw, f, uj, jdata.U, jdata.StU);
-      }
-      jdata.StU.diagonal() += jointSegment<NV>(model.armature, iv, nv);
-      if constexpr (NV == Eigen::Dynamic) {
-        abaInvertJointInertia<NV>(jdata.StU, jdata.Dinv, data.work6x6_0);
-        if (nv > 6) {
-          jdata.StU.noalias() = Sw.transpose() * jdata.U;
-          jdata.StU.diagonal() += model.armature.segment(iv, nv);
-        }
-      } else {
-        MatrixD D = jdata.StU;
-        abaInvertJointInertia<NV>(D, jdata.Dinv, data.work6x6_0);
-      }
+      uj.noalias() -= Sw.transpose() * f.toVector();
+      abaWorldJointInertia<NV>(model, data, jdata, Sw, Y, iv, nv);
       abaReduceAndHandOver<NV>(jdata, Y, f, uj, data.oa_gf[i], parent);
       if (parent == 0) return;
       data.oYaba[parent] += Y;

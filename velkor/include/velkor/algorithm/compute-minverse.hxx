@@ -16,24 +16,6 @@
 namespace velkor {
 namespace internal {
 
-/// U = Y S and StU = S^T U for a joint whose world motion subspace is given as 6 x NV columns S.
-template <int NV, typename M6, typename MS, typename MU, typename MD>
-VELKOR_ABA_INLINE void minverseProjectOnColumns(const M6& Y, const MS& Sw, MU& U, MD& StU) {
-  typedef typename M6::Scalar S;
-  for (int c = 0; c < NV; ++c) {
-    S col[6] = {S(0), S(0), S(0), S(0), S(0), S(0)};
-    for (int k = 0; k < 6; ++k)
-      for (int r = 0; r < 6; ++r) col[r] += Y.coeff(r, k) * Sw.coeff(k, c);
-    for (int r = 0; r < 6; ++r) U.coeffRef(r, c) = col[r];
-  }
-  for (int c = 0; c < NV; ++c)
-    for (int r = 0; r < NV; ++r) {
-      S x = S(0);
-      for (int k = 0; k < 6; ++k) x += Sw.coeff(k, r) * U.coeff(k, c);
-      StU.coeffRef(r, c) = x;
-    }
-}
-
 template <bool WithConfiguration, typename Model, typename Data, typename CV>
 struct MinverseForwardStep {
   const Model& model;
@@ -67,7 +49,6 @@ struct MinverseBackwardStep {
       throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
     } else {
       enum { NV = JointDataNV<JD>::value };
-      typedef typename AbaJointMatrices<JD>::MatrixD MatrixD;
       const JointIndex i = jmodel.id();
       const JointIndex parent = model.parents[i];
       const int iv = jmodel.idx_v(), nv = jmodel.nv(), nsub = data.nvSubtree[i];
@@ -75,23 +56,7 @@ struct MinverseBackwardStep {
       const auto Jc = jointCols<NV>(data.J, iv, nv);
       auto& Y = data.oYaba[i];
       auto& F = data.Fcrb[0];
-      if constexpr (NV == Eigen::Dynamic) {
-        jdata.U.noalias() = Y * Jc;
-        jdata.StU.noalias() = Jc.transpose() * jdata.U;
-      } else {
-        minverseProjectOnColumns<NV>(Y, Jc, jdata.U, jdata.StU);
-      }
-      jdata.StU.diagonal() += jointSegment<NV>(model.armature, iv, nv);
-      if constexpr (NV == Eigen::Dynamic) {
-        abaInvertJointInertia<NV>(jdata.StU, jdata.Dinv, data.work6x6_0);
-        if (nv > 6) {
-          jdata.StU.noalias() = Jc.transpose() * jdata.U;
-          jdata.StU.diagonal() += model.armature.segment(iv, nv);
-        }
-      } else {
-        MatrixD D = jdata.StU;
-        abaInvertJointInertia<NV>(D, jdata.Dinv, data.work6x6_0);
-      }
+      abaWorldJointInertia<NV>(model, data, jdata, Jc, Y, iv, nv);
       if constexpr (NV == Eigen::Dynamic)
         jdata.UDinv.noalias() = jdata.U * jdata.Dinv;
       else
