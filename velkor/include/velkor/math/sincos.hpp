@@ -26,6 +26,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "velkor/math/pair.hpp"
+
 namespace velkor {
 namespace math {
 
@@ -92,14 +94,15 @@ inline void sinCos(double x, double& s, double& c) {
   // sin r = r + r^3 ps(z) and cos r = 1 - z/2 + z^2 pc(z) with ps and pc of degree 5: minimax fits on
   // |r| <= pi/4 whose errors stay below 2^-58 relative (two terms fewer each than the Taylor series of the
   // same accuracy).
-  const double ps01 = -0x1.5555555555549p-3 + z * 0x1.111111110f8a6p-7;
-  const double ps23 = -0x1.a01a019c161d5p-13 + z * 0x1.71de357b1fe7dp-19;
-  const double ps45 = -0x1.ae5e68a2b9cebp-26 + z * 0x1.5d93a5acfd57cp-33;
-  const double ps = (ps01 + z2 * ps23) + z4 * ps45;
-  const double pc01 = 0x1.555555555554cp-5 + z * -0x1.6c16c16c15177p-10;
-  const double pc23 = 0x1.a01a019cb1590p-16 + z * -0x1.27e4f809c52adp-22;
-  const double pc45 = 0x1.1ee9ebdb4b1c4p-29 + z * -0x1.8fae9be8838d4p-37;
-  const double pc = (pc01 + z2 * pc23) + z4 * pc45;
+  // Both series are evaluated side by side, sin in the first lane and cos in the second: the same operations
+  // in the same order as one at a time, at half the instructions.
+  typedef math::Pair Pair;
+  const Pair zz = {z, z}, zz2 = {z2, z2}, zz4 = {z4, z4};
+  const Pair p01 = Pair{-0x1.5555555555549p-3, 0x1.555555555554cp-5} + zz * Pair{0x1.111111110f8a6p-7, -0x1.6c16c16c15177p-10};
+  const Pair p23 = Pair{-0x1.a01a019c161d5p-13, 0x1.a01a019cb1590p-16} + zz * Pair{0x1.71de357b1fe7dp-19, -0x1.27e4f809c52adp-22};
+  const Pair p45 = Pair{-0x1.ae5e68a2b9cebp-26, 0x1.1ee9ebdb4b1c4p-29} + zz * Pair{0x1.5d93a5acfd57cp-33, -0x1.8fae9be8838d4p-37};
+  const Pair p = (p01 + zz2 * p23) + zz4 * p45;
+  const double ps = p[0], pc = p[1];
   // sin(rHi + rLo) = sin rHi + rLo cos rHi, with cos rHi ~ 1 - z/2 at the size of rLo.
   const double sr = rHi + ((rHi * z) * ps + (rLo - hz * rLo));
   // cos(rHi + rLo) = cos rHi - rLo sin rHi; 1 - hz is formed with its rounding error kept.

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "velkor/algorithm/extras/articulated-body.hpp"
+#include "velkor/math/pair.hpp"
 #include "velkor/multibody/joint/joint-revolute.hpp"
 #include "velkor/spatial/se3.hpp"
 
@@ -102,13 +103,20 @@ struct Axis {
   }
 };
 
-/// True when M has no rotation at all (exactly the identity matrix).
+/// True when M has no rotation at all (exactly the identity matrix; -0 counts as 0).
 template <typename S, int O>
 VELKOR_VIEW_INLINE bool isPureTranslation(const SE3Tpl<S, O>& M) {
-  const auto& R = M.rotation();
-  return R.coeff(0, 0) == S(1) && R.coeff(1, 1) == S(1) && R.coeff(2, 2) == S(1) && R.coeff(1, 0) == S(0) &&
-         R.coeff(2, 0) == S(0) && R.coeff(0, 1) == S(0) && R.coeff(2, 1) == S(0) && R.coeff(0, 2) == S(0) &&
-         R.coeff(1, 2) == S(0);
+  const S* r = M.rotation().data();  // the identity reads the same in either storage order
+  if constexpr (std::is_same<S, double>::value) {
+    // Four pairs compared at once, then the last coefficient.
+    typedef math::Pair Pair;
+    const auto same = (math::loadPair(r) == Pair{1, 0}) & (math::loadPair(r + 2) == Pair{0, 0}) &
+                      (math::loadPair(r + 4) == Pair{1, 0}) & (math::loadPair(r + 6) == Pair{0, 0});
+    return (same[0] & same[1]) != 0 && r[8] == 1.0;
+  } else {
+    return r[0] == S(1) && r[4] == S(1) && r[8] == S(1) && r[1] == S(0) && r[2] == S(0) && r[3] == S(0) &&
+           r[5] == S(0) && r[6] == S(0) && r[7] == S(0);
+  }
 }
 
 /// out = X^-1 m (Add: out += X^-1 m) for a motion m: (R^T (v - t x w), R^T w).

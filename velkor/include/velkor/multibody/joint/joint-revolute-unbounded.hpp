@@ -77,8 +77,7 @@ struct JointModelRevoluteUnboundedTpl : JointModelBase<JointModelRevoluteUnbound
   template <typename CV>
   void calcConfiguration(JointDataDerived& data, const Eigen::MatrixBase<CV>& qs) const {
     data.joint_q = qs.template segment<2>(this->i_q);
-    data.M.m_cos = data.joint_q[0];
-    data.M.m_sin = data.joint_q[1];
+    data.M.setValues(data.joint_q[1], data.joint_q[0]);
   }
 };
 

@@ -2,7 +2,10 @@
 // Revolute joints about a coordinate axis (RX, RY, RZ): one angle, one degree of freedom.
 
 #include <cmath>
+#include <cstddef>
+#include <type_traits>
 
+#include "velkor/math/pair.hpp"
 #include "velkor/multibody/joint/joint-common.hpp"
 
 namespace velkor {
@@ -25,9 +28,17 @@ struct TransformRevoluteTpl : JointTransformBase<TransformRevoluteTpl<_Scalar, _
   Scalar& sin() { return m_sin; }
   const Scalar& cos() const { return m_cos; }
   Scalar& cos() { return m_cos; }
+  /// Sets the pair; for double with one 16-byte store, since the recursive passes read it back as a pair.
   void setValues(const Scalar& sin, const Scalar& cos) {
-    m_sin = sin;
-    m_cos = cos;
+    if constexpr (std::is_same<Scalar, double>::value) {
+      static_assert(offsetof(TransformRevoluteTpl, m_cos) == offsetof(TransformRevoluteTpl, m_sin) + sizeof(double),
+                    "sine and cosine are stored side by side");
+      math::storePair(reinterpret_cast<double*>(reinterpret_cast<char*>(this) + offsetof(TransformRevoluteTpl, m_sin)),
+                      sin, cos);
+    } else {
+      m_sin = sin;
+      m_cos = cos;
+    }
   }
 
   Matrix3 rotation() const { return Axis::template rotation<Scalar>(m_cos, m_sin); }
@@ -233,7 +244,9 @@ struct JointModelRevoluteTpl : JointModelBase<JointModelRevoluteTpl<_Scalar, _Op
  private:
   void calcConfiguration(JointDataDerived& data, const Scalar& q) const {
     data.joint_q[0] = q;
-    internal::sinCos(q, data.M.m_sin, data.M.m_cos);
+    Scalar s, c;
+    internal::sinCos(q, s, c);
+    data.M.setValues(s, c);
   }
 };
 

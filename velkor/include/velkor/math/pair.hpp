@@ -1,0 +1,27 @@
+#pragma once
+// Two doubles handled as one 16-byte value (the compiler's vector extension, on x86-64 one SSE2 register).
+// Used where a kernel works on sine/cosine or coefficient pairs, and to store two adjacent doubles at once:
+// a later 16-byte read of both is then served from the store, where two separate 8-byte stores would make it
+// wait for them to reach the cache.
+
+#include <cstring>
+
+namespace velkor {
+namespace math {
+
+typedef double Pair __attribute__((vector_size(16)));
+
+/// Reads p[0], p[1] as one pair (p need not be 16-byte aligned).
+inline Pair loadPair(const double* p) {
+  Pair v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+/// p[0] = a, p[1] = b with one 16-byte store (p need not be 16-byte aligned).
+inline void storePair(double* p, double a, double b) {
+  const Pair v = {a, b};
+  std::memcpy(p, &v, sizeof v);
+}
+
+}  // namespace math
+}  // namespace velkor
