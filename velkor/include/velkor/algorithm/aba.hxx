@@ -325,17 +325,18 @@ struct AbaLocalPass1Step {
         if constexpr (IsRevoluteMotion<JointVelocity>::value) {
           // About axis k: v_J = w e_k (angular) and the bias is zero; v_i x v_J touches two entries per half.
           enum { k = IsRevoluteMotion<JointVelocity>::Axis, k1 = (k + 1) % 3, k2 = (k + 2) % 3 };
-          const typename Data::Scalar w = jdata.v.angularRate();
-          if (parent > 0)
-            placement::motionActInv<false>(X, data.v[parent], vi);
-          else
-            vi.setZero();
-          vi.angular()[k] += w;
-          ci.setZero();
-          ci.linear()[k1] = vi.linear()[k2] * w;
-          ci.linear()[k2] = -vi.linear()[k1] * w;
-          ci.angular()[k1] = vi.angular()[k2] * w;
-          ci.angular()[k2] = -vi.angular()[k1] * w;
+          typedef typename Data::Scalar S;
+          const S w = jdata.v.angularRate();
+          S x[6] = {S(0), S(0), S(0), S(0), S(0), S(0)};
+          if (parent > 0) placement::motionActInv(X, data.v[parent].toVector().data(), x);
+          x[3 + k] += w;
+          S c[6] = {S(0), S(0), S(0), S(0), S(0), S(0)};
+          c[k1] = x[k2] * w;
+          c[k2] = -x[k1] * w;
+          c[3 + k1] = x[3 + k2] * w;
+          c[3 + k2] = -x[3 + k1] * w;
+          ab::store6(vi.toVector().data(), x[0], x[1], x[2], x[3], x[4], x[5]);
+          ab::store6(ci.toVector().data(), c[0], c[1], c[2], c[3], c[4], c[5]);
         } else {
           const Motion vJ = abaPlainMotion<typename Data::Scalar, Data::Options>(jdata.v);
           vi = vJ;
@@ -350,7 +351,10 @@ struct AbaLocalPass1Step {
       abaInertiaTimes(Y, vi, data.h[i]);
       data.f[i].setZero();
       abaCrossForceAdd(vi, data.h[i], data.f[i]);
-      if (fext) data.f[i] -= (*fext)[i];
+      if (fext) {
+        const auto* fe = (*fext)[i].toVector().data();
+        ab::add6(data.f[i].toVector().data(), -fe[0], -fe[1], -fe[2], -fe[3], -fe[4], -fe[5]);
+      }
     }
   }
 };
@@ -381,15 +385,35 @@ struct AbaLocalPass2Step {
     if (parent == 0) return;
     // Y - U D^-1 U^T and the bias force f + (Y - U D^-1 U^T) a + U D^-1 u handed to the parent.
     const S* a = data.a_gf[i].toVector().data();
-    S fa[6];
-    for (int r = 0; r < 6; ++r) fa[r] = fv[r] + UD[r] * u;
-    for (int k = 0; k < 6; ++k)
-      for (int r = 0; r < 6; ++r) {
-        const S y = Y.coeff(r, k) - UD[r] * U[k];
-        Y.coeffRef(r, k) = y;
-        fa[r] += y * a[k];
+    if constexpr (std::is_same<S, double>::value) {
+      // The same operations two rows at a time. Y is exactly symmetric, so its k-th column is the k-th run of
+      // six coefficients in either storage order.
+      using math::Pair;
+      const Pair ud[3] = {{UD[0], UD[1]}, {UD[2], UD[3]}, {UD[4], UD[5]}};
+      const Pair uu = {u, u};
+      Pair fa[3];
+      for (int j = 0; j < 3; ++j) fa[j] = math::loadPair(fv + 2 * j) + ud[j] * uu;
+      S* y = Y.data();
+      for (int k = 0; k < 6; ++k) {
+        const Pair uk = {U[k], U[k]}, ak = {a[k], a[k]};
+        for (int j = 0; j < 3; ++j) {
+          const Pair yk = math::loadPair(y + 6 * k + 2 * j) - ud[j] * uk;
+          math::storePair(y + 6 * k + 2 * j, yk);
+          fa[j] += yk * ak;
+        }
       }
-    for (int r = 0; r < 6; ++r) fv[r] = fa[r];
+      for (int j = 0; j < 3; ++j) math::storePair(fv + 2 * j, fa[j]);
+    } else {
+      S fa[6];
+      for (int r = 0; r < 6; ++r) fa[r] = fv[r] + UD[r] * u;
+      for (int k = 0; k < 6; ++k)
+        for (int r = 0; r < 6; ++r) {
+          const S y = Y.coeff(r, k) - UD[r] * U[k];
+          Y.coeffRef(r, k) = y;
+          fa[r] += y * a[k];
+        }
+      for (int r = 0; r < 6; ++r) fv[r] = fa[r];
+    }
     withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i], [&](const auto& X) {
       placement::inertiaTransportAdd(X, Y, data.Yaba[parent]);
       placement::forceActAdd(X, data.f[i], data.f[parent]);
@@ -461,7 +485,9 @@ struct AbaLocalPass3Step {
       const JointIndex i = jmodel.id();
       const JointIndex parent = model.parents[i];
       const int iv = jmodel.idx_v(), nv = jmodel.nv();
-      auto& ai = data.a_gf[i];
+      typedef typename Data::Scalar S;
+      // Worked on a local copy, written back once.
+      typename Data::Motion ai = data.a_gf[i];
       withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i],
                              [&](const auto& X) { placement::motionActInv<true>(X, data.a_gf[parent], ai); });
       auto ddq = jointSegment<NV>(data.ddq, iv, nv);
@@ -470,11 +496,12 @@ struct AbaLocalPass3Step {
         ai.toVector().noalias() += jdata.S.matrix() * ddq;
       else
         addMotion(ai, jdata.S * ddq);
-      data.a[i] = ai;
+      const S* x = ai.toVector().data();
+      ab::store6(data.a_gf[i].toVector().data(), x[0], x[1], x[2], x[3], x[4], x[5]);
       {
-        typename Data::Scalar g[3];
+        S g[3];
         ab::rotT(data.oMi[i].rotation(), model.gravity.linear().data(), g);
-        for (int k = 0; k < 3; ++k) data.a[i].linear().coeffRef(k) += g[k];
+        ab::store6(data.a[i].toVector().data(), x[0] + g[0], x[1] + g[1], x[2] + g[2], x[3], x[4], x[5]);
       }
       abaInertiaTimes(model.inertias[i], ai, data.f[i]);
       abaCrossForceAdd(data.v[i], data.h[i], data.f[i]);

@@ -23,5 +23,13 @@ inline void storePair(double* p, double a, double b) {
   std::memcpy(p, &v, sizeof v);
 }
 
+/// p[0], p[1] = v with one 16-byte store.
+inline void storePair(double* p, const Pair& v) { std::memcpy(p, &v, sizeof v); }
+/// p[0] += a, p[1] += b with one 16-byte load and one 16-byte store.
+inline void addPair(double* p, double a, double b) {
+  const Pair v = loadPair(p) + Pair{a, b};
+  std::memcpy(p, &v, sizeof v);
+}
+
 }  // namespace math
 }  // namespace velkor

@@ -5,8 +5,11 @@
 // units slow to build). Motions and forces are stored linear part first; 6x6 matrices are read and written
 // through coefficient access only.
 
+#include <type_traits>
+
 #include <Eigen/Core>
 
+#include "velkor/math/pair.hpp"
 #include "velkor/spatial/force.hpp"
 #include "velkor/spatial/inertia.hpp"
 #include "velkor/spatial/motion.hpp"
@@ -40,6 +43,31 @@ VELKOR_AB_INLINE void rotT(const M3& R, const S* x, S* out) {
   for (int c = 0; c < 3; ++c) out[c] = R.coeff(0, c) * x[0] + R.coeff(1, c) * x[1] + R.coeff(2, c) * x[2];
 }
 
+/// o[0..5] = (x0, ..., x5). For double as three 16-byte stores: the passes read motions and forces back a
+/// pair at a time, often right after they were written, and such a read waits for the cache unless it is
+/// served by one store.
+template <typename S>
+VELKOR_AB_INLINE void store6(S* o, S x0, S x1, S x2, S x3, S x4, S x5) {
+  if constexpr (std::is_same<S, double>::value) {
+    math::storePair(o, x0, x1);
+    math::storePair(o + 2, x2, x3);
+    math::storePair(o + 4, x4, x5);
+  } else {
+    o[0] = x0, o[1] = x1, o[2] = x2, o[3] = x3, o[4] = x4, o[5] = x5;
+  }
+}
+/// o[0..5] += (x0, ..., x5), for double a pair at a time as store6.
+template <typename S>
+VELKOR_AB_INLINE void add6(S* o, S x0, S x1, S x2, S x3, S x4, S x5) {
+  if constexpr (std::is_same<S, double>::value) {
+    math::addPair(o, x0, x1);
+    math::addPair(o + 2, x2, x3);
+    math::addPair(o + 4, x4, x5);
+  } else {
+    o[0] += x0, o[1] += x1, o[2] += x2, o[3] += x3, o[4] += x4, o[5] += x5;
+  }
+}
+
 /// The six components of a motion or a force (linear first).
 template <typename V>
 VELKOR_AB_INLINE auto* components(V& v) {
@@ -57,15 +85,10 @@ VELKOR_AB_INLINE void motionActInv(const SE3Tpl<S, O>& X, const MotionTpl<S, O>&
   rotT(X.rotation(), lin, rl);
   rotT(X.rotation(), x + 3, ra);
   S* o = components(out);
-  for (int k = 0; k < 3; ++k) {
-    if (Add) {
-      o[k] += rl[k];
-      o[k + 3] += ra[k];
-    } else {
-      o[k] = rl[k];
-      o[k + 3] = ra[k];
-    }
-  }
+  if (Add)
+    add6(o, rl[0], rl[1], rl[2], ra[0], ra[1], ra[2]);
+  else
+    store6(o, rl[0], rl[1], rl[2], ra[0], ra[1], ra[2]);
 }
 /// out = X m for a motion m: (R v + p x R w, R w).
 template <typename S, int O>
@@ -75,11 +98,7 @@ VELKOR_AB_INLINE void motionAct(const SE3Tpl<S, O>& X, const MotionTpl<S, O>& m,
   rot(X.rotation(), x + 3, ra);
   rot(X.rotation(), x, rl);
   cross(X.translation().data(), ra, pr);
-  S* o = components(out);
-  for (int k = 0; k < 3; ++k) {
-    o[k] = rl[k] + pr[k];
-    o[k + 3] = ra[k];
-  }
+  store6(components(out), rl[0] + pr[0], rl[1] + pr[1], rl[2] + pr[2], ra[0], ra[1], ra[2]);
 }
 /// out += X f for a force f: (R f, R n + p x R f).
 template <typename S, int O>
@@ -89,11 +108,7 @@ VELKOR_AB_INLINE void forceActAdd(const SE3Tpl<S, O>& X, const ForceTpl<S, O>& f
   rot(X.rotation(), x, rl);
   rot(X.rotation(), x + 3, ra);
   cross(X.translation().data(), rl, pr);
-  S* o = components(out);
-  for (int k = 0; k < 3; ++k) {
-    o[k] += rl[k];
-    o[k + 3] += ra[k] + pr[k];
-  }
+  add6(components(out), rl[0], rl[1], rl[2], ra[0] + pr[0], ra[1] + pr[1], ra[2] + pr[2]);
 }
 /// out = a x b of two motions.
 template <typename S, int O>
@@ -104,11 +119,7 @@ VELKOR_AB_INLINE void crossMotion(const MotionTpl<S, O>& a, const MotionTpl<S, O
   cross(x + 3, y, t1);
   cross(x, y + 3, t2);
   cross(x + 3, y + 3, t3);
-  S* o = components(out);
-  for (int k = 0; k < 3; ++k) {
-    o[k] = t1[k] + t2[k];
-    o[k + 3] = t3[k];
-  }
+  store6(components(out), t1[0] + t2[0], t1[1] + t2[1], t1[2] + t2[2], t3[0], t3[1], t3[2]);
 }
 /// out += v x* f, a motion acting on a force.
 template <typename S, int O>
@@ -119,11 +130,7 @@ VELKOR_AB_INLINE void crossForceAdd(const MotionTpl<S, O>& v, const ForceTpl<S, 
   cross(x + 3, y, t1);
   cross(x + 3, y + 3, t2);
   cross(x, y, t3);
-  S* o = components(out);
-  for (int k = 0; k < 3; ++k) {
-    o[k] += t1[k];
-    o[k + 3] += t2[k] + t3[k];
-  }
+  add6(components(out), t1[0], t1[1], t1[2], t2[0] + t3[0], t2[1] + t3[1], t2[2] + t3[2]);
 }
 /// out = I m for an inertia (mass, lever c, rotational inertia about c): (F, I w + c x F), F = m (v - c x w).
 template <typename S, int O>
@@ -137,13 +144,8 @@ VELKOR_AB_INLINE void inertiaTimes(const InertiaTpl<S, O>& Y, const MotionTpl<S,
   cross(c, w, cw);
   for (int k = 0; k < 3; ++k) F[k] = mass * (x[k] - cw[k]);
   cross(c, F, cF);
-  S* o = components(out);
-  o[0] = F[0];
-  o[1] = F[1];
-  o[2] = F[2];
-  o[3] = I[0] * w[0] + I[1] * w[1] + I[3] * w[2] + cF[0];
-  o[4] = I[1] * w[0] + I[2] * w[1] + I[4] * w[2] + cF[1];
-  o[5] = I[3] * w[0] + I[4] * w[1] + I[5] * w[2] + cF[2];
+  store6(components(out), F[0], F[1], F[2], I[0] * w[0] + I[1] * w[1] + I[3] * w[2] + cF[0],
+         I[1] * w[0] + I[2] * w[1] + I[4] * w[2] + cF[1], I[3] * w[0] + I[4] * w[1] + I[5] * w[2] + cF[2]);
 }
 /// The 6x6 matrix of an inertia, exactly symmetric.
 template <typename S, int O, typename M6>
@@ -212,19 +214,18 @@ VELKOR_AB_INLINE void addTranslatedArticulatedInertia(const S (&A)[3][3], const 
     H[r][1] = B[2][r] * t[0] - B[0][r] * t[2];
     H[r][2] = B[0][r] * t[1] - B[1][r] * t[0];
   }
+  // Bottom-right D' + G - H (symmetric: its upper triangle mirrored).
+  S F[3][3];
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) {
-      Z.coeffRef(r + 3, c) += E[c][r];
-      Z.coeffRef(c, r + 3) += E[c][r];
-    }
-  for (int r = 0; r < 3; ++r)
-    for (int c = r; c < 3; ++c) {
-      Z.coeffRef(r, c) += A[r][c];
-      if (c != r) Z.coeffRef(c, r) += A[r][c];
-      const S d = D[r][c] + G[r][c] - H[r][c];
-      Z.coeffRef(r + 3, c + 3) += d;
-      if (c != r) Z.coeffRef(c + 3, r + 3) += d;
-    }
+    for (int c = r; c < 3; ++c) F[r][c] = F[c][r] = D[r][c] + G[r][c] - H[r][c];
+  // Z is symmetric and so is what is added: column c of the addition, stored a pair at a time, is the same in
+  // either storage order. Columns 0-2: (A'(:, c) from its upper triangle; E(c, :)^T); columns 3-5: (E(:, c);
+  // F(:, c)).
+  S* z = Z.data();
+  for (int c = 0; c < 3; ++c) {
+    add6(z + 6 * c, A[0][c], c >= 1 ? A[1][c] : A[0][1], c >= 2 ? A[2][c] : A[c][2], E[c][0], E[c][1], E[c][2]);
+    add6(z + 6 * (c + 3), E[0][c], E[1][c], E[2][c], F[0][c], F[1][c], F[2][c]);
+  }
 }
 
 /// Z += X* Y X^-1 for a symmetric 6x6 Y = (A B; B^T D) expressed in a joint's frame and X = (R, t) the joint's

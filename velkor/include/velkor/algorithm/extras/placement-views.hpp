@@ -119,26 +119,26 @@ VELKOR_VIEW_INLINE bool isPureTranslation(const SE3Tpl<S, O>& M) {
   }
 }
 
-/// out = X^-1 m (Add: out += X^-1 m) for a motion m: (R^T (v - t x w), R^T w).
-template <bool Add, typename View, typename S, int O>
-VELKOR_VIEW_INLINE void motionActInv(const View& X, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {
-  const S* x = m.toVector().data();
+/// y = X^-1 x for the six components x of a motion: (R^T (v - t x w), R^T w).
+template <typename View, typename S>
+VELKOR_VIEW_INLINE void motionActInv(const View& X, const S* x, S* y) {
   const S* t = X.t;
   const S lin[3] = {x[0] - (t[1] * x[5] - t[2] * x[4]), x[1] - (t[2] * x[3] - t[0] * x[5]),
                     x[2] - (t[0] * x[4] - t[1] * x[3])};
-  S rl[3], ra[3];
-  X.rotT(lin, rl);
-  X.rotT(x + 3, ra);
+  X.rotT(lin, y);
+  X.rotT(x + 3, y + 3);
+}
+
+/// out = X^-1 m (Add: out += X^-1 m) for a motion m.
+template <bool Add, typename View, typename S, int O>
+VELKOR_VIEW_INLINE void motionActInv(const View& X, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {
+  S y[6];
+  motionActInv(X, m.toVector().data(), y);
   S* o = out.toVector().data();
-  for (int k = 0; k < 3; ++k) {
-    if (Add) {
-      o[k] += rl[k];
-      o[k + 3] += ra[k];
-    } else {
-      o[k] = rl[k];
-      o[k + 3] = ra[k];
-    }
-  }
+  if (Add)
+    ab::add6(o, y[0], y[1], y[2], y[3], y[4], y[5]);
+  else
+    ab::store6(o, y[0], y[1], y[2], y[3], y[4], y[5]);
 }
 
 /// out = X m for a motion m: (R v + t x R w, R w).
@@ -149,13 +149,8 @@ VELKOR_VIEW_INLINE void motionAct(const View& X, const MotionTpl<S, O>& m, Motio
   S rl[3], ra[3];
   X.rot(x, rl);
   X.rot(x + 3, ra);
-  S* o = out.toVector().data();
-  o[0] = rl[0] + (t[1] * ra[2] - t[2] * ra[1]);
-  o[1] = rl[1] + (t[2] * ra[0] - t[0] * ra[2]);
-  o[2] = rl[2] + (t[0] * ra[1] - t[1] * ra[0]);
-  o[3] = ra[0];
-  o[4] = ra[1];
-  o[5] = ra[2];
+  ab::store6(out.toVector().data(), rl[0] + (t[1] * ra[2] - t[2] * ra[1]), rl[1] + (t[2] * ra[0] - t[0] * ra[2]),
+             rl[2] + (t[0] * ra[1] - t[1] * ra[0]), ra[0], ra[1], ra[2]);
 }
 
 /// out += X f for a force f: (R f, R n + t x R f).
@@ -166,13 +161,8 @@ VELKOR_VIEW_INLINE void forceActAdd(const View& X, const ForceTpl<S, O>& f, Forc
   S rf[3], rn[3];
   X.rot(x, rf);
   X.rot(x + 3, rn);
-  S* o = out.toVector().data();
-  o[0] += rf[0];
-  o[1] += rf[1];
-  o[2] += rf[2];
-  o[3] += rn[0] + (t[1] * rf[2] - t[2] * rf[1]);
-  o[4] += rn[1] + (t[2] * rf[0] - t[0] * rf[2]);
-  o[5] += rn[2] + (t[0] * rf[1] - t[1] * rf[0]);
+  ab::add6(out.toVector().data(), rf[0], rf[1], rf[2], rn[0] + (t[1] * rf[2] - t[2] * rf[1]),
+           rn[1] + (t[2] * rf[0] - t[0] * rf[2]), rn[2] + (t[0] * rf[1] - t[1] * rf[0]));
 }
 
 /// Z += X* Y X^-1 for a symmetric 6x6 Y = (A B; B^T D) in the joint's frame: with A' = R A R^T,
