@@ -73,7 +73,16 @@ TEST(PlacementViews, AxisViewMatchesThePlacementAboutEachAxis) {
 TEST(PlacementViews, OnlyAnExactIdentityRotationIsAPureTranslation) {
   SE3 M(Eigen::Matrix3d::Identity(), Eigen::Vector3d(1, 2, 3));
   EXPECT_TRUE(internal::placement::isPureTranslation(M));
+  for (int k = 0; k < 9; ++k) {  // any coefficient off by the least amount
+    SE3 N = M;
+    double& x = N.rotation().data()[k];
+    x = std::nextafter(x, 2.0);
+    EXPECT_FALSE(internal::placement::isPureTranslation(N)) << k;
+  }
   M.rotation()(0, 1) = 1e-300;
+  EXPECT_FALSE(internal::placement::isPureTranslation(M));
+  // A negative zero takes the dense view, which acts the same.
+  M.rotation()(0, 1) = -0.0;
   EXPECT_FALSE(internal::placement::isPureTranslation(M));
   EXPECT_FALSE(internal::placement::isPureTranslation(SE3(Eigen::AngleAxisd(1e-9, Eigen::Vector3d::UnitZ()).toRotationMatrix(),
                                                           Eigen::Vector3d::Zero())));

@@ -8,6 +8,8 @@
 // The operations below are written once over a view; a recursive pass picks the view per joint with
 // withJointPlacementView. Motions and forces are stored linear part first.
 
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "velkor/algorithm/extras/articulated-body.hpp"
@@ -103,16 +105,21 @@ struct Axis {
   }
 };
 
-/// True when M has no rotation at all (exactly the identity matrix; -0 counts as 0).
+/// True when M has no rotation at all: its rotation holds exactly the bits of the identity (a -0 off the
+/// diagonal counts as a rotation; the dense view then serves, with the same results).
 template <typename S, int O>
 VELKOR_VIEW_INLINE bool isPureTranslation(const SE3Tpl<S, O>& M) {
   const S* r = M.rotation().data();  // the identity reads the same in either storage order
   if constexpr (std::is_same<S, double>::value) {
-    // Four pairs compared at once, then the last coefficient.
-    typedef math::Pair Pair;
-    const auto same = (math::loadPair(r) == Pair{1, 0}) & (math::loadPair(r + 2) == Pair{0, 0}) &
-                      (math::loadPair(r + 4) == Pair{1, 0}) & (math::loadPair(r + 6) == Pair{0, 0});
-    return (same[0] & same[1]) != 0 && r[8] == 1.0;
+    // One integer test of the nine coefficients together, without a branch per coefficient.
+    auto bits = [r](int k) {
+      std::uint64_t b;
+      std::memcpy(&b, r + k, sizeof b);
+      return b;
+    };
+    const std::uint64_t one = 0x3ff0000000000000u;
+    return ((bits(0) ^ one) | (bits(4) ^ one) | (bits(8) ^ one) | bits(1) | bits(2) | bits(3) | bits(5) | bits(6) |
+            bits(7)) == 0;
   } else {
     return r[0] == S(1) && r[4] == S(1) && r[8] == S(1) && r[1] == S(0) && r[2] == S(0) && r[3] == S(0) &&
            r[5] == S(0) && r[6] == S(0) && r[7] == S(0);
