@@ -43,29 +43,31 @@ VELKOR_AB_INLINE void rotT(const M3& R, const S* x, S* out) {
   for (int c = 0; c < 3; ++c) out[c] = R.coeff(0, c) * x[0] + R.coeff(1, c) * x[1] + R.coeff(2, c) * x[2];
 }
 
-/// o[0..5] = (x0, ..., x5). For double as three 16-byte stores: the passes read motions and forces back a
-/// pair at a time, often right after they were written, and such a read waits for the cache unless it is
-/// served by one store.
-template <typename S>
-VELKOR_AB_INLINE void store6(S* o, S x0, S x1, S x2, S x3, S x4, S x5) {
-  if constexpr (std::is_same<S, double>::value) {
-    math::storePair(o, x0, x1);
-    math::storePair(o + 2, x2, x3);
-    math::storePair(o + 4, x4, x5);
-  } else {
-    o[0] = x0, o[1] = x1, o[2] = x2, o[3] = x3, o[4] = x4, o[5] = x5;
+/// o[0..5] = (x0, ..., x5), or += with Add. For double as three 16-byte stores: the passes read motions and
+/// forces back a pair at a time, often right after they were written, and such a read waits for the cache
+/// unless it is served by one store.
+template <bool Add, typename S>
+VELKOR_AB_INLINE void put6(S* o, S x0, S x1, S x2, S x3, S x4, S x5) {
+  const S x[6] = {x0, x1, x2, x3, x4, x5};
+  for (int k = 0; k < 6; k += 2) {
+    if constexpr (std::is_same<S, double>::value) {
+      if (Add)
+        math::addPair(o + k, x[k], x[k + 1]);
+      else
+        math::storePair(o + k, x[k], x[k + 1]);
+    } else {
+      o[k] = Add ? o[k] + x[k] : x[k];
+      o[k + 1] = Add ? o[k + 1] + x[k + 1] : x[k + 1];
+    }
   }
 }
-/// o[0..5] += (x0, ..., x5), for double a pair at a time as store6.
+template <typename S>
+VELKOR_AB_INLINE void store6(S* o, S x0, S x1, S x2, S x3, S x4, S x5) {
+  put6<false>(o, x0, x1, x2, x3, x4, x5);
+}
 template <typename S>
 VELKOR_AB_INLINE void add6(S* o, S x0, S x1, S x2, S x3, S x4, S x5) {
-  if constexpr (std::is_same<S, double>::value) {
-    math::addPair(o, x0, x1);
-    math::addPair(o + 2, x2, x3);
-    math::addPair(o + 4, x4, x5);
-  } else {
-    o[0] += x0, o[1] += x1, o[2] += x2, o[3] += x3, o[4] += x4, o[5] += x5;
-  }
+  put6<true>(o, x0, x1, x2, x3, x4, x5);
 }
 
 /// The six components of a motion or a force (linear first).
