@@ -148,28 +148,35 @@ VELKOR_VIEW_INLINE void motionActInv(const View& X, const MotionTpl<S, O>& m, Mo
     ab::store6(o, y[0], y[1], y[2], y[3], y[4], y[5]);
 }
 
+/// (ya, yb) = (R a + t x R b, R b): the action of X on a motion (a, b) = (v, w), and on a force (f, n) with its
+/// halves swapped, (a, b) = (n, f).
+template <typename View, typename S>
+VELKOR_VIEW_INLINE void actOnHalves(const View& X, const S* a, const S* b, S* ya, S* yb) {
+  const S* t = X.t;
+  S ra[3];
+  X.rot(a, ra);
+  X.rot(b, yb);
+  ya[0] = ra[0] + (t[1] * yb[2] - t[2] * yb[1]);
+  ya[1] = ra[1] + (t[2] * yb[0] - t[0] * yb[2]);
+  ya[2] = ra[2] + (t[0] * yb[1] - t[1] * yb[0]);
+}
+
 /// out = X m for a motion m: (R v + t x R w, R w).
 template <typename View, typename S, int O>
 VELKOR_VIEW_INLINE void motionAct(const View& X, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {
   const S* x = m.toVector().data();
-  const S* t = X.t;
-  S rl[3], ra[3];
-  X.rot(x, rl);
-  X.rot(x + 3, ra);
-  ab::store6(out.toVector().data(), rl[0] + (t[1] * ra[2] - t[2] * ra[1]), rl[1] + (t[2] * ra[0] - t[0] * ra[2]),
-             rl[2] + (t[0] * ra[1] - t[1] * ra[0]), ra[0], ra[1], ra[2]);
+  S y[6];
+  actOnHalves(X, x, x + 3, y, y + 3);
+  ab::store6(out.toVector().data(), y[0], y[1], y[2], y[3], y[4], y[5]);
 }
 
 /// out += X f for a force f: (R f, R n + t x R f).
 template <typename View, typename S, int O>
 VELKOR_VIEW_INLINE void forceActAdd(const View& X, const ForceTpl<S, O>& f, ForceTpl<S, O>& out) {
   const S* x = f.toVector().data();
-  const S* t = X.t;
-  S rf[3], rn[3];
-  X.rot(x, rf);
-  X.rot(x + 3, rn);
-  ab::add6(out.toVector().data(), rf[0], rf[1], rf[2], rn[0] + (t[1] * rf[2] - t[2] * rf[1]),
-           rn[1] + (t[2] * rf[0] - t[0] * rf[2]), rn[2] + (t[0] * rf[1] - t[1] * rf[0]));
+  S y[6];
+  actOnHalves(X, x + 3, x, y + 3, y);
+  ab::add6(out.toVector().data(), y[0], y[1], y[2], y[3], y[4], y[5]);
 }
 
 /// Z += X* Y X^-1 for a symmetric 6x6 Y = (A B; B^T D) in the joint's frame: with A' = R A R^T,
