@@ -385,35 +385,23 @@ struct AbaLocalPass2Step {
     if (parent == 0) return;
     // Y - U D^-1 U^T and the bias force f + (Y - U D^-1 U^T) a + U D^-1 u handed to the parent.
     const S* a = data.a_gf[i].toVector().data();
-    if constexpr (std::is_same<S, double>::value) {
-      // The same operations two rows at a time. Y is exactly symmetric, so its k-th column is the k-th run of
-      // six coefficients in either storage order.
-      using math::Pair;
-      const Pair ud[3] = {{UD[0], UD[1]}, {UD[2], UD[3]}, {UD[4], UD[5]}};
-      const Pair uu = {u, u};
-      Pair fa[3];
-      for (int j = 0; j < 3; ++j) fa[j] = math::loadPair(fv + 2 * j) + ud[j] * uu;
-      S* y = Y.data();
-      for (int k = 0; k < 6; ++k) {
-        const Pair uk = {U[k], U[k]}, ak = {a[k], a[k]};
-        for (int j = 0; j < 3; ++j) {
-          const Pair yk = math::loadPair(y + 6 * k + 2 * j) - ud[j] * uk;
-          math::storePair(y + 6 * k + 2 * j, yk);
-          fa[j] += yk * ak;
-        }
+    // Two rows at a time. Y is exactly symmetric, so its k-th column is the k-th run of six coefficients in
+    // either storage order.
+    typedef math::PairOf<S> P;
+    const P ud[3] = {math::makePair(UD[0], UD[1]), math::makePair(UD[2], UD[3]), math::makePair(UD[4], UD[5])};
+    const P uu = math::makePair(u, u);
+    P fa[3];
+    for (int j = 0; j < 3; ++j) fa[j] = math::loadPair(fv + 2 * j) + ud[j] * uu;
+    S* y = Y.data();
+    for (int k = 0; k < 6; ++k) {
+      const P uk = math::makePair(U[k], U[k]), ak = math::makePair(a[k], a[k]);
+      for (int j = 0; j < 3; ++j) {
+        const P yk = math::loadPair(y + 6 * k + 2 * j) - ud[j] * uk;
+        math::storePair(y + 6 * k + 2 * j, yk);
+        fa[j] += yk * ak;
       }
-      for (int j = 0; j < 3; ++j) math::storePair(fv + 2 * j, fa[j]);
-    } else {
-      S fa[6];
-      for (int r = 0; r < 6; ++r) fa[r] = fv[r] + UD[r] * u;
-      for (int k = 0; k < 6; ++k)
-        for (int r = 0; r < 6; ++r) {
-          const S y = Y.coeff(r, k) - UD[r] * U[k];
-          Y.coeffRef(r, k) = y;
-          fa[r] += y * a[k];
-        }
-      for (int r = 0; r < 6; ++r) fv[r] = fa[r];
     }
+    for (int j = 0; j < 3; ++j) math::storePair(fv + 2 * j, fa[j]);
     withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i], [&](const auto& X) {
       placement::inertiaTransportAdd(X, Y, data.Yaba[parent]);
       placement::forceActAdd(X, data.f[i], data.f[parent]);

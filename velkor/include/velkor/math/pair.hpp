@@ -2,7 +2,10 @@
 // Two doubles handled as one 16-byte value (the compiler's vector extension, on x86-64 one SSE2 register).
 // Used where a kernel works on sine/cosine or coefficient pairs, and to store two adjacent doubles at once:
 // a later 16-byte read of both is then served from the store, where two separate 8-byte stores would make it
-// wait for them to reach the cache.
+// wait for them to reach the cache. Other scalar types get a plain pair with the same operations, so that
+// kernels written on pairs serve every scalar.
+
+#include <type_traits>
 
 namespace velkor {
 namespace math {
@@ -13,15 +16,53 @@ typedef double Pair __attribute__((vector_size(16)));
 /// arrays of a Data) in registers across them.
 typedef double UnalignedPair __attribute__((vector_size(16), aligned(8)));
 
-/// Reads p[0], p[1] as one pair (p need not be 16-byte aligned).
-inline Pair loadPair(const double* p) { return *reinterpret_cast<const UnalignedPair*>(p); }
-/// p[0] = a, p[1] = b with one 16-byte store (p need not be 16-byte aligned).
-inline void storePair(double* p, double a, double b) { *reinterpret_cast<UnalignedPair*>(p) = Pair{a, b}; }
+/// Two values of a scalar other than double, operated on lane by lane.
+template <typename S>
+struct TwoOf {
+  S v[2];
+  const S& operator[](int k) const { return v[k]; }
+  friend TwoOf operator+(const TwoOf& a, const TwoOf& b) { return {{a.v[0] + b.v[0], a.v[1] + b.v[1]}}; }
+  friend TwoOf operator-(const TwoOf& a, const TwoOf& b) { return {{a.v[0] - b.v[0], a.v[1] - b.v[1]}}; }
+  friend TwoOf operator*(const TwoOf& a, const TwoOf& b) { return {{a.v[0] * b.v[0], a.v[1] * b.v[1]}}; }
+  TwoOf& operator+=(const TwoOf& b) { return *this = *this + b; }
+};
 
-/// p[0], p[1] = v with one 16-byte store.
-inline void storePair(double* p, const Pair& v) { *reinterpret_cast<UnalignedPair*>(p) = v; }
-/// p[0] += a, p[1] += b with one 16-byte load and one 16-byte store.
-inline void addPair(double* p, double a, double b) { storePair(p, loadPair(p) + Pair{a, b}); }
+template <typename S>
+using PairOf = std::conditional_t<std::is_same<S, double>::value, Pair, TwoOf<S>>;
+
+/// (a, b) as one pair.
+template <typename S>
+inline PairOf<S> makePair(const S& a, const S& b) {
+  return PairOf<S>{a, b};
+}
+/// Reads p[0], p[1] as one pair (p need not be 16-byte aligned).
+template <typename S>
+inline PairOf<S> loadPair(const S* p) {
+  if constexpr (std::is_same<S, double>::value)
+    return *reinterpret_cast<const UnalignedPair*>(p);
+  else
+    return PairOf<S>{p[0], p[1]};
+}
+/// p[0], p[1] = v, for double with one 16-byte store.
+template <typename S>
+inline void storePair(S* p, const PairOf<S>& v) {
+  if constexpr (std::is_same<S, double>::value) {
+    *reinterpret_cast<UnalignedPair*>(p) = v;
+  } else {
+    p[0] = v[0];
+    p[1] = v[1];
+  }
+}
+/// p[0] = a, p[1] = b, for double with one 16-byte store.
+template <typename S>
+inline void storePair(S* p, const S& a, const S& b) {
+  storePair(p, makePair(a, b));
+}
+/// p[0] += a, p[1] += b, for double with one 16-byte load and one 16-byte store.
+template <typename S>
+inline void addPair(S* p, const S& a, const S& b) {
+  storePair(p, loadPair(p) + makePair(a, b));
+}
 
 }  // namespace math
 }  // namespace velkor

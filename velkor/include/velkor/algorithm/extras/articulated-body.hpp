@@ -50,15 +50,10 @@ template <bool Add, typename S>
 VELKOR_AB_INLINE void put6(S* o, S x0, S x1, S x2, S x3, S x4, S x5) {
   const S x[6] = {x0, x1, x2, x3, x4, x5};
   for (int k = 0; k < 6; k += 2) {
-    if constexpr (std::is_same<S, double>::value) {
-      if (Add)
-        math::addPair(o + k, x[k], x[k + 1]);
-      else
-        math::storePair(o + k, x[k], x[k + 1]);
-    } else {
-      o[k] = Add ? o[k] + x[k] : x[k];
-      o[k + 1] = Add ? o[k + 1] + x[k + 1] : x[k + 1];
-    }
+    if (Add)
+      math::addPair(o + k, x[k], x[k + 1]);
+    else
+      math::storePair(o + k, x[k], x[k + 1]);
   }
 }
 template <typename S>
