@@ -228,11 +228,7 @@ VELKOR_MOTION_OPS_INLINE void forwardKinematicsAxisBody(const Model& model, Data
     const S* ovp = data.ov[parent].toVector().data();
     // v_i = X^-1 v_p + w e_K (v_0 = 0).
     if (parent > 0) {
-      const S* vp = data.v[parent].toVector().data();
-      const S lin[3] = {vp[0] - (t[1] * vp[5] - t[2] * vp[4]), vp[1] - (t[2] * vp[3] - t[0] * vp[5]),
-                        vp[2] - (t[0] * vp[4] - t[1] * vp[3])};
-      X.rotT(lin, vi);
-      X.rotT(vp + 3, vi + 3);
+      placement::motionActInv(X, data.v[parent].toVector().data(), vi);
     } else {
       vi[0] = vi[1] = vi[2] = vi[3] = vi[4] = vi[5] = S(0);
     }
@@ -246,11 +242,7 @@ VELKOR_MOTION_OPS_INLINE void forwardKinematicsAxisBody(const Model& model, Data
       const S aj = (*a)[idx_v];
       // a_i = X^-1 a_p + a_J e_K + v_i x (w e_K) (a_0 = 0).
       if (parent > 0) {
-        const S* ap = data.a[parent].toVector().data();
-        const S lin[3] = {ap[0] - (t[1] * ap[5] - t[2] * ap[4]), ap[1] - (t[2] * ap[3] - t[0] * ap[5]),
-                          ap[2] - (t[0] * ap[4] - t[1] * ap[3])};
-        X.rotT(lin, ai);
-        X.rotT(ap + 3, ai + 3);
+        placement::motionActInv(X, data.a[parent].toVector().data(), ai);
       } else {
         ai[0] = ai[1] = ai[2] = ai[3] = ai[4] = ai[5] = S(0);
       }
