@@ -75,7 +75,6 @@ TEST(Kinematics, VelocitiesAreTheDerivativesOfThePlacements) {
         return res;
       });
       EXPECT_TRUE(near(data.v[i].toVector(), local)) << c.name << " joint " << i;
-      EXPECT_TRUE(near(data.ov[i].toVector(), world)) << c.name << " joint " << i;
       EXPECT_TRUE(near(getVelocity(model, data, i).toVector(), local)) << c.name << " joint " << i;
       EXPECT_TRUE(near(getVelocity(model, data, i, LOCAL).toVector(), local)) << c.name << " joint " << i;
       EXPECT_TRUE(near(getVelocity(model, data, i, WORLD).toVector(), world)) << c.name << " joint " << i;
@@ -107,28 +106,12 @@ TEST(Kinematics, AccelerationsAreTheDerivativesOfTheVelocities) {
       Vector6 classicalLocal;
       classicalLocal << R.transpose() * classical.head<3>(), R.transpose() * classical.tail<3>();
       EXPECT_TRUE(near(data.a[i].toVector(), local)) << c.name << " joint " << i;
-      EXPECT_TRUE(near(data.oa[i].toVector(), world)) << c.name << " joint " << i;
       EXPECT_TRUE(near(getAcceleration(model, data, i).toVector(), local)) << c.name << " joint " << i;
       EXPECT_TRUE(near(getAcceleration(model, data, i, WORLD).toVector(), world)) << c.name << " joint " << i;
       EXPECT_TRUE(near(getClassicalAcceleration(model, data, i, LOCAL_WORLD_ALIGNED).toVector(), classical))
           << c.name << " joint " << i;
       EXPECT_TRUE(near(getClassicalAcceleration(model, data, i).toVector(), classicalLocal))
           << c.name << " joint " << i;
-    }
-  }
-}
-
-TEST(Kinematics, WorldMotionsAreTheLocalOnesCarriedByThePlacements) {
-  // ov and oa are accumulated along the tree on their own; they must agree with oMi acting on v and a.
-  for (const auto& c : testModels()) {
-    Data data(c.model);
-    const Eigen::VectorXd q = randomConfiguration(c.model), v = Eigen::VectorXd::Random(c.model.nv),
-                          a = Eigen::VectorXd::Random(c.model.nv);
-    forwardKinematics(c.model, data, q, v, a);
-    for (JointIndex i = 1; i < static_cast<JointIndex>(c.model.njoints); ++i) {
-      const Vector6 ov = data.oMi[i].act(data.v[i]).toVector(), oa = data.oMi[i].act(data.a[i]).toVector();
-      EXPECT_LE((data.ov[i].toVector() - ov).norm(), 1e-12 * (1 + ov.norm())) << c.name << " joint " << i;
-      EXPECT_LE((data.oa[i].toVector() - oa).norm(), 1e-12 * (1 + oa.norm())) << c.name << " joint " << i;
     }
   }
 }

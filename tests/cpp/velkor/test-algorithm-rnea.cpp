@@ -150,8 +150,9 @@ TEST(RneaNewtonEuler, SumOfTheBodyEquations) {
     Data::Matrix6x Jk(6, model.nv);
     for (JointIndex k = 1; k < JointIndex(model.njoints); ++k) {
       const Inertia oI = ref.oMi[k].act(model.inertias[k]);
-      const Motion oa = ref.oa[k] - model.gravity;
-      const Force f = oI * oa + ref.ov[k].cross(oI * ref.ov[k]);
+      const Motion ov = getVelocity(model, ref, k, WORLD);
+      const Motion oa = getAcceleration(model, ref, k, WORLD) - model.gravity;
+      const Force f = oI * oa + ov.cross(oI * ov);
       Jk.setZero();
       getJointJacobian(model, ref, k, WORLD, Jk);
       expected += Jk.transpose() * f.toVector();

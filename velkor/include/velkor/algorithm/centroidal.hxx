@@ -174,7 +174,8 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::Matrix6x& dccrba(
   // columns of a run are fixed in the body after the run: the joint's body minus the runs further down.
   for (JointIndex i = 1; i < njoints; ++i) {
     const int col = model.idx_vExtendeds[i], iv = model.joints[i].idx_v();
-    const Motion& ov = data.ov[i];
+    Motion& ov = data.ov[i];
+    ov = data.oMi[i].act(data.v[i]);
     Motion below = Motion::Zero();
     for (int k = 0; k < model.nvExtendeds[i]; ++k) below += Motion(data.J.col(col + k)) * v[iv + k];
     auto run = [&](const int first, const int count) {

@@ -38,8 +38,8 @@ void computeJointJacobian(const ModelTpl<Scalar, Options, JointCollectionTpl>& m
                           const Eigen::MatrixBase<ConfigVectorType>& q, const JointIndex joint_id,
                           const Eigen::MatrixBase<Matrix6xLike>& J);
 
-/// Forward kinematics at (q, v), data.J, and its time variation data.dJ (6 x nvE, world frame): column k of
-/// dJ is the time derivative of column k of J along the motion.
+/// Forward kinematics at (q, v), data.J, the world velocities data.ov and the time variation of J, data.dJ
+/// (6 x nvE, world frame): column k of dJ is the time derivative of column k of J along the motion.
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
           typename TangentVectorType>
 const typename DataTpl<Scalar, Options, JointCollectionTpl>::Matrix6x& computeJointJacobiansTimeVariation(

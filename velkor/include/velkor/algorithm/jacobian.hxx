@@ -207,8 +207,11 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::Matrix6x& computeJo
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType>& v) {
   forwardKinematics(model, data, q.derived(), v.derived());
+  data.ov[0].setZero();
   for (JointIndex i = 1; i < static_cast<JointIndex>(model.njoints); ++i) {
     const int col = model.idx_vExtendeds[i];
+    // The world velocity of each body, which getJointJacobianTimeVariation reads too.
+    data.ov[i] = data.oMi[i].act(data.v[i]);
     internal::placedSubspace(data.joints[i], data.oMi[i], col, data.J);
     internal::subspaceTimeVariation<Scalar, Options, JointCollectionTpl>(model.joints[i], v, data.J, col,
                                                                          data.ov[i], data.dJ);

@@ -1,7 +1,8 @@
 #pragma once
-// Forward kinematics: joint placements (liMi, oMi), spatial velocities (v local, ov world) and spatial
-// accelerations (a local, oa world) of every joint from (q[, v[, a]]), and readers of one joint's motion in a
-// chosen reference frame.
+// Forward kinematics: joint placements (liMi, oMi), spatial velocities v and spatial accelerations a (each in
+// its joint's frame) of every joint from (q[, v[, a]]), and readers of one joint's motion in a chosen reference
+// frame (the world-frame motions are formed on request from oMi; forward kinematics leaves data.ov and data.oa
+// alone).
 
 #include <Eigen/Core>
 
@@ -24,14 +25,14 @@ void forwardKinematics(const ModelTpl<Scalar, Options, JointCollectionTpl>& mode
                        DataTpl<Scalar, Options, JointCollectionTpl>& data,
                        const Eigen::MatrixBase<ConfigVectorType>& q);
 
-/// Placements, and the spatial velocities v (joint frame) and ov (world frame) at (q, v).
+/// Placements, and the spatial velocities v (joint frame) at (q, v).
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
           typename TangentVectorType>
 void forwardKinematics(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
                        DataTpl<Scalar, Options, JointCollectionTpl>& data, const Eigen::MatrixBase<ConfigVectorType>& q,
                        const Eigen::MatrixBase<TangentVectorType>& v);
 
-/// Placements, velocities, and the spatial accelerations a (joint frame) and oa (world frame) at (q, v, a).
+/// Placements, velocities, and the spatial accelerations a (joint frame) at (q, v, a).
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
           typename TangentVectorType1, typename TangentVectorType2>
 void forwardKinematics(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,

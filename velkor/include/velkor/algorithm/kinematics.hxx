@@ -93,25 +93,6 @@ VELKOR_MOTION_OPS_INLINE void motionActInv(const SE3Tpl<S, O>& M, const MotionTp
     y[3 + k] = R(0, k) * x[3] + R(1, k) * x[4] + R(2, k) * x[5];
   }
 }
-/// out = M m for a motion m: (R v + p x R w, R w).
-template <typename S, int O>
-VELKOR_MOTION_OPS_INLINE void motionAct(const SE3Tpl<S, O>& M, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {
-  const auto& R = M.rotation();
-  const auto& p = M.translation();
-  const S* x = m.toVector().data();
-  S* y = out.toVector().data();
-  S rv[3], rw[3];
-  for (int k = 0; k < 3; ++k) {
-    rv[k] = R(k, 0) * x[0] + R(k, 1) * x[1] + R(k, 2) * x[2];
-    rw[k] = R(k, 0) * x[3] + R(k, 1) * x[4] + R(k, 2) * x[5];
-  }
-  y[0] = rv[0] + (p[1] * rw[2] - p[2] * rw[1]);
-  y[1] = rv[1] + (p[2] * rw[0] - p[0] * rw[2]);
-  y[2] = rv[2] + (p[0] * rw[1] - p[1] * rw[0]);
-  y[3] = rw[0];
-  y[4] = rw[1];
-  y[5] = rw[2];
-}
 /// out += a x b for motions: (wa x vb + va x wb, wa x wb).
 template <typename S, int O>
 VELKOR_MOTION_OPS_INLINE void motionCrossAdd(const MotionTpl<S, O>& a, const MotionTpl<S, O>& b, MotionTpl<S, O>& out) {
@@ -196,9 +177,8 @@ VELKOR_MOTION_OPS_INLINE void store6(const S* x, MotionTpl<S, O>& out) {
 }  // namespace motion_ops
 
 /// One joint rotating about the coordinate axis K whose placement in its parent is a pure translation, through
-/// the axis view of liMi. The world quantities are carried from the parent's along the joint's world subspace
-/// oS = oMi S: ov_i = ov_p + w oS and oa_i = oa_p + a_J oS + ov_p x (w oS) (the placement keeps cross
-/// products, and oS x oS = 0), which spares the full transports of v_i and a_i.
+/// the axis view of liMi: oMi = oMp liMi turns two columns of the parent's rotation, v_i = X^-1 v_p + w e_K and
+/// a_i = X^-1 a_p + a_J e_K + v_i x (w e_K).
 template <int Level, int K, typename Model, typename Data, typename JD, typename TA>
 VELKOR_MOTION_OPS_INLINE void forwardKinematicsAxisBody(const Model& model, Data& data, const JointIndex i,
                                                         const JD& jd, const TA* a, const int idx_v) {
@@ -222,10 +202,9 @@ VELKOR_MOTION_OPS_INLINE void forwardKinematicsAxisBody(const Model& model, Data
     Ro[r][i2] = c * r2 - s * r1;
     po[r] = pp[r] + Rp.coeff(r, 0) * t[0] + Rp.coeff(r, 1) * t[1] + Rp.coeff(r, 2) * t[2];
   }
-  S vi[6], ov[6], ai[6], oa[6];
+  S vi[6], ai[6];
   if constexpr (Level >= 1) {
     const S w = jd.v.angularRate();
-    const S* ovp = data.ov[parent].toVector().data();
     // v_i = X^-1 v_p + w e_K (v_0 = 0).
     if (parent > 0) {
       placement::motionActInv(X, data.v[parent].toVector().data(), vi);
@@ -233,11 +212,6 @@ VELKOR_MOTION_OPS_INLINE void forwardKinematicsAxisBody(const Model& model, Data
       vi[0] = vi[1] = vi[2] = vi[3] = vi[4] = vi[5] = S(0);
     }
     vi[3 + K] += w;
-    // The joint's subspace in the world: oS = (po x Ro(:, K), Ro(:, K)); ov_i = ov_p + w oS.
-    const S os[6] = {po[1] * Ro[2][K] - po[2] * Ro[1][K], po[2] * Ro[0][K] - po[0] * Ro[2][K],
-                     po[0] * Ro[1][K] - po[1] * Ro[0][K], Ro[0][K], Ro[1][K], Ro[2][K]};
-#pragma GCC unroll 6
-    for (int k = 0; k < 6; ++k) ov[k] = ovp[k] + w * os[k];
     if constexpr (Level >= 2) {
       const S aj = (*a)[idx_v];
       // a_i = X^-1 a_p + a_J e_K + v_i x (w e_K) (a_0 = 0).
@@ -251,16 +225,6 @@ VELKOR_MOTION_OPS_INLINE void forwardKinematicsAxisBody(const Model& model, Data
       ai[i2] -= vi[i1] * w;
       ai[3 + i1] += vi[3 + i2] * w;
       ai[3 + i2] -= vi[3 + i1] * w;
-      // oa_i = oa_p + a_J oS + ov_p x (w oS): (wp x vs + vp x ws, wp x ws) for w oS = (vs, ws).
-      const S* oap = data.oa[parent].toVector().data();
-      const S vs[3] = {w * os[0], w * os[1], w * os[2]};
-      const S ws[3] = {w * os[3], w * os[4], w * os[5]};
-      oa[0] = oap[0] + aj * os[0] + (ovp[4] * vs[2] - ovp[5] * vs[1]) + (ovp[1] * ws[2] - ovp[2] * ws[1]);
-      oa[1] = oap[1] + aj * os[1] + (ovp[5] * vs[0] - ovp[3] * vs[2]) + (ovp[2] * ws[0] - ovp[0] * ws[2]);
-      oa[2] = oap[2] + aj * os[2] + (ovp[3] * vs[1] - ovp[4] * vs[0]) + (ovp[0] * ws[1] - ovp[1] * ws[0]);
-      oa[3] = oap[3] + aj * os[3] + (ovp[4] * ws[2] - ovp[5] * ws[1]);
-      oa[4] = oap[4] + aj * os[4] + (ovp[5] * ws[0] - ovp[3] * ws[2]);
-      oa[5] = oap[5] + aj * os[5] + (ovp[3] * ws[1] - ovp[4] * ws[0]);
     }
   }
   // The stores.
@@ -281,18 +245,12 @@ VELKOR_MOTION_OPS_INLINE void forwardKinematicsAxisBody(const Model& model, Data
     p[1] = po[1];
     p[2] = po[2];
   }
-  if constexpr (Level >= 1) {
-    motion_ops::store6(vi, data.v[i]);
-    motion_ops::store6(ov, data.ov[i]);
-  }
-  if constexpr (Level >= 2) {
-    motion_ops::store6(ai, data.a[i]);
-    motion_ops::store6(oa, data.oa[i]);
-  }
+  if constexpr (Level >= 1) motion_ops::store6(vi, data.v[i]);
+  if constexpr (Level >= 2) motion_ops::store6(ai, data.a[i]);
 }
 
 /// One joint of the forward kinematics of a kind with its own coordinates (not a mimic, not a composite),
-/// once its calc has run: liMi and oMi; then v and ov at level 1; then a and oa at level 2, as
+/// once its calc has run: liMi and oMi; then v at level 1; then a at level 2, as
 /// a_i = iXp a_p + S a_J + c_J + v_i x v_J.
 template <int Level, typename Model, typename Data, typename JD, typename TA>
 VELKOR_MOTION_OPS_INLINE void forwardKinematicsBody(const Model& model, Data& data, const JointIndex i, const JD& jd,
@@ -326,7 +284,6 @@ VELKOR_MOTION_OPS_INLINE void forwardKinematicsBody(const Model& model, Data& da
       else
         vi.setZero();
       vi.angular()[k] += w;
-      motion_ops::motionAct(oMi, vi, data.ov[i]);
       if constexpr (Level >= 2) {
         Motion& ai = data.a[i];
         if (parent > 0)
@@ -338,7 +295,6 @@ VELKOR_MOTION_OPS_INLINE void forwardKinematicsBody(const Model& model, Data& da
         ai.linear()[i2] -= vi.linear()[i1] * w;
         ai.angular()[i1] += vi.angular()[i2] * w;
         ai.angular()[i2] -= vi.angular()[i1] * w;
-        motion_ops::motionAct(oMi, ai, data.oa[i]);
       }
     } else {
       Motion vJ = Motion::Zero();
@@ -349,7 +305,6 @@ VELKOR_MOTION_OPS_INLINE void forwardKinematicsBody(const Model& model, Data& da
       } else {
         vi = vJ;
       }
-      motion_ops::motionAct(oMi, vi, data.ov[i]);
       if constexpr (Level >= 2) {
         enum { NV = JointDataNV<JD>::value };
         Motion& ai = data.a[i];
@@ -360,7 +315,6 @@ VELKOR_MOTION_OPS_INLINE void forwardKinematicsBody(const Model& model, Data& da
         addMotion(ai, jd.S * jointSegment<NV>(*a, idx_v, NV));
         addMotion(ai, jd.c);
         motion_ops::motionCrossAdd(vi, vJ, ai);
-        motion_ops::motionAct(oMi, ai, data.oa[i]);
       }
     }
   }
@@ -402,14 +356,12 @@ struct ForwardKinematicsStep {
         Motion& vi = data.v[i];
         vi = vJ;
         if (parent > 0) vi += liMi.actInv(data.v[parent]);
-        data.ov[i] = oMi.act(vi);
         if constexpr (Level >= 2) {
           Motion& ai = data.a[i];
           ai = subspaceTimesSegment<S, O, JC>(jmodel, jd, *a);
           ai += biasOf(jd);
           if (parent > 0) ai += liMi.actInv(data.a[parent]);
           ai += vi.cross(vJ);
-          data.oa[i] = oMi.act(ai);
         }
       }
     }
@@ -421,14 +373,8 @@ template <int Level, typename S, int O, template <typename, int> class JC, typen
 void forwardKinematicsPass(const ModelTpl<S, O, JC>& model, DataTpl<S, O, JC>& data, const CV& q, const TV1* v,
                            const TV2* a) {
   data.oMi[0].setIdentity();
-  if constexpr (Level >= 1) {
-    data.v[0].setZero();
-    data.ov[0].setZero();
-  }
-  if constexpr (Level >= 2) {
-    data.a[0].setZero();
-    data.oa[0].setZero();
-  }
+  if constexpr (Level >= 1) data.v[0].setZero();
+  if constexpr (Level >= 2) data.a[0].setZero();
   ForwardKinematicsStep<Level, S, O, JC, CV, TV1, TV2> step{model, data, q, v, a, 0};
   for (JointIndex i = 1; i < static_cast<JointIndex>(model.njoints); ++i) {
     step.i = i;
