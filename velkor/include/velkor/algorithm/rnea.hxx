@@ -17,55 +17,50 @@
 namespace velkor {
 namespace internal {
 
-// The force-side spatial operations of the hot loop, written out like the motion ones of kinematics.hxx
-// (motion_ops), which the passes below use too.
 #define VELKOR_RNEA_INLINE inline __attribute__((always_inline))
-namespace rnea_ops {
-
-/// f = I v: (m (v - c x w), I_C w + c x f_linear); the rotational inertia is stored xx, xy, yy, xz, yz, zz.
-template <typename S, int O>
-VELKOR_RNEA_INLINE void inertiaMult(const InertiaTpl<S, O>& I, const MotionTpl<S, O>& v, ForceTpl<S, O>& f) {
-  const S m = I.mass();
-  const auto& c = I.lever();
-  const S* Ic = I.inertia().data().data();
-  const S* x = v.toVector().data();
-  S* y = f.toVector().data();
-  y[0] = m * (x[0] - (c[1] * x[5] - c[2] * x[4]));
-  y[1] = m * (x[1] - (c[2] * x[3] - c[0] * x[5]));
-  y[2] = m * (x[2] - (c[0] * x[4] - c[1] * x[3]));
-  y[3] = Ic[0] * x[3] + Ic[1] * x[4] + Ic[3] * x[5] + (c[1] * y[2] - c[2] * y[1]);
-  y[4] = Ic[1] * x[3] + Ic[2] * x[4] + Ic[4] * x[5] + (c[2] * y[0] - c[0] * y[2]);
-  y[5] = Ic[3] * x[3] + Ic[4] * x[4] + Ic[5] * x[5] + (c[0] * y[1] - c[1] * y[0]);
-}
-/// out += v x* h for a motion v and a force h: (w x h_linear, v x h_linear + w x h_angular).
-template <typename S, int O>
-VELKOR_RNEA_INLINE void motionCrossForceAdd(const MotionTpl<S, O>& v, const ForceTpl<S, O>& h, ForceTpl<S, O>& out) {
-  const S* x = v.toVector().data();
-  const S* z = h.toVector().data();
-  S* y = out.toVector().data();
-  y[0] += x[4] * z[2] - x[5] * z[1];
-  y[1] += x[5] * z[0] - x[3] * z[2];
-  y[2] += x[3] * z[1] - x[4] * z[0];
-  y[3] += x[1] * z[2] - x[2] * z[1] + x[4] * z[5] - x[5] * z[4];
-  y[4] += x[2] * z[0] - x[0] * z[2] + x[5] * z[3] - x[3] * z[5];
-  y[5] += x[0] * z[1] - x[1] * z[0] + x[3] * z[4] - x[4] * z[3];
-}
-
-}  // namespace rnea_ops
 
 /// The forward pass of body i once the joint's calc has run and liMi is written: jdata is the concrete joint
 /// data holding S, M, v and c; the joint's acceleration is the segment [idx_v, idx_v + nv) of a, times
-/// `scaling` when Scaled (a mimic joint); `actInv(m, out)` writes out = liMi^-1 m through whichever view of
-/// liMi the caller picked.
+/// `scaling` when Scaled (a mimic joint); `actInv(m, out)` writes the six components out = liMi^-1 m of a
+/// motion's six components m through whichever view of liMi the caller picked.
 template <bool WithVelocity, bool WithAcceleration, bool Scaled, typename Model, typename Data, typename JD,
           typename TA, typename ActInv>
 VELKOR_RNEA_INLINE void rneaForwardKinematics(const Model& model, Data& data, JointIndex i, const JD& jdata,
                                               const TA& a, int idx_v, int nv, const typename Model::Scalar& scaling,
                                               const ActInv& actInv) {
+  typedef typename Model::Scalar S;
   typedef typename Model::Motion Motion;
   const JointIndex parent = model.parents[i];
+  const auto& I = model.inertias[i];
+  if constexpr (WithVelocity && IsRevoluteMotion<std::decay_t<decltype(jdata.v)>>::value) {
+    // Rotation about a coordinate axis k: v_J touches one angular entry, v_i x v_J two entries of each half,
+    // and the bias is zero. Built in locals and written once.
+    enum { k = IsRevoluteMotion<std::decay_t<decltype(jdata.v)>>::Axis, i1 = (k + 1) % 3, i2 = (k + 2) % 3 };
+    const S w = jdata.v.angularRate();
+    S ai[6], vi[6], h[6], f[6];
+    actInv(data.a_gf[parent].toVector().data(), ai);
+    if constexpr (WithAcceleration) ai[3 + k] += Scaled ? scaling * a.coeff(idx_v) : a.coeff(idx_v);
+    if (parent > 0) {
+      actInv(data.v[parent].toVector().data(), vi);
+    } else {
+      vi[0] = vi[1] = vi[2] = vi[3] = vi[4] = vi[5] = S(0);
+    }
+    vi[3 + k] += w;
+    ai[i1] += vi[i2] * w;
+    ai[i2] -= vi[i1] * w;
+    ai[3 + i1] += vi[3 + i2] * w;
+    ai[3 + i2] -= vi[3 + i1] * w;
+    ab::inertiaTimes(I, vi, h);
+    ab::inertiaTimes(I, ai, f);
+    ab::crossForceAdd(vi, h, f);
+    ab::store6(data.v[i].toVector().data(), vi[0], vi[1], vi[2], vi[3], vi[4], vi[5]);
+    ab::store6(data.a_gf[i].toVector().data(), ai[0], ai[1], ai[2], ai[3], ai[4], ai[5]);
+    ab::store6(data.h[i].toVector().data(), h[0], h[1], h[2], h[3], h[4], h[5]);
+    ab::store6(data.f[i].toVector().data(), f[0], f[1], f[2], f[3], f[4], f[5]);
+    return;
+  }
   Motion& ai = data.a_gf[i];
-  actInv(data.a_gf[parent], ai);
+  actInv(data.a_gf[parent].toVector().data(), ai.toVector().data());
   if constexpr (WithAcceleration) {
     enum { NV = JointDataNV<JD>::value };
     if constexpr (Scaled)
@@ -73,44 +68,25 @@ VELKOR_RNEA_INLINE void rneaForwardKinematics(const Model& model, Data& data, Jo
     else
       addMotion(ai, jdata.S * jointSegment<NV>(a, idx_v, nv));
   }
-  const auto& I = model.inertias[i];
-  if constexpr (WithVelocity && IsRevoluteMotion<std::decay_t<decltype(jdata.v)>>::value) {
-    // Rotation about a coordinate axis k: v_J touches one angular entry, v_i x v_J two entries of each half,
-    // and the bias is zero.
-    enum { k = IsRevoluteMotion<std::decay_t<decltype(jdata.v)>>::Axis, i1 = (k + 1) % 3, i2 = (k + 2) % 3 };
-    const typename Model::Scalar w = jdata.v.angularRate();
-    Motion& vi = data.v[i];
-    if (parent > 0)
-      actInv(data.v[parent], vi);
-    else
-      vi.setZero();
-    vi.angular()[k] += w;
-    ai.linear()[i1] += vi.linear()[i2] * w;
-    ai.linear()[i2] -= vi.linear()[i1] * w;
-    ai.angular()[i1] += vi.angular()[i2] * w;
-    ai.angular()[i2] -= vi.angular()[i1] * w;
-    rnea_ops::inertiaMult(I, vi, data.h[i]);
-    rnea_ops::inertiaMult(I, ai, data.f[i]);
-    rnea_ops::motionCrossForceAdd(vi, data.h[i], data.f[i]);
-  } else if constexpr (WithVelocity) {
+  if constexpr (WithVelocity) {
     Motion vj = Motion::Zero();
     addMotion(vj, jdata.v);
     Motion& vi = data.v[i];
     if (parent > 0) {
-      actInv(data.v[parent], vi);
+      actInv(data.v[parent].toVector().data(), vi.toVector().data());
       vi += vj;
     } else {
       vi = vj;
     }
     addMotion(ai, jdata.c);
     motion_ops::motionCrossAdd(vi, vj, ai);
-    rnea_ops::inertiaMult(I, vi, data.h[i]);
-    rnea_ops::inertiaMult(I, ai, data.f[i]);
-    rnea_ops::motionCrossForceAdd(vi, data.h[i], data.f[i]);
+    ab::inertiaTimes(I, vi, data.h[i]);
+    ab::inertiaTimes(I, ai, data.f[i]);
+    ab::crossForceAdd(vi, data.h[i], data.f[i]);
   } else {
     data.v[i].setZero();
     data.h[i].setZero();
-    rnea_ops::inertiaMult(I, ai, data.f[i]);
+    ab::inertiaTimes(I, ai, data.f[i]);
   }
 }
 
@@ -120,7 +96,6 @@ template <bool WithVelocity, bool WithAcceleration, bool Scaled, typename Model,
           typename TA>
 VELKOR_RNEA_INLINE void rneaForwardBody(const Model& model, Data& data, JointIndex i, const JD& jdata, const TA& a,
                                         int idx_v, int nv, const typename Model::Scalar& scaling) {
-  typedef typename Model::Motion Motion;
   typedef std::decay_t<decltype(jdata.M)> Transform;
   if constexpr (IsRevoluteTransform<Transform>::value) {
     const auto& Jp = model.jointPlacements[i];
@@ -130,19 +105,17 @@ VELKOR_RNEA_INLINE void rneaForwardBody(const Model& model, Data& data, JointInd
       motion_ops::writeAxisPlacement(X, data.liMi[i]);
       rneaForwardKinematics<WithVelocity, WithAcceleration, Scaled>(
           model, data, i, jdata, a, idx_v, nv, scaling,
-          [&X](const Motion& m, Motion& out) __attribute__((always_inline)) {
-            placement::motionActInv<false>(X, m, out);
-          });
+          [&X](const typename Model::Scalar* m, typename Model::Scalar* out)
+              __attribute__((always_inline)) { placement::motionActInv(X, m, out); });
       return;
     }
   }
   motion_ops::composeJointPlacement(model.jointPlacements[i], jdata.M, data.liMi[i]);
-  const auto& liMi = data.liMi[i];
+  const placement::Dense<typename Model::Scalar, Model::Options> X(data.liMi[i]);
   rneaForwardKinematics<WithVelocity, WithAcceleration, Scaled>(
       model, data, i, jdata, a, idx_v, nv, scaling,
-      [&liMi](const Motion& m, Motion& out) __attribute__((always_inline)) {
-        motion_ops::motionActInv(liMi, m, out);
-      });
+      [&X](const typename Model::Scalar* m, typename Model::Scalar* out)
+          __attribute__((always_inline)) { placement::motionActInv(X, m, out); });
 }
 
 /// Forward pass of joint i. WithVelocity: the velocity products enter (else v = 0); WithAcceleration: the

@@ -118,31 +118,39 @@ VELKOR_AB_INLINE void crossMotion(const MotionTpl<S, O>& a, const MotionTpl<S, O
   cross(x + 3, y + 3, t3);
   store6(components(out), t1[0] + t2[0], t1[1] + t2[1], t1[2] + t2[2], t3[0], t3[1], t3[2]);
 }
-/// out += v x* f, a motion acting on a force.
-template <typename S, int O>
-VELKOR_AB_INLINE void crossForceAdd(const MotionTpl<S, O>& v, const ForceTpl<S, O>& f, ForceTpl<S, O>& out) {
-  const S* x = components(v);
-  const S* y = components(f);
+/// out += v x* f on the six components of a motion v and a force f (out must not alias them).
+template <typename S>
+VELKOR_AB_INLINE void crossForceAdd(const S* x, const S* y, S* out) {
   S t1[3], t2[3], t3[3];
   cross(x + 3, y, t1);
   cross(x + 3, y + 3, t2);
   cross(x, y, t3);
-  add6(components(out), t1[0], t1[1], t1[2], t2[0] + t3[0], t2[1] + t3[1], t2[2] + t3[2]);
+  add6(out, t1[0], t1[1], t1[2], t2[0] + t3[0], t2[1] + t3[1], t2[2] + t3[2]);
 }
-/// out = I m for an inertia (mass, lever c, rotational inertia about c): (F, I w + c x F), F = m (v - c x w).
+/// out += v x* f, a motion acting on a force.
 template <typename S, int O>
-VELKOR_AB_INLINE void inertiaTimes(const InertiaTpl<S, O>& Y, const MotionTpl<S, O>& m, ForceTpl<S, O>& out) {
+VELKOR_AB_INLINE void crossForceAdd(const MotionTpl<S, O>& v, const ForceTpl<S, O>& f, ForceTpl<S, O>& out) {
+  crossForceAdd(components(v), components(f), components(out));
+}
+/// out = I m on the six components of a motion, for an inertia (mass, lever c, rotational inertia about c):
+/// (F, I w + c x F), F = m (v - c x w).
+template <typename S, int O>
+VELKOR_AB_INLINE void inertiaTimes(const InertiaTpl<S, O>& Y, const S* x, S* out) {
   const S* c = Y.lever().data();
   const S* I = Y.inertia().data().data();  // xx, xy, yy, xz, yz, zz
-  const S* x = components(m);
   const S* w = x + 3;
   const S mass = Y.mass();
   S cw[3], F[3], cF[3];
   cross(c, w, cw);
   for (int k = 0; k < 3; ++k) F[k] = mass * (x[k] - cw[k]);
   cross(c, F, cF);
-  store6(components(out), F[0], F[1], F[2], I[0] * w[0] + I[1] * w[1] + I[3] * w[2] + cF[0],
+  store6(out, F[0], F[1], F[2], I[0] * w[0] + I[1] * w[1] + I[3] * w[2] + cF[0],
          I[1] * w[0] + I[2] * w[1] + I[4] * w[2] + cF[1], I[3] * w[0] + I[4] * w[1] + I[5] * w[2] + cF[2]);
+}
+/// out = I m for an inertia and a motion.
+template <typename S, int O>
+VELKOR_AB_INLINE void inertiaTimes(const InertiaTpl<S, O>& Y, const MotionTpl<S, O>& m, ForceTpl<S, O>& out) {
+  inertiaTimes(Y, components(m), components(out));
 }
 /// The 6x6 matrix of an inertia, exactly symmetric.
 template <typename S, int O, typename M6>
