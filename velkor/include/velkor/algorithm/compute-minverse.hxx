@@ -87,37 +87,31 @@ struct MinverseBackwardStep {
         data.oYaba[parent] += Y;
       } else {
         typedef typename Data::Scalar S;
+        // Six rows as three pairs: the columns of F, U and S D^-1 are runs of six coefficients.
+        ab::SixPairs<S> uc[NV];
+        for (int k = 0; k < NV; ++k) uc[k] = ab::columnSix(jdata.U, k);
         if (nsub > nv) {
           auto SDinv = jointCols<NV>(data.SDinv, iv, nv);
           ab::times6N<NV>(Jc, jdata.Dinv, SDinv);
-          S sd[NV][6], uc[NV][6];
-          for (int k = 0; k < NV; ++k)
-            for (int r = 0; r < 6; ++r) sd[k][r] = SDinv.coeff(r, k), uc[k][r] = jdata.U.coeff(r, k);
+          ab::SixPairs<S> sd[NV];
+          for (int k = 0; k < NV; ++k) sd[k] = ab::columnSix(SDinv, k);
           // Minv(i, subtree \ i) = -(S D^-1)^T F, column by column of the subtree.
           for (int c = iv + nv; c < iv + nsub; ++c) {
-            const S* Fc = &F.coeffRef(0, c);
-            for (int k = 0; k < NV; ++k) {
-              S x = S(0);
-              for (int r = 0; r < 6; ++r) x -= sd[k][r] * Fc[r];
-              rows.coeffRef(k, c) = x;
-            }
+            const ab::SixPairs<S> Fc = ab::loadSix(&F.coeffRef(0, c));
+            for (int k = 0; k < NV; ++k) rows.coeffRef(k, c) = -ab::dotSix(sd[k], Fc);
           }
           if (parent == 0) return;
           for (int c = iv; c < iv + nsub; ++c) {
-            S* Fc = &F.coeffRef(0, c);
-            for (int k = 0; k < NV; ++k) {
-              const S m = rows.coeff(k, c);
-              for (int r = 0; r < 6; ++r) Fc[r] += uc[k][r] * m;
-            }
+            S* Fp = &F.coeffRef(0, c);
+            ab::SixPairs<S> Fc = ab::loadSix(Fp);
+            for (int k = 0; k < NV; ++k) ab::addScaledSix(Fc, uc[k], rows.coeff(k, c));
+            ab::storeSix(Fp, Fc);
           }
         } else {
           for (int c = iv; c < iv + nsub; ++c) {
-            S* Fc = &F.coeffRef(0, c);
-            for (int r = 0; r < 6; ++r) {
-              S x = S(0);
-              for (int k = 0; k < NV; ++k) x += jdata.U.coeff(r, k) * rows.coeff(k, c);
-              Fc[r] = x;
-            }
+            ab::SixPairs<S> Fc = {};
+            for (int k = 0; k < NV; ++k) ab::addScaledSix(Fc, uc[k], rows.coeff(k, c));
+            ab::storeSix(&F.coeffRef(0, c), Fc);
           }
         }
         if (parent == 0) return;
@@ -153,36 +147,32 @@ struct MinverseFinalStep {
       }();
       const auto Jc = jointCols<NV>(data.J, iv, nv);
       if constexpr (NV != Eigen::Dynamic) {
-        // Column by column of the rows: m -= (U D^-1)^T A_parent, then A_i = S m + A_parent.
+        // Column by column of the rows: m -= (U D^-1)^T A_parent, then A_i = S m + A_parent, six rows as three
+        // pairs.
         typedef typename Data::Scalar S;
         S* Fi = &data.Fcrb[i].coeffRef(0, iv);
+        ab::SixPairs<S> sc[NV];
+        for (int k = 0; k < NV; ++k) sc[k] = ab::columnSix(Jc, k);
         if (parent == 0) {
-          for (int c = 0; c < rest; ++c, Fi += 6)
-            for (int r = 0; r < 6; ++r) {
-              S x = S(0);
-              for (int k = 0; k < NV; ++k) x += Jc.coeff(r, k) * rows.coeff(k, c);
-              Fi[r] = x;
-            }
+          for (int c = 0; c < rest; ++c, Fi += 6) {
+            ab::SixPairs<S> x = {};
+            for (int k = 0; k < NV; ++k) ab::addScaledSix(x, sc[k], rows.coeff(k, c));
+            ab::storeSix(Fi, x);
+          }
           return;
         }
         const S* Fp = &data.Fcrb[parent].coeffRef(0, iv);
-        // Local copies: the stores below cannot alias them, so they stay in registers over the columns.
-        S ud[NV][6], sc[NV][6];
-        for (int k = 0; k < NV; ++k)
-          for (int r = 0; r < 6; ++r) ud[k][r] = jdata.UDinv.coeff(r, k), sc[k][r] = Jc.coeff(r, k);
+        ab::SixPairs<S> ud[NV];
+        for (int k = 0; k < NV; ++k) ud[k] = ab::columnSix(jdata.UDinv, k);
         for (int c = 0; c < rest; ++c, Fi += 6, Fp += 6) {
+          ab::SixPairs<S> x = ab::loadSix(Fp);
           S m[NV];
           for (int k = 0; k < NV; ++k) {
-            S x = rows.coeff(k, c);
-            for (int r = 0; r < 6; ++r) x -= ud[k][r] * Fp[r];
-            m[k] = x;
-            rows.coeffRef(k, c) = x;
+            m[k] = rows.coeff(k, c) - ab::dotSix(ud[k], x);
+            rows.coeffRef(k, c) = m[k];
           }
-          for (int r = 0; r < 6; ++r) {
-            S x = Fp[r];
-            for (int k = 0; k < NV; ++k) x += sc[k][r] * m[k];
-            Fi[r] = x;
-          }
+          for (int k = 0; k < NV; ++k) ab::addScaledSix(x, sc[k], m[k]);
+          ab::storeSix(Fi, x);
         }
       } else {
         auto Fi = data.Fcrb[i].middleCols(iv, rest);

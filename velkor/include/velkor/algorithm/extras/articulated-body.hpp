@@ -65,6 +65,39 @@ VELKOR_AB_INLINE void add6(S* o, S x0, S x1, S x2, S x3, S x4, S x5) {
   put6<true>(o, x0, x1, x2, x3, x4, x5);
 }
 
+/// Six coefficients as three pairs (rows 0-1, 2-3, 4-5 of a column of six).
+template <typename S>
+struct SixPairs {
+  math::PairOf<S> p[3];
+};
+/// The six coefficients at x.
+template <typename S>
+VELKOR_AB_INLINE SixPairs<S> loadSix(const S* x) {
+  return {{math::loadPair(x), math::loadPair(x + 2), math::loadPair(x + 4)}};
+}
+/// Column k of a 6-row matrix.
+template <typename M>
+VELKOR_AB_INLINE SixPairs<typename M::Scalar> columnSix(const M& m, int k) {
+  return {{math::makePair(m.coeff(0, k), m.coeff(1, k)), math::makePair(m.coeff(2, k), m.coeff(3, k)),
+           math::makePair(m.coeff(4, k), m.coeff(5, k))}};
+}
+template <typename S>
+VELKOR_AB_INLINE void storeSix(S* x, const SixPairs<S>& v) {
+  for (int j = 0; j < 3; ++j) math::storePair(x + 2 * j, v.p[j]);
+}
+/// u . x.
+template <typename S>
+VELKOR_AB_INLINE S dotSix(const SixPairs<S>& u, const SixPairs<S>& x) {
+  const math::PairOf<S> s = u.p[0] * x.p[0] + u.p[1] * x.p[1] + u.p[2] * x.p[2];
+  return s[0] + s[1];
+}
+/// x += u m.
+template <typename S>
+VELKOR_AB_INLINE void addScaledSix(SixPairs<S>& x, const SixPairs<S>& u, const S& m) {
+  const math::PairOf<S> mm = math::makePair(m, m);
+  for (int j = 0; j < 3; ++j) x.p[j] += u.p[j] * mm;
+}
+
 /// The six components of a motion or a force (linear first).
 template <typename V>
 VELKOR_AB_INLINE auto* components(V& v) {
