@@ -254,18 +254,16 @@ VELKOR_ABA_INLINE void abaWorldJointInertia(const Model& model, Data& data, JD& 
     jdata.U.noalias() = Y * Sw;
     jdata.StU.noalias() = Sw.transpose() * jdata.U;
   } else {
+    // Column c of U is Y's columns weighted by column c of Sw, six rows as three pairs.
+    ab::SixPairs<S> u[NV], sw[NV];
     for (int c = 0; c < NV; ++c) {
-      S col[6] = {S(0), S(0), S(0), S(0), S(0), S(0)};
-      for (int k = 0; k < 6; ++k)
-        for (int r = 0; r < 6; ++r) col[r] += Y.coeff(r, k) * Sw.coeff(k, c);
-      for (int r = 0; r < 6; ++r) jdata.U.coeffRef(r, c) = col[r];
+      sw[c] = ab::columnSix(Sw, c);
+      u[c] = {};
+      for (int k = 0; k < 6; ++k) ab::addScaledSix(u[c], ab::columnSix(Y, k), Sw.coeff(k, c));
+      for (int r = 0; r < 6; ++r) jdata.U.coeffRef(r, c) = u[c].p[r / 2][r % 2];
     }
     for (int c = 0; c < NV; ++c)
-      for (int r = 0; r < NV; ++r) {
-        S x = S(0);
-        for (int k = 0; k < 6; ++k) x += Sw.coeff(k, r) * jdata.U.coeff(k, c);
-        jdata.StU.coeffRef(r, c) = x;
-      }
+      for (int r = 0; r < NV; ++r) jdata.StU.coeffRef(r, c) = ab::dotSix(sw[r], u[c]);
   }
   jdata.StU.diagonal() += jointSegment<NV>(model.armature, iv, nv);
   if constexpr (NV == Eigen::Dynamic) {

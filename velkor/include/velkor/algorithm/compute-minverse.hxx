@@ -116,9 +116,7 @@ struct MinverseBackwardStep {
         }
         if (parent == 0) return;
         ab::subtractOuter<NV>(Y, jdata.UDinv, jdata.U);
-        auto& Yp = data.oYaba[parent];
-        for (int c = 0; c < 6; ++c)
-          for (int r = 0; r < 6; ++r) Yp.coeffRef(r, c) += Y.coeff(r, c);
+        ab::add6x6(data.oYaba[parent], Y);
       }
     }
   }

@@ -306,15 +306,43 @@ VELKOR_AB_INLINE void se3ActOnArticulatedInertiaAdd(const SE3Tpl<S, O>& X, const
   addTranslatedArticulatedInertia(A, B, D, t, Z);
 }
 
-/// Y -= L R^T for 6 x N blocks L and R (the articulated inertia handed to the parent: L = U D^-1, R = U).
+/// The six coefficients of column k of a column-major 6-row matrix as pairs, read or written in place.
+template <typename M>
+VELKOR_AB_INLINE auto* columnData(M& m, int k) {
+  static_assert(!std::decay_t<M>::IsRowMajor, "columns of six coefficients are contiguous in column-major storage");
+  return &m.coeffRef(0, k);
+}
+
+/// Y -= L R^T for 6 x N blocks L and R (the articulated inertia handed to the parent: L = U D^-1, R = U),
+/// column by column of Y as pairs of rows.
 template <int N, typename M6, typename ML, typename MR>
 VELKOR_AB_INLINE void subtractOuter(M6& Y, const ML& L, const MR& Rm) {
-  for (int c = 0; c < 6; ++c)
-    for (int r = 0; r < 6; ++r) {
-      typename M6::Scalar x = Y.coeff(r, c);
-      for (int k = 0; k < N; ++k) x -= L.coeff(r, k) * Rm.coeff(c, k);
-      Y.coeffRef(r, c) = x;
+  typedef typename M6::Scalar S;
+  if constexpr (M6::IsRowMajor) {
+    for (int c = 0; c < 6; ++c)
+      for (int r = 0; r < 6; ++r) {
+        S x = Y.coeff(r, c);
+        for (int k = 0; k < N; ++k) x -= L.coeff(r, k) * Rm.coeff(c, k);
+        Y.coeffRef(r, c) = x;
+      }
+  } else {
+    SixPairs<S> l[N];
+    for (int k = 0; k < N; ++k) l[k] = columnSix(L, k);
+    for (int c = 0; c < 6; ++c) {
+      S* y = columnData(Y, c);
+      SixPairs<S> col = loadSix(y);
+      for (int k = 0; k < N; ++k) addScaledSix(col, l[k], -Rm.coeff(c, k));
+      storeSix(y, col);
     }
+  }
+}
+/// Z += Y for 6x6 matrices, a pair of coefficients at a time.
+template <typename M6>
+VELKOR_AB_INLINE void add6x6(M6& Z, const M6& Y) {
+  typedef typename M6::Scalar S;
+  S* z = Z.data();
+  const S* y = Y.data();
+  for (int k = 0; k < 36; k += 2) math::storePair(z + k, math::loadPair(z + k) + math::loadPair(y + k));
 }
 /// out += Y x for a 6x6 Y and six-element arrays.
 template <typename M6, typename S>
