@@ -110,13 +110,25 @@ VELKOR_ABA_INLINE const typename Data::SE3& abaWorldPlacementAndSubspace(const M
   const JointIndex i = jmodel.id();
   const JointIndex parent = model.parents[i];
   const int iv = jmodel.idx_v(), nv = jmodel.nv();
-  const SE3 Mj = jdata.M;
-  abaCompose(model.jointPlacements[i], Mj, data.liMi[i]);
+  SE3& liMi = data.liMi[i];
   SE3& oMi = data.oMi[i];
+  typedef std::decay_t<decltype(jdata.M)> JointTransform;
+  if constexpr (IsRevoluteTransform<JointTransform>::value) {
+    // liMi = placement * R_k: two columns of the placement's rotation turn; so do two of the parent's for oMi
+    // when the placement is a pure translation.
+    typedef typename Data::Scalar Scalar;
+    const Scalar origin[3] = {Scalar(0), Scalar(0), Scalar(0)};
+    placement::Axis<Scalar, IsRevoluteTransform<JointTransform>::Axis>{jdata.M.cos(), jdata.M.sin(), origin}
+        .composeAfter(model.jointPlacements[i], liMi);
+  } else {
+    const SE3 Mj = jdata.M;
+    abaCompose(model.jointPlacements[i], Mj, liMi);
+  }
   if (parent > 0)
-    abaCompose(data.oMi[parent], data.liMi[i], oMi);
+    withJointPlacementView(jdata, model.jointPlacements[i], liMi,
+                           [&](const auto& X) { X.composeAfter(data.oMi[parent], oMi); });
   else
-    oMi = data.liMi[i];
+    oMi = liMi;
   auto Jcols = jointCols<NV>(data.J, iv, nv);
   if constexpr (NV == Eigen::Dynamic) {
     Jcols.template bottomRows<3>().noalias() = oMi.rotation() * jdata.S.matrix().template bottomRows<3>();
