@@ -101,6 +101,21 @@ VELKOR_ABA_INLINE void se3ActOnArticulatedInertiaAdd(const SE3Tpl<S, O>& X, cons
   ab::se3ActOnArticulatedInertiaAdd(X, Y, Z);
 }
 
+/// liMi = Jp M for a joint's placement Jp in its parent and the joint's own placement M: for a rotation about a
+/// coordinate axis two columns of Jp's rotation turn.
+template <typename S, int O, typename JD>
+VELKOR_ABA_INLINE void abaJointPlacement(const SE3Tpl<S, O>& Jp, const JD& jdata, SE3Tpl<S, O>& liMi) {
+  typedef std::decay_t<decltype(jdata.M)> JointTransform;
+  if constexpr (IsRevoluteTransform<JointTransform>::value) {
+    const S origin[3] = {S(0), S(0), S(0)};
+    placement::Axis<S, IsRevoluteTransform<JointTransform>::Axis>{jdata.M.cos(), jdata.M.sin(), origin}.composeAfter(
+        Jp, liMi);
+  } else {
+    const SE3Tpl<S, O> Mj = jdata.M;
+    abaCompose(Jp, Mj, liMi);
+  }
+}
+
 /// The world-frame step shared by the articulated-body and inverse-inertia passes, once joint i's calc has
 /// run: liMi, oMi and the joint's motion subspace in the world frame (its columns of data.J). Returns oMi.
 template <int NV, typename Model, typename Data, typename JM, typename JD>
@@ -112,18 +127,8 @@ VELKOR_ABA_INLINE const typename Data::SE3& abaWorldPlacementAndSubspace(const M
   const int iv = jmodel.idx_v(), nv = jmodel.nv();
   SE3& liMi = data.liMi[i];
   SE3& oMi = data.oMi[i];
-  typedef std::decay_t<decltype(jdata.M)> JointTransform;
-  if constexpr (IsRevoluteTransform<JointTransform>::value) {
-    // liMi = placement * R_k: two columns of the placement's rotation turn; so do two of the parent's for oMi
-    // when the placement is a pure translation.
-    typedef typename Data::Scalar Scalar;
-    const Scalar origin[3] = {Scalar(0), Scalar(0), Scalar(0)};
-    placement::Axis<Scalar, IsRevoluteTransform<JointTransform>::Axis>{jdata.M.cos(), jdata.M.sin(), origin}
-        .composeAfter(model.jointPlacements[i], liMi);
-  } else {
-    const SE3 Mj = jdata.M;
-    abaCompose(model.jointPlacements[i], Mj, liMi);
-  }
+  abaJointPlacement(model.jointPlacements[i], jdata, liMi);
+  // Two columns of the parent's rotation turn for oMi when the joint's placement is a pure translation.
   if (parent > 0)
     withJointPlacementView(jdata, model.jointPlacements[i], liMi,
                            [&](const auto& X) { X.composeAfter(data.oMi[parent], oMi); });
@@ -312,17 +317,7 @@ struct AbaLocalPass1Step {
       const JointIndex parent = model.parents[i];
       jmodel.calc(jdata, q, v);
       SE3& liMi = data.liMi[i];
-      typedef std::decay_t<decltype(jdata.M)> JointTransform;
-      if constexpr (IsRevoluteTransform<JointTransform>::value) {
-        // liMi = placement * R_k: two columns of the placement's rotation turn.
-        typedef typename Data::Scalar Scalar;
-        const Scalar origin[3] = {Scalar(0), Scalar(0), Scalar(0)};
-        placement::Axis<Scalar, IsRevoluteTransform<JointTransform>::Axis>{jdata.M.cos(), jdata.M.sin(), origin}
-            .composeAfter(model.jointPlacements[i], liMi);
-      } else {
-        const SE3 Mj = jdata.M;
-        abaCompose(model.jointPlacements[i], Mj, liMi);
-      }
+      abaJointPlacement(model.jointPlacements[i], jdata, liMi);
       withJointPlacementView(jdata, model.jointPlacements[i], liMi, [&](const auto& X) {
         // The world placement too, so that the accelerations without gravity below use this configuration.
         if (parent > 0)
