@@ -341,7 +341,9 @@ TEST(CrbaArguments, FailuresLeaveDataUnchanged) {
       c.call(data);
       ADD_FAILURE() << c.name << ": no exception";
     } catch (const std::invalid_argument& e) {
-      if (!c.message.empty()) EXPECT_EQ(std::string(e.what()), c.message) << c.name;
+      if (!c.message.empty()) {
+        EXPECT_EQ(std::string(e.what()), c.message) << c.name;
+      }
     }
     EXPECT_TRUE(data == before) << c.name << ": data changed";
   }

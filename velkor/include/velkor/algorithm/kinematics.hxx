@@ -206,25 +206,13 @@ VELKOR_MOTION_OPS_INLINE void forwardKinematicsAxisBody(const Model& model, Data
   if constexpr (Level >= 1) {
     const S w = jd.v.angularRate();
     // v_i = X^-1 v_p + w e_K (v_0 = 0).
-    if (parent > 0) {
-      placement::motionActInv(X, data.v[parent].toVector().data(), vi);
-    } else {
-      vi[0] = vi[1] = vi[2] = vi[3] = vi[4] = vi[5] = S(0);
-    }
+    placement::motionActInvFromParent(X, parent > 0 ? data.v[parent].toVector().data() : nullptr, vi);
     vi[3 + K] += w;
     if constexpr (Level >= 2) {
-      const S aj = (*a)[idx_v];
       // a_i = X^-1 a_p + a_J e_K + v_i x (w e_K) (a_0 = 0).
-      if (parent > 0) {
-        placement::motionActInv(X, data.a[parent].toVector().data(), ai);
-      } else {
-        ai[0] = ai[1] = ai[2] = ai[3] = ai[4] = ai[5] = S(0);
-      }
-      ai[3 + K] += aj;
-      ai[i1] += vi[i2] * w;
-      ai[i2] -= vi[i1] * w;
-      ai[3 + i1] += vi[3 + i2] * w;
-      ai[3 + i2] -= vi[3 + i1] * w;
+      placement::motionActInvFromParent(X, parent > 0 ? data.a[parent].toVector().data() : nullptr, ai);
+      ai[3 + K] += (*a)[idx_v];
+      placement::addAxisVelocityProduct<K>(vi, w, ai);
     }
   }
   // The stores.

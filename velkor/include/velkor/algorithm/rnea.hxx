@@ -35,7 +35,7 @@ VELKOR_RNEA_INLINE void rneaForwardKinematics(const Model& model, Data& data, Jo
   if constexpr (WithVelocity && IsRevoluteMotion<std::decay_t<decltype(jdata.v)>>::value) {
     // Rotation about a coordinate axis k: v_J touches one angular entry, v_i x v_J two entries of each half,
     // and the bias is zero. Built in locals and written once.
-    enum { k = IsRevoluteMotion<std::decay_t<decltype(jdata.v)>>::Axis, i1 = (k + 1) % 3, i2 = (k + 2) % 3 };
+    enum { k = IsRevoluteMotion<std::decay_t<decltype(jdata.v)>>::Axis };
     const S w = jdata.v.angularRate();
     S ai[6], vi[6], h[6], f[6];
     actInv(data.a_gf[parent].toVector().data(), ai);
@@ -46,10 +46,7 @@ VELKOR_RNEA_INLINE void rneaForwardKinematics(const Model& model, Data& data, Jo
       vi[0] = vi[1] = vi[2] = vi[3] = vi[4] = vi[5] = S(0);
     }
     vi[3 + k] += w;
-    ai[i1] += vi[i2] * w;
-    ai[i2] -= vi[i1] * w;
-    ai[3 + i1] += vi[3 + i2] * w;
-    ai[3 + i2] -= vi[3 + i1] * w;
+    placement::addAxisVelocityProduct<k>(vi, w, ai);
     ab::inertiaTimes(I, vi, h);
     ab::inertiaTimes(I, ai, f);
     ab::crossForceAdd(vi, h, f);

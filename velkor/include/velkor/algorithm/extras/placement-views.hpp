@@ -136,6 +136,27 @@ VELKOR_VIEW_INLINE void motionActInv(const View& X, const S* x, S* y) {
   X.rotT(x + 3, y + 3);
 }
 
+/// y = X^-1 x for the six components x of a parent's motion, or zero without a parent (x null).
+template <typename View, typename S>
+VELKOR_VIEW_INLINE void motionActInvFromParent(const View& X, const S* x, S* y) {
+  if (x) {
+    motionActInv(X, x, y);
+  } else {
+    y[0] = y[1] = y[2] = y[3] = y[4] = y[5] = S(0);
+  }
+}
+
+/// a += v x (w e_K) for the six components of motions: the velocity product of a rotation about axis K at the
+/// rate w touches two entries of each half.
+template <int K, typename S>
+VELKOR_VIEW_INLINE void addAxisVelocityProduct(const S* v, const S& w, S* a) {
+  enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
+  a[i1] += v[i2] * w;
+  a[i2] -= v[i1] * w;
+  a[3 + i1] += v[3 + i2] * w;
+  a[3 + i2] -= v[3 + i1] * w;
+}
+
 /// out = X^-1 m (Add: out += X^-1 m) for a motion m.
 template <bool Add, typename View, typename S, int O>
 VELKOR_VIEW_INLINE void motionActInv(const View& X, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {
