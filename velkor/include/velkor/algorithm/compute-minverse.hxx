@@ -7,6 +7,7 @@
 //             accelerations produced in body i by unit torques on the later coordinates.
 // Everything is in the world frame, so nothing is transformed between a joint and its parent.
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "velkor/algorithm/aba.hpp"
@@ -144,6 +145,8 @@ struct MinverseFinalStep {
           return data.Minv.template middleRows<NV>(iv).middleCols(iv, rest);
       }();
       const auto Jc = jointCols<NV>(data.J, iv, nv);
+      // The backward pass wrote the rows' first nsub columns (the subtree's); the others start from zero here.
+      const int nsub = std::min(data.nvSubtree[i], rest);
       if constexpr (NV != Eigen::Dynamic) {
         // Column by column of the rows: m -= (U D^-1)^T A_parent, then A_i = S m + A_parent, six rows as three
         // pairs.
@@ -152,27 +155,37 @@ struct MinverseFinalStep {
         ab::SixPairs<S> sc[NV];
         for (int k = 0; k < NV; ++k) sc[k] = ab::columnSix(Jc, k);
         if (parent == 0) {
-          for (int c = 0; c < rest; ++c, Fi += 6) {
+          int c = 0;
+          for (; c < nsub; ++c, Fi += 6) {
             ab::SixPairs<S> x = {};
             for (int k = 0; k < NV; ++k) ab::addScaledSix(x, sc[k], rows.coeff(k, c));
             ab::storeSix(Fi, x);
+          }
+          for (; c < rest; ++c, Fi += 6) {
+            for (int k = 0; k < NV; ++k) rows.coeffRef(k, c) = S(0);
+            ab::storeSix(Fi, ab::SixPairs<S>{});
           }
           return;
         }
         const S* Fp = &data.Fcrb[parent].coeffRef(0, iv);
         ab::SixPairs<S> ud[NV];
         for (int k = 0; k < NV; ++k) ud[k] = ab::columnSix(jdata.UDinv, k);
-        for (int c = 0; c < rest; ++c, Fi += 6, Fp += 6) {
+        auto column = [&](const int c, const bool written) __attribute__((always_inline)) {
           ab::SixPairs<S> x = ab::loadSix(Fp);
           S m[NV];
           for (int k = 0; k < NV; ++k) {
-            m[k] = rows.coeff(k, c) - ab::dotSix(ud[k], x);
+            const S d = ab::dotSix(ud[k], x);
+            m[k] = written ? rows.coeff(k, c) - d : -d;
             rows.coeffRef(k, c) = m[k];
           }
           for (int k = 0; k < NV; ++k) ab::addScaledSix(x, sc[k], m[k]);
           ab::storeSix(Fi, x);
-        }
+        };
+        int c = 0;
+        for (; c < nsub; ++c, Fi += 6, Fp += 6) column(c, true);
+        for (; c < rest; ++c, Fi += 6, Fp += 6) column(c, false);
       } else {
+        rows.rightCols(rest - nsub).setZero();
         auto Fi = data.Fcrb[i].middleCols(iv, rest);
         if (parent > 0) {
           const auto Fp = data.Fcrb[parent].middleCols(iv, rest);
@@ -194,7 +207,6 @@ inline const typename DataTpl<S, O, JC>::RowMatrixXs& minversePasses(const Model
   typedef DataTpl<S, O, JC> Data;
   if (!model.mimicking_joints.empty())
     throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
-  data.Minv.template triangularView<Eigen::Upper>().setZero();
   MinverseForwardStep<WithConfiguration, Model, Data, CV> forward{model, data, q};
   for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
     visitJointPass(model.joints[i], data.joints[i], forward);
