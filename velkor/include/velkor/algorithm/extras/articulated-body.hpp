@@ -226,36 +226,39 @@ VELKOR_AB_INLINE void compose(const SE3Tpl<S, O>& a, const SE3Tpl<S, O>& b, SE3T
 
 /// Z += the articulated inertia whose blocks, already rotated into the parent's axes, are A' (symmetric), B'
 /// and D' (symmetric), moved by the translation t: with T = [t]x, top-left A', top-right E = B' - A' T,
-/// bottom-right D' + T E - B'^T T (= D' + T B' - B'^T T - T A' T), the bottom-left block being E^T. Z is
-/// written exactly symmetric.
-template <typename S, typename M6>
-VELKOR_AB_INLINE void addTranslatedArticulatedInertia(const S (&A)[3][3], const S (&B)[3][3], const S (&D)[3][3],
-                                                      const S* t, M6& Z) {
-  // E = B' - A' T, with (M T)(r, :) = (M(r,1) t2 - M(r,2) t1, M(r,2) t0 - M(r,0) t2, M(r,0) t1 - M(r,1) t0).
-  S E[3][3];
-  for (int r = 0; r < 3; ++r) {
-    E[r][0] = B[r][0] - (A[r][1] * t[2] - A[r][2] * t[1]);
-    E[r][1] = B[r][1] - (A[r][2] * t[0] - A[r][0] * t[2]);
-    E[r][2] = B[r][2] - (A[r][0] * t[1] - A[r][1] * t[0]);
+/// bottom-right D' + T E - B'^T T (= D' + T B' - B'^T T - T A' T), the bottom-left block being E^T. Without
+/// Translated, t is zero: E = B' and the bottom-right block is D'. Z is written exactly symmetric.
+template <bool Translated, typename S, typename M6>
+VELKOR_AB_INLINE void addMovedArticulatedInertia(const S (&A)[3][3], const S (&B)[3][3], const S (&D)[3][3],
+                                                 const S* t, M6& Z) {
+  S E[3][3], F[3][3];
+  if constexpr (Translated) {
+    // E = B' - A' T, with (M T)(r, :) = (M(r,1) t2 - M(r,2) t1, M(r,2) t0 - M(r,0) t2, M(r,0) t1 - M(r,1) t0).
+    for (int r = 0; r < 3; ++r) {
+      E[r][0] = B[r][0] - (A[r][1] * t[2] - A[r][2] * t[1]);
+      E[r][1] = B[r][1] - (A[r][2] * t[0] - A[r][0] * t[2]);
+      E[r][2] = B[r][2] - (A[r][0] * t[1] - A[r][1] * t[0]);
+    }
+    S G[3][3];
+    for (int c = 0; c < 3; ++c) {
+      // (T M)(:, c) = t x M(:, c).
+      G[0][c] = t[1] * E[2][c] - t[2] * E[1][c];
+      G[1][c] = t[2] * E[0][c] - t[0] * E[2][c];
+      G[2][c] = t[0] * E[1][c] - t[1] * E[0][c];
+    }
+    S H[3][3];  // B'^T T.
+    for (int r = 0; r < 3; ++r) {
+      H[r][0] = B[1][r] * t[2] - B[2][r] * t[1];
+      H[r][1] = B[2][r] * t[0] - B[0][r] * t[2];
+      H[r][2] = B[0][r] * t[1] - B[1][r] * t[0];
+    }
+    // Bottom-right D' + G - H (symmetric: its upper triangle mirrored).
+    for (int r = 0; r < 3; ++r)
+      for (int c = r; c < 3; ++c) F[r][c] = F[c][r] = D[r][c] + G[r][c] - H[r][c];
+  } else {
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) E[r][c] = B[r][c], F[r][c] = r <= c ? D[r][c] : D[c][r];
   }
-  // Bottom-right D' + T E - B'^T T, symmetric: its upper triangle is formed.
-  S G[3][3];
-  for (int c = 0; c < 3; ++c) {
-    // (T M)(:, c) = t x M(:, c).
-    G[0][c] = t[1] * E[2][c] - t[2] * E[1][c];
-    G[1][c] = t[2] * E[0][c] - t[0] * E[2][c];
-    G[2][c] = t[0] * E[1][c] - t[1] * E[0][c];
-  }
-  S H[3][3];  // B'^T T.
-  for (int r = 0; r < 3; ++r) {
-    H[r][0] = B[1][r] * t[2] - B[2][r] * t[1];
-    H[r][1] = B[2][r] * t[0] - B[0][r] * t[2];
-    H[r][2] = B[0][r] * t[1] - B[1][r] * t[0];
-  }
-  // Bottom-right D' + G - H (symmetric: its upper triangle mirrored).
-  S F[3][3];
-  for (int r = 0; r < 3; ++r)
-    for (int c = r; c < 3; ++c) F[r][c] = F[c][r] = D[r][c] + G[r][c] - H[r][c];
   // Z is symmetric and so is what is added: column c of the addition, stored a pair at a time, is the same in
   // either storage order. Columns 0-2: (A'(:, c) from its upper triangle; E(c, :)^T); columns 3-5: (E(:, c);
   // F(:, c)).
@@ -303,7 +306,7 @@ VELKOR_AB_INLINE void se3ActOnArticulatedInertiaAdd(const SE3Tpl<S, O>& X, const
       A[r][c] = A[c][r] = a;
       D[r][c] = D[c][r] = d;
     }
-  addTranslatedArticulatedInertia(A, B, D, t, Z);
+  addMovedArticulatedInertia<true>(A, B, D, t, Z);
 }
 
 /// The six coefficients of column k of a column-major 6-row matrix as pairs, read or written in place.

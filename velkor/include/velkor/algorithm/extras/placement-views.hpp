@@ -233,7 +233,11 @@ VELKOR_VIEW_INLINE void inertiaTransportAdd(const Axis<S, K>& X, const M6& Y, M6
       X.rot(rd, D[r]);
     }
   }
-  ab::addTranslatedArticulatedInertia(A, B, D, X.t, Z);
+  // Joints on a common origin (the axes of a wrist or a shoulder) have no translation to carry.
+  if (X.t[0] == S(0) && X.t[1] == S(0) && X.t[2] == S(0))
+    ab::addMovedArticulatedInertia<false>(A, B, D, X.t, Z);
+  else
+    ab::addMovedArticulatedInertia<true>(A, B, D, X.t, Z);
 }
 
 }  // namespace placement
