@@ -250,13 +250,12 @@ VELKOR_ABA_INLINE void abaJointAcceleration(const JD& jdata, const SegU& u, cons
     ddq.noalias() = jdata.Dinv * u;
     ddq.noalias() -= jdata.UDinv.transpose() * a.toVector();
   } else {
-    const auto* av = ab::components(a);
+    typedef typename std::decay_t<decltype(jdata.Dinv)>::Scalar S;
+    const ab::SixPairs<S> av = ab::loadSix(ab::components(a));
     for (int r = 0; r < NV; ++r) {
-      typedef typename std::decay_t<decltype(jdata.Dinv)>::Scalar S;
       S x = S(0);
       for (int k = 0; k < NV; ++k) x += jdata.Dinv.coeff(r, k) * u.coeff(k);
-      for (int k = 0; k < 6; ++k) x -= jdata.UDinv.coeff(k, r) * av[k];
-      ddq.coeffRef(r) = x;
+      ddq.coeffRef(r) = x - ab::dotSix(ab::columnSix(jdata.UDinv, r), av);
     }
   }
 }
