@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "velkor/algorithm/extras/articulated-body.hpp"
 #include "velkor/macros.hpp"
 
 namespace velkor {
@@ -175,7 +176,7 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::Matrix6x& dccrba(
   for (JointIndex i = 1; i < njoints; ++i) {
     const int col = model.idx_vExtendeds[i], iv = model.joints[i].idx_v();
     Motion& ov = data.ov[i];
-    ov = data.oMi[i].act(data.v[i]);
+    internal::ab::motionAct(data.oMi[i], data.v[i], ov);
     Motion below = Motion::Zero();
     for (int k = 0; k < model.nvExtendeds[i]; ++k) below += Motion(data.J.col(col + k)) * v[iv + k];
     auto run = [&](const int first, const int count) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <type_traits>
 
+#include "velkor/algorithm/extras/articulated-body.hpp"
 #include "velkor/macros.hpp"
 
 namespace velkor {
@@ -211,7 +212,7 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::Matrix6x& computeJo
   for (JointIndex i = 1; i < static_cast<JointIndex>(model.njoints); ++i) {
     const int col = model.idx_vExtendeds[i];
     // The world velocity of each body, which getJointJacobianTimeVariation reads too.
-    data.ov[i] = data.oMi[i].act(data.v[i]);
+    internal::ab::motionAct(data.oMi[i], data.v[i], data.ov[i]);
     internal::placedSubspace(data.joints[i], data.oMi[i], col, data.J);
     internal::subspaceTimeVariation<Scalar, Options, JointCollectionTpl>(model.joints[i], v, data.J, col,
                                                                          data.ov[i], data.dJ);
