@@ -37,10 +37,11 @@ TEST(Cholesky, FactorsKeepTheTreePatternAndGiveMBack) {
     for (int r = 0; r < model.nv; ++r)
       for (int c = 0; c < model.nv; ++c) {
         const bool inPattern = c > r && c < r + data.nvSubtree_fromRow[r];
-        if (r == c)
+        if (r == c) {
           EXPECT_EQ(U(r, c), 1.0) << named.name;
-        else if (!inPattern)
+        } else if (!inPattern) {
           EXPECT_EQ(U(r, c), 0.0) << named.name << " U(" << r << ", " << c << ")";
+        }
       }
   }
 }

@@ -366,7 +366,7 @@ void forwardKinematicsPass(const ModelTpl<S, O, JC>& model, DataTpl<S, O, JC>& d
   ForwardKinematicsStep<Level, S, O, JC, CV, TV1, TV2> step{model, data, q, v, a, 0};
   for (JointIndex i = 1; i < static_cast<JointIndex>(model.njoints); ++i) {
     step.i = i;
-    visitJointPass(model.joints[i], data.joints[i], step);
+    visitJointPassInline(model.joints[i], data.joints[i], step);
   }
 }
 

@@ -1,8 +1,11 @@
 #pragma once
-// The dispatch shared by the recursive algorithms: one visit of the joint-model variant per joint and pass,
-// handing the step the joint model and the joint data of the same kind, both with their concrete types.
+// The dispatch shared by the recursive algorithms: each joint's step runs on the joint model and the joint
+// data of the same kind, both with their concrete types, reached through one indexed call per joint.
 
+#include <array>
+#include <cstddef>
 #include <type_traits>
+#include <utility>
 
 #include <boost/variant.hpp>
 
@@ -40,10 +43,47 @@ inline auto jointCols(M&& mat, int idx_v, int nv) {
     return mat.template middleCols<NV>(idx_v);
 }
 
+/// The address of the value a variant holds, for a constant variant (inside the box for the recursive kinds).
+struct ConstVariantAddressVisitor : boost::static_visitor<const void*> {
+  template <typename T>
+  const void* operator()(const T& x) const {
+    return static_cast<const void*>(&x);
+  }
+};
+
+/// step(joint model of kind I, joint data of kind I) on the values at m and d.
+template <typename Collection, typename Step, int I>
+void runJointStep(const void* m, void* d, Step& step) {
+  typedef typename boost::unwrap_recursive<typename boost::mpl::at_c<typename Collection::JointModelTypes, I>::type>::type
+      JM;
+  step(*static_cast<const JM*>(m), *static_cast<typename JM::JointDataDerived*>(d));
+}
+/// The step of each kind, indexed by the kind's position in the variants.
+template <typename Collection, typename Step, std::size_t... I>
+constexpr std::array<void (*)(const void*, void*, Step&), sizeof...(I)> jointStepTable(std::index_sequence<I...>) {
+  return {{&runJointStep<Collection, Step, int(I)>...}};
+}
+
 /// Runs step(joint model of kind K, joint data of kind K) for the kind K that jmodel holds; boost::bad_get
-/// before anything is done when jdata holds another kind.
+/// before anything is done when jdata holds another kind. One indexed call per joint: the addresses of the
+/// two values are read without a visit of their kinds (the compiler folds the address visits to a few
+/// instructions) and the kind's step is found in a table, so that no visitor function stands between the
+/// pass and the step.
 template <typename S, int O, template <typename, int> class JC, typename Step>
 inline void visitJointPass(const JointModelTpl<S, O, JC>& jmodel, JointDataTpl<S, O, JC>& jdata, Step& step) {
+  typedef JC<S, O> Collection;
+  enum { kinds = boost::mpl::size<typename Collection::JointModelTypes>::value };
+  static constexpr std::array<void (*)(const void*, void*, Step&), kinds> table =
+      jointStepTable<Collection, Step>(std::make_index_sequence<kinds>());
+  void* d = matchingJointData(jmodel, jdata);
+  const void* m = boost::apply_visitor(ConstVariantAddressVisitor(), jmodel.toVariant());
+  table[std::size_t(jmodel.which())](m, d, step);
+}
+
+/// The same dispatch through a visit of the joint-model variant, for a pass whose steps are small enough for
+/// the compiler to inline them all into the pass's loop (forward kinematics): no call per joint at all.
+template <typename S, int O, template <typename, int> class JC, typename Step>
+inline void visitJointPassInline(const JointModelTpl<S, O, JC>& jmodel, JointDataTpl<S, O, JC>& jdata, Step& step) {
   void* d = matchingJointData(jmodel, jdata);
   boost::apply_visitor(
       [&](const auto& jm) {
