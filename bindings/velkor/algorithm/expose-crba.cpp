@@ -16,7 +16,8 @@ namespace {
 
 typedef Eigen::Ref<const Eigen::VectorXd> VectorView;
 
-Eigen::MatrixXd crbaWrapper(const Model& model, Data& data, const Eigen::VectorXd& q, const Convention convention) {
+const Data::MatrixXs& crbaWrapper(const Model& model, Data& data, const Eigen::VectorXd& q,
+                                  const Convention convention) {
   // Every check first, so that a refused call leaves data.M as it was.
   internal::checkCrbaArguments(model, data, VectorView(q), convention);
   data.M.setZero();
@@ -28,7 +29,8 @@ Eigen::MatrixXd crbaWrapper(const Model& model, Data& data, const Eigen::VectorX
 }  // namespace
 
 void exposeCrba() {
-  bp::def("crba", &crbaWrapper, model_data_checked<>(),
+  // The matrix is copied once, into the returned array.
+  bp::def("crba", &crbaWrapper, model_data_checked<return_copy>(),
           (bp::arg("model"), bp::arg("data"), bp::arg("q"), bp::arg("convention") = Convention::LOCAL),
           "Computes CRBA, store the result in Data and return it.\nParameters:\n\tmodel: model of the kinematic "
           "tree\n\tdata: data related to the model\n\tq: the joint configuration vector (size model.nq)\n\t "
