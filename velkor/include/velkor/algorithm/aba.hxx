@@ -37,16 +37,6 @@ namespace internal {
 
 // --- spatial arithmetic on plain blocks ---------------------------------------------------------------------
 
-/// X^-1 m for a motion m: (R^T (v - p x w), R^T w).
-template <typename S, int O>
-VELKOR_ABA_INLINE void abaMotionActInv(const SE3Tpl<S, O>& X, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {
-  ab::motionActInv<false>(X, m, out);
-}
-/// out += X^-1 m.
-template <typename S, int O>
-VELKOR_ABA_INLINE void abaMotionActInvAdd(const SE3Tpl<S, O>& X, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {
-  ab::motionActInv<true>(X, m, out);
-}
 /// X m for a motion m: (R v + p x R w, R w).
 template <typename S, int O>
 VELKOR_ABA_INLINE void abaMotionAct(const SE3Tpl<S, O>& X, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {

@@ -104,22 +104,6 @@ VELKOR_AB_INLINE auto* components(V& v) {
   return v.toVector().data();
 }
 
-/// out = X^-1 m (add: out += X^-1 m) for a motion m: (R^T (v - p x w), R^T w).
-template <bool Add, typename S, int O>
-VELKOR_AB_INLINE void motionActInv(const SE3Tpl<S, O>& X, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {
-  const S* x = components(m);
-  const S* p = X.translation().data();
-  S pw[3], lin[3], rl[3], ra[3];
-  cross(p, x + 3, pw);
-  for (int k = 0; k < 3; ++k) lin[k] = x[k] - pw[k];
-  rotT(X.rotation(), lin, rl);
-  rotT(X.rotation(), x + 3, ra);
-  S* o = components(out);
-  if (Add)
-    add6(o, rl[0], rl[1], rl[2], ra[0], ra[1], ra[2]);
-  else
-    store6(o, rl[0], rl[1], rl[2], ra[0], ra[1], ra[2]);
-}
 /// out = X m for a motion m: (R v + p x R w, R w).
 template <typename S, int O>
 VELKOR_AB_INLINE void motionAct(const SE3Tpl<S, O>& X, const MotionTpl<S, O>& m, MotionTpl<S, O>& out) {

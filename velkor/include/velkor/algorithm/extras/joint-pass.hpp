@@ -43,14 +43,6 @@ inline auto jointCols(M&& mat, int idx_v, int nv) {
     return mat.template middleCols<NV>(idx_v);
 }
 
-/// The address of the value a variant holds, for a constant variant (inside the box for the recursive kinds).
-struct ConstVariantAddressVisitor : boost::static_visitor<const void*> {
-  template <typename T>
-  const void* operator()(const T& x) const {
-    return static_cast<const void*>(&x);
-  }
-};
-
 /// step(joint model of kind I, joint data of kind I) on the values at m and d.
 template <typename Collection, typename Step, int I>
 void runJointStep(const void* m, void* d, Step& step) {
@@ -76,7 +68,7 @@ inline void visitJointPass(const JointModelTpl<S, O, JC>& jmodel, JointDataTpl<S
   static constexpr std::array<void (*)(const void*, void*, Step&), kinds> table =
       jointStepTable<Collection, Step>(std::make_index_sequence<kinds>());
   void* d = matchingJointData(jmodel, jdata);
-  const void* m = boost::apply_visitor(ConstVariantAddressVisitor(), jmodel.toVariant());
+  const void* m = boost::apply_visitor(VariantAddressVisitor<const void*>(), jmodel.toVariant());
   table[std::size_t(jmodel.which())](m, d, step);
 }
 

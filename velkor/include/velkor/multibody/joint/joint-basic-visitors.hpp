@@ -166,11 +166,13 @@ inline void setJointModelIndexes(JointModelTpl<S, O, JC>& jmodel, JointIndex id,
 
 namespace internal {
 
-/// The address of the value a variant holds (inside the box for the recursive kinds).
-struct VariantAddressVisitor : boost::static_visitor<void*> {
+/// The address of the value a variant holds (inside the box for the recursive kinds): void* for a variant
+/// that may be changed, const void* for a constant one.
+template <typename Address = void*>
+struct VariantAddressVisitor : boost::static_visitor<Address> {
   template <typename T>
-  void* operator()(T& x) const {
-    return static_cast<void*>(&x);
+  Address operator()(T& x) const {
+    return static_cast<Address>(&x);
   }
 };
 
@@ -194,7 +196,7 @@ inline void* matchingJointData(const JointModelTpl<S, O, JC>& jmodel, JointDataT
                     std::make_index_sequence<boost::mpl::size<typename Collection::JointModelTypes>::value>()),
                 "the model and data variants must list the kinds in the same order");
   if (jmodel.which() != jdata.which()) boost::throw_exception(boost::bad_get());
-  return boost::apply_visitor(VariantAddressVisitor(), jdata.toVariant());
+  return boost::apply_visitor(VariantAddressVisitor<>(), jdata.toVariant());
 }
 
 /// Runs the zero-order calc of the visited model kind on the data at `data` (of the matching kind).
