@@ -130,7 +130,6 @@ TEST(AbaConventions, InverseOfRneaAndAgreementOverEveryKindAndSampleModel) {
       const double scale = 1.0 + world.of[i].toVector().norm() + world.oa[i].toVector().norm();
       EXPECT_LE((world.oMi[i].act(local.f[i]) - world.of[i]).toVector().norm(), 1e-9 * scale) << named.name << " " << i;
       EXPECT_LE((world.oMi[i].act(local.a[i]) - world.oa[i]).toVector().norm(), 1e-9 * scale) << named.name << " " << i;
-      EXPECT_LE((local.oMi[i].toHomogeneousMatrix() - world.oMi[i].toHomogeneousMatrix()).norm(), 1e-12);
     }
     // The root's children hand their forces to the universe: f[0] is their sum, whatever it held before.
     Force sum = Force::Zero();
@@ -141,7 +140,8 @@ TEST(AbaConventions, InverseOfRneaAndAgreementOverEveryKindAndSampleModel) {
 }
 
 TEST(AbaConventions, BodyAccelerationsFollowTheCurrentConfiguration) {
-  // The body accelerations without gravity come out of this call's placements, not of what data held before.
+  // The body accelerations without gravity come out of this call's configuration, whatever the world
+  // placements in data hold (the local convention neither reads nor writes them).
   Model model;
   buildModels::humanoidRandom(model);
   Data data(model), fresh(model);
@@ -149,10 +149,14 @@ TEST(AbaConventions, BodyAccelerationsFollowTheCurrentConfiguration) {
   const Eigen::VectorXd q1 = randomConfiguration(model), q2 = randomConfiguration(model);
   const Eigen::VectorXd v = Eigen::VectorXd::Random(model.nv), tau = Eigen::VectorXd::Random(model.nv);
   aba(model, data, q1, v, tau);
+  for (auto& M : data.oMi) M = SE3::Random();
+  const Data::SE3Vector stale = data.oMi;
   aba(model, data, q2, v, tau);
   forwardKinematics(model, fresh, q2, v, aba(model, fresh, q2, v, tau));
-  for (int i = 1; i < model.njoints; ++i)
+  for (int i = 1; i < model.njoints; ++i) {
     EXPECT_LE((data.a[i] - fresh.a[i]).toVector().norm(), 1e-9 * (1.0 + fresh.a[i].toVector().norm())) << i;
+    EXPECT_TRUE(data.oMi[i] == stale[i]) << i;
+  }
 }
 
 TEST(AbaConventions, CompositeMatchesTheChainOfItsJoints) {

@@ -78,7 +78,6 @@ def test_default_convention_is_local_and_world_fills_world_fields(model):
     g = model.gravity
     assert np.allclose(d_world.oa_gf[0].vector, -g.vector)
     for i in range(1, model.njoints):
-        assert np.allclose(d_world.oMi[i].homogeneous, d_local.oMi[i].homogeneous)
         assert np.allclose(d_world.of[i].vector, d_world.oMi[i].act(d_local.f[i]).vector, atol=1e-9)
         assert np.allclose(d_world.oa[i].vector, d_world.oMi[i].act(d_local.a[i]).vector, atol=1e-9)
 

@@ -13,9 +13,9 @@
 
 namespace velkor {
 
-/// ddq = M(q)^-1 (tau - nle(q, v)), local convention. Leaves liMi, oMi, v, a_gf (acceleration with the gravity
+/// ddq = M(q)^-1 (tau - nle(q, v)), local convention. Leaves liMi, v, a_gf (acceleration with the gravity
 /// field), a (without it), h, f (the force each joint transmits to its body and subtree), Yaba (articulated
-/// inertias), u, and U, StU, Dinv, UDinv in each joint data. Size errors (std::invalid_argument) read
+/// inertias), u, and U, StU, Dinv, UDinv in each joint data; the world placements oMi are not touched. Size errors (std::invalid_argument) read
 /// "wrong argument size: expected <n>, got <m>\nhint: ..."; models with mimic joints are refused. Nothing is
 /// written before the checks pass.
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,

@@ -2,8 +2,9 @@
 // Articulated-body algorithm in three passes over the joints. Pass 1 (root outwards): placements, velocities,
 // velocity-product accelerations and bias forces. Pass 2 (leaves inwards): each joint projects its articulated
 // inertia Y on its subspace (U = Y S, D = S^T U + armature) and hands Y - U D^-1 U^T and the completed bias
-// force to its parent. Pass 3 (root outwards): ddq_i = D^-1 (u_i - U^T a_parent) and the body accelerations.
-// Gravity enters as an acceleration -g of the root.
+// force to its parent. Pass 3 (root outwards): ddq_i = D^-1 (u_i - U^T a_parent), the body accelerations
+// and the force across each joint, IA a + pA from the articulated inertia and bias force of pass 2. Gravity
+// enters as an acceleration -g of the root.
 //
 // Two conventions: LOCAL keeps every body quantity in its own joint frame and carries inertias and forces to
 // the parent through liMi; WORLD keeps them in the world frame, where the carry is a plain sum.
@@ -308,11 +309,16 @@ struct AbaLocalPass1Step {
       SE3& liMi = data.liMi[i];
       abaJointPlacement(model.jointPlacements[i], jdata, liMi);
       withJointPlacementView(jdata, model.jointPlacements[i], liMi, [&](const auto& X) {
-        // The world placement too, so that the accelerations without gravity below use this configuration.
-        if (parent > 0)
-          X.composeAfter(data.oMi[parent], data.oMi[i]);
-        else
-          data.oMi[i] = liMi;
+        // Gravity in the body's frame, R^T g, carried from the parent's: pass 3 adds it to the body's
+        // acceleration with the gravity field to give the acceleration without it. Kept in data.a[i] meanwhile.
+        {
+          typedef typename Data::Scalar S;
+          S g[3];
+          X.rotT(parent > 0 ? data.a[parent].toVector().data() : model.gravity.toVector().data(), g);
+          S* ai = data.a[i].toVector().data();
+          math::storePair(ai, g[0], g[1]);
+          ai[2] = g[2];
+        }
         Motion& vi = data.v[i];
         Motion& ci = data.a_gf[i];
         typedef std::decay_t<decltype(jdata.v)> JointVelocity;
@@ -468,10 +474,12 @@ struct AbaLocalPass3Step {
       const JointIndex parent = model.parents[i];
       const int iv = jmodel.idx_v(), nv = jmodel.nv();
       typedef typename Data::Scalar S;
-      // Worked on a local copy, written back once.
-      typename Data::Motion ai = data.a_gf[i];
+      // The parent's acceleration in this joint's frame, then the body's: ai = X^-1 a_parent + c + S ddq.
+      typename Data::Motion xa, ai;
       withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i],
-                             [&](const auto& X) { placement::motionActInv<true>(X, data.a_gf[parent], ai); });
+                             [&](const auto& X) { placement::motionActInv<false>(X, data.a_gf[parent], xa); });
+      ai = xa;
+      addMotion(ai, data.a_gf[i]);
       auto ddq = jointSegment<NV>(data.ddq, iv, nv);
       abaJointAcceleration<NV>(jdata, jointSegment<NV>(data.u, iv, nv), ai, ddq);
       if constexpr (NV == Eigen::Dynamic)
@@ -481,27 +489,19 @@ struct AbaLocalPass3Step {
       const S* x = ai.toVector().data();
       ab::store6(data.a_gf[i].toVector().data(), x[0], x[1], x[2], x[3], x[4], x[5]);
       {
-        S g[3];
-        ab::rotT(data.oMi[i].rotation(), model.gravity.linear().data(), g);
-        ab::store6(data.a[i].toVector().data(), x[0] + g[0], x[1] + g[1], x[2] + g[2], x[3], x[4], x[5]);
+        // Pass 1 left gravity in this body's frame in a[i].
+        S* a = data.a[i].toVector().data();
+        ab::store6(a, x[0] + a[0], x[1] + a[1], x[2] + a[2], x[3], x[4], x[5]);
       }
-      abaInertiaTimes(model.inertias[i], ai, data.f[i]);
-      abaCrossForceAdd(data.v[i], data.h[i], data.f[i]);
+      // The force across the joint from the articulated inertia: f_i = IA_i a_i + pA_i. Below the root pass 2
+      // left the reduced pair Ia = IA - U D^-1 U^T and pa = pA + Ia c + U D^-1 u, for which f_i = Ia X^-1
+      // a_parent + pa; at the root it left IA and pA themselves. The universe receives its children's forces.
+      S* f = data.f[i].toVector().data();
+      ab::matVecAdd(data.Yaba[i], (parent > 0 ? xa : ai).toVector().data(), f);
+      if (parent == 0)
+        withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i],
+                               [&](const auto& X) { placement::forceActAdd(X, data.f[i], data.f[0]); });
     }
-  }
-};
-
-/// f_parent += liMi f_i, leaves first: every body's force completed with its subtree's.
-template <typename Model, typename Data>
-struct AbaLocalForceCarryStep {
-  const Model& model;
-  Data& data;
-
-  template <typename JM, typename JD>
-  void operator()(const JM& jmodel, JD& jdata) const {
-    const JointIndex i = jmodel.id();
-    withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i],
-                           [&](const auto& X) { placement::forceActAdd(X, data.f[i], data.f[model.parents[i]]); });
   }
 };
 
@@ -524,9 +524,6 @@ inline const typename DataTpl<S, O, JC>::VectorXs& abaLocalPasses(const ModelTpl
     visitJointPass(model.joints[i], data.joints[i], pass2);
   AbaLocalPass3Step<Model, Data> pass3{model, data};
   for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) visitJointPass(model.joints[i], data.joints[i], pass3);
-  AbaLocalForceCarryStep<Model, Data> carry{model, data};
-  for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
-    visitJointPass(model.joints[i], data.joints[i], carry);
   return data.ddq;
 }
 
