@@ -96,15 +96,18 @@ VELKOR_ABA_INLINE void se3ActOnArticulatedInertiaAdd(const SE3Tpl<S, O>& X, cons
 /// coordinate axis two columns of Jp's rotation turn.
 template <typename S, int O, typename JD>
 VELKOR_ABA_INLINE void abaJointPlacement(const SE3Tpl<S, O>& Jp, const JD& jdata, SE3Tpl<S, O>& liMi) {
-  typedef std::decay_t<decltype(jdata.M)> JointTransform;
-  if constexpr (IsRevoluteTransform<JointTransform>::value) {
-    const S origin[3] = {S(0), S(0), S(0)};
-    placement::Axis<S, IsRevoluteTransform<JointTransform>::Axis>{jdata.M.cos(), jdata.M.sin(), origin}.composeAfter(
-        Jp, liMi);
-  } else {
-    const SE3Tpl<S, O> Mj = jdata.M;
-    abaCompose(Jp, Mj, liMi);
-  }
+  motion_ops::composeJointPlacement(Jp, jdata.M, liMi);
+}
+/// The same from the view picked for the joint: the axis view writes its elementary rotation and translation.
+template <typename S, int K, int O, typename JD>
+VELKOR_ABA_INLINE void abaJointPlacement(const placement::Axis<S, K>& X, const SE3Tpl<S, O>&, const JD&,
+                                         SE3Tpl<S, O>& liMi) {
+  motion_ops::writeAxisPlacement(X, liMi);
+}
+template <typename S, int O, typename JD>
+VELKOR_ABA_INLINE void abaJointPlacement(const placement::Dense<S, O>&, const SE3Tpl<S, O>& Jp, const JD& jdata,
+                                         SE3Tpl<S, O>& liMi) {
+  abaJointPlacement(Jp, jdata, liMi);
 }
 
 /// The world-frame step shared by the articulated-body and inverse-inertia passes, once joint i's calc has
@@ -307,8 +310,9 @@ struct AbaLocalPass1Step {
       const JointIndex parent = model.parents[i];
       jmodel.calc(jdata, q, v);
       SE3& liMi = data.liMi[i];
-      abaJointPlacement(model.jointPlacements[i], jdata, liMi);
       withJointPlacementView(jdata, model.jointPlacements[i], liMi, [&](const auto& X) {
+        // The dense view reads liMi, written first.
+        abaJointPlacement(X, model.jointPlacements[i], jdata, liMi);
         // Gravity in the body's frame, R^T g, carried from the parent's: pass 3 adds it to the body's
         // acceleration with the gravity field to give the acceleration without it. Kept in data.a[i] meanwhile.
         {

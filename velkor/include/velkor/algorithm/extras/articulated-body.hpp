@@ -334,11 +334,18 @@ VELKOR_AB_INLINE void add6x6(M6& Z, const M6& Y) {
 /// out += Y x for a 6x6 Y and six-element arrays.
 template <typename M6, typename S>
 VELKOR_AB_INLINE void matVecAdd(const M6& Y, const S* x, S* out) {
-  S acc[6];
-  for (int r = 0; r < 6; ++r) acc[r] = out[r];
-  for (int c = 0; c < 6; ++c)
-    for (int r = 0; r < 6; ++r) acc[r] += Y.coeff(r, c) * x[c];
-  for (int r = 0; r < 6; ++r) out[r] = acc[r];
+  if constexpr (M6::IsRowMajor) {
+    S acc[6];
+    for (int r = 0; r < 6; ++r) acc[r] = out[r];
+    for (int c = 0; c < 6; ++c)
+      for (int r = 0; r < 6; ++r) acc[r] += Y.coeff(r, c) * x[c];
+    for (int r = 0; r < 6; ++r) out[r] = acc[r];
+  } else {
+    // Column by column, six rows as three pairs.
+    SixPairs<S> acc = loadSix(out);
+    for (int c = 0; c < 6; ++c) addScaledSix(acc, loadSix(Y.data() + 6 * c), x[c]);
+    storeSix(out, acc);
+  }
 }
 /// out (6 x N) = A (6 x N) B (N x N).
 template <int N, typename MA, typename MB, typename MO>

@@ -207,32 +207,54 @@ template <typename S, int O, typename M6>
 VELKOR_VIEW_INLINE void inertiaTransportAdd(const Dense<S, O>& X, const M6& Y, M6& Z) {
   ab::se3ActOnArticulatedInertiaAdd(SE3Tpl<S, O>(X.R, Eigen::Matrix<S, 3, 1, O>(X.t[0], X.t[1], X.t[2])), Y, Z);
 }
+
+/// M' = R M R^T for a 3x3 block M and R the elementary rotation by (c, s) about axis K, with ss = s^2,
+/// cs = c s and cc2 = c^2 - s^2 (the cosine of the double angle). Entry (K, K) stays; the rest of row K and of
+/// column K turn by the angle; the 2x2 block of the plane splits into its antisymmetric part, which a plane
+/// rotation leaves as it is, a multiple of the identity, which it leaves too, and a traceless symmetric part,
+/// which turns by the double angle. M is read through m(r, c).
+template <int K, bool Symmetric, typename S, typename Read>
+VELKOR_VIEW_INLINE void rotateBlockAboutAxis(const S& c, const S& s, const S& ss, const S& cs, const S& cc2,
+                                             Read&& m, S (&out)[3][3]) {
+  enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
+  out[K][K] = m(K, K);
+  const S r1 = m(K, i1), r2 = m(K, i2);
+  out[K][i1] = c * r1 - s * r2;
+  out[K][i2] = s * r1 + c * r2;
+  if constexpr (Symmetric) {
+    out[i1][K] = out[K][i1];
+    out[i2][K] = out[K][i2];
+  } else {
+    const S c1 = m(i1, K), c2 = m(i2, K);
+    out[i1][K] = c * c1 - s * c2;
+    out[i2][K] = s * c1 + c * c2;
+  }
+  const S p11 = m(i1, i1), p22 = m(i2, i2), d = p11 - p22;
+  S sym, anti = S(0);
+  if constexpr (Symmetric) {
+    sym = m(i1, i2);
+  } else {
+    const S p12 = m(i1, i2), p21 = m(i2, i1);
+    sym = S(0.5) * (p12 + p21);
+    anti = S(0.5) * (p12 - p21);
+  }
+  const S delta = d * ss + S(2) * cs * sym;
+  const S turned = d * cs + sym * cc2;
+  out[i1][i1] = p11 - delta;
+  out[i2][i2] = p22 + delta;
+  out[i1][i2] = turned + anti;
+  out[i2][i1] = turned - anti;
+}
+
 template <typename S, int K, typename M6>
 VELKOR_VIEW_INLINE void inertiaTransportAdd(const Axis<S, K>& X, const M6& Y, M6& Z) {
-  // Rotate the three blocks: M' = R M R^T as rot() of the columns of M, then rot() of the rows of R M.
+  // Rotate the three blocks A (top left), B (top right) and D (bottom right), reading Y's upper triangle.
   S A[3][3], B[3][3], D[3][3];
-  {
-    S PA[3][3], PB[3][3], PD[3][3];  // columns of R A, R B, R D
-    for (int c = 0; c < 3; ++c) {
-      S a[3], b[3], d[3];
-      for (int r = 0; r < 3; ++r) {
-        a[r] = r <= c ? Y.coeff(r, c) : Y.coeff(c, r);
-        b[r] = Y.coeff(r, c + 3);
-        d[r] = r <= c ? Y.coeff(r + 3, c + 3) : Y.coeff(c + 3, r + 3);
-      }
-      X.rot(a, PA[c]);
-      X.rot(b, PB[c]);
-      X.rot(d, PD[c]);
-    }
-    for (int r = 0; r < 3; ++r) {
-      const S ra[3] = {PA[0][r], PA[1][r], PA[2][r]};
-      const S rb[3] = {PB[0][r], PB[1][r], PB[2][r]};
-      const S rd[3] = {PD[0][r], PD[1][r], PD[2][r]};
-      X.rot(ra, A[r]);
-      X.rot(rb, B[r]);
-      X.rot(rd, D[r]);
-    }
-  }
+  const S ss = X.s * X.s, cs = X.c * X.s, cc2 = X.c * X.c - ss;
+  rotateBlockAboutAxis<K, true>(X.c, X.s, ss, cs, cc2, [&](int r, int c) { return r <= c ? Y.coeff(r, c) : Y.coeff(c, r); }, A);
+  rotateBlockAboutAxis<K, false>(X.c, X.s, ss, cs, cc2, [&](int r, int c) { return Y.coeff(r, c + 3); }, B);
+  rotateBlockAboutAxis<K, true>(X.c, X.s, ss, cs, cc2,
+                                [&](int r, int c) { return r <= c ? Y.coeff(r + 3, c + 3) : Y.coeff(c + 3, r + 3); }, D);
   // Joints on a common origin (the axes of a wrist or a shoulder) have no translation to carry.
   if (X.t[0] == S(0) && X.t[1] == S(0) && X.t[2] == S(0))
     ab::addMovedArticulatedInertia<false>(A, B, D, X.t, Z);
