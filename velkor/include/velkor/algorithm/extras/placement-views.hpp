@@ -208,58 +208,58 @@ VELKOR_VIEW_INLINE void inertiaTransportAdd(const Dense<S, O>& X, const M6& Y, M
   ab::se3ActOnArticulatedInertiaAdd(SE3Tpl<S, O>(X.R, Eigen::Matrix<S, 3, 1, O>(X.t[0], X.t[1], X.t[2])), Y, Z);
 }
 
-/// M' = R M R^T for a 3x3 block M and R the elementary rotation by (c, s) about axis K, with ss = s^2,
-/// cs = c s and cc2 = c^2 - s^2 (the cosine of the double angle). Entry (K, K) stays; the rest of row K and of
-/// column K turn by the angle; the 2x2 block of the plane splits into its antisymmetric part, which a plane
-/// rotation leaves as it is, a multiple of the identity, which it leaves too, and a traceless symmetric part,
-/// which turns by the double angle. M is read through m(r, c).
-template <int K, bool Symmetric, typename S, typename Read>
-VELKOR_VIEW_INLINE void rotateBlockAboutAxis(const S& c, const S& s, const S& ss, const S& cs, const S& cc2,
-                                             Read&& m, S (&out)[3][3]) {
+/// y = y Xf^T for six columns y of a 6x6 matrix, Xf = (R 0; T R R) the action of X = (R, t) on forces, T = [t]x
+/// and R the elementary rotation by (c, s) about K: columns 0-2 become y_0..2 R^T, columns 3-5 y_3..5 R^T
+/// minus (y_0..2 R^T) T. Without Translated, t is zero.
+template <int K, bool Translated, typename S>
+VELKOR_VIEW_INLINE void timesForceActionTransposed(const S& c, const S& s, const S* t, ab::SixPairs<S> (&y)[6]) {
   enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
-  out[K][K] = m(K, K);
-  const S r1 = m(K, i1), r2 = m(K, i2);
-  out[K][i1] = c * r1 - s * r2;
-  out[K][i2] = s * r1 + c * r2;
-  if constexpr (Symmetric) {
-    out[i1][K] = out[K][i1];
-    out[i2][K] = out[K][i2];
-  } else {
-    const S c1 = m(i1, K), c2 = m(i2, K);
-    out[i1][K] = c * c1 - s * c2;
-    out[i2][K] = s * c1 + c * c2;
+  typedef math::PairOf<S> P;
+  const P cc = math::makePair(c, c), sn = math::makePair(s, s);
+  for (int h = 0; h < 6; h += 3)
+    for (int j = 0; j < 3; ++j) {
+      const P a = y[h + i1].p[j], b = y[h + i2].p[j];
+      y[h + i1].p[j] = cc * a - sn * b;
+      y[h + i2].p[j] = sn * a + cc * b;
+    }
+  if constexpr (Translated) {
+    const P t0 = math::makePair(t[0], t[0]), t1 = math::makePair(t[1], t[1]), t2 = math::makePair(t[2], t[2]);
+    for (int j = 0; j < 3; ++j) {
+      const P w0 = y[0].p[j], w1 = y[1].p[j], w2 = y[2].p[j];
+      y[3].p[j] = y[3].p[j] - (w1 * t2 - w2 * t1);
+      y[4].p[j] = y[4].p[j] - (w2 * t0 - w0 * t2);
+      y[5].p[j] = y[5].p[j] - (w0 * t1 - w1 * t0);
+    }
   }
-  const S p11 = m(i1, i1), p22 = m(i2, i2), d = p11 - p22;
-  S sym, anti = S(0);
-  if constexpr (Symmetric) {
-    sym = m(i1, i2);
-  } else {
-    const S p12 = m(i1, i2), p21 = m(i2, i1);
-    sym = S(0.5) * (p12 + p21);
-    anti = S(0.5) * (p12 - p21);
-  }
-  const S delta = d * ss + S(2) * cs * sym;
-  const S turned = d * cs + sym * cc2;
-  out[i1][i1] = p11 - delta;
-  out[i2][i2] = p22 + delta;
-  out[i1][i2] = turned + anti;
-  out[i2][i1] = turned - anti;
+}
+
+/// Z += Xf Y Xf^T for the axis view and a symmetric Y, on columns of pairs: W = Y Xf^T by column operations,
+/// then, the result being symmetric, Xf W = (W^T Xf^T)^T = W^T Xf^T by the same operations on W's transpose.
+template <bool Translated, typename S, int K, typename M6>
+VELKOR_VIEW_INLINE void axisInertiaTransportAdd(const Axis<S, K>& X, const M6& Y, M6& Z) {
+  static_assert(!M6::IsRowMajor, "columns of six coefficients are contiguous in column-major storage");
+  ab::SixPairs<S> w[6], v[6];
+  for (int k = 0; k < 6; ++k) w[k] = ab::loadSix(Y.data() + 6 * k);
+  timesForceActionTransposed<K, Translated>(X.c, X.s, X.t, w);
+  for (int m = 0; m < 3; ++m)
+    for (int n = 0; n < 3; ++n) {
+      v[2 * m].p[n] = math::lowLanes(w[2 * n].p[m], w[2 * n + 1].p[m]);
+      v[2 * m + 1].p[n] = math::highLanes(w[2 * n].p[m], w[2 * n + 1].p[m]);
+    }
+  timesForceActionTransposed<K, Translated>(X.c, X.s, X.t, v);
+  S* z = Z.data();
+  for (int k = 0; k < 6; ++k)
+    for (int j = 0; j < 3; ++j)
+      math::storePair(z + 6 * k + 2 * j, math::loadPair(z + 6 * k + 2 * j) + v[k].p[j]);
 }
 
 template <typename S, int K, typename M6>
 VELKOR_VIEW_INLINE void inertiaTransportAdd(const Axis<S, K>& X, const M6& Y, M6& Z) {
-  // Rotate the three blocks A (top left), B (top right) and D (bottom right), reading Y's upper triangle.
-  S A[3][3], B[3][3], D[3][3];
-  const S ss = X.s * X.s, cs = X.c * X.s, cc2 = X.c * X.c - ss;
-  rotateBlockAboutAxis<K, true>(X.c, X.s, ss, cs, cc2, [&](int r, int c) { return r <= c ? Y.coeff(r, c) : Y.coeff(c, r); }, A);
-  rotateBlockAboutAxis<K, false>(X.c, X.s, ss, cs, cc2, [&](int r, int c) { return Y.coeff(r, c + 3); }, B);
-  rotateBlockAboutAxis<K, true>(X.c, X.s, ss, cs, cc2,
-                                [&](int r, int c) { return r <= c ? Y.coeff(r + 3, c + 3) : Y.coeff(c + 3, r + 3); }, D);
   // Joints on a common origin (the axes of a wrist or a shoulder) have no translation to carry.
   if (X.t[0] == S(0) && X.t[1] == S(0) && X.t[2] == S(0))
-    ab::addMovedArticulatedInertia<false>(A, B, D, X.t, Z);
+    axisInertiaTransportAdd<false>(X, Y, Z);
   else
-    ab::addMovedArticulatedInertia<true>(A, B, D, X.t, Z);
+    axisInertiaTransportAdd<true>(X, Y, Z);
 }
 
 }  // namespace placement
