@@ -116,8 +116,7 @@ struct MinverseBackwardStep {
           }
         }
         if (parent == 0) return;
-        ab::subtractOuter<NV>(Y, jdata.UDinv, jdata.U);
-        ab::add6x6(data.oYaba[parent], Y);
+        ab::subtractOuterAndAdd<NV>(Y, jdata.UDinv, jdata.U, data.oYaba[parent]);
       }
     }
   }

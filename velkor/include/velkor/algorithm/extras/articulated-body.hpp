@@ -323,13 +323,25 @@ VELKOR_AB_INLINE void subtractOuter(M6& Y, const ML& L, const MR& Rm) {
     }
   }
 }
-/// Z += Y for 6x6 matrices, a pair of coefficients at a time.
-template <typename M6>
-VELKOR_AB_INLINE void add6x6(M6& Z, const M6& Y) {
+/// Y -= L R^T, then Z += Y: the reduced articulated inertia handed to the parent, in one sweep of the columns.
+template <int N, typename M6, typename ML, typename MR>
+VELKOR_AB_INLINE void subtractOuterAndAdd(M6& Y, const ML& L, const MR& Rm, M6& Z) {
   typedef typename M6::Scalar S;
-  S* z = Z.data();
-  const S* y = Y.data();
-  for (int k = 0; k < 36; k += 2) math::storePair(z + k, math::loadPair(z + k) + math::loadPair(y + k));
+  if constexpr (M6::IsRowMajor) {
+    subtractOuter<N>(Y, L, Rm);
+    Z += Y;
+  } else {
+    SixPairs<S> l[N];
+    for (int k = 0; k < N; ++k) l[k] = columnSix(L, k);
+    for (int c = 0; c < 6; ++c) {
+      S* y = columnData(Y, c);
+      S* z = columnData(Z, c);
+      SixPairs<S> col = loadSix(y);
+      for (int k = 0; k < N; ++k) addScaledSix(col, l[k], -Rm.coeff(c, k));
+      storeSix(y, col);
+      for (int j = 0; j < 3; ++j) math::storePair(z + 2 * j, math::loadPair(z + 2 * j) + col.p[j]);
+    }
+  }
 }
 /// out += Y x for a 6x6 Y and six-element arrays.
 template <typename M6, typename S>
@@ -350,12 +362,25 @@ VELKOR_AB_INLINE void matVecAdd(const M6& Y, const S* x, S* out) {
 /// out (6 x N) = A (6 x N) B (N x N).
 template <int N, typename MA, typename MB, typename MO>
 VELKOR_AB_INLINE void times6N(const MA& A, const MB& B, MO& out) {
-  for (int c = 0; c < N; ++c)
-    for (int r = 0; r < 6; ++r) {
-      typename MO::Scalar x = typename MO::Scalar(0);
-      for (int k = 0; k < N; ++k) x += A.coeff(r, k) * B.coeff(k, c);
-      out.coeffRef(r, c) = x;
+  typedef typename MO::Scalar S;
+  if constexpr (MO::IsRowMajor) {
+    for (int c = 0; c < N; ++c)
+      for (int r = 0; r < 6; ++r) {
+        S x = S(0);
+        for (int k = 0; k < N; ++k) x += A.coeff(r, k) * B.coeff(k, c);
+        out.coeffRef(r, c) = x;
+      }
+  } else {
+    // Column c of the product is A's columns weighted by column c of B, six rows as three pairs.
+    SixPairs<S> a[N];
+    for (int k = 0; k < N; ++k) a[k] = columnSix(A, k);
+    for (int c = 0; c < N; ++c) {
+      const math::PairOf<S> b0 = math::makePair(B.coeff(0, c), B.coeff(0, c));
+      SixPairs<S> x = {{a[0].p[0] * b0, a[0].p[1] * b0, a[0].p[2] * b0}};
+      for (int k = 1; k < N; ++k) addScaledSix(x, a[k], B.coeff(k, c));
+      storeSix(&out.coeffRef(0, c), x);
     }
+  }
 }
 
 }  // namespace ab
