@@ -59,7 +59,9 @@ void checkAxisView(double angle) {
   pv::inertiaTransportAdd(dense, Y, viaDense);
   EXPECT_TRUE(viaAxis.isApprox(expected, 1e-12));
   EXPECT_TRUE(viaDense.isApprox(expected, 1e-12));
-  EXPECT_EQ(viaAxis, viaAxis.transpose());
+  // The dense form mirrors one triangle; the axis form works on whole columns and is symmetric up to rounding.
+  EXPECT_EQ(viaDense, viaDense.transpose());
+  EXPECT_LE((viaAxis - viaAxis.transpose()).norm(), 1e-13 * viaAxis.norm());
 }
 
 TEST(PlacementViews, AxisViewMatchesThePlacementAboutEachAxis) {

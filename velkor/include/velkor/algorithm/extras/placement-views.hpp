@@ -235,6 +235,7 @@ VELKOR_VIEW_INLINE void timesForceActionTransposed(const S& c, const S& s, const
 
 /// Z += Xf Y Xf^T for the axis view and a symmetric Y, on columns of pairs: W = Y Xf^T by column operations,
 /// then, the result being symmetric, Xf W = (W^T Xf^T)^T = W^T Xf^T by the same operations on W's transpose.
+/// Y is read whole; what is added is symmetric up to rounding.
 template <bool Translated, typename S, int K, typename M6>
 VELKOR_VIEW_INLINE void axisInertiaTransportAdd(const Axis<S, K>& X, const M6& Y, M6& Z) {
   static_assert(!M6::IsRowMajor, "columns of six coefficients are contiguous in column-major storage");
