@@ -180,9 +180,33 @@ struct MinverseFinalStep {
           for (int k = 0; k < NV; ++k) ab::addScaledSix(x, sc[k], m[k]);
           ab::storeSix(Fi, x);
         };
+        // Two columns at a time: the two dot products share one horizontal sum and the rows' entries, adjacent
+        // in the row-major Minv, are read and written as a pair.
+        typedef math::PairOf<S> P;
+        static_assert(std::decay_t<decltype(data.Minv)>::IsRowMajor, "a row's entries are adjacent");
+        auto columnPair = [&](const int c, const bool written) __attribute__((always_inline)) {
+          ab::SixPairs<S> xa = ab::loadSix(Fp), xb = ab::loadSix(Fp + 6);
+          P m[NV];
+          for (int k = 0; k < NV; ++k) {
+            const P sa = ud[k].p[0] * xa.p[0] + ud[k].p[1] * xa.p[1] + ud[k].p[2] * xa.p[2];
+            const P sb = ud[k].p[0] * xb.p[0] + ud[k].p[1] * xb.p[1] + ud[k].p[2] * xb.p[2];
+            const P d = math::lowLanes(sa, sb) + math::highLanes(sa, sb);
+            S* r = &rows.coeffRef(k, c);
+            m[k] = written ? math::loadPair(r) - d : -d;
+            math::storePair(r, m[k]);
+          }
+          for (int k = 0; k < NV; ++k) {
+            ab::addScaledSix(xa, sc[k], m[k][0]);
+            ab::addScaledSix(xb, sc[k], m[k][1]);
+          }
+          ab::storeSix(Fi, xa);
+          ab::storeSix(Fi + 6, xb);
+        };
         int c = 0;
-        for (; c < nsub; ++c, Fi += 6, Fp += 6) column(c, true);
-        for (; c < rest; ++c, Fi += 6, Fp += 6) column(c, false);
+        for (; c + 1 < nsub; c += 2, Fi += 12, Fp += 12) columnPair(c, true);
+        if (c < nsub) column(c++, true), Fi += 6, Fp += 6;
+        for (; c + 1 < rest; c += 2, Fi += 12, Fp += 12) columnPair(c, false);
+        if (c < rest) column(c, false);
       } else {
         rows.rightCols(rest - nsub).setZero();
         auto Fi = data.Fcrb[i].middleCols(iv, rest);

@@ -24,6 +24,7 @@ struct TwoOf {
   friend TwoOf operator+(const TwoOf& a, const TwoOf& b) { return {{a.v[0] + b.v[0], a.v[1] + b.v[1]}}; }
   friend TwoOf operator-(const TwoOf& a, const TwoOf& b) { return {{a.v[0] - b.v[0], a.v[1] - b.v[1]}}; }
   friend TwoOf operator*(const TwoOf& a, const TwoOf& b) { return {{a.v[0] * b.v[0], a.v[1] * b.v[1]}}; }
+  friend TwoOf operator-(const TwoOf& a) { return {{-a.v[0], -a.v[1]}}; }
   TwoOf& operator+=(const TwoOf& b) { return *this = *this + b; }
 };
 
