@@ -353,8 +353,8 @@ struct AbaLocalPass1Step {
       const Motion& vi = data.v[i];
       abaInertiaMatrix(Y, data.Yaba[i]);
       abaInertiaTimes(Y, vi, data.h[i]);
-      data.f[i].setZero();
-      abaCrossForceAdd(vi, data.h[i], data.f[i]);
+      ab::crossForceAdd<typename Data::Scalar, false>(ab::components(vi), ab::components(data.h[i]),
+                                                      ab::components(data.f[i]));
       if (fext) {
         const auto* fe = (*fext)[i].toVector().data();
         ab::add6(data.f[i].toVector().data(), -fe[0], -fe[1], -fe[2], -fe[3], -fe[4], -fe[5]);
@@ -402,7 +402,8 @@ struct AbaLocalPass2Step {
       for (int j = 0; j < 3; ++j) {
         const P yk = math::loadPair(y + 6 * k + 2 * j) - ud[j] * uk;
         math::storePair(y + 6 * k + 2 * j, yk);
-        fa[j] += yk * ak;
+        // a is the velocity product of a rotation about the joint's own axis: zero about and along it.
+        if (k != c && k != c - 3) fa[j] += yk * ak;
       }
     }
     for (int j = 0; j < 3; ++j) math::storePair(fv + 2 * j, fa[j]);
@@ -572,8 +573,8 @@ struct AbaWorldPass1Step {
       abaInertiaMatrix(data.oYcrb[i], data.oYaba[i]);
       abaInertiaTimes(data.oYcrb[i], ovi, data.oh[i]);
       Force& ofi = data.of[i];
-      ofi.setZero();
-      abaCrossForceAdd(ovi, data.oh[i], ofi);
+      ab::crossForceAdd<typename Data::Scalar, false>(ab::components(ovi), ab::components(data.oh[i]),
+                                                      ab::components(ofi));
       if (fext) {
         Force moved = Force::Zero();
         abaForceActAdd(oMi, (*fext)[i], moved);

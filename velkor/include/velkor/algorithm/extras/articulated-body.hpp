@@ -135,14 +135,15 @@ VELKOR_AB_INLINE void crossMotion(const MotionTpl<S, O>& a, const MotionTpl<S, O
   cross(x + 3, y + 3, t3);
   store6(components(out), t1[0] + t2[0], t1[1] + t2[1], t1[2] + t2[2], t3[0], t3[1], t3[2]);
 }
-/// out += v x* f on the six components of a motion v and a force f (out must not alias them).
-template <typename S>
+/// out += v x* f (Add) or out = v x* f on the six components of a motion v and a force f (out must not alias
+/// them).
+template <typename S, bool Add = true>
 VELKOR_AB_INLINE void crossForceAdd(const S* x, const S* y, S* out) {
   S t1[3], t2[3], t3[3];
   cross(x + 3, y, t1);
   cross(x + 3, y + 3, t2);
   cross(x, y, t3);
-  add6(out, t1[0], t1[1], t1[2], t2[0] + t3[0], t2[1] + t3[1], t2[2] + t3[2]);
+  put6<Add>(out, t1[0], t1[1], t1[2], t2[0] + t3[0], t2[1] + t3[1], t2[2] + t3[2]);
 }
 /// out += v x* f, a motion acting on a force.
 template <typename S, int O>
