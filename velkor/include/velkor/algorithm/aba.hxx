@@ -142,7 +142,7 @@ VELKOR_ABA_INLINE const typename Data::SE3& abaWorldPlacementAndSubspace(const M
 }
 
 /// Dinv = D^-1 for a joint's projected inertia D (symmetric positive definite for a body with mass or an
-/// armature). One division for a single coordinate; a Cholesky factorisation written out with fixed bounds for
+/// armature). One division for a single coordinate; Gauss-Jordan elimination written out with fixed bounds for
 /// other fixed sizes; for a composite, Eigen's factorisation and two triangular solves (D is then destroyed; at
 /// most six coordinates factorise in the 6x6 scratch `work`).
 template <int NV, typename MD, typename MDinv, typename S, int O>
@@ -150,32 +150,36 @@ VELKOR_ABA_INLINE void abaInvertJointInertia(MD& D, MDinv& Dinv, Eigen::Matrix<S
   if constexpr (NV == 1) {
     Dinv(0, 0) = S(1) / D(0, 0);
   } else if constexpr (NV != Eigen::Dynamic) {
-    // D = L L^T on the lower triangle, W = L^-1, D^-1 = W^T W: every loop has a compile-time bound.
-    S L[NV][NV], W[NV][NV], dinv[NV];
-    for (int j = 0; j < NV; ++j) {
-      S d = D(j, j);
-      for (int k = 0; k < j; ++k) d -= L[j][k] * L[j][k];
-      const S ljj = std::sqrt(d);
-      L[j][j] = ljj;
-      dinv[j] = S(1) / ljj;
-      for (int r = j + 1; r < NV; ++r) {
-        S x = D(r, j);
-        for (int k = 0; k < j; ++k) x -= L[r][k] * L[j][k];
-        L[r][j] = x * dinv[j];
-      }
-    }
-    for (int j = 0; j < NV; ++j) {
-      W[j][j] = dinv[j];
-      for (int r = j + 1; r < NV; ++r) {
-        S x = S(0);
-        for (int k = j; k < r; ++k) x -= L[r][k] * W[k][j];
-        W[r][j] = x * dinv[r];
+    // Gauss-Jordan elimination in place, without pivoting (stable for a symmetric positive definite D), on
+    // rows held as pairs for an even size; every loop has a compile-time bound. The upper triangle of the
+    // result is written to both triangles, so that Dinv is exactly symmetric.
+    typedef math::PairOf<S> P;
+    enum { NP = (NV + 1) / 2 };
+    P a[NV][NP];
+    for (int r = 0; r < NV; ++r)
+      for (int j = 0; j < NP; ++j)
+        a[r][j] = math::makePair(D(r, 2 * j), 2 * j + 1 < NV ? D(r, 2 * j + 1) : S(0));
+    auto at = [&](int r, int c) -> S { return a[r][c / 2][c % 2]; };
+    for (int k = 0; k < NV; ++k) {
+      const S p = S(1) / at(k, k);
+      // Row k becomes row k / pivot, its pivot entry 1 / pivot.
+      const P pp = math::makePair(p, p);
+      for (int j = 0; j < NP; ++j) a[k][j] = a[k][j] * pp;
+      a[k][k / 2] = k % 2 ? math::makePair(a[k][k / 2][0], p) : math::makePair(p, a[k][k / 2][1]);
+      for (int r = 0; r < NV; ++r) {
+        if (r == k) continue;
+        const S f = at(r, k);
+        // Row r loses f times the new row k; its entry in column k becomes -f / pivot.
+        const P ff = math::makePair(f, f);
+        P rk = a[r][k / 2];
+        rk = k % 2 ? math::makePair(rk[0], S(0)) : math::makePair(S(0), rk[1]);
+        a[r][k / 2] = rk;
+        for (int j = 0; j < NP; ++j) a[r][j] = a[r][j] - ff * a[k][j];
       }
     }
     for (int r = 0; r < NV; ++r)
       for (int c = r; c < NV; ++c) {
-        S x = S(0);
-        for (int k = c; k < NV; ++k) x += W[k][r] * W[k][c];
+        const S x = at(r, c);
         Dinv(r, c) = x;
         Dinv(c, r) = x;
       }
