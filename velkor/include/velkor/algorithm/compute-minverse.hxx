@@ -96,17 +96,48 @@ struct MinverseBackwardStep {
           ab::times6N<NV>(Jc, jdata.Dinv, SDinv);
           ab::SixPairs<S> sd[NV];
           for (int k = 0; k < NV; ++k) sd[k] = ab::columnSix(SDinv, k);
-          // Minv(i, subtree \ i) = -(S D^-1)^T F, column by column of the subtree.
-          for (int c = iv + nv; c < iv + nsub; ++c) {
-            const ab::SixPairs<S> Fc = ab::loadSix(&F.coeffRef(0, c));
-            for (int k = 0; k < NV; ++k) rows.coeffRef(k, c) = -ab::dotSix(sd[k], Fc);
+          // Column by column of the subtree: Minv(i, subtree \ i) = -(S D^-1)^T F, then (below the root)
+          // F += U Minv(i, subtree), the diagonal block's columns included. Two columns at a time where
+          // possible: the dot products share one horizontal sum, the rows' entries (adjacent in the row-major
+          // Minv) are written as a pair.
+          typedef math::PairOf<S> P;
+          static_assert(std::decay_t<decltype(data.Minv)>::IsRowMajor, "a row's entries are adjacent");
+          const bool carry = parent > 0;
+          if (carry)
+            for (int c = iv; c < iv + nv; ++c) {
+              S* Fp = &F.coeffRef(0, c);
+              ab::SixPairs<S> Fc = ab::loadSix(Fp);
+              for (int k = 0; k < NV; ++k) ab::addScaledSix(Fc, uc[k], rows.coeff(k, c));
+              ab::storeSix(Fp, Fc);
+            }
+          int c = iv + nv;
+          for (; c + 1 < iv + nsub; c += 2) {
+            S* Fp = &F.coeffRef(0, c);
+            ab::SixPairs<S> Fa = ab::loadSix(Fp), Fb = ab::loadSix(Fp + 6);
+            P m[NV];
+            for (int k = 0; k < NV; ++k) {
+              const P sa = sd[k].p[0] * Fa.p[0] + sd[k].p[1] * Fa.p[1] + sd[k].p[2] * Fa.p[2];
+              const P sb = sd[k].p[0] * Fb.p[0] + sd[k].p[1] * Fb.p[1] + sd[k].p[2] * Fb.p[2];
+              m[k] = -(math::lowLanes(sa, sb) + math::highLanes(sa, sb));
+              math::storePair(&rows.coeffRef(k, c), m[k]);
+            }
+            if (!carry) continue;
+            for (int k = 0; k < NV; ++k) {
+              ab::addScaledSix(Fa, uc[k], m[k][0]);
+              ab::addScaledSix(Fb, uc[k], m[k][1]);
+            }
+            ab::storeSix(Fp, Fa);
+            ab::storeSix(Fp + 6, Fb);
           }
-          if (parent == 0) return;
-          for (int c = iv; c < iv + nsub; ++c) {
+          if (c < iv + nsub) {
             S* Fp = &F.coeffRef(0, c);
             ab::SixPairs<S> Fc = ab::loadSix(Fp);
-            for (int k = 0; k < NV; ++k) ab::addScaledSix(Fc, uc[k], rows.coeff(k, c));
-            ab::storeSix(Fp, Fc);
+            S m[NV];
+            for (int k = 0; k < NV; ++k) rows.coeffRef(k, c) = m[k] = -ab::dotSix(sd[k], Fc);
+            if (carry) {
+              for (int k = 0; k < NV; ++k) ab::addScaledSix(Fc, uc[k], m[k]);
+              ab::storeSix(Fp, Fc);
+            }
           }
         } else {
           for (int c = iv; c < iv + nsub; ++c) {
