@@ -121,13 +121,16 @@ VELKOR_ABA_INLINE const typename Data::SE3& abaWorldPlacementAndSubspace(const M
   const int iv = jmodel.idx_v(), nv = jmodel.nv();
   SE3& liMi = data.liMi[i];
   SE3& oMi = data.oMi[i];
-  abaJointPlacement(model.jointPlacements[i], jdata, liMi);
   // Two columns of the parent's rotation turn for oMi when the joint's placement is a pure translation.
-  if (parent > 0)
-    withJointPlacementView(jdata, model.jointPlacements[i], liMi,
-                           [&](const auto& X) { X.composeAfter(data.oMi[parent], oMi); });
-  else
+  if (parent > 0) {
+    withJointPlacementView(jdata, model.jointPlacements[i], liMi, [&](const auto& X) {
+      abaJointPlacement(X, model.jointPlacements[i], jdata, liMi);  // the dense view reads liMi
+      X.composeAfter(data.oMi[parent], oMi);
+    });
+  } else {
+    abaJointPlacement(model.jointPlacements[i], jdata, liMi);
     oMi = liMi;
+  }
   auto Jcols = jointCols<NV>(data.J, iv, nv);
   if constexpr (NV == Eigen::Dynamic) {
     Jcols.template bottomRows<3>().noalias() = oMi.rotation() * jdata.S.matrix().template bottomRows<3>();
