@@ -68,11 +68,6 @@ template <typename S, int O>
 VELKOR_ABA_INLINE void abaInertiaMatrix(const InertiaTpl<S, O>& Y, Eigen::Matrix<S, 6, 6, O>& out) {
   ab::inertiaMatrix(Y, out);
 }
-/// out = a b of two placements.
-template <typename S, int O>
-VELKOR_ABA_INLINE void abaCompose(const SE3Tpl<S, O>& a, const SE3Tpl<S, O>& b, SE3Tpl<S, O>& out) {
-  ab::compose(a, b, out);
-}
 /// A joint's compact motion as a plain motion.
 template <typename S, int O, typename M>
 VELKOR_ABA_INLINE MotionTpl<S, O> abaPlainMotion(const M& m) {

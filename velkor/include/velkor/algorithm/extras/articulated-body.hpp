@@ -37,11 +37,6 @@ template <typename M3, typename S>
 VELKOR_AB_INLINE void rot(const M3& R, const S* x, S* out) {
   for (int r = 0; r < 3; ++r) out[r] = R.coeff(r, 0) * x[0] + R.coeff(r, 1) * x[1] + R.coeff(r, 2) * x[2];
 }
-/// out = R^T x.
-template <typename M3, typename S>
-VELKOR_AB_INLINE void rotT(const M3& R, const S* x, S* out) {
-  for (int c = 0; c < 3; ++c) out[c] = R.coeff(0, c) * x[0] + R.coeff(1, c) * x[1] + R.coeff(2, c) * x[2];
-}
 
 /// o[0..5] = (x0, ..., x5), or += with Add. For double as three 16-byte stores: the passes read motions and
 /// forces back a pair at a time, often right after they were written, and such a read waits for the cache
@@ -193,57 +188,36 @@ VELKOR_AB_INLINE void inertiaMatrix(const InertiaTpl<S, O>& Y, M6& out) {
   out.coeffRef(3, 5) = out.coeffRef(5, 3) = I[3] - mcx * c[2];
   out.coeffRef(4, 5) = out.coeffRef(5, 4) = I[4] - mcy * c[2];
 }
-/// out = a b of two placements.
-template <typename S, int O>
-VELKOR_AB_INLINE void compose(const SE3Tpl<S, O>& a, const SE3Tpl<S, O>& b, SE3Tpl<S, O>& out) {
-  const auto& Ra = a.rotation();
-  const auto& Rb = b.rotation();
-  auto& Ro = out.rotation();
-  for (int c = 0; c < 3; ++c)
-    for (int r = 0; r < 3; ++r)
-      Ro.coeffRef(r, c) = Ra.coeff(r, 0) * Rb.coeff(0, c) + Ra.coeff(r, 1) * Rb.coeff(1, c) + Ra.coeff(r, 2) * Rb.coeff(2, c);
-  S t[3];
-  rot(Ra, b.translation().data(), t);
-  const S* p = a.translation().data();
-  S* o = out.translation().data();
-  for (int k = 0; k < 3; ++k) o[k] = t[k] + p[k];
-}
-
 /// Z += the articulated inertia whose blocks, already rotated into the parent's axes, are A' (symmetric), B'
 /// and D' (symmetric), moved by the translation t: with T = [t]x, top-left A', top-right E = B' - A' T,
-/// bottom-right D' + T E - B'^T T (= D' + T B' - B'^T T - T A' T), the bottom-left block being E^T. Without
-/// Translated, t is zero: E = B' and the bottom-right block is D'. Z is written exactly symmetric.
-template <bool Translated, typename S, typename M6>
+/// bottom-right D' + T E - B'^T T (= D' + T B' - B'^T T - T A' T), the bottom-left block being E^T. Z is
+/// written exactly symmetric.
+template <typename S, typename M6>
 VELKOR_AB_INLINE void addMovedArticulatedInertia(const S (&A)[3][3], const S (&B)[3][3], const S (&D)[3][3],
                                                  const S* t, M6& Z) {
   S E[3][3], F[3][3];
-  if constexpr (Translated) {
-    // E = B' - A' T, with (M T)(r, :) = (M(r,1) t2 - M(r,2) t1, M(r,2) t0 - M(r,0) t2, M(r,0) t1 - M(r,1) t0).
-    for (int r = 0; r < 3; ++r) {
-      E[r][0] = B[r][0] - (A[r][1] * t[2] - A[r][2] * t[1]);
-      E[r][1] = B[r][1] - (A[r][2] * t[0] - A[r][0] * t[2]);
-      E[r][2] = B[r][2] - (A[r][0] * t[1] - A[r][1] * t[0]);
-    }
-    S G[3][3];
-    for (int c = 0; c < 3; ++c) {
-      // (T M)(:, c) = t x M(:, c).
-      G[0][c] = t[1] * E[2][c] - t[2] * E[1][c];
-      G[1][c] = t[2] * E[0][c] - t[0] * E[2][c];
-      G[2][c] = t[0] * E[1][c] - t[1] * E[0][c];
-    }
-    S H[3][3];  // B'^T T.
-    for (int r = 0; r < 3; ++r) {
-      H[r][0] = B[1][r] * t[2] - B[2][r] * t[1];
-      H[r][1] = B[2][r] * t[0] - B[0][r] * t[2];
-      H[r][2] = B[0][r] * t[1] - B[1][r] * t[0];
-    }
-    // Bottom-right D' + G - H (symmetric: its upper triangle mirrored).
-    for (int r = 0; r < 3; ++r)
-      for (int c = r; c < 3; ++c) F[r][c] = F[c][r] = D[r][c] + G[r][c] - H[r][c];
-  } else {
-    for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) E[r][c] = B[r][c], F[r][c] = r <= c ? D[r][c] : D[c][r];
+  // E = B' - A' T, with (M T)(r, :) = (M(r,1) t2 - M(r,2) t1, M(r,2) t0 - M(r,0) t2, M(r,0) t1 - M(r,1) t0).
+  for (int r = 0; r < 3; ++r) {
+    E[r][0] = B[r][0] - (A[r][1] * t[2] - A[r][2] * t[1]);
+    E[r][1] = B[r][1] - (A[r][2] * t[0] - A[r][0] * t[2]);
+    E[r][2] = B[r][2] - (A[r][0] * t[1] - A[r][1] * t[0]);
   }
+  S G[3][3];
+  for (int c = 0; c < 3; ++c) {
+    // (T M)(:, c) = t x M(:, c).
+    G[0][c] = t[1] * E[2][c] - t[2] * E[1][c];
+    G[1][c] = t[2] * E[0][c] - t[0] * E[2][c];
+    G[2][c] = t[0] * E[1][c] - t[1] * E[0][c];
+  }
+  S H[3][3];  // B'^T T.
+  for (int r = 0; r < 3; ++r) {
+    H[r][0] = B[1][r] * t[2] - B[2][r] * t[1];
+    H[r][1] = B[2][r] * t[0] - B[0][r] * t[2];
+    H[r][2] = B[0][r] * t[1] - B[1][r] * t[0];
+  }
+  // Bottom-right D' + G - H (symmetric: its upper triangle mirrored).
+  for (int r = 0; r < 3; ++r)
+    for (int c = r; c < 3; ++c) F[r][c] = F[c][r] = D[r][c] + G[r][c] - H[r][c];
   // Z is symmetric and so is what is added: column c of the addition, stored a pair at a time, is the same in
   // either storage order. Columns 0-2: (A'(:, c) from its upper triangle; E(c, :)^T); columns 3-5: (E(:, c);
   // F(:, c)).
@@ -291,7 +265,7 @@ VELKOR_AB_INLINE void se3ActOnArticulatedInertiaAdd(const SE3Tpl<S, O>& X, const
       A[r][c] = A[c][r] = a;
       D[r][c] = D[c][r] = d;
     }
-  addMovedArticulatedInertia<true>(A, B, D, t, Z);
+  addMovedArticulatedInertia(A, B, D, t, Z);
 }
 
 /// The six coefficients of column k of a column-major 6-row matrix as pairs, read or written in place.
