@@ -116,9 +116,7 @@ struct MinverseBackwardStep {
             ab::SixPairs<S> Fa = ab::loadSix(Fp), Fb = ab::loadSix(Fp + 6);
             P m[NV];
             for (int k = 0; k < NV; ++k) {
-              const P sa = sd[k].p[0] * Fa.p[0] + sd[k].p[1] * Fa.p[1] + sd[k].p[2] * Fa.p[2];
-              const P sb = sd[k].p[0] * Fb.p[0] + sd[k].p[1] * Fb.p[1] + sd[k].p[2] * Fb.p[2];
-              m[k] = -(math::lowLanes(sa, sb) + math::highLanes(sa, sb));
+              m[k] = -ab::dotSixTwice(sd[k], Fa, Fb);
               math::storePair(&rows.coeffRef(k, c), m[k]);
             }
             if (!carry) continue;
@@ -219,9 +217,7 @@ struct MinverseFinalStep {
           ab::SixPairs<S> xa = ab::loadSix(Fp), xb = ab::loadSix(Fp + 6);
           P m[NV];
           for (int k = 0; k < NV; ++k) {
-            const P sa = ud[k].p[0] * xa.p[0] + ud[k].p[1] * xa.p[1] + ud[k].p[2] * xa.p[2];
-            const P sb = ud[k].p[0] * xb.p[0] + ud[k].p[1] * xb.p[1] + ud[k].p[2] * xb.p[2];
-            const P d = math::lowLanes(sa, sb) + math::highLanes(sa, sb);
+            const P d = ab::dotSixTwice(ud[k], xa, xb);
             S* r = &rows.coeffRef(k, c);
             m[k] = written ? math::loadPair(r) - d : -d;
             math::storePair(r, m[k]);

@@ -86,6 +86,13 @@ VELKOR_AB_INLINE S dotSix(const SixPairs<S>& u, const SixPairs<S>& x) {
   const math::PairOf<S> s = u.p[0] * x.p[0] + u.p[1] * x.p[1] + u.p[2] * x.p[2];
   return s[0] + s[1];
 }
+/// (u . xa, u . xb) as one pair: the two horizontal sums take one addition.
+template <typename S>
+VELKOR_AB_INLINE math::PairOf<S> dotSixTwice(const SixPairs<S>& u, const SixPairs<S>& xa, const SixPairs<S>& xb) {
+  const math::PairOf<S> sa = u.p[0] * xa.p[0] + u.p[1] * xa.p[1] + u.p[2] * xa.p[2];
+  const math::PairOf<S> sb = u.p[0] * xb.p[0] + u.p[1] * xb.p[1] + u.p[2] * xb.p[2];
+  return math::lowLanes(sa, sb) + math::highLanes(sa, sb);
+}
 /// x += u m.
 template <typename S>
 VELKOR_AB_INLINE void addScaledSix(SixPairs<S>& x, const SixPairs<S>& u, const S& m) {
