@@ -65,23 +65,15 @@ inline void addPair(S* p, const S& a, const S& b) {
   storePair(p, loadPair(p) + makePair(a, b));
 }
 
-/// (a[0], b[0]) and (a[1], b[1]): the lanes of two pairs regrouped, as in the transpose of a 2x2 block.
-template <typename P>
-inline P lowLanes(const P& a, const P& b) {
+/// (a[L], b[L]): lane L of two pairs side by side, as in the transpose of a 2x2 block (L = 0 or 1).
+template <int L, typename P>
+inline P lanes(const P& a, const P& b) {
+  static_assert(L == 0 || L == 1, "a pair has two lanes");
   if constexpr (std::is_same<P, Pair>::value) {
     typedef long long Mask __attribute__((vector_size(16)));
-    return __builtin_shuffle(a, b, Mask{0, 2});
+    return __builtin_shuffle(a, b, Mask{L, L + 2});
   } else {
-    return P{{a[0], b[0]}};
-  }
-}
-template <typename P>
-inline P highLanes(const P& a, const P& b) {
-  if constexpr (std::is_same<P, Pair>::value) {
-    typedef long long Mask __attribute__((vector_size(16)));
-    return __builtin_shuffle(a, b, Mask{1, 3});
-  } else {
-    return P{{a[1], b[1]}};
+    return P{{a[L], b[L]}};
   }
 }
 

@@ -91,7 +91,7 @@ template <typename S>
 VELKOR_AB_INLINE math::PairOf<S> dotSixTwice(const SixPairs<S>& u, const SixPairs<S>& xa, const SixPairs<S>& xb) {
   const math::PairOf<S> sa = u.p[0] * xa.p[0] + u.p[1] * xa.p[1] + u.p[2] * xa.p[2];
   const math::PairOf<S> sb = u.p[0] * xb.p[0] + u.p[1] * xb.p[1] + u.p[2] * xb.p[2];
-  return math::lowLanes(sa, sb) + math::highLanes(sa, sb);
+  return math::lanes<0>(sa, sb) + math::lanes<1>(sa, sb);
 }
 /// x += u m.
 template <typename S>

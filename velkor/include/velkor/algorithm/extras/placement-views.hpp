@@ -244,8 +244,8 @@ VELKOR_VIEW_INLINE void axisInertiaTransportAdd(const Axis<S, K>& X, const M6& Y
   timesForceActionTransposed<K, Translated>(X.c, X.s, X.t, w);
   for (int m = 0; m < 3; ++m)
     for (int n = 0; n < 3; ++n) {
-      v[2 * m].p[n] = math::lowLanes(w[2 * n].p[m], w[2 * n + 1].p[m]);
-      v[2 * m + 1].p[n] = math::highLanes(w[2 * n].p[m], w[2 * n + 1].p[m]);
+      v[2 * m].p[n] = math::lanes<0>(w[2 * n].p[m], w[2 * n + 1].p[m]);
+      v[2 * m + 1].p[n] = math::lanes<1>(w[2 * n].p[m], w[2 * n + 1].p[m]);
     }
   timesForceActionTransposed<K, Translated>(X.c, X.s, X.t, v);
   S* z = Z.data();
