@@ -23,6 +23,7 @@
 #include "velkor/algorithm/extras/articulated-body.hpp"
 #include "velkor/algorithm/extras/joint-pass.hpp"
 #include "velkor/algorithm/extras/placement-views.hpp"
+#include "velkor/algorithm/extras/wide-kernels.hpp"
 #include "velkor/algorithm/rnea.hpp"
 #include "velkor/macros.hpp"
 
@@ -302,7 +303,7 @@ struct AbaLocalPass1Step {
   const ForceVector* fext;
 
   template <typename JM, typename JD>
-  void operator()(const JM& jmodel, JD& jdata) const {
+  VELKOR_ABA_INLINE void operator()(const JM& jmodel, JD& jdata) const {
     if constexpr (IsMimicJoint<JM>::value) {
       throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
     } else {
@@ -365,7 +366,7 @@ struct AbaLocalPass1Step {
   }
 };
 
-template <typename Model, typename Data>
+template <typename Model, typename Data, bool Wide = false>
 struct AbaLocalPass2Step {
   const Model& model;
   Data& data;
@@ -389,8 +390,25 @@ struct AbaLocalPass2Step {
       jdata.UDinv.coeffRef(r, 0) = UD[r];
     }
     if (parent == 0) return;
-    // Y - U D^-1 U^T and the bias force f + (Y - U D^-1 U^T) a + U D^-1 u handed to the parent.
     const S* a = data.a_gf[i].toVector().data();
+#if VELKOR_WIDE_PASSES
+    if constexpr (Wide && std::is_same<S, double>::value) {
+      bool done = false;
+      withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i], [&](const auto& X) {
+        if constexpr (IsAxisView<std::decay_t<decltype(X)>>::value) {
+          enum { K = c - 3 };
+          if (X.t[0] == S(0) && X.t[1] == S(0) && X.t[2] == S(0))
+            wide::axisReduceAndTransport<K, false>(Y.data(), fv, a, U, UD, u, X.c, X.s, X.t, data.Yaba[parent].data());
+          else
+            wide::axisReduceAndTransport<K, true>(Y.data(), fv, a, U, UD, u, X.c, X.s, X.t, data.Yaba[parent].data());
+          placement::forceActAdd(X, data.f[i], data.f[parent]);
+          done = true;
+        }
+      });
+      if (done) return;
+    }
+#endif
+    // Y - U D^-1 U^T and the bias force f + (Y - U D^-1 U^T) a + U D^-1 u handed to the parent.
     // Two rows at a time. Y is exactly symmetric, so its k-th column is the k-th run of six coefficients in
     // either storage order.
     typedef math::PairOf<S> P;
@@ -416,7 +434,7 @@ struct AbaLocalPass2Step {
   }
 
   template <typename JM, typename JD>
-  void operator()(const JM& jmodel, JD& jdata) const {
+  VELKOR_ABA_INLINE void operator()(const JM& jmodel, JD& jdata) const {
     if constexpr (IsMimicJoint<JM>::value) {
       throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
     } else {
@@ -472,7 +490,7 @@ struct AbaLocalPass3Step {
   Data& data;
 
   template <typename JM, typename JD>
-  void operator()(const JM& jmodel, JD& jdata) const {
+  VELKOR_ABA_INLINE void operator()(const JM& jmodel, JD& jdata) const {
     if constexpr (IsMimicJoint<JM>::value) {
       throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
     } else {
@@ -525,12 +543,15 @@ inline const typename DataTpl<S, O, JC>::VectorXs& abaLocalPasses(const ModelTpl
   data.u = tau;
 
   AbaLocalPass1Step<Model, Data, CV, TV, ForceVector> pass1{model, data, q, v, fext};
-  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) visitJointPass(model.joints[i], data.joints[i], pass1);
-  AbaLocalPass2Step<Model, Data> pass2{model, data};
-  for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
-    visitJointPass(model.joints[i], data.joints[i], pass2);
   AbaLocalPass3Step<Model, Data> pass3{model, data};
-  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) visitJointPass(model.joints[i], data.joints[i], pass3);
+  runWidestPasses([&](auto wide) {
+    enum { W = decltype(wide)::value };
+    AbaLocalPass2Step<Model, Data, W> pass2{model, data};
+    for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) visitJointPass<W>(model.joints[i], data.joints[i], pass1);
+    for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
+      visitJointPass<W>(model.joints[i], data.joints[i], pass2);
+    for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) visitJointPass<W>(model.joints[i], data.joints[i], pass3);
+  });
   return data.ddq;
 }
 

@@ -12,7 +12,15 @@
 
 #include "velkor/algorithm/aba.hpp"
 #include "velkor/algorithm/extras/joint-pass.hpp"
+#include "velkor/algorithm/extras/wide-kernels.hpp"
 #include "velkor/macros.hpp"
+
+#if defined(__GNUC__)
+// The steps are forced inline into the per-kind calls of the passes (one of which is compiled for AVX2 and FMA).
+#define VELKOR_MINV_INLINE inline __attribute__((always_inline))
+#else
+#define VELKOR_MINV_INLINE inline
+#endif
 
 namespace velkor {
 namespace internal {
@@ -24,7 +32,7 @@ struct MinverseForwardStep {
   const CV* q;
 
   template <typename JM, typename JD>
-  void operator()(const JM& jmodel, JD& jdata) const {
+  VELKOR_MINV_INLINE void operator()(const JM& jmodel, JD& jdata) const {
     if constexpr (IsMimicJoint<JM>::value) {
       throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
     } else {
@@ -39,13 +47,13 @@ struct MinverseForwardStep {
   }
 };
 
-template <typename Model, typename Data>
+template <typename Model, typename Data, bool Wide = false>
 struct MinverseBackwardStep {
   const Model& model;
   Data& data;
 
   template <typename JM, typename JD>
-  void operator()(const JM& jmodel, JD& jdata) const {
+  VELKOR_MINV_INLINE void operator()(const JM& jmodel, JD& jdata) const {
     if constexpr (IsMimicJoint<JM>::value) {
       throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
     } else {
@@ -111,6 +119,18 @@ struct MinverseBackwardStep {
               ab::storeSix(Fp, Fc);
             }
           int c = iv + nv;
+#if VELKOR_WIDE_PASSES
+          if constexpr (Wide && NV == 1 && std::is_same<S, double>::value) {
+            const int pairs = (nsub - nv) / 2;
+            if (carry)
+              wide::columnPairs<false, true>(&F.coeffRef(0, c), &F.coeffRef(0, c), &rows.coeffRef(0, c),
+                                             SDinv.data(), jdata.U.data(), pairs);
+            else
+              wide::columnPairs<false, false>(&F.coeffRef(0, c), nullptr, &rows.coeffRef(0, c), SDinv.data(),
+                                              jdata.U.data(), pairs);
+            c += 2 * pairs;
+          }
+#endif
           for (; c + 1 < iv + nsub; c += 2) {
             S* Fp = &F.coeffRef(0, c);
             ab::SixPairs<S> Fa = ab::loadSix(Fp), Fb = ab::loadSix(Fp + 6);
@@ -151,13 +171,13 @@ struct MinverseBackwardStep {
   }
 };
 
-template <typename Model, typename Data>
+template <typename Model, typename Data, bool Wide = false>
 struct MinverseFinalStep {
   const Model& model;
   Data& data;
 
   template <typename JM, typename JD>
-  void operator()(const JM& jmodel, JD& jdata) const {
+  VELKOR_MINV_INLINE void operator()(const JM& jmodel, JD& jdata) const {
     if constexpr (IsMimicJoint<JM>::value) {
       throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
     } else {
@@ -230,6 +250,19 @@ struct MinverseFinalStep {
           ab::storeSix(Fi + 6, xb);
         };
         int c = 0;
+#if VELKOR_WIDE_PASSES
+        if constexpr (Wide && NV == 1 && std::is_same<S, double>::value) {
+          const int pairs = nsub / 2;
+          wide::columnPairs<true, true>(Fp, Fi, &rows.coeffRef(0, c), jdata.UDinv.data(), Jc.data(), pairs);
+          c += 2 * pairs, Fi += 12 * pairs, Fp += 12 * pairs;
+          if (c < nsub) column(c++, true), Fi += 6, Fp += 6;
+          const int more = (rest - c) / 2;
+          wide::columnPairs<false, true>(Fp, Fi, &rows.coeffRef(0, c), jdata.UDinv.data(), Jc.data(), more);
+          c += 2 * more, Fi += 12 * more, Fp += 12 * more;
+          if (c < rest) column(c, false);
+          return;
+        }
+#endif
         for (; c + 1 < nsub; c += 2, Fi += 12, Fp += 12) columnPair(c, true);
         if (c < nsub) column(c++, true), Fi += 6, Fp += 6;
         for (; c + 1 < rest; c += 2, Fi += 12, Fp += 12) columnPair(c, false);
@@ -258,14 +291,17 @@ inline const typename DataTpl<S, O, JC>::RowMatrixXs& minversePasses(const Model
   if (!model.mimicking_joints.empty())
     throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
   MinverseForwardStep<WithConfiguration, Model, Data, CV> forward{model, data, q};
-  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
-    visitJointPass(model.joints[i], data.joints[i], forward);
-  data.Fcrb[0].setZero();
-  MinverseBackwardStep<Model, Data> backward{model, data};
-  for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
-    visitJointPass(model.joints[i], data.joints[i], backward);
-  MinverseFinalStep<Model, Data> last{model, data};
-  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) visitJointPass(model.joints[i], data.joints[i], last);
+  runWidestPasses([&](auto wide) {
+    enum { W = decltype(wide)::value };
+    MinverseBackwardStep<Model, Data, W> backward{model, data};
+    MinverseFinalStep<Model, Data, W> last{model, data};
+    for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
+      visitJointPass<W>(model.joints[i], data.joints[i], forward);
+    data.Fcrb[0].setZero();
+    for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
+      visitJointPass<W>(model.joints[i], data.joints[i], backward);
+    for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) visitJointPass<W>(model.joints[i], data.joints[i], last);
+  });
   return data.Minv;
 }
 

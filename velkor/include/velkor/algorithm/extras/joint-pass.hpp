@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdlib>
 #include <type_traits>
 #include <utility>
 
@@ -43,16 +44,52 @@ inline auto jointCols(M&& mat, int idx_v, int nv) {
     return mat.template middleCols<NV>(idx_v);
 }
 
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__AVX2__)
+// The hot passes are compiled twice: for the baseline instruction set and, in a copy picked at run time, for
+// processors with AVX2 and FMA (three-operand instructions, fused multiply-adds).
+#define VELKOR_WIDE_PASSES 1
+#else
+#define VELKOR_WIDE_PASSES 0
+#endif
+
+/// Whether the wide copies of the passes run: the processor has AVX2 and FMA and VELKOR_NO_WIDE_PASSES is not
+/// set in the environment (which tests the baseline copy on such a processor). Read once.
+inline bool widePassesEnabled() {
+#if VELKOR_WIDE_PASSES
+  static const bool enabled =
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && !std::getenv("VELKOR_NO_WIDE_PASSES");
+  return enabled;
+#else
+  return false;
+#endif
+}
+
+/// The joint model kind at position I of a collection's variant.
+template <typename Collection, int I>
+using JointModelKind =
+    typename boost::unwrap_recursive<typename boost::mpl::at_c<typename Collection::JointModelTypes, I>::type>::type;
+
 /// step(joint model of kind I, joint data of kind I) on the values at m and d.
 template <typename Collection, typename Step, int I>
 void runJointStep(const void* m, void* d, Step& step) {
-  typedef typename boost::unwrap_recursive<typename boost::mpl::at_c<typename Collection::JointModelTypes, I>::type>::type
-      JM;
+  typedef JointModelKind<Collection, I> JM;
   step(*static_cast<const JM*>(m), *static_cast<typename JM::JointDataDerived*>(d));
 }
+#if VELKOR_WIDE_PASSES
+/// The same compiled for AVX2 and FMA: the steps that the passes run this way are forced inline, so their
+/// whole arithmetic is compiled here.
+template <typename Collection, typename Step, int I>
+__attribute__((target("avx2,fma"))) void runJointStepWide(const void* m, void* d, Step& step) {
+  typedef JointModelKind<Collection, I> JM;
+  step(*static_cast<const JM*>(m), *static_cast<typename JM::JointDataDerived*>(d));
+}
+#endif
 /// The step of each kind, indexed by the kind's position in the variants.
-template <typename Collection, typename Step, std::size_t... I>
+template <bool Wide, typename Collection, typename Step, std::size_t... I>
 constexpr std::array<void (*)(const void*, void*, Step&), sizeof...(I)> jointStepTable(std::index_sequence<I...>) {
+#if VELKOR_WIDE_PASSES
+  if constexpr (Wide) return {{&runJointStepWide<Collection, Step, int(I)>...}};
+#endif
   return {{&runJointStep<Collection, Step, int(I)>...}};
 }
 
@@ -60,16 +97,26 @@ constexpr std::array<void (*)(const void*, void*, Step&), sizeof...(I)> jointSte
 /// before anything is done when jdata holds another kind. One indexed call per joint: the addresses of the
 /// two values are read without a visit of their kinds (the compiler folds the address visits to a few
 /// instructions) and the kind's step is found in a table, so that no visitor function stands between the
-/// pass and the step.
-template <typename S, int O, template <typename, int> class JC, typename Step>
+/// pass and the step. Wide picks the steps compiled for AVX2 and FMA (only when widePassesEnabled()).
+template <bool Wide = false, typename S, int O, template <typename, int> class JC, typename Step>
 inline void visitJointPass(const JointModelTpl<S, O, JC>& jmodel, JointDataTpl<S, O, JC>& jdata, Step& step) {
   typedef JC<S, O> Collection;
   enum { kinds = boost::mpl::size<typename Collection::JointModelTypes>::value };
   static constexpr std::array<void (*)(const void*, void*, Step&), kinds> table =
-      jointStepTable<Collection, Step>(std::make_index_sequence<kinds>());
+      jointStepTable<Wide, Collection, Step>(std::make_index_sequence<kinds>());
   void* d = matchingJointData(jmodel, jdata);
   const void* m = boost::apply_visitor(VariantAddressVisitor<const void*>(), jmodel.toVariant());
   table[std::size_t(jmodel.which())](m, d, step);
+}
+
+/// passes(std::true_type()) when the wide steps are enabled, passes(std::false_type()) otherwise: the passes
+/// hand the flag on to visitJointPass<Wide>.
+template <typename Passes>
+inline decltype(auto) runWidestPasses(Passes&& passes) {
+#if VELKOR_WIDE_PASSES
+  if (widePassesEnabled()) return passes(std::true_type());
+#endif
+  return passes(std::false_type());
 }
 
 /// The same dispatch through a visit of the joint-model variant, for a pass whose steps are small enough for

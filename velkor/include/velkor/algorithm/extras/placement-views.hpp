@@ -265,6 +265,12 @@ VELKOR_VIEW_INLINE void inertiaTransportAdd(const Axis<S, K>& X, const M6& Y, M6
 
 }  // namespace placement
 
+/// True for the axis view.
+template <typename View>
+struct IsAxisView : std::false_type {};
+template <typename S, int K>
+struct IsAxisView<placement::Axis<S, K>> : std::true_type {};
+
 /// The type of a joint data's placement jd.M, or void for a kind without one (a mimic joint).
 template <typename JD, typename = void>
 struct JointTransformOf {

@@ -1,0 +1,149 @@
+#pragma once
+// Kernels of the recursive passes for processors with AVX2 and FMA, four doubles per register: a row of a 6x6
+// matrix is one register of four and one of two. They run only in the wide copies of the passes (when
+// widePassesEnabled()); each is compiled for that instruction set whatever the flags of the file using it.
+
+#include "velkor/algorithm/extras/joint-pass.hpp"
+
+#if VELKOR_WIDE_PASSES
+#include <immintrin.h>
+
+#define VELKOR_WIDE_FN inline __attribute__((target("avx2,fma"), always_inline))
+
+namespace velkor {
+namespace internal {
+namespace wide {
+
+/// Six doubles: entries 0-3 and 4-5.
+struct Row {
+  __m256d lo;
+  __m128d hi;
+};
+
+VELKOR_WIDE_FN Row loadRow(const double* p) { return {_mm256_loadu_pd(p), _mm_loadu_pd(p + 4)}; }
+VELKOR_WIDE_FN void storeRow(double* p, const Row& r) {
+  _mm256_storeu_pd(p, r.lo);
+  _mm_storeu_pd(p + 4, r.hi);
+}
+/// y + x * w for a scalar w.
+VELKOR_WIDE_FN Row addScaled(const Row& y, const Row& x, __m256d w) {
+  return {_mm256_fmadd_pd(x.lo, w, y.lo), _mm_fmadd_pd(x.hi, _mm256_castpd256_pd128(w), y.hi)};
+}
+/// y - x * w for a scalar w.
+VELKOR_WIDE_FN Row subScaled(const Row& y, const Row& x, __m256d w) {
+  return {_mm256_fnmadd_pd(x.lo, w, y.lo), _mm_fnmadd_pd(x.hi, _mm256_castpd256_pd128(w), y.hi)};
+}
+/// x * w for a scalar w.
+VELKOR_WIDE_FN Row scaled(const Row& x, __m256d w) {
+  return {_mm256_mul_pd(x.lo, w), _mm_mul_pd(x.hi, _mm256_castpd256_pd128(w))};
+}
+
+/// y = Xf y for the six rows of a 6 x 6 matrix, Xf = (R 0; T R R) the action on forces of X = (R, t), R the
+/// elementary rotation by (c, s) about K and T = [t]x: rows 0-2 become R y_0..2, rows 3-5 R y_3..5 + T R y_0..2.
+/// Without Translated, t is zero.
+template <int K, bool Translated>
+VELKOR_WIDE_FN void forceActionOnRows(Row (&y)[6], __m256d c, __m256d s, const double* t) {
+  enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
+  for (int h = 0; h < 6; h += 3) {
+    const Row a = y[h + i1], b = y[h + i2];
+    y[h + i1] = subScaled(scaled(a, c), b, s);
+    y[h + i2] = addScaled(scaled(b, c), a, s);
+  }
+  if constexpr (Translated) {
+    const __m256d t0 = _mm256_broadcast_sd(t), t1 = _mm256_broadcast_sd(t + 1), t2 = _mm256_broadcast_sd(t + 2);
+    y[3] = subScaled(addScaled(y[3], y[2], t1), y[1], t2);
+    y[4] = subScaled(addScaled(y[4], y[0], t2), y[2], t0);
+    y[5] = subScaled(addScaled(y[5], y[1], t0), y[0], t1);
+  }
+}
+
+/// q = the transpose of the 6 x 6 matrix of rows p.
+VELKOR_WIDE_FN void transpose(const Row (&p)[6], Row (&q)[6]) {
+  // Rows 0-3, columns 0-3: the 4 x 4 transpose.
+  const __m256d a0 = _mm256_unpacklo_pd(p[0].lo, p[1].lo), a1 = _mm256_unpackhi_pd(p[0].lo, p[1].lo);
+  const __m256d a2 = _mm256_unpacklo_pd(p[2].lo, p[3].lo), a3 = _mm256_unpackhi_pd(p[2].lo, p[3].lo);
+  q[0].lo = _mm256_permute2f128_pd(a0, a2, 0x20);
+  q[1].lo = _mm256_permute2f128_pd(a1, a3, 0x20);
+  q[2].lo = _mm256_permute2f128_pd(a0, a2, 0x31);
+  q[3].lo = _mm256_permute2f128_pd(a1, a3, 0x31);
+  // Rows 4-5, columns 0-3 go to the ends of rows 0-3.
+  const __m256d b0 = _mm256_unpacklo_pd(p[4].lo, p[5].lo), b1 = _mm256_unpackhi_pd(p[4].lo, p[5].lo);
+  q[0].hi = _mm256_castpd256_pd128(b0);
+  q[1].hi = _mm256_castpd256_pd128(b1);
+  q[2].hi = _mm256_extractf128_pd(b0, 1);
+  q[3].hi = _mm256_extractf128_pd(b1, 1);
+  // Rows 0-3, columns 4-5 start rows 4-5.
+  const __m128d c0 = _mm_unpacklo_pd(p[0].hi, p[1].hi), c1 = _mm_unpackhi_pd(p[0].hi, p[1].hi);
+  const __m128d c2 = _mm_unpacklo_pd(p[2].hi, p[3].hi), c3 = _mm_unpackhi_pd(p[2].hi, p[3].hi);
+  q[4].lo = _mm256_insertf128_pd(_mm256_castpd128_pd256(c0), c2, 1);
+  q[5].lo = _mm256_insertf128_pd(_mm256_castpd128_pd256(c1), c3, 1);
+  q[4].hi = _mm_unpacklo_pd(p[4].hi, p[5].hi);
+  q[5].hi = _mm_unpackhi_pd(p[4].hi, p[5].hi);
+}
+
+/// The backward step of a joint rotating about the coordinate axis K, once U (column K + 3 of its articulated
+/// inertia Y, 6 x 6 column-major and symmetric), UD = U D^-1 and the reduced torque u are known: Y becomes
+/// Y - UD U^T and f the bias force f + UD u + (Y - UD U^T) a handed to the parent (a is zero at K and K + 3);
+/// then Z += Xf Y Xf^T for the joint's placement X = (R_K(c, s), t) in its parent. Y being symmetric, its
+/// column k is its row k: the inertia is handled by rows, with one transpose between the two actions.
+template <int K, bool Translated>
+__attribute__((target("avx2,fma"))) inline void axisReduceAndTransport(double* Y, double* f, const double* a,
+                                                                         const double* U, const double* UD, double u,
+                                                                         double c, double s, const double* t,
+                                                                         double* Z) {
+  const Row ud = loadRow(UD);
+  Row y[6];
+  for (int k = 0; k < 6; ++k) y[k] = subScaled(loadRow(Y + 6 * k), ud, _mm256_broadcast_sd(U + k));
+  Row fa = addScaled(loadRow(f), ud, _mm256_set1_pd(u));
+  for (int k = 0; k < 6; ++k)
+    if (k != K && k != K + 3) fa = addScaled(fa, y[k], _mm256_broadcast_sd(a + k));
+  for (int k = 0; k < 6; ++k) storeRow(Y + 6 * k, y[k]);
+  storeRow(f, fa);
+  const __m256d cc = _mm256_set1_pd(c), ss = _mm256_set1_pd(s);
+  forceActionOnRows<K, Translated>(y, cc, ss, t);
+  Row w[6];
+  transpose(y, w);
+  forceActionOnRows<K, Translated>(w, cc, ss, t);
+  for (int k = 0; k < 6; ++k) {
+    const Row z = loadRow(Z + 6 * k);
+    storeRow(Z + 6 * k, {_mm256_add_pd(z.lo, w[k].lo), _mm_add_pd(z.hi, w[k].hi)});
+  }
+}
+
+/// The column work of the inverse inertia for a joint of one coordinate, two columns at a time: for each of
+/// `pairs` pairs of six-row columns (xa, xb) read at x (twelve doubles, column after column),
+/// m = (Base ? (m0, m1) : 0) - (d . xa, d . xb) with (m0, m1) read at row, written at row; with Update, y = x + e m
+/// column by column is written at y (which may be x). x and y advance by twelve, row by two.
+template <bool Base, bool Update>
+__attribute__((target("avx2,fma"))) inline void columnPairs(const double* x, double* y, double* row, const double* d,
+                                                             const double* e, int pairs) {
+  // Twelve doubles in three registers: (xa0..3), (xa4, xa5, xb0, xb1), (xb2..5); d and e laid out alike.
+  const __m256d d0 = _mm256_loadu_pd(d), d1 = _mm256_loadu2_m128d(d, d + 4), d2 = _mm256_loadu_pd(d + 2);
+  const __m256d e0 = _mm256_loadu_pd(e), e1 = _mm256_loadu2_m128d(e, e + 4), e2 = _mm256_loadu_pd(e + 2);
+  for (int k = 0; k < pairs; ++k, x += 12, y += 12, row += 2) {
+    // Read and written by pairs, as the rest of the passes do: a column written in pairs by the previous
+    // joint's step is still on its way to memory, and a load of four doubles across two such stores would wait
+    // for them instead of taking their values as they go.
+    const __m256d x0 = _mm256_loadu2_m128d(x + 2, x), x1 = _mm256_loadu2_m128d(x + 6, x + 4),
+                  x2 = _mm256_loadu2_m128d(x + 10, x + 8);
+    const __m256d p0 = _mm256_mul_pd(x0, d0), p1 = _mm256_mul_pd(x1, d1), p2 = _mm256_mul_pd(x2, d2);
+    // (a01, b23, a23, b45) + (a45, 0, 0, b01), then the two halves: (a . d, b . d).
+    const __m256d t = _mm256_add_pd(_mm256_hadd_pd(p0, p2),
+                                    _mm256_blend_pd(_mm256_setzero_pd(), _mm256_hadd_pd(p1, p1), 0x9));
+    const __m128d dot = _mm_add_pd(_mm256_castpd256_pd128(t), _mm256_extractf128_pd(t, 1));
+    const __m128d m = Base ? _mm_sub_pd(_mm_loadu_pd(row), dot) : _mm_sub_pd(_mm_setzero_pd(), dot);
+    _mm_storeu_pd(row, m);
+    if constexpr (Update) {
+      const __m256d mm = _mm256_castpd128_pd256(m);
+      _mm256_storeu2_m128d(y + 2, y, _mm256_fmadd_pd(e0, _mm256_permute4x64_pd(mm, 0x00), x0));
+      _mm256_storeu2_m128d(y + 6, y + 4, _mm256_fmadd_pd(e1, _mm256_permute4x64_pd(mm, 0x50), x1));
+      _mm256_storeu2_m128d(y + 10, y + 8, _mm256_fmadd_pd(e2, _mm256_permute4x64_pd(mm, 0x55), x2));
+    }
+  }
+}
+
+}  // namespace wide
+}  // namespace internal
+}  // namespace velkor
+
+#endif
