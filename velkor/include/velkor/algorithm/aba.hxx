@@ -128,7 +128,19 @@ VELKOR_ABA_INLINE const typename Data::SE3& abaWorldPlacementAndSubspace(const M
     oMi = liMi;
   }
   auto Jcols = jointCols<NV>(data.J, iv, nv);
-  if constexpr (NV == Eigen::Dynamic) {
+  typedef typename JointTransformOf<JD>::type Transform;
+  if constexpr (IsRevoluteTransform<Transform>::value) {
+    // A rotation about the coordinate axis K: the column is (p x r, r) with r column K of oMi's rotation,
+    // written from scalars (the product of the generic action goes through a temporary that is read back as
+    // pairs right after being stored one coefficient at a time).
+    enum { K = IsRevoluteTransform<Transform>::Axis };
+    typedef typename Data::Scalar S;
+    const auto& R = oMi.rotation();
+    const S* p = oMi.translation().data();
+    const S r0 = R.coeff(0, K), r1 = R.coeff(1, K), r2 = R.coeff(2, K);
+    ab::store6(&data.J.coeffRef(0, iv), p[1] * r2 - p[2] * r1, p[2] * r0 - p[0] * r2, p[0] * r1 - p[1] * r0, r0, r1,
+               r2);
+  } else if constexpr (NV == Eigen::Dynamic) {
     Jcols.template bottomRows<3>().noalias() = oMi.rotation() * jdata.S.matrix().template bottomRows<3>();
     Jcols.template topRows<3>().noalias() = oMi.rotation() * jdata.S.matrix().template topRows<3>();
     for (int k = 0; k < nv; ++k)

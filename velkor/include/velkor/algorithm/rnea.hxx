@@ -208,13 +208,16 @@ inline void rneaPasses(const ModelTpl<S, O, JC>& model, DataTpl<S, O, JC>& data,
   data.f[0].setZero();
 
   RneaForwardStep<WithVelocity, WithAcceleration, Model, Data, CV, TV, TA> forward{model, data, q, v, a};
-  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) {
-    visitJointPass(model.joints[i], data.joints[i], forward);
-    if (fext) data.f[i] -= (*fext)[i];
-  }
   RneaBackwardStep<Model, Data> backward{model, data, tau};
-  for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
-    visitJointPass(model.joints[i], data.joints[i], backward);
+  runWidestPasses([&](auto wide) {
+    enum { W = decltype(wide)::value };
+    for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) {
+      visitJointPass<W>(model.joints[i], data.joints[i], forward);
+      if (fext) data.f[i] -= (*fext)[i];
+    }
+    for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
+      visitJointPass<W>(model.joints[i], data.joints[i], backward);
+  });
   RneaMimicTorqueStep<Data> mimic{data, tau};
   for (const JointIndex i : model.mimicking_joints) visitJointPass(model.joints[i], data.joints[i], mimic);
 }

@@ -160,12 +160,14 @@ VELKOR_AB_INLINE void inertiaTimes(const InertiaTpl<S, O>& Y, const S* x, S* out
   const S* I = Y.inertia().data().data();  // xx, xy, yy, xz, yz, zz
   const S* w = x + 3;
   const S mass = Y.mass();
-  S cw[3], F[3], cF[3];
-  cross(c, w, cw);
-  for (int k = 0; k < 3; ++k) F[k] = mass * (x[k] - cw[k]);
-  cross(c, F, cF);
-  store6(out, F[0], F[1], F[2], I[0] * w[0] + I[1] * w[1] + I[3] * w[2] + cF[0],
-         I[1] * w[0] + I[2] * w[1] + I[4] * w[2] + cF[1], I[3] * w[0] + I[4] * w[1] + I[5] * w[2] + cF[2]);
+  // Named scalars rather than arrays: the compiler then keeps them in registers instead of storing them one by
+  // one and reading them back as pairs (a read that has to wait for both stores to reach the cache).
+  const S F0 = mass * (x[0] - (c[1] * w[2] - c[2] * w[1]));
+  const S F1 = mass * (x[1] - (c[2] * w[0] - c[0] * w[2]));
+  const S F2 = mass * (x[2] - (c[0] * w[1] - c[1] * w[0]));
+  store6(out, F0, F1, F2, I[0] * w[0] + I[1] * w[1] + I[3] * w[2] + (c[1] * F2 - c[2] * F1),
+         I[1] * w[0] + I[2] * w[1] + I[4] * w[2] + (c[2] * F0 - c[0] * F2),
+         I[3] * w[0] + I[4] * w[1] + I[5] * w[2] + (c[0] * F1 - c[1] * F0));
 }
 /// out = I m for an inertia and a motion.
 template <typename S, int O>
