@@ -12,7 +12,6 @@
 
 #include "velkor/algorithm/aba.hpp"
 #include "velkor/algorithm/extras/joint-pass.hpp"
-#include "velkor/algorithm/extras/wide-kernels.hpp"
 #include "velkor/macros.hpp"
 
 #if defined(__GNUC__)
@@ -47,7 +46,7 @@ struct MinverseForwardStep {
   }
 };
 
-template <typename Model, typename Data, bool Wide = false>
+template <typename Model, typename Data>
 struct MinverseBackwardStep {
   const Model& model;
   Data& data;
@@ -119,18 +118,6 @@ struct MinverseBackwardStep {
               ab::storeSix(Fp, Fc);
             }
           int c = iv + nv;
-#if VELKOR_WIDE_PASSES
-          if constexpr (Wide && NV == 1 && std::is_same<S, double>::value) {
-            const int pairs = (nsub - nv) / 2;
-            if (carry)
-              wide::columnPairs<false, true>(&F.coeffRef(0, c), &F.coeffRef(0, c), &rows.coeffRef(0, c),
-                                             SDinv.data(), jdata.U.data(), pairs);
-            else
-              wide::columnPairs<false, false>(&F.coeffRef(0, c), nullptr, &rows.coeffRef(0, c), SDinv.data(),
-                                              jdata.U.data(), pairs);
-            c += 2 * pairs;
-          }
-#endif
           for (; c + 1 < iv + nsub; c += 2) {
             S* Fp = &F.coeffRef(0, c);
             ab::SixPairs<S> Fa = ab::loadSix(Fp), Fb = ab::loadSix(Fp + 6);
@@ -171,7 +158,7 @@ struct MinverseBackwardStep {
   }
 };
 
-template <typename Model, typename Data, bool Wide = false>
+template <typename Model, typename Data>
 struct MinverseFinalStep {
   const Model& model;
   Data& data;
@@ -250,19 +237,6 @@ struct MinverseFinalStep {
           ab::storeSix(Fi + 6, xb);
         };
         int c = 0;
-#if VELKOR_WIDE_PASSES
-        if constexpr (Wide && NV == 1 && std::is_same<S, double>::value) {
-          const int pairs = nsub / 2;
-          wide::columnPairs<true, true>(Fp, Fi, &rows.coeffRef(0, c), jdata.UDinv.data(), Jc.data(), pairs);
-          c += 2 * pairs, Fi += 12 * pairs, Fp += 12 * pairs;
-          if (c < nsub) column(c++, true), Fi += 6, Fp += 6;
-          const int more = (rest - c) / 2;
-          wide::columnPairs<false, true>(Fp, Fi, &rows.coeffRef(0, c), jdata.UDinv.data(), Jc.data(), more);
-          c += 2 * more, Fi += 12 * more, Fp += 12 * more;
-          if (c < rest) column(c, false);
-          return;
-        }
-#endif
         for (; c + 1 < nsub; c += 2, Fi += 12, Fp += 12) columnPair(c, true);
         if (c < nsub) column(c++, true), Fi += 6, Fp += 6;
         for (; c + 1 < rest; c += 2, Fi += 12, Fp += 12) columnPair(c, false);
@@ -291,10 +265,10 @@ inline const typename DataTpl<S, O, JC>::RowMatrixXs& minversePasses(const Model
   if (!model.mimicking_joints.empty())
     throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
   MinverseForwardStep<WithConfiguration, Model, Data, CV> forward{model, data, q};
+  MinverseBackwardStep<Model, Data> backward{model, data};
+  MinverseFinalStep<Model, Data> last{model, data};
   runWidestPasses([&](auto wide) {
     enum { W = decltype(wide)::value };
-    MinverseBackwardStep<Model, Data, W> backward{model, data};
-    MinverseFinalStep<Model, Data, W> last{model, data};
     for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
       visitJointPass<W>(model.joints[i], data.joints[i], forward);
     data.Fcrb[0].setZero();

@@ -110,38 +110,6 @@ __attribute__((target("avx2,fma"))) inline void axisReduceAndTransport(double* Y
   }
 }
 
-/// The column work of the inverse inertia for a joint of one coordinate, two columns at a time: for each of
-/// `pairs` pairs of six-row columns (xa, xb) read at x (twelve doubles, column after column),
-/// m = (Base ? (m0, m1) : 0) - (d . xa, d . xb) with (m0, m1) read at row, written at row; with Update, y = x + e m
-/// column by column is written at y (which may be x). x and y advance by twelve, row by two.
-template <bool Base, bool Update>
-__attribute__((target("avx2,fma"))) inline void columnPairs(const double* x, double* y, double* row, const double* d,
-                                                             const double* e, int pairs) {
-  // Twelve doubles in three registers: (xa0..3), (xa4, xa5, xb0, xb1), (xb2..5); d and e laid out alike.
-  const __m256d d0 = _mm256_loadu_pd(d), d1 = _mm256_loadu2_m128d(d, d + 4), d2 = _mm256_loadu_pd(d + 2);
-  const __m256d e0 = _mm256_loadu_pd(e), e1 = _mm256_loadu2_m128d(e, e + 4), e2 = _mm256_loadu_pd(e + 2);
-  for (int k = 0; k < pairs; ++k, x += 12, y += 12, row += 2) {
-    // Read and written by pairs, as the rest of the passes do: a column written in pairs by the previous
-    // joint's step is still on its way to memory, and a load of four doubles across two such stores would wait
-    // for them instead of taking their values as they go.
-    const __m256d x0 = _mm256_loadu2_m128d(x + 2, x), x1 = _mm256_loadu2_m128d(x + 6, x + 4),
-                  x2 = _mm256_loadu2_m128d(x + 10, x + 8);
-    const __m256d p0 = _mm256_mul_pd(x0, d0), p1 = _mm256_mul_pd(x1, d1), p2 = _mm256_mul_pd(x2, d2);
-    // (a01, b23, a23, b45) + (a45, 0, 0, b01), then the two halves: (a . d, b . d).
-    const __m256d t = _mm256_add_pd(_mm256_hadd_pd(p0, p2),
-                                    _mm256_blend_pd(_mm256_setzero_pd(), _mm256_hadd_pd(p1, p1), 0x9));
-    const __m128d dot = _mm_add_pd(_mm256_castpd256_pd128(t), _mm256_extractf128_pd(t, 1));
-    const __m128d m = Base ? _mm_sub_pd(_mm_loadu_pd(row), dot) : _mm_sub_pd(_mm_setzero_pd(), dot);
-    _mm_storeu_pd(row, m);
-    if constexpr (Update) {
-      const __m256d mm = _mm256_castpd128_pd256(m);
-      _mm256_storeu2_m128d(y + 2, y, _mm256_fmadd_pd(e0, _mm256_permute4x64_pd(mm, 0x00), x0));
-      _mm256_storeu2_m128d(y + 6, y + 4, _mm256_fmadd_pd(e1, _mm256_permute4x64_pd(mm, 0x50), x1));
-      _mm256_storeu2_m128d(y + 10, y + 8, _mm256_fmadd_pd(e2, _mm256_permute4x64_pd(mm, 0x55), x2));
-    }
-  }
-}
-
 }  // namespace wide
 }  // namespace internal
 }  // namespace velkor
