@@ -24,11 +24,12 @@
 namespace velkor {
 namespace internal {
 
-template <bool WithConfiguration, typename Model, typename Data, typename CV>
+/// The forward step once the joint's calc has run (JointCalcStep, or an earlier algorithm for the variant
+/// without a configuration).
+template <typename Model, typename Data>
 struct MinverseForwardStep {
   const Model& model;
   Data& data;
-  const CV* q;
 
   template <typename JM, typename JD>
   VELKOR_MINV_INLINE void operator()(const JM& jmodel, JD& jdata) const {
@@ -38,7 +39,6 @@ struct MinverseForwardStep {
       typedef typename Data::SE3 SE3;
       enum { NV = JointDataNV<JD>::value };
       const JointIndex i = jmodel.id();
-      if constexpr (WithConfiguration) jmodel.calc(jdata, *q);
       const SE3& oMi = abaWorldPlacementAndSubspace<NV>(model, data, jmodel, jdata);
       data.oYcrb[i] = oMi.act(model.inertias[i]);
       abaInertiaMatrix(data.oYcrb[i], data.oYaba[i]);
@@ -264,11 +264,15 @@ inline const typename DataTpl<S, O, JC>::RowMatrixXs& minversePasses(const Model
   typedef DataTpl<S, O, JC> Data;
   if (!model.mimicking_joints.empty())
     throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
-  MinverseForwardStep<WithConfiguration, Model, Data, CV> forward{model, data, q};
+  MinverseForwardStep<Model, Data> forward{model, data};
   MinverseBackwardStep<Model, Data> backward{model, data};
   MinverseFinalStep<Model, Data> last{model, data};
   runWidestPasses([&](auto wide) {
     enum { W = decltype(wide)::value };
+    if constexpr (WithConfiguration) {
+      JointCalcStep<CV> calc{*q};
+      for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) visitJointPass<W>(model.joints[i], data.joints[i], calc);
+    }
     for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
       visitJointPass<W>(model.joints[i], data.joints[i], forward);
     data.Fcrb[0].setZero();

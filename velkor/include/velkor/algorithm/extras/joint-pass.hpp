@@ -119,6 +119,19 @@ inline decltype(auto) runWidestPasses(Passes&& passes) {
   return passes(std::false_type());
 }
 
+/// A joint's calc with the configuration, run for every joint ahead of the pass that uses it: the joints'
+/// sines and cosines then follow one another instead of each holding up the start of its joint's step.
+/// Mimic joints are left to the pass (which refuses them).
+template <typename CV>
+struct JointCalcStep {
+  const CV& q;
+
+  template <typename JM, typename JD>
+  inline __attribute__((always_inline)) void operator()(const JM& jmodel, JD& jdata) const {
+    if constexpr (!IsMimicJoint<JM>::value) jmodel.calc(jdata, q);
+  }
+};
+
 /// The same dispatch through a visit of the joint-model variant, for a pass whose steps are small enough for
 /// the compiler to inline them all into the pass's loop (forward kinematics): no call per joint at all.
 template <typename S, int O, template <typename, int> class JC, typename Step>
