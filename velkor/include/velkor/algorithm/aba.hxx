@@ -405,19 +405,21 @@ struct AbaLocalPass2Step {
     const S* a = data.a_gf[i].toVector().data();
 #if VELKOR_WIDE_PASSES
     if constexpr (Wide && std::is_same<S, double>::value) {
-      bool done = false;
       withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i], [&](const auto& X) {
+        enum { K = c - 3 };
+        double* Z = data.Yaba[parent].data();
         if constexpr (IsAxisView<std::decay_t<decltype(X)>>::value) {
-          enum { K = c - 3 };
           if (X.t[0] == S(0) && X.t[1] == S(0) && X.t[2] == S(0))
-            wide::axisReduceAndTransport<K, false>(Y.data(), fv, a, U, UD, u, X.c, X.s, X.t, data.Yaba[parent].data());
+            wide::axisReduceAndTransport<K>(Y.data(), fv, a, U, UD, u, wide::AxisRowAction<K, false>{X.c, X.s, X.t}, Z);
           else
-            wide::axisReduceAndTransport<K, true>(Y.data(), fv, a, U, UD, u, X.c, X.s, X.t, data.Yaba[parent].data());
-          placement::forceActAdd(X, data.f[i], data.f[parent]);
-          done = true;
+            wide::axisReduceAndTransport<K>(Y.data(), fv, a, U, UD, u, wide::AxisRowAction<K, true>{X.c, X.s, X.t}, Z);
+        } else {
+          static_assert(!std::decay_t<decltype(X.R)>::IsRowMajor, "the kernel reads the rotation by columns");
+          wide::axisReduceAndTransport<K>(Y.data(), fv, a, U, UD, u, wide::DenseRowAction{X.R.data(), X.t}, Z);
         }
+        placement::forceActAdd(X, data.f[i], data.f[parent]);
       });
-      if (done) return;
+      return;
     }
 #endif
     // Y - U D^-1 U^T and the bias force f + (Y - U D^-1 U^T) a + U D^-1 u handed to the parent.

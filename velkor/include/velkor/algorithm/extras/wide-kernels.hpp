@@ -38,24 +38,49 @@ VELKOR_WIDE_FN Row scaled(const Row& x, __m256d w) {
   return {_mm256_mul_pd(x.lo, w), _mm_mul_pd(x.hi, _mm256_castpd256_pd128(w))};
 }
 
-/// y = Xf y for the six rows of a 6 x 6 matrix, Xf = (R 0; T R R) the action on forces of X = (R, t), R the
-/// elementary rotation by (c, s) about K and T = [t]x: rows 0-2 become R y_0..2, rows 3-5 R y_3..5 + T R y_0..2.
-/// Without Translated, t is zero.
-template <int K, bool Translated>
-VELKOR_WIDE_FN void forceActionOnRows(Row (&y)[6], __m256d c, __m256d s, const double* t) {
-  enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
-  for (int h = 0; h < 6; h += 3) {
-    const Row a = y[h + i1], b = y[h + i2];
-    y[h + i1] = subScaled(scaled(a, c), b, s);
-    y[h + i2] = addScaled(scaled(b, c), a, s);
-  }
-  if constexpr (Translated) {
-    const __m256d t0 = _mm256_broadcast_sd(t), t1 = _mm256_broadcast_sd(t + 1), t2 = _mm256_broadcast_sd(t + 2);
-    y[3] = subScaled(addScaled(y[3], y[2], t1), y[1], t2);
-    y[4] = subScaled(addScaled(y[4], y[0], t2), y[2], t0);
-    y[5] = subScaled(addScaled(y[5], y[1], t0), y[0], t1);
-  }
+/// rows 3-5 += T rows 0-2 for T = [t]x: the translation's part of the action on forces.
+VELKOR_WIDE_FN void translateRows(Row (&y)[6], const double* t) {
+  const __m256d t0 = _mm256_broadcast_sd(t), t1 = _mm256_broadcast_sd(t + 1), t2 = _mm256_broadcast_sd(t + 2);
+  y[3] = subScaled(addScaled(y[3], y[2], t1), y[1], t2);
+  y[4] = subScaled(addScaled(y[4], y[0], t2), y[2], t0);
+  y[5] = subScaled(addScaled(y[5], y[1], t0), y[0], t1);
 }
+
+/// y = Xf y for the six rows of a 6 x 6 matrix, Xf = (R 0; T R R) the action on forces of X = (R, t) with R
+/// the elementary rotation by (c, s) about K and T = [t]x: rows 0-2 become R y_0..2, rows 3-5
+/// R y_3..5 + T R y_0..2. Without Translated, t is zero.
+template <int K, bool Translated>
+struct AxisRowAction {
+  double cs, sn;
+  const double* t;
+
+  VELKOR_WIDE_FN void operator()(Row (&y)[6]) const {
+    enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
+    const __m256d c = _mm256_set1_pd(cs), s = _mm256_set1_pd(sn);
+    for (int h = 0; h < 6; h += 3) {
+      const Row a = y[h + i1], b = y[h + i2];
+      y[h + i1] = subScaled(scaled(a, c), b, s);
+      y[h + i2] = addScaled(scaled(b, c), a, s);
+    }
+    if constexpr (Translated) translateRows(y, t);
+  }
+};
+
+/// The same for any rotation R (3 x 3, column-major at R).
+struct DenseRowAction {
+  const double* R;
+  const double* t;
+
+  VELKOR_WIDE_FN void operator()(Row (&y)[6]) const {
+    for (int h = 0; h < 6; h += 3) {
+      const Row y0 = y[h], y1 = y[h + 1], y2 = y[h + 2];
+      for (int r = 0; r < 3; ++r)
+        y[h + r] = addScaled(addScaled(scaled(y0, _mm256_broadcast_sd(R + r)), y1, _mm256_broadcast_sd(R + r + 3)),
+                             y2, _mm256_broadcast_sd(R + r + 6));
+    }
+    translateRows(y, t);
+  }
+};
 
 /// q = the transpose of the 6 x 6 matrix of rows p.
 VELKOR_WIDE_FN void transpose(const Row (&p)[6], Row (&q)[6]) {
@@ -84,13 +109,13 @@ VELKOR_WIDE_FN void transpose(const Row (&p)[6], Row (&q)[6]) {
 /// The backward step of a joint rotating about the coordinate axis K, once U (column K + 3 of its articulated
 /// inertia Y, 6 x 6 column-major and symmetric), UD = U D^-1 and the reduced torque u are known: Y becomes
 /// Y - UD U^T and f the bias force f + UD u + (Y - UD U^T) a handed to the parent (a is zero at K and K + 3);
-/// then Z += Xf Y Xf^T for the joint's placement X = (R_K(c, s), t) in its parent. Y being symmetric, its
-/// column k is its row k: the inertia is handled by rows, with one transpose between the two actions.
-template <int K, bool Translated>
+/// then Z += Xf Y Xf^T, Xf the action on forces of the joint's placement in its parent (`act`, on rows). Y
+/// being symmetric, its column k is its row k: the inertia is handled by rows, with one transpose between the
+/// two actions.
+template <int K, typename Action>
 __attribute__((target("avx2,fma"))) inline void axisReduceAndTransport(double* Y, double* f, const double* a,
                                                                          const double* U, const double* UD, double u,
-                                                                         double c, double s, const double* t,
-                                                                         double* Z) {
+                                                                         const Action& act, double* Z) {
   const Row ud = loadRow(UD);
   Row y[6];
   for (int k = 0; k < 6; ++k) y[k] = subScaled(loadRow(Y + 6 * k), ud, _mm256_broadcast_sd(U + k));
@@ -99,11 +124,10 @@ __attribute__((target("avx2,fma"))) inline void axisReduceAndTransport(double* Y
     if (k != K && k != K + 3) fa = addScaled(fa, y[k], _mm256_broadcast_sd(a + k));
   for (int k = 0; k < 6; ++k) storeRow(Y + 6 * k, y[k]);
   storeRow(f, fa);
-  const __m256d cc = _mm256_set1_pd(c), ss = _mm256_set1_pd(s);
-  forceActionOnRows<K, Translated>(y, cc, ss, t);
+  act(y);
   Row w[6];
   transpose(y, w);
-  forceActionOnRows<K, Translated>(w, cc, ss, t);
+  act(w);
   for (int k = 0; k < 6; ++k) {
     const Row z = loadRow(Z + 6 * k);
     storeRow(Z + 6 * k, {_mm256_add_pd(z.lo, w[k].lo), _mm_add_pd(z.hi, w[k].hi)});
