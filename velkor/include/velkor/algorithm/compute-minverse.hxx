@@ -14,12 +14,7 @@
 #include "velkor/algorithm/extras/joint-pass.hpp"
 #include "velkor/macros.hpp"
 
-#if defined(__GNUC__)
 // The steps are forced inline into the per-kind calls of the passes (one of which is compiled for AVX2 and FMA).
-#define VELKOR_MINV_INLINE inline __attribute__((always_inline))
-#else
-#define VELKOR_MINV_INLINE inline
-#endif
 
 namespace velkor {
 namespace internal {
@@ -32,7 +27,7 @@ struct MinverseForwardStep {
   Data& data;
 
   template <typename JM, typename JD>
-  VELKOR_MINV_INLINE void operator()(const JM& jmodel, JD& jdata) const {
+  VELKOR_ALWAYS_INLINE void operator()(const JM& jmodel, JD& jdata) const {
     if constexpr (IsMimicJoint<JM>::value) {
       throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
     } else {
@@ -52,7 +47,7 @@ struct MinverseBackwardStep {
   Data& data;
 
   template <typename JM, typename JD>
-  VELKOR_MINV_INLINE void operator()(const JM& jmodel, JD& jdata) const {
+  VELKOR_ALWAYS_INLINE void operator()(const JM& jmodel, JD& jdata) const {
     if constexpr (IsMimicJoint<JM>::value) {
       throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
     } else {
@@ -164,7 +159,7 @@ struct MinverseFinalStep {
   Data& data;
 
   template <typename JM, typename JD>
-  VELKOR_MINV_INLINE void operator()(const JM& jmodel, JD& jdata) const {
+  VELKOR_ALWAYS_INLINE void operator()(const JM& jmodel, JD& jdata) const {
     if constexpr (IsMimicJoint<JM>::value) {
       throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
     } else {

@@ -127,7 +127,7 @@ struct JointCalcStep {
   const CV& q;
 
   template <typename JM, typename JD>
-  inline __attribute__((always_inline)) void operator()(const JM& jmodel, JD& jdata) const {
+  VELKOR_ALWAYS_INLINE void operator()(const JM& jmodel, JD& jdata) const {
     if constexpr (!IsMimicJoint<JM>::value) jmodel.calc(jdata, q);
   }
 };
