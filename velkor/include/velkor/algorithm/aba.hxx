@@ -410,12 +410,12 @@ struct AbaLocalPass2Step {
         double* Z = data.Yaba[parent].data();
         if constexpr (IsAxisView<std::decay_t<decltype(X)>>::value) {
           if (X.t[0] == S(0) && X.t[1] == S(0) && X.t[2] == S(0))
-            wide::axisReduceAndTransport<K>(Y.data(), fv, a, U, UD, u, wide::AxisRowAction<K, false>{X.c, X.s, X.t}, Z);
+            wide::axisReduceAndTransport<K>(Y.data(), fv, a, Dinv, u, wide::AxisRowAction<K, false>{X.c, X.s, X.t}, Z);
           else
-            wide::axisReduceAndTransport<K>(Y.data(), fv, a, U, UD, u, wide::AxisRowAction<K, true>{X.c, X.s, X.t}, Z);
+            wide::axisReduceAndTransport<K>(Y.data(), fv, a, Dinv, u, wide::AxisRowAction<K, true>{X.c, X.s, X.t}, Z);
         } else {
           static_assert(!std::decay_t<decltype(X.R)>::IsRowMajor, "the kernel reads the rotation by columns");
-          wide::axisReduceAndTransport<K>(Y.data(), fv, a, U, UD, u, wide::DenseRowAction{X.R.data(), X.t}, Z);
+          wide::axisReduceAndTransport<K>(Y.data(), fv, a, Dinv, u, wide::DenseRowAction{X.R.data(), X.t}, Z);
         }
         placement::forceActAdd(X, data.f[i], data.f[parent]);
       });

@@ -106,20 +106,22 @@ VELKOR_WIDE_FN void transpose(const Row (&p)[6], Row (&q)[6]) {
   q[5].hi = _mm_unpackhi_pd(p[4].hi, p[5].hi);
 }
 
-/// The backward step of a joint rotating about the coordinate axis K, once U (column K + 3 of its articulated
-/// inertia Y, 6 x 6 column-major and symmetric), UD = U D^-1 and the reduced torque u are known: Y becomes
-/// Y - UD U^T and f the bias force f + UD u + (Y - UD U^T) a handed to the parent (a is zero at K and K + 3);
-/// then Z += Xf Y Xf^T, Xf the action on forces of the joint's placement in its parent (`act`, on rows). Y
-/// being symmetric, its column k is its row k: the inertia is handled by rows, with one transpose between the
-/// two actions.
+/// The backward step of a joint rotating about the coordinate axis K, once D^-1 and the reduced torque u are
+/// known (U is column K + 3 of its articulated inertia Y, 6 x 6 column-major and symmetric): Y becomes
+/// Y - U D^-1 U^T and f the bias force f + U D^-1 u + (Y - U D^-1 U^T) a handed to the parent (a is zero at K
+/// and K + 3); then Z += Xf Y Xf^T, Xf the action on forces of the joint's placement in its parent (`act`, on
+/// rows). Y being symmetric, its column k is its row k: the inertia is handled by rows, with one transpose
+/// between the two actions. Y and Z are read the way the children's steps wrote them, and f by pairs (the
+/// children added their forces by pairs just before), so that no read waits for stores of another width.
 template <int K, typename Action>
 __attribute__((target("avx2,fma"))) inline void axisReduceAndTransport(double* Y, double* f, const double* a,
-                                                                         const double* U, const double* UD, double u,
-                                                                         const Action& act, double* Z) {
-  const Row ud = loadRow(UD);
+                                                                         double Dinv, double u, const Action& act,
+                                                                         double* Z) {
+  const double* U = Y + 6 * (K + 3);
+  const Row ud = scaled(loadRow(U), _mm256_set1_pd(Dinv));
   Row y[6];
   for (int k = 0; k < 6; ++k) y[k] = subScaled(loadRow(Y + 6 * k), ud, _mm256_broadcast_sd(U + k));
-  Row fa = addScaled(loadRow(f), ud, _mm256_set1_pd(u));
+  Row fa = addScaled({_mm256_loadu2_m128d(f + 2, f), _mm_loadu_pd(f + 4)}, ud, _mm256_set1_pd(u));
   for (int k = 0; k < 6; ++k)
     if (k != K && k != K + 3) fa = addScaled(fa, y[k], _mm256_broadcast_sd(a + k));
   for (int k = 0; k < 6; ++k) storeRow(Y + 6 * k, y[k]);
