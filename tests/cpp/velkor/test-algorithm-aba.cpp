@@ -130,6 +130,7 @@ TEST(AbaConventions, InverseOfRneaAndAgreementOverEveryKindAndSampleModel) {
       const double scale = 1.0 + world.of[i].toVector().norm() + world.oa[i].toVector().norm();
       EXPECT_LE((world.oMi[i].act(local.f[i]) - world.of[i]).toVector().norm(), 1e-9 * scale) << named.name << " " << i;
       EXPECT_LE((world.oMi[i].act(local.a[i]) - world.oa[i]).toVector().norm(), 1e-9 * scale) << named.name << " " << i;
+      EXPECT_TRUE(world.oinertias[i].isApprox(world.oMi[i].act(model.inertias[i]), 1e-12)) << named.name << " " << i;
     }
     // The root's children hand their forces to the universe: f[0] is their sum, whatever it held before.
     Force sum = Force::Zero();

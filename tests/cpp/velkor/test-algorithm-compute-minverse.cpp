@@ -38,6 +38,9 @@ TEST(ComputeMinverse, InverseOfTheJointSpaceInertia) {
       for (int r = 1; r < model.nv; ++r)
         for (int c = 0; c < data.start_idx_v_fromRow[r]; ++c)
           ASSERT_EQ(Minv(r, c), 7.0) << name << " lower entry " << r << ", " << c;
+      // The bodies' inertias in the world frame are left in data.
+      for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
+        EXPECT_TRUE(data.oYcrb[i].isApprox(data.oMi[i].act(model.inertias[i]), 1e-12)) << name << " body " << i;
     }
   }
 }

@@ -605,9 +605,8 @@ struct AbaWorldPass1Step {
         abaCrossMotion(data.ov[parent], ovi, cross);
         oa += cross;
       }
-      data.oYcrb[i] = oMi.act(model.inertias[i]);
+      ab::actInertiaAndMatrix(oMi, model.inertias[i], data.oYcrb[i], data.oYaba[i]);
       data.oinertias[i] = data.oYcrb[i];
-      abaInertiaMatrix(data.oYcrb[i], data.oYaba[i]);
       abaInertiaTimes(data.oYcrb[i], ovi, data.oh[i]);
       Force& ofi = data.of[i];
       ab::crossForceAdd<typename Data::Scalar, false>(ab::components(ovi), ab::components(data.oh[i]),

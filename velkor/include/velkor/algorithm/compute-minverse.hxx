@@ -35,8 +35,7 @@ struct MinverseForwardStep {
       enum { NV = JointDataNV<JD>::value };
       const JointIndex i = jmodel.id();
       const SE3& oMi = abaWorldPlacementAndSubspace<NV>(model, data, jmodel, jdata);
-      data.oYcrb[i] = oMi.act(model.inertias[i]);
-      abaInertiaMatrix(data.oYcrb[i], data.oYaba[i]);
+      ab::actInertiaAndMatrix(oMi, model.inertias[i], data.oYcrb[i], data.oYaba[i]);
     }
   }
 };

@@ -197,6 +197,53 @@ VELKOR_AB_INLINE void inertiaMatrix(const InertiaTpl<S, O>& Y, M6& out) {
   out.coeffRef(3, 5) = out.coeffRef(5, 3) = I[3] - mcx * c[2];
   out.coeffRef(4, 5) = out.coeffRef(5, 4) = I[4] - mcy * c[2];
 }
+/// oY = M Y, the inertia Y carried by M = (R, p): (m, R c + p, R I_C R^T), and out = its 6x6 matrix, exactly
+/// symmetric. Both are written from the same named scalars: reading the matrix back from oY would wait on oY's
+/// stores. R I_C R^T as in Symmetric3Tpl::rotate (R's orthonormality relied upon).
+template <typename S, int O>
+VELKOR_AB_INLINE void actInertiaAndMatrix(const SE3Tpl<S, O>& M, const InertiaTpl<S, O>& Y, InertiaTpl<S, O>& oY,
+                                          Eigen::Matrix<S, 6, 6, O>& out) {
+  const auto& R = M.rotation();
+  const S* p = M.translation().data();
+  const S* cl = Y.lever().data();
+  const S* d = Y.inertia().data().data();  // xx, xy, yy, xz, yz, zz
+  const S m = Y.mass();
+  const S R00 = R.coeff(0, 0), R01 = R.coeff(0, 1), R02 = R.coeff(0, 2);
+  const S R10 = R.coeff(1, 0), R11 = R.coeff(1, 1), R12 = R.coeff(1, 2);
+  const S R20 = R.coeff(2, 0), R21 = R.coeff(2, 1), R22 = R.coeff(2, 2);
+  const S cx = p[0] + (R00 * cl[0] + R01 * cl[1] + R02 * cl[2]);
+  const S cy = p[1] + (R10 * cl[0] + R11 * cl[1] + R12 * cl[2]);
+  const S cz = p[2] + (R20 * cl[0] + R21 * cl[1] + R22 * cl[2]);
+  // L = ((d0 - d5, d1, 2 d3) | (d1, d2 - d5, 2 d4)), Q = R(1:2, :) L.
+  const S L00 = d[0] - d[5], L11 = d[2] - d[5], L20 = S(2) * d[3], L21 = S(2) * d[4];
+  const S Q00 = R10 * L00 + R11 * d[1] + R12 * L20, Q01 = R10 * d[1] + R11 * L11 + R12 * L21;
+  const S Q10 = R20 * L00 + R21 * d[1] + R22 * L20, Q11 = R20 * d[1] + R21 * L11 + R22 * L21;
+  const S e2 = Q00 * R10 + Q01 * R11, e5 = Q10 * R20 + Q11 * R21;
+  const S Ixy = Q00 * R00 + Q01 * R01 + (-R20 * d[4] + R21 * d[3]);
+  const S Iyy = e2 + d[5];
+  const S Ixz = Q10 * R00 + Q11 * R01 - (-R10 * d[4] + R11 * d[3]);
+  const S Iyz = Q10 * R10 + Q11 * R11 + (-R00 * d[4] + R01 * d[3]);
+  const S Izz = e5 + d[5];
+  const S Ixx = L00 + L11 - e2 - e5 + d[5];
+  oY.mass() = m;
+  S* oc = oY.lever().data();
+  oc[0] = cx, oc[1] = cy, oc[2] = cz;
+  S* oi = oY.inertia().data().data();
+  store6(oi, Ixx, Ixy, Iyy, Ixz, Iyz, Izz);
+  const S mcx = m * cx, mcy = m * cy, mcz = m * cz;
+  // Columns of the symmetric matrix: (m 1, m [c]x; -m [c]x, I_C - m [c]x [c]x).
+  const S z = S(0);
+  S* o = &out.coeffRef(0, 0);
+  store6(o, m, z, z, z, mcz, -mcy);
+  store6(o + 6, z, m, z, -mcz, z, mcx);
+  store6(o + 12, z, z, m, mcy, -mcx, z);
+  const S B00 = Ixx + mcy * cy + mcz * cz, B11 = Iyy + mcx * cx + mcz * cz, B22 = Izz + mcx * cx + mcy * cy;
+  const S B01 = Ixy - mcx * cy, B02 = Ixz - mcx * cz, B12 = Iyz - mcy * cz;
+  store6(o + 18, z, -mcz, mcy, B00, B01, B02);
+  store6(o + 24, mcz, z, -mcx, B01, B11, B12);
+  store6(o + 30, -mcy, mcx, z, B02, B12, B22);
+}
+
 /// Z += the articulated inertia whose blocks, already rotated into the parent's axes, are A' (symmetric), B'
 /// and D' (symmetric), moved by the translation t: with T = [t]x, top-left A', top-right E = B' - A' T,
 /// bottom-right D' + T E - B'^T T (= D' + T B' - B'^T T - T A' T), the bottom-left block being E^T. Z is
