@@ -174,28 +174,29 @@ template <typename S, int O>
 VELKOR_AB_INLINE void inertiaTimes(const InertiaTpl<S, O>& Y, const MotionTpl<S, O>& m, ForceTpl<S, O>& out) {
   inertiaTimes(Y, components(m), components(out));
 }
+/// out = the 6x6 matrix of the inertia of mass m, centre of mass c and rotational inertia I about it (xx, xy,
+/// yy, xz, yz, zz), exactly symmetric: (m 1, -m [c]x; m [c]x, I - m [c]x [c]x), written column by column.
+template <typename S, int O>
+VELKOR_AB_INLINE void storeInertiaMatrix(S m, S cx, S cy, S cz, S Ixx, S Ixy, S Iyy, S Ixz, S Iyz, S Izz,
+                                         Eigen::Matrix<S, 6, 6, O>& out) {
+  const S mcx = m * cx, mcy = m * cy, mcz = m * cz;
+  const S z = S(0);
+  S* o = out.data();  // symmetric: the same in either storage order
+  store6(o, m, z, z, z, mcz, -mcy);
+  store6(o + 6, z, m, z, -mcz, z, mcx);
+  store6(o + 12, z, z, m, mcy, -mcx, z);
+  const S B00 = Ixx + mcy * cy + mcz * cz, B11 = Iyy + mcx * cx + mcz * cz, B22 = Izz + mcx * cx + mcy * cy;
+  const S B01 = Ixy - mcx * cy, B02 = Ixz - mcx * cz, B12 = Iyz - mcy * cz;
+  store6(o + 18, z, -mcz, mcy, B00, B01, B02);
+  store6(o + 24, mcz, z, -mcx, B01, B11, B12);
+  store6(o + 30, -mcy, mcx, z, B02, B12, B22);
+}
 /// The 6x6 matrix of an inertia, exactly symmetric.
-template <typename S, int O, typename M6>
-VELKOR_AB_INLINE void inertiaMatrix(const InertiaTpl<S, O>& Y, M6& out) {
-  const S m = Y.mass();
+template <typename S, int O>
+VELKOR_AB_INLINE void inertiaMatrix(const InertiaTpl<S, O>& Y, Eigen::Matrix<S, 6, 6, O>& out) {
   const S* c = Y.lever().data();
   const S* I = Y.inertia().data().data();
-  const S mcx = m * c[0], mcy = m * c[1], mcz = m * c[2];
-  for (int r = 0; r < 3; ++r)
-    for (int k = 0; k < 3; ++k) out.coeffRef(r, k) = r == k ? m : S(0);
-  // m [c]x (bottom left) and its transpose -m [c]x (top right).
-  out.coeffRef(3, 0) = S(0), out.coeffRef(3, 1) = -mcz, out.coeffRef(3, 2) = mcy;
-  out.coeffRef(4, 0) = mcz, out.coeffRef(4, 1) = S(0), out.coeffRef(4, 2) = -mcx;
-  out.coeffRef(5, 0) = -mcy, out.coeffRef(5, 1) = mcx, out.coeffRef(5, 2) = S(0);
-  for (int r = 0; r < 3; ++r)
-    for (int k = 0; k < 3; ++k) out.coeffRef(r, k + 3) = out.coeff(k + 3, r);
-  // I - m [c]x [c]x.
-  out.coeffRef(3, 3) = I[0] + mcy * c[1] + mcz * c[2];
-  out.coeffRef(4, 4) = I[2] + mcx * c[0] + mcz * c[2];
-  out.coeffRef(5, 5) = I[5] + mcx * c[0] + mcy * c[1];
-  out.coeffRef(3, 4) = out.coeffRef(4, 3) = I[1] - mcx * c[1];
-  out.coeffRef(3, 5) = out.coeffRef(5, 3) = I[3] - mcx * c[2];
-  out.coeffRef(4, 5) = out.coeffRef(5, 4) = I[4] - mcy * c[2];
+  storeInertiaMatrix(Y.mass(), c[0], c[1], c[2], I[0], I[1], I[2], I[3], I[4], I[5], out);
 }
 /// oY = M Y, the inertia Y carried by M = (R, p): (m, R c + p, R I_C R^T), and out = its 6x6 matrix, exactly
 /// symmetric. Both are written from the same named scalars: reading the matrix back from oY would wait on oY's
@@ -230,18 +231,7 @@ VELKOR_AB_INLINE void actInertiaAndMatrix(const SE3Tpl<S, O>& M, const InertiaTp
   oc[0] = cx, oc[1] = cy, oc[2] = cz;
   S* oi = oY.inertia().data().data();
   store6(oi, Ixx, Ixy, Iyy, Ixz, Iyz, Izz);
-  const S mcx = m * cx, mcy = m * cy, mcz = m * cz;
-  // Columns of the symmetric matrix: (m 1, m [c]x; -m [c]x, I_C - m [c]x [c]x).
-  const S z = S(0);
-  S* o = &out.coeffRef(0, 0);
-  store6(o, m, z, z, z, mcz, -mcy);
-  store6(o + 6, z, m, z, -mcz, z, mcx);
-  store6(o + 12, z, z, m, mcy, -mcx, z);
-  const S B00 = Ixx + mcy * cy + mcz * cz, B11 = Iyy + mcx * cx + mcz * cz, B22 = Izz + mcx * cx + mcy * cy;
-  const S B01 = Ixy - mcx * cy, B02 = Ixz - mcx * cz, B12 = Iyz - mcy * cz;
-  store6(o + 18, z, -mcz, mcy, B00, B01, B02);
-  store6(o + 24, mcz, z, -mcx, B01, B11, B12);
-  store6(o + 30, -mcy, mcx, z, B02, B12, B22);
+  storeInertiaMatrix(m, cx, cy, cz, Ixx, Ixy, Iyy, Ixz, Iyz, Izz, out);
 }
 
 /// Z += the articulated inertia whose blocks, already rotated into the parent's axes, are A' (symmetric), B'
