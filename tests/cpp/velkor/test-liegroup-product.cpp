@@ -145,6 +145,14 @@ TEST(LieGroupProduct, JacobianProductsEqualTheDenseProducts) {
         lg.dDifference(q, q1, right, out, false, arg, mode);
         EXPECT_TRUE(out.isApprox(startR + sign * right * Jd, 1e-12) || nv == 0) << what;
       }
+      // ADD and SUBTRACT change the diagonal blocks only.
+      const MatrixXd ones = MatrixXd::Ones(nv, nv);
+      MatrixXd added = ones;
+      lg.dIntegrate(q, v, added, arg, ADD);
+      EXPECT_TRUE(added.isApprox(ones + Ji, 1e-14) || nv == 0) << lg.name();
+      added = ones;
+      lg.dIntegrate(q, v, added, arg, SUBTRACT);
+      EXPECT_TRUE(added.isApprox(ones - Ji, 1e-14) || nv == 0) << lg.name();
       MatrixXd transported(nv, 5);
       lg.dIntegrateTransport(q, v, left, transported, arg);
       EXPECT_TRUE(transported.isApprox(Ji * left, 1e-12) || nv == 0) << lg.name();

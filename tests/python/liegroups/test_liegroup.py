@@ -176,6 +176,14 @@ def test_argument_positions_beyond_the_second_are_refused(arg):
             call()
 
 
+def test_argument_position_must_be_the_enum():
+    g = lg.SO3()
+    with pytest.raises(TypeError):
+        g.dIntegrate(g.neutral, np.zeros(3), 0)
+    with pytest.raises(TypeError):
+        g.dDifference(g.neutral, g.neutral, 1)
+
+
 def test_wrong_sizes_are_value_errors():
     g = lg.SE3() * lg.R2()
     q, v, short = g.neutral, np.zeros(8), np.zeros(3)
