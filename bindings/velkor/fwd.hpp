@@ -27,6 +27,9 @@ void exposeMotion();
 void exposeInertia();
 void exposePseudoInertiaClass();
 
+// lie-groups/: the class LieGroup and the submodule "liegroups" of its factories
+void exposeLieGroups();
+
 // multibody/joint/: joint-model and joint-data classes of every kind, the generic classes, their vectors
 void exposeJoints();
 

@@ -54,7 +54,7 @@ void initModule() {
   exposeTridiagonalSymmetricMatrix();
   exposeLanczosDecomposition();
   exposeSkew();
-  // exposeLieGroups, then:
+  exposeLieGroups();
   exposeFrame();
   exposeModel();  // registers the standard containers first, then Model
   exposeData();  // Data, then the vector classes of its members
