@@ -9,5 +9,13 @@ void exposeCollisionMath();
 void enableMatrix3Converters();
 void enableVector3Converters();
 
+void exposeCollisionGeometries();
+void exposeGeometryEnums();
+void exposeAABB();
+void exposeCollisionGeometry();
+void exposeShapes();
+void exposeConvexClasses();
+void exposeMemoryFootprint();
+
 }  // namespace python
 }  // namespace ostrel
