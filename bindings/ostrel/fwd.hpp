@@ -12,5 +12,13 @@ void exposeTransform();
 void exposeTriangle();
 void exposeStdVectors();
 
+void exposeCollisionGeometries();
+void exposeGeometryEnums();
+void exposeAABB();
+void exposeCollisionGeometry();
+void exposeShapes();
+void exposeConvexClasses();
+void exposeMemoryFootprint();
+
 }  // namespace python
 }  // namespace ostrel

@@ -43,6 +43,7 @@ class ConvexBase : public ShapeBase {
   static ConvexBase* convexHull(const Vec3s* points, unsigned int num_points, bool keepTriangles,
                                 const char* qhullCommand = nullptr);
 
+  ConvexBase* clone() const override = 0;
   NODE_TYPE getNodeType() const override { return GEOM_CONVEX; }
   /// The box of the vertices in use (grown by the swept-sphere radius).
   void computeLocalAABB() override;
