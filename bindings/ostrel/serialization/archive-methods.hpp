@@ -3,11 +3,12 @@
 //  - ArchiveFileMethods<T>: the ten save and load methods (text file, string, XML file, binary file,
 //    StreamBuffer), forwarding to the collision library's archive operations of T;
 //  - TextPickling<T>: pickling and copying through the text archive of T (state: a 1-tuple of str);
-//  - ObjectId<T>: `id`, the address of the native object.
-// Loads replace the object only once the whole archive has been read; on failure it is unchanged.
+//  - Archivable<T>: both.
+// The archive operations of T are instantiated in the collision library: include T's layout header
+// (ostrel/serialization/...) where a visitor is applied, so that its declarations keep the module from
+// instantiating them again. Loads replace the object only once the whole archive has been read; on failure it is unchanged.
 
 #include <boost/python.hpp>
-#include <cstdint>
 #include <string>
 
 #include "ostrel/serialization/archive.hpp"
@@ -84,15 +85,12 @@ struct TextPickling : boost::python::def_visitor<TextPickling<T>> {
   }
 };
 
+/// Both groups, in the order a class receives them: pickling, then the ten archive methods.
 template <typename T>
-struct ObjectId : boost::python::def_visitor<ObjectId<T>> {
-  static std::int64_t id(const T& self) { return reinterpret_cast<std::int64_t>(&self); }
-
+struct Archivable : boost::python::def_visitor<Archivable<T>> {
   template <class PyClass>
   void visit(PyClass& cl) const {
-    cl.def("id", &id, boost::python::arg("self"),
-           "Returns the unique identity of an object.\n"
-           "For object held in C++, it corresponds to its memory address.");
+    cl.def(TextPickling<T>()).def(ArchiveFileMethods<T>());
   }
 };
 

@@ -2,7 +2,9 @@
 #include <boost/python.hpp>
 
 #include "bindings/ostrel/fwd.hpp"
+#include "bindings/ostrel/serialization/archive-methods.hpp"
 #include "bindings/ostrel/shape/shape-members.hpp"
+#include "ostrel/serialization/collision-geometry.hpp"
 #include "ostrel/bv/aabb.hpp"
 
 namespace bp = boost::python;
@@ -62,6 +64,7 @@ void exposeAABBClass() {
       .def("expand", &expandCore, Ref())
       .def("expand", &expandScalar, Ref())
       .def("expand", &expandVector, Ref())
+      .def(Archivable<AABB>())
       .def(IdentityVisitor<AABB>());
 }
 }  // namespace

@@ -4,7 +4,9 @@
 #include <stdexcept>
 
 #include "bindings/ostrel/fwd.hpp"
+#include "bindings/ostrel/serialization/archive-methods.hpp"
 #include "bindings/ostrel/shape/shape-members.hpp"
+#include "ostrel/serialization/shapes.hpp"
 #include "ostrel/shape/convex.hpp"
 
 namespace bp = boost::python;
@@ -134,6 +136,7 @@ void exposeConvex() {
       .def(bp::init<const ConvexTriangle&>(""))
       .def_readonly("num_polygons", &ConvexTriangle::num_polygons, "")
       .def("polygons", &polygon)
+      .def(Archivable<ConvexTriangle>())
       .def(IdentityVisitor<ConvexTriangle>());
 }
 

@@ -2,7 +2,9 @@
 #include <boost/python.hpp>
 
 #include "bindings/ostrel/fwd.hpp"
+#include "bindings/ostrel/serialization/archive-methods.hpp"
 #include "bindings/ostrel/shape/shape-members.hpp"
+#include "ostrel/serialization/shapes.hpp"
 #include "ostrel/shape/geometric-shapes.hpp"
 
 namespace bp = boost::python;
@@ -33,6 +35,7 @@ void exposeBox() {
       .def(bp::init<const Vec3s&>(""));
   addVec3Property<Box, &Box::halfSide>(cl, "halfSide");
   cl.def(CloneVisitor<Box>())
+      .def(Archivable<Box>())
       .def(IdentityVisitor<Box>());
 }
 
@@ -47,6 +50,7 @@ void exposeRoundShape(const char* name) {
       .def_readwrite("radius", &T::radius, "")
       .def_readwrite("halfLength", &T::halfLength, "")
       .def(CloneVisitor<T>())
+      .def(Archivable<T>())
       .def(IdentityVisitor<T>());
 }
 
@@ -62,6 +66,7 @@ void exposeFlatShape(const char* name) {
   addVec3Property<T, &T::n>(cl, "n");
   cl.def_readwrite("d", &T::d, "")
       .def(CloneVisitor<T>())
+      .def(Archivable<T>())
       .def(IdentityVisitor<T>());
 }
 
@@ -73,6 +78,7 @@ void exposeSphere() {
       .def(bp::init<Scalar>(""))
       .def_readwrite("radius", &Sphere::radius, "")
       .def(CloneVisitor<Sphere>())
+      .def(Archivable<Sphere>())
       .def(IdentityVisitor<Sphere>());
 }
 
@@ -85,6 +91,7 @@ void exposeEllipsoid() {
       .def(bp::init<const Ellipsoid&>(""));
   addVec3Property<Ellipsoid, &Ellipsoid::radii>(cl, "radii");
   cl.def(CloneVisitor<Ellipsoid>())
+      .def(Archivable<Ellipsoid>())
       .def(IdentityVisitor<Ellipsoid>());
 }
 
@@ -98,6 +105,7 @@ void exposeTriangleP() {
   addVec3Property<TriangleP, &TriangleP::b>(cl, "b");
   addVec3Property<TriangleP, &TriangleP::c>(cl, "c");
   cl.def(CloneVisitor<TriangleP>())
+      .def(Archivable<TriangleP>())
       .def(IdentityVisitor<TriangleP>());
 }
 

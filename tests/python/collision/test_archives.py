@@ -10,7 +10,7 @@ import ostrel_pywrap as coal
 import velkor  # noqa: F401  (registers StreamBuffer)
 from velkor_pywrap_default.serialization import StreamBuffer
 
-from archive_objects import OBJECTS
+from archive_objects import OBJECTS, SHAPES, tetrahedron
 
 IDS = [name for name, _, _ in OBJECTS]
 
@@ -44,7 +44,7 @@ def test_every_medium_round_trips(name, make, same, tmp_path):
         load(target)
         assert same(target, obj)
     assert buffer.size() == 0
-    assert isinstance(obj.saveToString(self=obj), str)
+    assert isinstance(type(obj).saveToString(self=obj), str)
     assert not [f for f in os.listdir(tmp_path) if "tmp" in f]
 
 
@@ -125,3 +125,47 @@ def test_non_finite_values_pickle_and_copy():
     for copied in (pickle.loads(pickle.dumps(t)), copy.copy(t)):
         r = copied.getRotation()
         assert r[0, 0] == np.inf and r[1, 1] == -np.inf and np.isnan(r[2, 2])
+
+
+@pytest.mark.parametrize("name", list(SHAPES), ids=list(SHAPES))
+def test_shape_identity(name):
+    shape = SHAPES[name]()
+    other = SHAPES[name]()
+    assert shape.id() == type(shape).id(self=shape) != other.id()
+    before = shape.id()
+    shape.loadFromString(other.saveToString())
+    assert shape.id() == before
+
+
+def test_file_methods_positional_self_and_buffers_without_the_dynamics_module(run_python, build_dirs):
+    shape = coal.Box(1.0, 1.0, 1.0)
+    with pytest.raises(TypeError):
+        shape.saveToText(self=shape, filename="x.txt")
+    code = """
+        import ostrel_pywrap as coal
+        box = coal.Box(1.0, 1.0, 1.0)
+        for call in (lambda: box.saveToBuffer(object()), lambda: box.loadFromBuffer(bytearray(10))):
+            try:
+                call()
+            except TypeError as error:
+                assert type(error).__name__ == "ArgumentError"
+            else:
+                raise SystemExit("accepted")
+        print("refused")
+    """
+    result = run_python(code, path=(build_dirs[0],))
+    assert result.returncode == 0 and "refused" in result.stdout, result.stderr
+
+
+def test_polytope_archives_keep_triangles_and_refuse_bad_indices():
+    source = tetrahedron(2.0)
+    target = coal.Convex()
+    target.loadFromString(source.saveToString())
+    assert target == source and target.num_polygons == 4
+    assert [list(target.polygons(k)) for k in range(4)] == [list(source.polygons(k)) for k in range(4)]
+    tokens = source.saveToString().split()
+    tokens[-1] = "4"  # the last triangle names a fifth vertex
+    kept = tetrahedron(3.0)
+    with pytest.raises(RuntimeError):
+        kept.loadFromString(" ".join(tokens))
+    assert kept == tetrahedron(3.0)

@@ -1,7 +1,5 @@
 """Transform3s: constructors and their overload order, accessors by copy, products, inversion."""
 import numpy as np
-import pytest
-
 import ostrel_pywrap as coal
 
 T = np.array([0.5, -1.0, 2.0])
@@ -88,5 +86,5 @@ def test_wrong_arguments_are_refused(argument_error):
         coal.Transform3s([1.0, 2.0, 3.0])
     with argument_error():
         coal.Transform3s(np.eye(3), np.eye(3), T)
-    with pytest.raises(ValueError):
+    with argument_error():
         coal.Transform3s(np.eye(2))
