@@ -46,8 +46,13 @@ MeshGeometry loadMesh(const std::string& filename, const Vec3s& scale) {
   // Coordinates stay those of the file: a Z-up COLLADA document is not turned Y-up (its unit still
   // converts to metres).
   importer.SetPropertyBool(AI_CONFIG_IMPORT_COLLADA_IGNORE_UP_DIRECTION, true);
+  // Only positions matter for collision: without normals, colours and texture coordinates, corners that
+  // share a position are merged even where the file gives each face its own normal (STL does).
+  importer.SetPropertyInteger(AI_CONFIG_PP_RVC_FLAGS, aiComponent_NORMALS | aiComponent_TANGENTS_AND_BITANGENTS |
+                                                          aiComponent_COLORS | aiComponent_TEXCOORDS |
+                                                          aiComponent_BONEWEIGHTS | aiComponent_MATERIALS);
   const aiScene* scene =
-      importer.ReadFile(filename, aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType |
+      importer.ReadFile(filename, aiProcess_RemoveComponent | aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType |
                                       aiProcess_FindDegenerates | aiProcess_FindInvalidData);
   if (!scene || !scene->mRootNode)
     throw std::invalid_argument("Mesh file " + filename + " could not be read: " + importer.GetErrorString());

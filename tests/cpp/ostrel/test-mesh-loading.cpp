@@ -21,14 +21,16 @@ const char* kTetrahedronObj =
     "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\n"
     "f 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n";
 
-std::string stlFacet(const char* a, const char* b, const char* c) {
-  return std::string("facet normal 0 0 0\nouter loop\nvertex ") + a + "\nvertex " + b + "\nvertex " + c +
+std::string stlFacet(const char* normal, const char* a, const char* b, const char* c) {
+  return std::string("facet normal ") + normal + "\nouter loop\nvertex " + a + "\nvertex " + b + "\nvertex " + c +
          "\nendloop\nendfacet\n";
 }
 
 std::string tetrahedronStl() {
-  return "solid tetra\n" + stlFacet("0 0 0", "0 1 0", "1 0 0") + stlFacet("0 0 0", "1 0 0", "0 0 1") +
-         stlFacet("0 0 0", "0 0 1", "0 1 0") + stlFacet("1 0 0", "0 1 0", "0 0 1") + "endsolid tetra\n";
+  // Each facet has its own normal, as in real files: the corners still merge by position.
+  return "solid tetra\n" + stlFacet("0 0 -1", "0 0 0", "0 1 0", "1 0 0") + stlFacet("0 -1 0", "0 0 0", "1 0 0", "0 0 1") +
+         stlFacet("-1 0 0", "0 0 0", "0 0 1", "0 1 0") + stlFacet("1 1 1", "1 0 0", "0 1 0", "0 0 1") +
+         "endsolid tetra\n";
 }
 
 const char* kTetrahedronOff = "OFF\n4 4 0\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n3 0 2 1\n3 0 1 3\n3 0 3 2\n3 1 2 3\n";
