@@ -51,6 +51,7 @@ bench: build
 	$(BUILD_DIR)/bin/bench-centroidal
 	$(PYTHON) benchmarks/python/bench_centroidal.py
 	$(BUILD_DIR)/bin/bench-collision-geometry
+	$(BUILD_DIR)/bin/bench-mesh-loading
 
 install: build
 	cmake --install $(BUILD_DIR)

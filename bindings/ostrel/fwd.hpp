@@ -8,6 +8,9 @@ void exposeCollisionVersion();
 void exposeCollisionMath();
 void enableMatrix3Converters();
 void enableVector3Converters();
+void exposeTransform();
+void exposeTriangle();
+void exposeStdVectors();
 
 void exposeCollisionGeometries();
 void exposeGeometryEnums();
