@@ -15,17 +15,20 @@ std::shared_ptr<std::vector<T>> deepCopy(const std::shared_ptr<std::vector<T>>& 
 }
 }  // namespace
 
-ConvexBase::ConvexBase(const ConvexBase& other)
-    : ShapeBase(other),
-      points(deepCopy(other.points)),
-      num_points(other.num_points),
-      normals(deepCopy(other.normals)),
-      offsets(deepCopy(other.offsets)),
-      num_normals_and_offsets(other.num_normals_and_offsets),
-      neighbors(deepCopy(other.neighbors)),
-      center(other.center),
-      support_warm_starts(other.support_warm_starts),
-      neighbor_indices(deepCopy(other.neighbor_indices)) {
+ConvexBase::ConvexBase(const ConvexBase& other) : ShapeBase(other) { *this = other; }
+
+ConvexBase& ConvexBase::operator=(const ConvexBase& other) {
+  if (this == &other) return *this;
+  ShapeBase::operator=(other);
+  points = deepCopy(other.points);
+  num_points = other.num_points;
+  normals = deepCopy(other.normals);
+  offsets = deepCopy(other.offsets);
+  num_normals_and_offsets = other.num_normals_and_offsets;
+  center = other.center;
+  support_warm_starts = other.support_warm_starts;
+  neighbor_indices = deepCopy(other.neighbor_indices);
+  neighbors = deepCopy(other.neighbors);
   // The records point into the source's flat store: move each pointer to the same place in the copy's.
   if (neighbors) {
     for (Neighbors& record : *neighbors) {
@@ -33,6 +36,7 @@ ConvexBase::ConvexBase(const ConvexBase& other)
       record.indices = neighbor_indices->data() + (record.indices - other.neighbor_indices->data());
     }
   }
+  return *this;
 }
 
 ConvexBase* ConvexBase::convexHull(const Vec3s*, unsigned int, bool, const char*) {
@@ -57,7 +61,16 @@ void ConvexBase::computeLocalAABB() {
   setInflatedLocalAABB(box);
 }
 
+namespace {
+void checkVertices(const std::shared_ptr<std::vector<Vec3s>>& points, unsigned int num_points) {
+  if (!points || num_points == 0) throw std::logic_error("ConvexBase::support: the polytope has no vertices.");
+  if (num_points > points->size())
+    throw std::logic_error("ConvexBase::support: the number of points exceeds the length of the point list.");
+}
+}  // namespace
+
 Vec3s ConvexBase::supportBruteForce(const Vec3s& dir, int& index) const {
+  checkVertices(points, num_points);
   const std::vector<Vec3s>& P = *points;
   index = 0;
   Scalar best = dir.dot(P[0]);
@@ -91,7 +104,7 @@ Vec3s ConvexBase::climb(const Vec3s& dir, int start, int& index) const {
 }
 
 Vec3s ConvexBase::support(const Vec3s& dir, int hint, int& index) const {
-  if (!points || num_points == 0) throw std::logic_error("ConvexBase::support: the polytope has no vertices.");
+  checkVertices(points, num_points);
   const bool graph = neighbors && neighbors->size() >= num_points && neighbor_indices;
   if (!graph) return supportBruteForce(dir, index);
   if (hint < 0 || unsigned(hint) >= num_points) {
@@ -103,7 +116,8 @@ Vec3s ConvexBase::support(const Vec3s& dir, int hint, int& index) const {
       if (v > best) best = v, hint = support_warm_starts.indices[k];
     }
   }
-  if ((*neighbors)[hint].count == 0) return supportBruteForce(dir, index);
+  // Warm starts come from archives too: a stale index falls back to the scan.
+  if (hint < 0 || unsigned(hint) >= num_points || (*neighbors)[hint].count == 0) return supportBruteForce(dir, index);
   return climb(dir, hint, index);
 }
 

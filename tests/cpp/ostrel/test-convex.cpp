@@ -134,6 +134,8 @@ TEST(Convex, SphereLikePolytope) {
 TEST(Convex, CopiesOwnTheirListsAndNeighbours) {
   auto tet = tetrahedron();
   std::unique_ptr<ConvexT> copy(tet->clone());
+  ConvexT assigned;
+  assigned = *tet;
   (*tet->polygons)[0] = Triangle(3, 3, 3);
   (*tet->points)[0] = Vec3s(9, 9, 9);
   EXPECT_EQ((*copy->polygons)[0], Triangle(0, 2, 1));
@@ -144,6 +146,11 @@ TEST(Convex, CopiesOwnTheirListsAndNeighbours) {
   EXPECT_LT(n.indices, copy->neighbor_indices->data() + copy->neighbor_indices->size());
   EXPECT_EQ(n[0], 0u);
   EXPECT_NEAR(copy->computeVolume(), 1.0 / 6, 1e-15);
+  EXPECT_EQ(assigned.num_polygons, 4u);
+  EXPECT_EQ((*assigned.polygons)[0], Triangle(0, 2, 1));
+  EXPECT_EQ((*assigned.neighbors)[2][0], 0u);
+  EXPECT_EQ((*assigned.neighbors)[2].indices, assigned.neighbor_indices->data() + 6);
+  EXPECT_NEAR(assigned.computeVolume(), 1.0 / 6, 1e-15);
 }
 
 TEST(Convex, BadDataIsRefused) {

@@ -72,7 +72,8 @@ class ConvexBase : public ShapeBase {
   /// A separate polytope with its own copies of every list (neighbour records re-pointed into the copy's
   /// own neighbor_indices).
   ConvexBase(const ConvexBase& other);
-  ConvexBase& operator=(const ConvexBase&) = delete;
+  /// Same as the copy: *this gets its own copies of every list of `other`.
+  ConvexBase& operator=(const ConvexBase& other);
 
   /// Takes the vertex list and the count in use (at most the list's length) and sets `center`.
   void initialize(std::shared_ptr<std::vector<Vec3s>> points_, unsigned int num_points_);

@@ -28,6 +28,7 @@ class Convex : public ConvexBase {
          std::shared_ptr<std::vector<PolygonT>> polygons_, unsigned int num_polygons_);
   /// A separate polytope with its own copies of every list.
   Convex(const Convex& other);
+  Convex& operator=(const Convex& other);
   ~Convex() override = default;
 
   Convex* clone() const override { return new Convex(*this); }

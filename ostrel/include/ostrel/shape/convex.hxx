@@ -28,6 +28,15 @@ Convex<PolygonT>::Convex(const Convex& other) : ConvexBase(other), num_polygons(
 }
 
 template <typename PolygonT>
+Convex<PolygonT>& Convex<PolygonT>::operator=(const Convex& other) {
+  if (this == &other) return *this;
+  ConvexBase::operator=(other);
+  num_polygons = other.num_polygons;
+  polygons = other.polygons ? std::make_shared<std::vector<PolygonT>>(*other.polygons) : nullptr;
+  return *this;
+}
+
+template <typename PolygonT>
 void Convex<PolygonT>::checkFaces() const {
   if (num_points > 0 && (!points || num_points > points->size()))
     throw std::invalid_argument("Convex: the number of points exceeds the length of the point list.");
