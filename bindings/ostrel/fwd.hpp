@@ -8,6 +8,17 @@ void exposeCollisionVersion();
 void exposeCollisionMath();
 void enableMatrix3Converters();
 void enableVector3Converters();
+void exposeTransform();
+void exposeTriangle();
+void exposeStdVectors();
+
+void exposeCollisionGeometries();
+void exposeGeometryEnums();
+void exposeAABB();
+void exposeCollisionGeometry();
+void exposeShapes();
+void exposeConvexClasses();
+void exposeMemoryFootprint();
 
 }  // namespace python
 }  // namespace ostrel

@@ -18,7 +18,8 @@ void initCollisionModule() {
 
   exposeCollisionVersion();
   exposeCollisionMath();
-  // Areas that are not built yet, in their order: exposeCollisionGeometries, exposeCollisionObject,
+  exposeCollisionGeometries();
+  // Areas that are not built yet, in their order: exposeCollisionObject,
   // exposeMeshLoader, exposeCollisionQueries, exposeContactPatches, exposeDistanceQueries, exposeGJK,
   // exposeOcTree, exposeBroadPhase.
 }

@@ -16,7 +16,9 @@ void exposeCollisionMath() {
   if (!vexil::linkRegisteredAngleAxis()) vexil::exposeAngleAxis();
   enableMatrix3Converters();
   enableVector3Converters();
-  // Then Transform3s, Triangle, StdVec_Vec3s and StdVec_Triangle.
+  exposeTransform();
+  exposeTriangle();
+  exposeStdVectors();
 }
 
 }  // namespace python

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "velkor/serialization/archive-traits.hpp"
+#include "velkor/serialization/class-version.hpp"
 #include "velkor/serialization/load-budget.hpp"
 
 namespace boost {
@@ -24,7 +25,8 @@ void save(Archive& ar, const Eigen::Matrix<Scalar, Rows, Cols, Options, MaxRows,
 }
 
 template <class Archive, typename Scalar, int Rows, int Cols, int Options, int MaxRows, int MaxCols>
-void load(Archive& ar, Eigen::Matrix<Scalar, Rows, Cols, Options, MaxRows, MaxCols>& m, const unsigned int) {
+void load(Archive& ar, Eigen::Matrix<Scalar, Rows, Cols, Options, MaxRows, MaxCols>& m, const unsigned int version) {
+  velkor::serialization::checkClassVersion<Archive>(version, "Eigen::Matrix");
   Eigen::DenseIndex rows = Rows, cols = Cols;
   if (Rows == Eigen::Dynamic) ar >> BOOST_SERIALIZATION_NVP(rows);
   if (Cols == Eigen::Dynamic) ar >> BOOST_SERIALIZATION_NVP(cols);

@@ -1,0 +1,34 @@
+// computeMemoryFootprint: the size of a primitive shape object.
+#include <boost/python.hpp>
+#include <cstdint>
+
+#include "bindings/ostrel/fwd.hpp"
+#include "ostrel/shape/geometric-shapes.hpp"
+
+namespace bp = boost::python;
+
+namespace ostrel {
+namespace python {
+
+namespace {
+/// The size of the shape's own object; nothing it might own elsewhere is added.
+template <typename T>
+std::uint64_t footprint(const T&) {
+  return sizeof(T);
+}
+}  // namespace
+
+void exposeMemoryFootprint() {
+  bp::def("computeMemoryFootprint", &footprint<Sphere>, "");
+  bp::def("computeMemoryFootprint", &footprint<Ellipsoid>, "");
+  bp::def("computeMemoryFootprint", &footprint<Cone>, "");
+  bp::def("computeMemoryFootprint", &footprint<Capsule>, "");
+  bp::def("computeMemoryFootprint", &footprint<Cylinder>, "");
+  bp::def("computeMemoryFootprint", &footprint<Box>, "");
+  bp::def("computeMemoryFootprint", &footprint<Plane>, "");
+  bp::def("computeMemoryFootprint", &footprint<Halfspace>, "");
+  bp::def("computeMemoryFootprint", &footprint<TriangleP>, "");
+}
+
+}  // namespace python
+}  // namespace ostrel

@@ -1,0 +1,93 @@
+#include "ostrel/bv/obb.hpp"
+
+#include <stdexcept>
+
+#include "principal-axes.hpp"
+
+namespace ostrel {
+
+OBB& OBB::fit(const std::vector<Vec3s>& points) { return fit(points.data(), points.size()); }
+
+OBB& OBB::fit(const Vec3s* points, std::size_t n) {
+  if (n == 0) throw std::invalid_argument("OBB::fit: no points.");
+  axes = details::principalAxes(points, n);
+  Vec3s lo = Vec3s::Constant(std::numeric_limits<Scalar>::max()), hi = -lo;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec3s u = axes.transpose() * points[i];
+    lo = lo.cwiseMin(u);
+    hi = hi.cwiseMax(u);
+  }
+  To = axes * ((lo + hi) * 0.5);
+  extent = (hi - lo) * 0.5;
+  return *this;
+}
+
+bool OBB::contain(const Vec3s& p) const {
+  const Vec3s u = axes.transpose() * (p - To);
+  return (u.cwiseAbs().array() <= extent.array()).all();
+}
+
+Scalar obbSeparation(const Matrix3s& B, const Vec3s& T, const Vec3s& a, const Vec3s& b) {
+  const Matrix3s Babs = B.cwiseAbs();
+  Scalar sep = -std::numeric_limits<Scalar>::infinity();
+  // Gap along an axis, measured in units of the axis's length.
+  auto consider = [&sep](Scalar t, Scalar ra, Scalar rb, Scalar axis_norm) {
+    if (axis_norm < 1e-12) return;  // parallel edges: the face axes already cover this direction
+    sep = std::max(sep, (std::abs(t) - ra - rb) / axis_norm);
+  };
+  for (int i = 0; i < 3; ++i) consider(T[i], a[i], Babs.row(i).dot(b), 1);  // axes of box a
+  for (int j = 0; j < 3; ++j) consider(B.col(j).dot(T), Babs.col(j).dot(a), b[j], 1);  // axes of box b
+  for (int i = 0; i < 3; ++i) {  // cross products of an axis of a and an axis of b
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      const Scalar t = T[i2] * B(i1, j) - T[i1] * B(i2, j);
+      const Scalar ra = a[i1] * Babs(i2, j) + a[i2] * Babs(i1, j);
+      const Scalar rb = b[j1] * Babs(i, j2) + b[j2] * Babs(i, j1);
+      const Scalar norm = std::sqrt(std::max(Scalar(0), 1 - B(i, j) * B(i, j)));
+      consider(t, ra, rb, norm);
+    }
+  }
+  return sep;
+}
+
+namespace {
+/// b2 in b1's box frame: its axes and centre there.
+void relativeBox(const Matrix3s& R, const Vec3s& T, const OBB& b1, const OBB& b2, Matrix3s& B, Vec3s& t) {
+  B = b1.axes.transpose() * R * b2.axes;
+  t = b1.axes.transpose() * (R * b2.To + T - b1.To);
+}
+}  // namespace
+
+bool overlap(const Matrix3s& R, const Vec3s& T, const OBB& b1, const OBB& b2) {
+  Matrix3s B;
+  Vec3s t;
+  relativeBox(R, T, b1, b2, B, t);
+  return !(obbSeparation(B, t, b1.extent, b2.extent) > 0);
+}
+
+Scalar distance(const Matrix3s& R, const Vec3s& T, const OBB& b1, const OBB& b2) {
+  Matrix3s B;
+  Vec3s t;
+  relativeBox(R, T, b1, b2, B, t);
+  return std::max(Scalar(0), obbSeparation(B, t, b1.extent, b2.extent));
+}
+
+bool OBB::overlap(const OBB& other) const { return ostrel::overlap(Matrix3s::Identity(), Vec3s::Zero(), *this, other); }
+Scalar OBB::distance(const OBB& other) const {
+  return ostrel::distance(Matrix3s::Identity(), Vec3s::Zero(), *this, other);
+}
+
+OBB OBB::operator+(const OBB& other) const {
+  Vec3s corners[16];
+  for (int k = 0; k < 8; ++k) {
+    const Vec3s s((k & 1) ? 1 : -1, (k & 2) ? 1 : -1, (k & 4) ? 1 : -1);
+    corners[k] = To + axes * s.cwiseProduct(extent);
+    corners[8 + k] = other.To + other.axes * s.cwiseProduct(other.extent);
+  }
+  OBB result;
+  result.fit(corners, 16);
+  return result;
+}
+
+}  // namespace ostrel

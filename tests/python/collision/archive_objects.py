@@ -1,0 +1,73 @@
+"""The archivable collision objects that the archive and pickling tests run over: (name, factory, equal).
+
+Every factory gives an object whose values all differ from a default-constructed one, bounding box, cost
+and thresholds included, so that a load that skipped a member is seen.
+"""
+import numpy as np
+
+import ostrel_pywrap as coal
+
+
+def _transform():
+    R = np.array([[0.0, -1.0, 0.0], [1.0, 0.0, 0.0], [0.0, 0.0, 1.0]])
+    return coal.Transform3s(R, np.array([0.1, -2.5, 1e300]))
+
+
+def _same_transform(a, b):
+    return np.array_equal(a.getRotation(), b.getRotation()) and np.array_equal(a.getTranslation(), b.getTranslation())
+
+
+def _aabb():
+    return coal.AABB(np.array([-1.0, -2.0, -np.inf]), np.array([0.1, 2.0, 3.0]))
+
+
+def _same_aabb(a, b):
+    return np.array_equal(a.min_, b.min_) and np.array_equal(a.max_, b.max_)
+
+
+def tetrahedron(scale=1.0):
+    points = coal.StdVec_Vec3s()
+    for point in scale * np.array([[0.0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1]]):
+        points.append(point)
+    faces = coal.StdVec_Triangle()
+    for face in [(0, 2, 1), (0, 1, 3), (0, 3, 2), (1, 2, 3)]:
+        faces.append(coal.Triangle(*face))
+    return coal.Convex(points, faces)
+
+
+SHAPES = {
+    "Box": lambda: coal.Box(1.0, 2.0, 3.0),
+    "Capsule": lambda: coal.Capsule(0.5, 2.0),
+    "Cone": lambda: coal.Cone(0.5, 2.0),
+    "Convex": tetrahedron,
+    "Cylinder": lambda: coal.Cylinder(0.5, 2.0),
+    "Halfspace": lambda: coal.Halfspace(np.array([0.0, 0.0, 2.0]), -0.5),  # n not of unit length: kept
+    "Plane": lambda: coal.Plane(np.array([1.0, 0.0, 0.0]), 0.25),
+    "Sphere": lambda: coal.Sphere(0.5),
+    "Ellipsoid": lambda: coal.Ellipsoid(1.0, 2.0, 3.0),
+    "TriangleP": lambda: coal.TriangleP(np.zeros(3), np.array([1.0, 0, 0]), np.array([0, 1.0, 0])),
+}
+
+
+def _shape_factory(make):
+    def build():
+        shape = make()
+        shape.computeLocalAABB()
+        shape.cost_density = 0.25
+        shape.threshold_occupied = 0.75
+        shape.threshold_free = -1.0
+        shape.setSweptSphereRadius(0.125)
+        return shape
+
+    return build
+
+
+def _same_shape(a, b):
+    return (a == b and a.getSweptSphereRadius() == b.getSweptSphereRadius() and a.aabb_radius == b.aabb_radius
+            and np.array_equal(a.aabb_center, b.aabb_center) and _same_aabb(a.aabb_local, b.aabb_local)
+            and (a.cost_density, a.threshold_occupied, a.threshold_free)
+            == (b.cost_density, b.threshold_occupied, b.threshold_free))
+
+
+OBJECTS = ([("Transform3s", _transform, _same_transform), ("AABB", _aabb, _same_aabb)]
+           + [(name, _shape_factory(make), _same_shape) for name, make in SHAPES.items()])
