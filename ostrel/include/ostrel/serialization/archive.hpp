@@ -12,12 +12,8 @@
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
 #include <boost/asio/streambuf.hpp>
-#include <boost/archive/archive_exception.hpp>
 #include <boost/core/demangle.hpp>
-#include <cstdint>
-#include <cstring>
 #include <fstream>
-#include <iomanip>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -41,48 +37,6 @@ namespace internal {
   throw std::invalid_argument(ss.str());
 }
 
-/// The archive library reads the length of its header's signature and sizes a string to it before it
-/// compares the signature: a crafted length would make it allocate gigabytes. Every archive it writes
-/// starts with the length 22 ("serialization::archive"), as a decimal token in text archives and as an
-/// 8-byte integer in binary archives; anything else is refused here, before the library reads it.
-constexpr std::uint64_t kSignatureLength = 22;
-
-[[noreturn]] inline void invalidSignature() {
-  throw boost::archive::archive_exception(boost::archive::archive_exception::invalid_signature);
-}
-
-inline void checkTextSignature(const std::string& text) {
-  std::istringstream is(text);
-  std::string token;
-  if (!(is >> token) || token != std::to_string(kSignatureLength)) invalidSignature();
-}
-
-inline void checkTextSignature(std::istream& is) {
-  const std::istream::pos_type start = is.tellg();
-  std::string token;
-  const bool ok = static_cast<bool>(is >> std::setw(8) >> token) && token == std::to_string(kSignatureLength);
-  is.clear();
-  is.seekg(start);
-  if (!ok) invalidSignature();
-}
-
-inline void checkBinarySignature(const char* bytes, std::size_t available) {
-  std::uint64_t length = 0;
-  if (available < sizeof(length)) invalidSignature();
-  std::memcpy(&length, bytes, sizeof(length));
-  if (length != kSignatureLength) invalidSignature();
-}
-
-inline void checkBinarySignature(std::istream& is) {
-  const std::istream::pos_type start = is.tellg();
-  char bytes[8];
-  is.read(bytes, sizeof(bytes));
-  const std::size_t got = static_cast<std::size_t>(is.gcount());
-  is.clear();
-  is.seekg(start);
-  checkBinarySignature(bytes, got);
-}
-
 }  // namespace internal
 
 template <typename T>
@@ -92,10 +46,6 @@ void saveToText(const T& object, const std::string& filename) {
 
 template <typename T>
 void loadFromText(T& object, const std::string& filename) {
-  {
-    std::ifstream ifs(filename.c_str());
-    if (ifs) internal::checkTextSignature(ifs);  // an unreadable file gets the file error below
-  }
   velkor::serialization::loadFromText(object, filename);
 }
 
@@ -107,7 +57,6 @@ std::string saveToString(const T& object) {
 
 template <typename T>
 void loadFromString(T& object, const std::string& text) {
-  internal::checkTextSignature(text);
   velkor::serialization::loadFromString(object, text);
 }
 
@@ -142,7 +91,7 @@ template <typename T>
 void loadFromBinary(T& object, const std::string& filename) {
   std::ifstream ifs(filename.c_str(), std::ios::binary);
   if (!ifs) velkor::serialization::internal::openFailure(filename);
-  internal::checkBinarySignature(ifs);
+  velkor::serialization::internal::checkBinarySignature(ifs);
   velkor::serialization::internal::readInto(object, ifs, [](std::istream& is, T& loaded) {
     boost::archive::binary_iarchive ia(is);
     ia >> loaded;
@@ -159,7 +108,6 @@ void saveToBuffer(const T& object, boost::asio::streambuf& buffer) {
 /// Reads one binary archive from the front of `buffer`; a failed load consumes nothing.
 template <typename T>
 void loadFromBuffer(T& object, boost::asio::streambuf& buffer) {
-  internal::checkBinarySignature(static_cast<const char*>(buffer.data().data()), buffer.size());
   velkor::serialization::loadFromBinary(object, buffer);
 }
 
