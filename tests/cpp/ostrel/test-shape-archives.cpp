@@ -228,3 +228,32 @@ TEST(ShapeArchives, NewerClassVersionsAreRefused) {
   EXPECT_THROW(s::loadFromString(sphere, join(t)), boost::archive::archive_exception);
   EXPECT_EQ(sphere.radius, 2);
 }
+
+TEST(ShapeArchives, EveryCutAndEveryByteChangeOfABinaryPolytopeArchiveIsSafe) {
+  boost::asio::streambuf buffer;
+  s::saveToBuffer(*tetrahedron(), buffer);
+  const std::string bytes(static_cast<const char*>(buffer.data().data()), buffer.size());
+  const ostrel::Convex<ostrel::Triangle> reference = *tetrahedron(3);
+  auto load = [&](const std::string& archive) {
+    boost::asio::streambuf in;
+    std::ostream(&in).write(archive.data(), static_cast<std::streamsize>(archive.size()));
+    ostrel::Convex<ostrel::Triangle> target = reference;
+    try {
+      s::loadFromBuffer(target, in);
+    } catch (const std::exception&) {
+      EXPECT_TRUE(target == reference);
+      EXPECT_EQ(in.size(), archive.size());  // nothing consumed
+      return false;
+    }
+    // A change that still parses gives a polytope whose counts fit its lists and whose faces name vertices.
+    EXPECT_NO_THROW(target.checkFaces());
+    return true;
+  };
+  for (std::size_t cut = 0; cut < bytes.size(); ++cut) EXPECT_FALSE(load(bytes.substr(0, cut))) << "cut at " << cut;
+  for (std::size_t k = 0; k < bytes.size(); ++k)
+    for (const char value : {'\xff', '\x7f', '\x00'}) {
+      std::string changed = bytes;
+      changed[k] = value;
+      load(changed);
+    }
+}

@@ -105,6 +105,12 @@ TEST(Transform3sArchive, FailedLoadsLeaveTheTargetUnchanged) {
   EXPECT_THROW(s::loadFromString(t, text.substr(0, text.size() / 2 + 20)), boost::archive::archive_exception);
   EXPECT_THROW(s::loadFromString(t, text.substr(0, text.size() - 30) + " word"), boost::archive::archive_exception);
   EXPECT_THROW(s::loadFromText(t, temporaryPath("missing-transform.txt")), std::invalid_argument);
+  // A header announcing a signature of gigabytes is refused before anything is allocated for it.
+  std::string huge = text;
+  huge.replace(0, 2, "9999999999");
+  EXPECT_THROW(s::loadFromString(t, huge), boost::archive::archive_exception);
+  std::ofstream(temporaryPath("huge-signature.txt").c_str()) << huge;
+  EXPECT_THROW(s::loadFromText(t, temporaryPath("huge-signature.txt")), boost::archive::archive_exception);
   EXPECT_TRUE(t == original);
 }
 

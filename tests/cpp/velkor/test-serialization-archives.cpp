@@ -57,7 +57,8 @@ TEST(SerializationArchives, NonFiniteValuesRoundTripThroughEveryTextForm) {
 
 TEST(SerializationArchives, FailedLoadsLeaveTheTargetUnchanged) {
   const std::vector<double> original{1.0, 2.0};
-  const std::string cases[] = {"", "22 serialization::archive 18 3 0 1", "not an archive", "22 serialization::archive 18 99999999999 0 1"};
+  const std::string cases[] = {"", "22 serialization::archive 18 3 0 1", "not an archive", "22 serialization::archive 18 99999999999 0 1",
+                               "99999999999 serialization::archive 18 0 0 1"};
   for (const std::string& text : cases) {
     std::vector<double> target = original;
     EXPECT_ANY_THROW(vs::loadFromString(target, text)) << text;

@@ -142,6 +142,7 @@ TEST(SerializationBuffers, CraftedCountsAndDimensionsAreRefusedBeforeAllocation)
       {"huge count of matrices", header + pre + u64(std::uint64_t(1) << 40) + u32(0)},
       {"negative rows", header + pre + u64(1) + u32(0) + pre + i64(-1) + i64(1)},
       {"huge dimensions", header + pre + u64(1) + u32(0) + pre + i64(1 << 30) + i64(1 << 30)},
+      {"huge signature length", u64(std::uint64_t(1) << 40) + header.substr(8)},
   };
   for (const auto& c : crafted) {
     boost::asio::streambuf buffer;

@@ -83,6 +83,7 @@ def test_bad_state_and_archives_leave_the_object_unchanged(name, make, same, tmp
     for corrupt in (lambda o: o.__setstate__(("not an archive",)),
                     lambda o: o.loadFromString(text[: len(text) // 2]),
                     lambda o: o.loadFromString(text.replace("e+00", "x+00", 1)),
+                    lambda o: o.loadFromString("99999999999" + text[2:]),  # a header announcing gigabytes
                     lambda o: o.loadFromBinary(str(cut)),
                     lambda o: o.loadFromBuffer(StreamBuffer())):
         obj = make()

@@ -37,10 +37,16 @@ namespace internal {
   throw std::invalid_argument(ss.str());
 }
 
+/// An empty file name is refused before anything is written (no temporary file in the working folder).
+inline void checkFileName(const std::string& filename) {
+  if (filename.empty()) velkor::serialization::internal::openFailure(filename);
+}
+
 }  // namespace internal
 
 template <typename T>
 void saveToText(const T& object, const std::string& filename) {
+  internal::checkFileName(filename);
   velkor::serialization::saveToText(object, filename);
 }
 
@@ -67,6 +73,7 @@ void saveToXML(const T& object, const std::string& filename, const std::string& 
     internal::emptyTagName(
         "void __cdecl ostrel::serialization::saveToXML(const T &, const std::string &, const std::string &) ",
         typeid(T), 205);
+  internal::checkFileName(filename);
   velkor::serialization::saveToXML(object, filename, tag_name);
 }
 
@@ -81,6 +88,7 @@ void loadFromXML(T& object, const std::string& filename, const std::string& tag_
 
 template <typename T>
 void saveToBinary(const T& object, const std::string& filename) {
+  internal::checkFileName(filename);
   velkor::serialization::internal::writeFileAtomically(filename, [&](std::ostream& os) {
     boost::archive::binary_oarchive oa(os);
     oa << object;
@@ -91,6 +99,7 @@ template <typename T>
 void loadFromBinary(T& object, const std::string& filename) {
   std::ifstream ifs(filename.c_str(), std::ios::binary);
   if (!ifs) velkor::serialization::internal::openFailure(filename);
+  velkor::serialization::internal::checkBinarySignature(ifs);
   velkor::serialization::internal::readInto(object, ifs, [](std::istream& is, T& loaded) {
     boost::archive::binary_iarchive ia(is);
     ia >> loaded;

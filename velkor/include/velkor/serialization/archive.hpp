@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "velkor/serialization/archive-header.hpp"
 #include "velkor/serialization/load-budget.hpp"
 
 namespace velkor {
@@ -86,6 +87,7 @@ template <typename T>
 void loadFromText(T& object, const std::string& filename) {
   std::ifstream ifs(filename.c_str());
   if (!ifs) internal::openFailure(filename);
+  internal::checkTextSignature(ifs);
   internal::readInto(object, ifs, [](std::istream& is, T& loaded) {
     boost::archive::text_iarchive ia(is);
     ia >> loaded;
@@ -105,6 +107,7 @@ std::string saveToString(const T& object) {
 
 template <typename T>
 void loadFromString(T& object, const std::string& text) {
+  internal::checkTextSignature(text);
   std::istringstream is(text);
   internal::readInto(object, is, [](std::istream& s, T& loaded) {
     boost::archive::text_iarchive ia(s);

@@ -12,6 +12,7 @@
 #include <streambuf>
 #include <utility>
 
+#include "velkor/serialization/archive-header.hpp"
 #include "velkor/serialization/load-budget.hpp"
 #include "velkor/serialization/static-buffer.hpp"
 
@@ -100,6 +101,7 @@ void saveToBinary(const T& object, boost::asio::streambuf& buffer) {
 template <typename T>
 void loadFromBinary(T& object, boost::asio::streambuf& buffer) {
   buffer.commit(0);  // brings the end of the readable area up to date (writes do not move it)
+  internal::checkBinarySignature(static_cast<const char*>(buffer.data().data()), buffer.size());
   std::streambuf& sb = buffer;
   char* const start = internal::StreambufPositions::readPosition(sb);
   T loaded;
@@ -140,6 +142,7 @@ void saveToBinary(const T& object, StaticBuffer& buffer) {
 template <typename T>
 void loadFromBinary(T& object, StaticBuffer& buffer) {
   if (buffer.data() == nullptr) throw std::ios_base::failure("no read access");
+  internal::checkBinarySignature(buffer.data(), buffer.size());
   internal::ArrayStreambuf sb(buffer.data(), buffer.size());
   T loaded;
   {
