@@ -1,0 +1,282 @@
+#pragma once
+// Definitions of the RNEA derivatives declared in rnea-derivatives.hpp.
+
+#include <type_traits>
+
+#include "velkor/macros.hpp"
+
+namespace velkor {
+namespace internal {
+
+/// Whether the joint holds a chain of bodies (its columns do not all turn about one body): Euler angles,
+/// universal and composite joints.
+template <typename S, int O, template <typename, int> class JC>
+inline bool isBodyChain(const JointModelTpl<S, O, JC>& jmodel) {
+  return boost::apply_visitor(
+      [](const auto& j) {
+        typedef std::decay_t<decltype(j)> JM;
+        return std::is_same<JM, JointModelSphericalZYXTpl<S, O>>::value ||
+               std::is_same<JM, JointModelUniversalTpl<S, O>>::value || IsCompositeJoint<JM>::value;
+      },
+      jmodel.toVariant());
+}
+
+/// Whether the joint's column t1 lies strictly before its column t2 in its chain of bodies (columns of one
+/// body are not ordered), both counted from the joint's first column.
+template <typename S, int O, template <typename, int> class JC>
+inline bool chainPrecedes(const JointModelTpl<S, O, JC>& jmodel, const int t1, const int t2) {
+  return boost::apply_visitor(
+      [&](const auto& j) -> bool {
+        typedef std::decay_t<decltype(j)> JM;
+        if constexpr (std::is_same<JM, JointModelSphericalZYXTpl<S, O>>::value ||
+                      std::is_same<JM, JointModelUniversalTpl<S, O>>::value) {
+          return t1 < t2;
+        } else if constexpr (IsCompositeJoint<JM>::value) {
+          auto child = [&](int t) {
+            std::size_t s = 0;
+            while (s + 1 < j.joints.size() && j.m_idx_v[s + 1] - j.m_idx_v[0] <= t) ++s;
+            return s;
+          };
+          const std::size_t s1 = child(t1), s2 = child(t2);
+          if (s1 != s2) return s1 < s2;
+          const int offset = j.m_idx_v[s1] - j.m_idx_v[0];
+          return chainPrecedes<S, O, JC>(j.joints[s1], t1 - offset, t2 - offset);
+        } else {
+          return false;
+        }
+      },
+      jmodel.toVariant());
+}
+
+/// (h x-bar) as a matrix: the map m -> m x* h.
+template <typename S, int O, typename M6>
+inline void addForceCrossMap(const ForceTpl<S, O>& h, M6& M) {
+  const auto hl = skew(h.linear());
+  M.template topRightCorner<3, 3>() -= hl;
+  M.template bottomLeftCorner<3, 3>() -= hl;
+  M.template bottomRightCorner<3, 3>() -= skew(h.angular());
+}
+
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
+void rneaDerivativeForces(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
+                          DataTpl<Scalar, Options, JointCollectionTpl>& data,
+                          const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext,
+                          const bool withVelocity, const bool assemble) {
+  typedef DataTpl<Scalar, Options, JointCollectionTpl> Data;
+  typedef typename Data::Motion Motion;
+  typedef typename Data::Matrix6 Matrix6;
+  typedef Eigen::Matrix<Scalar, 6, 1> Vector6;
+  const JointIndex n = JointIndex(model.njoints);
+  const Vector6 g = model.gravity.toVector();
+
+  data.oYcrb[0].setZero();
+  data.of[0].setZero();
+  data.oh[0].setZero();
+  data.B[0].setZero();
+  for (JointIndex i = 1; i < n; ++i) {
+    const auto& oMi = data.oMi[i];
+    data.oinertias[i] = oMi.act(model.inertias[i]);
+    const auto& I = data.oinertias[i];
+    data.oYcrb[i] = I;
+    data.oh[i] = I * data.ov[i];
+    data.of[i] = I * data.oa_gf[i] + data.ov[i].cross(data.oh[i]);
+    if (fext) data.of[i] -= oMi.act((*fext)[i]);
+    if (withVelocity) {
+      Matrix6& B = data.B[i];
+      Matrix6& work = data.work6x6_0;
+      I.vxi(data.ov[i], B);
+      I.ivx(data.ov[i], work);
+      B -= work;
+      addForceCrossMap(data.oh[i], B);
+      B *= Scalar(0.5);
+    } else {
+      data.B[i].setZero();
+    }
+  }
+
+  if (assemble) {
+    data.dtau_dq.setZero();
+    if (withVelocity) {
+      data.dtau_dv.setZero();
+      data.M.setZero();
+    }
+  }
+  for (JointIndex j = n - 1; j > 0; --j) {
+    const int col = model.joints[j].idx_v(), nvj = model.joints[j].nv();
+    const auto& Y = data.oYcrb[j];
+    const Vector6 F = data.of[j].toVector();
+    for (int m = col; m < col + nvj; ++m) {
+      const Vector6 Jm = data.J.col(m);
+      data.tau[m] = Jm.dot(F);
+      data.dFda.col(m) = (Y * Motion(Jm)).toVector();
+      const Vector6 t = data.dAdq.col(m) - motionCrossMotion(g, Jm);
+      data.dFdq.col(m) = motionCrossForce(Jm, F) + (Y * Motion(t)).toVector();
+      if (withVelocity) {
+        data.dFdq.col(m).noalias() += Scalar(2) * (data.B[j] * data.dVdq.col(m));
+        data.dFdv.col(m) = (Y * Motion(Vector6(data.dAdv.col(m)))).toVector();
+        data.dFdv.col(m).noalias() += Scalar(2) * (data.B[j] * Jm);
+      } else {
+        data.dFdv.col(m).setZero();
+      }
+    }
+    if (assemble) {
+      // Rows of the joints above j against the columns of j.
+      for (int k = data.parents_fromRow[col]; k >= 0; k = data.parents_fromRow[k]) {
+        const Vector6 Jk = data.J.col(k);
+        for (int m = col; m < col + nvj; ++m) {
+          data.dtau_dq(k, m) = Jk.dot(data.dFdq.col(m));
+          if (withVelocity) {
+            data.dtau_dv(k, m) = Jk.dot(data.dFdv.col(m));
+            data.M(k, m) = Jk.dot(data.dFda.col(m));
+          }
+        }
+      }
+      // Rows of j against the columns of j and of the joints above it, through the subtree sums of j.
+      const bool chain = isBodyChain(model.joints[j]);
+      for (int k = col; k < col + nvj; ++k) {
+        const Vector6 Jk = data.J.col(k);
+        const Vector6 P = data.dFda.col(k);
+        const Vector6 Pg = motionCrossForce(g, P);
+        Vector6 R = Vector6::Zero();
+        if (withVelocity) R.noalias() = Scalar(2) * (data.B[j].transpose() * Jk);
+        for (int m = col + nvj - 1; m >= 0; m = data.parents_fromRow[m]) {
+          Scalar dq = P.dot(data.dAdq.col(m)) + Pg.dot(data.J.col(m));
+          if (withVelocity) {
+            dq += R.dot(data.dVdq.col(m));
+            data.dtau_dv(k, m) = P.dot(data.dAdv.col(m)) + R.dot(data.J.col(m));
+          }
+          // Column m before k in j's chain moves J_k too: its part J_k . (J_m x* F) cancels then.
+          if (chain && m >= col && chainPrecedes(model.joints[j], k - col, m - col))
+            dq += Jk.dot(motionCrossForce(Vector6(data.J.col(m)), F));
+          data.dtau_dq(k, m) = dq;
+          if (withVelocity && m >= k) data.M(k, m) = P.dot(data.J.col(m));
+        }
+      }
+    }
+    const JointIndex parent = model.parents[j];
+    data.oYcrb[parent] += data.oYcrb[j];
+    data.of[parent] += data.of[j];
+    if (withVelocity) data.B[parent] += data.B[j];
+  }
+  if (assemble && withVelocity) {
+    data.M.diagonal() += model.armature;
+    for (Eigen::Index c = 0; c < data.M.cols(); ++c)
+      for (Eigen::Index r = c + 1; r < data.M.rows(); ++r) data.M(r, c) = data.M(c, r);
+  }
+}
+
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
+void rneaDerivativeState(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
+                         DataTpl<Scalar, Options, JointCollectionTpl>& data,
+                         const typename DerivativeOutputs<Scalar, Options>::ConstVector& q,
+                         const typename DerivativeOutputs<Scalar, Options>::ConstVector& v,
+                         const typename DerivativeOutputs<Scalar, Options>::ConstVector& a,
+                         const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext,
+                         const bool assemble) {
+  calcJointsFirstOrder(model, data, q, v);
+  kinematicDerivativePass(model, data, v, &a);
+  rneaDerivativeForces(model, data, fext, true, assemble);
+}
+
+/// The gravity and static-torque derivatives: the passes at v = a = 0.
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType>
+void staticTorqueDerivatives(
+    const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
+    const Eigen::MatrixBase<ConfigVectorType>& q,
+    const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext) {
+  typedef typename DerivativeOutputs<Scalar, Options>::ConstVector ConstVector;
+  data.workVector.setZero();
+  const ConstVector qr(q.derived()), zero(data.workVector);
+  calcJointsFirstOrder(model, data, qr, zero);
+  kinematicDerivativePass(model, data, zero, &zero);
+  rneaDerivativeForces(model, data, fext, false, true);
+}
+
+}  // namespace internal
+
+namespace impl {
+
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
+          typename ReturnMatrixType>
+void computeGeneralizedGravityDerivatives(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
+                                          DataTpl<Scalar, Options, JointCollectionTpl>& data,
+                                          const Eigen::MatrixBase<ConfigVectorType>& q,
+                                          const Eigen::MatrixBase<ReturnMatrixType>& gravity_partial_dq) {
+  VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
+  internal::checkDerivativeWorkspace(model, data);
+  internal::checkSquareOutput(gravity_partial_dq, model.nv);
+  typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
+  internal::staticTorqueDerivatives(model, data, q, static_cast<const ForceVector*>(nullptr));
+  internal::deliver(data.dtau_dq, gravity_partial_dq);
+}
+
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
+          typename ReturnMatrixType>
+void computeStaticTorqueDerivatives(
+    const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
+    const Eigen::MatrixBase<ConfigVectorType>& q,
+    const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>& fext,
+    const Eigen::MatrixBase<ReturnMatrixType>& static_torque_partial_dq) {
+  VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
+  internal::checkExternalForces(model, fext);
+  internal::checkDerivativeWorkspace(model, data);
+  internal::checkSquareOutput(static_torque_partial_dq, model.nv);
+  internal::staticTorqueDerivatives(model, data, q, &fext);
+  internal::deliver(data.dtau_dq, static_torque_partial_dq);
+}
+
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
+          typename TangentVectorType1, typename TangentVectorType2, typename MatrixType1, typename MatrixType2,
+          typename MatrixType3>
+void computeRNEADerivatives(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
+                            DataTpl<Scalar, Options, JointCollectionTpl>& data,
+                            const Eigen::MatrixBase<ConfigVectorType>& q,
+                            const Eigen::MatrixBase<TangentVectorType1>& v,
+                            const Eigen::MatrixBase<TangentVectorType2>& a,
+                            const Eigen::MatrixBase<MatrixType1>& rnea_partial_dq,
+                            const Eigen::MatrixBase<MatrixType2>& rnea_partial_dv,
+                            const Eigen::MatrixBase<MatrixType3>& rnea_partial_da) {
+  typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
+  typedef typename internal::DerivativeOutputs<Scalar, Options>::ConstVector ConstVector;
+  VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
+  VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The velocity vector is not of right size");
+  VELKOR_CHECK_ARGUMENT_SIZE(a.size(), model.nv, "The acceleration vector is not of right size");
+  internal::checkDerivativeWorkspace(model, data);
+  internal::checkSquareOutput(rnea_partial_dq, model.nv);
+  internal::checkSquareOutput(rnea_partial_dv, model.nv);
+  internal::checkSquareOutput(rnea_partial_da, model.nv);
+  internal::rneaDerivativeState(model, data, ConstVector(q.derived()), ConstVector(v.derived()),
+                                ConstVector(a.derived()), static_cast<const ForceVector*>(nullptr), true);
+  internal::deliver(data.dtau_dq, rnea_partial_dq);
+  internal::deliver(data.dtau_dv, rnea_partial_dv);
+  internal::deliver(data.M, rnea_partial_da);
+}
+
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
+          typename TangentVectorType1, typename TangentVectorType2, typename MatrixType1, typename MatrixType2,
+          typename MatrixType3>
+void computeRNEADerivatives(
+    const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
+    const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType1>& v,
+    const Eigen::MatrixBase<TangentVectorType2>& a,
+    const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>& fext,
+    const Eigen::MatrixBase<MatrixType1>& rnea_partial_dq, const Eigen::MatrixBase<MatrixType2>& rnea_partial_dv,
+    const Eigen::MatrixBase<MatrixType3>& rnea_partial_da) {
+  typedef typename internal::DerivativeOutputs<Scalar, Options>::ConstVector ConstVector;
+  VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
+  VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The velocity vector is not of right size");
+  VELKOR_CHECK_ARGUMENT_SIZE(a.size(), model.nv, "The acceleration vector is not of right size");
+  internal::checkExternalForces(model, fext);
+  internal::checkDerivativeWorkspace(model, data);
+  internal::checkSquareOutput(rnea_partial_dq, model.nv);
+  internal::checkSquareOutput(rnea_partial_dv, model.nv);
+  internal::checkSquareOutput(rnea_partial_da, model.nv);
+  internal::rneaDerivativeState(model, data, ConstVector(q.derived()), ConstVector(v.derived()),
+                                ConstVector(a.derived()), &fext, true);
+  internal::deliver(data.dtau_dq, rnea_partial_dq);
+  internal::deliver(data.dtau_dv, rnea_partial_dv);
+  internal::deliver(data.M, rnea_partial_da);
+}
+
+}  // namespace impl
+}  // namespace velkor
