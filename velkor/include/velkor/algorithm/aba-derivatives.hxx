@@ -1,12 +1,67 @@
 #pragma once
 // Definitions of the ABA derivatives declared in aba-derivatives.hpp.
 
+#include <cstddef>
+#include <type_traits>
+
 #include "velkor/algorithm/aba.hpp"
+#include "velkor/algorithm/extras/joint-pass.hpp"
 #include "velkor/algorithm/compute-minverse.hpp"
 #include "velkor/macros.hpp"
 
 namespace velkor {
 namespace internal {
+
+/// C1 = -A B1 and C2 = -A B2 for n x n row-major matrices: each row of C is a combination of the rows of B,
+/// formed eight columns at a time in registers (a loop the compiler vectorizes).
+template <typename S>
+VELKOR_ALWAYS_INLINE void negatedProducts(const S* __restrict A, const S* __restrict B1, const S* __restrict B2,
+                                          S* __restrict C1, S* __restrict C2, const int n) {
+  enum { W = 8 };
+  for (int i = 0; i < n; ++i) {
+    const S* __restrict a = A + std::ptrdiff_t(i) * n;
+    int j0 = 0;
+    // Eight columns at a time, their sums held in registers across the whole row of A.
+    for (; j0 + W <= n; j0 += W) {
+      S acc1[W] = {}, acc2[W] = {};
+      for (int k = 0; k < n; ++k) {
+        const S* __restrict b1 = B1 + std::ptrdiff_t(k) * n + j0;
+        const S* __restrict b2 = B2 + std::ptrdiff_t(k) * n + j0;
+        for (int j = 0; j < W; ++j) {
+          acc1[j] += a[k] * b1[j];
+          acc2[j] += a[k] * b2[j];
+        }
+      }
+      for (int j = 0; j < W; ++j) {
+        C1[std::ptrdiff_t(i) * n + j0 + j] = -acc1[j];
+        C2[std::ptrdiff_t(i) * n + j0 + j] = -acc2[j];
+      }
+    }
+    for (int j = j0; j < n; ++j) {
+      S s1 = S(0), s2 = S(0);
+      for (int k = 0; k < n; ++k) {
+        s1 += a[k] * B1[std::ptrdiff_t(k) * n + j];
+        s2 += a[k] * B2[std::ptrdiff_t(k) * n + j];
+      }
+      C1[std::ptrdiff_t(i) * n + j] = -s1;
+      C2[std::ptrdiff_t(i) * n + j] = -s2;
+    }
+  }
+}
+#if VELKOR_WIDE_PASSES
+__attribute__((target("avx2,fma"))) inline void negatedProductsWide(const double* A, const double* B1,
+                                                                     const double* B2, double* C1, double* C2,
+                                                                     const int n) {
+  negatedProducts(A, B1, B2, C1, C2, n);
+}
+#endif
+inline void negatedProductsDispatch(const double* A, const double* B1, const double* B2, double* C1, double* C2,
+                                    const int n) {
+#if VELKOR_WIDE_PASSES
+  if (widePassesEnabled()) return negatedProductsWide(A, B1, B2, C1, C2, n);
+#endif
+  negatedProducts(A, B1, B2, C1, C2, n);
+}
 
 /// From the joint data at (q, v), v and the accelerations data.ddq: the inverse inertia, the RNEA derivatives
 /// at ddq, and their products with -Minv.
@@ -23,8 +78,13 @@ void abaDerivativesFromState(
   const ConstVector a(data.ddq);
   kinematicDerivativePass(model, data, v, &a);
   rneaDerivativeForces(model, data, fext, true, true);
-  data.ddq_dq.noalias() = -Minv * data.dtau_dq;
-  data.ddq_dv.noalias() = -Minv * data.dtau_dv;
+  if constexpr (std::is_same<Scalar, double>::value)
+    negatedProductsDispatch(Minv.data(), data.dtau_dq.data(), data.dtau_dv.data(), data.ddq_dq.data(),
+                            data.ddq_dv.data(), int(Minv.rows()));
+  else {
+    data.ddq_dq.noalias() = -Minv * data.dtau_dq;
+    data.ddq_dv.noalias() = -Minv * data.dtau_dv;
+  }
   data.ddq_dtau = Minv;
 }
 

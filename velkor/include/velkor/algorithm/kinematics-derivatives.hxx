@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "velkor/algorithm/extras/joint-pass.hpp"
+#include "velkor/algorithm/kinematics.hpp"
 #include "velkor/macros.hpp"
 
 namespace velkor {
@@ -18,7 +19,7 @@ struct IsCompositeJoint<JointModelCompositeTpl<S, O, JC>> : std::true_type {};
 
 /// Spatial products on 6-vectors (linear part first): the motion cross product a x b and the dual one a x* f.
 template <typename V1, typename V2>
-inline Eigen::Matrix<typename V1::Scalar, 6, 1> motionCrossMotion(const Eigen::MatrixBase<V1>& a,
+VELKOR_ALWAYS_INLINE Eigen::Matrix<typename V1::Scalar, 6, 1> motionCrossMotion(const Eigen::MatrixBase<V1>& a,
                                                                    const Eigen::MatrixBase<V2>& b) {
   Eigen::Matrix<typename V1::Scalar, 6, 1> r;
   const auto av = a.template head<3>(), aw = a.template tail<3>();
@@ -28,7 +29,7 @@ inline Eigen::Matrix<typename V1::Scalar, 6, 1> motionCrossMotion(const Eigen::M
   return r;
 }
 template <typename V1, typename V2>
-inline Eigen::Matrix<typename V1::Scalar, 6, 1> motionCrossForce(const Eigen::MatrixBase<V1>& a,
+VELKOR_ALWAYS_INLINE Eigen::Matrix<typename V1::Scalar, 6, 1> motionCrossForce(const Eigen::MatrixBase<V1>& a,
                                                                   const Eigen::MatrixBase<V2>& f) {
   Eigen::Matrix<typename V1::Scalar, 6, 1> r;
   const auto av = a.template head<3>(), aw = a.template tail<3>();
@@ -95,30 +96,36 @@ struct DerivativeForwardStep {
 
   template <typename JM, typename JD>
   void operator()(const JM& jm, JD& jd) const {
-    typedef typename Data::Motion Motion;
-    typedef Eigen::Matrix<typename Data::Scalar, 6, 1> Vector6;
+    typedef typename Data::Scalar S;
+    typedef Eigen::Matrix<S, 6, 1> Vector6;
+    typedef Eigen::Matrix<S, 3, 1> Vector3;
     if constexpr (!IsMimicJoint<JM>::value) {
       const JointIndex i = jm.id();
       const JointIndex parent = model.parents[i];
-      data.liMi[i] = model.jointPlacements[i] * placementOf(jd);
-      data.oMi[i] = parent > 0 ? data.oMi[parent] * data.liMi[i] : data.liMi[i];
+      motion_ops::composeJointPlacement(model.jointPlacements[i], jd.M, data.liMi[i]);
+      if (parent > 0)
+        motion_ops::composePlacements(data.oMi[parent], data.liMi[i], data.oMi[i]);
+      else
+        data.oMi[i] = data.liMi[i];
       const auto& oMi = data.oMi[i];
+      const auto& R = oMi.rotation();
+      const Vector3& p = oMi.translation();
       const auto Sm = jd.S.matrix();
       const int col = jm.idx_v();
       for (int k = 0; k < jm.nv(); ++k) {
+        const Vector3 w = R * Sm.col(k).template tail<3>();
         auto Jk = data.J.col(col + k);
-        Jk.template tail<3>().noalias() = oMi.rotation() * Sm.col(k).template tail<3>();
-        Jk.template head<3>().noalias() = oMi.rotation() * Sm.col(k).template head<3>();
-        Jk.template head<3>() += oMi.translation().cross(Eigen::Matrix<typename Data::Scalar, 3, 1>(Jk.template tail<3>()));
+        Jk.template tail<3>() = w;
+        Jk.template head<3>() = R * Sm.col(k).template head<3>() + p.cross(w);
       }
       Vector6 vf = data.ov[parent].toVector(), af = data.oa[parent].toVector();
       derivativeJointColumns(jm, data, col, v, a, vf, af);
-      data.ov[i] = Motion(vf);
-      data.v[i] = oMi.actInv(data.ov[i]);
+      data.ov[i].toVector() = vf;
+      motion_ops::motionActInv(oMi, data.ov[i], data.v[i]);
       if (a) {
-        data.oa[i] = Motion(af);
-        data.a[i] = oMi.actInv(data.oa[i]);
-        data.oa_gf[i] = data.oa[i] - model.gravity;
+        data.oa[i].toVector() = af;
+        motion_ops::motionActInv(oMi, data.oa[i], data.a[i]);
+        data.oa_gf[i].toVector() = af - model.gravity.toVector();
       }
     }
   }
@@ -162,7 +169,7 @@ void checkDerivativeWorkspace(const ModelTpl<Scalar, Options, JointCollectionTpl
       data.ddq_dq.rows() != nv || data.ddq_dq.cols() != nv || data.ddq_dv.rows() != nv ||
       data.ddq_dv.cols() != nv || data.ddq_dtau.rows() != nv || data.ddq_dtau.cols() != nv ||
       data.tau.size() != nv || data.ddq.size() != nv || data.workVector.size() != nv ||
-      data.parents_fromRow.size() != std::size_t(nv))
+      data.parents_fromRow.size() != std::size_t(nv) || data.nvSubtree.size() != n)
     throw std::invalid_argument("The data is not a workspace of this model (its sizes differ from the model's).");
 }
 

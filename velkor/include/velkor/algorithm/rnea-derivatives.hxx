@@ -48,13 +48,30 @@ inline bool chainPrecedes(const JointModelTpl<S, O, JC>& jmodel, const int t1, c
       jmodel.toVariant());
 }
 
-/// (h x-bar) as a matrix: the map m -> m x* h.
+/// B of one body (world frame), written into B: with I its inertia about the world origin (mass m, centre c,
+/// rotational inertia Ib about the origin), (v, w) its velocity and (hl, ha) = I (v, w) its momentum, 2 B
+/// reduces to [[0, -2 [hl]], [0, Bw]], Bw = -m (c v^T + v c^T - 2 (v.c) E) + [w] Ib - Ib [w] - [ha]: it acts on
+/// the angular part of a motion only.
 template <typename S, int O, typename M6>
-inline void addForceCrossMap(const ForceTpl<S, O>& h, M6& M) {
-  const auto hl = skew(h.linear());
-  M.template topRightCorner<3, 3>() -= hl;
-  M.template bottomLeftCorner<3, 3>() -= hl;
-  M.template bottomRightCorner<3, 3>() -= skew(h.angular());
+inline void bodyInertiaVariation(const InertiaTpl<S, O>& I, const MotionTpl<S, O>& nu, const ForceTpl<S, O>& h,
+                                 M6& B) {
+  typedef Eigen::Matrix<S, 3, 3, O> Matrix3;
+  typedef Eigen::Matrix<S, 3, 1, O> Vector3;
+  const S m = I.mass();
+  const Vector3& c = I.lever();
+  const Vector3& v = nu.linear();
+  const Vector3& w = nu.angular();
+  Matrix3 Ib = I.inertia().matrix();
+  Ib.noalias() += m * (c.squaredNorm() * Matrix3::Identity() - c * c.transpose());
+  Matrix3 Bw = -m * (c * v.transpose() + v * c.transpose());
+  Bw.diagonal().array() += S(2) * m * v.dot(c);
+  const Matrix3 W = skew(w);
+  Bw.noalias() += W * Ib;
+  Bw.noalias() -= Ib * W;
+  Bw -= skew(h.angular());
+  B.template leftCols<3>().setZero();
+  B.template topRightCorner<3, 3>() = -skew(h.linear());
+  B.template bottomRightCorner<3, 3>() = S(0.5) * Bw;
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
@@ -63,9 +80,9 @@ void rneaDerivativeForces(const ModelTpl<Scalar, Options, JointCollectionTpl>& m
                           const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext,
                           const bool withVelocity, const bool assemble) {
   typedef DataTpl<Scalar, Options, JointCollectionTpl> Data;
-  typedef typename Data::Motion Motion;
   typedef typename Data::Matrix6 Matrix6;
   typedef Eigen::Matrix<Scalar, 6, 1> Vector6;
+  typedef Eigen::Matrix<Scalar, 3, 1> Vector3;
   const JointIndex n = JointIndex(model.njoints);
   const Vector6 g = model.gravity.toVector();
 
@@ -81,17 +98,10 @@ void rneaDerivativeForces(const ModelTpl<Scalar, Options, JointCollectionTpl>& m
     data.oh[i] = I * data.ov[i];
     data.of[i] = I * data.oa_gf[i] + data.ov[i].cross(data.oh[i]);
     if (fext) data.of[i] -= oMi.act((*fext)[i]);
-    if (withVelocity) {
-      Matrix6& B = data.B[i];
-      Matrix6& work = data.work6x6_0;
-      I.vxi(data.ov[i], B);
-      I.ivx(data.ov[i], work);
-      B -= work;
-      addForceCrossMap(data.oh[i], B);
-      B *= Scalar(0.5);
-    } else {
+    if (withVelocity)
+      bodyInertiaVariation(I, data.ov[i], data.oh[i], data.B[i]);
+    else
       data.B[i].setZero();
-    }
   }
 
   if (assemble) {
@@ -101,62 +111,69 @@ void rneaDerivativeForces(const ModelTpl<Scalar, Options, JointCollectionTpl>& m
       data.M.setZero();
     }
   }
+  Matrix6& Y = data.work6x6_1;
   for (JointIndex j = n - 1; j > 0; --j) {
     const int col = model.joints[j].idx_v(), nvj = model.joints[j].nv();
-    const auto& Y = data.oYcrb[j];
+    Y = data.oYcrb[j].matrix();
+    // 2 B of the subtree acts on the angular part of a motion: its right three columns.
+    const Eigen::Matrix<Scalar, 6, 3> B2 = Scalar(2) * data.B[j].template rightCols<3>();
     const Vector6 F = data.of[j].toVector();
     for (int m = col; m < col + nvj; ++m) {
       const Vector6 Jm = data.J.col(m);
       data.tau[m] = Jm.dot(F);
-      data.dFda.col(m) = (Y * Motion(Jm)).toVector();
+      data.dFda.col(m).noalias() = Y * Jm;
       const Vector6 t = data.dAdq.col(m) - motionCrossMotion(g, Jm);
-      data.dFdq.col(m) = motionCrossForce(Jm, F) + (Y * Motion(t)).toVector();
+      data.dFdq.col(m) = motionCrossForce(Jm, F);
+      data.dFdq.col(m).noalias() += Y * t;
       if (withVelocity) {
-        data.dFdq.col(m).noalias() += Scalar(2) * (data.B[j] * data.dVdq.col(m));
-        data.dFdv.col(m) = (Y * Motion(Vector6(data.dAdv.col(m)))).toVector();
-        data.dFdv.col(m).noalias() += Scalar(2) * (data.B[j] * Jm);
+        data.dFdq.col(m).noalias() += B2 * data.dVdq.col(m).template tail<3>();
+        data.dFdv.col(m).noalias() = Y * data.dAdv.col(m);
+        data.dFdv.col(m).noalias() += B2 * Jm.template tail<3>();
       } else {
         data.dFdv.col(m).setZero();
       }
     }
     if (assemble) {
-      // Rows of the joints above j against the columns of j.
-      for (int k = data.parents_fromRow[col]; k >= 0; k = data.parents_fromRow[k]) {
+      // Rows of j against the columns of its subtree (contiguous from its own): J_k . dF_m.
+      const int end = col + data.nvSubtree[j];
+      for (int k = col; k < col + nvj; ++k) {
         const Vector6 Jk = data.J.col(k);
-        for (int m = col; m < col + nvj; ++m) {
-          data.dtau_dq(k, m) = Jk.dot(data.dFdq.col(m));
-          if (withVelocity) {
-            data.dtau_dv(k, m) = Jk.dot(data.dFdv.col(m));
+        Scalar* rq = &data.dtau_dq(k, 0);
+        for (int m = col; m < end; ++m) rq[m] = Jk.dot(data.dFdq.col(m));
+        if (withVelocity) {
+          Scalar* rv = &data.dtau_dv(k, 0);
+          for (int m = col; m < end; ++m) {
+            rv[m] = Jk.dot(data.dFdv.col(m));
             data.M(k, m) = Jk.dot(data.dFda.col(m));
           }
         }
       }
-      // Rows of j against the columns of j and of the joints above it, through the subtree sums of j.
+      // Within j, a column m that does not lie before k in j's chain of bodies moves J_k as well: the part
+      // J_k . (J_m x* F) of J_k . dFdq_m cancels then.
       const bool chain = isBodyChain(model.joints[j]);
+      for (int k = col; k < col + nvj; ++k)
+        for (int m = col; m < col + nvj; ++m)
+          if (!chain || !chainPrecedes(model.joints[j], k - col, m - col))
+            data.dtau_dq(k, m) -= data.J.col(k).dot(motionCrossForce(Vector6(data.J.col(m)), F));
+      // Rows of j against the columns of the joints above it, through the subtree sums of j.
       for (int k = col; k < col + nvj; ++k) {
-        const Vector6 Jk = data.J.col(k);
         const Vector6 P = data.dFda.col(k);
         const Vector6 Pg = motionCrossForce(g, P);
-        Vector6 R = Vector6::Zero();
-        if (withVelocity) R.noalias() = Scalar(2) * (data.B[j].transpose() * Jk);
-        for (int m = col + nvj - 1; m >= 0; m = data.parents_fromRow[m]) {
+        const Vector3 R = B2.transpose() * data.J.col(k);
+        for (int m = data.parents_fromRow[col]; m >= 0; m = data.parents_fromRow[m]) {
           Scalar dq = P.dot(data.dAdq.col(m)) + Pg.dot(data.J.col(m));
           if (withVelocity) {
-            dq += R.dot(data.dVdq.col(m));
-            data.dtau_dv(k, m) = P.dot(data.dAdv.col(m)) + R.dot(data.J.col(m));
+            dq += R.dot(data.dVdq.col(m).template tail<3>());
+            data.dtau_dv(k, m) = P.dot(data.dAdv.col(m)) + R.dot(data.J.col(m).template tail<3>());
           }
-          // Column m before k in j's chain moves J_k too: its part J_k . (J_m x* F) cancels then.
-          if (chain && m >= col && chainPrecedes(model.joints[j], k - col, m - col))
-            dq += Jk.dot(motionCrossForce(Vector6(data.J.col(m)), F));
           data.dtau_dq(k, m) = dq;
-          if (withVelocity && m >= k) data.M(k, m) = P.dot(data.J.col(m));
         }
       }
     }
     const JointIndex parent = model.parents[j];
     data.oYcrb[parent] += data.oYcrb[j];
     data.of[parent] += data.of[j];
-    if (withVelocity) data.B[parent] += data.B[j];
+    if (withVelocity) data.B[parent].template rightCols<3>() += data.B[j].template rightCols<3>();
   }
   if (assemble && withVelocity) {
     data.M.diagonal() += model.armature;
