@@ -50,6 +50,8 @@ bench: build
 	$(PYTHON) benchmarks/python/bench_configuration.py
 	$(BUILD_DIR)/bin/bench-centroidal
 	$(PYTHON) benchmarks/python/bench_centroidal.py
+	$(BUILD_DIR)/bin/bench-derivatives
+	$(PYTHON) benchmarks/python/bench_derivatives.py
 
 install: build
 	cmake --install $(BUILD_DIR)
