@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <type_traits>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "velkor/algorithm/aba.hpp"
 #include "velkor/algorithm/extras/joint-pass.hpp"
 #include "velkor/algorithm/compute-minverse.hpp"
@@ -49,10 +53,88 @@ VELKOR_ALWAYS_INLINE void negatedProducts(const S* __restrict A, const S* __rest
   }
 }
 #if VELKOR_WIDE_PASSES
+/// The same with AVX2 and FMA: two rows of C at a time, eight columns of each held in registers (the last ones two at a time), so that each
+/// load of a row of B serves two rows of A.
 __attribute__((target("avx2,fma"))) inline void negatedProductsWide(const double* A, const double* B1,
                                                                      const double* B2, double* C1, double* C2,
                                                                      const int n) {
-  negatedProducts(A, B1, B2, C1, C2, n);
+  const __m256d zero = _mm256_setzero_pd();
+  int i = 0;
+  for (; i + 2 <= n; i += 2) {
+    const double* a0 = A + std::ptrdiff_t(i) * n;
+    const double* a1 = a0 + n;
+    int j0 = 0;
+    for (; j0 + 8 <= n; j0 += 8) {
+      __m256d x00 = zero, x01 = zero, x10 = zero, x11 = zero, y00 = zero, y01 = zero, y10 = zero, y11 = zero;
+      for (int k = 0; k < n; ++k) {
+        const double* b1 = B1 + std::ptrdiff_t(k) * n + j0;
+        const double* b2 = B2 + std::ptrdiff_t(k) * n + j0;
+        const __m256d s0 = _mm256_broadcast_sd(a0 + k), s1 = _mm256_broadcast_sd(a1 + k);
+        const __m256d p0 = _mm256_loadu_pd(b1), p1 = _mm256_loadu_pd(b1 + 4);
+        const __m256d r0 = _mm256_loadu_pd(b2), r1 = _mm256_loadu_pd(b2 + 4);
+        x00 = _mm256_fmadd_pd(s0, p0, x00);
+        x01 = _mm256_fmadd_pd(s0, p1, x01);
+        x10 = _mm256_fmadd_pd(s1, p0, x10);
+        x11 = _mm256_fmadd_pd(s1, p1, x11);
+        y00 = _mm256_fmadd_pd(s0, r0, y00);
+        y01 = _mm256_fmadd_pd(s0, r1, y01);
+        y10 = _mm256_fmadd_pd(s1, r0, y10);
+        y11 = _mm256_fmadd_pd(s1, r1, y11);
+      }
+      double* c10 = C1 + std::ptrdiff_t(i) * n + j0;
+      double* c20 = C2 + std::ptrdiff_t(i) * n + j0;
+      _mm256_storeu_pd(c10, _mm256_sub_pd(zero, x00));
+      _mm256_storeu_pd(c10 + 4, _mm256_sub_pd(zero, x01));
+      _mm256_storeu_pd(c10 + n, _mm256_sub_pd(zero, x10));
+      _mm256_storeu_pd(c10 + n + 4, _mm256_sub_pd(zero, x11));
+      _mm256_storeu_pd(c20, _mm256_sub_pd(zero, y00));
+      _mm256_storeu_pd(c20 + 4, _mm256_sub_pd(zero, y01));
+      _mm256_storeu_pd(c20 + n, _mm256_sub_pd(zero, y10));
+      _mm256_storeu_pd(c20 + n + 4, _mm256_sub_pd(zero, y11));
+    }
+    // The last columns two at a time, then one.
+    for (; j0 + 2 <= n; j0 += 2) {
+      __m128d x0 = _mm_setzero_pd(), x1 = x0, y0 = x0, y1 = x0;
+      for (int k = 0; k < n; ++k) {
+        const __m128d p = _mm_loadu_pd(B1 + std::ptrdiff_t(k) * n + j0);
+        const __m128d r = _mm_loadu_pd(B2 + std::ptrdiff_t(k) * n + j0);
+        const __m128d s0 = _mm_set1_pd(a0[k]), s1 = _mm_set1_pd(a1[k]);
+        x0 = _mm_fmadd_pd(s0, p, x0);
+        x1 = _mm_fmadd_pd(s1, p, x1);
+        y0 = _mm_fmadd_pd(s0, r, y0);
+        y1 = _mm_fmadd_pd(s1, r, y1);
+      }
+      const __m128d z = _mm_setzero_pd();
+      _mm_storeu_pd(C1 + std::ptrdiff_t(i) * n + j0, _mm_sub_pd(z, x0));
+      _mm_storeu_pd(C1 + std::ptrdiff_t(i + 1) * n + j0, _mm_sub_pd(z, x1));
+      _mm_storeu_pd(C2 + std::ptrdiff_t(i) * n + j0, _mm_sub_pd(z, y0));
+      _mm_storeu_pd(C2 + std::ptrdiff_t(i + 1) * n + j0, _mm_sub_pd(z, y1));
+    }
+    for (int j = j0; j < n; ++j)
+      for (int r = 0; r < 2; ++r) {
+        const double* a = r == 0 ? a0 : a1;
+        double s1 = 0, s2 = 0;
+        for (int k = 0; k < n; ++k) {
+          s1 += a[k] * B1[std::ptrdiff_t(k) * n + j];
+          s2 += a[k] * B2[std::ptrdiff_t(k) * n + j];
+        }
+        C1[std::ptrdiff_t(i + r) * n + j] = -s1;
+        C2[std::ptrdiff_t(i + r) * n + j] = -s2;
+      }
+  }
+  if (i < n) {
+    // The last row of an odd count.
+    const double* a = A + std::ptrdiff_t(i) * n;
+    for (int j = 0; j < n; ++j) {
+      double s1 = 0, s2 = 0;
+      for (int k = 0; k < n; ++k) {
+        s1 += a[k] * B1[std::ptrdiff_t(k) * n + j];
+        s2 += a[k] * B2[std::ptrdiff_t(k) * n + j];
+      }
+      C1[std::ptrdiff_t(i) * n + j] = -s1;
+      C2[std::ptrdiff_t(i) * n + j] = -s2;
+    }
+  }
 }
 #endif
 inline void negatedProductsDispatch(const double* A, const double* B1, const double* B2, double* C1, double* C2,

@@ -42,7 +42,7 @@ VELKOR_ALWAYS_INLINE Eigen::Matrix<typename V1::Scalar, 6, 1> motionCrossForce(c
 /// Columns [col, col + n) fixed in one body: the frame before them moves with (vf, af) on entry, their body
 /// with (vf, af) on exit.
 template <typename Data, typename V>
-inline void derivativeColumnGroup(Data& data, const int col, const int n, const V& v,
+VELKOR_ALWAYS_INLINE void derivativeColumnGroup(Data& data, const int col, const int n, const V& v,
                                   const typename DerivativeOutputs<typename Data::Scalar, Data::Options>::ConstVector* a,
                                   Eigen::Matrix<typename Data::Scalar, 6, 1>& vf,
                                   Eigen::Matrix<typename Data::Scalar, 6, 1>& af) {
@@ -95,7 +95,7 @@ struct DerivativeForwardStep {
   const ConstVector* a;
 
   template <typename JM, typename JD>
-  void operator()(const JM& jm, JD& jd) const {
+  VELKOR_ALWAYS_INLINE void operator()(const JM& jm, JD& jd) const {
     typedef typename Data::Scalar S;
     typedef Eigen::Matrix<S, 6, 1> Vector6;
     typedef Eigen::Matrix<S, 3, 1> Vector3;
@@ -208,7 +208,11 @@ void kinematicDerivativePass(const ModelTpl<Scalar, Options, JointCollectionTpl>
     data.oa_gf[0] = -model.gravity;
   }
   DerivativeForwardStep<Model, Data> step{model, data, v, a};
-  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) visitJointPass(model.joints[i], data.joints[i], step);
+  runWidestPasses([&](auto wide) {
+    enum { W = decltype(wide)::value };
+    for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
+      visitJointPass<W>(model.joints[i], data.joints[i], step);
+  });
 }
 
 /// Writes the columns of one derivative expressed in `rf` at oMf: `world` is the world-frame partial, `X` the

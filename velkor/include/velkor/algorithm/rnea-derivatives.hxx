@@ -53,7 +53,7 @@ inline bool chainPrecedes(const JointModelTpl<S, O, JC>& jmodel, const int t1, c
 /// reduces to [[0, -2 [hl]], [0, Bw]], Bw = -m (c v^T + v c^T - 2 (v.c) E) + [w] Ib - Ib [w] - [ha]: it acts on
 /// the angular part of a motion only.
 template <typename S, int O, typename M6>
-inline void bodyInertiaVariation(const InertiaTpl<S, O>& I, const MotionTpl<S, O>& nu, const ForceTpl<S, O>& h,
+VELKOR_ALWAYS_INLINE void bodyInertiaVariation(const InertiaTpl<S, O>& I, const MotionTpl<S, O>& nu, const ForceTpl<S, O>& h,
                                  M6& B) {
   typedef Eigen::Matrix<S, 3, 3, O> Matrix3;
   typedef Eigen::Matrix<S, 3, 1, O> Vector3;
@@ -74,11 +74,12 @@ inline void bodyInertiaVariation(const InertiaTpl<S, O>& I, const MotionTpl<S, O
   B.template bottomRightCorner<3, 3>() = S(0.5) * Bw;
 }
 
+/// The body of rneaDerivativeForces, compiled into its baseline and its AVX2 and FMA copies.
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
-void rneaDerivativeForces(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
-                          DataTpl<Scalar, Options, JointCollectionTpl>& data,
-                          const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext,
-                          const bool withVelocity, const bool assemble) {
+VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
+    const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
+    const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext,
+    const bool withVelocity, const bool assemble) {
   typedef DataTpl<Scalar, Options, JointCollectionTpl> Data;
   typedef typename Data::Matrix6 Matrix6;
   typedef Eigen::Matrix<Scalar, 6, 1> Vector6;
@@ -180,6 +181,27 @@ void rneaDerivativeForces(const ModelTpl<Scalar, Options, JointCollectionTpl>& m
     for (Eigen::Index c = 0; c < data.M.cols(); ++c)
       for (Eigen::Index r = c + 1; r < data.M.rows(); ++r) data.M(r, c) = data.M(c, r);
   }
+}
+
+#if VELKOR_WIDE_PASSES
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
+__attribute__((target("avx2,fma"))) void rneaDerivativeForcesWide(
+    const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
+    const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext,
+    const bool withVelocity, const bool assemble) {
+  rneaDerivativeForcesPasses(model, data, fext, withVelocity, assemble);
+}
+#endif
+
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
+void rneaDerivativeForces(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
+                          DataTpl<Scalar, Options, JointCollectionTpl>& data,
+                          const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext,
+                          const bool withVelocity, const bool assemble) {
+#if VELKOR_WIDE_PASSES
+  if (widePassesEnabled()) return rneaDerivativeForcesWide(model, data, fext, withVelocity, assemble);
+#endif
+  rneaDerivativeForcesPasses(model, data, fext, withVelocity, assemble);
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
