@@ -44,8 +44,9 @@ void calcJointsFirstOrder(const ModelTpl<Scalar, Options, JointCollectionTpl>& m
                           const typename DerivativeOutputs<Scalar, Options>::ConstVector& q,
                           const typename DerivativeOutputs<Scalar, Options>::ConstVector& v);
 
-/// The world pass above from the joint data already computed at (q, v): liMi, oMi, ov, v (local) and J, dJ,
-/// dVdq, dAdv; with `a` also oa, a (local), oa_gf (oa minus gravity) and dAdq. Sizes are the caller's checks.
+/// The world pass above from the joint data already computed at (q, v): liMi, oMi, ov and J, dJ, dVdq, dAdv;
+/// with `a` also oa, oa_gf (oa minus gravity) and dAdq. The local motions data.v, data.a are not touched.
+/// Sizes are the caller's checks.
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
 void kinematicDerivativePass(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
                              DataTpl<Scalar, Options, JointCollectionTpl>& data,
@@ -74,7 +75,7 @@ void checkJointIndex(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
 namespace impl {
 
 /// Every term the kinematic derivative getters read, at (q, v, a): the world pass above. Also leaves the
-/// placements, and the local and world velocities and accelerations of every joint, as forward kinematics.
+/// placements (liMi, oMi) and the world velocities and accelerations (ov, oa, oa_gf) of every joint.
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
           typename TangentVectorType1, typename TangentVectorType2>
 void computeForwardKinematicsDerivatives(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,

@@ -121,10 +121,8 @@ struct DerivativeForwardStep {
       Vector6 vf = data.ov[parent].toVector(), af = data.oa[parent].toVector();
       derivativeJointColumns(jm, data, col, v, a, vf, af);
       data.ov[i].toVector() = vf;
-      motion_ops::motionActInv(oMi, data.ov[i], data.v[i]);
       if (a) {
         data.oa[i].toVector() = af;
-        motion_ops::motionActInv(oMi, data.oa[i], data.a[i]);
         data.oa_gf[i].toVector() = af - model.gravity.toVector();
       }
     }
@@ -201,10 +199,8 @@ void kinematicDerivativePass(const ModelTpl<Scalar, Options, JointCollectionTpl>
   typedef DataTpl<Scalar, Options, JointCollectionTpl> Data;
   data.oMi[0].setIdentity();
   data.ov[0].setZero();
-  data.v[0].setZero();
   if (a) {
     data.oa[0].setZero();
-    data.a[0].setZero();
     data.oa_gf[0] = -model.gravity;
   }
   DerivativeForwardStep<Model, Data> step{model, data, v, a};

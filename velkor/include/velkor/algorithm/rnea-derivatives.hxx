@@ -122,14 +122,21 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
     for (int m = col; m < col + nvj; ++m) {
       const Vector6 Jm = data.J.col(m);
       data.tau[m] = Jm.dot(F);
-      data.dFda.col(m).noalias() = Y * Jm;
-      const Vector6 t = data.dAdq.col(m) - motionCrossMotion(g, Jm);
-      data.dFdq.col(m) = motionCrossForce(Jm, F);
-      data.dFdq.col(m).noalias() += Y * t;
+      // The subtree inertia on the three motions at once: J, dAdq - g x J and dAdv.
+      Eigen::Matrix<Scalar, 6, 3> X, YX;
+      X.col(0) = Jm;
+      X.col(1) = data.dAdq.col(m) - motionCrossMotion(g, Jm);
+      X.col(2) = data.dAdv.col(m);
+      YX.noalias() = Y * X;
+      data.dFda.col(m) = YX.col(0);
+      data.dFdq.col(m) = motionCrossForce(Jm, F) + YX.col(1);
       if (withVelocity) {
-        data.dFdq.col(m).noalias() += B2 * data.dVdq.col(m).template tail<3>();
-        data.dFdv.col(m).noalias() = Y * data.dAdv.col(m);
-        data.dFdv.col(m).noalias() += B2 * Jm.template tail<3>();
+        Eigen::Matrix<Scalar, 3, 2> W;
+        W.col(0) = data.dVdq.col(m).template tail<3>();
+        W.col(1) = Jm.template tail<3>();
+        const Eigen::Matrix<Scalar, 6, 2> BW = B2 * W;
+        data.dFdq.col(m) += BW.col(0);
+        data.dFdv.col(m) = YX.col(2) + BW.col(1);
       } else {
         data.dFdv.col(m).setZero();
       }
