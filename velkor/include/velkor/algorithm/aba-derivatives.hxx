@@ -17,10 +17,12 @@ namespace velkor {
 namespace internal {
 
 /// C1 = -A B1 and C2 = -A B2 for n x n row-major matrices: each row of C is a combination of the rows of B,
-/// formed eight columns at a time in registers (a loop the compiler vectorizes).
+/// formed eight columns at a time in registers (a loop the compiler vectorizes), over the rows of B listed for
+/// those columns (`rows`, `counts`: see rowsByColumnBlock; rows left out are zero there).
 template <typename S>
 VELKOR_ALWAYS_INLINE void negatedProducts(const S* __restrict A, const S* __restrict B1, const S* __restrict B2,
-                                          S* __restrict C1, S* __restrict C2, const int n) {
+                                          S* __restrict C1, S* __restrict C2, const int n, const int* rows,
+                                          const int* counts) {
   enum { W = 8 };
   for (int i = 0; i < n; ++i) {
     const S* __restrict a = A + std::ptrdiff_t(i) * n;
@@ -28,7 +30,9 @@ VELKOR_ALWAYS_INLINE void negatedProducts(const S* __restrict A, const S* __rest
     // Eight columns at a time, their sums held in registers across the whole row of A.
     for (; j0 + W <= n; j0 += W) {
       S acc1[W] = {}, acc2[W] = {};
-      for (int k = 0; k < n; ++k) {
+      const int* chunkRows = rows + std::ptrdiff_t(j0 / W) * n;
+      for (int r = 0; r < counts[j0 / W]; ++r) {
+        const int k = chunkRows[r];
         const S* __restrict b1 = B1 + std::ptrdiff_t(k) * n + j0;
         const S* __restrict b2 = B2 + std::ptrdiff_t(k) * n + j0;
         for (int j = 0; j < W; ++j) {
@@ -43,7 +47,9 @@ VELKOR_ALWAYS_INLINE void negatedProducts(const S* __restrict A, const S* __rest
     }
     for (int j = j0; j < n; ++j) {
       S s1 = S(0), s2 = S(0);
-      for (int k = 0; k < n; ++k) {
+      const int* chunkRows = rows + std::ptrdiff_t(j / W) * n;
+      for (int r = 0; r < counts[j / W]; ++r) {
+        const int k = chunkRows[r];
         s1 += a[k] * B1[std::ptrdiff_t(k) * n + j];
         s2 += a[k] * B2[std::ptrdiff_t(k) * n + j];
       }
@@ -57,7 +63,8 @@ VELKOR_ALWAYS_INLINE void negatedProducts(const S* __restrict A, const S* __rest
 /// load of a row of B serves two rows of A.
 __attribute__((target("avx2,fma"))) inline void negatedProductsWide(const double* A, const double* B1,
                                                                      const double* B2, double* C1, double* C2,
-                                                                     const int n) {
+                                                                     const int n, const int* rows,
+                                                                     const int* counts) {
   const __m256d zero = _mm256_setzero_pd();
   int i = 0;
   for (; i + 2 <= n; i += 2) {
@@ -66,7 +73,9 @@ __attribute__((target("avx2,fma"))) inline void negatedProductsWide(const double
     int j0 = 0;
     for (; j0 + 8 <= n; j0 += 8) {
       __m256d x00 = zero, x01 = zero, x10 = zero, x11 = zero, y00 = zero, y01 = zero, y10 = zero, y11 = zero;
-      for (int k = 0; k < n; ++k) {
+      const int* chunkRows = rows + std::ptrdiff_t(j0 / 8) * n;
+      for (int t = 0; t < counts[j0 / 8]; ++t) {
+        const int k = chunkRows[t];
         const double* b1 = B1 + std::ptrdiff_t(k) * n + j0;
         const double* b2 = B2 + std::ptrdiff_t(k) * n + j0;
         const __m256d s0 = _mm256_broadcast_sd(a0 + k), s1 = _mm256_broadcast_sd(a1 + k);
@@ -95,7 +104,9 @@ __attribute__((target("avx2,fma"))) inline void negatedProductsWide(const double
     // The last columns two at a time, then one.
     for (; j0 + 2 <= n; j0 += 2) {
       __m128d x0 = _mm_setzero_pd(), x1 = x0, y0 = x0, y1 = x0;
-      for (int k = 0; k < n; ++k) {
+      const int* chunkRows = rows + std::ptrdiff_t(j0 / 8) * n;
+      for (int t = 0; t < counts[j0 / 8]; ++t) {
+        const int k = chunkRows[t];
         const __m128d p = _mm_loadu_pd(B1 + std::ptrdiff_t(k) * n + j0);
         const __m128d r = _mm_loadu_pd(B2 + std::ptrdiff_t(k) * n + j0);
         const __m128d s0 = _mm_set1_pd(a0[k]), s1 = _mm_set1_pd(a1[k]);
@@ -114,7 +125,7 @@ __attribute__((target("avx2,fma"))) inline void negatedProductsWide(const double
       for (int r = 0; r < 2; ++r) {
         const double* a = r == 0 ? a0 : a1;
         double s1 = 0, s2 = 0;
-        for (int k = 0; k < n; ++k) {
+        for (int k = 0; k < n; ++k) {  // at most one column per row pair: all rows
           s1 += a[k] * B1[std::ptrdiff_t(k) * n + j];
           s2 += a[k] * B2[std::ptrdiff_t(k) * n + j];
         }
@@ -123,7 +134,7 @@ __attribute__((target("avx2,fma"))) inline void negatedProductsWide(const double
       }
   }
   if (i < n) {
-    // The last row of an odd count.
+    // The last row of an odd count, all rows of B.
     const double* a = A + std::ptrdiff_t(i) * n;
     for (int j = 0; j < n; ++j) {
       double s1 = 0, s2 = 0;
@@ -138,11 +149,38 @@ __attribute__((target("avx2,fma"))) inline void negatedProductsWide(const double
 }
 #endif
 inline void negatedProductsDispatch(const double* A, const double* B1, const double* B2, double* C1, double* C2,
-                                    const int n) {
+                                    const int n, const int* rows, const int* counts) {
 #if VELKOR_WIDE_PASSES
-  if (widePassesEnabled()) return negatedProductsWide(A, B1, B2, C1, C2, n);
+  if (widePassesEnabled()) return negatedProductsWide(A, B1, B2, C1, C2, n, rows, counts);
 #endif
-  negatedProducts(A, B1, B2, C1, C2, n);
+  negatedProducts(A, B1, B2, C1, C2, n, rows, counts);
+}
+
+/// For every block of eight columns of the RNEA derivatives, the rows that may have an entry in it, in
+/// increasing order: row k has entries only in the columns of its support and of its subtree (the others are
+/// on other branches). Lists in data.workIntList_0 (nv per block), counts in data.workIntList_1, the last row
+/// listed per block in data.workIntList_2 (sized on the first call).
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
+void rowsByColumnBlock(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
+                       DataTpl<Scalar, Options, JointCollectionTpl>& data) {
+  const int n = model.nv, blocks = (n + 7) / 8;
+  auto& rows = data.workIntList_0;
+  auto& counts = data.workIntList_1;
+  auto& last = data.workIntList_2;
+  rows.resize(std::size_t(blocks) * std::size_t(n));
+  counts.assign(std::size_t(blocks), 0);
+  last.assign(std::size_t(blocks), -1);
+  for (int k = 0; k < n; ++k) {
+    auto add = [&](const int b) {
+      if (last[b] != k) {
+        last[b] = k;
+        rows[std::size_t(b) * n + counts[b]++] = k;
+      }
+    };
+    const int end = k + data.nvSubtree_fromRow[k] - 1;
+    for (int b = k / 8; b <= end / 8; ++b) add(b);
+    for (int m = data.parents_fromRow[k]; m >= 0; m = data.parents_fromRow[m]) add(m / 8);
+  }
 }
 
 /// From the joint data at (q, v), v and the accelerations data.ddq: the inverse inertia, the RNEA derivatives
@@ -160,10 +198,12 @@ void abaDerivativesFromState(
   const ConstVector a(data.ddq);
   kinematicDerivativePass(model, data, v, &a);
   rneaDerivativeForces(model, data, fext, true, true);
-  if constexpr (std::is_same<Scalar, double>::value)
+  if constexpr (std::is_same<Scalar, double>::value) {
+    rowsByColumnBlock(model, data);
     negatedProductsDispatch(Minv.data(), data.dtau_dq.data(), data.dtau_dv.data(), data.ddq_dq.data(),
-                            data.ddq_dv.data(), int(Minv.rows()));
-  else {
+                            data.ddq_dv.data(), int(Minv.rows()), data.workIntList_0.data(),
+                            data.workIntList_1.data());
+  } else {
     data.ddq_dq.noalias() = -Minv * data.dtau_dq;
     data.ddq_dv.noalias() = -Minv * data.dtau_dv;
   }

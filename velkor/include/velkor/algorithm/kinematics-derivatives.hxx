@@ -167,7 +167,8 @@ void checkDerivativeWorkspace(const ModelTpl<Scalar, Options, JointCollectionTpl
       data.ddq_dq.rows() != nv || data.ddq_dq.cols() != nv || data.ddq_dv.rows() != nv ||
       data.ddq_dv.cols() != nv || data.ddq_dtau.rows() != nv || data.ddq_dtau.cols() != nv ||
       data.tau.size() != nv || data.ddq.size() != nv || data.workVector.size() != nv ||
-      data.parents_fromRow.size() != std::size_t(nv) || data.nvSubtree.size() != n)
+      data.parents_fromRow.size() != std::size_t(nv) || data.nvSubtree.size() != n ||
+      data.nvSubtree_fromRow.size() != std::size_t(nv))
     throw std::invalid_argument("The data is not a workspace of this model (its sizes differ from the model's).");
 }
 
