@@ -52,6 +52,8 @@ bench: build
 	$(PYTHON) benchmarks/python/bench_centroidal.py
 	$(BUILD_DIR)/bin/bench-collision-geometry
 	$(BUILD_DIR)/bin/bench-mesh-loading
+	$(BUILD_DIR)/bin/bench-derivatives
+	$(PYTHON) benchmarks/python/bench_derivatives.py
 
 install: build
 	cmake --install $(BUILD_DIR)

@@ -29,11 +29,11 @@ void exposeAlgorithms() {
   exposeCholesky();
   exposeModelComposition();
   // exposeImpulseDynamics();
-  // exposeRneaDerivatives();
-  // exposeAbaDerivatives();
-  // exposeKinematicsDerivatives();
-  // exposeFrameDerivatives();
-  // exposeCentroidalDerivatives();
+  exposeRneaDerivatives();
+  exposeAbaDerivatives();
+  exposeKinematicsDerivatives();
+  exposeFrameDerivatives();
+  exposeCentroidalDerivatives();
   // exposeImpulseDynamicsDerivatives();
   // exposeFrictionCones();
   // exposeContactSolvers();

@@ -8,18 +8,23 @@
 #include <vector>
 
 #include "allocation-counter.hpp"
+#include "velkor/algorithm/aba-derivatives.hpp"
 #include "velkor/algorithm/aba.hpp"
 #include "velkor/algorithm/center-of-mass.hpp"
+#include "velkor/algorithm/centroidal-derivatives.hpp"
 #include "velkor/algorithm/centroidal.hpp"
 #include "velkor/algorithm/cholesky.hpp"
 #include "velkor/algorithm/compute-all-terms.hpp"
 #include "velkor/algorithm/compute-minverse.hpp"
 #include "velkor/algorithm/crba.hpp"
 #include "velkor/algorithm/energy.hpp"
+#include "velkor/algorithm/frames-derivatives.hpp"
 #include "velkor/algorithm/frames.hpp"
 #include "velkor/algorithm/jacobian.hpp"
 #include "velkor/algorithm/joint-configuration.hpp"
+#include "velkor/algorithm/kinematics-derivatives.hpp"
 #include "velkor/algorithm/kinematics.hpp"
+#include "velkor/algorithm/rnea-derivatives.hpp"
 #include "velkor/algorithm/rnea.hpp"
 #include "velkor/multibody/sample-models.hpp"
 
@@ -41,6 +46,9 @@ TEST(AlgorithmAllocation, SecondCallsAllocateNothing) {
                                                   Eigen::VectorXd::Ones(model.nq));
     const Eigen::VectorXd v = Eigen::VectorXd::Random(model.nv), a = Eigen::VectorXd::Random(model.nv);
     Eigen::VectorXd y = Eigen::VectorXd::Random(model.nv), qout(model.nq), dq(model.nv);
+    Data::Matrix6x D1(6, model.nv), D2(6, model.nv), D3(6, model.nv), D4(6, model.nv);
+    Eigen::MatrixXd G(model.nv, model.nv);
+    const FrameIndex f = FrameIndex(model.nframes - 1);
     const std::vector<std::pair<std::string, std::function<void()>>> calls = {
         {"forwardKinematics", [&] { forwardKinematics(model, data, q, v, a); }},
         {"framesForwardKinematics", [&] { framesForwardKinematics(model, data, q); }},
@@ -64,6 +72,16 @@ TEST(AlgorithmAllocation, SecondCallsAllocateNothing) {
         {"dccrba", [&] { dccrba(model, data, q, v); }},
         {"computeAllTerms", [&] { computeAllTerms(model, data, q, v); }},
         {"computeMechanicalEnergy", [&] { computeMechanicalEnergy(model, data, q, v); }},
+        {"computeRNEADerivatives", [&] { computeRNEADerivatives(model, data, q, v, a, data.dtau_dq, data.dtau_dv, data.M); }},
+        {"computeGeneralizedGravityDerivatives", [&] { computeGeneralizedGravityDerivatives(model, data, q, G); }},
+        {"computeABADerivatives", [&] { computeABADerivatives(model, data, q, v, a); }},
+        {"computeABADerivatives after aba", [&] { computeABADerivatives(model, data); }},
+        {"kinematics and frame derivatives", [&] {
+           computeForwardKinematicsDerivatives(model, data, q, v, a);
+           getJointAccelerationDerivatives(model, data, JointIndex(model.njoints - 1), LOCAL, D1, D2, D3, D4);
+           getFrameAccelerationDerivatives(model, data, f, LOCAL_WORLD_ALIGNED, D1, D2, D3, D4);
+         }},
+        {"computeCentroidalDynamicsDerivatives", [&] { computeCentroidalDynamicsDerivatives(model, data, q, v, a, D1, D2, D3, D4); }},
         {"integrate and difference", [&] {
            integrate(model, q, v, qout);
            difference(model, q, qout, dq);

@@ -1,0 +1,328 @@
+#pragma once
+// Definitions of the RNEA derivatives declared in rnea-derivatives.hpp.
+
+#include <type_traits>
+
+#include "velkor/macros.hpp"
+
+namespace velkor {
+namespace internal {
+
+/// Whether the joint holds a chain of bodies (its columns do not all turn about one body): Euler angles,
+/// universal and composite joints.
+template <typename S, int O, template <typename, int> class JC>
+inline bool isBodyChain(const JointModelTpl<S, O, JC>& jmodel) {
+  return boost::apply_visitor(
+      [](const auto& j) {
+        typedef std::decay_t<decltype(j)> JM;
+        return std::is_same<JM, JointModelSphericalZYXTpl<S, O>>::value ||
+               std::is_same<JM, JointModelUniversalTpl<S, O>>::value || IsCompositeJoint<JM>::value;
+      },
+      jmodel.toVariant());
+}
+
+/// Whether the joint's column t1 lies strictly before its column t2 in its chain of bodies (columns of one
+/// body are not ordered), both counted from the joint's first column.
+template <typename S, int O, template <typename, int> class JC>
+inline bool chainPrecedes(const JointModelTpl<S, O, JC>& jmodel, const int t1, const int t2) {
+  return boost::apply_visitor(
+      [&](const auto& j) -> bool {
+        typedef std::decay_t<decltype(j)> JM;
+        if constexpr (std::is_same<JM, JointModelSphericalZYXTpl<S, O>>::value ||
+                      std::is_same<JM, JointModelUniversalTpl<S, O>>::value) {
+          return t1 < t2;
+        } else if constexpr (IsCompositeJoint<JM>::value) {
+          auto child = [&](int t) {
+            std::size_t s = 0;
+            while (s + 1 < j.joints.size() && j.m_idx_v[s + 1] - j.m_idx_v[0] <= t) ++s;
+            return s;
+          };
+          const std::size_t s1 = child(t1), s2 = child(t2);
+          if (s1 != s2) return s1 < s2;
+          const int offset = j.m_idx_v[s1] - j.m_idx_v[0];
+          return chainPrecedes<S, O, JC>(j.joints[s1], t1 - offset, t2 - offset);
+        } else {
+          return false;
+        }
+      },
+      jmodel.toVariant());
+}
+
+/// B of one body (world frame), written into B: with I its inertia about the world origin (mass m, centre c,
+/// rotational inertia Ib about the origin), (v, w) its velocity and (hl, ha) = I (v, w) its momentum, 2 B
+/// reduces to [[0, -2 [hl]], [0, Bw]], Bw = -m (c v^T + v c^T - 2 (v.c) E) + [w] Ib - Ib [w] - [ha]: it acts on
+/// the angular part of a motion only.
+template <typename S, int O, typename M6>
+VELKOR_ALWAYS_INLINE void bodyInertiaVariation(const InertiaTpl<S, O>& I, const MotionTpl<S, O>& nu, const ForceTpl<S, O>& h,
+                                 M6& B) {
+  typedef Eigen::Matrix<S, 3, 3, O> Matrix3;
+  typedef Eigen::Matrix<S, 3, 1, O> Vector3;
+  const S m = I.mass();
+  const Vector3& c = I.lever();
+  const Vector3& v = nu.linear();
+  const Vector3& w = nu.angular();
+  Matrix3 Ib = I.inertia().matrix();
+  Ib.noalias() += m * (c.squaredNorm() * Matrix3::Identity() - c * c.transpose());
+  Matrix3 Bw = -m * (c * v.transpose() + v * c.transpose());
+  Bw.diagonal().array() += S(2) * m * v.dot(c);
+  const Matrix3 W = skew(w);
+  Bw.noalias() += W * Ib;
+  Bw.noalias() -= Ib * W;
+  Bw -= skew(h.angular());
+  B.template leftCols<3>().setZero();
+  B.template topRightCorner<3, 3>() = -skew(h.linear());
+  B.template bottomRightCorner<3, 3>() = S(0.5) * Bw;
+}
+
+/// The body of rneaDerivativeForces, compiled into its baseline and its AVX2 and FMA copies.
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
+VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
+    const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
+    const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext,
+    const bool withVelocity, const bool assemble) {
+  typedef DataTpl<Scalar, Options, JointCollectionTpl> Data;
+  typedef typename Data::Matrix6 Matrix6;
+  typedef Eigen::Matrix<Scalar, 6, 1> Vector6;
+  typedef Eigen::Matrix<Scalar, 3, 1> Vector3;
+  const JointIndex n = JointIndex(model.njoints);
+  const Vector6 g = model.gravity.toVector();
+
+  data.oYcrb[0].setZero();
+  data.of[0].setZero();
+  data.oh[0].setZero();
+  data.B[0].setZero();
+  for (JointIndex i = 1; i < n; ++i) {
+    const auto& oMi = data.oMi[i];
+    data.oinertias[i] = oMi.act(model.inertias[i]);
+    const auto& I = data.oinertias[i];
+    data.oYcrb[i] = I;
+    data.oh[i] = I * data.ov[i];
+    data.of[i] = I * data.oa_gf[i] + data.ov[i].cross(data.oh[i]);
+    if (fext) data.of[i] -= oMi.act((*fext)[i]);
+    if (withVelocity)
+      bodyInertiaVariation(I, data.ov[i], data.oh[i], data.B[i]);
+    else
+      data.B[i].setZero();
+  }
+
+  if (assemble) {
+    data.dtau_dq.setZero();
+    if (withVelocity) {
+      data.dtau_dv.setZero();
+      data.M.setZero();
+    }
+  }
+  Matrix6& Y = data.work6x6_1;
+  for (JointIndex j = n - 1; j > 0; --j) {
+    const int col = model.joints[j].idx_v(), nvj = model.joints[j].nv();
+    Y = data.oYcrb[j].matrix();
+    // 2 B of the subtree acts on the angular part of a motion: its right three columns.
+    const Eigen::Matrix<Scalar, 6, 3> B2 = Scalar(2) * data.B[j].template rightCols<3>();
+    const Vector6 F = data.of[j].toVector();
+    for (int m = col; m < col + nvj; ++m) {
+      const Vector6 Jm = data.J.col(m);
+      data.tau[m] = Jm.dot(F);
+      // The subtree inertia on the three motions at once: J, dAdq - g x J and dAdv.
+      Eigen::Matrix<Scalar, 6, 3> X, YX;
+      X.col(0) = Jm;
+      X.col(1) = data.dAdq.col(m) - motionCrossMotion(g, Jm);
+      X.col(2) = data.dAdv.col(m);
+      YX.noalias() = Y * X;
+      data.dFda.col(m) = YX.col(0);
+      data.dFdq.col(m) = motionCrossForce(Jm, F) + YX.col(1);
+      if (withVelocity) {
+        Eigen::Matrix<Scalar, 3, 2> W;
+        W.col(0) = data.dVdq.col(m).template tail<3>();
+        W.col(1) = Jm.template tail<3>();
+        const Eigen::Matrix<Scalar, 6, 2> BW = B2 * W;
+        data.dFdq.col(m) += BW.col(0);
+        data.dFdv.col(m) = YX.col(2) + BW.col(1);
+      } else {
+        data.dFdv.col(m).setZero();
+      }
+    }
+    if (assemble) {
+      // Rows of j against the columns of its subtree (contiguous from its own): J_k . dF_m.
+      const int end = col + data.nvSubtree[j];
+      for (int k = col; k < col + nvj; ++k) {
+        const Vector6 Jk = data.J.col(k);
+        Scalar* rq = &data.dtau_dq(k, 0);
+        for (int m = col; m < end; ++m) rq[m] = Jk.dot(data.dFdq.col(m));
+        if (withVelocity) {
+          Scalar* rv = &data.dtau_dv(k, 0);
+          for (int m = col; m < end; ++m) {
+            rv[m] = Jk.dot(data.dFdv.col(m));
+            data.M(k, m) = Jk.dot(data.dFda.col(m));
+          }
+        }
+      }
+      // Within j, a column m that does not lie before k in j's chain of bodies moves J_k as well: the part
+      // J_k . (J_m x* F) of J_k . dFdq_m cancels then.
+      const bool chain = isBodyChain(model.joints[j]);
+      for (int k = col; k < col + nvj; ++k)
+        for (int m = col; m < col + nvj; ++m)
+          if (!chain || !chainPrecedes(model.joints[j], k - col, m - col))
+            data.dtau_dq(k, m) -= data.J.col(k).dot(motionCrossForce(Vector6(data.J.col(m)), F));
+      // Rows of j against the columns of the joints above it, through the subtree sums of j.
+      for (int k = col; k < col + nvj; ++k) {
+        const Vector6 P = data.dFda.col(k);
+        const Vector6 Pg = motionCrossForce(g, P);
+        const Vector3 R = B2.transpose() * data.J.col(k);
+        for (int m = data.parents_fromRow[col]; m >= 0; m = data.parents_fromRow[m]) {
+          Scalar dq = P.dot(data.dAdq.col(m)) + Pg.dot(data.J.col(m));
+          if (withVelocity) {
+            dq += R.dot(data.dVdq.col(m).template tail<3>());
+            data.dtau_dv(k, m) = P.dot(data.dAdv.col(m)) + R.dot(data.J.col(m).template tail<3>());
+          }
+          data.dtau_dq(k, m) = dq;
+        }
+      }
+    }
+    const JointIndex parent = model.parents[j];
+    data.oYcrb[parent] += data.oYcrb[j];
+    data.of[parent] += data.of[j];
+    if (withVelocity) data.B[parent].template rightCols<3>() += data.B[j].template rightCols<3>();
+  }
+  if (assemble && withVelocity) {
+    data.M.diagonal() += model.armature;
+    for (Eigen::Index c = 0; c < data.M.cols(); ++c)
+      for (Eigen::Index r = c + 1; r < data.M.rows(); ++r) data.M(r, c) = data.M(c, r);
+  }
+}
+
+#if VELKOR_WIDE_PASSES
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
+__attribute__((target("avx2,fma"))) void rneaDerivativeForcesWide(
+    const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
+    const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext,
+    const bool withVelocity, const bool assemble) {
+  rneaDerivativeForcesPasses(model, data, fext, withVelocity, assemble);
+}
+#endif
+
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
+void rneaDerivativeForces(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
+                          DataTpl<Scalar, Options, JointCollectionTpl>& data,
+                          const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext,
+                          const bool withVelocity, const bool assemble) {
+#if VELKOR_WIDE_PASSES
+  if (widePassesEnabled()) return rneaDerivativeForcesWide(model, data, fext, withVelocity, assemble);
+#endif
+  rneaDerivativeForcesPasses(model, data, fext, withVelocity, assemble);
+}
+
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
+void rneaDerivativeState(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
+                         DataTpl<Scalar, Options, JointCollectionTpl>& data,
+                         const typename DerivativeOutputs<Scalar, Options>::ConstVector& q,
+                         const typename DerivativeOutputs<Scalar, Options>::ConstVector& v,
+                         const typename DerivativeOutputs<Scalar, Options>::ConstVector& a,
+                         const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext,
+                         const bool assemble) {
+  calcJointsFirstOrder(model, data, q, v);
+  kinematicDerivativePass(model, data, v, &a);
+  rneaDerivativeForces(model, data, fext, true, assemble);
+}
+
+/// The gravity and static-torque derivatives: the passes at v = a = 0.
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType>
+void staticTorqueDerivatives(
+    const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
+    const Eigen::MatrixBase<ConfigVectorType>& q,
+    const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext) {
+  typedef typename DerivativeOutputs<Scalar, Options>::ConstVector ConstVector;
+  data.workVector.setZero();
+  const ConstVector qr(q.derived()), zero(data.workVector);
+  calcJointsFirstOrder(model, data, qr, zero);
+  kinematicDerivativePass(model, data, zero, &zero);
+  rneaDerivativeForces(model, data, fext, false, true);
+}
+
+}  // namespace internal
+
+namespace impl {
+
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
+          typename ReturnMatrixType>
+void computeGeneralizedGravityDerivatives(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
+                                          DataTpl<Scalar, Options, JointCollectionTpl>& data,
+                                          const Eigen::MatrixBase<ConfigVectorType>& q,
+                                          const Eigen::MatrixBase<ReturnMatrixType>& gravity_partial_dq) {
+  VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
+  internal::checkDerivativeWorkspace(model, data);
+  internal::checkSquareOutput(gravity_partial_dq, model.nv);
+  typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
+  internal::staticTorqueDerivatives(model, data, q, static_cast<const ForceVector*>(nullptr));
+  internal::deliver(data.dtau_dq, gravity_partial_dq);
+}
+
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
+          typename ReturnMatrixType>
+void computeStaticTorqueDerivatives(
+    const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
+    const Eigen::MatrixBase<ConfigVectorType>& q,
+    const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>& fext,
+    const Eigen::MatrixBase<ReturnMatrixType>& static_torque_partial_dq) {
+  VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
+  internal::checkExternalForces(model, fext);
+  internal::checkDerivativeWorkspace(model, data);
+  internal::checkSquareOutput(static_torque_partial_dq, model.nv);
+  internal::staticTorqueDerivatives(model, data, q, &fext);
+  internal::deliver(data.dtau_dq, static_torque_partial_dq);
+}
+
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
+          typename TangentVectorType1, typename TangentVectorType2, typename MatrixType1, typename MatrixType2,
+          typename MatrixType3>
+void computeRNEADerivatives(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
+                            DataTpl<Scalar, Options, JointCollectionTpl>& data,
+                            const Eigen::MatrixBase<ConfigVectorType>& q,
+                            const Eigen::MatrixBase<TangentVectorType1>& v,
+                            const Eigen::MatrixBase<TangentVectorType2>& a,
+                            const Eigen::MatrixBase<MatrixType1>& rnea_partial_dq,
+                            const Eigen::MatrixBase<MatrixType2>& rnea_partial_dv,
+                            const Eigen::MatrixBase<MatrixType3>& rnea_partial_da) {
+  typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
+  typedef typename internal::DerivativeOutputs<Scalar, Options>::ConstVector ConstVector;
+  VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
+  VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The velocity vector is not of right size");
+  VELKOR_CHECK_ARGUMENT_SIZE(a.size(), model.nv, "The acceleration vector is not of right size");
+  internal::checkDerivativeWorkspace(model, data);
+  internal::checkSquareOutput(rnea_partial_dq, model.nv);
+  internal::checkSquareOutput(rnea_partial_dv, model.nv);
+  internal::checkSquareOutput(rnea_partial_da, model.nv);
+  internal::rneaDerivativeState(model, data, ConstVector(q.derived()), ConstVector(v.derived()),
+                                ConstVector(a.derived()), static_cast<const ForceVector*>(nullptr), true);
+  internal::deliver(data.dtau_dq, rnea_partial_dq);
+  internal::deliver(data.dtau_dv, rnea_partial_dv);
+  internal::deliver(data.M, rnea_partial_da);
+}
+
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
+          typename TangentVectorType1, typename TangentVectorType2, typename MatrixType1, typename MatrixType2,
+          typename MatrixType3>
+void computeRNEADerivatives(
+    const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
+    const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType1>& v,
+    const Eigen::MatrixBase<TangentVectorType2>& a,
+    const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>& fext,
+    const Eigen::MatrixBase<MatrixType1>& rnea_partial_dq, const Eigen::MatrixBase<MatrixType2>& rnea_partial_dv,
+    const Eigen::MatrixBase<MatrixType3>& rnea_partial_da) {
+  typedef typename internal::DerivativeOutputs<Scalar, Options>::ConstVector ConstVector;
+  VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
+  VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The velocity vector is not of right size");
+  VELKOR_CHECK_ARGUMENT_SIZE(a.size(), model.nv, "The acceleration vector is not of right size");
+  internal::checkExternalForces(model, fext);
+  internal::checkDerivativeWorkspace(model, data);
+  internal::checkSquareOutput(rnea_partial_dq, model.nv);
+  internal::checkSquareOutput(rnea_partial_dv, model.nv);
+  internal::checkSquareOutput(rnea_partial_da, model.nv);
+  internal::rneaDerivativeState(model, data, ConstVector(q.derived()), ConstVector(v.derived()),
+                                ConstVector(a.derived()), &fext, true);
+  internal::deliver(data.dtau_dq, rnea_partial_dq);
+  internal::deliver(data.dtau_dv, rnea_partial_dv);
+  internal::deliver(data.M, rnea_partial_da);
+}
+
+}  // namespace impl
+}  // namespace velkor
