@@ -41,7 +41,9 @@ const Eigen::VectorXd& forwardDynamics(const Model& model, Data& data, const Eig
                                        const Convention convention) {
   if (convention == Convention::LOCAL)
     return abaLocalConvention(model, data, VectorView(q), VectorView(v), VectorView(tau));
-  return abaWorldConvention(model, data, VectorView(q), VectorView(v), VectorView(tau));
+  if (convention == Convention::WORLD)
+    return abaWorldConvention(model, data, VectorView(q), VectorView(v), VectorView(tau));
+  throw std::invalid_argument("Bad convention.");
 }
 
 const Eigen::VectorXd& forwardDynamicsWithExternalForces(const Model& model, Data& data, const Eigen::VectorXd& q,
@@ -49,7 +51,9 @@ const Eigen::VectorXd& forwardDynamicsWithExternalForces(const Model& model, Dat
                                                          const ForceVector& fext, const Convention convention) {
   if (convention == Convention::LOCAL)
     return abaLocalConventionWithExternalForces(model, data, VectorView(q), VectorView(v), VectorView(tau), fext);
-  return abaWorldConventionWithExternalForces(model, data, VectorView(q), VectorView(v), VectorView(tau), fext);
+  if (convention == Convention::WORLD)
+    return abaWorldConventionWithExternalForces(model, data, VectorView(q), VectorView(v), VectorView(tau), fext);
+  throw std::invalid_argument("Bad convention.");
 }
 
 }  // namespace

@@ -483,24 +483,26 @@ TEST(Model, Equality) {
   r2.referenceConfigurations["b"][0] = 2;
   EXPECT_FALSE(r1 == r2);
 
-  // The pitch of an axis-aligned helical joint is not compared; that of an unaligned one is.
+  // A joint's parameters count: the pitch of every helical kind, a mimic's scaling and offset.
   auto helical = [](const JointModel& j) {
     Model m;
     m.addJoint(0, j, SE3::Identity(), "h");
     return m;
   };
-  EXPECT_TRUE(helical(JointModelHX(0.1)) == helical(JointModelHX(0.2)));
+  EXPECT_TRUE(helical(JointModelHX(0.1)) == helical(JointModelHX(0.1)));
+  EXPECT_FALSE(helical(JointModelHX(0.1)) == helical(JointModelHX(0.2)));
   EXPECT_FALSE(helical(JointModelHelicalUnaligned(Vector3d::UnitX(), 0.1)) ==
                helical(JointModelHelicalUnaligned(Vector3d::UnitX(), 0.2)));
 
-  // Mimic joints compare their indexes only.
   auto mimicModel = [](double scaling, double offset) {
     Model m;
     m.addJoint(0, JointModelRX(), SE3::Identity(), "a");
     m.addJoint(1, JointModelMimic(JointModelRX(), m.joints[1], scaling, offset), SE3::Identity(), "m");
     return m;
   };
-  EXPECT_TRUE(mimicModel(1., 0.) == mimicModel(2., 0.5));
+  EXPECT_TRUE(mimicModel(2., 0.5) == mimicModel(2., 0.5));
+  EXPECT_FALSE(mimicModel(1., 0.5) == mimicModel(2., 0.5));
+  EXPECT_FALSE(mimicModel(2., 0.) == mimicModel(2., 0.5));
 }
 
 TEST(Model, CastRebuildsAnEqualModel) {

@@ -5,6 +5,7 @@ The expected placement and velocity of each kind are written here from the joint
 matrices by Rodrigues' formula, translations along the axis), independently of the library.
 """
 import pickle
+import sys
 
 import numpy as np
 import pytest
@@ -387,6 +388,48 @@ def test_extract_refers_to_the_held_joint():
     assert element == velkor.JointModelRX()
     with pytest.raises(TypeError):
         velkor.JointData()
+
+
+@pytest.mark.parametrize(
+    "owner",
+    [lambda: velkor.JointModel(velkor.JointModelRX()), lambda: velkor.JointModel(velkor.JointModelRX()).createData()],
+    ids=["JointModel", "JointData"],
+)
+def test_extract_holds_a_reference_to_its_owner(owner):
+    owner = owner()
+    before = sys.getrefcount(owner)
+    held = owner.extract()
+    assert sys.getrefcount(owner) == before + 1
+    del held
+    assert sys.getrefcount(owner) == before
+    held = owner.extract()
+    del owner
+    [np.ones(9) for _ in range(100)]  # reuse of freed memory would show in what `held` reads
+    assert held.shortname() in ("JointModelRX", "JointDataRX")
+    if held.shortname() == "JointDataRX":
+        assert np.array_equal(held.joint_q, [0.0])
+
+
+@pytest.mark.parametrize("cls", [velkor.JointDataPlanar, velkor.JointDataSphericalZYX])
+def test_stu_is_a_writable_view(cls):
+    data = cls()
+    stu = data.StU
+    assert stu.shape == (3, 3) and stu.flags.writeable
+    stu[0, 1] = 3.0
+    assert data.StU[0, 1] == 3.0
+    del data
+    assert stu[0, 1] == 3.0  # the array keeps its joint data alive
+    velkor.sharedMemory(False)
+    data = cls()
+    data.StU[0, 1] = 3.0
+    assert data.StU[0, 1] == 0.0
+
+
+def test_default_mimic_data_has_no_coordinate():
+    data = velkor.JointDataMimic()
+    assert data.joint_q.shape == (0,) and data.joint_v.shape == (0,) and data.S.shape == (6, 0)
+    assert str(data) == "JointDataMimic\n  Mimicking joint data: JointDataRX\n"
+    assert data.shortname() == "JointDataMimic" and data == velkor.JointDataMimic()
 
 
 def test_pickling(kind):

@@ -395,3 +395,22 @@ def test_copy_drops_instance_attributes(argument_error):
     assert not hasattr(m.copy(), "extra")
     with argument_error():
         m.__deepcopy__(None)
+
+
+def test_equality_compares_the_joints_parameters():
+    def single(joint):
+        model = Model()
+        model.addJoint(0, joint, SE3.Identity(), "j")
+        return model
+
+    def mimicking(scaling, offset):
+        model = single(velkor.JointModelRZ())
+        model.addJoint(1, velkor.JointModelMimic(model.joints[1], scaling, offset),
+                       SE3.Identity(), "m")
+        return model
+
+    assert single(velkor.JointModelHX(0.1)) == single(velkor.JointModelHX(0.1))
+    assert single(velkor.JointModelHX(0.1)) != single(velkor.JointModelHX(0.2))
+    assert mimicking(2.0, 0.5) == mimicking(2.0, 0.5)
+    assert mimicking(1.0, 0.5) != mimicking(2.0, 0.5)
+    assert mimicking(2.0, 0.0) != mimicking(2.0, 0.5)

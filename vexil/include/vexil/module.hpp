@@ -3,15 +3,19 @@
 //
 // Boost.Python 1.74 hands the interpreter the module even when the body raised, which Python 3.11 reports
 // as "initialization ... raised unreported exception" and the body's own error is lost. This entry returns
-// null with the body's error set instead, so the import fails with that error.
+// null with the body's error set instead, so the import fails with that error. Before the body runs, the
+// process-wide guards of vexil/type-guards.hpp are in place, so every class and enum of the body has them.
 
 #include <boost/python.hpp>
+
+#include "vexil/type-guards.hpp"
 
 #define VEXIL_PYTHON_MODULE(name, body)                                                                 \
   extern "C" BOOST_SYMBOL_EXPORT PyObject* PyInit_##name() {                                            \
     static PyMethodDef initial_methods[] = {{nullptr, nullptr, 0, nullptr}};                            \
     static PyModuleDef moduledef = {PyModuleDef_HEAD_INIT, #name, nullptr, -1, initial_methods,          \
                                     nullptr, nullptr, nullptr, nullptr};                                \
+    if (!vexil::guardRegisteredTypes()) return nullptr;                                                 \
     PyObject* module = boost::python::detail::init_module(moduledef, &body);                            \
     if (module != nullptr && PyErr_Occurred()) {                                                         \
       Py_DECREF(module);                                                                                 \

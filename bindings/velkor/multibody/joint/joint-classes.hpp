@@ -83,11 +83,9 @@ bp::object extractHeld(bp::object self) {
   bp::object result = boost::apply_visitor(
       [owned](auto& held) -> bp::object { return owned ? bp::object(bp::ptr(&held)) : bp::object(held); },
       generic.toVariant());
-  if (owned && result.ptr() != Py_None) {
-    PyObject* link = bp::objects::make_nurse_and_patient(result.ptr(), self.ptr());
-    if (!link) bp::throw_error_already_set();
-    Py_DECREF(link);
-  }
+  // The link that make_nurse_and_patient returns is what keeps `self` alive: it lives until `result` dies.
+  if (owned && result.ptr() != Py_None && !bp::objects::make_nurse_and_patient(result.ptr(), self.ptr()))
+    bp::throw_error_already_set();
   return result;
 }
 

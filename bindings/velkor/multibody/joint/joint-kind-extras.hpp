@@ -312,10 +312,13 @@ struct JointDataKindExtras<JointDataHelicalUnalignedTpl<double, 0>> {
   }
 };
 
-/// The 3x3 StU of the planar and ZYX-spherical data, a copy.
+/// The 3x3 StU of the planar and ZYX-spherical data: a writable view that keeps the object alive when the
+/// shared-memory switch is on and the object owns its value, else a copy.
 template <typename JD>
 struct StUDataExtras {
-  static Eigen::MatrixXd StU(const JD& self) { return self.StU; }
+  static bp::object StU(bp::back_reference<JD&> self) {
+    return ownedMemberToNumpy<Eigen::Matrix3d>(self, self.get().StU, true);
+  }
   template <class PyClass>
   static void visit(PyClass& cl) {
     cl.add_property("StU", &StU);

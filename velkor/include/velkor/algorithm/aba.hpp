@@ -63,7 +63,8 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& aba(
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType1>& v,
     const Eigen::MatrixBase<TangentVectorType2>& tau, const Convention convention = Convention::LOCAL) {
   if (convention == Convention::LOCAL) return abaLocalConvention(model, data, q, v, tau);
-  return abaWorldConvention(model, data, q, v, tau);
+  if (convention == Convention::WORLD) return abaWorldConvention(model, data, q, v, tau);
+  throw std::invalid_argument("Bad convention.");
 }
 /// Forward dynamics with external forces in the chosen convention (local by default).
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
@@ -75,7 +76,8 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& aba(
     const std::vector<ForceDerived, Eigen::aligned_allocator<ForceDerived>>& fext,
     const Convention convention = Convention::LOCAL) {
   if (convention == Convention::LOCAL) return abaLocalConventionWithExternalForces(model, data, q, v, tau, fext);
-  return abaWorldConventionWithExternalForces(model, data, q, v, tau, fext);
+  if (convention == Convention::WORLD) return abaWorldConventionWithExternalForces(model, data, q, v, tau, fext);
+  throw std::invalid_argument("Bad convention.");
 }
 
 }  // namespace velkor

@@ -35,6 +35,7 @@ template <typename S, int O, template <typename, int> class JC, typename Matrix6
 void jacobianAtPlacement(const ModelTpl<S, O, JC>& model, const DataTpl<S, O, JC>& data, const JointIndex joint_id,
                          const SE3Tpl<S, O>& oMf, const ReferenceFrame rf, const Eigen::MatrixBase<Matrix6xLike>& J_) {
   Matrix6xLike& J = const_cast<Matrix6xLike&>(J_.derived());
+  checkReferenceFrame(rf);
   VELKOR_CHECK_ARGUMENT_SIZE(J.cols(), model.nv, "The output Jacobian is not of right size");
   J.setZero();
   for (const JointIndex j : model.supports[joint_id]) {
@@ -119,6 +120,7 @@ void jacobianTimeVariationAtPlacement(const ModelTpl<S, O, JC>& model, const Dat
                                       const Eigen::MatrixBase<Matrix6xLike>& dJ_) {
   typedef Eigen::Matrix<S, 3, 1, O> Vector3;
   Matrix6xLike& dJ = const_cast<Matrix6xLike&>(dJ_.derived());
+  checkReferenceFrame(rf);
   VELKOR_CHECK_ARGUMENT_SIZE(dJ.cols(), model.nv, "The output Jacobian time variation is not of right size");
   dJ.setZero();
   const MotionTpl<S, O>& ov = data.ov[joint_id];

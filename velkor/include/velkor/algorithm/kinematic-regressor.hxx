@@ -16,6 +16,7 @@ void kinematicRegressorAtPlacement(const ModelTpl<S, O, JC>& model, const DataTp
                                    const JointIndex joint_id, const SE3Tpl<S, O>& oMf, const ReferenceFrame rf,
                                    const Eigen::MatrixBase<Matrix6xLike>& R_) {
   Matrix6xLike& R = const_cast<Matrix6xLike&>(R_.derived());
+  checkReferenceFrame(rf);
   VELKOR_CHECK_ARGUMENT_SIZE(R.rows(), 6, "The kinematic regressor does not have 6 rows");
   VELKOR_CHECK_ARGUMENT_SIZE(R.cols(), 6 * (model.njoints - 1),
                              "The kinematic regressor does not have 6 * (model.njoints - 1) columns");

@@ -28,6 +28,7 @@ MotionTpl<S, O> jointSubspaceTimes(const JointModelTpl<S, O, JC>& jmodel, const 
 template <typename S, int O>
 MotionTpl<S, O> motionInFrame(const SE3Tpl<S, O>& oMi, const SE3Tpl<S, O>& iMf, const MotionTpl<S, O>& m,
                               const ReferenceFrame rf) {
+  checkReferenceFrame(rf);
   switch (rf) {
     case WORLD:
       return oMi.act(m);

@@ -10,7 +10,7 @@
 namespace velkor {
 
 /// Kind of a frame, as bit flags so that look-ups can select several kinds at once (31 selects all).
-enum FrameType {
+enum FrameType : int {
   OP_FRAME = 0x1,     ///< operational frame, set by the user
   JOINT = 0x2,        ///< the frame of a moving joint
   FIXED_JOINT = 0x4,  ///< the frame of a joint that was locked (or of the universe)

@@ -489,42 +489,6 @@ inline bool sameDense(const V& a, const V& b) {
   return a.size() == b.size() && (a.array() == b.array()).all();
 }
 
-/// Joint equality as models compare their joints: the four indexes, the kind, then the kind's parameters,
-/// except that the pitch of the axis-aligned helical kinds and the wrapped joint, scaling and offset of a
-/// mimic joint are left out; composite joints compare their children the same way.
-template <typename S, int O, template <typename, int> class JC>
-bool sameModelJoint(const JointModelTpl<S, O, JC>& a, const JointModelTpl<S, O, JC>& b);
-
-template <typename S, int O, template <typename, int> class JC>
-struct SameModelJointVisitor : boost::static_visitor<bool> {
-  explicit SameModelJointVisitor(const JointModelTpl<S, O, JC>& other_) : other(other_) {}
-  template <typename JM>
-  bool operator()(const JM& a) const {
-    return a == *boost::get<JM>(&other.toVariant());
-  }
-  template <int axis>
-  bool operator()(const JointModelHelicalTpl<S, O, axis>&) const {
-    return true;
-  }
-  bool operator()(const JointModelMimicTpl<S, O, JC>&) const { return true; }
-  bool operator()(const JointModelCompositeTpl<S, O, JC>& a) const {
-    const JointModelCompositeTpl<S, O, JC>& b = *boost::get<JointModelCompositeTpl<S, O, JC>>(&other.toVariant());
-    if (a.m_nq != b.m_nq || a.m_nv != b.m_nv || a.m_nvExtended != b.m_nvExtended || a.m_idx_q != b.m_idx_q ||
-        a.m_idx_v != b.m_idx_v || a.m_idx_vExtended != b.m_idx_vExtended || a.m_nqs != b.m_nqs ||
-        a.m_nvs != b.m_nvs || a.m_nvExtendeds != b.m_nvExtendeds || a.joints.size() != b.joints.size())
-      return false;
-    for (std::size_t k = 0; k < a.joints.size(); ++k)
-      if (!sameModelJoint(a.joints[k], b.joints[k])) return false;
-    return a.jointPlacements == b.jointPlacements && a.njoints == b.njoints;
-  }
-  const JointModelTpl<S, O, JC>& other;
-};
-
-template <typename S, int O, template <typename, int> class JC>
-bool sameModelJoint(const JointModelTpl<S, O, JC>& a, const JointModelTpl<S, O, JC>& b) {
-  if (!a.hasSameIndexes(b) || a.which() != b.which()) return false;
-  return boost::apply_visitor(SameModelJointVisitor<S, O, JC>(b), a.toVariant());
-}
 }  // namespace internal
 
 template <typename S, int O, template <typename, int> class JC>
@@ -560,8 +524,9 @@ bool ModelTpl<S, O, JC>::operator==(const ModelTpl& other) const {
   for (std::size_t i = 1; i < n; ++i)
     if (!(inertias[i] == other.inertias[i]) || !(jointPlacements[i] == other.jointPlacements[i])) return false;
   if (joints.size() != other.joints.size()) return false;
+  // The joints' own equality: indexes, kind and every parameter (a helical pitch, a mimic's scaling).
   for (std::size_t i = 0; i < joints.size(); ++i)
-    if (!internal::sameModelJoint(joints[i], other.joints[i])) return false;
+    if (!(joints[i] == other.joints[i])) return false;
   return frames == other.frames;
 }
 
@@ -580,7 +545,8 @@ ModelTpl<NewScalar, O, JC> ModelTpl<S, O, JC>::cast() const {
       throw std::invalid_argument("Mimic joint index is lower than its directing joint. Should never happen");
     rebuilt.i_id = mimic->id();
     rebuilt.i_vExtended = mimic->idx_vExtended();
-    rebuilt.jmodel.setIndexes(mimic->jmodel.id(), 0, 0, mimic->idx_vExtended());
+    // The wrapped joint keeps the indexes of the mimicked joint, as the mimic's constructor gave them.
+    rebuilt.jmodel.setIndexes(mimic->jmodel.id(), 0, 0, mimic->jmodel.idx_vExtended());
     rebuilt.i_q = mimic->idx_q();
     rebuilt.i_v = mimic->idx_v();
     res.joints[i] = JointModel(rebuilt);

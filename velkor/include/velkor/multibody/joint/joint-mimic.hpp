@@ -116,7 +116,7 @@ struct JointDataMimicTpl {
   VectorXs m_v_transform;
   Constraint_t S;
 
-  /// Wraps the data of a fresh revolute joint about x with scaling 1.
+  /// Wraps the data of a fresh revolute joint about x; empty segments, a subspace without column, scaling 0.
   JointDataMimicTpl();
   /// Wraps a copy of `jdata_` (refused unless of a mimicable kind) with the given scaling and sizes.
   JointDataMimicTpl(const JointData& jdata_, const Scalar& scaling, int nq, int nv);

@@ -33,8 +33,10 @@ void JointModelMimicTpl<Sc, O, JC>::setIndexes(JointIndex id, int, int, int vExt
 }
 
 template <typename Sc, int O, template <typename, int> class JC>
-JointDataMimicTpl<Sc, O, JC>::JointDataMimicTpl()
-    : JointDataMimicTpl(JointData(), Sc(1), 1, 1) {}
+JointDataMimicTpl<Sc, O, JC>::JointDataMimicTpl() : jdata(), S() {
+  // No mimicked joint yet: no coordinate, a subspace without column, scaling 0.
+  S.scaling() = Sc(0);
+}
 
 template <typename Sc, int O, template <typename, int> class JC>
 JointDataMimicTpl<Sc, O, JC>::JointDataMimicTpl(const JointData& jdata_, const Sc& scaling, int nq, int nv)
