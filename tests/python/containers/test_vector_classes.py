@@ -147,6 +147,10 @@ def test_iteration(kind):
     next(it)
     del v[1:]
     assert list(it) == []
+    # Called unbound on something that is not a sequence: a TypeError, not an internal error.
+    for other in (None, -1, 2.5):
+        with pytest.raises(TypeError, match="object is not iterable"):
+            type(v).__iter__(other)
 
 
 def test_tolist(kind):
