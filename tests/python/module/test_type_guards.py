@@ -68,7 +68,7 @@ def test_a_refused_self_is_left_as_it_was():
 @pytest.mark.parametrize("name", sorted({"ReferenceFrame", "KinematicLevel", "Convention", "ArgumentPosition",
                                          "FrameType"} | set(ENUMS)))
 def test_enums_refuse_values_outside_a_c_int(name):
-    enum = getattr(velkor, name)
+    enum = ENUMS[name] if name in ENUMS else getattr(velkor, name)
     for value in (2**31, -(2**31) - 1, 2**62, 2**200):
         with pytest.raises(OverflowError):
             enum(value)

@@ -285,11 +285,6 @@ void forEachMotionPartial(const ModelTpl<Scalar, Options, JointCollectionTpl>& m
   }
 }
 
-inline void checkReferenceFrame(const ReferenceFrame rf) {
-  if (rf != WORLD && rf != LOCAL && rf != LOCAL_WORLD_ALIGNED)
-    throw std::invalid_argument("The reference frame is not one of WORLD, LOCAL and LOCAL_WORLD_ALIGNED.");
-}
-
 /// Checks that an output has nv columns.
 template <typename Out>
 inline void prepareOutput(Out& out, const int nv) {
