@@ -114,3 +114,15 @@ def test_hull_support_is_absent():
     pts.append(np.zeros(3))
     with pytest.raises(RuntimeError, match="no convex-hull support"):
         col.ConvexBase.convexHull(pts, True, None)
+
+
+def test_views_survive_a_load_that_replaces_the_lists(tetra):
+    pts = tetra.points()
+    p0 = tetra.point(0)
+    bigger = make_convex(TETRA_POINTS + [(1, 1, 1)], TETRA_FACES)
+    tetra.loadFromString(bigger.saveToString())
+    assert tetra.num_points == 5
+    gc.collect()
+    assert pts.shape == (4, 3) and pts.tolist()[1] == [1, 0, 0] and p0.tolist() == [0, 0, 0]
+    assert tetra.points().tolist()[4] == [1, 1, 1]
+    assert tetra.neighbors(0) == [1, 2, 3] and tetra.neighbors(4) == []
