@@ -19,6 +19,10 @@ void exposeCollisionGeometry();
 void exposeShapes();
 void exposeConvexClasses();
 void exposeMemoryFootprint();
+void exposeBVHModelBase();
+void exposeBVHModels();
+void exposeHeightFields();
+void exposeCollisionObject();
 
 }  // namespace python
 }  // namespace ostrel

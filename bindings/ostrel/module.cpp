@@ -19,7 +19,8 @@ void initCollisionModule() {
   exposeCollisionVersion();
   exposeCollisionMath();
   exposeCollisionGeometries();
-  // Areas that are not built yet, in their order: exposeCollisionObject,
+  exposeCollisionObject();
+  // Areas that are not built yet, in their order:
   // exposeMeshLoader, exposeCollisionQueries, exposeContactPatches, exposeDistanceQueries, exposeGJK,
   // exposeOcTree, exposeBroadPhase.
 }
