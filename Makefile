@@ -52,6 +52,7 @@ bench: build
 	$(PYTHON) benchmarks/python/bench_centroidal.py
 	$(BUILD_DIR)/bin/bench-collision-geometry
 	$(BUILD_DIR)/bin/bench-mesh-loading
+	$(BUILD_DIR)/bin/bench-bvh
 
 install: build
 	cmake --install $(BUILD_DIR)

@@ -23,6 +23,7 @@ void exposeBVHModelBase();
 void exposeBVHModels();
 void exposeHeightFields();
 void exposeCollisionObject();
+void exposeMeshLoader();
 
 }  // namespace python
 }  // namespace ostrel

@@ -20,8 +20,9 @@ void initCollisionModule() {
   exposeCollisionMath();
   exposeCollisionGeometries();
   exposeCollisionObject();
+  exposeMeshLoader();
   // Areas that are not built yet, in their order:
-  // exposeMeshLoader, exposeCollisionQueries, exposeContactPatches, exposeDistanceQueries, exposeGJK,
+  // exposeCollisionQueries, exposeContactPatches, exposeDistanceQueries, exposeGJK,
   // exposeOcTree, exposeBroadPhase.
 }
 
