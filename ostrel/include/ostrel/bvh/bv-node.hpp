@@ -2,6 +2,7 @@
 // Nodes of a bounding-volume hierarchy, and fitting a bounding volume of any kind to points.
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "ostrel/bv/aabb.hpp"
@@ -47,16 +48,15 @@ inline void fitVolume(AABB& bv, const std::vector<Vec3s>& points) {
   for (const Vec3s& p : points) bv += p;
 }
 
-/// A volume holding two others; volumes that cannot merge exactly are fitted to the points instead.
+/// Whether `a + b` gives a volume holding both (so a parent can be refitted from its children alone);
+/// other kinds are refitted to the points below the node.
 template <typename BV>
-void mergeVolumes(BV& bv, const BV&, const BV&, const std::vector<Vec3s>& points) {
-  fitVolume(bv, points);
-}
-inline void mergeVolumes(AABB& bv, const AABB& a, const AABB& b, const std::vector<Vec3s>&) { bv = a + b; }
-template <int N>
-void mergeVolumes(KDOP<N>& bv, const KDOP<N>& a, const KDOP<N>& b, const std::vector<Vec3s>&) {
-  bv = a + b;
-}
+struct MergesVolumes : std::false_type {};
+template <> struct MergesVolumes<AABB> : std::true_type {};
+template <> struct MergesVolumes<OBB> : std::true_type {};
+template <> struct MergesVolumes<RSS> : std::true_type {};
+template <> struct MergesVolumes<OBBRSS> : std::true_type {};
+template <int N> struct MergesVolumes<KDOP<N>> : std::true_type {};
 
 /// The node type of each volume kind.
 template <typename BV>

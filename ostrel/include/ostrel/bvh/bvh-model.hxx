@@ -161,14 +161,18 @@ void BVHModel<BV>::refitTree(bool bottomup) {
   std::vector<Vec3s> points;
   Nodes& nodes = *bvs;
   if (bottomup) {
-    // Children come after their parent: a reverse sweep sees both children before the parent.
+    // Children come after their parent: a reverse sweep sees both children before the parent, which is
+    // then the union of their volumes where the volume kind can merge.
     for (unsigned int i = num_bvs; i-- > 0;) {
       Node& node = nodes[i];
+      if constexpr (MergesVolumes<BV>::value) {
+        if (!node.isLeaf()) {
+          node.bv = nodes[node.leftChild()].bv + nodes[node.rightChild()].bv;
+          continue;
+        }
+      }
       gatherPoints(unsigned(node.first_primitive), unsigned(node.first_primitive + node.num_primitives), points);
-      if (node.isLeaf())
-        fitVolume(node.bv, points);
-      else
-        mergeVolumes(node.bv, nodes[node.leftChild()].bv, nodes[node.rightChild()].bv, points);
+      fitVolume(node.bv, points);
     }
   } else {
     for (unsigned int i = 0; i < num_bvs; ++i) {
