@@ -10,6 +10,7 @@
 
 #include "ostrel/bvh/bvh-model.hpp"
 #include "ostrel/mesh/load-mesh.hpp"
+#include "ostrel/mesh/mesh-loader.hpp"
 #include "ostrel/serialization/archive.hpp"
 #include "ostrel/serialization/bvh-model.hpp"
 
@@ -221,4 +222,16 @@ TEST(BVHModel, ArchivesRoundTripAndRefuseInconsistentNodes) {
   }
   BVHModel<OBBRSS> target(model);
   EXPECT_THROW(target.setNodes(std::make_shared<Nodes>(*model.nodes()), model.getNumBVs() - 2), std::invalid_argument);
+}
+
+TEST(MeshLoader, CachedLoaderReusesModelsUntilTheFileChanges) {
+  const std::string path = std::string(::testing::TempDir()) + "cached-tetra.obj";
+  std::ofstream(path) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n";
+  CachedMeshLoader loader(BV_OBB);
+  const auto first = loader.load(path);
+  EXPECT_EQ(loader.load(path), first);
+  EXPECT_NE(loader.load(path, Vec3s(2, 2, 2)), first);
+  EXPECT_NE(MeshLoader(BV_OBB).load(path), first);
+  EXPECT_EQ(first->getNodeType(), BV_OBB);
+  EXPECT_THROW(MeshLoader(GEOM_BOX).load(path), std::invalid_argument);
 }
