@@ -18,8 +18,8 @@ const char* const kDeprecated =
 // Views of vertices are tied to the vertex list itself: the model copies a list that someone else holds
 // before it changes it, so a view never sees its storage move or go.
 bp::object vertex(const BVHModelBase& self, unsigned int index) {
-  if (index >= self.num_vertices) throw std::out_of_range("index is out of range");
-  self.checkGeometry();
+  if (index >= self.num_vertices || !self.vertices || index >= self.vertices->size())
+    throw std::out_of_range("index is out of range");
   return listBlockToNumpy<Vec3s>(self.vertices, (*self.vertices)[index]);
 }
 
@@ -31,14 +31,15 @@ bp::object vertexDeprecated(const BVHModelBase& self, unsigned int index) {
 bp::object allVertices(const BVHModelBase& self) {
   if (self.num_vertices == 0)
     return vexil::NumpyType::make(vexil::newArrayFromMatrix<vexil::MatrixX3d>(vexil::MatrixX3d(0, 3)));
-  self.checkGeometry();
+  if (!self.vertices || self.vertices->size() < self.num_vertices)
+    throw std::logic_error("BVH model: fewer vertices stored than counted.");
   return listBlockToNumpy<vexil::MatrixX3d>(
       self.vertices, Eigen::Map<vexil::MatrixX3d>(self.vertices->front().data(), self.num_vertices, 3));
 }
 
 Triangle triangle(const BVHModelBase& self, unsigned int index) {
-  if (index >= self.num_tris) throw std::out_of_range("index is out of range");
-  self.checkGeometry();
+  if (index >= self.num_tris || !self.tri_indices || index >= self.tri_indices->size())
+    throw std::out_of_range("index is out of range");
   return (*self.tri_indices)[index];
 }
 
