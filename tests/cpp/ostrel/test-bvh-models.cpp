@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <boost/asio/streambuf.hpp>
 #include <random>
 #include <sstream>
 
@@ -234,4 +235,49 @@ TEST(MeshLoader, CachedLoaderReusesModelsUntilTheFileChanges) {
   EXPECT_NE(MeshLoader(BV_OBB).load(path), first);
   EXPECT_EQ(first->getNodeType(), BV_OBB);
   EXPECT_THROW(MeshLoader(GEOM_BOX).load(path), std::invalid_argument);
+}
+
+namespace {
+
+/// Loads every cut and every single-byte change of `archive` into a copy of `reference`: a cut is always
+/// refused, a change is refused (target unchanged) or loads an object that `consistent` accepts.
+template <typename T, typename Check>
+void everyCutAndByteChange(const T& source, const T& reference, Check consistent) {
+  boost::asio::streambuf buffer;
+  serialization::saveToBuffer(source, buffer);
+  const std::string bytes(static_cast<const char*>(buffer.data().data()), buffer.size());
+  auto load = [&](const std::string& archive) {
+    boost::asio::streambuf in;
+    std::ostream(&in).write(archive.data(), static_cast<std::streamsize>(archive.size()));
+    T target = reference;
+    try {
+      serialization::loadFromBuffer(target, in);
+    } catch (const std::exception&) {
+      EXPECT_TRUE(target == reference);
+      return false;
+    }
+    consistent(target);
+    return true;
+  };
+  for (std::size_t cut = 0; cut < bytes.size(); cut += 1 + cut / 64) EXPECT_FALSE(load(bytes.substr(0, cut))) << cut;
+  for (std::size_t k = 0; k < bytes.size(); ++k)
+    for (const char value : {'\xff', '\x7f', '\x00'}) {
+      std::string changed = bytes;
+      changed[k] = value;
+      load(changed);
+    }
+}
+
+}  // namespace
+
+TEST(BVHModel, EveryCutAndEveryByteChangeOfABinaryArchiveIsSafe) {
+  const Mesh mesh = randomMesh(5, 3, 11);
+  BVHModel<OBB> model, reference;
+  model.beginModel();
+  model.addSubModel(mesh.vertices, mesh.triangles);
+  model.endModel();
+  everyCutAndByteChange(model, reference, [](BVHModel<OBB>& loaded) {
+    EXPECT_NO_THROW(loaded.checkGeometry());
+    if (loaded.nodes()) EXPECT_NO_THROW(loaded.setNodes(loaded.nodes(), loaded.getNumBVs()));
+  });
 }

@@ -2,6 +2,7 @@
 // heights; archives round trip; inconsistent height fields from archives are refused.
 #include <gtest/gtest.h>
 
+#include <boost/asio/streambuf.hpp>
 #include <random>
 
 #include "ostrel/hfield/height-field.hpp"
@@ -94,4 +95,31 @@ TEST(HeightField, InconsistentArchivesAreRefusedAndLeaveTheTarget) {
     EXPECT_THROW(serialization::loadFromString(target, text), std::invalid_argument) << c.name;
     EXPECT_TRUE(target == source) << c.name;
   }
+}
+
+TEST(HeightField, EveryCutAndEveryByteChangeOfABinaryArchiveIsSafe) {
+  const HeightField<AABB> source(2., 3., MatrixXs::Random(3, 3), 0.), reference;
+  boost::asio::streambuf buffer;
+  serialization::saveToBuffer(source, buffer);
+  const std::string bytes(static_cast<const char*>(buffer.data().data()), buffer.size());
+  auto load = [&](const std::string& archive) {
+    boost::asio::streambuf in;
+    std::ostream(&in).write(archive.data(), static_cast<std::streamsize>(archive.size()));
+    HeightField<AABB> target = reference;
+    try {
+      serialization::loadFromBuffer(target, in);
+    } catch (const std::exception&) {
+      EXPECT_TRUE(target == reference);
+      return false;
+    }
+    EXPECT_NO_THROW(target.checkConsistency());
+    return true;
+  };
+  for (std::size_t cut = 0; cut < bytes.size(); cut += 1 + cut / 64) EXPECT_FALSE(load(bytes.substr(0, cut))) << cut;
+  for (std::size_t k = 0; k < bytes.size(); ++k)
+    for (const char value : {'\xff', '\x7f', '\x00'}) {
+      std::string changed = bytes;
+      changed[k] = value;
+      load(changed);
+    }
 }

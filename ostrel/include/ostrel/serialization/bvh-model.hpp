@@ -1,7 +1,10 @@
 #pragma once
 // Archive layouts of BVH models.
-//  BVHModelBase: "base" (CollisionGeometry), "num_vertices", "vertices" (shared list), "num_tris",
-//                "tri_indices" (shared list), "build_state" (int), "prev_vertices" (shared list).
+//  BVHModelBase: "base" (CollisionGeometry), "num_vertices", "vertices", "num_tris", "tri_indices",
+//                "build_state" (int), "prev_vertices". Each list is written by value after a flag
+//                ("has_vertices", "has_tri_indices"; "prev_vertices_kind": 0 none, 1 the vertex list
+//                itself, 2 a list of its own), never through the archive library's pointer tracking,
+//                whose loader trusts the class and object identifiers it reads.
 //  BVHModel<BV>: "base" (BVHModelBase), "with_bvs", then when true "num_bvs" and "bvs", the nodes' bytes
 //                (one signed byte per number in text, one "item" per byte in XML, one block in binary).
 // A triangle mesh is saved only once built. A load checks every count against what the archive still
@@ -14,7 +17,6 @@
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/export.hpp>
 #include <boost/serialization/nvp.hpp>
-#include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/split_free.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -41,6 +43,49 @@ struct BVHModelAccessor {
 };
 }  // namespace internal
 
+}  // namespace serialization
+}  // namespace boost
+
+namespace ostrel {
+namespace serialization {
+namespace internal {
+
+/// A list held by shared pointer: a flag, then (when present) the list by value.
+template <class Archive, typename List>
+void saveList(Archive& ar, const char* flag_name, const char* name, const std::shared_ptr<List>& list) {
+  const bool present = static_cast<bool>(list);
+  ar << boost::serialization::make_nvp(flag_name, present);
+  if (present) ar << boost::serialization::make_nvp(name, *list);
+}
+
+/// Reads into a new list of the model's own (the count is checked against the archive before sizing).
+/// A flag written as a bool, read as its byte: only 0 and 1 are accepted.
+template <class Archive>
+bool loadFlag(Archive& ar, const char* name) {
+  unsigned char value = 0;
+  ar >> boost::serialization::make_nvp(name, value);
+  if (value > 1) throw std::invalid_argument(std::string("BVH model: the archive's flag ") + name + " is neither 0 nor 1.");
+  return value == 1;
+}
+
+template <class Archive, typename List>
+void loadList(Archive& ar, const char* flag_name, const char* name, std::shared_ptr<List>& list) {
+  if (!loadFlag(ar, flag_name)) {
+    list.reset();
+    return;
+  }
+  std::shared_ptr<List> loaded = std::make_shared<List>();
+  ar >> boost::serialization::make_nvp(name, *loaded);
+  list = std::move(loaded);
+}
+
+}  // namespace internal
+}  // namespace serialization
+}  // namespace ostrel
+
+namespace boost {
+namespace serialization {
+
 template <class Archive>
 void save(Archive& ar, const ostrel::BVHModelBase& model, const unsigned int) {
   if (model.build_state != ostrel::BVH_BUILD_STATE_PROCESSED && model.build_state != ostrel::BVH_BUILD_STATE_UPDATED &&
@@ -56,31 +101,46 @@ void save(Archive& ar, const ostrel::BVHModelBase& model, const unsigned int) {
     throw std::invalid_argument(ss.str());
   }
   model.checkGeometry();
+  namespace i = ostrel::serialization::internal;
   ar << make_nvp("base", base_object<ostrel::CollisionGeometry>(model));
   ar << make_nvp("num_vertices", model.num_vertices);
-  ar << make_nvp("vertices", model.vertices);
+  i::saveList(ar, "has_vertices", "vertices", model.vertices);
   ar << make_nvp("num_tris", model.num_tris);
-  ar << make_nvp("tri_indices", model.tri_indices);
+  i::saveList(ar, "has_tri_indices", "tri_indices", model.tri_indices);
   const int build_state = static_cast<int>(model.build_state);
   ar << BOOST_SERIALIZATION_NVP(build_state);
-  ar << make_nvp("prev_vertices", model.prev_vertices);
+  const int prev_vertices_kind = !model.prev_vertices ? 0 : model.prev_vertices == model.vertices ? 1 : 2;
+  ar << BOOST_SERIALIZATION_NVP(prev_vertices_kind);
+  if (prev_vertices_kind == 2) ar << make_nvp("prev_vertices", *model.prev_vertices);
 }
 
 template <class Archive>
 void load(Archive& ar, ostrel::BVHModelBase& model, const unsigned int version) {
   ostrel::serialization::checkClassVersion<Archive, ostrel::BVHModelBase>(version);
+  namespace i = ostrel::serialization::internal;
   ar >> make_nvp("base", base_object<ostrel::CollisionGeometry>(model));
   ar >> make_nvp("num_vertices", model.num_vertices);
-  ar >> make_nvp("vertices", model.vertices);
+  i::loadList(ar, "has_vertices", "vertices", model.vertices);
   ar >> make_nvp("num_tris", model.num_tris);
-  ar >> make_nvp("tri_indices", model.tri_indices);
+  i::loadList(ar, "has_tri_indices", "tri_indices", model.tri_indices);
   int build_state = 0;
   ar >> BOOST_SERIALIZATION_NVP(build_state);
   if (build_state < ostrel::BVH_BUILD_STATE_EMPTY || build_state > ostrel::BVH_BUILD_STATE_REPLACE_BEGUN)
     throw std::invalid_argument("BVH model: the archive holds an unknown build state " +
                                 std::to_string(build_state) + ".");
   model.build_state = static_cast<ostrel::BVHBuildState>(build_state);
-  ar >> make_nvp("prev_vertices", model.prev_vertices);
+  int prev_vertices_kind = 0;
+  ar >> BOOST_SERIALIZATION_NVP(prev_vertices_kind);
+  if (prev_vertices_kind == 0) {
+    model.prev_vertices.reset();
+  } else if (prev_vertices_kind == 1) {
+    model.prev_vertices = model.vertices;
+  } else if (prev_vertices_kind == 2) {
+    model.prev_vertices = std::make_shared<ostrel::BVHModelBase::Vertices>();
+    ar >> make_nvp("prev_vertices", *model.prev_vertices);
+  } else {
+    throw std::invalid_argument("BVH model: the archive holds an unknown kind of previous vertices.");
+  }
   model.checkGeometry();
 }
 
@@ -111,9 +171,7 @@ void load(Archive& ar, ostrel::BVHModel<BV>& model, const unsigned int version) 
   typedef typename ostrel::BVHModel<BV>::Nodes Nodes;
   ostrel::serialization::checkClassVersion<Archive, ostrel::BVHModel<BV>>(version);
   ar >> make_nvp("base", base_object<ostrel::BVHModelBase>(model));
-  bool with_bvs = false;
-  ar >> BOOST_SERIALIZATION_NVP(with_bvs);
-  if (!with_bvs) {
+  if (!ostrel::serialization::internal::loadFlag(ar, "with_bvs")) {
     model.setNodes(nullptr, 0);
     return;
   }
