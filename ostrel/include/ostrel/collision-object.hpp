@@ -33,12 +33,18 @@ class CollisionObject {
   OBJECT_TYPE getObjectType() const { return geometry_->getObjectType(); }
   NODE_TYPE getNodeType() const { return geometry_->getNodeType(); }
 
-  /// World box of the geometry's local box under the placement.
+  /// World box of the geometry's local box under the placement; an empty local box gives an empty box.
+  /// Halves are taken before differences so that unbounded boxes (largest finite corners) do not overflow.
   void computeAABB() {
     const AABB& local = geometry_->aabb_local;
-    const Vec3s center = tf_.getRotation() * ((local.min_ + local.max_) / 2) + tf_.getTranslation();
-    const Vec3s half = tf_.getRotation().cwiseAbs() * ((local.max_ - local.min_) / 2);
-    aabb_ = AABB(center - half, center + half);
+    if ((local.min_.array() > local.max_.array()).any()) {
+      aabb_ = AABB();
+      return;
+    }
+    const Vec3s center = tf_.getRotation() * (local.min_ / 2 + local.max_ / 2) + tf_.getTranslation();
+    const Vec3s half = tf_.getRotation().cwiseAbs() * (local.max_ / 2 - local.min_ / 2);
+    aabb_.min_ = center - half;
+    aabb_.max_ = center + half;
   }
   const AABB& getAABB() const { return aabb_; }
   AABB& getAABB() { return aabb_; }

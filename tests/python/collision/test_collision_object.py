@@ -34,6 +34,15 @@ def test_world_box_holds_the_placed_geometry():
     assert obj.isIdentityTransform()
 
 
+def test_unbounded_and_empty_geometries():
+    plane = col.CollisionObject(col.Plane(np.array([0.0, 0, 1]), 0.5), rotation_z(0.3), np.ones(3))
+    box = plane.getAABB()
+    assert not np.isnan(box.min_).any() and not np.isnan(box.max_).any()
+    assert box.min_[2] == box.max_[2] == pytest.approx(1.5) and box.max_[0] > 1e300
+    empty = col.CollisionObject(col.Convex()).getAABB()
+    assert (empty.min_ > empty.max_).all() and not empty.contain(np.zeros(3))
+
+
 def test_arguments():
     with pytest.raises(TypeError):
         col.CollisionObject(col.Sphere(1.0), compute_local_aabb=True)
