@@ -54,6 +54,7 @@ bench: build
 	$(BUILD_DIR)/bin/bench-mesh-loading
 	$(BUILD_DIR)/bin/bench-derivatives
 	$(PYTHON) benchmarks/python/bench_derivatives.py
+	$(BUILD_DIR)/bin/bench-bvh
 
 install: build
 	cmake --install $(BUILD_DIR)

@@ -19,6 +19,11 @@ void exposeCollisionGeometry();
 void exposeShapes();
 void exposeConvexClasses();
 void exposeMemoryFootprint();
+void exposeBVHModelBase();
+void exposeBVHModels();
+void exposeHeightFields();
+void exposeCollisionObject();
+void exposeMeshLoader();
 
 }  // namespace python
 }  // namespace ostrel

@@ -19,8 +19,10 @@ void initCollisionModule() {
   exposeCollisionVersion();
   exposeCollisionMath();
   exposeCollisionGeometries();
-  // Areas that are not built yet, in their order: exposeCollisionObject,
-  // exposeMeshLoader, exposeCollisionQueries, exposeContactPatches, exposeDistanceQueries, exposeGJK,
+  exposeCollisionObject();
+  exposeMeshLoader();
+  // Areas that are not built yet, in their order:
+  // exposeCollisionQueries, exposeContactPatches, exposeDistanceQueries, exposeGJK,
   // exposeOcTree, exposeBroadPhase.
 }
 

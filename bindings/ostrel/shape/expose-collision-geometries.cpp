@@ -9,7 +9,8 @@ void exposeCollisionGeometries() {
   exposeAABB();  // with translate and rotate
   exposeCollisionGeometry();
   exposeShapes();
-  // The BVH model and height-field classes take their places here when they are built.
+  exposeBVHModels();  // BVHModelBase, BVHModelOBB, BVHModelOBBRSS
+  exposeHeightFields();
   exposeMemoryFootprint();
 }
 

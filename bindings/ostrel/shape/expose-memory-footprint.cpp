@@ -1,8 +1,9 @@
-// computeMemoryFootprint: the size of a primitive shape object.
+// computeMemoryFootprint: the size of a primitive shape object, or the storage a BVH model counts.
 #include <boost/python.hpp>
 #include <cstdint>
 
 #include "bindings/ostrel/fwd.hpp"
+#include "ostrel/bvh/bvh-model.hpp"
 #include "ostrel/shape/geometric-shapes.hpp"
 
 namespace bp = boost::python;
@@ -16,6 +17,12 @@ template <typename T>
 std::uint64_t footprint(const T&) {
   return sizeof(T);
 }
+
+/// What the model counts for its own storage (never negative).
+template <typename BV>
+std::uint64_t modelFootprint(const BVHModel<BV>& model) {
+  return static_cast<std::uint64_t>(model.memUsage(false));
+}
 }  // namespace
 
 void exposeMemoryFootprint() {
@@ -28,6 +35,9 @@ void exposeMemoryFootprint() {
   bp::def("computeMemoryFootprint", &footprint<Plane>, "");
   bp::def("computeMemoryFootprint", &footprint<Halfspace>, "");
   bp::def("computeMemoryFootprint", &footprint<TriangleP>, "");
+  bp::def("computeMemoryFootprint", &modelFootprint<OBB>, "");
+  bp::def("computeMemoryFootprint", &modelFootprint<RSS>, "");
+  bp::def("computeMemoryFootprint", &modelFootprint<OBBRSS>, "");
 }
 
 }  // namespace python

@@ -69,5 +69,55 @@ def _same_shape(a, b):
             == (b.cost_density, b.threshold_occupied, b.threshold_free))
 
 
+def random_mesh(cls, num_vertices=30, num_tris=40, seed=0):
+    rng = np.random.default_rng(seed)
+    model = cls()
+    model.beginModel(num_tris, num_vertices)
+    model.addVertices(rng.normal(size=(num_vertices, 3)))
+    model.addTriangles(rng.integers(0, num_vertices, size=(num_tris, 3)))
+    assert model.endModel() == 0
+    return model
+
+
+def _geometry_factory(make):
+    def build():
+        geometry = make()
+        geometry.cost_density = 0.25
+        geometry.threshold_occupied = 0.75
+        geometry.threshold_free = -1.0
+        return geometry
+
+    return build
+
+
+def _same_geometry(a, b):
+    return (a == b and a.aabb_radius == b.aabb_radius and np.array_equal(a.aabb_center, b.aabb_center)
+            and _same_aabb(a.aabb_local, b.aabb_local)
+            and (a.cost_density, a.threshold_occupied, a.threshold_free)
+            == (b.cost_density, b.threshold_occupied, b.threshold_free))
+
+
+def _same_height_field(a, b):
+    return (_same_geometry(a, b) and np.array_equal(a.getHeights(), b.getHeights())
+            and np.array_equal(a.getXGrid(), b.getXGrid()) and np.array_equal(a.getYGrid(), b.getYGrid())
+            and (a.getXDim(), a.getYDim(), a.getMinHeight(), a.getMaxHeight())
+            == (b.getXDim(), b.getYDim(), b.getMinHeight(), b.getMaxHeight()))
+
+
+HEIGHTS = np.arange(20.0).reshape(4, 5) % 7 - 2.5
+
+GEOMETRIES = {
+    "BVHModelOBB": (lambda: random_mesh(coal.BVHModelOBB), _same_geometry),
+    "BVHModelOBBRSS": (lambda: random_mesh(coal.BVHModelOBBRSS), _same_geometry),
+    "HeightFieldOBBRSS": (lambda: coal.HeightFieldOBBRSS(2.0, 3.0, HEIGHTS, -3.0), _same_height_field),
+    "HeightFieldAABB": (lambda: coal.HeightFieldAABB(2.0, 3.0, HEIGHTS, -3.0), _same_height_field),
+}
+
+# The native class each Python class wraps, as the archive errors name it.
+NATIVE_NAMES = {"Convex": "Convex<ostrel::Triangle>", "BVHModelOBB": "BVHModel<ostrel::OBB>",
+                "BVHModelOBBRSS": "BVHModel<ostrel::OBBRSS>", "HeightFieldOBBRSS": "HeightField<ostrel::OBBRSS>",
+                "HeightFieldAABB": "HeightField<ostrel::AABB>"}
+
 OBJECTS = ([("Transform3s", _transform, _same_transform), ("AABB", _aabb, _same_aabb)]
-           + [(name, _shape_factory(make), _same_shape) for name, make in SHAPES.items()])
+           + [(name, _shape_factory(make), _same_shape) for name, make in SHAPES.items()]
+           + [(name, _geometry_factory(make), same) for name, (make, same) in GEOMETRIES.items()])

@@ -10,7 +10,7 @@ import ostrel_pywrap as coal
 import velkor  # noqa: F401  (registers StreamBuffer)
 from velkor_pywrap_default.serialization import StreamBuffer
 
-from archive_objects import OBJECTS, SHAPES, tetrahedron
+from archive_objects import NATIVE_NAMES, OBJECTS, SHAPES, tetrahedron
 
 IDS = [name for name, _, _ in OBJECTS]
 
@@ -113,7 +113,7 @@ def test_xml_tag_name_errors(name, make, same, tmp_path):
     ]:
         with pytest.raises(ValueError) as info:
             call()
-        cls = "ostrel::" + ("Convex<ostrel::Triangle>" if name == "Convex" else name)
+        cls = "ostrel::" + NATIVE_NAMES.get(name, name)
         assert str(info.value) == (f"From file: ostrel/serialization/archive\nin function: {function} [T = {cls}]\n"
                                    f"at line: {line}\nmessage: Tag name should not be empty.\n")
     assert path.read_text() == "old"

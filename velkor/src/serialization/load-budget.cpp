@@ -1,6 +1,8 @@
 #include "velkor/serialization/load-budget.hpp"
 
 #include <boost/archive/archive_exception.hpp>
+#include <algorithm>
+#include <ios>
 #include <limits>
 
 namespace velkor {
@@ -10,9 +12,17 @@ namespace {
 thread_local std::streambuf* current_source = nullptr;
 
 // Bytes (or characters) that the current archive can still deliver; the cap when it cannot be measured.
+// A file buffer reports only what it has buffered (a few kilobytes), so a seekable source is measured
+// from its position to its end.
 std::uint64_t bytesLeft() {
   if (current_source == nullptr) return kUnmeasuredCountCap;
-  const std::streamsize left = current_source->in_avail();
+  std::streamsize left = current_source->in_avail();
+  const std::streampos here = current_source->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+  if (here != std::streampos(-1)) {
+    const std::streampos end = current_source->pubseekoff(0, std::ios_base::end, std::ios_base::in);
+    current_source->pubseekpos(here, std::ios_base::in);
+    if (end != std::streampos(-1) && end > here) left = std::max<std::streamsize>(left, end - here);
+  }
   return left > 0 ? static_cast<std::uint64_t>(left) : 0;
 }
 

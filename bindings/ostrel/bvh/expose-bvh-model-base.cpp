@@ -1,0 +1,96 @@
+// BVHModelBase: vertices, triangles, build state, convex representation and the building calls.
+#include <boost/python.hpp>
+
+#include "bindings/ostrel/fwd.hpp"
+#include "bindings/ostrel/shape/shape-members.hpp"
+#include "ostrel/bvh/bvh-model.hpp"
+
+namespace bp = boost::python;
+
+namespace ostrel {
+namespace python {
+
+namespace {
+
+const char* const kDeprecated =
+    "This class member has been marked as deprecated and will be removed in a future release.";
+
+// Views of vertices are tied to the vertex list itself: the model copies a list that someone else holds
+// before it changes it, so a view never sees its storage move or go.
+bp::object vertex(const BVHModelBase& self, unsigned int index) {
+  if (index >= self.num_vertices || !self.vertices || index >= self.vertices->size())
+    throw std::out_of_range("index is out of range");
+  return listBlockToNumpy<Vec3s>(self.vertices, (*self.vertices)[index]);
+}
+
+bp::object vertexDeprecated(const BVHModelBase& self, unsigned int index) {
+  if (PyErr_WarnEx(PyExc_DeprecationWarning, kDeprecated, 1) != 0) bp::throw_error_already_set();
+  return vertex(self, index);
+}
+
+bp::object allVertices(const BVHModelBase& self) {
+  if (self.num_vertices == 0)
+    return vexil::NumpyType::make(vexil::newArrayFromMatrix<vexil::MatrixX3d>(vexil::MatrixX3d(0, 3)));
+  if (!self.vertices || self.vertices->size() < self.num_vertices)
+    throw std::logic_error("BVH model: fewer vertices stored than counted.");
+  return listBlockToNumpy<vexil::MatrixX3d>(
+      self.vertices, Eigen::Map<vexil::MatrixX3d>(self.vertices->front().data(), self.num_vertices, 3));
+}
+
+Triangle triangle(const BVHModelBase& self, unsigned int index) {
+  if (index >= self.num_tris || !self.tri_indices || index >= self.tri_indices->size())
+    throw std::out_of_range("index is out of range");
+  return (*self.tri_indices)[index];
+}
+
+std::shared_ptr<ConvexBase> convex(const BVHModelBase& self) { return self.convex; }
+
+bool buildConvexHull(BVHModelBase& self, bool keep_triangle, bp::object command) {
+  if (command.is_none()) return self.buildConvexHull(keep_triangle, nullptr);
+  const std::string text = bp::extract<std::string>(command);
+  return self.buildConvexHull(keep_triangle, text.c_str());
+}
+
+int beginModel(BVHModelBase& self, unsigned int num_tris, unsigned int num_vertices) {
+  return self.beginModel(num_tris, num_vertices);
+}
+int addSubModelTriangles(BVHModelBase& self, const std::vector<Vec3s>& points, const std::vector<Triangle>& tris) {
+  return self.addSubModel(points, tris);
+}
+int addSubModelPoints(BVHModelBase& self, const std::vector<Vec3s>& points) { return self.addSubModel(points); }
+int endReplaceModel(BVHModelBase& self, bool refit, bool bottomup) { return self.endReplaceModel(refit, bottomup); }
+
+}  // namespace
+
+void exposeBVHModelBase() {
+  bp::class_<BVHModelBase, bp::bases<CollisionGeometry>, std::shared_ptr<BVHModelBase>, boost::noncopyable>(
+      "BVHModelBase", bp::no_init)
+      .def("vertex", &vertex, (bp::arg("self"), bp::arg("index")), "Retrieve the vertex given by its index.")
+      .def("vertices", &vertexDeprecated, (bp::arg("self"), bp::arg("index")),
+           "Retrieve the vertex given by its index.")
+      .def("vertices", &allVertices, bp::arg("self"), "Retrieve all the vertices.")
+      .def("tri_indices", &triangle, (bp::arg("self"), bp::arg("index")), "Retrieve the triangle given by its index.")
+      .def_readonly("num_vertices", &BVHModelBase::num_vertices)
+      .def_readonly("num_tris", &BVHModelBase::num_tris)
+      .def_readonly("build_state", &BVHModelBase::build_state)
+      .add_property("convex", &convex)
+      .def("buildConvexRepresentation", &BVHModelBase::buildConvexRepresentation, "")
+      .def("buildConvexHull", &buildConvexHull, "")
+      .def("beginModel", &beginModel, "")
+      .def("addVertex", &BVHModelBase::addVertex, "")
+      .def("addVertices", &BVHModelBase::addVertices, "")
+      .def("addTriangle", &BVHModelBase::addTriangle, "")
+      .def("addTriangles", &BVHModelBase::addTriangles, "")
+      .def("addSubModel", &addSubModelTriangles, "")
+      .def("addSubModel", &addSubModelPoints, "")
+      .def("endModel", &BVHModelBase::endModel, "")
+      .def("beginReplaceModel", &BVHModelBase::beginReplaceModel, "")
+      .def("replaceVertex", &BVHModelBase::replaceVertex, "")
+      .def("replaceTriangle", &BVHModelBase::replaceTriangle, "")
+      .def("replaceSubModel", &BVHModelBase::replaceSubModel, "")
+      .def("endReplaceModel", &endReplaceModel, "")
+      .def("getModelType", &BVHModelBase::getModelType, "");
+}
+
+}  // namespace python
+}  // namespace ostrel

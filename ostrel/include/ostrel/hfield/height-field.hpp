@@ -1,0 +1,92 @@
+#pragma once
+// Height fields: a grid of heights over a rectangle, with a hierarchy of volumes over its cells.
+
+#include <Eigen/StdVector>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "ostrel/bvh/bv-node.hpp"
+#include "ostrel/collision-geometry.hpp"
+
+namespace ostrel {
+
+/// Index part of a height-field node: the cells [x_id, x_id + x_size) × [y_id, y_id + y_size) it covers,
+/// their highest point, and (inner nodes) its children at first_child and first_child + 1.
+struct HFNodeBase {
+  std::size_t first_child = 0;
+  Eigen::DenseIndex x_id = -1, x_size = 0;
+  Eigen::DenseIndex y_id = -1, y_size = 0;
+  Scalar max_height = -std::numeric_limits<Scalar>::max();
+  int contact_active_faces = 0;
+
+  bool isLeaf() const { return x_size == 1 && y_size == 1; }
+  std::size_t leftChild() const { return first_child; }
+  std::size_t rightChild() const { return first_child + 1; }
+};
+
+template <typename BV>
+struct HFNode : HFNodeBase {
+  BV bv;
+  virtual ~HFNode() = default;
+};
+
+/// A terrain over [-x_dim/2, x_dim/2] × [-y_dim/2, y_dim/2]: heights(i, j) is the height at
+/// (x_grid[j], y_grid[i]); x_grid rises from -x_dim/2, y_grid falls from y_dim/2. The solid of a cell
+/// reaches from min_height up to its corners' heights. Each cell is a leaf of the hierarchy; inner nodes
+/// split their cell range along its longer side.
+template <typename BV>
+class HeightField : public CollisionGeometry {
+ public:
+  typedef HFNode<BV> Node;
+  typedef std::vector<Node, Eigen::aligned_allocator<Node>> Nodes;
+
+  HeightField();
+  /// Throws std::invalid_argument unless x_dim, y_dim > 0 and heights has at least 2 rows and 2 columns,
+  /// all finite.
+  HeightField(Scalar x_dim, Scalar y_dim, const MatrixXs& heights, Scalar min_height = 0);
+  HeightField(const HeightField& other) = default;
+  HeightField& operator=(const HeightField& other) = default;
+
+  HeightField* clone() const override { return new HeightField(*this); }
+  OBJECT_TYPE getObjectType() const override { return OT_HFIELD; }
+  NODE_TYPE getNodeType() const override;
+  void computeLocalAABB() override;
+
+  Scalar getXDim() const { return x_dim; }
+  Scalar getYDim() const { return y_dim; }
+  Scalar getMinHeight() const { return min_height; }
+  Scalar getMaxHeight() const { return max_height; }
+  const VecXs& getXGrid() const { return x_grid; }
+  const VecXs& getYGrid() const { return y_grid; }
+  const MatrixXs& getHeights() const { return heights; }
+  unsigned int getNumBVs() const { return num_bvs; }
+
+  /// Node i; throws std::out_of_range past the last node.
+  const Node& getBV(unsigned int i) const;
+  Node& getBV(unsigned int i);
+
+  /// New heights of the same shape (else std::invalid_argument); the volumes are refitted.
+  void updateHeights(const MatrixXs& new_heights);
+
+  /// Checks that grids, heights, counts and nodes agree (a tree over every cell, children in range);
+  /// throws std::invalid_argument otherwise.
+  void checkConsistency() const;
+
+  Scalar x_dim, y_dim;
+  MatrixXs heights;
+  Scalar min_height, max_height;
+  VecXs x_grid, y_grid;
+  Nodes bvs;
+  unsigned int num_bvs;
+
+ private:
+  bool isEqual(const CollisionGeometry& other) const override;
+  void buildHierarchy();
+  void fitNode(Node& node) const;
+};
+
+extern template class HeightField<OBBRSS>;
+extern template class HeightField<AABB>;
+
+}  // namespace ostrel

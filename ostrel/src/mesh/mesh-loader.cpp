@@ -1,0 +1,64 @@
+// Mesh files into BVH models, with and without a cache.
+#include "ostrel/mesh/mesh-loader.hpp"
+
+#include <stdexcept>
+#include <sys/stat.h>
+
+#include "ostrel/mesh/load-mesh.hpp"
+
+namespace ostrel {
+
+namespace {
+
+template <typename BV>
+std::shared_ptr<BVHModelBase> buildModel(const MeshGeometry& mesh) {
+  auto model = std::make_shared<BVHModel<BV>>();
+  model->beginModel(unsigned(mesh.triangles.size()), unsigned(mesh.vertices.size()));
+  if (model->addSubModel(mesh.vertices, mesh.triangles) != BVH_OK || model->endModel() != BVH_OK)
+    throw std::invalid_argument("MeshLoader: the mesh cannot be built into a BVH model.");
+  return model;
+}
+
+long long modificationTime(const std::string& filename) {
+  struct stat info;
+  if (stat(filename.c_str(), &info) != 0) return -1;
+  return static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+MeshLoader::MeshLoader(const NODE_TYPE& node_type) : node_type_(node_type) {}
+
+std::shared_ptr<BVHModelBase> MeshLoader::load(const std::string& filename, const Vec3s& scale) {
+  if (!scale.allFinite()) throw std::invalid_argument("MeshLoader: the scale must be finite.");
+  switch (node_type_) {
+    case BV_AABB: return buildModel<AABB>(loadMesh(filename, scale));
+    case BV_OBB: return buildModel<OBB>(loadMesh(filename, scale));
+    case BV_RSS: return buildModel<RSS>(loadMesh(filename, scale));
+    case BV_kIOS: return buildModel<kIOS>(loadMesh(filename, scale));
+    case BV_OBBRSS: return buildModel<OBBRSS>(loadMesh(filename, scale));
+    case BV_KDOP16: return buildModel<KDOP<16>>(loadMesh(filename, scale));
+    case BV_KDOP18: return buildModel<KDOP<18>>(loadMesh(filename, scale));
+    case BV_KDOP24: return buildModel<KDOP<24>>(loadMesh(filename, scale));
+    default:
+      throw std::invalid_argument("MeshLoader: the node type " + std::to_string(int(node_type_)) +
+                                  " is not a bounding-volume type.");
+  }
+}
+
+std::shared_ptr<CollisionGeometry> MeshLoader::loadOctree(const std::string& filename) {
+  throw std::runtime_error("MeshLoader: cannot read the octree file " + filename +
+                           ": this build has no octree geometry.");
+}
+
+std::shared_ptr<BVHModelBase> CachedMeshLoader::load(const std::string& filename, const Vec3s& scale) {
+  const Key key(filename, scale[0], scale[1], scale[2]);
+  const long long modified = modificationTime(filename);
+  auto found = cache_.find(key);
+  if (found != cache_.end() && found->second.modified == modified) return found->second.model;
+  std::shared_ptr<BVHModelBase> model = MeshLoader::load(filename, scale);
+  cache_[key] = Entry{model, modified};
+  return model;
+}
+
+}  // namespace ostrel

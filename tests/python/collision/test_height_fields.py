@@ -1,0 +1,66 @@
+"""HeightFieldOBBRSS and HeightFieldAABB: construction, nodes, new heights, bad archives."""
+import pickle
+
+import numpy as np
+import pytest
+
+import ostrel_pywrap as col
+
+CLASSES = [(col.HeightFieldOBBRSS, col.NODE_TYPE.HF_OBBRSS), (col.HeightFieldAABB, col.NODE_TYPE.HF_AABB)]
+HEIGHTS = np.array([[0.0, 1.0, 2.0], [3.0, -1.0, 0.5]])
+
+
+@pytest.mark.parametrize("cls,node_type", CLASSES)
+def test_construction_getters_and_nodes(cls, node_type):
+    a, b = cls(2.0, 4.0, HEIGHTS), cls(2.0, 4.0, HEIGHTS, 0.0)
+    for hf in (a, b):
+        assert (hf.getXDim(), hf.getYDim(), hf.getMinHeight(), hf.getMaxHeight()) == (2.0, 4.0, 0.0, 3.0)
+        assert np.array_equal(hf.getXGrid(), [-1, 0, 1]) and np.array_equal(hf.getYGrid(), [2, -2])
+        assert np.array_equal(hf.getHeights(), HEIGHTS)
+    assert a.getNodeType() == node_type and issubclass(cls, col.CollisionGeometry)
+    root = a.getBV(0)
+    assert (root.x_id, root.x_size, root.y_id, root.y_size, root.max_height) == (0, 2, 0, 1, 3.0)
+    leaf = a.getBV(2)
+    assert (leaf.x_size, leaf.y_size) == (1, 1)
+    with pytest.raises(IndexError, match="index is out of range"):
+        a.getBV(3)
+    with pytest.raises(IndexError):
+        cls().getBV(0)
+    clone = a.clone()
+    assert type(clone) is cls and clone.id() != a.id()
+    with pytest.raises(ValueError):
+        cls(2.0, 4.0, np.zeros((1, 3)))
+
+
+@pytest.mark.parametrize("cls,node_type", CLASSES)
+def test_update_heights(cls, node_type):
+    hf = cls(2.0, 4.0, HEIGHTS)
+    node = hf.getBV(0)
+    hf.updateHeights(HEIGHTS + 5)
+    assert hf.getMaxHeight() == 8.0 and hf.getBV(0).max_height == 8.0
+    assert node.max_height == 3.0  # nodes are handed out as copies
+    assert hf.aabb_local.max_[2] == 8.0
+    with pytest.raises(ValueError):
+        hf.updateHeights(np.zeros((3, 3)))
+    assert np.array_equal(hf.getHeights(), HEIGHTS + 5)
+
+
+@pytest.mark.parametrize("cls,node_type", CLASSES)
+def test_crafted_archives_are_refused(cls, node_type):
+    hf = cls(2.0, 4.0, HEIGHTS)
+    text = hf.saveToString()
+    tokens = text.split(" ")
+    crafted = [
+        " ".join(tokens[:-1] + ["4"]),  # num_bvs differs from the nodes
+        text.replace(" 3 -1.00000000000000000e+00 0.00000000000000000e+00 1.00000000000000000e+00",
+                     " 2 -1.00000000000000000e+00 0.00000000000000000e+00", 1),  # x grid shorter than heights
+        text.replace(" 2 3 ", " 100000000 100000000 ", 1),  # a height grid without its bytes
+    ]
+    assert all(bad != text for bad in crafted)
+    for bad in crafted:
+        target = cls(2.0, 4.0, HEIGHTS)
+        with pytest.raises((ValueError, RuntimeError)):
+            target.loadFromString(bad)
+        assert np.array_equal(target.getHeights(), HEIGHTS) and target.getXGrid().shape == (3,)
+    copy = pickle.loads(pickle.dumps(hf))
+    assert np.array_equal(copy.getHeights(), HEIGHTS) and copy.getBV(0).max_height == 3.0
