@@ -6,10 +6,12 @@
 
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
+#include <boost/archive/xml_archive_exception.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/math/special_functions/nonfinite_num_facets.hpp>
 #include <boost/serialization/nvp.hpp>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <locale>
@@ -36,6 +38,22 @@ inline std::locale archiveLocale() {
 
 /// Loads `object` through `read(is, loaded)` into a fresh value; `size`, when not 0, bounds what the
 /// stream holds (a file's size).
+/// The archive library compares the closing tag of the outermost object with nothing: the tag of the first
+/// element after the archive's header is compared with `tag` before anything is read.
+inline void checkXmlTag(std::istream& is, const std::string& tag) {
+  const std::streampos at = is.tellg();
+  std::string name;
+  is >> std::ws;
+  if (is.get() == '<')
+    for (int c = is.get(); c != EOF && (std::isalnum(c) || c == '_' || c == '-' || c == '.' || c == ':'); c = is.get())
+      name += static_cast<char>(c);
+  is.clear();
+  is.seekg(at);
+  if (name != tag)
+    throw boost::archive::xml_archive_exception(boost::archive::xml_archive_exception::xml_archive_tag_mismatch,
+                                                tag.c_str());
+}
+
 template <typename T, typename Read>
 void readInto(T& object, std::istream& is, Read read, std::uint64_t size = 0) {
   is.imbue(archiveLocale());
@@ -112,6 +130,7 @@ void loadFromXML(T& object, const std::string& filename, const std::string& tag)
       object, ifs,
       [&](std::istream& is, T& loaded) {
         boost::archive::xml_iarchive ia(is);
+        internal::checkXmlTag(is, tag);
         ia >> boost::serialization::make_nvp(tag.c_str(), loaded);
       },
       internal::fileSize(ifs));
