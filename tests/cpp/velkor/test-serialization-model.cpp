@@ -16,6 +16,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "velkor/algorithm/joint-configuration.hpp"
+#include "velkor/algorithm/kinematics.hpp"
+#include "velkor/multibody/data.hpp"
 #include "velkor/multibody/joint/joints.hpp"
 #include "velkor/multibody/sample-models.hpp"
 #include "velkor/serialization/model.hpp"
@@ -485,4 +488,39 @@ TEST(SerializationModel, SavesReplaceFilesOnlyWhenComplete) {
   EXPECT_TRUE(loaded == model);
   EXPECT_THROW(vs::saveToBinary(model, "/nonexistent-directory/model.bin"), std::invalid_argument);
   std::remove(file.c_str());
+}
+
+TEST(SerializationModel, DamagedArchivesEitherFailOrGiveAUsableModel) {
+  // Bytes of an archive cleared, one in 61, and cuts, one in 59: a load raises or gives a model on which
+  // the kinematics run; nothing else may happen. (Bytes raised instead can make a string length of
+  // gigabytes, which the archive library allocates before reading: see the note on the issue.)
+  Model with_mimic;
+  buildModels::manipulator(with_mimic, true);
+  for (const Model& source : {with_mimic}) {
+    const std::string good = savedBinary(source);
+    std::size_t loaded = 0, refused = 0;
+    auto attempt = [&](const std::string& bytes) {
+      Model target;
+      try {
+        loadBinary(target, bytes);
+      } catch (const std::exception&) {
+        ++refused;
+        return;
+      }
+      ++loaded;
+      Data data(target);
+      Eigen::VectorXd q = neutral(target);
+      forwardKinematics(target, data, q);
+    };
+    for (std::size_t at = 0; at < good.size(); ++at) {
+      if (at % 61 == 0) {
+        std::string bytes = good;
+        bytes[at] = '\0';
+        attempt(bytes);
+      }
+      if (at % 59 == 0) attempt(good.substr(0, at));
+    }
+    EXPECT_GE(refused, good.size() / 59);  // every cut at least
+    EXPECT_GT(loaded, 0u);            // damage to doubles and names only changes values
+  }
 }
