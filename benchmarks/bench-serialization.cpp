@@ -1,7 +1,9 @@
 // Binary archives of a vector of 1000 dense 6x6 matrices through a growable stream buffer and a static
-// buffer: save, load, and the round trip.
+// buffer: save, load, and the round trip; binary save and load of the sample humanoid.
 #include <benchmark/benchmark.h>
 
+#include "velkor/multibody/sample-models.hpp"
+#include "velkor/serialization/model.hpp"
 #include "velkor/serialization/standard-containers.hpp"
 
 namespace vs = velkor::serialization;
@@ -45,8 +47,30 @@ void roundTripStaticBuffer(benchmark::State& state) {
   }
 }
 
+velkor::Model sampleHumanoid() {
+  velkor::Model model;
+  velkor::buildModels::humanoid(model, true);
+  return model;
+}
+
+void saveHumanoidToStaticBuffer(benchmark::State& state) {
+  const velkor::Model model = sampleHumanoid();
+  vs::StaticBuffer buffer(1 << 20);
+  for (auto _ : state) vs::saveToBinary(model, buffer);
+}
+
+void loadHumanoidFromStaticBuffer(benchmark::State& state) {
+  const velkor::Model model = sampleHumanoid();
+  vs::StaticBuffer buffer(1 << 20);
+  vs::saveToBinary(model, buffer);
+  velkor::Model loaded;
+  for (auto _ : state) vs::loadFromBinary(loaded, buffer);
+}
+
 }  // namespace
 
+BENCHMARK(saveHumanoidToStaticBuffer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(loadHumanoidFromStaticBuffer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(saveToStreamBuffer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(loadFromStreamBuffer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(roundTripStaticBuffer)->Unit(benchmark::kMicrosecond);

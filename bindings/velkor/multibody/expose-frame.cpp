@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bindings/velkor/fwd.hpp"
+#include "bindings/velkor/serialization/buffer-serialization.hpp"
 #include "bindings/velkor/utils/cast-constructor.hpp"
 #include "bindings/velkor/utils/copyable.hpp"
 #include "bindings/velkor/utils/owned-member-views.hpp"
@@ -11,6 +12,7 @@
 #include "bindings/velkor/utils/std-vector.hpp"
 #include "velkor/multibody/extras/frame-print.hpp"
 #include "velkor/multibody/model.hpp"
+#include "velkor/serialization/frame.hpp"
 
 namespace bp = boost::python;
 
@@ -80,9 +82,6 @@ std::string print(const Frame& f) {
   return ss.str();
 }
 
-bool isFrameType(int value) { return value == 0 || value == OP_FRAME || value == JOINT || value == FIXED_JOINT ||
-                                     value == BODY || value == SENSOR; }
-
 /// The state is (name, parentJoint, parentFrame, placement, type as an int, inertia); a state of five items
 /// (no inertia) is read too. Every item is converted before the frame changes.
 struct FramePickle : bp::pickle_suite {
@@ -96,7 +95,7 @@ struct FramePickle : bp::pickle_suite {
     const FrameIndex parentFrame = bp::extract<FrameIndex>(state[2]);
     const SE3 placement = bp::extract<const SE3&>(state[3])();
     const int type = bp::extract<int>(state[4]);
-    if (!isFrameType(type)) raise(PyExc_ValueError, "Invalid frame type " + std::to_string(type) + " in the state");
+    if (!serialization::isFrameTypeValue(type)) raise(PyExc_ValueError, "Invalid frame type " + std::to_string(type) + " in the state");
     const bool withInertia = bp::len(state) >= 6;
     const Inertia inertia = withInertia ? Inertia(bp::extract<const Inertia&>(state[5])()) : f.inertia;
     f.name = name;
@@ -171,6 +170,7 @@ void exposeFrame() {
   exposeFrameType();
   exposeFrameClass();
   exposeStdVector<FrameVector>("StdVec_Frame", "");
+  defBufferSerialization<FrameVector>();
 }
 
 }  // namespace python

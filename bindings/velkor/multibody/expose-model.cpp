@@ -9,6 +9,7 @@
 #include "bindings/velkor/containers/std-map.hpp"
 #include "bindings/velkor/fwd.hpp"
 #include "bindings/velkor/multibody/model-vector-views.hpp"
+#include "bindings/velkor/serialization/serializable.hpp"
 #include "bindings/velkor/utils/cast-constructor.hpp"
 #include "bindings/velkor/utils/copyable.hpp"
 #include "bindings/velkor/utils/printable.hpp"
@@ -16,6 +17,7 @@
 #include "velkor/macros.hpp"
 #include "velkor/multibody/data.hpp"
 #include "velkor/multibody/model.hpp"
+#include "velkor/serialization/model.hpp"
 
 namespace bp = boost::python;
 
@@ -340,7 +342,9 @@ void exposeModel() {
       .def(ModelCastConstructor())
       .def("__str__", &print)
       .def("__repr__", &print)
-      .def(defCopyable<Model>());
+      .def(defCopyable<Model>())
+      .def(SerializableMethods<Model>())
+      .def(TextArchivePickle<Model>());
 }
 
 }  // namespace python

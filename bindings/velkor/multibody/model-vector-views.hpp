@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bindings/velkor/containers/std-map.hpp"
+#include "bindings/velkor/serialization/buffer-serialization.hpp"
 #include "bindings/velkor/utils/element-views.hpp"
 #include "velkor/multibody/model.hpp"
 #include "vexil/vexil.hpp"
@@ -67,6 +68,14 @@ inline void detachModelVectorViews(Model& model) {
     }
   }
 }
+
+namespace internal {
+/// A load replaces the model's vectors: their views are detached first.
+template <>
+struct BeforeLoad<Model> {
+  static void run(Model& model) { detachModelVectorViews(model); }
+};
+}  // namespace internal
 
 }  // namespace python
 }  // namespace velkor

@@ -119,8 +119,18 @@ void detachViewsBeforeLoad(std::vector<U, A>& vector) {
   vexil::internal::ElementReleaseHook<std::vector<U, A>>::beforeRelease(vector, 0, vector.size());
 }
 
+/// What a load does to the target before its value is replaced; classes whose members are handed out as
+/// views specialize it.
 template <typename T>
-void finishLoad(const BufferObject<T>& arg) {
+struct BeforeLoad {
+  static void run(T& object) { detachViewsBeforeLoad(object); }
+};
+
+/// A vector loaded for a list is written back into the list's items; other objects never come from a list.
+template <typename T>
+void finishLoad(const BufferObject<T>&) {}
+template <typename U, typename A>
+void finishLoad(const BufferObject<std::vector<U, A>>& arg) {
   if (arg.list) writeBackIntoList(arg.list, *arg.object);
 }
 
@@ -128,7 +138,7 @@ template <typename T>
 struct BufferFunctions {
   template <typename Buffer>
   static void load(const BufferObject<T>& arg, Buffer& buffer) {
-    if (!arg.list) detachViewsBeforeLoad(*arg.object);
+    if (!arg.list) BeforeLoad<T>::run(*arg.object);
     velkor::serialization::loadFromBinary(*arg.object, buffer);
     finishLoad(arg);
   }

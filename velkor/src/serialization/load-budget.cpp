@@ -10,11 +10,13 @@ namespace serialization {
 
 namespace {
 thread_local std::streambuf* current_source = nullptr;
+thread_local std::uint64_t current_size = 0;  // 0: measure what the source has left
 
 // Bytes (or characters) that the current archive can still deliver; the cap when it cannot be measured.
 // A file buffer reports only what it has buffered (a few kilobytes), so a seekable source is measured
 // from its position to its end.
 std::uint64_t bytesLeft() {
+  if (current_size != 0) return current_size;
   if (current_source == nullptr) return kUnmeasuredCountCap;
   std::streamsize left = current_source->in_avail();
   const std::streampos here = current_source->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
@@ -29,9 +31,16 @@ std::uint64_t bytesLeft() {
 [[noreturn]] void refuse() { throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error); }
 }  // namespace
 
-LoadBudget::LoadBudget(std::streambuf* source) : previous_(current_source) { current_source = source; }
+LoadBudget::LoadBudget(std::streambuf* source, std::uint64_t size)
+    : previous_(current_source), previous_size_(current_size) {
+  current_source = source;
+  current_size = size;
+}
 
-LoadBudget::~LoadBudget() { current_source = previous_; }
+LoadBudget::~LoadBudget() {
+  current_source = previous_;
+  current_size = previous_size_;
+}
 
 void checkArchiveCount(std::uint64_t count, std::uint64_t min_item_bytes) {
   const std::uint64_t left = bytesLeft();

@@ -232,7 +232,7 @@ void exposeJointModelKind() {
       .def("__str__", &internal::printedModel<JM>)
       .def("__repr__", &internal::printedModel<JM>);
   JointModelKindExtras<JM>::visit(cl);
-  JointPickling<JM>::visit(cl);
+  JointModelPickling<JM>::visit(cl);
   bp::implicitly_convertible<JM, JointModel>();
 }
 

@@ -167,78 +167,6 @@ struct JointModelKindExtras<JointModelUniversalTpl<double, 0>> {
   }
 };
 
-namespace internal {
-
-template <typename T>
-T itemOfJointState(const bp::object& item, const char* what) {
-  bp::extract<T> value(item);
-  if (!value.check()) refuseJointState(what);
-  return value();
-}
-
-/// The composite pickles as its children, their placements and its indexes; a load rebuilds it child by
-/// child (which renumbers them) into a fresh composite.
-struct CompositePickleSuite : bp::pickle_suite {
-  static bp::tuple getinitargs(const JointModelComposite&) { return bp::tuple(); }
-  static bp::tuple getstate(bp::object self) {
-    const JointModelComposite& composite = bp::extract<const JointModelComposite&>(self);
-    bp::list joints, placements;
-    for (const JointModel& joint : composite.joints) joints.append(joint);
-    for (const SE3& placement : composite.jointPlacements) placements.append(placement);
-    return bp::make_tuple(joints, placements, composite.id(), composite.idx_q(), composite.idx_v(),
-                          composite.idx_vExtended(), self.attr("__dict__"));
-  }
-  static void setstate(bp::object self, bp::tuple state) {
-    const char* what = "the state of a pickled JointModelComposite is (joints, placements, id, idx_q, idx_v, "
-                       "idx_vExtended, dict)";
-    JointModelComposite& target = bp::extract<JointModelComposite&>(self);
-    if (bp::len(state) != 7) refuseJointState(what);
-    const bp::list joints = itemOfJointState<bp::list>(state[0], what);
-    const bp::list placements = itemOfJointState<bp::list>(state[1], what);
-    if (bp::len(joints) != bp::len(placements)) refuseJointState(what);
-    JointModelComposite fresh(static_cast<std::size_t>(bp::len(joints)));
-    for (Py_ssize_t i = 0; i < bp::len(joints); ++i)
-      fresh.addJoint(itemOfJointState<JointModel>(joints[i], what), itemOfJointState<SE3>(placements[i], what));
-    fresh.setIndexes(itemOfJointState<JointIndex>(state[2], what), itemOfJointState<int>(state[3], what),
-                     itemOfJointState<int>(state[4], what), itemOfJointState<int>(state[5], what));
-    if (!PyDict_Check(bp::object(state[6]).ptr())) refuseJointState(what);
-    target = fresh;
-    restoreInstanceDict(self, state[6]);
-  }
-  static bool getstate_manages_dict() { return true; }
-};
-
-/// The mimic joint pickles as the joint it wraps, its map and its indexes; a load rebuilds it through the
-/// constructor, which refuses the kinds that cannot be mimicked.
-struct MimicPickleSuite : bp::pickle_suite {
-  static bp::tuple getinitargs(const JointModelMimic&) { return bp::tuple(); }
-  static bp::tuple getstate(bp::object self) {
-    const JointModelMimic& mimic = bp::extract<const JointModelMimic&>(self);
-    return bp::make_tuple(mimic.jmodel, mimic.scaling(), mimic.offset(), mimic.id(), mimic.idx_q(), mimic.idx_v(),
-                          mimic.idx_vExtended(), self.attr("__dict__"));
-  }
-  static void setstate(bp::object self, bp::tuple state) {
-    const char* what = "the state of a pickled JointModelMimic is (jmodel, scaling, offset, id, idx_q, idx_v, "
-                       "idx_vExtended, dict)";
-    JointModelMimic& target = bp::extract<JointModelMimic&>(self);
-    if (bp::len(state) != 8) refuseJointState(what);
-    const JointModel wrapped = itemOfJointState<JointModel>(state[0], what);
-    JointModel mimicked(wrapped);
-    setJointModelIndexes(mimicked, wrapped.id(), itemOfJointState<int>(state[4], what),
-                         itemOfJointState<int>(state[5], what), wrapped.idx_vExtended());
-    JointModelMimic fresh(wrapped, mimicked, itemOfJointState<double>(state[1], what),
-                          itemOfJointState<double>(state[2], what));
-    fresh.i_id = itemOfJointState<JointIndex>(state[3], what);
-    fresh.i_vExtended = itemOfJointState<int>(state[6], what);
-    if (!PyDict_Check(bp::object(state[7]).ptr())) refuseJointState(what);
-    target = fresh;
-    restoreInstanceDict(self, state[7]);
-  }
-  static bool getstate_manages_dict() { return true; }
-};
-
-}  // namespace internal
-
 template <>
 struct JointModelKindExtras<JointModelMimic> {
   static double scaling(const JointModelMimic& self) { return self.scaling(); }
@@ -249,8 +177,7 @@ struct JointModelKindExtras<JointModelMimic> {
                (bp::arg("self"), bp::arg("joint_model"), bp::arg("scaling"), bp::arg("offset")),
                "Init JointModelMimic from an existing joint with scaling and offset."))
         .add_property("scaling", &scaling)
-        .add_property("offset", &offset)
-        .def_pickle(internal::MimicPickleSuite());
+        .add_property("offset", &offset);
   }
 };
 
@@ -278,8 +205,7 @@ struct JointModelKindExtras<JointModelComposite> {
              (bp::arg("self"), bp::arg("joint_model"), bp::arg("joint_placement") = SE3::Identity()),
              "Add a joint to the vector of joints.", bp::return_internal_reference<>())
         .def(bp::self == bp::self)
-        .def(bp::self != bp::self)
-        .def_pickle(internal::CompositePickleSuite());
+        .def(bp::self != bp::self);
   }
 };
 

@@ -1,13 +1,20 @@
 #pragma once
-// Pickling of the joint classes. A simple kind (every kind but the composite and the mimic joint) holds only
-// numbers in fixed-size storage, so its state is the byte image of its value: any image of the right length
-// is a valid value, and a load writes a fresh value that replaces the target only once it is complete. The
-// generic classes pickle as the kind they hold. Attributes set from Python travel in the state too.
+// Pickling of the joint classes. A joint model of any kind pickles as the text archive of the generic joint
+// model holding it (the layout of every model archive), so that a pickle does not depend on the build or the
+// platform and is checked when it is loaded. A simple joint data kind (numbers in fixed-size storage) pickles
+// as the byte image of its value: any image of the right length is a valid value. Either way a load builds a
+// fresh value that replaces the target only once it is complete. The generic classes pickle as the kind they
+// hold. Attributes set from Python travel in the state too.
 
 #include <boost/python.hpp>
 #include <boost/variant.hpp>
 #include <cstring>
+#include <exception>
+#include <string>
 #include <type_traits>
+
+#include "velkor/multibody/joint/joint-generic.hpp"
+#include "velkor/serialization/joint-model-archive.hpp"
 
 namespace velkor {
 namespace python {
@@ -55,6 +62,37 @@ struct JointImagePickleSuite : boost::python::pickle_suite {
   static bool getstate_manages_dict() { return true; }
 };
 
+/// A joint model kind: the state is (text archive of the generic joint model holding it, attribute dict).
+template <typename T>
+struct JointArchivePickleSuite : boost::python::pickle_suite {
+  static boost::python::tuple getinitargs(const T&) { return boost::python::tuple(); }
+  static boost::python::tuple getstate(boost::python::object self) {
+    namespace bp = boost::python;
+    const T& value = bp::extract<const T&>(self);
+    return bp::make_tuple(velkor::serialization::jointModelToString(JointModel(value)), self.attr("__dict__"));
+  }
+  static void setstate(boost::python::object self, boost::python::tuple state) {
+    namespace bp = boost::python;
+    T& target = bp::extract<T&>(self);
+    if (bp::len(state) != 2) internal::refuseJointState("the state of a pickled joint is its archive and a dict");
+    if (!PyUnicode_Check(bp::object(state[0]).ptr()))
+      internal::refuseJointState("the state of a pickled joint starts with its archive, a str");
+    if (!PyDict_Check(bp::object(state[1]).ptr()))
+      internal::refuseJointState("the state of a pickled joint ends with its attribute dictionary");
+    JointModel loaded;
+    try {
+      velkor::serialization::jointModelFromString(loaded, bp::extract<std::string>(state[0]));
+    } catch (const std::exception& e) {
+      internal::refuseJointState((std::string("the state of a pickled joint is not a joint archive: ") + e.what()).c_str());
+    }
+    const T* held = boost::get<T>(&loaded.toVariant());
+    if (!held) internal::refuseJointState("the pickled joint is of another kind");
+    target = *held;
+    internal::restoreInstanceDict(self, state[1]);
+  }
+  static bool getstate_manages_dict() { return true; }
+};
+
 /// The generic classes: rebuilt from a copy of the kind they hold.
 template <typename Generic>
 struct GenericJointPickleSuite : boost::python::pickle_suite {
@@ -72,8 +110,17 @@ struct GenericJointPickleSuite : boost::python::pickle_suite {
   static bool getstate_manages_dict() { return true; }
 };
 
-/// Adds the byte-image pickling to the classes of the simple kinds; the composite and mimic classes, which
-/// own storage, are not picklable.
+/// Adds the archive pickling to the joint model kinds.
+template <typename JM>
+struct JointModelPickling {
+  template <class PyClass>
+  static void visit(PyClass& cl) {
+    cl.def_pickle(JointArchivePickleSuite<JM>());
+  }
+};
+
+/// Adds the byte-image pickling to the classes of the simple joint data kinds; the composite and mimic data
+/// classes, which own storage, are not picklable.
 template <typename T, bool simple = std::is_trivially_destructible<T>::value>
 struct JointPickling {
   template <class PyClass>

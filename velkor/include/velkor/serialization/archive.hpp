@@ -6,10 +6,12 @@
 
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
+#include <boost/archive/xml_archive_exception.hpp>
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/math/special_functions/nonfinite_num_facets.hpp>
 #include <boost/serialization/nvp.hpp>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <locale>
@@ -19,7 +21,9 @@
 #include <utility>
 
 #include "velkor/serialization/archive-header.hpp"
+#include "velkor/serialization/files.hpp"
 #include "velkor/serialization/load-budget.hpp"
+#include "velkor/serialization/validate-loaded.hpp"
 
 namespace velkor {
 namespace serialization {
@@ -33,42 +37,33 @@ inline std::locale archiveLocale() {
   return locale;
 }
 
-inline void openFailure(const std::string& filename) {
-  throw std::invalid_argument(filename + " does not seem to be a valid file.");
-}
-
-/// Writes into `filename` through `write(stream)`, via a temporary file renamed on success.
-template <typename Write>
-void writeFileAtomically(const std::string& filename, Write write) {
-  const std::string temporary = filename + ".tmp-save";
-  {
-    std::ofstream ofs(temporary.c_str());
-    if (!ofs) openFailure(filename);
-    ofs.imbue(archiveLocale());
-    try {
-      write(ofs);
-      ofs.flush();
-      if (!ofs) throw std::ios_base::failure("write failed: " + filename);
-    } catch (...) {
-      ofs.close();
-      std::remove(temporary.c_str());
-      throw;
-    }
-  }
-  if (std::rename(temporary.c_str(), filename.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    openFailure(filename);
-  }
+/// Loads `object` through `read(is, loaded)` into a fresh value; `size`, when not 0, bounds what the
+/// stream holds (a file's size).
+/// The archive library compares the closing tag of the outermost object with nothing: the tag of the first
+/// element after the archive's header is compared with `tag` before anything is read.
+inline void checkXmlTag(std::istream& is, const std::string& tag) {
+  const std::streampos at = is.tellg();
+  std::string name;
+  is >> std::ws;
+  if (is.get() == '<')
+    for (int c = is.get(); c != EOF && (std::isalnum(c) || c == '_' || c == '-' || c == '.' || c == ':'); c = is.get())
+      name += static_cast<char>(c);
+  is.clear();
+  is.seekg(at);
+  if (name != tag)
+    throw boost::archive::xml_archive_exception(boost::archive::xml_archive_exception::xml_archive_tag_mismatch,
+                                                tag.c_str());
 }
 
 template <typename T, typename Read>
-void readInto(T& object, std::istream& is, Read read) {
+void readInto(T& object, std::istream& is, Read read, std::uint64_t size = 0) {
   is.imbue(archiveLocale());
   T loaded;
   {
-    LoadBudget budget(is.rdbuf());
+    LoadBudget budget(is.rdbuf(), size);
     read(is, loaded);
   }
+  validateLoaded(loaded);
   using std::swap;
   swap(object, loaded);
 }
@@ -78,6 +73,7 @@ void readInto(T& object, std::istream& is, Read read) {
 template <typename T>
 void saveToText(const T& object, const std::string& filename) {
   internal::writeFileAtomically(filename, [&](std::ostream& os) {
+    os.imbue(internal::archiveLocale());
     boost::archive::text_oarchive oa(os);
     oa << object;
   });
@@ -88,10 +84,13 @@ void loadFromText(T& object, const std::string& filename) {
   std::ifstream ifs(filename.c_str());
   if (!ifs) internal::openFailure(filename);
   internal::checkTextSignature(ifs);
-  internal::readInto(object, ifs, [](std::istream& is, T& loaded) {
-    boost::archive::text_iarchive ia(is);
-    ia >> loaded;
-  });
+  internal::readInto(
+      object, ifs,
+      [](std::istream& is, T& loaded) {
+        boost::archive::text_iarchive ia(is);
+        ia >> loaded;
+      },
+      internal::fileSize(ifs));
 }
 
 template <typename T>
@@ -117,7 +116,9 @@ void loadFromString(T& object, const std::string& text) {
 
 template <typename T>
 void saveToXML(const T& object, const std::string& filename, const std::string& tag) {
+  internal::checkTagName(tag);
   internal::writeFileAtomically(filename, [&](std::ostream& os) {
+    os.imbue(internal::archiveLocale());
     boost::archive::xml_oarchive oa(os);
     oa << boost::serialization::make_nvp(tag.c_str(), object);
   });
@@ -125,12 +126,17 @@ void saveToXML(const T& object, const std::string& filename, const std::string& 
 
 template <typename T>
 void loadFromXML(T& object, const std::string& filename, const std::string& tag) {
+  internal::checkTagName(tag);
   std::ifstream ifs(filename.c_str());
   if (!ifs) internal::openFailure(filename);
-  internal::readInto(object, ifs, [&](std::istream& is, T& loaded) {
-    boost::archive::xml_iarchive ia(is);
-    ia >> boost::serialization::make_nvp(tag.c_str(), loaded);
-  });
+  internal::readInto(
+      object, ifs,
+      [&](std::istream& is, T& loaded) {
+        boost::archive::xml_iarchive ia(is);
+        internal::checkXmlTag(is, tag);
+        ia >> boost::serialization::make_nvp(tag.c_str(), loaded);
+      },
+      internal::fileSize(ifs));
 }
 
 }  // namespace serialization

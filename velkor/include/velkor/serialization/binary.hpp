@@ -8,13 +8,17 @@
 #include <boost/asio/streambuf.hpp>
 #include <boost/iostreams/device/array.hpp>
 #include <boost/iostreams/stream_buffer.hpp>
+#include <fstream>
+#include <string>
 #include <ios>
 #include <streambuf>
 #include <utility>
 
 #include "velkor/serialization/archive-header.hpp"
 #include "velkor/serialization/load-budget.hpp"
+#include "velkor/serialization/files.hpp"
 #include "velkor/serialization/static-buffer.hpp"
+#include "velkor/serialization/validate-loaded.hpp"
 
 namespace velkor {
 namespace serialization {
@@ -109,6 +113,7 @@ void loadFromBinary(T& object, boost::asio::streambuf& buffer) {
     LoadBudget budget(&sb);
     boost::archive::binary_iarchive ia(buffer, 0);
     ia >> loaded;
+    validateLoaded(loaded);
   } catch (...) {
     // A load only reads, so the storage has not moved: the bytes it consumed are still in place.
     internal::StreambufPositions::setRead(sb, internal::StreambufPositions::readBegin(sb), start,
@@ -150,6 +155,37 @@ void loadFromBinary(T& object, StaticBuffer& buffer) {
     boost::archive::binary_iarchive ia(sb, 0);
     ia >> loaded;
   }
+  validateLoaded(loaded);
+  using std::swap;
+  swap(object, loaded);
+}
+
+/// Writes one archive of `object` into the file `filename`, through a temporary file renamed on success.
+template <typename T>
+void saveToBinary(const T& object, const std::string& filename) {
+  internal::writeFileAtomically(
+      filename,
+      [&](std::ostream& os) {
+        boost::archive::binary_oarchive oa(*os.rdbuf(), 0);
+        oa << object;
+      },
+      std::ios::binary);
+}
+
+/// Loads one archive from the file `filename`; the object is replaced only on success.
+template <typename T>
+void loadFromBinary(T& object, const std::string& filename) {
+  std::ifstream ifs(filename.c_str(), std::ios::in | std::ios::binary);
+  if (!ifs) internal::openFailure(filename);
+  const std::uint64_t size = internal::fileSize(ifs);
+  internal::checkBinarySignature(ifs);
+  T loaded;
+  {
+    LoadBudget budget(ifs.rdbuf(), size);
+    boost::archive::binary_iarchive ia(*ifs.rdbuf(), 0);
+    ia >> loaded;
+  }
+  validateLoaded(loaded);
   using std::swap;
   swap(object, loaded);
 }

@@ -41,6 +41,7 @@ void load(Archive& ar, Eigen::Matrix<Scalar, Rows, Cols, Options, MaxRows, MaxCo
 
 template <class Archive, typename Scalar, int Rows, int Cols, int Options, int MaxRows, int MaxCols>
 void serialize(Archive& ar, Eigen::Matrix<Scalar, Rows, Cols, Options, MaxRows, MaxCols>& m, const unsigned int version) {
+  velkor::serialization::checkClassVersion<Archive>(version, "Eigen::Matrix");
   split_free(ar, m, version);
 }
 

@@ -15,16 +15,18 @@ namespace velkor {
 namespace serialization {
 
 /// Marks the stream buffer that the archive being loaded on this thread reads from, for the lifetime of
-/// the object. Loads nest: the innermost budget holds until it is destroyed.
+/// the object. Loads nest: the innermost budget holds until it is destroyed. A file buffer shows only what
+/// it has buffered: give it `size`, the bytes the file holds, which then bounds every count instead.
 class VELKOR_SERIALIZATION_API LoadBudget {
  public:
-  explicit LoadBudget(std::streambuf* source);
+  explicit LoadBudget(std::streambuf* source, std::uint64_t size = 0);
   ~LoadBudget();
   LoadBudget(const LoadBudget&) = delete;
   LoadBudget& operator=(const LoadBudget&) = delete;
 
  private:
   std::streambuf* previous_;
+  std::uint64_t previous_size_;
 };
 
 /// Largest count accepted from an archive whose remaining length is unknown (a text stream without a

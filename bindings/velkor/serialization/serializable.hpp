@@ -1,0 +1,131 @@
+#pragma once
+// The save and load methods of a serializable class (text and XML files, strings, binary files, StreamBuffer
+// and StaticBuffer), its four buffer functions in the submodule "serialization", and its pickling through
+// the text archive. Every load reads into a fresh object that replaces the instance only on success;
+// BeforeLoad<T>::run detaches the views of the old values first.
+
+#include <boost/python.hpp>
+#include <string>
+
+#include "bindings/velkor/serialization/buffer-serialization.hpp"
+#include "velkor/serialization/archive.hpp"
+#include "velkor/serialization/binary.hpp"
+#include "vexil/exception.hpp"
+
+namespace velkor {
+namespace python {
+
+namespace internal {
+
+template <typename T>
+struct SerializableFunctions {
+  static void saveToText(const T& self, const std::string& filename) { serialization::saveToText(self, filename); }
+  static void loadFromText(T& self, const std::string& filename) {
+    T loaded;
+    serialization::loadFromText(loaded, filename);
+    replace(self, loaded);
+  }
+  static std::string saveToString(const T& self) { return serialization::saveToString(self); }
+  static void loadFromString(T& self, const std::string& text) {
+    T loaded;
+    serialization::loadFromString(loaded, text);
+    replace(self, loaded);
+  }
+  static void saveToXML(const T& self, const std::string& filename, const std::string& tag_name) {
+    serialization::saveToXML(self, filename, tag_name);
+  }
+  static void loadFromXML(T& self, const std::string& filename, const std::string& tag_name) {
+    T loaded;
+    serialization::loadFromXML(loaded, filename, tag_name);
+    replace(self, loaded);
+  }
+  static void saveToBinaryFile(const T& self, const std::string& filename) {
+    serialization::saveToBinary(self, filename);
+  }
+  static void loadFromBinaryFile(T& self, const std::string& filename) {
+    T loaded;
+    serialization::loadFromBinary(loaded, filename);
+    replace(self, loaded);
+  }
+  template <typename Buffer>
+  static void saveToBuffer(const T& self, Buffer& buffer) {
+    serialization::saveToBinary(self, buffer);
+  }
+  template <typename Buffer>
+  static void loadFromBuffer(T& self, Buffer& buffer) {
+    T loaded;
+    serialization::loadFromBinary(loaded, buffer);
+    replace(self, loaded);
+  }
+
+  /// The loaded value replaces the instance's, after the views of the old values are detached.
+  static void replace(T& self, T& loaded) {
+    BeforeLoad<T>::run(self);
+    using std::swap;
+    swap(self, loaded);
+  }
+};
+
+}  // namespace internal
+
+/// The twelve save and load methods, then the buffer functions of T.
+template <typename T>
+struct SerializableMethods : boost::python::def_visitor<SerializableMethods<T>> {
+  template <class PyClass>
+  void visit(PyClass& cl) const {
+    namespace bp = boost::python;
+    typedef internal::SerializableFunctions<T> F;
+    cl.def("saveToText", &F::saveToText, (bp::arg("self"), bp::arg("filename")), "Saves *this inside a text file.")
+        .def("loadFromText", &F::loadFromText, (bp::arg("self"), bp::arg("filename")),
+             "Loads *this from a text file.")
+        .def("saveToString", &F::saveToString, bp::arg("self"), "Parses the current object to a string.")
+        .def("loadFromString", &F::loadFromString, (bp::arg("self"), bp::arg("string")),
+             "Parses from the input string the content of the current object.")
+        .def("saveToXML", &F::saveToXML, (bp::arg("filename"), bp::arg("tag_name")), "Saves *this inside a XML file.")
+        .def("loadFromXML", &F::loadFromXML, (bp::arg("self"), bp::arg("filename"), bp::arg("tag_name")),
+             "Loads *this from a XML file.")
+        .def("saveToBinary", &F::saveToBinaryFile, (bp::arg("self"), bp::arg("filename")),
+             "Saves *this inside a binary file.")
+        .def("loadFromBinary", &F::loadFromBinaryFile, (bp::arg("self"), bp::arg("filename")),
+             "Loads *this from a binary file.")
+        .def("saveToBinary", &F::template saveToBuffer<boost::asio::streambuf>, (bp::arg("self"), bp::arg("buffer")),
+             "Saves *this inside a binary buffer.")
+        .def("loadFromBinary", &F::template loadFromBuffer<boost::asio::streambuf>,
+             (bp::arg("self"), bp::arg("buffer")), "Loads *this from a binary buffer.")
+        .def("saveToBinary", &F::template saveToBuffer<serialization::StaticBuffer>,
+             (bp::arg("self"), bp::arg("buffer")), "Saves *this inside a static binary buffer.")
+        .def("loadFromBinary", &F::template loadFromBuffer<serialization::StaticBuffer>,
+             (bp::arg("self"), bp::arg("buffer")), "Loads *this from a static binary buffer.");
+    defBufferSerialization<T>();
+  }
+};
+
+/// Pickling through the text archive: the state is a 1-tuple holding what saveToString writes.
+template <typename T>
+struct TextArchivePickle : boost::python::def_visitor<TextArchivePickle<T>> {
+  template <class PyClass>
+  void visit(PyClass& cl) const {
+    cl.enable_pickling_(true);
+    cl.def("__getinitargs__", &getinitargs).def("__getstate__", &getstate).def("__setstate__", &setstate);
+  }
+
+  static boost::python::tuple getinitargs(const T&) { return boost::python::tuple(); }
+  static boost::python::tuple getstate(const T& self) {
+    return boost::python::make_tuple(serialization::saveToString(self));
+  }
+  static void setstate(T& self, boost::python::tuple state) {
+    namespace bp = boost::python;
+    if (bp::len(state) != 1)
+      throw vexil::Exception(
+          "Pickle was not able to reconstruct the object from the loaded data.\nThe pickle data structure "
+          "contains too many elements.");
+    bp::extract<std::string> text(state[0]);
+    if (!text.check())
+      throw vexil::Exception(
+          "Pickle was not able to reconstruct the model from the loaded data.\nThe entry is not a string.");
+    internal::SerializableFunctions<T>::loadFromString(self, text());
+  }
+};
+
+}  // namespace python
+}  // namespace velkor

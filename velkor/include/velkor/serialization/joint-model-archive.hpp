@@ -1,0 +1,20 @@
+#pragma once
+// One joint model as a text archive (its layout in joints.hpp): the pickled state of the joint classes.
+// Declared apart from the layouts so that a caller compiles none of the archive code.
+
+#include <string>
+
+#include "velkor/multibody/joint/fwd.hpp"
+#include "velkor/serialization/load-budget.hpp"
+
+namespace velkor {
+namespace serialization {
+
+/// The text archive of `joint`, non-finite values included.
+VELKOR_SERIALIZATION_API std::string jointModelToString(const JointModel& joint);
+
+/// Loads `text` into `joint`; on failure `joint` is unchanged and the archive's exception propagates.
+VELKOR_SERIALIZATION_API void jointModelFromString(JointModel& joint, const std::string& text);
+
+}  // namespace serialization
+}  // namespace velkor

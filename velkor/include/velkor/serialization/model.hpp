@@ -1,0 +1,94 @@
+#pragma once
+// Models in archives: the 36 fields below, in this order, whatever their order in memory. Every container and
+// value goes through its own layout (vector.hpp, map.hpp, eigen.hpp, the spatial types, joints.hpp,
+// frame.hpp). A loaded model is accepted only when its tables, sizes and indexes agree with one another
+// (ModelTpl::check): an archive that does not describe a consistent tree fails the load, and the target
+// keeps what it held.
+
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/string.hpp>
+#include <stdexcept>
+
+#include "velkor/multibody/model.hpp"
+#include "velkor/serialization/class-version.hpp"
+#include "velkor/serialization/eigen.hpp"
+#include "velkor/serialization/frame.hpp"
+#include "velkor/serialization/inertia.hpp"
+#include "velkor/serialization/joints.hpp"
+#include "velkor/serialization/map.hpp"
+#include "velkor/serialization/motion.hpp"
+#include "velkor/serialization/se3.hpp"
+#include "velkor/serialization/serializable.hpp"
+#include "velkor/serialization/vector.hpp"
+
+namespace boost {
+namespace serialization {
+
+template <class Archive, typename S, int O, template <typename, int> class JC>
+void serialize(Archive& ar, velkor::ModelTpl<S, O, JC>& model, const unsigned int version) {
+  velkor::serialization::checkClassVersion<Archive>(version, "velkor::ModelTpl");
+  ar& make_nvp("nq", model.nq);
+  ar& make_nvp("nqs", model.nqs);
+  ar& make_nvp("idx_qs", model.idx_qs);
+  ar& make_nvp("nv", model.nv);
+  ar& make_nvp("nvs", model.nvs);
+  ar& make_nvp("idx_vs", model.idx_vs);
+  ar& make_nvp("nvExtended", model.nvExtended);
+  ar& make_nvp("nvExtendeds", model.nvExtendeds);
+  ar& make_nvp("idx_vExtendeds", model.idx_vExtendeds);
+  ar& make_nvp("njoints", model.njoints);
+  ar& make_nvp("nbodies", model.nbodies);
+  ar& make_nvp("nframes", model.nframes);
+  ar& make_nvp("parents", model.parents);
+  ar& make_nvp("children", model.children);
+  ar& make_nvp("names", model.names);
+  ar& make_nvp("supports", model.supports);
+  ar& make_nvp("mimic_joint_supports", model.mimic_joint_supports);
+  ar& make_nvp("subtrees", model.subtrees);
+  ar& make_nvp("mimicking_joints", model.mimicking_joints);
+  ar& make_nvp("mimicked_joints", model.mimicked_joints);
+  ar& make_nvp("gravity", model.gravity);
+  ar& make_nvp("name", model.name);
+  ar& make_nvp("referenceConfigurations", model.referenceConfigurations);
+  ar& make_nvp("armature", model.armature);
+  ar& make_nvp("rotorInertia", model.rotorInertia);
+  ar& make_nvp("rotorGearRatio", model.rotorGearRatio);
+  ar& make_nvp("friction", model.friction);
+  ar& make_nvp("damping", model.damping);
+  ar& make_nvp("effortLimit", model.effortLimit);
+  ar& make_nvp("velocityLimit", model.velocityLimit);
+  ar& make_nvp("lowerPositionLimit", model.lowerPositionLimit);
+  ar& make_nvp("upperPositionLimit", model.upperPositionLimit);
+  ar& make_nvp("inertias", model.inertias);
+  ar& make_nvp("jointPlacements", model.jointPlacements);
+  ar& make_nvp("joints", model.joints);
+  ar& make_nvp("frames", model.frames);
+}
+
+}  // namespace serialization
+}  // namespace boost
+
+namespace velkor {
+
+/// Called on a freshly loaded model before it replaces the target.
+template <typename S, int O, template <typename, int> class JC>
+void validateLoaded(const ModelTpl<S, O, JC>& model) {
+  if (!model.check())
+    throw std::invalid_argument("The archive does not hold a consistent model: its tables, sizes and indexes "
+                                "disagree");
+}
+
+namespace serialization {
+// Every archive of a model is compiled once in velkor_default (src/serialization/model-*.cpp).
+extern template void saveToText<Model>(const Model&, const std::string&);
+extern template void loadFromText<Model>(Model&, const std::string&);
+extern template std::string saveToString<Model>(const Model&);
+extern template void loadFromString<Model>(Model&, const std::string&);
+extern template void saveToXML<Model>(const Model&, const std::string&, const std::string&);
+extern template void loadFromXML<Model>(Model&, const std::string&, const std::string&);
+extern template void saveToBinary<Model>(const Model&, const std::string&);
+extern template void loadFromBinary<Model>(Model&, const std::string&);
+}  // namespace serialization
+}  // namespace velkor
+
+VELKOR_SERIALIZATION_BINARY_BUFFERS(extern, velkor::Model);
