@@ -6,9 +6,11 @@ PYTHON := /usr/bin/python3
 JOBS ?= $(shell mem=$$(awk '/MemAvailable/ {print int($$2 / 2621440)}' /proc/meminfo); cores=$$(nproc); \
           j=$$(( mem < cores ? mem : cores )); echo $$(( j < 1 ? 1 : j )))
 export CCACHE_BASEDIR := $(CURDIR)
+# Lets ccache cache the units compiled with a precompiled header (the binding units).
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export PYTHONPATH := $(CURDIR)/$(BUILD_DIR)/python:$(CURDIR)/$(BUILD_DIR)/python-tests
 
-.PHONY: deps configure build test test-cpp test-python demo bench install clean
+.PHONY: deps configure build test test-cpp test-python demo bench install clean sanitize
 
 deps:
 	@bash scripts/install-deps.sh
@@ -59,6 +61,15 @@ bench: build
 
 install: build
 	cmake --install $(BUILD_DIR)
+
+# Every test under AddressSanitizer and UBSan, in a build of its own (-O1 -g, no forced inlining; see
+# cmake/velkor-build.cmake). At most two compile jobs: a sanitized heavy unit can take several GB.
+SANITIZE_DIR ?= build-sanitize
+SANITIZE_JOBS := $(shell j=$(JOBS); echo $$(( j < 2 ? j : 2 )))
+sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELKOR_SANITIZE=ON -DBUILD_BENCHMARKS=OFF
+	cmake --build $(SANITIZE_DIR) -j $(SANITIZE_JOBS)
+	bash scripts/sanitize-tests.sh $(SANITIZE_DIR) $(SANITIZE_JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR)

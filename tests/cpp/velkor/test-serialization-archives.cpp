@@ -1,6 +1,7 @@
 // Text, XML and string archives: non-finite values round trip, loads are all or nothing, a failed save
 // leaves the previous file whole.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -27,7 +28,10 @@ struct Throwing {
   }
 };
 
-std::string temporaryPath(const char* name) { return std::string(::testing::TempDir()) + name; }
+// Named after the process: test programs of other build folders may run at the same moment.
+std::string temporaryPath(const char* name) {
+  return std::string(::testing::TempDir()) + "velkor-" + std::to_string(::getpid()) + "-" + name;
+}
 
 bool sameWithNan(const Eigen::VectorXd& a, const Eigen::VectorXd& b) {
   if (a.size() != b.size()) return false;

@@ -1,6 +1,7 @@
 // Placements and inertias in text and XML archives: field order and names, translation before rotation,
 // non-finite values, and the refusal of newer class versions.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <boost/archive/archive_exception.hpp>
 #include <cmath>
@@ -16,7 +17,10 @@
 namespace vs = velkor::serialization;
 
 namespace {
-std::string temporaryPath(const char* name) { return std::string(::testing::TempDir()) + name; }
+// Named after the process: test programs of other build folders may run at the same moment.
+std::string temporaryPath(const char* name) {
+  return std::string(::testing::TempDir()) + "velkor-" + std::to_string(::getpid()) + "-" + name;
+}
 
 std::string readFile(const std::string& path) {
   std::ifstream is(path);

@@ -1,6 +1,7 @@
 // Symmetric3, Force and Motion in archives: the names of their fields in XML, non-finite values through
 // text, XML and binary, the refusal of newer class versions; and the checks of a rotational inertia.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <boost/archive/archive_exception.hpp>
 #include <cmath>
@@ -22,7 +23,10 @@ namespace {
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 
-std::string temporaryPath(const char* name) { return std::string(::testing::TempDir()) + name; }
+// Named after the process: test programs of other build folders may run at the same moment.
+std::string temporaryPath(const char* name) {
+  return std::string(::testing::TempDir()) + "velkor-" + std::to_string(::getpid()) + "-" + name;
+}
 
 std::string readFile(const std::string& path) {
   std::ifstream is(path);

@@ -1,6 +1,7 @@
 """Behaviour shared by every vector class: construction, indexing, slices, messages, membership,
 iteration, tolist, copies, pickling and lists given in place of a vector."""
 import copy
+import os
 import pickle
 
 import pytest
@@ -208,8 +209,10 @@ def test_identity_and_reserve(kind):
     assert v.id() == v.id() and v.id() != v.copy().id()
     v.reserve(0)
     v.reserve(1000)
-    with pytest.raises((RuntimeError, MemoryError)):
-        v.reserve(2**62)
+    # Under the sanitizer (make sanitize) its operator new aborts on such a request instead of raising.
+    if not os.environ.get("VELKOR_SANITIZED"):
+        with pytest.raises((RuntimeError, MemoryError)):
+            v.reserve(2**62)
     with pytest.raises(OverflowError):
         v.reserve(-1)
     assert_holds(kind, v, [kind.make(0), kind.make(1)])

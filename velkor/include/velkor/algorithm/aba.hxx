@@ -27,13 +27,9 @@
 #include "velkor/algorithm/rnea.hpp"
 #include "velkor/macros.hpp"
 
-#if defined(__GNUC__)
 // The spatial helpers below are small and called once per joint and pass: inline them into the per-kind
 // steps whatever the size of the caller.
-#define VELKOR_ABA_INLINE inline __attribute__((always_inline))
-#else
-#define VELKOR_ABA_INLINE inline
-#endif
+#define VELKOR_ABA_INLINE VELKOR_ALWAYS_INLINE
 namespace velkor {
 namespace internal {
 
@@ -771,6 +767,8 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& abaLocalC
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType1>& v,
     const Eigen::MatrixBase<TangentVectorType2>& tau) {
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType1, TangentVectorType2>)
+    return abaLocalConvention(model, data, internal::vectorView(q), internal::vectorView(v), internal::vectorView(tau));
   internal::abaCheckArguments(model, q.size(), v.size(), tau.size(), nullptr, true);
   typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
   if (!model.mimicking_joints.empty())
@@ -787,6 +785,9 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& abaLocalC
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType1>& v,
     const Eigen::MatrixBase<TangentVectorType2>& tau,
     const std::vector<ForceDerived, Eigen::aligned_allocator<ForceDerived>>& fext) {
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType1, TangentVectorType2>)
+    return abaLocalConventionWithExternalForces(model, data, internal::vectorView(q), internal::vectorView(v),
+                                    internal::vectorView(tau), fext);
   const std::size_t nfext = fext.size();
   internal::abaCheckArguments(model, q.size(), v.size(), tau.size(), &nfext, true);
   if (!model.mimicking_joints.empty())
@@ -800,6 +801,8 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& abaWorldC
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType1>& v,
     const Eigen::MatrixBase<TangentVectorType2>& tau) {
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType1, TangentVectorType2>)
+    return abaWorldConvention(model, data, internal::vectorView(q), internal::vectorView(v), internal::vectorView(tau));
   internal::abaCheckArguments(model, q.size(), v.size(), tau.size(), nullptr, false);
   typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
   if (!model.mimicking_joints.empty())
@@ -816,6 +819,9 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& abaWorldC
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType1>& v,
     const Eigen::MatrixBase<TangentVectorType2>& tau,
     const std::vector<ForceDerived, Eigen::aligned_allocator<ForceDerived>>& fext) {
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType1, TangentVectorType2>)
+    return abaWorldConventionWithExternalForces(model, data, internal::vectorView(q), internal::vectorView(v),
+                                    internal::vectorView(tau), fext);
   const std::size_t nfext = fext.size();
   internal::abaCheckArguments(model, q.size(), v.size(), tau.size(), &nfext, false);
   if (!model.mimicking_joints.empty())

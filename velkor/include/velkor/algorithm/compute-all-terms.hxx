@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "velkor/algorithm/extras/vector-views.hpp"
 #include "velkor/algorithm/jacobian.hpp"
 #include "velkor/macros.hpp"
 
@@ -20,6 +21,8 @@ template <typename Scalar, int Options, template <typename, int> class JointColl
 void computeAllTerms(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
                      DataTpl<Scalar, Options, JointCollectionTpl>& data, const Eigen::MatrixBase<ConfigVectorType>& q,
                      const Eigen::MatrixBase<TangentVectorType>& v) {
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType>)
+    return computeAllTerms(model, data, internal::vectorView(q), internal::vectorView(v));
   typedef MotionTpl<Scalar, Options> Motion;
   typedef ForceTpl<Scalar, Options> Force;
   typedef Eigen::Matrix<Scalar, 3, 1, Options> Vector3;

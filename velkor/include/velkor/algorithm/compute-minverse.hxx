@@ -199,7 +199,7 @@ struct MinverseFinalStep {
         const S* Fp = &data.Fcrb[parent].coeffRef(0, iv);
         ab::SixPairs<S> ud[NV];
         for (int k = 0; k < NV; ++k) ud[k] = ab::columnSix(jdata.UDinv, k);
-        auto column = [&](const int c, const bool written) __attribute__((always_inline)) {
+        auto column = [&](const int c, const bool written) VELKOR_INLINE_ATTRIBUTE {
           ab::SixPairs<S> x = ab::loadSix(Fp);
           S m[NV];
           for (int k = 0; k < NV; ++k) {
@@ -214,7 +214,7 @@ struct MinverseFinalStep {
         // in the row-major Minv, are read and written as a pair.
         typedef math::PairOf<S> P;
         static_assert(std::decay_t<decltype(data.Minv)>::IsRowMajor, "a row's entries are adjacent");
-        auto columnPair = [&](const int c, const bool written) __attribute__((always_inline)) {
+        auto columnPair = [&](const int c, const bool written) VELKOR_INLINE_ATTRIBUTE {
           ab::SixPairs<S> xa = ab::loadSix(Fp), xb = ab::loadSix(Fp + 6);
           P m[NV];
           for (int k = 0; k < NV; ++k) {
@@ -284,7 +284,8 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::RowMatrixXs& comput
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const Eigen::MatrixBase<ConfigVectorType>& q) {
   VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The joint configuration vector is not of right size");
-  return internal::minversePasses<true>(model, data, &q.derived());
+  const auto& qv = internal::vectorView(q);
+  return internal::minversePasses<true>(model, data, &qv);
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>

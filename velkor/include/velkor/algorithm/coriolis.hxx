@@ -211,6 +211,8 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& computeCo
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType>& v) {
   typedef ModelTpl<Scalar, Options, JointCollectionTpl> Model;
   typedef DataTpl<Scalar, Options, JointCollectionTpl> Data;
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType>)
+    return computeCoriolisMatrix(model, data, internal::vectorView(q), internal::vectorView(v));
   VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
   VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The velocity vector is not of right size");
   internal::checkCoriolisData(model, data);

@@ -422,6 +422,8 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
     const Eigen::MatrixBase<ConfigVectorType>& q) {
   typedef ModelTpl<Scalar, Options, JointCollectionTpl> Model;
   typedef DataTpl<Scalar, Options, JointCollectionTpl> Data;
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType>)
+    return crbaLocalConvention(model, data, internal::vectorView(q));
   internal::checkCrbaArguments(model, data, q, Convention::LOCAL);
   // The mimic couplings are added onto their blocks, some of which the backward pass does not assign.
   if (!model.mimicking_joints.empty()) data.M.setZero();
@@ -443,6 +445,8 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaWorld
     const Eigen::MatrixBase<ConfigVectorType>& q) {
   typedef ModelTpl<Scalar, Options, JointCollectionTpl> Model;
   typedef DataTpl<Scalar, Options, JointCollectionTpl> Data;
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType>)
+    return crbaWorldConvention(model, data, internal::vectorView(q));
   internal::checkCrbaArguments(model, data, q, Convention::WORLD);
   if (!model.mimicking_joints.empty()) data.M.setZero();
   data.oYcrb[0].setZero();

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "velkor/algorithm/extras/articulated-body.hpp"
+#include "velkor/algorithm/extras/vector-views.hpp"
 #include "velkor/macros.hpp"
 
 namespace velkor {
@@ -189,6 +190,11 @@ void computeJointJacobian(const ModelTpl<Scalar, Options, JointCollectionTpl>& m
                           DataTpl<Scalar, Options, JointCollectionTpl>& data,
                           const Eigen::MatrixBase<ConfigVectorType>& q, const JointIndex joint_id,
                           const Eigen::MatrixBase<Matrix6xLike>& J) {
+  typedef typename DataTpl<Scalar, Options, JointCollectionTpl>::Matrix6x Matrix6x;
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType> && std::is_same<Matrix6xLike, Matrix6x>::value) {
+    Eigen::Ref<Matrix6x> out(const_cast<Matrix6x&>(J.derived()));
+    return computeJointJacobian(model, data, internal::vectorView(q), joint_id, out);
+  }
   VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
   internal::checkJointId(model, joint_id);
   // Only the joints on the path from the root to joint_id move it: place them, fill their columns of data.J.
@@ -209,6 +215,8 @@ template <typename Scalar, int Options, template <typename, int> class JointColl
 const typename DataTpl<Scalar, Options, JointCollectionTpl>::Matrix6x& computeJointJacobiansTimeVariation(
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType>& v) {
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType>)
+    return computeJointJacobiansTimeVariation(model, data, internal::vectorView(q), internal::vectorView(v));
   forwardKinematics(model, data, q.derived(), v.derived());
   data.ov[0].setZero();
   for (JointIndex i = 1; i < static_cast<JointIndex>(model.njoints); ++i) {

@@ -76,7 +76,7 @@ inline MotionTpl<S, O> subspaceTimesSegment(const JM& jmodel, const JD& jd, cons
 
 // Spatial operations of the recursive passes, written out on the coefficients and forced inline: through the
 // general spatial classes each of them is a call of its own, which costs more than the arithmetic.
-#define VELKOR_MOTION_OPS_INLINE inline __attribute__((always_inline))
+#define VELKOR_MOTION_OPS_INLINE VELKOR_ALWAYS_INLINE
 namespace motion_ops {
 
 /// out = M^-1 m for a motion m: (R^T (v - p x w), R^T w).
@@ -325,7 +325,7 @@ struct ForwardKinematicsStep {
   JointIndex i;
 
   template <typename JM, typename JD>
-  __attribute__((always_inline)) void operator()(const JM& jmodel, JD& jd) const {
+  VELKOR_INLINE_ATTRIBUTE void operator()(const JM& jmodel, JD& jd) const {
     if constexpr (Level == 0)
       jmodel.calc(jd, q);
     else
@@ -390,8 +390,9 @@ void forwardKinematics(const ModelTpl<Scalar, Options, JointCollectionTpl>& mode
                        DataTpl<Scalar, Options, JointCollectionTpl>& data,
                        const Eigen::MatrixBase<ConfigVectorType>& q) {
   VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
-  internal::forwardKinematicsPass<0>(model, data, q.derived(), static_cast<const ConfigVectorType*>(nullptr),
-                                     static_cast<const ConfigVectorType*>(nullptr));
+  typedef internal::VectorViewType<ConfigVectorType> CV;
+  internal::forwardKinematicsPass<0>(model, data, internal::vectorView(q), static_cast<const CV*>(nullptr),
+                                     static_cast<const CV*>(nullptr));
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
@@ -401,8 +402,9 @@ void forwardKinematics(const ModelTpl<Scalar, Options, JointCollectionTpl>& mode
                        const Eigen::MatrixBase<TangentVectorType>& v) {
   VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
   VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The velocity vector is not of right size");
-  internal::forwardKinematicsPass<1>(model, data, q.derived(), &v.derived(),
-                                     static_cast<const TangentVectorType*>(nullptr));
+  const auto& vv = internal::vectorView(v);
+  internal::forwardKinematicsPass<1>(model, data, internal::vectorView(q), &vv,
+                                     static_cast<const internal::VectorViewType<TangentVectorType>*>(nullptr));
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
@@ -413,7 +415,9 @@ void forwardKinematics(const ModelTpl<Scalar, Options, JointCollectionTpl>& mode
   VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
   VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The velocity vector is not of right size");
   VELKOR_CHECK_ARGUMENT_SIZE(a.size(), model.nv, "The acceleration vector is not of right size");
-  internal::forwardKinematicsPass<2>(model, data, q.derived(), &v.derived(), &a.derived());
+  const auto& vv = internal::vectorView(v);
+  const auto& av = internal::vectorView(a);
+  internal::forwardKinematicsPass<2>(model, data, internal::vectorView(q), &vv, &av);
 }
 
 }  // namespace impl

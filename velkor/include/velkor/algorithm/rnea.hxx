@@ -17,7 +17,7 @@
 namespace velkor {
 namespace internal {
 
-#define VELKOR_RNEA_INLINE inline __attribute__((always_inline))
+#define VELKOR_RNEA_INLINE VELKOR_ALWAYS_INLINE
 
 /// The forward pass of body i once the joint's calc has run and liMi is written: jdata is the concrete joint
 /// data holding S, M, v and c; the joint's acceleration is the segment [idx_v, idx_v + nv) of a, times
@@ -103,7 +103,7 @@ VELKOR_RNEA_INLINE void rneaForwardBody(const Model& model, Data& data, JointInd
       rneaForwardKinematics<WithVelocity, WithAcceleration, Scaled>(
           model, data, i, jdata, a, idx_v, nv, scaling,
           [&X](const typename Model::Scalar* m, typename Model::Scalar* out)
-              __attribute__((always_inline)) { placement::motionActInv(X, m, out); });
+              VELKOR_INLINE_ATTRIBUTE { placement::motionActInv(X, m, out); });
       return;
     }
   }
@@ -112,7 +112,7 @@ VELKOR_RNEA_INLINE void rneaForwardBody(const Model& model, Data& data, JointInd
   rneaForwardKinematics<WithVelocity, WithAcceleration, Scaled>(
       model, data, i, jdata, a, idx_v, nv, scaling,
       [&X](const typename Model::Scalar* m, typename Model::Scalar* out)
-          __attribute__((always_inline)) { placement::motionActInv(X, m, out); });
+          VELKOR_INLINE_ATTRIBUTE { placement::motionActInv(X, m, out); });
 }
 
 /// Forward pass of joint i. WithVelocity: the velocity products enter (else v = 0); WithAcceleration: the
@@ -127,7 +127,7 @@ struct RneaForwardStep {
   const TA& a;
 
   template <typename JM, typename JD>
-  __attribute__((always_inline)) void operator()(const JM& jmodel, JD& jdata) const {
+  VELKOR_INLINE_ATTRIBUTE void operator()(const JM& jmodel, JD& jdata) const {
     const JointIndex i = jmodel.id();
     if constexpr (WithVelocity)
       jmodel.calc(jdata, q, v);
@@ -159,7 +159,7 @@ struct RneaBackwardStep {
   typename Data::VectorXs& tau;
 
   template <typename JM, typename JD>
-  __attribute__((always_inline)) void operator()(const JM& jmodel, JD& jdata) const {
+  VELKOR_INLINE_ATTRIBUTE void operator()(const JM& jmodel, JD& jdata) const {
     const JointIndex i = jmodel.id();
     if constexpr (!IsMimicJoint<JM>::value) {
       enum { NV = JointDataNV<JD>::value };
@@ -243,6 +243,8 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& rnea(
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType1>& v,
     const Eigen::MatrixBase<TangentVectorType2>& a) {
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType1, TangentVectorType2>)
+    return rnea(model, data, internal::vectorView(q), internal::vectorView(v), internal::vectorView(a));
   VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
   VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The velocity vector is not of right size");
   VELKOR_CHECK_ARGUMENT_SIZE(a.size(), model.nv, "The acceleration vector is not of right size");
@@ -261,6 +263,8 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& rnea(
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType1>& v,
     const Eigen::MatrixBase<TangentVectorType2>& a,
     const std::vector<ForceDerived, Eigen::aligned_allocator<ForceDerived>>& fext) {
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType1, TangentVectorType2>)
+    return rnea(model, data, internal::vectorView(q), internal::vectorView(v), internal::vectorView(a), fext);
   VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
   VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The velocity vector is not of right size");
   VELKOR_CHECK_ARGUMENT_SIZE(a.size(), model.nv, "The acceleration vector is not of right size");
@@ -277,6 +281,8 @@ template <typename Scalar, int Options, template <typename, int> class JointColl
 const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& nonLinearEffects(
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType>& v) {
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType>)
+    return nonLinearEffects(model, data, internal::vectorView(q), internal::vectorView(v));
   VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
   VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The velocity vector is not of right size");
   internal::checkRneaData(model, data);
@@ -290,6 +296,8 @@ template <typename Scalar, int Options, template <typename, int> class JointColl
 const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& computeGeneralizedGravity(
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const Eigen::MatrixBase<ConfigVectorType>& q) {
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType>)
+    return computeGeneralizedGravity(model, data, internal::vectorView(q));
   VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
   internal::checkRneaData(model, data);
   typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
@@ -304,6 +312,8 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& computeSt
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const Eigen::MatrixBase<ConfigVectorType>& q,
     const std::vector<ForceDerived, Eigen::aligned_allocator<ForceDerived>>& fext) {
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType>)
+    return computeStaticTorque(model, data, internal::vectorView(q), fext);
   VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
   VELKOR_CHECK_ARGUMENT_SIZE(fext.size(), std::size_t(model.njoints),
                              "The size of the external forces is not of right size");

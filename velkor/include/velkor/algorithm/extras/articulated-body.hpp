@@ -15,11 +15,7 @@
 #include "velkor/spatial/motion.hpp"
 #include "velkor/spatial/se3.hpp"
 
-#if defined(__GNUC__)
-#define VELKOR_AB_INLINE inline __attribute__((always_inline))
-#else
-#define VELKOR_AB_INLINE inline
-#endif
+#define VELKOR_AB_INLINE VELKOR_ALWAYS_INLINE
 
 namespace velkor {
 namespace internal {

@@ -10,6 +10,7 @@
 
 #include <boost/variant.hpp>
 
+#include "velkor/algorithm/extras/vector-views.hpp"
 #include "velkor/multibody/joint/joint-generic.hpp"
 
 namespace velkor {

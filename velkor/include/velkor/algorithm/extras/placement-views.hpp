@@ -17,11 +17,7 @@
 #include "velkor/multibody/joint/joint-revolute.hpp"
 #include "velkor/spatial/se3.hpp"
 
-#if defined(__GNUC__)
-#define VELKOR_VIEW_INLINE inline __attribute__((always_inline))
-#else
-#define VELKOR_VIEW_INLINE inline
-#endif
+#define VELKOR_VIEW_INLINE VELKOR_ALWAYS_INLINE
 
 namespace velkor {
 namespace internal {

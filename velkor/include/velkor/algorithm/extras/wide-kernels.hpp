@@ -8,7 +8,7 @@
 #if VELKOR_WIDE_PASSES
 #include <immintrin.h>
 
-#define VELKOR_WIDE_FN inline __attribute__((target("avx2,fma"), always_inline))
+#define VELKOR_WIDE_FN inline __attribute__((target("avx2,fma"))) VELKOR_INLINE_ATTRIBUTE
 
 namespace velkor {
 namespace internal {

@@ -1,0 +1,54 @@
+# Build flavours and per-target settings shared by every folder: the sanitizer build, the flags of the
+# binding units and the way the test programs are compiled. New targets use the functions below rather than
+# flags of their own, so that the sanitizer build and the build-cost settings reach them too.
+
+option(VELKOR_SANITIZE "Build for AddressSanitizer and UBSan: -O1 -g, no forced inlining, no allocation-counting tests" OFF)
+
+if(VELKOR_SANITIZE)
+  # -O1 everywhere (the per-target -O2/-O3 below are dropped), debug info for the reports, and no forced
+  # inlining: with the forced-inline kernels a sanitized algorithm unit compiles for tens of minutes in GBs.
+  set(CMAKE_CXX_FLAGS_RELEASE "-O1 -g -DNDEBUG")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(VELKOR_NO_FORCED_INLINE VELKOR_SANITIZED_BUILD)
+  set(VELKOR_BINDINGS_COMPILE_OPTIONS "")
+  set(VELKOR_TEST_COMPILE_OPTIONS "")
+else()
+  # Binding units: -O2 (they are many and call into the -O3 libraries).
+  set(VELKOR_BINDINGS_COMPILE_OPTIONS $<$<CONFIG:Release>:-O2>)
+  # Test units: -O1. Their cost is the instantiation of the model, joint and Eigen templates they use, and
+  # the optimiser's share of it drops by a sixth; the algorithms under test come from the -O3 library.
+  set(VELKOR_TEST_COMPILE_OPTIONS $<$<CONFIG:Release>:-O1>)
+endif()
+
+# Source-file options for units that instantiate a pass for every joint kind and want the inliner to grow
+# them (none in the sanitizer build, where inlining is left to the compiler).
+function(velkor_grow_inlining)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VELKOR_SANITIZE)
+    set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS
+                                "--param=inline-unit-growth=1000;--param=large-function-growth=1000")
+  endif()
+endfunction()
+
+# A binding target (module or helper library): binding flags and the precompiled Boost.Python/Eigen/NumPy
+# header, built once by velkor_pywrap_utils and reused.
+function(velkor_binding_target target)
+  target_compile_options(${target} PRIVATE ${VELKOR_BINDINGS_COMPILE_OPTIONS})
+  if(NOT target STREQUAL "velkor_pywrap_utils")
+    target_precompile_headers(${target} REUSE_FROM velkor_pywrap_utils)
+  endif()
+endfunction()
+
+# A GoogleTest program. ALLOCATION_COUNTER: the program replaces malloc to count allocations, which the
+# sanitizer's allocator does not allow: left out of that build.
+function(velkor_test_program target)
+  cmake_parse_arguments(ARG "ALLOCATION_COUNTER" "" "SOURCES;LIBRARIES" ${ARGN})
+  if(ARG_ALLOCATION_COUNTER AND VELKOR_SANITIZE)
+    return()
+  endif()
+  add_executable(${target} ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBRARIES})
+  target_compile_options(${target} PRIVATE ${VELKOR_TEST_COMPILE_OPTIONS})
+  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+endfunction()
