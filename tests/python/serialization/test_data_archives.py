@@ -144,3 +144,17 @@ def test_energies_and_non_finite_values_round_trip():
     data.tau[0] = float("nan")
     back = pickle.loads(pickle.dumps(data))
     assert back.kinetic_energy == float("inf") and np.isnan(back.tau[0])
+
+
+def test_joint_data_kinds_pickle_as_their_archive():
+    model = every_kind_model()
+    data = computed_data(model)
+    for joint in data.joints:
+        held = joint.extract() if hasattr(joint, "extract") else joint
+        back = pickle.loads(pickle.dumps(held))
+        assert type(back) is type(held)
+        assert back.__getstate__()[0] == held.__getstate__()[0]
+        if type(held).__name__ != "JointDataMimic":  # see the note: == of a mimic data after kinematics only
+            assert velkor.JointData(back) == velkor.JointData(held)
+    with pytest.raises(ValueError):
+        velkor.JointDataRX().__setstate__(("not an archive", {}))
