@@ -5,7 +5,9 @@
 
 #include "bindings/velkor/containers/element-access.hpp"
 #include "bindings/velkor/fwd.hpp"
+#include "bindings/velkor/multibody/data-before-load.hpp"
 #include "bindings/velkor/multibody/expose-data.hpp"
+#include "bindings/velkor/serialization/serializable.hpp"
 #include "bindings/velkor/utils/copyable.hpp"
 #include "bindings/velkor/utils/std-vector.hpp"
 
@@ -55,7 +57,7 @@ void exposeData() {
                "It contains all the data that can be modified by the Velkor algorithms.",
                bp::no_init);
   defDataMembers(cl);
-  cl.def(defCopyable<Data>());
+  cl.def(defCopyable<Data>()).def(SerializableMethods<Data>()).def(TextArchivePickle<Data>());
   exposeDataVectors();
 }
 

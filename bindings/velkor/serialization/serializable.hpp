@@ -10,6 +10,7 @@
 #include "bindings/velkor/serialization/buffer-serialization.hpp"
 #include "velkor/serialization/archive.hpp"
 #include "velkor/serialization/binary.hpp"
+#include "velkor/serialization/validate-loaded.hpp"
 #include "vexil/exception.hpp"
 
 namespace velkor {
@@ -58,11 +59,14 @@ struct SerializableFunctions {
     replace(self, loaded);
   }
 
-  /// The loaded value replaces the instance's, after the views of the old values are detached.
+  /// The loaded value replaces the instance's once it fits it, after the views of the old values are
+  /// detached.
   static void replace(T& self, T& loaded) {
+    using serialization::acceptLoaded;
+    using serialization::checkLoadedFits;
+    checkLoadedFits(self, loaded);
     BeforeLoad<T>::run(self);
-    using std::swap;
-    swap(self, loaded);
+    acceptLoaded(self, loaded);
   }
 };
 

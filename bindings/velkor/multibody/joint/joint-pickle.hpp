@@ -1,9 +1,9 @@
 #pragma once
 // Pickling of the joint classes. A joint model of any kind pickles as the text archive of the generic joint
 // model holding it (the layout of every model archive), so that a pickle does not depend on the build or the
-// platform and is checked when it is loaded. A simple joint data kind (numbers in fixed-size storage) pickles
-// as the byte image of its value: any image of the right length is a valid value. Either way a load builds a
-// fresh value that replaces the target only once it is complete. The generic classes pickle as the kind they
+// platform and is checked when it is loaded; a joint data kind likewise pickles as the text archive of the
+// generic joint data holding it. A load builds a fresh value that replaces the target only once it is
+// complete. The generic classes pickle as the kind they
 // hold. Attributes set from Python travel in the state too.
 
 #include <boost/python.hpp>
@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "velkor/multibody/joint/joint-generic.hpp"
+#include "velkor/multibody/joint/fwd.hpp"
 #include "velkor/serialization/joint-model-archive.hpp"
 
 namespace velkor {
@@ -35,41 +36,25 @@ inline void restoreInstanceDict(boost::python::object self, boost::python::objec
 
 }  // namespace internal
 
-template <typename T>
-struct JointImagePickleSuite : boost::python::pickle_suite {
-  static_assert(std::is_trivially_destructible<T>::value, "a byte image holds no owned storage");
+namespace internal {
+inline std::string jointToString(const JointModel& joint) { return velkor::serialization::jointModelToString(joint); }
+inline std::string jointToString(const JointData& joint) { return velkor::serialization::jointDataToString(joint); }
+inline void jointFromString(JointModel& joint, const std::string& text) {
+  velkor::serialization::jointModelFromString(joint, text);
+}
+inline void jointFromString(JointData& joint, const std::string& text) {
+  velkor::serialization::jointDataFromString(joint, text);
+}
+}  // namespace internal
 
-  static boost::python::tuple getinitargs(const T&) { return boost::python::tuple(); }
-  static boost::python::tuple getstate(boost::python::object self) {
-    namespace bp = boost::python;
-    const T& value = bp::extract<const T&>(self);
-    bp::object image(bp::handle<>(PyBytes_FromStringAndSize(reinterpret_cast<const char*>(&value), sizeof(T))));
-    return bp::make_tuple(image, self.attr("__dict__"));
-  }
-  static void setstate(boost::python::object self, boost::python::tuple state) {
-    namespace bp = boost::python;
-    T& target = bp::extract<T&>(self);
-    if (bp::len(state) != 2 || !PyBytes_Check(bp::object(state[0]).ptr()) ||
-        PyBytes_GET_SIZE(bp::object(state[0]).ptr()) != Py_ssize_t(sizeof(T)))
-      internal::refuseJointState("the state of a pickled joint is its byte image (of the kind's size) and a dict");
-    if (!PyDict_Check(bp::object(state[1]).ptr()))
-      internal::refuseJointState("the state of a pickled joint ends with its attribute dictionary");
-    T fresh;
-    std::memcpy(static_cast<void*>(&fresh), PyBytes_AS_STRING(bp::object(state[0]).ptr()), sizeof(T));
-    target = fresh;
-    internal::restoreInstanceDict(self, state[1]);
-  }
-  static bool getstate_manages_dict() { return true; }
-};
-
-/// A joint model kind: the state is (text archive of the generic joint model holding it, attribute dict).
-template <typename T>
+/// A joint kind: the state is (text archive of the generic joint (model or data) holding it, attribute dict).
+template <typename T, typename Generic>
 struct JointArchivePickleSuite : boost::python::pickle_suite {
   static boost::python::tuple getinitargs(const T&) { return boost::python::tuple(); }
   static boost::python::tuple getstate(boost::python::object self) {
     namespace bp = boost::python;
     const T& value = bp::extract<const T&>(self);
-    return bp::make_tuple(velkor::serialization::jointModelToString(JointModel(value)), self.attr("__dict__"));
+    return bp::make_tuple(internal::jointToString(Generic(value)), self.attr("__dict__"));
   }
   static void setstate(boost::python::object self, boost::python::tuple state) {
     namespace bp = boost::python;
@@ -79,9 +64,9 @@ struct JointArchivePickleSuite : boost::python::pickle_suite {
       internal::refuseJointState("the state of a pickled joint starts with its archive, a str");
     if (!PyDict_Check(bp::object(state[1]).ptr()))
       internal::refuseJointState("the state of a pickled joint ends with its attribute dictionary");
-    JointModel loaded;
+    Generic loaded;
     try {
-      velkor::serialization::jointModelFromString(loaded, bp::extract<std::string>(state[0]));
+      internal::jointFromString(loaded, bp::extract<std::string>(state[0]));
     } catch (const std::exception& e) {
       internal::refuseJointState((std::string("the state of a pickled joint is not a joint archive: ") + e.what()).c_str());
     }
@@ -115,23 +100,17 @@ template <typename JM>
 struct JointModelPickling {
   template <class PyClass>
   static void visit(PyClass& cl) {
-    cl.def_pickle(JointArchivePickleSuite<JM>());
+    cl.def_pickle(JointArchivePickleSuite<JM, JointModel>());
   }
 };
 
-/// Adds the byte-image pickling to the classes of the simple joint data kinds; the composite and mimic data
-/// classes, which own storage, are not picklable.
-template <typename T, bool simple = std::is_trivially_destructible<T>::value>
+/// Adds the archive pickling to the joint data kinds.
+template <typename T>
 struct JointPickling {
   template <class PyClass>
   static void visit(PyClass& cl) {
-    cl.def_pickle(JointImagePickleSuite<T>());
+    cl.def_pickle(JointArchivePickleSuite<T, JointData>());
   }
-};
-template <typename T>
-struct JointPickling<T, false> {
-  template <class PyClass>
-  static void visit(PyClass&) {}
 };
 
 }  // namespace python

@@ -64,8 +64,7 @@ void readInto(T& object, std::istream& is, Read read, std::uint64_t size = 0) {
     read(is, loaded);
   }
   validateLoaded(loaded);
-  using std::swap;
-  swap(object, loaded);
+  acceptLoaded(object, loaded);
 }
 
 }  // namespace internal

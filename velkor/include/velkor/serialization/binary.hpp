@@ -120,8 +120,7 @@ void loadFromBinary(T& object, boost::asio::streambuf& buffer) {
                                           internal::StreambufPositions::readEnd(sb));
     throw;
   }
-  using std::swap;
-  swap(object, loaded);
+  acceptLoaded(object, loaded);
 }
 
 /// Writes one archive of `object` from the first byte of `buffer`. An archive longer than the buffer's
@@ -156,8 +155,7 @@ void loadFromBinary(T& object, StaticBuffer& buffer) {
     ia >> loaded;
   }
   validateLoaded(loaded);
-  using std::swap;
-  swap(object, loaded);
+  acceptLoaded(object, loaded);
 }
 
 /// Writes one archive of `object` into the file `filename`, through a temporary file renamed on success.
@@ -186,8 +184,7 @@ void loadFromBinary(T& object, const std::string& filename) {
     ia >> loaded;
   }
   validateLoaded(loaded);
-  using std::swap;
-  swap(object, loaded);
+  acceptLoaded(object, loaded);
 }
 
 }  // namespace serialization

@@ -3,11 +3,25 @@
 // must agree with one another (a model's tables and its joints) overload validateLoaded in their own
 // namespace; it throws to refuse the object.
 
+#include <utility>
+
 namespace velkor {
 namespace serialization {
 
 template <typename T>
 void validateLoaded(const T&) {}
+
+/// Refuses a loaded object that cannot replace `target`; overloaded like acceptLoaded.
+template <typename T>
+void checkLoadedFits(const T&, const T&) {}
+
+/// Puts a loaded, validated object into the target; types whose targets keep part of their state
+/// overload acceptLoaded in their own namespace.
+template <typename T>
+void acceptLoaded(T& target, T& loaded) {
+  using std::swap;
+  swap(target, loaded);
+}
 
 }  // namespace serialization
 }  // namespace velkor

@@ -1,0 +1,154 @@
+#pragma once
+// Data in archives: the 113 members of VELKOR_DATA_ARCHIVED_MEMBERS, in this order, each under its own name
+// (the three energies as bare doubles). Scratch members, the contact factorisation and the members no
+// archive carries keep what they hold in the target.
+//
+// A loaded Data is accepted only when its sizes agree with one another (validateLoaded), and it replaces
+// a Data built for a model only when it has that model's shape: the same joints, of the same kinds, and
+// the same numbers of velocity rows and frames (acceptLoaded). Otherwise the load fails and the target
+// keeps what it held.
+
+#include <boost/serialization/nvp.hpp>
+#include <stdexcept>
+
+#include "velkor/multibody/data.hpp"
+#include "velkor/serialization/binary.hpp"
+#include "velkor/serialization/class-version.hpp"
+#include "velkor/serialization/eigen.hpp"
+#include "velkor/serialization/force.hpp"
+#include "velkor/serialization/inertia.hpp"
+#include "velkor/serialization/joint-data.hpp"
+#include "velkor/serialization/motion.hpp"
+#include "velkor/serialization/se3.hpp"
+#include "velkor/serialization/serializable.hpp"
+#include "velkor/serialization/tensor.hpp"
+#include "velkor/serialization/vector.hpp"
+
+// The archived members of Data, in archive order.
+#define VELKOR_DATA_ARCHIVED_MEMBERS(X)                                                                        \
+  X(joints) X(a) X(oa) X(oa_drift) X(oa_augmented) X(a_gf) X(oa_gf) X(v) X(ov) X(f) X(of) X(of_augmented) X(h) \
+  X(oh) X(oMi) X(liMi) X(tau) X(nle) X(g) X(oMf) X(Ycrb) X(dYcrb) X(M) X(Minv) X(C) X(dHdq) X(dFdq) X(dFdv)    \
+  X(dFda) X(SDinv) X(UDinv) X(IS) X(vxI) X(Ivx) X(B) X(oinertias) X(oYcrb) X(doYcrb) X(ddq) X(Yaba) X(oYaba)  \
+  X(oYaba_contact) X(oL) X(oK) X(u) X(Ag) X(dAg) X(hg) X(dhg) X(Ig) X(Fcrb) X(lastChild) X(nvSubtree)         \
+  X(start_idx_v_fromRow) X(end_idx_v_fromRow) X(U) X(D) X(Dinv) X(parents_fromRow) X(mimic_parents_fromRow)   \
+  X(non_mimic_parents_fromRow) X(idx_vExtended_to_idx_v_fromRow) X(mimic_subtree_joint) X(supports_fromRow)  \
+  X(nvSubtree_fromRow) X(J) X(dJ) X(ddJ) X(psid) X(psidd) X(dVdq) X(dAdq) X(dAdv) X(dtau_dq) X(dtau_dv)        \
+  X(ddq_dq) X(ddq_dv) X(dvc_dq) X(dac_dq) X(dac_dv) X(dac_da) X(osim) X(dlambda_dq) X(dlambda_dv)             \
+  X(dlambda_dtau) X(dlambda_dx_prox) X(drhs_prox) X(iMf) X(com) X(vcom) X(acom) X(mass) X(Jcom)                \
+  X(kinetic_energy) X(potential_energy) X(mechanical_energy) X(JMinvJt) X(lambda_c) X(torque_residual)        \
+  X(dq_after) X(impulse_c) X(lambda_c_prox) X(diff_lambda_c) X(sDUiJt) X(staticRegressor) X(bodyRegressor)   \
+  X(jointTorqueRegressor) X(d2tau_dqdq) X(d2tau_dvdv) X(d2tau_dqdv) X(d2tau_dadq) X(kinematic_hessians)        \
+  X(primal_dual_contact_solution)
+
+namespace boost {
+namespace serialization {
+
+template <class Archive, typename S, int O, template <typename, int> class JC>
+void serialize(Archive& ar, velkor::DataTpl<S, O, JC>& data, const unsigned int version) {
+  velkor::serialization::checkClassVersion<Archive>(version, "velkor::DataTpl");
+#define VELKOR_ARCHIVE_MEMBER(name) ar& make_nvp(#name, data.name);
+  VELKOR_DATA_ARCHIVED_MEMBERS(VELKOR_ARCHIVE_MEMBER)
+#undef VELKOR_ARCHIVE_MEMBER
+}
+
+}  // namespace serialization
+}  // namespace boost
+
+namespace velkor {
+
+namespace serialization {
+namespace internal {
+[[noreturn]] inline void refuseData(const std::string& what) {
+  throw std::invalid_argument("The archive does not hold a consistent Data: " + what);
+}
+}  // namespace internal
+}  // namespace serialization
+
+/// Called on a freshly loaded Data before it replaces the target: the members sized by the number of
+/// joints, of velocity rows and of extended velocity rows must agree with one another.
+template <typename S, int O, template <typename, int> class JC>
+void validateLoaded(const DataTpl<S, O, JC>& data) {
+  using serialization::internal::refuseData;
+  if (data.joints.empty()) {
+    // A Data built for no model: only its empty shape is accepted.
+    if (data.tau.size() != 0 || !data.oMi.empty() || !data.oMf.empty()) refuseData("it has no joints but has sizes");
+    return;
+  }
+  const std::size_t n = data.joints.size();
+  const bool per_joint = data.a.size() == n && data.oa.size() == n && data.oa_drift.size() == n &&
+                         data.oa_augmented.size() == n && data.a_gf.size() == n && data.oa_gf.size() == n &&
+                         data.v.size() == n && data.ov.size() == n && data.f.size() == n && data.of.size() == n &&
+                         data.of_augmented.size() == n && data.h.size() == n && data.oh.size() == n &&
+                         data.oMi.size() == n && data.liMi.size() == n && data.Ycrb.size() == n &&
+                         data.dYcrb.size() == n && data.vxI.size() == n && data.Ivx.size() == n && data.B.size() == n &&
+                         data.oinertias.size() == n && data.oYcrb.size() == n && data.doYcrb.size() == n &&
+                         data.Yaba.size() == n && data.oYaba.size() == n && data.oYaba_contact.size() == n &&
+                         data.oL.size() == n && data.oK.size() == n && data.Fcrb.size() == n &&
+                         data.lastChild.size() == n && data.nvSubtree.size() == n && data.iMf.size() == n &&
+                         data.com.size() == n && data.vcom.size() == n && data.acom.size() == n &&
+                         data.mass.size() == n;
+  if (!per_joint) refuseData("its per-joint members disagree with its number of joints");
+  const auto nv = data.tau.size();
+  const bool per_row = data.nle.size() == nv && data.g.size() == nv && data.ddq.size() == nv &&
+                       data.u.size() == nv && data.D.size() == nv && data.Dinv.size() == nv &&
+                       data.M.rows() == nv && data.M.cols() == nv && data.Minv.rows() == nv &&
+                       data.Minv.cols() == nv && data.C.rows() == nv && data.C.cols() == nv && data.U.rows() == nv &&
+                       data.U.cols() == nv && data.Ag.cols() == nv && data.dAg.cols() == nv &&
+                       data.Jcom.cols() == nv && data.dtau_dq.rows() == nv && data.dtau_dq.cols() == nv &&
+                       data.dtau_dv.rows() == nv && data.dtau_dv.cols() == nv && data.ddq_dq.rows() == nv &&
+                       data.ddq_dq.cols() == nv && data.ddq_dv.rows() == nv && data.ddq_dv.cols() == nv;
+  if (!per_row) refuseData("its velocity-sized members disagree with one another");
+  for (const auto& F : data.Fcrb)
+    if (F.cols() != data.Fcrb[0].cols()) refuseData("its force sets disagree with one another");
+  const auto nvE = data.J.cols();
+  const std::size_t rows = static_cast<std::size_t>(nvE);
+  const bool per_extended_row = data.dJ.cols() == nvE && data.ddJ.cols() == nvE && data.psid.cols() == nvE &&
+                                data.psidd.cols() == nvE && data.dVdq.cols() == nvE && data.dAdq.cols() == nvE &&
+                                data.dAdv.cols() == nvE && data.start_idx_v_fromRow.size() == rows &&
+                                data.end_idx_v_fromRow.size() == rows && data.parents_fromRow.size() == rows &&
+                                data.mimic_parents_fromRow.size() == rows &&
+                                data.non_mimic_parents_fromRow.size() == rows &&
+                                data.idx_vExtended_to_idx_v_fromRow.size() == rows &&
+                                data.supports_fromRow.size() == rows && data.nvSubtree_fromRow.size() == rows;
+  if (!per_extended_row) refuseData("its extended-row members disagree with one another");
+}
+
+/// Refuses a loaded Data that cannot replace `target`: a target built for a model (it has joints) accepts
+/// only a Data of the same shape, the same joints of the same kinds and the same numbers of velocity rows,
+/// extended rows and frames.
+template <typename S, int O, template <typename, int> class JC>
+void checkLoadedFits(const DataTpl<S, O, JC>& target, const DataTpl<S, O, JC>& loaded) {
+  if (target.joints.empty()) return;
+  bool same = target.joints.size() == loaded.joints.size() && target.tau.size() == loaded.tau.size() &&
+              target.J.cols() == loaded.J.cols() && target.oMf.size() == loaded.oMf.size();
+  for (std::size_t i = 0; same && i < target.joints.size(); ++i)
+    same = target.joints[i].which() == loaded.joints[i].which();
+  if (!same)
+    throw std::invalid_argument(
+        "The archive holds the Data of another model: its joints or sizes differ from those of this Data");
+}
+
+/// Puts a loaded Data into the target once it fits (checkLoadedFits): the archived members are moved in,
+/// the target's workspaces and the members no archive carries stay as they were.
+template <typename S, int O, template <typename, int> class JC>
+void acceptLoaded(DataTpl<S, O, JC>& target, DataTpl<S, O, JC>& loaded) {
+  checkLoadedFits(target, loaded);
+#define VELKOR_MOVE_MEMBER(name) target.name = std::move(loaded.name);
+  VELKOR_DATA_ARCHIVED_MEMBERS(VELKOR_MOVE_MEMBER)
+#undef VELKOR_MOVE_MEMBER
+}
+
+namespace serialization {
+// Every archive of a Data is compiled once in velkor_default (src/serialization/data-*.cpp).
+extern template void saveToText<Data>(const Data&, const std::string&);
+extern template void loadFromText<Data>(Data&, const std::string&);
+extern template std::string saveToString<Data>(const Data&);
+extern template void loadFromString<Data>(Data&, const std::string&);
+extern template void saveToXML<Data>(const Data&, const std::string&, const std::string&);
+extern template void loadFromXML<Data>(Data&, const std::string&, const std::string&);
+extern template void saveToBinary<Data>(const Data&, const std::string&);
+extern template void loadFromBinary<Data>(Data&, const std::string&);
+}  // namespace serialization
+}  // namespace velkor
+
+VELKOR_SERIALIZATION_BINARY_BUFFERS(extern, velkor::Data);
