@@ -52,6 +52,7 @@ bench: build
 	$(PYTHON) benchmarks/python/bench_centroidal.py
 	$(BUILD_DIR)/bin/bench-derivatives
 	$(PYTHON) benchmarks/python/bench_derivatives.py
+	$(BUILD_DIR)/bin/bench-contact-cholesky
 
 install: build
 	cmake --install $(BUILD_DIR)
