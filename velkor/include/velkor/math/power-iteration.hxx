@@ -19,11 +19,6 @@ void PowerIterationAlgoTpl<_VectorLike>::run(const MatrixLike& mat) {
   Scalar e = b;
   it = 0;
   for (;;) {
-    // An iterate of zero norm (the operator annihilated it) has no direction left: the estimate is 0.
-    if (!(b != Scalar(0))) {
-      e = Scalar(0);
-      break;
-    }
     x /= b;
     work = x;
     x.noalias() = mat * work;
