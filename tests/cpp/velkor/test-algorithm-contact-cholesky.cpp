@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "tests/cpp/velkor/dynamics-test-models.hpp"
+#include "velkor/algorithm/constrained-dynamics.hpp"
 #include "velkor/algorithm/contact-cholesky.hpp"
+#include "velkor/algorithm/joint-configuration.hpp"
 #include "velkor/algorithm/crba.hpp"
 #include "velkor/algorithm/kinematics.hpp"
 
@@ -222,6 +224,42 @@ TEST(DelassusOperators, DenseAndSparseAgreeWithTheMatrix) {
   EXPECT_THROW(dense.updateDamping(Eigen::VectorXd::Zero(3)), std::invalid_argument);
   EXPECT_THROW(dense.solve(Eigen::MatrixXd::Zero(3, 1)), std::invalid_argument);
   EXPECT_THROW(DelassusOperatorDense(Eigen::MatrixXd::Zero(3, 2)), std::invalid_argument);
+}
+
+TEST(ConstraintDynamics, KeepsTheRelativeVelocityOfEveryConstraintConstant) {
+  // Along q(t) = q + t v + t^2/2 ddq, v(t) = v + t ddq, the constraint velocities J(q(t)) v(t) keep their value
+  // to first order: the drift of both bodies enters the right-hand side (central finite difference).
+  std::srand(5);
+  Model model;
+  buildModels::humanoid(model);
+  Data data(model);
+  const std::vector<ConstraintCase> chosen = {kHumanoidConstraints[0], kHumanoidConstraints[1],
+                                              kHumanoidConstraints[3], kHumanoidConstraints[5]};
+  const RigidConstraintModelVector cms = buildConstraints(model, chosen);
+  RigidConstraintDataVector cds;
+  for (const auto& cm : cms) cds.push_back(cm.createData());
+  const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Random(model.nv),
+                        tau = Eigen::VectorXd::Random(model.nv);
+  ProximalSettings settings;
+  const Eigen::VectorXd ddq = constraintDynamics(model, data, q, v, tau, cms, cds, settings);
+  auto velocities = [&](double t) {
+    Eigen::VectorXd qt(model.nq);
+    integrate(model, q, (t * v + 0.5 * t * t * ddq).eval(), qt);
+    const Eigen::VectorXd vt = v + t * ddq;
+    forwardKinematics(model, data, qt, vt);
+    Eigen::VectorXd res(0);
+    for (std::size_t i = 0; i < cms.size(); ++i) {
+      cms[i].updatePlacements(model, data, cds[i]);
+      const Eigen::VectorXd rv = relativeVelocity(cms[i], data, cds[i]);
+      res.conservativeResize(res.size() + rv.size());
+      res.tail(rv.size()) = rv;
+    }
+    return res;
+  };
+  const double eps = 1e-5;
+  const Eigen::VectorXd derivative = (velocities(eps) - velocities(-eps)) / (2 * eps);
+  EXPECT_LT(derivative.lpNorm<Eigen::Infinity>(), 1e-5) << derivative.transpose();
+  EXPECT_EQ(data.lambda_c.size(), 6 + 6 + 3 + 3);
 }
 
 }  // namespace
