@@ -16,7 +16,7 @@ void exposeAlgorithms() {
   exposeEnergy();
   exposeKinematics();
   // exposeConstraintJacobians();
-  // exposeContactInfo();
+  exposeContactInfo();
   // exposeConstraintDynamicsDerivatives();
   // exposeContactDynamics();
   // exposeContactInverseDynamics();

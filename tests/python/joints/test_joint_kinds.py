@@ -436,12 +436,7 @@ def test_pickling(kind):
     jm, d = placed(kind), kind.make().createData()
     jm.note = "attributes travel too"
     placed(kind).calc(d, padded(kind.q), padded(kind.v))
-    objects = [jm, velkor.JointModel(jm)]
-    if kind.name in ("JointModelComposite", "JointModelMimic"):  # their data own storage: not picklable
-        with pytest.raises(RuntimeError, match="Pickling .* is not enabled"):
-            pickle.dumps(d)
-    else:
-        objects += [d, velkor.JointData(d)]
+    objects = [jm, velkor.JointModel(jm), d, velkor.JointData(d)]
     for obj in objects:
         back = pickle.loads(pickle.dumps(obj))
         assert type(back) is type(obj) and back == obj and str(back) == str(obj)

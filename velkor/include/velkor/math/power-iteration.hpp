@@ -53,6 +53,11 @@ struct PowerIterationAlgoTpl {
   template <typename MatrixLike>
   void run(const MatrixLike& mat);
 
+  /// Estimates the lowest eigenvalue of a symmetric positive semi-definite operator by the power iteration on
+  /// the shifted operator mat - largest_eigen_value * I, after `run` when `compute_largest` is true.
+  template <typename MatrixLike>
+  void lowest(const MatrixLike& mat, const bool compute_largest = true);
+
   Vector principal_eigen_vector;  ///< last iterate times the operator (size)
   Vector lowest_eigen_vector;     ///< left for the lowest-eigenvalue variant (size)
   Scalar largest_eigen_value;     ///< norm of the last iterate

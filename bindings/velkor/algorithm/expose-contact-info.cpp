@@ -1,0 +1,305 @@
+// The constraint classes: ContactType, ProximalSettings, RigidConstraintModel, BaumgarteCorrectorParameters
+// and RigidConstraintData. Members that are class values are handed out by reference (keeping the owner
+// alive); the gain vectors and sparsity patterns as arrays (views when the owner holds its value).
+#include <boost/python.hpp>
+#include <cstdio>
+
+#include "bindings/velkor/algorithm/algorithms.hpp"
+#include "bindings/velkor/algorithm/contact-bindings.hpp"
+#include "bindings/velkor/utils/cast-constructor.hpp"
+#include "bindings/velkor/utils/copyable.hpp"
+#include "bindings/velkor/utils/numpy-views.hpp"
+#include "bindings/velkor/utils/owned-member-views.hpp"
+#include "bindings/velkor/utils/registered-class.hpp"
+#include "velkor/algorithm/contact-info.hpp"
+#include "vexil/exception.hpp"
+
+namespace bp = boost::python;
+
+namespace velkor {
+namespace python {
+
+namespace {
+
+typedef RigidConstraintModel::VectorXb VectorXb;
+typedef BaumgarteCorrectorParameters::Vector6Max Vector6Max;
+
+std::string formatDouble(double x) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%g", x);
+  return buffer;
+}
+
+std::string proximalRepr(const ProximalSettings& s) {
+  return "ProximalSettings(" + formatDouble(s.absolute_accuracy) + ", " + formatDouble(s.relative_accuracy) + ", " +
+         formatDouble(s.mu) + ", " + std::to_string(s.max_iter) + ")";
+}
+
+// --- gains -------------------------------------------------------------------------------------------------
+
+template <Vector6Max BaumgarteCorrectorParameters::*member>
+bp::object getGain(bp::back_reference<BaumgarteCorrectorParameters&> self) {
+  Vector6Max& gain = self.get().*member;
+  return ownedMemberToNumpy<Eigen::VectorXd>(self, gain, true);
+}
+
+template <Vector6Max BaumgarteCorrectorParameters::*member>
+void setGain(BaumgarteCorrectorParameters& self, const Eigen::VectorXd& value) {
+  if (value.size() > 6) throw vexil::Exception("The number of elements does not fit with the vector type.");
+  self.*member = value;
+}
+
+// --- sparsity patterns -------------------------------------------------------------------------------------
+
+template <VectorXb RigidConstraintModel::*member>
+bp::object getPattern(bp::back_reference<RigidConstraintModel&> self) {
+  if (!ownsWrappedValue<RigidConstraintModel>(self.source().ptr())) {
+    VectorXb copy = self.get().*member;
+    return bp::object(bp::handle<>(boolVectorToNumpy(copy, nullptr)));
+  }
+  return bp::object(bp::handle<>(boolVectorToNumpy(self.get().*member, self.source().ptr())));
+}
+
+template <VectorXb RigidConstraintModel::*member>
+void setPattern(RigidConstraintModel& self, const VectorXb& value) {
+  self.*member = value;
+}
+
+bp::list getSpanIndexes(const RigidConstraintModel& self) {
+  bp::list res;
+  for (const auto k : self.colwise_span_indexes) res.append(k);
+  return res;
+}
+
+void setSpanIndexes(RigidConstraintModel& self, bp::object value) {
+  std::vector<Eigen::Index> indexes;
+  const bp::ssize_t n = bp::len(value);
+  for (bp::ssize_t k = 0; k < n; ++k) indexes.push_back(bp::extract<Eigen::Index>(value[k]));
+  self.colwise_span_indexes = indexes;
+}
+
+// --- constructors ------------------------------------------------------------------------------------------
+
+RigidConstraintModel* makeTwoJoints(ContactType type, const Model& model, JointIndex j1, const SE3& p1,
+                                    JointIndex j2, const SE3& p2, ReferenceFrame rf) {
+  return new RigidConstraintModel(type, model, j1, p1, j2, p2, rf);
+}
+RigidConstraintModel* makeTwoJointsLocal(ContactType type, const Model& model, JointIndex j1, const SE3& p1,
+                                         JointIndex j2, const SE3& p2) {
+  return new RigidConstraintModel(type, model, j1, p1, j2, p2, LOCAL);
+}
+RigidConstraintModel* makeOneJointPlaced(ContactType type, const Model& model, JointIndex j1, const SE3& p1,
+                                         ReferenceFrame rf) {
+  return new RigidConstraintModel(type, model, j1, p1, rf);
+}
+RigidConstraintModel* makeOneJointPlacedLocal(ContactType type, const Model& model, JointIndex j1, const SE3& p1) {
+  return new RigidConstraintModel(type, model, j1, p1, LOCAL);
+}
+RigidConstraintModel* makeOneJoint(ContactType type, const Model& model, JointIndex j1, ReferenceFrame rf) {
+  return new RigidConstraintModel(type, model, j1, rf);
+}
+RigidConstraintModel* makeOneJointLocal(ContactType type, const Model& model, JointIndex j1) {
+  return new RigidConstraintModel(type, model, j1, LOCAL);
+}
+
+template <typename T>
+T* cloneOf(const T& other) {
+  return new T(other);
+}
+
+template <class T, class Member>
+void addRefProperty(bp::class_<T>& cl, const char* name, Member T::*member, const char* doc) {
+  cl.add_property(name, bp::make_getter(member, bp::return_internal_reference<>()), bp::make_setter(member), doc);
+}
+
+void exposeContactType() {
+  if (linkRegisteredClass<ContactType>()) return;
+  bp::enum_<ContactType>("ContactType")
+      .value("CONTACT_3D", CONTACT_3D)
+      .value("CONTACT_6D", CONTACT_6D)
+      .value("CONTACT_UNDEFINED", CONTACT_UNDEFINED);
+}
+
+void exposeProximalSettings() {
+  bp::class_<ProximalSettings>("ProximalSettings",
+                               "Structure containing all the settings parameters for proximal algorithms.",
+                               bp::no_init)
+      .def(bp::init<>(bp::arg("self"), "Default constructor."))
+      .def(bp::init<double, double, int>((bp::arg("self"), bp::arg("accuracy"), bp::arg("mu"), bp::arg("max_iter")),
+                                         "Structure containing all the settings parameters for the proximal "
+                                         "algorithms."))
+      .def(bp::init<double, double, double, int>(
+          (bp::arg("self"), bp::arg("absolute_accuracy"), bp::arg("relative_accuracy"), bp::arg("mu"),
+           bp::arg("max_iter")),
+          "Structure containing all the settings parameters for the proximal algorithms."))
+      .add_property("absolute_accuracy", &ProximalSettings::absolute_accuracy, "Absolute proximal accuracy.")
+      .add_property("relative_accuracy", &ProximalSettings::relative_accuracy, "Relative proximal accuracy.")
+      .add_property("mu", &ProximalSettings::mu, "Regularization parameter of the Proximal algorithms.")
+      .add_property("max_iter", &ProximalSettings::max_iter, "Maximal number of iterations.")
+      .add_property("absolute_residual", &ProximalSettings::absolute_residual, "Absolute residual.")
+      .add_property("relative_residual", &ProximalSettings::relative_residual, "Relatice residual.")
+      .add_property("iter", &ProximalSettings::iter, "Final number of iteration of the algorithm.")
+      .def("__repr__", &proximalRepr);
+}
+
+void exposeRigidConstraintModel() {
+  bp::class_<RigidConstraintModel> cl("RigidConstraintModel", "Rigid contact model for contact dynamic algorithms.",
+                                      bp::no_init);
+  const char* docTwo =
+      "Contructor from a given ContactType, joint index and placement for the two joints implied in the "
+      "constraint.";
+  const char* docOnePlaced =
+      "Contructor from a given ContactType, joint index and placement only for the first joint implied in the "
+      "constraint.";
+  const char* docOne =
+      "Contructor from a given ContactType and joint index. The base joint is taken as 0 in the constraint.";
+  cl.def("__init__",
+         bp::make_constructor(&makeTwoJointsLocal, bp::default_call_policies(),
+                              (bp::arg("contact_type"), bp::arg("model"), bp::arg("joint1_id"),
+                               bp::arg("joint1_placement"), bp::arg("joint2_id"), bp::arg("joint2_placement"))),
+         docTwo)
+      .def("__init__",
+           bp::make_constructor(&makeTwoJoints, bp::default_call_policies(),
+                                (bp::arg("contact_type"), bp::arg("model"), bp::arg("joint1_id"),
+                                 bp::arg("joint1_placement"), bp::arg("joint2_id"), bp::arg("joint2_placement"),
+                                 bp::arg("reference_frame"))),
+           docTwo)
+      .def("__init__",
+           bp::make_constructor(&makeOneJointPlacedLocal, bp::default_call_policies(),
+                                (bp::arg("contact_type"), bp::arg("model"), bp::arg("joint1_id"),
+                                 bp::arg("joint1_placement"))),
+           docOnePlaced)
+      .def("__init__",
+           bp::make_constructor(&makeOneJointPlaced, bp::default_call_policies(),
+                                (bp::arg("contact_type"), bp::arg("model"), bp::arg("joint1_id"),
+                                 bp::arg("joint1_placement"), bp::arg("reference_frame"))),
+           docOnePlaced)
+      .def("__init__",
+           bp::make_constructor(&makeOneJointLocal, bp::default_call_policies(),
+                                (bp::arg("contact_type"), bp::arg("model"), bp::arg("joint1_id"))),
+           docOne)
+      .def("__init__",
+           bp::make_constructor(&makeOneJoint, bp::default_call_policies(),
+                                (bp::arg("contact_type"), bp::arg("model"), bp::arg("joint1_id"),
+                                 bp::arg("reference_frame"))),
+           docOne);
+  cl.def_readwrite("name", &RigidConstraintModel::name, "Name of the contact.")
+      .def_readwrite("type", &RigidConstraintModel::type, "Type of the contact.")
+      .def_readwrite("joint1_id", &RigidConstraintModel::joint1_id, "Index of first parent joint in the model tree.")
+      .def_readwrite("joint2_id", &RigidConstraintModel::joint2_id,
+                     "Index of second parent joint in the model tree.");
+  addRefProperty(cl, "joint1_placement", &RigidConstraintModel::joint1_placement,
+                 "Relative placement with respect to the frame of joint1.");
+  addRefProperty(cl, "joint2_placement", &RigidConstraintModel::joint2_placement,
+                 "Relative placement with respect to the frame of joint2.");
+  cl.def_readwrite("reference_frame", &RigidConstraintModel::reference_frame,
+                   "Reference frame where the constraint is expressed (WORLD, LOCAL_WORLD_ALIGNED or LOCAL).");
+  addRefProperty(cl, "desired_contact_placement", &RigidConstraintModel::desired_contact_placement,
+                 "Desired contact placement.");
+  addRefProperty(cl, "desired_contact_velocity", &RigidConstraintModel::desired_contact_velocity,
+                 "Desired contact spatial velocity.");
+  addRefProperty(cl, "desired_contact_acceleration", &RigidConstraintModel::desired_contact_acceleration,
+                 "Desired contact spatial acceleration.");
+  addRefProperty(cl, "corrector", &RigidConstraintModel::corrector, "Corrector parameters.");
+  cl.add_property("colwise_joint1_sparsity", &getPattern<&RigidConstraintModel::colwise_joint1_sparsity>,
+                  &setPattern<&RigidConstraintModel::colwise_joint1_sparsity>, "Sparsity pattern associated to joint 1.")
+      .add_property("colwise_joint2_sparsity", &getPattern<&RigidConstraintModel::colwise_joint2_sparsity>,
+                    &setPattern<&RigidConstraintModel::colwise_joint2_sparsity>,
+                    "Sparsity pattern associated to joint 2.")
+      .add_property("colwise_span_indexes", &getSpanIndexes, &setSpanIndexes,
+                    "Indexes of the columns spanned by the constraints.")
+      .def("size", &RigidConstraintModel::size, bp::arg("self"), "Size of the constraint")
+      .def("createData", &RigidConstraintModel::createData, bp::arg("self"), "Create a Data object for the given model.")
+      .def(bp::self == bp::self)
+      .def(bp::self != bp::self)
+      .def(defCast<RigidConstraintModel>())
+      .def("__init__", bp::make_constructor(&cloneOf<RigidConstraintModel>, bp::default_call_policies(),
+                                            bp::arg("clone")),
+           "Copy constructor.")
+      .def(defCopyable<RigidConstraintModel>());
+}
+
+BaumgarteCorrectorParameters* makeCorrector(int size) { return new BaumgarteCorrectorParameters(size); }
+
+void exposeBaumgarte() {
+  bp::class_<BaumgarteCorrectorParameters>("BaumgarteCorrectorParameters", "Paramaters of the Baumgarte Corrector.",
+                                           bp::no_init)
+      .def("__init__", bp::make_constructor(&makeCorrector, bp::default_call_policies(), bp::arg("size")),
+           "Default constructor.")
+      .add_property("Kp", &getGain<&BaumgarteCorrectorParameters::Kp>, &setGain<&BaumgarteCorrectorParameters::Kp>,
+                    "Proportional corrector value.")
+      .add_property("Kd", &getGain<&BaumgarteCorrectorParameters::Kd>, &setGain<&BaumgarteCorrectorParameters::Kd>,
+                    "Damping corrector value.")
+      .def(defCast<BaumgarteCorrectorParameters>())
+      .def("__init__", bp::make_constructor(&cloneOf<BaumgarteCorrectorParameters>, bp::default_call_policies(),
+                                            bp::arg("clone")),
+           "Copy constructor.")
+      .def(bp::self == bp::self)
+      .def(bp::self != bp::self)
+      .def(defCopyable<BaumgarteCorrectorParameters>());
+}
+
+void exposeRigidConstraintData() {
+  bp::class_<RigidConstraintData> cl(
+      "RigidConstraintData", "Rigid constraint data associated to a RigidConstraintModel for contact dynamic algorithms.",
+      bp::no_init);
+  cl.def(bp::init<const RigidConstraintModel&>((bp::arg("self"), bp::arg("contact_model")), "Default constructor."));
+  addRefProperty(cl, "contact_force", &RigidConstraintData::contact_force, "Constraint force.");
+  addRefProperty(cl, "oMc1", &RigidConstraintData::oMc1,
+                 "Placement of the constraint frame 1 with respect to the WORLD frame.");
+  addRefProperty(cl, "oMc2", &RigidConstraintData::oMc2,
+                 "Placement of the constraint frame 2 with respect to the WORLD frame.");
+  addRefProperty(cl, "c1Mc2", &RigidConstraintData::c1Mc2, "Relative displacement between the two frames.");
+  addRefProperty(cl, "contact_placement_error", &RigidConstraintData::contact_placement_error,
+                 "Current contact placement error between the two contact Frames.\nThis corresponds to the relative "
+                 "placement between the two contact Frames seen as a Motion error.");
+  addRefProperty(cl, "contact1_velocity", &RigidConstraintData::contact1_velocity,
+                 "Current contact Spatial velocity of the constraint 1.");
+  addRefProperty(cl, "contact2_velocity", &RigidConstraintData::contact2_velocity,
+                 "Current contact Spatial velocity of the constraint 2.");
+  addRefProperty(cl, "contact_velocity_error", &RigidConstraintData::contact_velocity_error,
+                 "Current contact Spatial velocity error between the two contact Frames.\nThis corresponds to the "
+                 "relative velocity between the two contact Frames.");
+  addRefProperty(cl, "contact_acceleration", &RigidConstraintData::contact_acceleration,
+                 "Current contact Spatial acceleration.");
+  addRefProperty(cl, "contact_acceleration_desired", &RigidConstraintData::contact_acceleration_desired,
+                 "Desired contact acceleration.");
+  addRefProperty(cl, "contact_acceleration_error", &RigidConstraintData::contact_acceleration_error,
+                 "Current contact spatial error (due to the integration step).");
+  addRefProperty(cl, "contact1_acceleration_drift", &RigidConstraintData::contact1_acceleration_drift,
+                 "Current contact drift acceleration (acceleration only due to the Coriolis and centrifugal "
+                 "effects) of the contact frame 1.");
+  addRefProperty(cl, "contact2_acceleration_drift", &RigidConstraintData::contact2_acceleration_drift,
+                 "Current contact drift acceleration (acceleration only due to the Coriolis and centrifugal "
+                 "effects) of the contact frame 2.");
+  addRefProperty(cl, "contact_acceleration_deviation", &RigidConstraintData::contact_acceleration_deviation,
+                 "Contact deviation from the reference acceleration (a.k.a the error).");
+  addRefProperty(cl, "extended_motion_propagators_joint1", &RigidConstraintData::extended_motion_propagators_joint1,
+                 "Extended force/motion propagators for joint 1.");
+  addRefProperty(cl, "lambdas_joint1", &RigidConstraintData::lambdas_joint1,
+                 "Extended force/motion propagators for joint 1.");
+  addRefProperty(cl, "extended_motion_propagators_joint2", &RigidConstraintData::extended_motion_propagators_joint2,
+                 "Extended force/motion propagators for joint 2.");
+  cl.def(bp::self == bp::self).def(bp::self != bp::self).def(defCopyable<RigidConstraintData>());
+}
+
+}  // namespace
+
+void exposeConstraintClasses() {
+  exposeContactType();
+  exposeProximalSettings();
+  exposeRigidConstraintModel();
+  exposeBaumgarte();
+  exposeRigidConstraintData();
+}
+
+void exposeContactInfo() {
+  exposeConstraintClasses();
+  exposeConstraintVectors();
+  exposeContactCholesky();
+  exposeDelassusOperators();
+  exposeConstraintDynamicsEntryPoints();
+}
+
+}  // namespace python
+}  // namespace velkor

@@ -1,0 +1,272 @@
+// Rigid constraints on the humanoid: the sparsity walk on a small tree, the constraint Jacobian against the
+// relative velocity of the two frames, and the contact Cholesky factorisation of the KKT matrix against dense
+// linear algebra (with and without damping), with its inverse and its Delassus operator.
+#include <gtest/gtest.h>
+
+#include <Eigen/Dense>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/cpp/velkor/dynamics-test-models.hpp"
+#include "velkor/algorithm/constrained-dynamics.hpp"
+#include "velkor/algorithm/contact-cholesky.hpp"
+#include "velkor/algorithm/joint-configuration.hpp"
+#include "velkor/algorithm/crba.hpp"
+#include "velkor/algorithm/kinematics.hpp"
+
+namespace {
+
+using namespace velkor;
+using velkor::dynamics_testing::randomConfiguration;
+
+struct ConstraintCase {
+  const char* name;
+  ContactType type;
+  const char* joint1;
+  const char* joint2;  // nullptr: the world
+  ReferenceFrame frame;
+};
+
+RigidConstraintModelVector buildConstraints(const Model& model, const std::vector<ConstraintCase>& cases) {
+  RigidConstraintModelVector cms;
+  for (const ConstraintCase& c : cases) {
+    const JointIndex j1 = model.getJointId(c.joint1);
+    const JointIndex j2 = c.joint2 ? model.getJointId(c.joint2) : 0;
+    cms.emplace_back(c.type, model, j1, SE3::Random(), j2, SE3::Random(), c.frame);
+    cms.back().name = c.name;
+  }
+  return cms;
+}
+
+// The velocity of frame 1 relative to frame 2 that the constraint rows measure, from the body velocities.
+Eigen::VectorXd relativeVelocity(const RigidConstraintModel& cm, const Data& data, const RigidConstraintData& cd) {
+  const Motion ov1 = cm.joint1_id ? Motion(data.oMi[cm.joint1_id].act(data.v[cm.joint1_id])) : Motion::Zero();
+  const Motion ov2 = cm.joint2_id ? Motion(data.oMi[cm.joint2_id].act(data.v[cm.joint2_id])) : Motion::Zero();
+  const SE3 at1 = cm.reference_frame == LOCAL ? cd.oMc1 : SE3(Eigen::Matrix3d::Identity(), cd.oMc1.translation());
+  if (cm.type == CONTACT_6D) return at1.actInv(Motion(ov1 - ov2)).toVector();
+  const Eigen::Vector3d point1 = cd.oMc1.rotation() * cd.oMc1.actInv(ov1).linear();  // world axes
+  const Eigen::Vector3d point2 = cd.oMc2.rotation() * cd.oMc2.actInv(ov2).linear();
+  return at1.rotation().transpose() * (point1 - point2);
+}
+
+TEST(ConstraintModel, SparsityWalksBothBranches) {
+  // 0 - 1 - 2 - 3 and 1 - 4, one dof each.
+  Model model;
+  JointIndex j1 = model.addJoint(0, JointModel(JointModelRZ()), SE3::Identity(), "j1");
+  JointIndex j2 = model.addJoint(j1, JointModel(JointModelRZ()), SE3::Identity(), "j2");
+  JointIndex j3 = model.addJoint(j2, JointModel(JointModelRZ()), SE3::Identity(), "j3");
+  JointIndex j4 = model.addJoint(j1, JointModel(JointModelRZ()), SE3::Identity(), "j4");
+  const RigidConstraintModel six(CONTACT_6D, model, j3, SE3::Identity(), j4, SE3::Identity());
+  EXPECT_EQ(six.joint1_chain_ids, (std::vector<JointIndex>{2, 3}));
+  EXPECT_EQ(six.joint2_chain_ids, (std::vector<JointIndex>{4}));
+  EXPECT_EQ(six.colwise_span_indexes, (std::vector<Eigen::Index>{1, 2, 3}));
+  EXPECT_EQ(six.colwise_exclusive_indexes, (std::vector<Eigen::Index>{1, 2, 3}));
+  const RigidConstraintModel three(CONTACT_3D, model, j3, SE3::Identity(), j4, SE3::Identity());
+  EXPECT_EQ(three.joint1_chain_ids, (std::vector<JointIndex>{1, 2, 3}));
+  EXPECT_EQ(three.joint2_chain_ids, (std::vector<JointIndex>{1, 4}));
+  EXPECT_EQ(three.colwise_span_indexes, (std::vector<Eigen::Index>{0, 1, 2, 3}));
+  EXPECT_EQ(three.colwise_exclusive_indexes, (std::vector<Eigen::Index>{1, 2, 3}));
+  EXPECT_EQ(three.createData().constraint_workspace_1.rows(), 3);
+  EXPECT_THROW(RigidConstraintModel(CONTACT_6D, model, j3, WORLD), std::invalid_argument);
+  EXPECT_THROW(RigidConstraintModel(CONTACT_6D, model, 5, LOCAL), std::out_of_range);
+  EXPECT_THROW(BaumgarteCorrectorParameters(7), std::invalid_argument);
+}
+
+const std::vector<ConstraintCase> kHumanoidConstraints = {
+    {"right foot, frame", CONTACT_6D, "rleg_wrist2_joint", nullptr, LOCAL},
+    {"left foot, frame, world axes", CONTACT_6D, "lleg_wrist2_joint", nullptr, LOCAL_WORLD_ALIGNED},
+    {"right hand, point", CONTACT_3D, "rarm_wrist2_joint", nullptr, LOCAL},
+    {"hands, point", CONTACT_3D, "rarm_elbow_joint", "larm_wrist2_joint", LOCAL_WORLD_ALIGNED},
+    {"head to left hand, frame", CONTACT_6D, "head2_joint", "larm_elbow_joint", LOCAL},
+    {"hand to hand, point, local", CONTACT_3D, "larm_shoulder2_joint", "rarm_shoulder3_joint", LOCAL},
+};
+
+TEST(ContactCholesky, JacobianIsTheRelativeVelocityOfTheFrames) {
+  std::srand(7);
+  Model model;
+  buildModels::humanoid(model);
+  Data data(model);
+  const RigidConstraintModelVector cms = buildConstraints(model, kHumanoidConstraints);
+  RigidConstraintDataVector cds;
+  for (const auto& cm : cms) cds.push_back(cm.createData());
+  const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Random(model.nv);
+  crbaWorldConvention(model, data, q);
+  forwardKinematics(model, data, q, v);
+  for (std::size_t i = 0; i < cms.size(); ++i) {
+    cms[i].updatePlacements(model, data, cds[i]);
+    Data::RowMatrixXs Jc = Data::RowMatrixXs::Zero(cms[i].size(), model.nv);
+    cms[i].jacobian(model, data, cds[i], Jc.block(0, 0, cms[i].size(), model.nv));
+    EXPECT_TRUE((Jc * v).isApprox(relativeVelocity(cms[i], data, cds[i]), 1e-10)) << kHumanoidConstraints[i].name;
+  }
+}
+
+TEST(ContactCholesky, SolvesTheKktSystemOfTheHumanoid) {
+  std::srand(11);
+  Model model;
+  buildModels::humanoid(model);
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> constraints;  // rows of kHumanoidConstraints
+    double mu;
+  };
+  const std::vector<Case> cases = {
+      {"two feet, undamped", {0, 1}, 0.0},
+      {"feet, hand and hands, undamped", {0, 1, 2, 3}, 0.0},
+      {"every constraint, damped", {0, 1, 2, 3, 4, 5}, 1e-3},
+      {"no constraint", {}, 0.0},
+  };
+  for (const Case& c : cases) {
+    std::vector<ConstraintCase> chosen;
+    for (const std::size_t k : c.constraints) chosen.push_back(kHumanoidConstraints[k]);
+    const RigidConstraintModelVector cms = buildConstraints(model, chosen);
+    RigidConstraintDataVector cds;
+    for (const auto& cm : cms) cds.push_back(cm.createData());
+    Data data(model);
+    ConstraintCholeskyDecomposition chol(model, cms);
+    const Eigen::Index m = chol.constraintDim(), nv = model.nv, n = m + nv;
+    Eigen::MatrixXd J(m, nv);
+    const Eigen::VectorXd q = randomConfiguration(model);
+    crbaWorldConvention(model, data, q);
+    chol.compute(model, data, cms, cds, c.mu);
+    for (Eigen::Index k = 0; k < nv; ++k) {
+      forwardKinematics(model, data, q, Eigen::VectorXd::Unit(nv, k));
+      Eigen::Index row = 0;
+      for (std::size_t i = 0; i < cms.size(); ++i) {
+        J.block(row, k, cms[i].size(), 1) = relativeVelocity(cms[i], data, cds[i]);
+        row += cms[i].size();
+      }
+    }
+    const Eigen::MatrixXd M = data.M.selfadjointView<Eigen::Upper>();
+    Eigen::MatrixXd K(n, n);
+    K << -c.mu * Eigen::MatrixXd::Identity(m, m), J, J.transpose(), M;
+
+    EXPECT_TRUE(chol.matrix().isApprox(K, 1e-10)) << c.name;
+    const Eigen::MatrixXd b = Eigen::MatrixXd::Random(n, 3);
+    EXPECT_TRUE(chol.solve(b).isApprox(K.partialPivLu().solve(b), 1e-8)) << c.name;
+    EXPECT_TRUE((K * chol.inverse()).isIdentity(1e-8)) << c.name;
+    const Eigen::MatrixXd delassus = J * M.inverse() * J.transpose() + c.mu * Eigen::MatrixXd::Identity(m, m);
+    EXPECT_TRUE(chol.getInverseOperationalSpaceInertiaMatrix().isApprox(delassus, 1e-8)) << c.name;
+    if (m > 0) {
+      EXPECT_TRUE((chol.getOperationalSpaceInertiaMatrix() * delassus).isIdentity(1e-6)) << c.name;
+      const Eigen::MatrixXd x = Eigen::MatrixXd::Random(m, 2);
+      const auto expression = chol.getDelassusCholeskyExpression();
+      EXPECT_TRUE((expression * x).isApprox(delassus * x, 1e-8)) << c.name;
+      EXPECT_TRUE((delassus * expression.solve(x)).isApprox(x, 1e-6)) << c.name;
+      const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eig(delassus);
+      EXPECT_NEAR(expression.computeLargestEigenValue(true, 200, 1e-12), eig.eigenvalues().maxCoeff(),
+                  1e-6 * eig.eigenvalues().maxCoeff())
+          << c.name;
+    }
+    EXPECT_TRUE(chol.getInverseMassMatrix().isApprox(M.inverse(), 1e-8)) << c.name;
+
+    // A new damping refactorises the constraint rows only.
+    chol.updateDamping(0.5);
+    EXPECT_TRUE(chol.getInverseOperationalSpaceInertiaMatrix().isApprox(
+        J * M.inverse() * J.transpose() + 0.5 * Eigen::MatrixXd::Identity(m, m), 1e-8))
+        << c.name;
+  }
+}
+
+TEST(ContactCholesky, RefusesWhatItWasNotAllocatedFor) {
+  Model model;
+  buildModels::humanoid(model);
+  Data data(model);
+  crbaWorldConvention(model, data, randomConfiguration(model));
+  const RigidConstraintModelVector cms = buildConstraints(model, {kHumanoidConstraints[0], kHumanoidConstraints[1]});
+  RigidConstraintDataVector cds;
+  for (const auto& cm : cms) cds.push_back(cm.createData());
+  ConstraintCholeskyDecomposition chol(model, cms);
+  const ConstraintCholeskyDecomposition before = chol;
+  RigidConstraintModelVector one(cms.begin(), cms.begin() + 1);
+  EXPECT_THROW(chol.compute(model, data, one, cds, 0.0), std::invalid_argument);
+  RigidConstraintModelVector changed = cms;
+  changed[0].type = CONTACT_3D;  // fewer rows than allocated
+  EXPECT_THROW(chol.compute(model, data, changed, cds, 0.0), std::invalid_argument);
+  changed = cms;
+  changed[1].joint1_id = 99;
+  EXPECT_THROW(chol.compute(model, data, changed, cds, 0.0), std::out_of_range);
+  changed = cms;
+  changed[1].reference_frame = WORLD;
+  EXPECT_THROW(chol.compute(model, data, changed, cds, 0.0), std::invalid_argument);
+  EXPECT_THROW(chol.compute(model, data, cms, cds, Eigen::VectorXd::Zero(3)), std::invalid_argument);
+  EXPECT_TRUE(chol == before);
+  // Two identical undamped constraints make K singular: reported, not returned as factors.
+  RigidConstraintModelVector twice = {cms[0], cms[0]};
+  ConstraintCholeskyDecomposition chol2(model, twice);
+  EXPECT_THROW(chol2.compute(model, data, twice, cds, 0.0), std::invalid_argument);
+  EXPECT_NO_THROW(chol2.compute(model, data, twice, cds, 1e-6));
+}
+
+TEST(DelassusOperators, DenseAndSparseAgreeWithTheMatrix) {
+  std::srand(3);
+  const Eigen::MatrixXd A = Eigen::MatrixXd::Random(8, 8);
+  const Eigen::MatrixXd G = A * A.transpose() + 1e-3 * Eigen::MatrixXd::Identity(8, 8);
+  const Eigen::VectorXd mus = Eigen::VectorXd::LinSpaced(8, 0.1, 0.8);
+  const Eigen::MatrixXd damped = G + Eigen::MatrixXd(mus.asDiagonal());
+  const Eigen::MatrixXd x = Eigen::MatrixXd::Random(8, 2);
+  DelassusOperatorDense dense(G);
+  DelassusOperatorSparse sparse(G.sparseView());
+  dense.updateDamping(mus);
+  sparse.updateDamping(mus);
+  EXPECT_TRUE((dense * x).isApprox(damped * x));
+  EXPECT_TRUE((sparse * x).isApprox(damped * x));
+  EXPECT_TRUE(dense.solve(x).isApprox(damped.llt().solve(x)));
+  EXPECT_TRUE(sparse.solve(x).isApprox(damped.llt().solve(x)));
+  const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eig(damped);
+  EXPECT_NEAR(dense.computeLargestEigenValue(true, 500, 1e-14), eig.eigenvalues().maxCoeff(), 1e-6);
+  EXPECT_NEAR(dense.computeLowestEigenValue(true, true, 5000, 1e-14), eig.eigenvalues().minCoeff(), 1e-3);
+  // A damping that breaks positive definiteness is refused and the operator keeps its factorisation.
+  EXPECT_THROW(dense.updateDamping(Eigen::VectorXd::Constant(8, -100.0)), std::invalid_argument);
+  EXPECT_THROW(sparse.updateDamping(Eigen::VectorXd::Constant(8, -100.0)), std::invalid_argument);
+  EXPECT_TRUE(dense.solve(x).isApprox(damped.llt().solve(x)));
+  EXPECT_TRUE(sparse.solve(x).isApprox(damped.llt().solve(x)));
+  EXPECT_THROW(dense.updateDamping(Eigen::VectorXd::Zero(3)), std::invalid_argument);
+  EXPECT_THROW(dense.solve(Eigen::MatrixXd::Zero(3, 1)), std::invalid_argument);
+  EXPECT_THROW(DelassusOperatorDense(Eigen::MatrixXd::Zero(3, 2)), std::invalid_argument);
+}
+
+TEST(ConstraintDynamics, KeepsTheRelativeVelocityOfEveryConstraintConstant) {
+  // Along q(t) = q + t v + t^2/2 ddq, v(t) = v + t ddq, the constraint velocities J(q(t)) v(t) keep their value
+  // to first order: the drift of both bodies enters the right-hand side (central finite difference).
+  std::srand(5);
+  Model model;
+  buildModels::humanoid(model);
+  Data data(model);
+  const std::vector<ConstraintCase> chosen = {kHumanoidConstraints[0], kHumanoidConstraints[1],
+                                              kHumanoidConstraints[3], kHumanoidConstraints[5]};
+  const RigidConstraintModelVector cms = buildConstraints(model, chosen);
+  RigidConstraintDataVector cds;
+  for (const auto& cm : cms) cds.push_back(cm.createData());
+  const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Random(model.nv),
+                        tau = Eigen::VectorXd::Random(model.nv);
+  ProximalSettings settings;
+  const Eigen::VectorXd ddq = constraintDynamics(model, data, q, v, tau, cms, cds, settings);
+  auto velocities = [&](double t) {
+    Eigen::VectorXd qt(model.nq);
+    integrate(model, q, (t * v + 0.5 * t * t * ddq).eval(), qt);
+    const Eigen::VectorXd vt = v + t * ddq;
+    forwardKinematics(model, data, qt, vt);
+    Eigen::VectorXd res(0);
+    for (std::size_t i = 0; i < cms.size(); ++i) {
+      cms[i].updatePlacements(model, data, cds[i]);
+      const Eigen::VectorXd rv = relativeVelocity(cms[i], data, cds[i]);
+      res.conservativeResize(res.size() + rv.size());
+      res.tail(rv.size()) = rv;
+    }
+    return res;
+  };
+  const double eps = 1e-5;
+  const Eigen::VectorXd derivative = (velocities(eps) - velocities(-eps)) / (2 * eps);
+  EXPECT_LT(derivative.lpNorm<Eigen::Infinity>(), 1e-5) << derivative.transpose();
+  EXPECT_EQ(data.lambda_c.size(), 6 + 6 + 3 + 3);
+
+  // A 6-D constraint between two moving bodies is refused, and nothing is written.
+  const RigidConstraintModelVector two_body = buildConstraints(model, {kHumanoidConstraints[4]});
+  RigidConstraintDataVector two_body_datas = {two_body[0].createData()};
+  const Eigen::VectorXd lambda_before = data.lambda_c;
+  EXPECT_THROW(constraintDynamics(model, data, q, v, tau, two_body, two_body_datas, settings), std::invalid_argument);
+  EXPECT_EQ(data.lambda_c, lambda_before);
+}
+
+}  // namespace

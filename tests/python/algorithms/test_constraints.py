@@ -1,0 +1,127 @@
+"""Rigid constraints from Python: constraint models and datas, the contact Cholesky decomposition of the KKT
+matrix, the Delassus operators and the constrained forward dynamics on the humanoid."""
+import numpy as np
+import pytest
+
+import velkor as vk
+
+CONTACT_6D = vk.ContactType.CONTACT_6D
+CONTACT_3D = vk.ContactType.CONTACT_3D
+
+
+@pytest.fixture
+def humanoid():
+    model = vk.buildSampleModelHumanoid()
+    feet = [model.getJointId("rleg_wrist2_joint"), model.getJointId("lleg_wrist2_joint")]
+    return model, feet
+
+
+def vectors(model, constraints):
+    cms = vk.StdVec_RigidConstraintModel()
+    for c in constraints:
+        cms.append(c)
+    cds = vk.StdVec_RigidConstraintData()
+    for c in cms:
+        cds.append(c.createData())
+    return cms, cds
+
+
+def test_constraint_model_members_and_errors(humanoid):
+    model, feet = humanoid
+    cm = vk.RigidConstraintModel(CONTACT_3D, model, feet[0], vk.SE3.Identity(), feet[1], vk.SE3.Identity())
+    assert cm.size() == 3 and cm.reference_frame == vk.ReferenceFrame.LOCAL
+    assert len(cm.corrector.Kp) == 3
+    assert cm.colwise_joint1_sparsity.dtype == bool and len(cm.colwise_joint1_sparsity) == model.nv
+    data = cm.createData()
+    assert data == cm.createData()
+    assert cm == vk.RigidConstraintModel(cm) and cm.cast() == cm
+    with pytest.raises(ValueError, match="reference_frame should be LOCAL or LOCAL_WORLD_ALIGNED"):
+        vk.RigidConstraintModel(CONTACT_6D, model, feet[0], vk.ReferenceFrame.WORLD)
+    with pytest.raises(IndexError):
+        vk.RigidConstraintModel(CONTACT_6D, model, model.njoints)
+    corrector = vk.BaumgarteCorrectorParameters(3)
+    with pytest.raises(Exception, match="The number of elements does not fit with the vector type."):
+        corrector.Kp = np.zeros(7)
+    assert len(corrector.Kp) == 3
+    with pytest.raises(ValueError):
+        vk.BaumgarteCorrectorParameters(7)
+    assert repr(vk.ProximalSettings(1e-10, 1e-3, 5)) == "ProximalSettings(1e-10, 1e-10, 0.001, 5)"
+
+
+@pytest.mark.parametrize("mu", [0.0, 1e-4])
+def test_contact_cholesky_solves_the_kkt_system(humanoid, mu):
+    model, feet = humanoid
+    data = model.createData()
+    cms, cds = vectors(model, [
+        vk.RigidConstraintModel(CONTACT_6D, model, feet[0], vk.SE3.Random()),
+        vk.RigidConstraintModel(CONTACT_3D, model, feet[1], vk.SE3.Random(), vk.ReferenceFrame.LOCAL_WORLD_ALIGNED),
+    ])
+    q = vk.randomConfiguration(model)
+    vk.crba(model, data, q, vk.Convention.WORLD)
+    chol = vk.ContactCholeskyDecomposition(model, cms)
+    chol.compute(model, data, cms, cds, mu)
+    K = chol.matrix()
+    m = chol.constraintDim()
+    assert m == 9 and chol.size() == m + model.nv
+    np.testing.assert_allclose(K[:m, :m], -mu * np.eye(m), atol=1e-12)
+    M = np.triu(data.M) + np.triu(data.M, 1).T
+    np.testing.assert_allclose(K[m:, m:], M, atol=1e-10)
+    b = np.random.rand(chol.size())
+    np.testing.assert_allclose(chol.solve(b), np.linalg.solve(K, b), rtol=1e-7, atol=1e-9)
+    np.testing.assert_allclose(chol.inverse() @ K, np.eye(chol.size()), atol=1e-8)
+    J = K[:m, m:]
+    delassus = J @ np.linalg.solve(M, J.T) + mu * np.eye(m)
+    np.testing.assert_allclose(chol.getInverseOperationalSpaceInertiaMatrix(), delassus, rtol=1e-8, atol=1e-10)
+    expression = chol.getDelassusCholeskyExpression()
+    x = np.random.rand(m)
+    np.testing.assert_allclose(expression @ x, delassus @ x, rtol=1e-8)
+    np.testing.assert_allclose(delassus @ expression.solve(x), x, rtol=1e-6)
+    del chol  # the expression keeps the decomposition alive
+    assert expression.cholesky().constraintDim() == m
+    with pytest.raises(ValueError):
+        expression.solve(np.zeros(m + 1))
+
+
+def test_contact_cholesky_refuses_a_short_damping(humanoid):
+    model, feet = humanoid
+    data = model.createData()
+    cms, cds = vectors(model, [vk.RigidConstraintModel(CONTACT_6D, model, feet[0])])
+    vk.crba(model, data, vk.neutral(model), vk.Convention.WORLD)
+    chol = vk.ContactCholeskyDecomposition(model, cms)
+    with pytest.raises(ValueError, match="mus.size"):
+        chol.compute(model, data, cms, cds, np.zeros(2))
+
+
+def test_dense_delassus_operator():
+    A = np.random.rand(5, 5)
+    G = A @ A.T + np.eye(5)
+    op = vk.DelassusOperatorDense(G)
+    op.updateDamping(0.5)
+    x = np.random.rand(5)
+    np.testing.assert_allclose(op @ x, (G + 0.5 * np.eye(5)) @ x)
+    np.testing.assert_allclose(op.solve(x), np.linalg.solve(G + 0.5 * np.eye(5), x))
+    assert op.computeLargestEigenValue(max_it=500, prec=1e-14) == pytest.approx(np.linalg.eigvalsh(G).max() + 0.5)
+    with pytest.raises(ValueError):
+        vk.DelassusOperatorDense(np.zeros((3, 2)))
+    with pytest.raises(ValueError):
+        op.updateDamping(np.zeros(3))
+
+
+def test_constraint_dynamics_holds_both_feet(humanoid):
+    model, feet = humanoid
+    data = model.createData()
+    contact_models = [vk.RigidConstraintModel(CONTACT_6D, model, f, vk.SE3.Identity()) for f in feet]
+    contact_datas = [c.createData() for c in contact_models]
+    q = vk.randomConfiguration(model)
+    v = np.random.rand(model.nv)
+    tau = np.random.rand(model.nv)
+    vk.initConstraintDynamics(model, data, contact_models)
+    settings = vk.ProximalSettings(1e-12, 1e-8, 20)
+    ddq = vk.constraintDynamics(model, data, q, v, tau, contact_models, contact_datas, settings)
+    assert settings.iter >= 1
+    vk.forwardKinematics(model, data, q, v, ddq)
+    for f in feet:  # the spatial acceleration of each foot vanishes
+        np.testing.assert_allclose(data.a[f].vector, np.zeros(6), atol=1e-6)
+    assert np.linalg.norm(contact_datas[0].contact_force.vector) > 0  # written back into the list items
+    with pytest.raises(ValueError):
+        vk.constraintDynamics(model, data, q, v, tau[:3], contact_models, contact_datas)

@@ -1,0 +1,342 @@
+#pragma once
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace velkor {
+
+namespace internal {
+inline void throwContactCholesky(const std::string& what) { throw std::invalid_argument(what); }
+}  // namespace internal
+
+template <typename Scalar, int Options>
+template <template <typename, int> class JC>
+ConstraintCholeskyDecompositionTpl<Scalar, Options>::ConstraintCholeskyDecompositionTpl(
+    const ModelTpl<Scalar, Options, JC>& model) {
+  allocate(model, std::vector<ConstraintModel, Eigen::aligned_allocator<ConstraintModel>>());
+}
+
+template <typename Scalar, int Options>
+template <template <typename, int> class JC, class Allocator>
+ConstraintCholeskyDecompositionTpl<Scalar, Options>::ConstraintCholeskyDecompositionTpl(
+    const ModelTpl<Scalar, Options, JC>& model, const std::vector<ConstraintModel, Allocator>& contact_models) {
+  allocate(model, contact_models);
+}
+
+template <typename Scalar, int Options>
+template <template <typename, int> class JC, class Allocator>
+void ConstraintCholeskyDecompositionTpl<Scalar, Options>::allocate(
+    const ModelTpl<Scalar, Options, JC>& model, const std::vector<ConstraintModel, Allocator>& contact_models) {
+  if (!model.mimicking_joints.empty())
+    internal::throwContactCholesky("The contact Cholesky decomposition does not support mimic joints.");
+  for (const ConstraintModel& cm : contact_models) cm.checkAgainst(model);
+  Eigen::Index m = 0;
+  for (const ConstraintModel& cm : contact_models) m += cm.size();
+  const Eigen::Index nv = model.nv, n = m + nv;
+
+  // Built aside and swapped in, so that a failed allocation leaves the decomposition as it was.
+  ConstraintCholeskyDecompositionTpl res;
+  res.jointDim = nv;
+  res.contactCount = Eigen::Index(contact_models.size());
+  res.D = VectorXs::Zero(n);
+  res.Dinv = VectorXs::Zero(n);
+  res.U = RowMatrixXs::Identity(n, n);
+  res.parentRow.assign(std::size_t(n), -1);
+  res.subtreeRows.assign(std::size_t(n), 0);
+  res.auxRowIndex.assign(std::size_t(n), 0);
+  res.workVector = VectorXs::Zero(n);
+  res.workMatrix1.resize(n, 0);
+  res.workMatrix3 = RowMatrixXs::Zero(m, m);
+  Eigen::Index row = 0;
+  for (std::size_t c = 0; c < contact_models.size(); ++c)
+    for (int k = 0; k < contact_models[c].size(); ++k, ++row) {
+      res.auxRowIndex[std::size_t(row)] = Eigen::Index(c);
+      res.subtreeRows[std::size_t(row)] = n - row;
+    }
+  // Joint rows: degrees of freedom are numbered depth-first, so a joint's subtree is contiguous.
+  for (std::size_t j = 1; j < std::size_t(model.njoints); ++j) {
+    Eigen::Index subtreeDofs = 0;
+    for (const auto k : model.subtrees[j]) subtreeDofs += model.nvs[k];
+    JointIndex parent = model.parents[j];
+    while (parent != 0 && model.nvs[parent] == 0) parent = model.parents[parent];
+    const Eigen::Index first = model.idx_vs[j];
+    for (Eigen::Index k = 0; k < model.nvs[j]; ++k) {
+      const std::size_t r = std::size_t(m + first + k);
+      res.subtreeRows[r] = subtreeDofs - k;
+      res.auxRowIndex[r] = first + k;
+      if (k > 0)
+        res.parentRow[r] = Eigen::Index(r) - 1;
+      else
+        res.parentRow[r] = parent == 0 ? -1 : m + model.idx_vs[parent] + model.nvs[parent] - 1;
+    }
+  }
+  *this = std::move(res);
+}
+
+template <typename Scalar, int Options>
+template <template <typename, int> class JC, class A1, class A2>
+void ConstraintCholeskyDecompositionTpl<Scalar, Options>::compute(const ModelTpl<Scalar, Options, JC>& model,
+                                                               DataTpl<Scalar, Options, JC>& data,
+                                                               const std::vector<ConstraintModel, A1>& contact_models,
+                                                               std::vector<ConstraintData, A2>& contact_datas,
+                                                               const Scalar mu) {
+  compute(model, data, contact_models, contact_datas, VectorXs::Constant(constraintDim(), mu));
+}
+
+template <typename Scalar, int Options>
+template <template <typename, int> class JC, class A1, class A2, typename VectorLike>
+void ConstraintCholeskyDecompositionTpl<Scalar, Options>::compute(const ModelTpl<Scalar, Options, JC>& model,
+                                                               DataTpl<Scalar, Options, JC>& data,
+                                                               const std::vector<ConstraintModel, A1>& contact_models,
+                                                               std::vector<ConstraintData, A2>& contact_datas,
+                                                               const Eigen::MatrixBase<VectorLike>& mus) {
+  if (Eigen::Index(contact_models.size()) != contactCount)
+    internal::throwContactCholesky(
+        "The number of contacts inside contact_models and the one during allocation do not match.\nPlease call "
+        "first ConstraintCholeskyDecompositionTpl::allocate method.");
+  if (Eigen::Index(contact_datas.size()) != contactCount)
+    internal::throwContactCholesky(
+        "The number of contacts inside contact_datas and the one during allocation do not match.\nPlease call "
+        "first ConstraintCholeskyDecompositionTpl::allocate method.");
+  // Everything is checked before anything is written: a failed call leaves the factors and the constraint
+  // datas as they were.
+  const Eigen::Index n = size(), nv = model.nv, m = n - jointDim;
+  if (jointDim != nv)
+    internal::throwContactCholesky("The decomposition was allocated for a model with nv = " +
+                                   std::to_string(jointDim) + ", the model has nv = " + std::to_string(nv) + ".");
+  Eigen::Index rows = 0;
+  for (const ConstraintModel& cm : contact_models) {
+    cm.checkAgainst(model);
+    rows += cm.size();
+  }
+  if (rows != m)
+    internal::throwContactCholesky("The constraint sizes (" + std::to_string(rows) +
+                                   " rows) differ from the ones during allocation (" + std::to_string(m) +
+                                   " rows).\nPlease call first ConstraintCholeskyDecompositionTpl::allocate method.");
+  if (data.M.rows() != nv || data.M.cols() != nv || data.J.cols() < nv ||
+      data.oMi.size() != std::size_t(model.njoints))
+    internal::throwContactCholesky("data was not built for this model.");
+  if (mus.size() < m)
+    internal::throwContactCholesky("wrong argument size: expected at least " + std::to_string(m) + ", got " +
+                                   std::to_string(mus.size()) + "\nhint: mus.size() is smaller than constraintDim()\n");
+
+  for (std::size_t i = 0; i < contact_models.size(); ++i)
+    contact_models[i].updatePlacements(model, data, contact_datas[i]);
+
+  // Joint block: the upper triangle of M; coupling block: the constraint Jacobians.
+  for (Eigen::Index j = 0; j < nv; ++j) {
+    D[m + j] = data.M(j, j);
+    for (Eigen::Index k = 0; k < j; ++k) U(m + k, m + j) = data.M(k, j);
+  }
+  U.topRightCorner(m, nv).setZero();
+  Eigen::Index row = 0;
+  for (std::size_t i = 0; i < contact_models.size(); ++i) {
+    const int s = contact_models[i].size();
+    contact_models[i].jacobian(model, data, contact_datas[i], U.block(row, m, s, nv));
+    row += s;
+  }
+
+  // Joint rows, from the last: only the later rows of a dof's subtree couple to it.
+  for (Eigen::Index jj = n - 1; jj >= m; --jj) {
+    const Eigen::Index t = subtreeRows[std::size_t(jj)] - 1;
+    Scalar f = Scalar(0);
+    if (t > 0) {
+      workVector.head(t).noalias() = U.row(jj).segment(jj + 1, t).transpose().cwiseProduct(D.segment(jj + 1, t));
+      f = U.row(jj).segment(jj + 1, t).dot(workVector.head(t));
+    }
+    D[jj] -= f;
+    if (!(D[jj] > Scalar(0)))
+      internal::throwContactCholesky("The joint-space inertia matrix is not positive definite (pivot " +
+                                     std::to_string(jj - m) + ").");
+    Dinv[jj] = Scalar(1) / D[jj];
+    for (Eigen::Index h = parentRow[std::size_t(jj)]; h >= m; h = parentRow[std::size_t(h)]) {
+      Scalar s = U(h, jj);
+      if (t > 0) s -= U.row(h).segment(jj + 1, t).dot(workVector.head(t));
+      U(h, jj) = s * Dinv[jj];
+    }
+    for (Eigen::Index r = m - 1; r >= 0; --r) {
+      Scalar s = U(r, jj);
+      if (t > 0) s -= U.row(r).segment(jj + 1, t).dot(workVector.head(t));
+      U(r, jj) = s * Dinv[jj];
+    }
+  }
+  updateDamping(mus.head(m));
+}
+
+template <typename Scalar, int Options>
+void ConstraintCholeskyDecompositionTpl<Scalar, Options>::updateDamping(const Scalar& mu) {
+  updateDamping(VectorXs::Constant(constraintDim(), mu));
+}
+
+template <typename Scalar, int Options>
+template <typename VectorLike>
+void ConstraintCholeskyDecompositionTpl<Scalar, Options>::updateDamping(const Eigen::MatrixBase<VectorLike>& mus) {
+  const Eigen::Index n = size(), m = constraintDim();
+  if (mus.size() < m)
+    internal::throwContactCholesky("wrong argument size: expected " + std::to_string(m) + ", got " +
+                                   std::to_string(mus.size()) + "\nhint: mus.size() is smaller than constraintDim()\n");
+  for (Eigen::Index i = m - 1; i >= 0; --i) {
+    const Eigen::Index f = n - 1 - i;
+    workVector.head(f).noalias() = U.row(i).segment(i + 1, f).transpose().cwiseProduct(D.segment(i + 1, f));
+    const Scalar s = U.row(i).segment(i + 1, f).dot(workVector.head(f));
+    D[i] = -mus[i] - s;
+    // A zero pivot means rows of J that depend on each other and no damping to separate them.
+    if (!(D[i] < Scalar(0)))
+      internal::throwContactCholesky(
+          "The constraint rows are linearly dependent and undamped: the contact KKT matrix is singular (row " +
+          std::to_string(i) + "). Add a positive damping.");
+    Dinv[i] = Scalar(1) / D[i];
+    for (Eigen::Index k = i - 1; k >= 0; --k)
+      U(k, i) = -U.row(k).segment(i + 1, f).dot(workVector.head(f)) * Dinv[i];
+  }
+}
+
+template <typename Scalar, int Options>
+typename ConstraintCholeskyDecompositionTpl<Scalar, Options>::MatrixXs ConstraintCholeskyDecompositionTpl<Scalar,
+                                                                                                     Options>::matrix()
+    const {
+  const auto Uu = U.template triangularView<Eigen::UnitUpper>();
+  MatrixXs UD = MatrixXs(Uu) * D.asDiagonal();
+  return UD * MatrixXs(Uu).transpose();
+}
+
+template <typename Scalar, int Options>
+template <typename MatrixLike>
+void ConstraintCholeskyDecompositionTpl<Scalar, Options>::solveInPlace(const Eigen::MatrixBase<MatrixLike>& mat_) const {
+  MatrixLike& mat = const_cast<MatrixLike&>(mat_.derived());
+  if (mat.rows() != size())
+    internal::throwContactCholesky("wrong argument size: expected " + std::to_string(size()) + ", got " +
+                                   std::to_string(mat.rows()) + "\nhint: mat.rows() is different from size()\n");
+  U.template triangularView<Eigen::UnitUpper>().solveInPlace(mat);
+  mat = Dinv.asDiagonal() * mat;
+  U.template triangularView<Eigen::UnitUpper>().transpose().solveInPlace(mat);
+}
+
+template <typename Scalar, int Options>
+template <typename MatrixLike>
+typename MatrixLike::PlainObject ConstraintCholeskyDecompositionTpl<Scalar, Options>::solve(
+    const Eigen::MatrixBase<MatrixLike>& mat) const {
+  typename MatrixLike::PlainObject res(mat);
+  solveInPlace(res);
+  return res;
+}
+
+template <typename Scalar, int Options>
+typename ConstraintCholeskyDecompositionTpl<Scalar, Options>::MatrixXs ConstraintCholeskyDecompositionTpl<Scalar,
+                                                                                                     Options>::inverse()
+    const {
+  MatrixXs res = MatrixXs::Identity(size(), size());
+  solveInPlace(res);
+  return res;
+}
+
+template <typename Scalar, int Options>
+template <typename MatIn, typename MatOut>
+void ConstraintCholeskyDecompositionTpl<Scalar, Options>::applyDelassus(const Eigen::MatrixBase<MatIn>& x,
+                                                                     const Eigen::MatrixBase<MatOut>& y_) const {
+  MatOut& y = const_cast<MatOut&>(y_.derived());
+  const Eigen::Index m = constraintDim();
+  const auto U1 = U.topLeftCorner(m, m).template triangularView<Eigen::UnitUpper>();
+  typename MatIn::PlainObject tmp = U1.transpose() * x;
+  tmp = D.head(m).asDiagonal() * tmp;
+  y.noalias() = -(U1 * tmp);
+}
+
+template <typename Scalar, int Options>
+template <typename Mat>
+void ConstraintCholeskyDecompositionTpl<Scalar, Options>::applyDelassusInverseInPlace(
+    const Eigen::MatrixBase<Mat>& x_) const {
+  Mat& x = const_cast<Mat&>(x_.derived());
+  const Eigen::Index m = constraintDim();
+  const auto U1 = U.topLeftCorner(m, m).template triangularView<Eigen::UnitUpper>();
+  U1.solveInPlace(x);
+  x = -(Dinv.head(m).asDiagonal() * x);
+  U1.transpose().solveInPlace(x);
+}
+
+template <typename Scalar, int Options>
+typename ConstraintCholeskyDecompositionTpl<Scalar, Options>::MatrixXs
+ConstraintCholeskyDecompositionTpl<Scalar, Options>::getInverseOperationalSpaceInertiaMatrix() const {
+  const Eigen::Index m = constraintDim();
+  MatrixXs res(m, m);
+  applyDelassus(MatrixXs::Identity(m, m), res);
+  return res;
+}
+
+template <typename Scalar, int Options>
+typename ConstraintCholeskyDecompositionTpl<Scalar, Options>::MatrixXs
+ConstraintCholeskyDecompositionTpl<Scalar, Options>::getOperationalSpaceInertiaMatrix() const {
+  const Eigen::Index m = constraintDim();
+  MatrixXs res = MatrixXs::Identity(m, m);
+  applyDelassusInverseInPlace(res);
+  return res;
+}
+
+template <typename Scalar, int Options>
+template <typename MatrixLike>
+void ConstraintCholeskyDecompositionTpl<Scalar, Options>::getOperationalSpaceInertiaMatrix(
+    const Eigen::MatrixBase<MatrixLike>& res_) const {
+  MatrixLike& res = const_cast<MatrixLike&>(res_.derived());
+  res = getOperationalSpaceInertiaMatrix();
+}
+
+template <typename Scalar, int Options>
+typename ConstraintCholeskyDecompositionTpl<Scalar, Options>::MatrixXs
+ConstraintCholeskyDecompositionTpl<Scalar, Options>::getInverseMassMatrix() const {
+  const Eigen::Index m = constraintDim(), nv = jointDim;
+  const auto U2 = U.bottomRightCorner(nv, nv).template triangularView<Eigen::UnitUpper>();
+  MatrixXs res = MatrixXs::Identity(nv, nv);
+  U2.solveInPlace(res);
+  res = D.tail(nv).cwiseInverse().asDiagonal() * res;
+  U2.transpose().solveInPlace(res);
+  (void)m;
+  return res;
+}
+
+template <typename Scalar, int Options>
+template <template <typename, int> class JC>
+ConstraintCholeskyDecompositionTpl<Scalar, Options> ConstraintCholeskyDecompositionTpl<
+    Scalar, Options>::getMassMatrixChoeslkyDecomposition(const ModelTpl<Scalar, Options, JC>& model) const {
+  if (model.nv != jointDim)
+    internal::throwContactCholesky("The model's nv (" + std::to_string(model.nv) +
+                                   ") differs from the one of the decomposition (" + std::to_string(jointDim) + ").");
+  ConstraintCholeskyDecompositionTpl res(model);
+  const Eigen::Index nv = jointDim;
+  res.D = D.tail(nv);
+  res.Dinv = Dinv.tail(nv);
+  res.U = U.bottomRightCorner(nv, nv);
+  return res;
+}
+
+template <typename Scalar, int Options>
+typename ConstraintCholeskyDecompositionTpl<Scalar, Options>::DelassusCholeskyExpression
+ConstraintCholeskyDecompositionTpl<Scalar, Options>::getDelassusCholeskyExpression() const {
+  return DelassusCholeskyExpression(*this);
+}
+
+template <typename Scalar, int Options>
+bool ConstraintCholeskyDecompositionTpl<Scalar, Options>::operator==(const ConstraintCholeskyDecompositionTpl& o) const {
+  if (jointDim != o.jointDim || contactCount != o.contactCount || D.size() != o.D.size() ||
+      Dinv.size() != o.Dinv.size() || U.rows() != o.U.rows() || U.cols() != o.U.cols())
+    return false;
+  const bool d = (D.array() == o.D.array()).all();
+  const bool dinv = (Dinv.array() == o.Dinv.array()).all();
+  const bool u = (U.array() == o.U.array()).all();
+  return d && dinv && u && parentRow == o.parentRow && subtreeRows == o.subtreeRows && auxRowIndex == o.auxRowIndex;
+}
+
+extern template ConstraintCholeskyDecomposition::ConstraintCholeskyDecompositionTpl(const Model&);
+extern template ConstraintCholeskyDecomposition::ConstraintCholeskyDecompositionTpl(const Model&,
+                                                                              const RigidConstraintModelVector&);
+extern template void ConstraintCholeskyDecomposition::allocate(const Model&, const RigidConstraintModelVector&);
+extern template void ConstraintCholeskyDecomposition::compute(const Model&, Data&, const RigidConstraintModelVector&,
+                                                           RigidConstraintDataVector&,
+                                                           const Eigen::MatrixBase<Eigen::VectorXd>&);
+extern template void ConstraintCholeskyDecomposition::compute(const Model&, Data&, const RigidConstraintModelVector&,
+                                                           RigidConstraintDataVector&, const double);
+extern template void ConstraintCholeskyDecomposition::updateDamping(const Eigen::MatrixBase<Eigen::VectorXd>&);
+extern template Eigen::MatrixXd ConstraintCholeskyDecomposition::solve(const Eigen::MatrixBase<Eigen::MatrixXd>&) const;
+extern template Eigen::VectorXd ConstraintCholeskyDecomposition::solve(const Eigen::MatrixBase<Eigen::VectorXd>&) const;
+
+}  // namespace velkor
