@@ -20,6 +20,10 @@ namespace python {
 namespace {
 
 bp::object iterateByIndex(bp::object self) {
+  if (!PySequence_Check(self.ptr())) {  // called unbound on something else
+    PyErr_Format(PyExc_TypeError, "'%s' object is not iterable", Py_TYPE(self.ptr())->tp_name);
+    bp::throw_error_already_set();
+  }
   PyObject* it = PySeqIter_New(self.ptr());
   if (!it) bp::throw_error_already_set();
   return bp::object(bp::handle<>(it));

@@ -5,12 +5,12 @@ and thresholds included, so that a load that skipped a member is seen.
 """
 import numpy as np
 
-import ostrel_pywrap as coal
+import ostrel_pywrap as ostrel
 
 
 def _transform():
     R = np.array([[0.0, -1.0, 0.0], [1.0, 0.0, 0.0], [0.0, 0.0, 1.0]])
-    return coal.Transform3s(R, np.array([0.1, -2.5, 1e300]))
+    return ostrel.Transform3s(R, np.array([0.1, -2.5, 1e300]))
 
 
 def _same_transform(a, b):
@@ -18,7 +18,7 @@ def _same_transform(a, b):
 
 
 def _aabb():
-    return coal.AABB(np.array([-1.0, -2.0, -np.inf]), np.array([0.1, 2.0, 3.0]))
+    return ostrel.AABB(np.array([-1.0, -2.0, -np.inf]), np.array([0.1, 2.0, 3.0]))
 
 
 def _same_aabb(a, b):
@@ -26,26 +26,26 @@ def _same_aabb(a, b):
 
 
 def tetrahedron(scale=1.0):
-    points = coal.StdVec_Vec3s()
+    points = ostrel.StdVec_Vec3s()
     for point in scale * np.array([[0.0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1]]):
         points.append(point)
-    faces = coal.StdVec_Triangle()
+    faces = ostrel.StdVec_Triangle()
     for face in [(0, 2, 1), (0, 1, 3), (0, 3, 2), (1, 2, 3)]:
-        faces.append(coal.Triangle(*face))
-    return coal.Convex(points, faces)
+        faces.append(ostrel.Triangle(*face))
+    return ostrel.Convex(points, faces)
 
 
 SHAPES = {
-    "Box": lambda: coal.Box(1.0, 2.0, 3.0),
-    "Capsule": lambda: coal.Capsule(0.5, 2.0),
-    "Cone": lambda: coal.Cone(0.5, 2.0),
+    "Box": lambda: ostrel.Box(1.0, 2.0, 3.0),
+    "Capsule": lambda: ostrel.Capsule(0.5, 2.0),
+    "Cone": lambda: ostrel.Cone(0.5, 2.0),
     "Convex": tetrahedron,
-    "Cylinder": lambda: coal.Cylinder(0.5, 2.0),
-    "Halfspace": lambda: coal.Halfspace(np.array([0.0, 0.0, 2.0]), -0.5),  # n not of unit length: kept
-    "Plane": lambda: coal.Plane(np.array([1.0, 0.0, 0.0]), 0.25),
-    "Sphere": lambda: coal.Sphere(0.5),
-    "Ellipsoid": lambda: coal.Ellipsoid(1.0, 2.0, 3.0),
-    "TriangleP": lambda: coal.TriangleP(np.zeros(3), np.array([1.0, 0, 0]), np.array([0, 1.0, 0])),
+    "Cylinder": lambda: ostrel.Cylinder(0.5, 2.0),
+    "Halfspace": lambda: ostrel.Halfspace(np.array([0.0, 0.0, 2.0]), -0.5),  # n not of unit length: kept
+    "Plane": lambda: ostrel.Plane(np.array([1.0, 0.0, 0.0]), 0.25),
+    "Sphere": lambda: ostrel.Sphere(0.5),
+    "Ellipsoid": lambda: ostrel.Ellipsoid(1.0, 2.0, 3.0),
+    "TriangleP": lambda: ostrel.TriangleP(np.zeros(3), np.array([1.0, 0, 0]), np.array([0, 1.0, 0])),
 }
 
 
@@ -107,10 +107,10 @@ def _same_height_field(a, b):
 HEIGHTS = np.arange(20.0).reshape(4, 5) % 7 - 2.5
 
 GEOMETRIES = {
-    "BVHModelOBB": (lambda: random_mesh(coal.BVHModelOBB), _same_geometry),
-    "BVHModelOBBRSS": (lambda: random_mesh(coal.BVHModelOBBRSS), _same_geometry),
-    "HeightFieldOBBRSS": (lambda: coal.HeightFieldOBBRSS(2.0, 3.0, HEIGHTS, -3.0), _same_height_field),
-    "HeightFieldAABB": (lambda: coal.HeightFieldAABB(2.0, 3.0, HEIGHTS, -3.0), _same_height_field),
+    "BVHModelOBB": (lambda: random_mesh(ostrel.BVHModelOBB), _same_geometry),
+    "BVHModelOBBRSS": (lambda: random_mesh(ostrel.BVHModelOBBRSS), _same_geometry),
+    "HeightFieldOBBRSS": (lambda: ostrel.HeightFieldOBBRSS(2.0, 3.0, HEIGHTS, -3.0), _same_height_field),
+    "HeightFieldAABB": (lambda: ostrel.HeightFieldAABB(2.0, 3.0, HEIGHTS, -3.0), _same_height_field),
 }
 
 # The native class each Python class wraps, as the archive errors name it.

@@ -6,7 +6,7 @@ import pickle
 import numpy as np
 import pytest
 
-import ostrel_pywrap as coal
+import ostrel_pywrap as ostrel
 import velkor  # noqa: F401  (registers StreamBuffer)
 from velkor_pywrap_default.serialization import StreamBuffer
 
@@ -122,7 +122,7 @@ def test_xml_tag_name_errors(name, make, same, tmp_path):
 def test_non_finite_values_pickle_and_copy():
     R = np.eye(3)
     R[0, 0], R[1, 1], R[2, 2] = np.inf, -np.inf, np.nan
-    t = coal.Transform3s(R, np.zeros(3))
+    t = ostrel.Transform3s(R, np.zeros(3))
     for copied in (pickle.loads(pickle.dumps(t)), copy.copy(t)):
         r = copied.getRotation()
         assert r[0, 0] == np.inf and r[1, 1] == -np.inf and np.isnan(r[2, 2])
@@ -139,12 +139,12 @@ def test_shape_identity(name):
 
 
 def test_file_methods_positional_self_and_buffers_without_the_dynamics_module(run_python, build_dirs):
-    shape = coal.Box(1.0, 1.0, 1.0)
+    shape = ostrel.Box(1.0, 1.0, 1.0)
     with pytest.raises(TypeError):
         shape.saveToText(self=shape, filename="x.txt")
     code = """
-        import ostrel_pywrap as coal
-        box = coal.Box(1.0, 1.0, 1.0)
+        import ostrel_pywrap as ostrel
+        box = ostrel.Box(1.0, 1.0, 1.0)
         for call in (lambda: box.saveToBuffer(object()), lambda: box.loadFromBuffer(bytearray(10))):
             try:
                 call()
@@ -160,7 +160,7 @@ def test_file_methods_positional_self_and_buffers_without_the_dynamics_module(ru
 
 def test_polytope_archives_keep_triangles_and_refuse_bad_indices():
     source = tetrahedron(2.0)
-    target = coal.Convex()
+    target = ostrel.Convex()
     target.loadFromString(source.saveToString())
     assert target == source and target.num_polygons == 4
     assert [list(target.polygons(k)) for k in range(4)] == [list(source.polygons(k)) for k in range(4)]

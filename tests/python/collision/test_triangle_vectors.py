@@ -2,11 +2,11 @@
 import numpy as np
 import pytest
 
-import ostrel_pywrap as coal
+import ostrel_pywrap as ostrel
 
 
 def test_triangle_positions():
-    t = coal.Triangle(0, 1, 2)
+    t = ostrel.Triangle(0, 1, 2)
     assert [t[0], t[1], t[2]] == [0, 1, 2] and list(t) == [0, 1, 2]
     assert [t[-1], t[-2], t[-3]] == [2, 1, 0]
     for k in (3, 7, -4):
@@ -21,63 +21,63 @@ def test_triangle_positions():
     assert t[1] == 2**64 - 1
     t.set(3, 4, 5)
     assert list(t) == [3, 4, 5]
-    assert coal.Triangle.size() == t.size() == 3
-    assert coal.Triangle(0, 1, 2) == coal.Triangle(0, 1, 2)
-    assert coal.Triangle(0, 1, 2) != coal.Triangle(1, 2, 0)
-    assert list(coal.Triangle()) == [0, 0, 0]
+    assert ostrel.Triangle.size() == t.size() == 3
+    assert ostrel.Triangle(0, 1, 2) == ostrel.Triangle(0, 1, 2)
+    assert ostrel.Triangle(0, 1, 2) != ostrel.Triangle(1, 2, 0)
+    assert list(ostrel.Triangle()) == [0, 0, 0]
 
 
 def test_triangle_vector_proxies_follow_their_element():
-    v = coal.StdVec_Triangle()
+    v = ostrel.StdVec_Triangle()
     assert len(v) == 0
     for k in range(3):
-        v.append(coal.Triangle(k, k + 1, k + 2))
+        v.append(ostrel.Triangle(k, k + 1, k + 2))
     t, u = v[0], v[2]
     t.set(7, 8, 9)
     assert list(v[0]) == [7, 8, 9]
     del v[0]
     assert list(t) == [7, 8, 9] and list(u) == [2, 3, 4] and list(v[1]) == [2, 3, 4]
-    owned = coal.Triangle(5, 5, 5)
+    owned = ostrel.Triangle(5, 5, 5)
     v.append(owned)
     owned.set(6, 6, 6)
     assert list(v[-1]) == [5, 5, 5]
-    assert coal.Triangle(5, 5, 5) in v and (5 in v) is False
+    assert ostrel.Triangle(5, 5, 5) in v and (5 in v) is False
 
 
 def test_triangle_vector_iteration_survives_growth():
-    v = coal.StdVec_Triangle()
-    v.append(coal.Triangle(0, 1, 2))
+    v = ostrel.StdVec_Triangle()
+    v.append(ostrel.Triangle(0, 1, 2))
     items = []
     for t in v:
         items.append(t)
         if len(v) < 50:
-            v.append(coal.Triangle(1, 2, 3))  # reallocates while the iterator and items exist
+            v.append(ostrel.Triangle(1, 2, 3))  # reallocates while the iterator and items exist
     assert len(items) == 50
     assert list(items[0]) == [0, 1, 2] and list(items[-1]) == [1, 2, 3]
 
 
 def test_vector_errors_leave_the_vector_unchanged():
-    v = coal.StdVec_Triangle()
-    v.append(coal.Triangle(0, 1, 2))
+    v = ostrel.StdVec_Triangle()
+    v.append(ostrel.Triangle(0, 1, 2))
     cases = [
         (lambda: v[1], IndexError, "Index out of range"),
         (lambda: v[-2], IndexError, "Index out of range"),
         (lambda: v["a"], TypeError, "Invalid index type"),
         (lambda: v[::2], IndexError, "slice step size not supported."),
         (lambda: v.append((0, 1, 2)), TypeError, "Attempting to append an invalid type"),
-        (lambda: v.extend([coal.Triangle(0, 1, 2), 5]), TypeError, "Incompatible Data Type"),
+        (lambda: v.extend([ostrel.Triangle(0, 1, 2), 5]), TypeError, "Incompatible Data Type"),
         (lambda: v.__setitem__(0, 5), TypeError, "Invalid assignment"),
     ]
     for call, error, message in cases:
         with pytest.raises(error, match="^" + message.replace(".", r"\.") + "$"):
             call()
         assert len(v) == 1 and list(v[0]) == [0, 1, 2]
-    assert type(v[5:1]) is coal.StdVec_Triangle and len(v[5:1]) == 0
+    assert type(v[5:1]) is ostrel.StdVec_Triangle and len(v[5:1]) == 0
     assert len(v[-100:100]) == 1
 
 
 def test_point_vector_hands_out_copies():
-    p = coal.StdVec_Vec3s()
+    p = ostrel.StdVec_Vec3s()
     p.append(np.array([1.0, 2.0, 3.0]))
     assert np.array([1.0, 2.0, 3.0]) in p
     p.append(np.array([np.nan, 0.0, 0.0]))
@@ -94,6 +94,13 @@ def test_point_vector_hands_out_copies():
     assert np.array_equal(p[0], [4.0, 5.0, 6.0])
     p[0:0] = [np.ones(3), 2 * np.ones(3)]
     assert np.array_equal(p[0], np.ones(3)) and np.array_equal(p[1], 2 * np.ones(3))
-    assert type(p[0:2]) is coal.StdVec_Vec3s
+    assert type(p[0:2]) is ostrel.StdVec_Vec3s
     with pytest.raises(IndexError, match="^Index out of range$"):
         p[len(p)]
+
+
+def test_iteration_called_unbound_on_a_non_sequence_raises():
+    for cls in (ostrel.StdVec_Vec3s, ostrel.StdVec_Triangle):
+        for other in (None, -1, 2.5):
+            with pytest.raises(TypeError, match="object is not iterable"):
+                cls.__iter__(other)
