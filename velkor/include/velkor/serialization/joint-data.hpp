@@ -194,20 +194,12 @@ void serialize(Archive& ar, velkor::JointDataTpl<S, O, JC>& x, const unsigned in
 
 template <class Archive>
 void save(Archive& ar, const velkor::JointDataVariant& variant, const unsigned int) {
-  const int which = variant.which();
-  ar << make_nvp("which", which);
-  boost::apply_visitor([&ar](const auto& held) { ar << make_nvp("value", held); }, variant);
+  velkor::serialization::internal::saveJointVariant(ar, variant);
 }
 
 template <class Archive>
 void load(Archive& ar, velkor::JointDataVariant& variant, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "boost::variant");
-  constexpr int kinds = boost::mpl::size<velkor::JointDataVariant::types>::value;
-  int which;
-  ar >> make_nvp("which", which);
-  if (which < 0 || which >= kinds)
-    throw boost::archive::archive_exception(boost::archive::archive_exception::unsupported_version);
-  velkor::serialization::internal::JointKindLoader<0, kinds>::load(ar, variant, which);
+  velkor::serialization::internal::loadJointVariant(ar, variant, version);
 }
 
 template <class Archive>

@@ -158,6 +158,26 @@ struct JointKindLoader<N, N> {
   static void load(Archive&, Variant&, int) {}
 };
 
+/// A joint variant (of models or of data) as its kind index "which", then the held kind as "value".
+template <class Archive, typename Variant>
+void saveJointVariant(Archive& ar, const Variant& variant) {
+  const int which = variant.which();
+  ar << boost::serialization::make_nvp("which", which);
+  boost::apply_visitor([&ar](const auto& held) { ar << boost::serialization::make_nvp("value", held); }, variant);
+}
+
+/// Reads what saveJointVariant wrote; a kind index outside the variant is refused before anything is read.
+template <class Archive, typename Variant>
+void loadJointVariant(Archive& ar, Variant& variant, const unsigned int version) {
+  checkClassVersion<Archive>(version, "boost::variant");
+  constexpr int kinds = boost::mpl::size<typename Variant::types>::value;
+  int which;
+  ar >> boost::serialization::make_nvp("which", which);
+  if (which < 0 || which >= kinds)
+    throw boost::archive::archive_exception(boost::archive::archive_exception::unsupported_version);
+  JointKindLoader<0, kinds>::load(ar, variant, which);
+}
+
 }  // namespace internal
 }  // namespace serialization
 }  // namespace velkor
@@ -294,20 +314,12 @@ void serialize(Archive& ar, velkor::JointModelTpl<S, O, JC>& joint, const unsign
 
 template <class Archive>
 void save(Archive& ar, const velkor::JointModelVariant& variant, const unsigned int) {
-  const int which = variant.which();
-  ar << make_nvp("which", which);
-  boost::apply_visitor([&ar](const auto& held) { ar << make_nvp("value", held); }, variant);
+  velkor::serialization::internal::saveJointVariant(ar, variant);
 }
 
 template <class Archive>
 void load(Archive& ar, velkor::JointModelVariant& variant, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "boost::variant");
-  constexpr int kinds = boost::mpl::size<velkor::JointModelVariant::types>::value;
-  int which;
-  ar >> make_nvp("which", which);
-  if (which < 0 || which >= kinds)
-    throw boost::archive::archive_exception(boost::archive::archive_exception::unsupported_version);
-  velkor::serialization::internal::JointKindLoader<0, kinds>::load(ar, variant, which);
+  velkor::serialization::internal::loadJointVariant(ar, variant, version);
 }
 
 template <class Archive>
