@@ -25,11 +25,48 @@ inline void checkDelassusSize(Eigen::Index expected, Eigen::Index got, const cha
 void checkDampings(const Eigen::Ref<const Eigen::VectorXd>& mus, Eigen::Index size);
 }  // namespace internal
 
-/// Shared eigenvalue estimation of the operators (the derived class provides rows() and operator*).
+/// What the operators share: sizes, products and solves from the derived class's size(), multiplyInto and
+/// applyInverseInPlace, the damping update with its rollback (from setDamping and factorise, for the
+/// operators that hold their damping), and the eigenvalue estimation.
 template <typename Derived, typename Scalar>
 struct DelassusOperatorBase {
   typedef Eigen::Matrix<Scalar, Eigen::Dynamic, 1> VectorXs;
   explicit DelassusOperatorBase(Eigen::Index size) : power_iteration(size, 10, Scalar(1e-8)) {}
+
+  Eigen::Index rows() const { return derived().size(); }
+  Eigen::Index cols() const { return derived().size(); }
+
+  template <typename MatIn>
+  typename MatIn::PlainObject operator*(const Eigen::MatrixBase<MatIn>& x) const {
+    typename MatIn::PlainObject res(x.rows(), x.cols());
+    derived().multiplyInto(x, res);
+    return res;
+  }
+  template <typename Mat>
+  typename Mat::PlainObject solve(const Eigen::MatrixBase<Mat>& mat) const {
+    typename Mat::PlainObject res(mat);
+    derived().applyInverseInPlace(res);
+    return res;
+  }
+
+  /// Replaces the damping by mu on every row (mus entry by entry) and refactorises; a damping that does not
+  /// factorise leaves the operator as it was.
+  void updateDamping(const Scalar& mu) { updateDamping(VectorXs::Constant(derived().size(), mu)); }
+  template <typename VectorLike>
+  void updateDamping(const Eigen::MatrixBase<VectorLike>& mus) {
+    Derived& self = static_cast<Derived&>(*this);
+    internal::checkDelassusSize(self.size(), mus.size(), "mus.size() is different from size()");
+    internal::checkDampings(mus, self.size());
+    const VectorXs previous = self.damping;
+    self.setDamping(mus);
+    try {
+      self.factorise();
+    } catch (...) {
+      self.setDamping(previous);
+      self.factorise();
+      throw;
+    }
+  }
 
   Scalar computeLargestEigenValue(bool reset = true, int max_it = 10, Scalar rel_tol = Scalar(1e-8)) const {
     prepare(reset, max_it, rel_tol);
@@ -75,8 +112,6 @@ struct DelassusCholeskyExpressionTpl
 
   const ContactCholesky& cholesky() const { return *decomposition; }
   Eigen::Index size() const { return decomposition->constraintDim(); }
-  Eigen::Index rows() const { return size(); }
-  Eigen::Index cols() const { return size(); }
 
   template <typename MatIn, typename MatOut>
   void multiplyInto(const Eigen::MatrixBase<MatIn>& x, const Eigen::MatrixBase<MatOut>& res) const {
@@ -85,22 +120,10 @@ struct DelassusCholeskyExpressionTpl
     internal::checkDelassusSize(x.cols(), res.cols(), "res.cols() is different from x.cols()");
     decomposition->applyDelassus(x, res);
   }
-  template <typename MatIn>
-  typename MatIn::PlainObject operator*(const Eigen::MatrixBase<MatIn>& x) const {
-    typename MatIn::PlainObject res(x.rows(), x.cols());
-    multiplyInto(x, res);
-    return res;
-  }
   template <typename Mat>
   void applyInverseInPlace(const Eigen::MatrixBase<Mat>& x) const {
     internal::checkDelassusSize(size(), x.rows(), "x.rows() is different from self.constraintDim()");
     decomposition->applyDelassusInverseInPlace(x);
-  }
-  template <typename Mat>
-  typename Mat::PlainObject solve(const Eigen::MatrixBase<Mat>& mat) const {
-    typename Mat::PlainObject res(mat);
-    applyInverseInPlace(res);
-    return res;
   }
   void updateDamping(const Scalar& mu) { const_cast<ContactCholesky*>(decomposition)->updateDamping(mu); }
   template <typename VectorLike>
@@ -130,25 +153,7 @@ struct DelassusOperatorDenseTpl : DelassusOperatorBase<DelassusOperatorDenseTpl<
   }
 
   Eigen::Index size() const { return delassus_matrix.rows(); }
-  Eigen::Index rows() const { return size(); }
-  Eigen::Index cols() const { return size(); }
 
-  /// Replaces the damping by mu on every row (mus entry by entry) and refactorises.
-  void updateDamping(const Scalar& mu) { updateDamping(VectorXs::Constant(size(), mu)); }
-  template <typename VectorLike>
-  void updateDamping(const Eigen::MatrixBase<VectorLike>& mus) {
-    internal::checkDelassusSize(size(), mus.size(), "mus.size() is different from size()");
-    internal::checkDampings(mus, size());
-    const VectorXs previous = damping;
-    damping = mus;
-    try {
-      factorise();
-    } catch (...) {  // keep the operator as it was
-      damping = previous;
-      factorise();
-      throw;
-    }
-  }
 
   template <typename MatIn, typename MatOut>
   void multiplyInto(const Eigen::MatrixBase<MatIn>& x, const Eigen::MatrixBase<MatOut>& res_) const {
@@ -157,22 +162,10 @@ struct DelassusOperatorDenseTpl : DelassusOperatorBase<DelassusOperatorDenseTpl<
     res.noalias() = delassus_matrix * x;
     res.noalias() += damping.asDiagonal() * x.derived();
   }
-  template <typename MatIn>
-  typename MatIn::PlainObject operator*(const Eigen::MatrixBase<MatIn>& x) const {
-    typename MatIn::PlainObject res(x.rows(), x.cols());
-    multiplyInto(x, res);
-    return res;
-  }
   template <typename Mat>
   void applyInverseInPlace(const Eigen::MatrixBase<Mat>& x) const {
     internal::checkDelassusSize(size(), x.rows(), "x.rows() is different from size()");
     llt.solveInPlace(const_cast<Mat&>(x.derived()));
-  }
-  template <typename Mat>
-  typename Mat::PlainObject solve(const Eigen::MatrixBase<Mat>& mat) const {
-    typename Mat::PlainObject res(mat);
-    applyInverseInPlace(res);
-    return res;
   }
   /// G + diag(damping).
   MatrixXs matrix() const {
@@ -189,11 +182,13 @@ struct DelassusOperatorDenseTpl : DelassusOperatorBase<DelassusOperatorDenseTpl<
   bool operator!=(const DelassusOperatorDenseTpl& o) const { return !(*this == o); }
 
  private:
+  friend Base;
   template <typename MatrixDerived>
   static Eigen::Index checkedSquare(const Eigen::MatrixBase<MatrixDerived>& mat) {
     internal::checkDelassusSize(mat.cols(), mat.rows(), "mat.rows() is different from mat.cols()");
     return mat.rows();
   }
+  void setDamping(const VectorXs& mus) { damping = mus; }
   void factorise() {
     mat_tmp = delassus_matrix;
     mat_tmp.diagonal() += damping;
@@ -232,24 +227,7 @@ struct DelassusOperatorSparseTpl : DelassusOperatorBase<DelassusOperatorSparseTp
   DelassusOperatorSparseTpl& operator=(const DelassusOperatorSparseTpl&) = delete;
 
   Eigen::Index size() const { return delassus_matrix.rows(); }
-  Eigen::Index rows() const { return size(); }
-  Eigen::Index cols() const { return size(); }
 
-  void updateDamping(const Scalar& mu) { updateDamping(VectorXs::Constant(size(), mu)); }
-  template <typename VectorLike>
-  void updateDamping(const Eigen::MatrixBase<VectorLike>& mus) {
-    internal::checkDelassusSize(size(), mus.size(), "mus.size() is different from size()");
-    internal::checkDampings(mus, size());
-    const VectorXs previous = damping;
-    setDamping(mus);
-    try {
-      factorise();
-    } catch (...) {  // keep the operator as it was
-      setDamping(previous);
-      factorise();
-      throw;
-    }
-  }
 
   template <typename MatIn, typename MatOut>
   void multiplyInto(const Eigen::MatrixBase<MatIn>& x, const Eigen::MatrixBase<MatOut>& res_) const {
@@ -257,23 +235,11 @@ struct DelassusOperatorSparseTpl : DelassusOperatorBase<DelassusOperatorSparseTp
     MatOut& res = const_cast<MatOut&>(res_.derived());
     res.noalias() = damped * x;
   }
-  template <typename MatIn>
-  typename MatIn::PlainObject operator*(const Eigen::MatrixBase<MatIn>& x) const {
-    typename MatIn::PlainObject res(x.rows(), x.cols());
-    multiplyInto(x, res);
-    return res;
-  }
   template <typename Mat>
   void applyInverseInPlace(const Eigen::MatrixBase<Mat>& x_) const {
     internal::checkDelassusSize(size(), x_.rows(), "x.rows() is different from size()");
     Mat& x = const_cast<Mat&>(x_.derived());
     x = llt.solve(x).eval();
-  }
-  template <typename Mat>
-  typename Mat::PlainObject solve(const Eigen::MatrixBase<Mat>& mat) const {
-    typename Mat::PlainObject res(mat);
-    applyInverseInPlace(res);
-    return res;
   }
   /// G + diag(damping), sparse.
   const SparseMatrix& matrix() const { return damped; }
@@ -284,6 +250,7 @@ struct DelassusOperatorSparseTpl : DelassusOperatorBase<DelassusOperatorSparseTp
   }
 
  private:
+  friend Base;
   static Eigen::Index checkedSquare(const SparseMatrix& mat) {
     internal::checkDelassusSize(mat.cols(), mat.rows(), "mat.rows() is different from mat.cols()");
     return mat.rows();
