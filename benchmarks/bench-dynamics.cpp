@@ -9,30 +9,14 @@
 #include "velkor/algorithm/coriolis.hpp"
 #include "velkor/algorithm/regressor.hpp"
 #include "velkor/algorithm/rnea.hpp"
-#include "velkor/multibody/sample-models.hpp"
+#include "humanoid-state.hpp"
 
 namespace {
 
 using namespace velkor;
 
-struct HumanoidState {
-  Model model;
-  Eigen::VectorXd q, v, a, tau;
-  HumanoidState() {
-    buildModels::humanoid(model);
-    std::srand(3);
-    q = Eigen::VectorXd::Random(model.nq);
-    q.segment<4>(3).normalize();  // the free flyer's quaternion
-    v = Eigen::VectorXd::Random(model.nv);
-    a = Eigen::VectorXd::Random(model.nv);
-    tau = Eigen::VectorXd::Random(model.nv);
-  }
-};
-
-const HumanoidState& state() {
-  static const HumanoidState s;
-  return s;
-}
+using bench::HumanoidState;
+using bench::state;
 
 void BM_Rnea(benchmark::State& bs) {
   const HumanoidState& s = state();
