@@ -285,13 +285,9 @@ std::unique_ptr<Tree> makeTree(const CollisionGeometry& g, const Transform3s& tf
                               nodeTypeName(g1.getNodeType()) + ", " + nodeTypeName(g2.getNodeType()) + ").");
 }
 
-bool walkable(const CollisionGeometry& g1, const CollisionGeometry& g2) {
-  // Two BVH models or height fields compare leaf against leaf; a height field against a BVH model is not
-  // offered (its cells are prisms, the model's leaves triangles: fine, but the pair has no use case yet).
-  const OBJECT_TYPE a = g1.getObjectType(), b = g2.getObjectType();
-  if (a == OT_HFIELD && b == OT_HFIELD) return false;
-  return true;
-}
+/// Every pair of walkable kinds is walked the same way, leaf against leaf; only kinds without a tree
+/// (octrees, unknown geometries) are refused, by makeTree.
+bool walkable(const CollisionGeometry&, const CollisionGeometry&) { return true; }
 
 struct NodePair {
   Scalar bound;
@@ -322,12 +318,19 @@ bool descendFirst(const Tree& A, int a, const Tree& B, int b) {
 }  // namespace
 
 bool supportsPair(const CollisionGeometry& g1, const CollisionGeometry& g2) {
-  const Transform3s I;
-  try {
-    return walkable(g1, g2) && makeTree(g1, I) && makeTree(g2, I);
-  } catch (const std::exception&) {
-    return false;
-  }
+  auto walkableKind = [](const CollisionGeometry& g) {
+    switch (g.getObjectType()) {
+      case OT_GEOM:
+        return shapePairFunction(g.getNodeType(), GEOM_HALFSPACE) != nullptr;
+      case OT_BVH:
+        return g.getNodeType() >= BV_AABB && g.getNodeType() <= BV_KDOP24;
+      case OT_HFIELD:
+        return g.getNodeType() == HF_AABB || g.getNodeType() == HF_OBBRSS;
+      default:
+        return false;
+    }
+  };
+  return walkable(g1, g2) && walkableKind(g1) && walkableKind(g2);
 }
 
 void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,

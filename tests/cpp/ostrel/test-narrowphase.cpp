@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "ostrel/bvh/bvh-model.hpp"
+#include "ostrel/collision.hpp"
+#include "ostrel/distance.hpp"
+#include "ostrel/hfield/height-field.hpp"
 #include "ostrel/narrowphase/shape-pairs.hpp"
 
 using namespace ostrel;
@@ -275,4 +279,232 @@ TEST(ShapePairs, UnsupportedPairRaisesNamingBothKinds) {
     EXPECT_NE(std::string(e.what()).find("vertices"), std::string::npos) << e.what();
   }
   EXPECT_EQ(details::shapePairFunction(GEOM_OCTREE, GEOM_BOX), nullptr);
+}
+
+namespace {
+
+/// The surface of a box as a BVH model of 12 triangles (outward orientation).
+template <typename BV>
+std::shared_ptr<BVHModel<BV>> boxMesh(const Vec3s& half) {
+  auto model = std::make_shared<BVHModel<BV>>();
+  auto corner = [&](int i) {
+    return Vec3s((i & 1) ? half[0] : -half[0], (i & 2) ? half[1] : -half[1], (i & 4) ? half[2] : -half[2]);
+  };
+  const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  model->beginModel();
+  for (const auto& f : faces) {
+    model->addTriangle(corner(f[0]), corner(f[1]), corner(f[2]));
+    model->addTriangle(corner(f[0]), corner(f[2]), corner(f[3]));
+  }
+  model->endModel();
+  return model;
+}
+
+/// A geometry kind the narrow phase has no routine for.
+struct Unknown : CollisionGeometry {
+  Unknown* clone() const override { return new Unknown(*this); }
+  void computeLocalAABB() override {}
+
+ private:
+  bool isEqual(const CollisionGeometry&) const override { return true; }
+};
+
+}  // namespace
+
+TEST(Queries, CollideFillsContactsInTheConvention) {
+  const auto b1 = std::make_shared<Box>(2, 2, 2), b2 = std::make_shared<Box>(1, 1, 1);
+  CollisionObject o1(b1), o2(b2, Transform3s(rotation(0.2, Vec3s::UnitZ()), Vec3s(0, 0, 1.4)));
+  CollisionRequest request;
+  CollisionResult result;
+  EXPECT_EQ(collide(&o1, &o2, request, result), 1u);
+  const Contact& c = result.getContact(0);
+  EXPECT_EQ(c.o1.get(), b1.get());
+  EXPECT_EQ(c.o2.get(), b2.get());
+  EXPECT_NEAR(c.penetration_depth, 0.1, 1e-9);
+  EXPECT_LE((c.normal - Vec3s::UnitZ()).norm(), 1e-12);
+  EXPECT_LE((c.nearest_points[1] - c.nearest_points[0] + c.penetration_depth * c.normal).norm(), 1e-9);
+  EXPECT_NEAR(result.distance_lower_bound, -0.1, 1e-9);
+
+  // Apart: no contact, a distance lower bound; within the security margin: a contact.
+  o2.setTranslation(Vec3s(0, 0, 1.8));
+  result.clear();
+  EXPECT_EQ(collide(&o1, &o2, request, result), 0u);
+  EXPECT_GT(result.distance_lower_bound, 0);
+  EXPECT_LE(result.distance_lower_bound, 0.3 + 1e-9);
+  request.security_margin = 0.35;
+  result.clear();
+  EXPECT_EQ(collide(&o1, &o2, request, result), 1u);
+  EXPECT_NEAR(result.getContact(0).penetration_depth, -0.3, 1e-9);
+  EXPECT_THROW(result.getContact(1), std::out_of_range);
+
+  // Without contact information only the pair is recorded.
+  request.enable_contact = false;
+  result.clear();
+  EXPECT_EQ(collide(&o1, &o2, request, result), 1u);
+  EXPECT_EQ(result.getContact(0).normal, Vec3s::Zero());
+}
+
+TEST(Queries, BadInputIsRefusedWithClearErrors) {
+  const Sphere s(1);
+  const Unknown u;
+  CollisionRequest request;
+  CollisionResult result;
+  DistanceRequest drequest;
+  DistanceResult dresult;
+  const Transform3s I;
+  EXPECT_THROW(collide(nullptr, I, &s, I, request, result), std::invalid_argument);
+  EXPECT_THROW(collide(static_cast<const CollisionObject*>(nullptr), nullptr, request, result), std::invalid_argument);
+  EXPECT_THROW(distance(&s, I, nullptr, I, drequest, dresult), std::invalid_argument);
+  EXPECT_THROW(ComputeCollision(&s, nullptr), std::invalid_argument);
+  EXPECT_THROW(ComputeDistance(nullptr, &s), std::invalid_argument);
+  try {
+    ComputeCollision f(&s, &u);
+    FAIL() << "no exception";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("(GEOM_SPHERE, BV_UNKNOWN)"), std::string::npos) << e.what();
+  }
+  // Enumerations out of range (a crafted archive) never reach the solver.
+  drequest.gjk_variant = static_cast<GJKVariant>(7);
+  EXPECT_THROW(distance(&s, I, &s, I, drequest, dresult), std::invalid_argument);
+  request.num_max_contacts = 0;
+  EXPECT_THROW(collide(&s, I, &s, I, request, result), std::invalid_argument);
+}
+
+TEST(Queries, EveryGJKSettingGivesTheSameDistance) {
+  const Ellipsoid e(0.5, 0.8, 0.3);
+  const Cylinder c(0.4, 1);
+  const Transform3s tf2(rotation(0.7, Vec3s(1, 1, 0)), Vec3s(1.2, 0.4, 0.3));
+  DistanceRequest reference_request;
+  DistanceResult reference;
+  const Scalar expected = distance(&e, Transform3s(), &c, tf2, reference_request, reference);
+  ASSERT_GT(expected, 0);
+  for (GJKVariant v : {GJKVariant::DefaultGJK, GJKVariant::PolyakAcceleration, GJKVariant::NesterovAcceleration})
+    for (GJKConvergenceCriterion k :
+         {GJKConvergenceCriterion::Default, GJKConvergenceCriterion::DualityGap, GJKConvergenceCriterion::Hybrid})
+      for (GJKConvergenceCriterionType t : {GJKConvergenceCriterionType::Relative, GJKConvergenceCriterionType::Absolute})
+        for (GJKInitialGuess g : {GJKInitialGuess::DefaultGuess, GJKInitialGuess::CachedGuess,
+                                  GJKInitialGuess::BoundingVolumeGuess}) {
+          DistanceRequest request;
+          request.gjk_variant = v;
+          request.gjk_convergence_criterion = k;
+          request.gjk_convergence_criterion_type = t;
+          request.gjk_initial_guess = g;
+          request.gjk_tolerance = 1e-10;
+          request.cached_gjk_guess = Vec3s(0, 1, 0);
+          DistanceResult result;
+          const Scalar d = distance(&e, Transform3s(), &c, tf2, request, result);
+          EXPECT_NEAR(d, expected, 1e-7) << int(v) << " " << int(k) << " " << int(t) << " " << int(g);
+        }
+}
+
+TEST(Queries, MeshesMatchTheirShapes) {
+  // A box mesh against a sphere, a box and another box mesh gives the distances of the solid box wherever
+  // the other geometry stays outside it; the primitives in contact are named.
+  const auto mesh = boxMesh<OBBRSS>(Vec3s(0.5, 1, 1.5));
+  const auto mesh_aabb = boxMesh<AABB>(Vec3s(0.5, 1, 1.5));
+  const auto solid = std::make_shared<Box>(1, 2, 3);
+  const auto sphere = std::make_shared<Sphere>(0.25);
+  const auto other_solid = std::make_shared<Box>(0.5, 0.5, 0.5);
+  const auto other_mesh = boxMesh<RSS>(Vec3s(0.25, 0.25, 0.25));
+  std::srand(5);
+  for (int k = 0; k < 20; ++k) {
+    const Vec3s dir = Vec3s::Random().normalized();
+    const Transform3s tf1(rotation(0.1 * k, Vec3s(0, 1, 1)), Vec3s(0.1, 0, 0));
+    const Transform3s tf2(rotation(0.3 * k, Vec3s(1, 0, 1)), Vec3s(0.1, 0, 0) + dir * 2.6);
+    DistanceRequest request;
+    DistanceResult r_solid, r_mesh, r_aabb, r_swapped;
+    const Scalar d_solid = distance(solid.get(), tf1, sphere.get(), tf2, request, r_solid);
+    EXPECT_NEAR(distance(mesh.get(), tf1, sphere.get(), tf2, request, r_mesh), d_solid, 1e-7) << k;
+    EXPECT_NEAR(distance(mesh_aabb.get(), tf1, sphere.get(), tf2, request, r_aabb), d_solid, 1e-7) << k;
+    EXPECT_GE(r_mesh.b1, 0);
+    EXPECT_LT(r_mesh.b1, 12);
+    EXPECT_EQ(r_mesh.b2, -1);
+    // The shape first: the same distance, the normal and the points exchanged.
+    EXPECT_NEAR(distance(sphere.get(), tf2, mesh.get(), tf1, request, r_swapped), d_solid, 1e-7) << k;
+    EXPECT_LE((r_swapped.normal + r_mesh.normal).norm(), 1e-6) << k;
+    EXPECT_EQ(r_swapped.b2, r_mesh.b1);
+    EXPECT_LE((r_swapped.nearest_points[0] - r_mesh.nearest_points[1]).norm(), 1e-6) << k;
+
+    DistanceResult r_boxes, r_meshes;
+    const Scalar d_boxes = distance(solid.get(), tf1, other_solid.get(), tf2, request, r_boxes);
+    EXPECT_NEAR(distance(mesh.get(), tf1, other_mesh.get(), tf2, request, r_meshes), d_boxes, 1e-7) << k;
+    expectConvention(Witness{r_meshes.min_distance, r_meshes.nearest_points[0], r_meshes.nearest_points[1],
+                             r_meshes.normal},
+                     "meshes " + std::to_string(k), 1e-7);
+  }
+  // A sphere cutting one face collides with the two triangles of that face only, the deepest contact
+  // being that of the face.
+  CollisionRequest request;
+  request.num_max_contacts = 10;
+  CollisionResult result;
+  ASSERT_EQ(collide(mesh.get(), Transform3s(), sphere.get(), Transform3s(Vec3s(0.6, 0.1, 0.2)), request, result), 2u);
+  const Contact& a = result.getContact(0);
+  const Contact& b = result.getContact(1);
+  const Contact& deepest = a.penetration_depth > b.penetration_depth ? a : b;
+  EXPECT_NEAR(deepest.penetration_depth, 0.15, 1e-9);
+  EXPECT_LE((deepest.normal - Vec3s::UnitX()).norm(), 1e-9);
+  EXPECT_NE(a.b1, b.b1);
+  EXPECT_GT(std::min(a.normal[0], b.normal[0]), 0);
+  // Far apart: nothing, and the bound says how far at least.
+  result.clear();
+  EXPECT_EQ(collide(mesh.get(), Transform3s(), other_mesh.get(), Transform3s(Vec3s(5, 0, 0)), request, result), 0u);
+  EXPECT_GT(result.distance_lower_bound, 1);
+}
+
+TEST(Queries, HeightFieldsAgainstShapes) {
+  // A terrain of height 0.5 x over [-1, 1]², its solid reaching down to -1.
+  MatrixXs heights(5, 5);
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j) heights(i, j) = 0.5 * (-1 + 0.5 * j);
+  const auto terrain = std::make_shared<HeightField<OBBRSS>>(2., 2., heights, -1.);
+  const auto terrain_aabb = std::make_shared<HeightField<AABB>>(2., 2., heights, -1.);
+  const auto sphere = std::make_shared<Sphere>(0.2);
+  const Scalar slope = std::sqrt(1.25);  // the surface is z = x / 2: normal (-1, 0, 2) / sqrt(5)
+  const Vec3s up = Vec3s(-0.5, 0, 1) / slope;
+  for (const Scalar gap : {0.5, 0.1, -0.05}) {
+    const Vec3s centre = Vec3s(0.3, -0.2, 0.15) + up * (gap + 0.2);
+    DistanceRequest request;
+    DistanceResult r, r_aabb;
+    EXPECT_NEAR(distance(terrain.get(), Transform3s(), sphere.get(), Transform3s(centre), request, r), gap, 1e-7);
+    EXPECT_NEAR(distance(terrain_aabb.get(), Transform3s(), sphere.get(), Transform3s(centre), request, r_aabb), gap,
+                1e-7);
+    EXPECT_LE((r.normal - up).norm(), 1e-6) << gap;
+    CollisionRequest crequest;
+    CollisionResult cresult;
+    EXPECT_EQ(collide(sphere.get(), Transform3s(centre), terrain.get(), Transform3s(), crequest, cresult) > 0, gap <= 0);
+    if (gap <= 0) {
+      EXPECT_NEAR(cresult.getContact(0).penetration_depth, -gap, 1e-7);
+      EXPECT_LE((cresult.getContact(0).normal + up).norm(), 1e-6);
+      EXPECT_GE(cresult.getContact(0).b2, 0);
+    }
+  }
+  // A box resting across the terrain's edge below the surface and the half-space under it.
+  const auto halfspace = std::make_shared<Halfspace>(Vec3s(0, 0, 1), -1.5);
+  DistanceRequest request;
+  DistanceResult r;
+  EXPECT_NEAR(distance(terrain.get(), Transform3s(), halfspace.get(), Transform3s(), request, r), 0.5, 1e-9);
+}
+
+TEST(Queries, FunctorsAreCopyableAndRepeatable) {
+  const auto a = std::make_shared<Capsule>(0.2, 1);
+  const auto b = std::make_shared<Cone>(0.3, 0.8);
+  const ComputeDistance f(a.get(), b.get());
+  const ComputeDistance g(f);
+  EXPECT_TRUE(f == g);
+  DistanceRequest request;
+  for (int k = 0; k < 5; ++k) {
+    const Transform3s tf2(Vec3s(1 + 0.2 * k, 0.1, 0));
+    DistanceResult r1, r2, r3;
+    const Scalar d = f(Transform3s(), tf2, request, r1);
+    EXPECT_DOUBLE_EQ(g(Transform3s(), tf2, request, r2), d);
+    EXPECT_NEAR(distance(a.get(), Transform3s(), b.get(), tf2, request, r3), d, 1e-9);
+  }
+  const ComputeCollision c(a.get(), b.get());
+  ComputeCollision c2(c);
+  EXPECT_TRUE(c == c2);
+  CollisionRequest crequest;
+  CollisionResult result;
+  EXPECT_EQ(c2(Transform3s(), Transform3s(Vec3s(0.3, 0, 0)), crequest, result), 1u);
+  // A satisfied result is not searched again.
+  EXPECT_EQ(c2(Transform3s(), Transform3s(Vec3s(0.3, 0, 0)), crequest, result), 1u);
 }
