@@ -46,7 +46,7 @@ struct QueryRequest {
   Vec3s cached_gjk_guess = Vec3s::UnitX();  ///< start direction when the cached guess is used
   SupportFuncGuess cached_support_func_guess = SupportFuncGuess::Zero();  ///< start hints of the support search
   std::size_t gjk_max_iterations = 128;
-  double gjk_tolerance = 1e-6;
+  double gjk_tolerance = 1e-10;  ///< tight enough for normals within 1e-4 rad on curved shapes
   GJKVariant gjk_variant = GJKVariant::DefaultGJK;
   GJKConvergenceCriterion gjk_convergence_criterion = GJKConvergenceCriterion::Default;
   GJKConvergenceCriterionType gjk_convergence_criterion_type = GJKConvergenceCriterionType::Relative;
