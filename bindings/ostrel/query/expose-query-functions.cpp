@@ -6,6 +6,7 @@
 // that they keep those geometries alive and hand them back to Python. A functor keeps its two geometries
 // alive for its own life.
 #include <boost/python.hpp>
+#include <boost/python/converter/shared_ptr_deleter.hpp>
 #include <memory>
 
 #include "bindings/ostrel/query/query-members.hpp"
@@ -21,8 +22,12 @@ namespace {
 
 typedef bp::back_reference<const CollisionGeometry&> GeometryArg;
 
-/// The shared owner of a geometry argument (its Python object kept alive through the pointer).
-GeometryOwner ownerOf(const GeometryArg& g) { return bp::extract<GeometryOwner>(g.source())(); }
+/// The shared owner of a geometry argument: it keeps the Python object alive, and converts back to that
+/// very object (the deleter is the one the binding library recognises).
+GeometryOwner ownerOf(const GeometryArg& g) {
+  return GeometryOwner(const_cast<CollisionGeometry*>(&g.get()),
+                       bp::converter::shared_ptr_deleter(bp::handle<>(bp::borrowed(g.source().ptr()))));
+}
 
 bool needsOwner(const GeometryRef& ref) { return ref.get() != nullptr && !ref.lock(); }
 
@@ -64,7 +69,8 @@ Scalar distanceObjects(const CollisionObject& o1, const CollisionObject& o2, con
 Scalar distanceGeometries(GeometryArg g1, const Transform3s& tf1, GeometryArg g2,
                           const Transform3s& tf2, const DistanceRequest& request, DistanceResult& result) {
   const Scalar d = distance(&g1.get(), tf1, &g2.get(), tf2, request, result);
-  bindOwners(result, ownerOf(g1), ownerOf(g2));
+  // A result reused for the same pair keeps the owners it has.
+  if (needsOwner(result.o1) || needsOwner(result.o2)) bindOwners(result, ownerOf(g1), ownerOf(g2));
   return d;
 }
 
