@@ -27,6 +27,7 @@ void exposeMeshLoader();
 void exposeCollisionQueries();
 void exposeDistanceQueries();
 void exposeGJKEnums();
+void exposeGJK();
 
 }  // namespace python
 }  // namespace ostrel

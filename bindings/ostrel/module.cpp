@@ -24,7 +24,7 @@ void initCollisionModule() {
   exposeCollisionQueries();
   // exposeContactPatches: not built yet.
   exposeDistanceQueries();
-  exposeGJKEnums();  // the GJK unit's enumerations, which the request properties convert through
+  exposeGJK();  // the status, the Minkowski difference, the setting enums (which the requests convert through), GJK
   // Areas that are not built yet, in their order: exposeOcTree, exposeBroadPhase.
 }
 
