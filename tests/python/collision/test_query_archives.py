@@ -192,3 +192,21 @@ def test_crafted_distance_result_keeps_the_object():
     with pytest.raises(RuntimeError):
         kept.loadFromString(" ".join(tokens[:-1]))
     assert same(kept, distance_result())
+
+
+@pytest.mark.parametrize("make", OBJECTS, ids=IDS)
+def test_corrupted_binary_archives_load_or_raise(make, tmp_path):
+    path = tmp_path / "object.bin"
+    make().saveToBinary(str(path))
+    whole = bytearray(path.read_bytes())
+    rng = np.random.default_rng(7)
+    for trial in range(150):
+        data = bytearray(whole)
+        for position in rng.integers(40, len(data), size=1 + trial % 4):  # past the archive header
+            data[position] = int(rng.integers(0, 256))
+        path.write_bytes(bytes(data))
+        target = make()
+        try:
+            target.loadFromBinary(str(path))
+        except (RuntimeError, ValueError):
+            assert same(target, make())
