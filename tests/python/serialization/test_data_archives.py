@@ -22,13 +22,16 @@ def sample_models():
 
 
 def computed_data(model):
+    # A configuration near the neutral one: a random configuration between the unbounded default limits
+    # lies near the largest double, and a mimic joint's scaling then overflows it to inf and its sine and
+    # cosine to nan, which no Data compares equal to, not even itself.
     data = model.createData()
-    q = velkor.randomConfiguration(model) if model.nq else np.zeros(0)
+    q = velkor.integrate(model, velkor.neutral(model), np.linspace(-1.5, 2.0, model.nv))
     v = np.linspace(-1.0, 1.0, model.nv)
     try:
         velkor.computeAllTerms(model, data, q, v)
     except RuntimeError:  # models with mimic joints: the kinematics only
-        velkor.forwardKinematics(model, data, q, v)
+        velkor.forwardKinematics(model, data, q, v, v[::-1].copy())
     return data
 
 
@@ -71,11 +74,11 @@ def test_every_route_round_trips(model, tmp_path):
     for name, route in routes.items():
         for target in (velkor.Data(), model.createData()):
             route(target)
-            assert target.saveToString() == data.saveToString(), name
+            assert target == data and target.saveToString() == data.saveToString(), name
     for protocol in (0, pickle.HIGHEST_PROTOCOL):
         back = pickle.loads(pickle.dumps(data, protocol))
-        assert type(back) is velkor.Data and back.saveToString() == data.saveToString()
-    assert copy.deepcopy(data).saveToString() == data.saveToString()
+        assert type(back) is velkor.Data and back == data and back.saveToString() == data.saveToString()
+    assert copy.deepcopy(data) == data
 
 
 def test_loaded_data_keeps_its_workspaces_and_unarchived_members():
@@ -154,7 +157,6 @@ def test_joint_data_kinds_pickle_as_their_archive():
         back = pickle.loads(pickle.dumps(held))
         assert type(back) is type(held)
         assert back.__getstate__()[0] == held.__getstate__()[0]
-        if type(held).__name__ != "JointDataMimic":  # see the note: == of a mimic data after kinematics only
-            assert velkor.JointData(back) == velkor.JointData(held)
+        assert velkor.JointData(back) == velkor.JointData(held), type(held).__name__
     with pytest.raises(ValueError):
         velkor.JointDataRX().__setstate__(("not an archive", {}))
