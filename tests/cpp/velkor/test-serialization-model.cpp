@@ -492,7 +492,7 @@ TEST(SerializationModel, SavesReplaceFilesOnlyWhenComplete) {
 }
 
 TEST(SerializationModel, DamagedArchivesEitherFailOrGiveAUsableModel) {
-  // Bytes of an archive cleared, one in 61, raised to 0xff, one in 7, and cuts, one in 59: a load raises
+  // Bytes of an archive cleared, one in 61, each byte raised to 0xff, and cuts, one in 59: a load raises
   // or gives a model on which the kinematics run, and does so at once (a damaged length or count must not
   // have gigabytes allocated and cleared first); nothing else may happen.
   Model with_mimic;
@@ -519,7 +519,7 @@ TEST(SerializationModel, DamagedArchivesEitherFailOrGiveAUsableModel) {
         bytes[at] = '\0';
         attempt(bytes);
       }
-      if (at % 7 == 0) {
+      {
         std::string bytes = good;
         bytes[at] = '\xff';
         const auto start = std::chrono::steady_clock::now();
