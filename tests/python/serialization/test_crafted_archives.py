@@ -52,7 +52,19 @@ def model_cases(tmp_path):
         "text: model name of 2^40 characters": text.replace("%d %s" % (len(name), model.name),
                                                             "%d %s" % (1 << 40, model.name), 1),
         "text: 10^11 frames": text.replace(" %d 0 1 " % model.nframes, " 99999999999 0 1 ", 1),
+        "joint model stored as a reference": joint_model_reference(tmp_path),
     }
+
+
+def joint_model_reference(tmp_path):
+    """The chain of three revolute joints with joint 2's variant stored as a reference to joint 1's (object
+    1): the kind number of joint 2 is located as in data_cases; the variant's content is its 20 bytes of
+    index fields."""
+    small = saved_binary(revolute_chain(), tmp_path)
+    other = saved_binary(revolute_chain(velkor.JointModelRY), tmp_path)
+    which_at = next(k for k in range(len(small)) if small[k] != other[k])
+    assert small[which_at - 4:which_at + 4] == struct.pack("<Ii", 2, 0)
+    return small[:which_at - 4] + struct.pack("<I", 1) + small[which_at + 4 + 20:]
 
 
 def revolute_chain(second=velkor.JointModelRX):
@@ -113,7 +125,7 @@ def refused_quickly(target, load, archive):
     elapsed = time.monotonic() - start
     assert str(error.value), "an empty message"
     assert target.saveToString() == before
-    return elapsed
+    return elapsed, str(error.value)
 
 
 def load_from(tmp_path):
@@ -131,11 +143,15 @@ def test_crafted_model_archives_are_refused_quickly(tmp_path):
     load = load_from(tmp_path)
     for name, archive in model_cases(tmp_path).items():
         for target in (velkor.Model(), velkor.buildSampleModelManipulator()):
-            assert refused_quickly(target, load, archive) < QUICKLY, name
+            elapsed, message = refused_quickly(target, load, archive)
+            assert elapsed < QUICKLY, name
+            assert not name.endswith("as a reference") or "earlier joint" in message, name
 
 
 def test_crafted_data_archives_are_refused_quickly(tmp_path):
     load = load_from(tmp_path)
     for name, (archive, model) in data_cases(tmp_path).items():
         for target in (velkor.Data(), model.createData()):
-            assert refused_quickly(target, load, archive) < QUICKLY, name
+            elapsed, message = refused_quickly(target, load, archive)
+            assert elapsed < QUICKLY, name
+            assert not name.endswith("as a reference") or "earlier joint" in message, name
