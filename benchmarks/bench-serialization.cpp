@@ -1,8 +1,12 @@
 // Binary archives of a vector of 1000 dense 6x6 matrices through a growable stream buffer and a static
-// buffer: save, load, and the round trip; binary save and load of the sample humanoid.
+// buffer: save, load, and the round trip; binary save and load of the sample humanoid and of its Data
+// (after computeAllTerms), and the Data's text archive.
 #include <benchmark/benchmark.h>
 
+#include "velkor/algorithm/compute-all-terms.hpp"
+#include "velkor/algorithm/joint-configuration.hpp"
 #include "velkor/multibody/sample-models.hpp"
+#include "velkor/serialization/data.hpp"
 #include "velkor/serialization/model.hpp"
 #include "velkor/serialization/standard-containers.hpp"
 
@@ -67,10 +71,50 @@ void loadHumanoidFromStaticBuffer(benchmark::State& state) {
   for (auto _ : state) vs::loadFromBinary(loaded, buffer);
 }
 
+velkor::Data computedHumanoidData(const velkor::Model& model) {
+  velkor::Data data(model);
+  const Eigen::VectorXd v = Eigen::VectorXd::LinSpaced(model.nv, -1.0, 1.0);
+  const Eigen::VectorXd q = velkor::integrate(model, velkor::neutral(model), v);
+  velkor::computeAllTerms(model, data, q, v);
+  return data;
+}
+
+void saveHumanoidDataToStaticBuffer(benchmark::State& state) {
+  const velkor::Model model = sampleHumanoid();
+  const velkor::Data data = computedHumanoidData(model);
+  vs::StaticBuffer buffer(1 << 22);
+  for (auto _ : state) vs::saveToBinary(data, buffer);
+}
+
+void loadHumanoidDataFromStaticBuffer(benchmark::State& state) {
+  const velkor::Model model = sampleHumanoid();
+  vs::StaticBuffer buffer(1 << 22);
+  vs::saveToBinary(computedHumanoidData(model), buffer);
+  velkor::Data loaded(model);
+  for (auto _ : state) vs::loadFromBinary(loaded, buffer);
+}
+
+void saveHumanoidDataToString(benchmark::State& state) {
+  const velkor::Model model = sampleHumanoid();
+  const velkor::Data data = computedHumanoidData(model);
+  for (auto _ : state) benchmark::DoNotOptimize(vs::saveToString(data));
+}
+
+void loadHumanoidDataFromString(benchmark::State& state) {
+  const velkor::Model model = sampleHumanoid();
+  const std::string text = vs::saveToString(computedHumanoidData(model));
+  velkor::Data loaded(model);
+  for (auto _ : state) vs::loadFromString(loaded, text);
+}
+
 }  // namespace
 
 BENCHMARK(saveHumanoidToStaticBuffer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(loadHumanoidFromStaticBuffer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(saveHumanoidDataToStaticBuffer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(loadHumanoidDataFromStaticBuffer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(saveHumanoidDataToString)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadHumanoidDataFromString)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveToStreamBuffer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(loadFromStreamBuffer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(roundTripStaticBuffer)->Unit(benchmark::kMicrosecond);

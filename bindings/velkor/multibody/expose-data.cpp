@@ -7,9 +7,11 @@
 #include "bindings/velkor/fwd.hpp"
 #include "bindings/velkor/multibody/data-before-load.hpp"
 #include "bindings/velkor/multibody/expose-data.hpp"
+#include "bindings/velkor/serialization/buffer-serialization.hpp"
 #include "bindings/velkor/serialization/serializable.hpp"
 #include "bindings/velkor/utils/copyable.hpp"
 #include "bindings/velkor/utils/std-vector.hpp"
+#include "velkor/serialization/data-vectors.hpp"
 
 namespace vexil {
 namespace internal {
@@ -37,13 +39,17 @@ void defDataMembers(DataClass& cl) {
 
 /// The vector classes of Data's members. Fixed-size elements (3-vectors, 6x6 matrices) live inside the
 /// vector's buffer, which may move: they are read as copies. 6-row matrices own their storage: they are read
-/// as tracked views.
+/// as tracked views. The vectors of 3-vectors, 6-row matrices and integers save into and load from the
+/// binary buffers.
 void exposeDataVectors() {
   exposeDataContainers();  // StdVec_StdVec_Int, StdVec_int
   exposeStdVector<Data::Vector3Vector, true>("StdVec_Vector3", "");
   exposeStdVector<Data::Matrix6xVector, true>("StdVec_Matrix6x", "",
                                               ArrayElementAccessVisitor<Data::Matrix6xVector>());
   exposeStdVector<Data::Matrix6Vector, true>("StdVec_Matrix6", "");
+  defBufferSerialization<Data::Vector3Vector>();
+  defBufferSerialization<Data::Matrix6xVector>();
+  defBufferSerialization<std::vector<int>>();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <boost/archive/archive_exception.hpp>
 #include <boost/archive/binary_oarchive.hpp>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -491,9 +492,9 @@ TEST(SerializationModel, SavesReplaceFilesOnlyWhenComplete) {
 }
 
 TEST(SerializationModel, DamagedArchivesEitherFailOrGiveAUsableModel) {
-  // Bytes of an archive cleared, one in 61, and cuts, one in 59: a load raises or gives a model on which
-  // the kinematics run; nothing else may happen. (Bytes raised instead can make a string length of
-  // gigabytes, which the archive library allocates before reading: see the note on the issue.)
+  // Bytes of an archive cleared, one in 61, each byte raised to 0xff, and cuts, one in 59: a load raises
+  // or gives a model on which the kinematics run, and does so at once (a damaged length or count must not
+  // have gigabytes allocated and cleared first); nothing else may happen.
   Model with_mimic;
   buildModels::manipulator(with_mimic, true);
   for (const Model& source : {with_mimic}) {
@@ -517,6 +518,14 @@ TEST(SerializationModel, DamagedArchivesEitherFailOrGiveAUsableModel) {
         std::string bytes = good;
         bytes[at] = '\0';
         attempt(bytes);
+      }
+      {
+        std::string bytes = good;
+        bytes[at] = '\xff';
+        const auto start = std::chrono::steady_clock::now();
+        attempt(bytes);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0)
+            << "byte " << at << " raised";
       }
       if (at % 59 == 0) attempt(good.substr(0, at));
     }

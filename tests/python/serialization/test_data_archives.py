@@ -1,6 +1,7 @@
 """Save and load methods of Data and its pickling: every route, shape checks, crafted archives."""
 import copy
 import pickle
+import struct
 
 import numpy as np
 import pytest
@@ -22,13 +23,16 @@ def sample_models():
 
 
 def computed_data(model):
+    # A configuration near the neutral one: a random configuration between the unbounded default limits
+    # lies near the largest double, and a mimic joint's scaling then overflows it to inf and its sine and
+    # cosine to nan, which no Data compares equal to, not even itself.
     data = model.createData()
-    q = velkor.randomConfiguration(model) if model.nq else np.zeros(0)
+    q = velkor.integrate(model, velkor.neutral(model), np.linspace(-1.5, 2.0, model.nv))
     v = np.linspace(-1.0, 1.0, model.nv)
     try:
         velkor.computeAllTerms(model, data, q, v)
     except RuntimeError:  # models with mimic joints: the kinematics only
-        velkor.forwardKinematics(model, data, q, v)
+        velkor.forwardKinematics(model, data, q, v, v[::-1].copy())
     return data
 
 
@@ -71,11 +75,11 @@ def test_every_route_round_trips(model, tmp_path):
     for name, route in routes.items():
         for target in (velkor.Data(), model.createData()):
             route(target)
-            assert target.saveToString() == data.saveToString(), name
+            assert target == data and target.saveToString() == data.saveToString(), name
     for protocol in (0, pickle.HIGHEST_PROTOCOL):
         back = pickle.loads(pickle.dumps(data, protocol))
-        assert type(back) is velkor.Data and back.saveToString() == data.saveToString()
-    assert copy.deepcopy(data).saveToString() == data.saveToString()
+        assert type(back) is velkor.Data and back == data and back.saveToString() == data.saveToString()
+    assert copy.deepcopy(data) == data
 
 
 def test_loaded_data_keeps_its_workspaces_and_unarchived_members():
@@ -154,7 +158,88 @@ def test_joint_data_kinds_pickle_as_their_archive():
         back = pickle.loads(pickle.dumps(held))
         assert type(back) is type(held)
         assert back.__getstate__()[0] == held.__getstate__()[0]
-        if type(held).__name__ != "JointDataMimic":  # see the note: == of a mimic data after kinematics only
-            assert velkor.JointData(back) == velkor.JointData(held)
+        assert velkor.JointData(back) == velkor.JointData(held), type(held).__name__
     with pytest.raises(ValueError):
         velkor.JointDataRX().__setstate__(("not an archive", {}))
+
+
+PRE = b"\x00" + struct.pack("<I", 0)  # class information of an object type: tracking level and version 0
+
+
+@pytest.mark.parametrize("make, values, body", [
+    (velkor.StdVec_Vector3, [np.array([1.0, 2.0, 3.0]), np.array([4.0, 5.0, 6.0]), np.zeros(3)],
+     PRE + struct.pack("<QI", 3, 0) + PRE + struct.pack("<9d", 1, 2, 3, 4, 5, 6, 0, 0, 0)),
+    (velkor.StdVec_Matrix6x, [np.arange(12.0).reshape(6, 2), np.ones((6, 3)), np.zeros((6, 0))],
+     PRE + struct.pack("<QI", 3, 0) + PRE + struct.pack("<q", 2) + np.arange(12.0).reshape(6, 2).tobytes("F")
+     + struct.pack("<q", 3) + np.ones(18).tobytes() + struct.pack("<q", 0)),
+    (velkor.StdVec_int, [7, -1, 1 << 30], struct.pack("<Qiii", 3, 7, -1, 1 << 30)),
+], ids=["3-vectors", "6-row matrices", "integers"])
+def test_data_vectors_through_binary_buffers(make, values, body):
+    saved = make()
+    for value in values:
+        saved.append(value)
+    stream = S.StreamBuffer()
+    S.saveToBinary(saved, stream)
+    assert stream.tobytes()[40:] == body
+    static = S.StaticBuffer(stream.size() + 8)
+    S.saveToBinary(object=saved, static_buffer=static)
+    for buffer in (stream, static):
+        target = make()
+        for _ in range(5):
+            target.append(values[1])
+        S.loadFromBinary(target, buffer)  # replaces: exactly the saved elements, shapes included
+        assert len(target) == len(values)
+        assert all(np.array_equal(a, b) and np.shape(a) == np.shape(b) for a, b in zip(target, values))
+    assert stream.size() == 0
+    with pytest.raises(RuntimeError):  # nothing left to read: the target keeps what it holds
+        S.loadFromBinary(target, stream)
+    assert len(target) == len(values)
+
+
+def test_integers_into_a_small_static_buffer():
+    many = velkor.StdVec_int()
+    for k in range(1000):
+        many.append(k)
+    with pytest.raises(RuntimeError, match="write area exhausted"):
+        S.saveToBinary(many, S.StaticBuffer(16))
+    with pytest.raises(RuntimeError, match="no write access"):
+        S.saveToBinary(many, S.StaticBuffer(0))
+    with pytest.raises(Exception):
+        S.loadFromBinary(3, S.StreamBuffer())
+
+
+DATA_ELEMENTS = """joints a oa oa_drift oa_augmented a_gf oa_gf v ov f of of_augmented h oh oMi liMi tau nle g oMf Ycrb
+dYcrb M Minv C dHdq dFdq dFdv dFda SDinv UDinv IS vxI Ivx B oinertias oYcrb doYcrb ddq Yaba oYaba oYaba_contact oL oK
+u Ag dAg hg dhg Ig Fcrb lastChild nvSubtree start_idx_v_fromRow end_idx_v_fromRow U D Dinv parents_fromRow
+mimic_parents_fromRow non_mimic_parents_fromRow idx_vExtended_to_idx_v_fromRow mimic_subtree_joint supports_fromRow
+nvSubtree_fromRow J dJ ddJ psid psidd dVdq dAdq dAdv dtau_dq dtau_dv ddq_dq ddq_dv dvc_dq dac_dq dac_dv dac_da osim
+dlambda_dq dlambda_dv dlambda_dtau dlambda_dx_prox drhs_prox iMf com vcom acom mass Jcom kinetic_energy
+potential_energy mechanical_energy JMinvJt lambda_c torque_residual dq_after impulse_c lambda_c_prox diff_lambda_c
+sDUiJt staticRegressor bodyRegressor jointTorqueRegressor d2tau_dqdq d2tau_dvdv d2tau_dqdv d2tau_dadq
+kinematic_hessians primal_dual_contact_solution""".split()
+
+
+def test_xml_layout_of_data(tmp_path):
+    import xml.etree.ElementTree as ET
+    model = velkor.buildSampleModelManipulator(True)
+    data = computed_data(model)
+    path = tmp_path / "data.xml"
+    data.saveToXML(str(path), "data")
+    root = ET.parse(path).getroot()
+    assert root.tag == "boost_serialization" and root.get("signature") == "serialization::archive"
+    (top,) = list(root)
+    assert top.tag == "data" and len(DATA_ELEMENTS) == 113
+    assert [child.tag for child in top] == DATA_ELEMENTS
+    element = {child.tag: child for child in top}
+    # Every member in its own layout: counts and items, matrix sizes, tensor sizes, bare doubles.
+    assert int(element["joints"].find("count").text) == model.njoints
+    joint = element["joints"].find("item")
+    assert [c.tag for c in joint] == ["base_variant"]
+    assert [c.tag for c in joint.find("base_variant")] == ["which", "value"]
+    assert [c.tag for c in element["tau"]] == ["rows", "data"]
+    assert [c.tag for c in element["M"]] == ["rows", "cols", "data"]
+    assert [c.tag for c in element["J"]] == ["cols", "data"]  # six rows, fixed
+    assert [c.tag for c in element["kinematic_hessians"]] == ["dimensions", "data"]
+    assert [c.tag for c in element["oMi"].find("item")] == ["translation", "rotation"]
+    assert [c.tag for c in element["a"].find("item")] == ["linear", "angular"]
+    assert float(element["kinetic_energy"].text) == data.kinetic_energy and len(element["mass"]) > 0

@@ -55,5 +55,20 @@ void checkArchiveDimensions(std::int64_t rows, std::int64_t cols, std::uint64_t 
   checkArchiveCount(r * c, scalar_bytes);
 }
 
+void readArchiveCharacters(char* out, std::uint64_t count) {
+  if (current_source == nullptr) refuse();
+  const bool separator = !std::streambuf::traits_type::eq_int_type(current_source->sbumpc(),
+                                                                   std::streambuf::traits_type::eof());
+  if (!separator && count > 0) refuse();
+  while (count > 0) {
+    const std::streamsize step =
+        static_cast<std::streamsize>(std::min<std::uint64_t>(count, std::numeric_limits<std::streamsize>::max()));
+    const std::streamsize got = current_source->sgetn(out, step);
+    if (got != step) refuse();
+    out += got;
+    count -= static_cast<std::uint64_t>(got);
+  }
+}
+
 }  // namespace serialization
 }  // namespace velkor

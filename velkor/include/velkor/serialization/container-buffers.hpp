@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <boost/serialization/string.hpp>
 
 #include "velkor/serialization/standard-containers.hpp"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "velkor/serialization/binary.hpp"
+#include "velkor/serialization/archive-traits.hpp"
 #include "velkor/serialization/class-version.hpp"
 #include "velkor/serialization/standard-containers.hpp"
 #include "velkor/serialization/vector.hpp"
@@ -28,6 +29,12 @@ void serialize(Archive& ar, velkor::ForceTpl<Scalar, Options>& f, const unsigned
 
 namespace velkor {
 namespace serialization {
+/// A stored Force: its six coefficients, 6 scalars.
+template <typename S, int O>
+struct ArchivedSize<ForceTpl<S, O>> {
+  static constexpr std::uint64_t bytes = 6 * sizeof(S), tokens = 6;
+};
+
 typedef std::vector<Force, Eigen::aligned_allocator<Force>> StdVecForce;
 }  // namespace serialization
 }  // namespace velkor

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "velkor/serialization/binary.hpp"
+#include "velkor/serialization/archive-traits.hpp"
 #include "velkor/serialization/class-version.hpp"
 #include "velkor/serialization/symmetric3.hpp"
 #include "velkor/serialization/vector.hpp"
@@ -29,6 +30,12 @@ void serialize(Archive& ar, velkor::InertiaTpl<Scalar, Options>& I, const unsign
 
 namespace velkor {
 namespace serialization {
+/// A stored Inertia: its mass, lever and the six coefficients of the rotational inertia, 10 scalars.
+template <typename S, int O>
+struct ArchivedSize<InertiaTpl<S, O>> {
+  static constexpr std::uint64_t bytes = 10 * sizeof(S), tokens = 10;
+};
+
 typedef std::vector<Inertia, Eigen::aligned_allocator<Inertia>> StdVecInertia;
 }  // namespace serialization
 }  // namespace velkor

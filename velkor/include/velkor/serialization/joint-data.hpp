@@ -24,6 +24,15 @@
 namespace velkor {
 /// The variant of the 24 joint data kinds that a joint data of the default collection holds.
 typedef JointCollectionDefaultTpl<double, 0>::JointDataVariant JointDataVariant;
+
+namespace serialization {
+/// A stored joint data: the variant's object identifier, the kind number, and at least the fields of the
+/// smallest kind (a prismatic joint's: its q, v, displacement, velocity, U, Dinv, UDinv and StU).
+template <typename S, int O, template <typename, int> class JC>
+struct ArchivedSize<JointDataTpl<S, O, JC>> {
+  static constexpr std::uint64_t bytes = 4 + sizeof(int) + 18 * sizeof(S), tokens = 20;
+};
+}  // namespace serialization
 }  // namespace velkor
 
 namespace boost {
@@ -189,7 +198,10 @@ template <class Archive, typename S, int O, template <typename, int> class JC>
 void serialize(Archive& ar, velkor::JointDataTpl<S, O, JC>& x, const unsigned int version) {
   velkor::serialization::checkClassVersion<Archive>(version, "velkor::JointDataTpl");
   velkor::serialization::internal::JointNestingGuard nesting;
-  ar& make_nvp("base_variant", x.toVariant());
+  if constexpr (Archive::is_loading::value)
+    velkor::serialization::internal::loadTrackedJointVariant(ar, x.toVariant());
+  else
+    ar& make_nvp("base_variant", x.toVariant());
 }
 
 template <class Archive>

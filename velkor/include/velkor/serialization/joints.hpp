@@ -25,6 +25,7 @@
 #include "velkor/multibody/joint/joint-basic-visitors.hpp"
 #include "velkor/multibody/joint/joint-generic.hpp"
 #include "velkor/multibody/joint/joints.hpp"
+#include "velkor/serialization/archive-traits.hpp"
 #include "velkor/serialization/class-version.hpp"
 #include "velkor/serialization/eigen.hpp"
 #include "velkor/serialization/se3.hpp"
@@ -61,6 +62,23 @@ class JointNestingGuard {
     return value;
   }
 };
+
+/// Counts the joint variants whose content has been read on this thread. The archive library skips the
+/// content of a tracked object stored as a reference to an earlier one, leaving it default-constructed;
+/// a joint is never stored that way, so a load that reads no variant content is refused.
+inline unsigned long& jointVariantsRead() {
+  static thread_local unsigned long value = 0;
+  return value;
+}
+
+/// Reads the tracked variant `variant` under "base_variant"; refuses a reference to an earlier object.
+template <class Archive, typename Variant>
+void loadTrackedJointVariant(Archive& ar, Variant& variant) {
+  const unsigned long before = jointVariantsRead();
+  ar >> boost::serialization::make_nvp("base_variant", variant);
+  if (jointVariantsRead() == before)
+    throw std::invalid_argument("The archive refers to an earlier joint instead of holding one");
+}
 
 template <class Archive, typename Derived>
 void serializeJointIndexes(Archive& ar, JointModelBase<Derived>& joint) {
@@ -171,6 +189,7 @@ template <class Archive, typename Variant>
 void loadJointVariant(Archive& ar, Variant& variant, const unsigned int version) {
   checkClassVersion<Archive>(version, "boost::variant");
   constexpr int kinds = boost::mpl::size<typename Variant::types>::value;
+  ++jointVariantsRead();
   int which;
   ar >> boost::serialization::make_nvp("which", which);
   if (which < 0 || which >= kinds)
@@ -179,6 +198,14 @@ void loadJointVariant(Archive& ar, Variant& variant, const unsigned int version)
 }
 
 }  // namespace internal
+
+/// A stored joint model: the wrapper's four index fields, the variant's object identifier, the kind
+/// number and the held kind's own four index fields (every kind writes them, or a joint holding them).
+template <typename S, int O, template <typename, int> class JC>
+struct ArchivedSize<JointModelTpl<S, O, JC>> {
+  static constexpr std::uint64_t bytes = 2 * (sizeof(JointIndex) + 3 * sizeof(int)) + 4 + sizeof(int), tokens = 10;
+};
+
 }  // namespace serialization
 }  // namespace velkor
 
@@ -304,7 +331,7 @@ void load(Archive& ar, velkor::JointModelTpl<S, O, JC>& joint, const unsigned in
   ar >> make_nvp("i_q", i_q);
   ar >> make_nvp("i_v", i_v);
   ar >> make_nvp("i_vExtended", i_vExtended);
-  ar >> make_nvp("base_variant", joint.toVariant());
+  velkor::serialization::internal::loadTrackedJointVariant(ar, joint.toVariant());
 }
 
 template <class Archive, typename S, int O, template <typename, int> class JC>

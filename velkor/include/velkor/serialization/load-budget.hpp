@@ -41,5 +41,10 @@ VELKOR_SERIALIZATION_API void checkArchiveCount(std::uint64_t count, std::uint64
 /// more coefficients than the current archive has left.
 VELKOR_SERIALIZATION_API void checkArchiveDimensions(std::int64_t rows, std::int64_t cols, std::uint64_t scalar_bytes);
 
+/// Reads the characters of a string from a text archive, straight from the stream of the current load:
+/// the one separating space, then `count` characters into `out`. Throws
+/// boost::archive::archive_exception (input_stream_error) when fewer are left.
+VELKOR_SERIALIZATION_API void readArchiveCharacters(char* out, std::uint64_t count);
+
 }  // namespace serialization
 }  // namespace velkor

@@ -19,6 +19,7 @@
 #include "velkor/serialization/motion.hpp"
 #include "velkor/serialization/se3.hpp"
 #include "velkor/serialization/serializable.hpp"
+#include "velkor/serialization/string.hpp"
 #include "velkor/serialization/vector.hpp"
 
 namespace boost {
@@ -48,7 +49,7 @@ void serialize(Archive& ar, velkor::ModelTpl<S, O, JC>& model, const unsigned in
   ar& make_nvp("mimicking_joints", model.mimicking_joints);
   ar& make_nvp("mimicked_joints", model.mimicked_joints);
   ar& make_nvp("gravity", model.gravity);
-  ar& make_nvp("name", model.name);
+  velkor::serialization::serializeString(ar, "name", model.name);
   ar& make_nvp("referenceConfigurations", model.referenceConfigurations);
   ar& make_nvp("armature", model.armature);
   ar& make_nvp("rotorInertia", model.rotorInertia);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "velkor/serialization/binary.hpp"
+#include "velkor/serialization/archive-traits.hpp"
 #include "velkor/serialization/class-version.hpp"
 #include "velkor/serialization/standard-containers.hpp"
 #include "velkor/serialization/vector.hpp"
@@ -28,6 +29,12 @@ void serialize(Archive& ar, velkor::MotionTpl<Scalar, Options>& m, const unsigne
 
 namespace velkor {
 namespace serialization {
+/// A stored Motion: its six coefficients, 6 scalars.
+template <typename S, int O>
+struct ArchivedSize<MotionTpl<S, O>> {
+  static constexpr std::uint64_t bytes = 6 * sizeof(S), tokens = 6;
+};
+
 typedef std::vector<Motion, Eigen::aligned_allocator<Motion>> StdVecMotion;
 }  // namespace serialization
 }  // namespace velkor

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "velkor/serialization/binary.hpp"
+#include "velkor/serialization/archive-traits.hpp"
 #include "velkor/serialization/class-version.hpp"
 #include "velkor/serialization/vector.hpp"
 #include "velkor/spatial/se3.hpp"
@@ -28,6 +29,12 @@ void serialize(Archive& ar, velkor::SE3Tpl<Scalar, Options>& M, const unsigned i
 
 namespace velkor {
 namespace serialization {
+/// A stored SE3: its translation and rotation, 12 scalars.
+template <typename S, int O>
+struct ArchivedSize<SE3Tpl<S, O>> {
+  static constexpr std::uint64_t bytes = 12 * sizeof(S), tokens = 12;
+};
+
 typedef std::vector<SE3, Eigen::aligned_allocator<SE3>> StdVecSE3;
 }  // namespace serialization
 }  // namespace velkor

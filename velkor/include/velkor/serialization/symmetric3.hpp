@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "velkor/serialization/binary.hpp"
+#include "velkor/serialization/archive-traits.hpp"
 #include "velkor/serialization/class-version.hpp"
 #include "velkor/serialization/standard-containers.hpp"
 #include "velkor/serialization/vector.hpp"
@@ -27,6 +28,12 @@ void serialize(Archive& ar, velkor::Symmetric3Tpl<Scalar, Options>& S, const uns
 
 namespace velkor {
 namespace serialization {
+/// A stored Symmetric3: its six coefficients, 6 scalars.
+template <typename S, int O>
+struct ArchivedSize<Symmetric3Tpl<S, O>> {
+  static constexpr std::uint64_t bytes = 6 * sizeof(S), tokens = 6;
+};
+
 typedef std::vector<Symmetric3, Eigen::aligned_allocator<Symmetric3>> StdVecSymmetric3;
 }  // namespace serialization
 }  // namespace velkor

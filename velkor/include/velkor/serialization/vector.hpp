@@ -17,6 +17,7 @@
 #include "velkor/serialization/archive-traits.hpp"
 #include "velkor/serialization/class-version.hpp"
 #include "velkor/serialization/load-budget.hpp"
+#include "velkor/serialization/string.hpp"
 
 namespace velkor {
 namespace serialization {
@@ -58,8 +59,8 @@ void loadVector(Archive& ar, Vector& v, std::false_type /*objects*/) {
   boost::serialization::collection_size_type count;
   ar >> BOOST_SERIALIZATION_NVP(count);
   if (boost::serialization::library_version_type(3) < library_version) ar >> BOOST_SERIALIZATION_NVP(item_version);
-  // Every object takes at least one byte, whatever its type.
-  checkArchiveCount(count, 1);
+  // The elements are constructed before they are read: the count is bounded by the least room one takes.
+  checkArchiveCount(count, minArchivedSize<Archive, typename Vector::value_type>());
   v.reserve(count);
   boost::serialization::stl::collection_load_impl(ar, v, count, item_version);
 }

@@ -1,0 +1,73 @@
+"""Binary archives of a small Model and of its Data, byte for byte against files kept under tests/data.
+
+The files were written by this code. A change of either layout (a field added, moved or widened) shows
+here; after a deliberate one, write them again with
+    PYTHONPATH=build/python /usr/bin/python3 tests/python/serialization/test_archive_fixtures.py
+Every value below is exact in binary, so the bytes do not depend on the compiler or the machine.
+"""
+import pathlib
+
+import numpy as np
+
+import velkor
+
+FIXTURES = pathlib.Path(__file__).resolve().parents[2] / "data" / "archives"
+
+
+def small_model():
+    """A revolute joint carrying a body, a prismatic joint along an unaligned axis, a composite of two
+    revolute joints, a mimic of the first joint, an operational frame and a named configuration."""
+    model = velkor.Model()
+    model.name = "small"
+    shoulder = model.addJoint(0, velkor.JointModelRX(), velkor.SE3(np.eye(3), np.array([0.0, 0.0, 0.5])),
+                              "shoulder")
+    model.appendBodyToJoint(shoulder, velkor.Inertia(2.0, np.array([0.0, 0.0, 0.25]), np.diag([0.5, 0.5, 0.25])),
+                            velkor.SE3.Identity())
+    slider = model.addJoint(shoulder, velkor.JointModelPrismaticUnaligned(np.array([0.6, 0.8, 0.0])),
+                            velkor.SE3(np.eye(3), np.array([0.25, 0.0, 0.0])), "slider")
+    wrist = velkor.JointModelComposite(velkor.JointModelRY()).addJoint(velkor.JointModelRZ(),
+                                                                       velkor.SE3(np.eye(3), np.array([0, 0, 0.125])))
+    wrist_id = model.addJoint(slider, wrist, velkor.SE3.Identity(), "wrist")
+    model.addJoint(wrist_id, velkor.JointModelMimic(model.joints[shoulder], 2.0, 0.5), velkor.SE3.Identity(), "mimic")
+    model.addFrame(velkor.Frame("tool", wrist_id, 0, velkor.SE3(np.eye(3), np.array([0.0, 0.0, 0.0625])),
+                                velkor.FrameType.OP_FRAME))
+    model.referenceConfigurations["home"] = np.array([0.5, -0.25, 0.125, 0.75])
+    return model
+
+
+def small_data(model):
+    """The Data of the model with a few members set to exact values (no algorithm: its last bits could
+    differ between builds)."""
+    data = model.createData()
+    data.tau = np.array([1.0, -2.0, 0.5, 0.25])
+    data.oMi[1] = velkor.SE3(np.eye(3), np.array([0.0, 0.0, 0.5]))
+    data.M = np.diag([1.0, 2.0, 4.0, 8.0])
+    data.kinetic_energy = 0.375
+    return data
+
+
+def saved(obj):
+    buffer = velkor.serialization.StreamBuffer()
+    obj.saveToBinary(buffer)
+    return bytes(buffer.tobytes())
+
+
+def objects():
+    model = small_model()
+    return {"small-model.bin": model, "small-data.bin": small_data(model)}
+
+
+def test_binary_archives_match_the_fixtures_byte_for_byte():
+    for name, obj in objects().items():
+        expected = (FIXTURES / name).read_bytes()
+        assert saved(obj) == expected, name
+        loaded = type(obj)()
+        loaded.loadFromBinary(str(FIXTURES / name))
+        assert loaded == obj, name
+
+
+if __name__ == "__main__":
+    FIXTURES.mkdir(parents=True, exist_ok=True)
+    for name, obj in objects().items():
+        (FIXTURES / name).write_bytes(saved(obj))
+        print("wrote", FIXTURES / name)

@@ -1,0 +1,10 @@
+#pragma once
+// Binary buffers of the vectors that Data holds and hands out: 3-vectors and integers (declared with the
+// standard containers) and 6-row matrices, all compiled once in velkor_default.
+
+#include "velkor/multibody/data.hpp"
+#include "velkor/serialization/container-buffers.hpp"
+#include "velkor/serialization/eigen.hpp"
+#include "velkor/serialization/standard-containers.hpp"
+
+VELKOR_SERIALIZATION_BINARY_BUFFERS(extern, velkor::Data::Matrix6xVector);
