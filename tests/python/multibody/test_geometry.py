@@ -211,6 +211,16 @@ def test_data_keeps_its_model_alive(make_data):
     assert alive() is None
 
 
+def test_data_refuses_a_model_whose_storage_may_move():
+    models = velkor.StdVec_GeometryModel([four_objects()])
+    for make in (GeometryData, GeometryModel.createData):
+        with pytest.raises(ValueError, match="an element of a vector"):
+            make(models[0])
+    gd = GeometryData(models[0].copy())
+    models.append(four_objects())
+    assert len(gd.activeCollisionPairs) == 6
+
+
 def test_element_proxies_never_read_past_the_vector():
     gm = four_objects()
     last = gm.geometryObjects[3]
@@ -377,6 +387,29 @@ def test_geometry_data_activation_and_text(raises_exactly):
     gd.radius.append(np.nan)
     twin.radius.append(np.nan)
     assert gd != twin and not (gd == 1)
+
+
+def test_geometry_data_requests_and_security_margins(raises_exactly):
+    gm = four_objects()
+    gd = gm.createData()
+    requests = gd.collisionRequests
+    assert type(requests).__name__ == "StdVec_CollisionRequest" and len(requests) == 6
+    assert len(gd.distanceRequests) == len(gd.distanceResults) == len(gd.collisionResults) == 6
+    assert requests[0].num_max_contacts == 1 and gd.distanceResults[0].min_distance == np.finfo(float).max
+    margins = np.zeros((4, 4))
+    margins[0, 3], margins[3, 0] = 0.5, 0.25  # pair (3, 0) has index 2
+    gd.setSecurityMargins(gm, margins, sync_distance_upper_bound=False)
+    assert requests[2].security_margin == 0.5 and requests[2].distance_upper_bound == np.finfo(float).max
+    gd.setSecurityMargins(gm, margins, False)
+    assert requests[2].security_margin == requests[2].distance_upper_bound == 0.25
+    gm.removeCollisionPair(CollisionPair(0, 1))
+    with raises_exactly(ValueError, "wrong argument size: expected 6, got 5\nhint: Current geometry data and the "
+                                    "input geometry model are not consistent.\n"):
+        gd.setSecurityMargins(gm, margins)
+    twin = gd.copy()
+    assert twin == gd
+    twin.collisionRequests[0].security_margin = 1.0
+    assert twin != gd
 
 
 # --- composition, vectors, archives ----------------------------------------------------------------------------
