@@ -425,6 +425,9 @@ def test_composition_forms_return_geometry_models():
     reduced, reduced_vector = velkor.buildReducedModel(model=model, list_of_geom_models=[gm, gm],
                                                        list_of_joints_to_lock=[1], reference_configuration=q)
     assert isinstance(reduced_vector, velkor.StdVec_GeometryModel) and len(reduced_vector) == 2
+    reduced_vector.reserve(8)
+    assert reduced_vector.id() == reduced_vector.id() != reduced_vector.copy().id()
+    assert reduced_vector[1] == reduced_vector[0] and reduced_vector[0].copy() in reduced_vector and 3 not in reduced_vector
     arm = velkor.buildSampleModelManipulator()
     arm_gm = velkor.buildSampleGeometryModelManipulator(arm)
     joined, joined_gm = velkor.appendModel(model, arm, gm, arm_gm, model.getFrameId("head2_body"), SE3.Identity())
