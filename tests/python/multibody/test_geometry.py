@@ -435,6 +435,13 @@ def test_composition_forms_return_geometry_models():
     joined_gm.removeGeometryObject("effector_object")
     assert arm_gm.ngeoms == 6
 
+    # Objects or frames the model does not have are refused, never looked up past the model's tables.
+    arm_gm.geometryObjects[0].parentJoint = arm.njoints
+    with pytest.raises(ValueError, match="hangs on joint 7"):
+        velkor.appendModel(model, arm, gm, arm_gm, 0, SE3.Identity())
+    with pytest.raises(ValueError, match="no BODY frame named \"rleg_shoulder1_body\""):
+        velkor.buildSampleGeometryModelHumanoid(arm)
+
 
 def test_archives_are_refused_until_their_layout_exists(tmp_path, raises_exactly):
     gm = four_objects()
