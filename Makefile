@@ -62,6 +62,8 @@ bench: build
 	$(BUILD_DIR)/bin/bench-narrowphase
 	$(PYTHON) benchmarks/python/bench_collision_queries.py
 	$(BUILD_DIR)/bin/bench-contact-cholesky
+	$(BUILD_DIR)/bin/bench-geometry
+	$(PYTHON) benchmarks/python/bench_geometry.py
 
 install: build
 	cmake --install $(BUILD_DIR)
