@@ -62,11 +62,21 @@ TEST(ShapePairs, ClosedForms) {
   auto plane = std::make_shared<Plane>(Vec3s(0, 0, 1), 0);
   auto inflated_sphere = sphere(0.5);
   inflated_sphere->swept_sphere_radius = 0.25;
+  auto inflated_box = box(2, 2, 2);
+  inflated_box->swept_sphere_radius = 0.1;
+  auto inflated_cylinder = std::make_shared<Cylinder>(1, 2);
+  inflated_cylinder->swept_sphere_radius = 0.2;
   const std::vector<ClosedForm> cases = {
       {"sphere-sphere apart", sphere(1), sphere(0.5), Transform3s(), Transform3s(Vec3s(3, 0, 0)), 1.5, Vec3s::UnitX()},
       {"sphere-sphere overlap", sphere(1), sphere(0.5), Transform3s(Vec3s(0, 1, 0)), Transform3s(Vec3s(0, 2, 0)), -0.5,
        Vec3s::UnitY()},
       {"inflated sphere-sphere", inflated_sphere, sphere(1), Transform3s(), Transform3s(Vec3s(0, 0, -2)), 0.25,
+       -Vec3s::UnitZ()},
+      {"inflated box-box", inflated_box, box(1, 1, 1), Transform3s(), Transform3s(Rz, Vec3s(0, 0, 2)), 0.4,
+       Vec3s::UnitZ()},
+      {"inflated box-box overlap", inflated_box, box(1, 1, 1), Transform3s(), Transform3s(Vec3s(0, 0, 1.5)), -0.1,
+       Vec3s::UnitZ()},
+      {"inflated cylinder-halfspace", inflated_cylinder, halfspace, Transform3s(Vec3s(0, 0, 3)), Transform3s(), 1.3,
        -Vec3s::UnitZ()},
       {"sphere-capsule side", sphere(0.5), capsule(0.5, 4), Transform3s(Vec3s(2, 0, 1.5)), Transform3s(), 1,
        -Vec3s::UnitX()},
