@@ -414,11 +414,20 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
     }
   }
   if (verts.size() < 4) {
-    // The difference is flat around the origin: the shapes only touch.
+    // The difference is flat (a polygon, segment or point) and holds the origin: the shapes touch without
+    // depth. The witnesses are GJK's, whose weights put the origin on its simplex; the normal is that of
+    // the difference's plane (any direction across a segment or a point).
     status = Degenerated;
-    face_vertex[0] = face_vertex[1] = face_vertex[2] = verts[0];
-    face_lambda[0] = 1;
-    face_lambda[1] = face_lambda[2] = 0;
+    for (int k = 0; k < 3; ++k) {
+      face_vertex[k] = s.vertex[k < s.rank ? k : 0];
+      face_lambda[k] = k < s.rank ? s.lambda[k] : Scalar(0);
+    }
+    if (verts.size() == 3) {
+      const Vec3s n = (verts[1].w - verts[0].w).cross(verts[2].w - verts[0].w);
+      if (n.norm() > 0) normal = n.normalized();
+    } else if (verts.size() == 2 && (verts[1].w - verts[0].w).norm() > 0) {
+      normal = (verts[1].w - verts[0].w).unitOrthogonal();
+    }
     return status;
   }
   // Orient the tetrahedron so that its faces' normals point outwards.

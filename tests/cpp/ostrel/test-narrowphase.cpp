@@ -235,6 +235,27 @@ TEST(ShapePairs, SwappingTheShapesFlipsTheNormalAndSwapsThePoints) {
     }
 }
 
+TEST(ShapePairs, DegenerateShapesAndPlacementsGiveFiniteResults) {
+  // Flat, zero-size and coincident shapes: every routine must end with finite values in the convention.
+  const std::vector<std::shared_ptr<ShapeBase>> shapes = {
+      std::make_shared<Box>(0, 0, 0),        std::make_shared<Box>(1, 1, 0),   std::make_shared<Sphere>(0),
+      std::make_shared<Capsule>(0, 1),       std::make_shared<Cylinder>(0.5, 0), std::make_shared<Cone>(0, 1),
+      std::make_shared<Ellipsoid>(1, 0, 0.5), std::make_shared<TriangleP>(Vec3s::Zero(), Vec3s::UnitX(), Vec3s::UnitX()),
+      polytope({Vec3s::Zero()}),             std::make_shared<Box>(1, 1, 1)};
+  std::srand(17);
+  for (size_t i = 0; i < shapes.size(); ++i)
+    for (size_t j = 0; j < shapes.size(); ++j)
+      for (int k = 0; k < 4; ++k) {
+        const Transform3s tf1 = k == 0 ? Transform3s() : Transform3s::Random();
+        const Transform3s tf2 = k == 0 ? Transform3s() : Transform3s::Random();
+        const std::string name = std::to_string(i) + "/" + std::to_string(j) + "/" + std::to_string(k);
+        const Witness w = pair(*shapes[i], tf1, *shapes[j], tf2);
+        ASSERT_TRUE(std::isfinite(w.distance) && w.p1.allFinite() && w.p2.allFinite() && w.normal.allFinite())
+            << name;
+        expectConvention(w, name, 1e-6);
+      }
+}
+
 TEST(ShapePairs, DistanceIsContinuousAcrossContact) {
   const std::vector<std::pair<std::shared_ptr<ShapeBase>, std::shared_ptr<ShapeBase>>> pairs = {
       {std::make_shared<Box>(1, 1, 1), std::make_shared<Box>(1, 2, 0.5)},
