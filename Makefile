@@ -59,6 +59,7 @@ bench: build
 	$(PYTHON) benchmarks/python/bench_derivatives.py
 	$(BUILD_DIR)/bin/bench-bvh
 	$(BUILD_DIR)/bin/bench-narrowphase
+	$(PYTHON) benchmarks/python/bench_gjk.py
 	$(BUILD_DIR)/bin/bench-contact-cholesky
 
 install: build
