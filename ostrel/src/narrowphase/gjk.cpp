@@ -335,9 +335,11 @@ bool makeFace(const std::vector<SimplexVertex>& verts, int a, int b, int c, Face
   f.v[0] = a;
   f.v[1] = b;
   f.v[2] = c;
-  const Vec3s n = (verts[b].w - verts[a].w).cross(verts[c].w - verts[a].w);
+  const Vec3s e1 = verts[b].w - verts[a].w, e2 = verts[c].w - verts[a].w;
+  const Vec3s n = e1.cross(e2);
   const Scalar nn = n.norm();
-  if (!(nn > 0)) return false;
+  // A sliver's normal is mostly rounding: refuse it.
+  if (!(nn > 1e-12 * e1.norm() * e2.norm())) return false;
   f.n = n / nn;
   // Distance of the face's plane from the origin, the smallest over its corners to absorb rounding.
   f.d = std::min({f.n.dot(verts[a].w), f.n.dot(verts[b].w), f.n.dot(verts[c].w)});
@@ -445,12 +447,31 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
   status = Failed;
   std::vector<std::pair<int, int>> edges;
   const Face* best = nullptr;
+  Face last_closest;
+  bool has_last = false;
+  const Scalar drift = 1e-9 * scale;
+  auto answer = [&](const Face& f) {
+    depth = std::max(Scalar(0), f.d);
+    normal = f.n;
+    face_vertex[0] = verts[f.v[0]];
+    face_vertex[1] = verts[f.v[1]];
+    face_vertex[2] = verts[f.v[2]];
+    barycentric(face_vertex[0].w, face_vertex[1].w, face_vertex[2].w, f.d * normal, face_lambda);
+  };
   for (; iterations < max_iterations; ++iterations) {
     best = nullptr;
     for (const Face& f : faces)
       if (f.alive && (!best || f.d < best->d)) best = &f;
     if (!best) break;
+    // The nearest face can only move away from the origin as the polytope grows; a step back is rounding
+    // breaking the polytope: the previous face is the answer.
+    if (has_last && best->d < last_closest.d - drift) {
+      answer(last_closest);
+      return status = AccuracyReached;
+    }
     const Face closest = *best;
+    last_closest = closest;
+    has_last = true;
     const SimplexVertex w = supportAlong(closest.n);
     const Scalar gain = closest.n.dot(w.w) - closest.d;
     if (gain <= tolerance) {
@@ -482,16 +503,9 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
         ok = false;
     }
     if (!ok) {
-      status = AccuracyReached;
-      best = nullptr;
       // Keep the last good face as the answer.
-      depth = closest.d;
-      normal = closest.n;
-      face_vertex[0] = verts[closest.v[0]];
-      face_vertex[1] = verts[closest.v[1]];
-      face_vertex[2] = verts[closest.v[2]];
-      barycentric(face_vertex[0].w, face_vertex[1].w, face_vertex[2].w, depth * normal, face_lambda);
-      return status;
+      answer(closest);
+      return status = AccuracyReached;
     }
     // Drop dead faces now and then so that the scan stays short.
     if (faces.size() > 4 * verts.size()) faces.erase(std::remove_if(faces.begin(), faces.end(),

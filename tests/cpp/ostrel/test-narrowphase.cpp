@@ -297,6 +297,28 @@ TEST(ShapePairs, CurvedShapesGiveAccurateNormals) {
   }
 }
 
+TEST(Queries, PenetrationNormalsOfCurvedShapesWithDefaultSettings) {
+  // Two overlapping ellipsoids: the default EPA settings give the normal of a much finer run within 1e-4.
+  const Ellipsoid a(1, 0.5, 0.3), b(0.8, 0.6, 0.4);
+  std::srand(3);
+  int overlapping = 0;
+  for (int k = 0; k < 20; ++k) {
+    Transform3s tf2 = Transform3s::Random();
+    tf2.setTranslation(tf2.getTranslation().normalized() * 0.8);
+    DistanceRequest fine, defaults;
+    fine.epa_tolerance = 1e-13;
+    fine.epa_max_iterations = 2000;
+    DistanceResult r_fine, r;
+    distance(&a, Transform3s(), &b, tf2, fine, r_fine);
+    distance(&a, Transform3s(), &b, tf2, defaults, r);
+    if (r_fine.min_distance > 0) continue;
+    ++overlapping;
+    EXPECT_NEAR(r.min_distance, r_fine.min_distance, 1e-8) << k;
+    EXPECT_LE((r.normal - r_fine.normal).norm(), 1e-4) << k;
+  }
+  EXPECT_GT(overlapping, 5);
+}
+
 TEST(ShapePairs, UnsupportedPairRaisesNamingBothKinds) {
   GJKSolver solver;
   Witness w;
