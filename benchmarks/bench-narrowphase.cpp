@@ -28,6 +28,31 @@ std::shared_ptr<Convex<Triangle>> polytope(int n, unsigned seed) {
   return std::make_shared<Convex<Triangle>>(points, unsigned(n), std::make_shared<std::vector<Triangle>>(), 0u);
 }
 
+/// The same points with their hull's faces (every triple whose plane has all points on one side, oriented
+/// outwards), so that supports climb the vertex graph from their hint.
+std::shared_ptr<Convex<Triangle>> polytopeWithFaces(int n, unsigned seed) {
+  const auto cloud = polytope(n, seed);
+  const std::vector<Vec3s>& P = *cloud->points;
+  auto faces = std::make_shared<std::vector<Triangle>>();
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j)
+      for (int k = j + 1; k < n; ++k) {
+        const Vec3s normal = (P[j] - P[i]).cross(P[k] - P[i]);
+        bool above = false, below = false;
+        for (const Vec3s& q : P) {
+          const Scalar side = normal.dot(q - P[i]);
+          above |= side > 1e-12;
+          below |= side < -1e-12;
+        }
+        if (above && below) continue;
+        if (above)
+          faces->emplace_back(i, k, j);
+        else
+          faces->emplace_back(i, j, k);
+      }
+  return std::make_shared<Convex<Triangle>>(cloud->points, unsigned(n), faces, unsigned(faces->size()));
+}
+
 /// A UV sphere mesh of 2·rings·sectors triangles.
 std::shared_ptr<BVHModel<OBBRSS>> sphereMesh(int rings, int sectors, Scalar radius) {
   auto model = std::make_shared<BVHModel<OBBRSS>>();
@@ -90,6 +115,10 @@ const Convex<Triangle>& poly(int k) {
   static const auto a = polytope(100, 1), b = polytope(100, 2);
   return k == 0 ? *a : *b;
 }
+const Convex<Triangle>& polyWithFaces(int k) {
+  static const auto a = polytopeWithFaces(100, 1), b = polytopeWithFaces(100, 2);
+  return k == 0 ? *a : *b;
+}
 const BVHModel<OBBRSS>& mesh(int k) {
   // 2 × 70 × 72 = 10 080 triangles each.
   static const auto a = sphereMesh(70, 72, 1), b = sphereMesh(70, 72, 0.8);
@@ -99,6 +128,10 @@ const BVHModel<OBBRSS>& mesh(int k) {
 void BM_ConvexDistance(benchmark::State& s) { runDistance(s, poly(0), poly(1), 2.5); }
 void BM_ConvexCollisionApart(benchmark::State& s) { runCollision(s, poly(0), poly(1), 2.5); }
 void BM_ConvexCollisionOverlap(benchmark::State& s) { runCollision(s, poly(0), poly(1), 1.5); }
+void BM_ConvexWithFacesDistance(benchmark::State& s) { runDistance(s, polyWithFaces(0), polyWithFaces(1), 2.5); }
+void BM_ConvexWithFacesCollisionOverlap(benchmark::State& s) {
+  runCollision(s, polyWithFaces(0), polyWithFaces(1), 1.5);
+}
 void BM_BoxBoxCollision(benchmark::State& s) {
   static const Box a(1, 2, 3), b(1.5, 1, 0.5);
   runCollision(s, a, b, 1.5);
@@ -131,6 +164,8 @@ void BM_MeshBoxDistance(benchmark::State& s) {
 BENCHMARK(BM_ConvexDistance);
 BENCHMARK(BM_ConvexCollisionApart);
 BENCHMARK(BM_ConvexCollisionOverlap);
+BENCHMARK(BM_ConvexWithFacesDistance);
+BENCHMARK(BM_ConvexWithFacesCollisionOverlap);
 BENCHMARK(BM_BoxBoxCollision);
 BENCHMARK(BM_BoxBoxDistance);
 BENCHMARK(BM_SphereCapsuleCollision);

@@ -104,16 +104,21 @@ std::size_t collidePair(const PairDispatch& dispatch, const CollisionGeometry* g
   };
 
   if (dispatch.shape_pair) {
-    // Two boxes proved apart by the separating axes need no exact distance: the axis gap bounds it.
-    Scalar gap;
-    if (dispatch.shape_pair == &boxBox && !boxBoxOverlap(static_cast<const ShapeBase&>(*g1), tf1,
-                                                         static_cast<const ShapeBase&>(*g2), tf2, margin, gap)) {
-      result.updateDistanceLowerBound(gap);
-      return result.numContacts();
-    }
+    const ShapeBase& s1 = static_cast<const ShapeBase&>(*g1);
+    const ShapeBase& s2 = static_cast<const ShapeBase&>(*g2);
     LeafContact c;
-    dispatch.shape_pair(static_cast<const ShapeBase&>(*g1), tf1, static_cast<const ShapeBase&>(*g2), tf2, solver,
-                        true, c.witness);
+    if (dispatch.shape_pair == &boxBox && s1.swept_sphere_radius <= 0 && s2.swept_sphere_radius <= 0) {
+      // Boxes: the separating axes answer; boxes proved apart by more than the margin need no exact
+      // distance (the axis gap bounds it), those within the margin get it from GJK.
+      const Scalar gap = boxBoxSeparation(s1, tf1, s2, tf2, c.witness);
+      if (gap > margin) {
+        result.updateDistanceLowerBound(gap);
+        return result.numContacts();
+      }
+      if (gap > 0) gjkPair(s1, tf1, s2, tf2, solver, true, c.witness);
+    } else {
+      dispatch.shape_pair(s1, tf1, s2, tf2, solver, true, c.witness);
+    }
     result.updateDistanceLowerBound(c.witness.distance);
     if (c.witness.distance <= margin) {
       store(c);

@@ -335,9 +335,11 @@ bool makeFace(const std::vector<SimplexVertex>& verts, int a, int b, int c, Face
   f.v[0] = a;
   f.v[1] = b;
   f.v[2] = c;
-  const Vec3s n = (verts[b].w - verts[a].w).cross(verts[c].w - verts[a].w);
+  const Vec3s e1 = verts[b].w - verts[a].w, e2 = verts[c].w - verts[a].w;
+  const Vec3s n = e1.cross(e2);
   const Scalar nn = n.norm();
-  if (!(nn > 0)) return false;
+  // A sliver's normal is mostly rounding: refuse it.
+  if (!(nn > 1e-12 * e1.norm() * e2.norm())) return false;
   f.n = n / nn;
   // Distance of the face's plane from the origin, the smallest over its corners to absorb rounding.
   f.d = std::min({f.n.dot(verts[a].w), f.n.dot(verts[b].w), f.n.dot(verts[c].w)});
@@ -414,11 +416,20 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
     }
   }
   if (verts.size() < 4) {
-    // The difference is flat around the origin: the shapes only touch.
+    // The difference is flat (a polygon, segment or point) and holds the origin: the shapes touch without
+    // depth. The witnesses are GJK's, whose weights put the origin on its simplex; the normal is that of
+    // the difference's plane (any direction across a segment or a point).
     status = Degenerated;
-    face_vertex[0] = face_vertex[1] = face_vertex[2] = verts[0];
-    face_lambda[0] = 1;
-    face_lambda[1] = face_lambda[2] = 0;
+    for (int k = 0; k < 3; ++k) {
+      face_vertex[k] = s.vertex[k < s.rank ? k : 0];
+      face_lambda[k] = k < s.rank ? s.lambda[k] : Scalar(0);
+    }
+    if (verts.size() == 3) {
+      const Vec3s n = (verts[1].w - verts[0].w).cross(verts[2].w - verts[0].w);
+      if (n.norm() > 0) normal = n.normalized();
+    } else if (verts.size() == 2 && (verts[1].w - verts[0].w).norm() > 0) {
+      normal = (verts[1].w - verts[0].w).unitOrthogonal();
+    }
     return status;
   }
   // Orient the tetrahedron so that its faces' normals point outwards.
@@ -436,12 +447,31 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
   status = Failed;
   std::vector<std::pair<int, int>> edges;
   const Face* best = nullptr;
+  Face last_closest;
+  bool has_last = false;
+  const Scalar drift = 1e-9 * scale;
+  auto answer = [&](const Face& f) {
+    depth = std::max(Scalar(0), f.d);
+    normal = f.n;
+    face_vertex[0] = verts[f.v[0]];
+    face_vertex[1] = verts[f.v[1]];
+    face_vertex[2] = verts[f.v[2]];
+    barycentric(face_vertex[0].w, face_vertex[1].w, face_vertex[2].w, f.d * normal, face_lambda);
+  };
   for (; iterations < max_iterations; ++iterations) {
     best = nullptr;
     for (const Face& f : faces)
       if (f.alive && (!best || f.d < best->d)) best = &f;
     if (!best) break;
+    // The nearest face can only move away from the origin as the polytope grows; a step back is rounding
+    // breaking the polytope: the previous face is the answer.
+    if (has_last && best->d < last_closest.d - drift) {
+      answer(last_closest);
+      return status = AccuracyReached;
+    }
     const Face closest = *best;
+    last_closest = closest;
+    has_last = true;
     const SimplexVertex w = supportAlong(closest.n);
     const Scalar gain = closest.n.dot(w.w) - closest.d;
     if (gain <= tolerance) {
@@ -473,16 +503,9 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
         ok = false;
     }
     if (!ok) {
-      status = AccuracyReached;
-      best = nullptr;
       // Keep the last good face as the answer.
-      depth = closest.d;
-      normal = closest.n;
-      face_vertex[0] = verts[closest.v[0]];
-      face_vertex[1] = verts[closest.v[1]];
-      face_vertex[2] = verts[closest.v[2]];
-      barycentric(face_vertex[0].w, face_vertex[1].w, face_vertex[2].w, depth * normal, face_lambda);
-      return status;
+      answer(closest);
+      return status = AccuracyReached;
     }
     // Drop dead faces now and then so that the scan stays short.
     if (faces.size() > 4 * verts.size()) faces.erase(std::remove_if(faces.begin(), faces.end(),

@@ -329,38 +329,57 @@ namespace {
 /// The separating-axis test in the frame of box 1: R, t place box 2; a, b the half sides. Returns the
 /// largest separation (positive: apart) and its axis, oriented from box 1 towards box 2; `kind` is 0-2
 /// for a face of box 1, 3-5 for a face of box 2, 6 + 3i + j for the cross product of edge i and edge j.
+/// The edge axes use the classic closed forms in R's entries, so no axis is formed until the end.
 Scalar separatingAxes(const Matrix3s& R, const Vec3s& t, const Vec3s& a, const Vec3s& b, Vec3s& axis, int& kind) {
   const Matrix3s absR = R.cwiseAbs().array() + 1e-12;
   Scalar best = -kInf;
-  // Edge axes must beat face axes by more than rounding to be chosen (faces give steadier contacts).
-  auto consider = [&](Scalar separation, const Vec3s& L, int k, Scalar slack) {
-    if (separation > best + slack) {
-      best = separation;
-      axis = L;
-      kind = k;
-    }
-  };
+  int best_kind = 0;
+  Scalar best_sign = 1, best_norm = 1;
   for (int i = 0; i < 3; ++i) {
     const Scalar s = std::abs(t[i]) - (a[i] + absR.row(i).dot(b));
-    Vec3s L = Vec3s::Zero();
-    L[i] = t[i] < 0 ? -1 : 1;
-    consider(s, L, i, 0);
+    if (s > best) {
+      best = s;
+      best_kind = i;
+      best_sign = t[i] < 0 ? -1 : 1;
+    }
   }
   for (int j = 0; j < 3; ++j) {
     const Scalar tj = R.col(j).dot(t);
     const Scalar s = std::abs(tj) - (absR.col(j).dot(a) + b[j]);
-    consider(s, tj < 0 ? Vec3s(-R.col(j)) : Vec3s(R.col(j)), 3 + j, 0);
+    if (s > best) {
+      best = s;
+      best_kind = 3 + j;
+      best_sign = tj < 0 ? -1 : 1;
+    }
   }
   for (int i = 0; i < 3; ++i) {
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
     for (int j = 0; j < 3; ++j) {
-      Vec3s L = Vec3s::Unit(i).cross(R.col(j));
-      const Scalar n = L.norm();
-      if (n < 1e-6) continue;  // parallel edges: covered by the face axes
-      L /= n;
-      const Scalar tl = L.dot(t);
-      const Scalar ra = a.dot(L.cwiseAbs()), rb = b.dot((R.transpose() * L).cwiseAbs());
-      consider(std::abs(tl) - ra - rb, tl < 0 ? Vec3s(-L) : L, 6 + 3 * i + j, 1e-9 * (1 + std::abs(best)));
+      const Scalar n2 = 1 - R(i, j) * R(i, j);
+      if (n2 < 1e-12) continue;  // parallel edges: covered by the face axes
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      const Scalar tl = t[i2] * R(i1, j) - t[i1] * R(i2, j);
+      const Scalar ra = a[i1] * absR(i2, j) + a[i2] * absR(i1, j);
+      const Scalar rb = b[j1] * absR(i, j2) + b[j2] * absR(i, j1);
+      const Scalar n = std::sqrt(n2);
+      const Scalar s = (std::abs(tl) - ra - rb) / n;
+      // Edge axes must beat face axes by more than rounding to be chosen (faces give steadier contacts).
+      if (s > best + 1e-9 * (1 + std::abs(best))) {
+        best = s;
+        best_kind = 6 + 3 * i + j;
+        best_sign = tl < 0 ? -1 : 1;
+        best_norm = n;
+      }
     }
+  }
+  kind = best_kind;
+  if (kind < 3) {
+    axis = Vec3s::Unit(kind) * best_sign;
+  } else if (kind < 6) {
+    axis = R.col(kind - 3) * best_sign;
+  } else {
+    const int i = (kind - 6) / 3, j = (kind - 6) % 3;
+    axis = Vec3s::Unit(i).cross(R.col(j)) * (best_sign / best_norm);
   }
   return best;
 }
@@ -371,38 +390,17 @@ Vec3s boxSupport(const Vec3s& h, const Vec3s& dir) {
 
 }  // namespace
 
-bool boxBoxOverlap(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
-                   Scalar margin, Scalar& lower_bound) {
+Scalar boxBoxSeparation(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+                        Witness& out) {
   const Box& b1 = static_cast<const Box&>(s1);
   const Box& b2 = static_cast<const Box&>(s2);
-  const Matrix3s R = tf1.getRotation().transpose() * tf2.getRotation();
-  const Vec3s t = tf1.getRotation().transpose() * (tf2.getTranslation() - tf1.getTranslation());
-  Vec3s axis;
-  int kind;
-  lower_bound = separatingAxes(R, t, b1.halfSide, b2.halfSide, axis, kind) - b1.swept_sphere_radius -
-                b2.swept_sphere_radius;
-  return lower_bound <= margin;
-}
-
-void boxBox(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
-            const GJKSolver& solver, bool compute_penetration, Witness& out) {
-  const Box& b1 = static_cast<const Box&>(s1);
-  const Box& b2 = static_cast<const Box&>(s2);
-  if (b1.swept_sphere_radius > 0 || b2.swept_sphere_radius > 0) {
-    gjkPair(s1, tf1, s2, tf2, solver, compute_penetration, out);
-    return;
-  }
   const Matrix3s& R1 = tf1.getRotation();
   const Matrix3s R = R1.transpose() * tf2.getRotation();
   const Vec3s t = R1.transpose() * (tf2.getTranslation() - tf1.getTranslation());
   Vec3s n;
   int kind;
   const Scalar separation = separatingAxes(R, t, b1.halfSide, b2.halfSide, n, kind);
-  if (separation > 0) {
-    // Apart: the exact distance and nearest points come from GJK.
-    gjkPair(s1, tf1, s2, tf2, solver, compute_penetration, out);
-    return;
-  }
+  if (separation > 0) return separation;
   const Scalar depth = -separation;
   // Deepest points in the frame of box 1, n pointing from box 1 towards box 2.
   Vec3s p1, p2;
@@ -430,6 +428,15 @@ void boxBox(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, co
   out.normal = R1 * n;
   out.p1 = tf1.transform(p1);
   out.p2 = tf1.transform(p2);
+  return separation;
+}
+
+void boxBox(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+            const GJKSolver& solver, bool compute_penetration, Witness& out) {
+  // Grown boxes have rounded edges, beyond the separating axes: GJK handles them. Apart, the exact
+  // distance and nearest points come from GJK too.
+  if (s1.swept_sphere_radius > 0 || s2.swept_sphere_radius > 0 || boxBoxSeparation(s1, tf1, s2, tf2, out) > 0)
+    gjkPair(s1, tf1, s2, tf2, solver, compute_penetration, out);
 }
 
 ShapePairFunction shapePairFunction(NODE_TYPE t1, NODE_TYPE t2) {

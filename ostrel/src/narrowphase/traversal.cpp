@@ -115,14 +115,16 @@ class ShapeTree : public Tree {
       bounding.d = d_local + bounding.n.dot(tf.getTranslation());
       bounding.e = Vec3s::Constant(s.swept_sphere_radius);
     } else {
-      // The local box (the swept sphere included) is refreshed here: shapes changed after construction
-      // would otherwise carry a stale box.
-      AABB local = s.aabb_local;
-      if (local.isEmpty()) {
-        CollisionGeometry* copy = s.clone();
-        copy->computeLocalAABB();
-        local = copy->aabb_local;
-        delete copy;
+      // The box is taken from the shape's supports along the axes, not from its stored local box, which a
+      // shape changed after construction (or never computed) would leave stale.
+      Scalar radius;
+      const SupportFunction f = supportFunctionOf(s, radius);
+      radius += s.swept_sphere_radius;
+      AABB local;
+      int hint = 0;
+      for (int k = 0; k < 3; ++k) {
+        local.max_[k] = f(s, Vec3s::Unit(k), hint)[k] + radius;
+        local.min_[k] = f(s, -Vec3s::Unit(k), hint)[k] - radius;
       }
       bounding = placedBox(local, tf);
     }

@@ -62,11 +62,21 @@ TEST(ShapePairs, ClosedForms) {
   auto plane = std::make_shared<Plane>(Vec3s(0, 0, 1), 0);
   auto inflated_sphere = sphere(0.5);
   inflated_sphere->swept_sphere_radius = 0.25;
+  auto inflated_box = box(2, 2, 2);
+  inflated_box->swept_sphere_radius = 0.1;
+  auto inflated_cylinder = std::make_shared<Cylinder>(1, 2);
+  inflated_cylinder->swept_sphere_radius = 0.2;
   const std::vector<ClosedForm> cases = {
       {"sphere-sphere apart", sphere(1), sphere(0.5), Transform3s(), Transform3s(Vec3s(3, 0, 0)), 1.5, Vec3s::UnitX()},
       {"sphere-sphere overlap", sphere(1), sphere(0.5), Transform3s(Vec3s(0, 1, 0)), Transform3s(Vec3s(0, 2, 0)), -0.5,
        Vec3s::UnitY()},
       {"inflated sphere-sphere", inflated_sphere, sphere(1), Transform3s(), Transform3s(Vec3s(0, 0, -2)), 0.25,
+       -Vec3s::UnitZ()},
+      {"inflated box-box", inflated_box, box(1, 1, 1), Transform3s(), Transform3s(Rz, Vec3s(0, 0, 2)), 0.4,
+       Vec3s::UnitZ()},
+      {"inflated box-box overlap", inflated_box, box(1, 1, 1), Transform3s(), Transform3s(Vec3s(0, 0, 1.5)), -0.1,
+       Vec3s::UnitZ()},
+      {"inflated cylinder-halfspace", inflated_cylinder, halfspace, Transform3s(Vec3s(0, 0, 3)), Transform3s(), 1.3,
        -Vec3s::UnitZ()},
       {"sphere-capsule side", sphere(0.5), capsule(0.5, 4), Transform3s(Vec3s(2, 0, 1.5)), Transform3s(), 1,
        -Vec3s::UnitX()},
@@ -225,6 +235,27 @@ TEST(ShapePairs, SwappingTheShapesFlipsTheNormalAndSwapsThePoints) {
     }
 }
 
+TEST(ShapePairs, DegenerateShapesAndPlacementsGiveFiniteResults) {
+  // Flat, zero-size and coincident shapes: every routine must end with finite values in the convention.
+  const std::vector<std::shared_ptr<ShapeBase>> shapes = {
+      std::make_shared<Box>(0, 0, 0),        std::make_shared<Box>(1, 1, 0),   std::make_shared<Sphere>(0),
+      std::make_shared<Capsule>(0, 1),       std::make_shared<Cylinder>(0.5, 0), std::make_shared<Cone>(0, 1),
+      std::make_shared<Ellipsoid>(1, 0, 0.5), std::make_shared<TriangleP>(Vec3s::Zero(), Vec3s::UnitX(), Vec3s::UnitX()),
+      polytope({Vec3s::Zero()}),             std::make_shared<Box>(1, 1, 1)};
+  std::srand(17);
+  for (size_t i = 0; i < shapes.size(); ++i)
+    for (size_t j = 0; j < shapes.size(); ++j)
+      for (int k = 0; k < 4; ++k) {
+        const Transform3s tf1 = k == 0 ? Transform3s() : Transform3s::Random();
+        const Transform3s tf2 = k == 0 ? Transform3s() : Transform3s::Random();
+        const std::string name = std::to_string(i) + "/" + std::to_string(j) + "/" + std::to_string(k);
+        const Witness w = pair(*shapes[i], tf1, *shapes[j], tf2);
+        ASSERT_TRUE(std::isfinite(w.distance) && w.p1.allFinite() && w.p2.allFinite() && w.normal.allFinite())
+            << name;
+        expectConvention(w, name, 1e-6);
+      }
+}
+
 TEST(ShapePairs, DistanceIsContinuousAcrossContact) {
   const std::vector<std::pair<std::shared_ptr<ShapeBase>, std::shared_ptr<ShapeBase>>> pairs = {
       {std::make_shared<Box>(1, 1, 1), std::make_shared<Box>(1, 2, 0.5)},
@@ -264,6 +295,28 @@ TEST(ShapePairs, CurvedShapesGiveAccurateNormals) {
     const Vec3s gradient = w.p1.cwiseQuotient(e.radii.cwiseAbs2()).normalized();
     EXPECT_LE((w.normal - gradient).norm(), 1e-4) << "direction " << dir.transpose();
   }
+}
+
+TEST(Queries, PenetrationNormalsOfCurvedShapesWithDefaultSettings) {
+  // Two overlapping ellipsoids: the default EPA settings give the normal of a much finer run within 1e-4.
+  const Ellipsoid a(1, 0.5, 0.3), b(0.8, 0.6, 0.4);
+  std::srand(3);
+  int overlapping = 0;
+  for (int k = 0; k < 20; ++k) {
+    Transform3s tf2 = Transform3s::Random();
+    tf2.setTranslation(tf2.getTranslation().normalized() * 0.8);
+    DistanceRequest fine, defaults;
+    fine.epa_tolerance = 1e-13;
+    fine.epa_max_iterations = 2000;
+    DistanceResult r_fine, r;
+    distance(&a, Transform3s(), &b, tf2, fine, r_fine);
+    distance(&a, Transform3s(), &b, tf2, defaults, r);
+    if (r_fine.min_distance > 0) continue;
+    ++overlapping;
+    EXPECT_NEAR(r.min_distance, r_fine.min_distance, 1e-8) << k;
+    EXPECT_LE((r.normal - r_fine.normal).norm(), 1e-4) << k;
+  }
+  EXPECT_GT(overlapping, 5);
 }
 
 TEST(ShapePairs, UnsupportedPairRaisesNamingBothKinds) {

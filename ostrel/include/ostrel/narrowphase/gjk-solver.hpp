@@ -29,10 +29,10 @@ struct GJKSolver {
         gjk_convergence_criterion(GJKConvergenceCriterion::Default),
         gjk_convergence_criterion_type(GJKConvergenceCriterionType::Relative),
         epa_max_iterations(128),
-        epa_tolerance(1e-6),
+        epa_tolerance(1e-10),
         distance_upper_bound(std::numeric_limits<Scalar>::max()),
         gjk(128, 1e-10),
-        epa(128, 1e-6) {}
+        epa(128, 1e-10) {}
 
   /// Takes the GJK/EPA settings of a query request (any request type: the common query fields).
   template <typename Request>

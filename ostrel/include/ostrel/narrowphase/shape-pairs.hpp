@@ -35,10 +35,10 @@ void sphereSphere(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& 
                   const GJKSolver& solver, bool compute_penetration, Witness& out);
 void boxBox(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
             const GJKSolver& solver, bool compute_penetration, Witness& out);
-/// Separating-axis test of two boxes: whether they overlap within `margin`, and a lower bound of their
-/// distance (the largest gap along the fifteen axes) when they do not.
-bool boxBoxOverlap(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
-                   Scalar margin, Scalar& lower_bound);
+/// Separating-axis test of two bare boxes: the largest separation along the fifteen axes (positive: apart,
+/// a lower bound of their distance); when they overlap, `out` receives the depth, normal and points.
+Scalar boxBoxSeparation(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+                        Witness& out);
 void gjkPair(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
              const GJKSolver& solver, bool compute_penetration, Witness& out);
 
