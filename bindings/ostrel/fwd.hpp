@@ -24,6 +24,13 @@ void exposeBVHModels();
 void exposeHeightFields();
 void exposeCollisionObject();
 void exposeMeshLoader();
+void exposeOcTree();
+void exposeBroadPhase();
+void exposeCollisionCallBackBase();
+void exposeDistanceCallBackBase();
+void exposeBroadPhaseCollisionManager();
+void exposeBroadPhaseManagers();
+void exposeSpatialHashingCollisionManager();
 
 }  // namespace python
 }  // namespace ostrel

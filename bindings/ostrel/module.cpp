@@ -21,9 +21,10 @@ void initCollisionModule() {
   exposeCollisionGeometries();
   exposeCollisionObject();
   exposeMeshLoader();
-  // Areas that are not built yet, in their order:
-  // exposeCollisionQueries, exposeContactPatches, exposeDistanceQueries, exposeGJK,
-  // exposeOcTree, exposeBroadPhase.
+  // Areas that are not built yet, in their order: exposeCollisionQueries, exposeContactPatches,
+  // exposeDistanceQueries, exposeGJK.
+  exposeOcTree();
+  exposeBroadPhase();
 }
 
 }  // namespace
