@@ -59,6 +59,7 @@ bench: build
 	$(PYTHON) benchmarks/python/bench_derivatives.py
 	$(BUILD_DIR)/bin/bench-bvh
 	$(BUILD_DIR)/bin/bench-contact-cholesky
+	$(BUILD_DIR)/bin/bench-broadphase
 
 install: build
 	cmake --install $(BUILD_DIR)
