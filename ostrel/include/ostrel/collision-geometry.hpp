@@ -1,6 +1,8 @@
 #pragma once
 // The base class of every collision geometry.
 
+#include <memory>
+
 #include "ostrel/bv/aabb.hpp"
 #include "ostrel/geometry-types.hpp"
 #include "ostrel/math/types.hpp"
@@ -18,7 +20,10 @@ namespace ostrel {
 /// The order of the virtual members is part of the class's contract (derived classes and the Python
 /// bindings rely on it): destructor, clone, getObjectType, getNodeType, computeLocalAABB, computeCOM,
 /// computeMomentofInertia, computeVolume, computeMomentofInertiaRelatedToCOM, isEqual, isNotEqual.
-class CollisionGeometry {
+///
+/// A geometry owned by shared pointers (every geometry that Python holds is) hands out weak references
+/// to itself, so that the records naming it (contacts, distance results) can tell whether it still lives.
+class CollisionGeometry : public std::enable_shared_from_this<CollisionGeometry> {
  public:
   CollisionGeometry()
       : aabb_center(Vec3s::Zero()),
@@ -27,6 +32,7 @@ class CollisionGeometry {
         threshold_occupied(1),
         threshold_free(0),
         user_data(nullptr) {}
+  // A copy is a new geometry: it does not share the source's owners.
   CollisionGeometry(const CollisionGeometry& other) = default;
   CollisionGeometry& operator=(const CollisionGeometry& other) = default;
 
