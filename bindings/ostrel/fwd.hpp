@@ -28,6 +28,7 @@ void exposeOcTree();
 void exposeBroadPhase();
 void exposeCollisionCallBackBase();
 void exposeDistanceCallBackBase();
+void exposeReadyMadeCallbacks();
 void exposeBroadPhaseCollisionManager();
 void exposeBroadPhaseManagers();
 void exposeSpatialHashingCollisionManager();

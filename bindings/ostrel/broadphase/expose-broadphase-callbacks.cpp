@@ -4,6 +4,7 @@
 #include "bindings/ostrel/broadphase/callback-wrappers.hpp"
 #include "bindings/ostrel/broadphase/python-objects.hpp"
 #include "bindings/ostrel/fwd.hpp"
+#include "ostrel/broadphase/default-broadphase-callbacks.hpp"
 
 namespace bp = boost::python;
 
@@ -93,6 +94,43 @@ bool callDistance(DistanceCallBackBase& self, const bp::object& o1, const bp::ob
   return stop;
 }
 
+/// The collecting callback, which also keeps the Python objects of the pairs it collects: the pairs it
+/// hands back are the objects the manager was given, alive as long as the callback holds them.
+class CollisionCallBackCollectPython : public CollisionCallBackCollect {
+ public:
+  CollisionCallBackCollectPython(PyObject* /*self*/, std::size_t max_size) : CollisionCallBackCollect(max_size) {}
+  void init() override {
+    CollisionCallBackCollect::init();
+    pairs_ = bp::list();
+  }
+  bool collide(CollisionObject* o1, CollisionObject* o2) override {
+    const std::size_t before = numCollisionPairs();
+    const bool stop = CollisionCallBackCollect::collide(o1, o2);
+    if (numCollisionPairs() > before) pairs_.append(bp::make_tuple(python::objectToPython(o1), python::objectToPython(o2)));
+    return stop;
+  }
+  /// A new list of (o1, o2) tuples.
+  bp::list getCollisionPairs() const { return bp::list(pairs_); }
+
+ private:
+  bp::list pairs_;
+};
+
+// None stands for a null object: such a pair was never collected.
+CollisionObject* optionalObject(const bp::object& obj) { return obj.is_none() ? nullptr : python::objectFromPython(obj); }
+
+bool existPair(const CollisionCallBackCollect& self, const bp::tuple& pair) {
+  if (Py_TYPE(pair.ptr()) != &PyTuple_Type || bp::len(pair) != 2) {
+    PyErr_SetString(PyExc_TypeError, "A pair is a tuple (o1, o2) of two collision objects.");
+    bp::throw_error_already_set();
+  }
+  return self.exist(optionalObject(pair[0]), optionalObject(pair[1]));
+}
+
+bool existObjects(const CollisionCallBackCollect& self, const bp::object& o1, const bp::object& o2) {
+  return self.exist(optionalObject(o1), optionalObject(o2));
+}
+
 }  // namespace
 
 void CollisionCallBackBaseWrapper::init() {
@@ -133,6 +171,36 @@ void exposeCollisionCallBackBase() {
       .def("init", &CollisionCallBackBase::init, &CollisionCallBackBaseWrapper::defaultInit, "")
       .def("collide", &dispatchCollide, "")
       .def("__call__", &callCollision, "");
+}
+
+void exposeReadyMadeCallbacks() {
+  bp::class_<CollisionCallBackDefault, bp::bases<CollisionCallBackBase>>("CollisionCallBackDefault", bp::init<>(""))
+      .add_property("data", bp::make_getter(&CollisionCallBackDefault::data, bp::return_internal_reference<>()),
+                    bp::make_setter(&CollisionCallBackDefault::data), "");
+  bp::class_<DistanceCallBackDefault, bp::bases<DistanceCallBackBase>>("DistanceCallBackDefault", bp::init<>(""))
+      .add_property("data", bp::make_getter(&DistanceCallBackDefault::data, bp::return_internal_reference<>()),
+                    bp::make_setter(&DistanceCallBackDefault::data), "");
+  bp::class_<CollisionCallBackCollect, CollisionCallBackCollectPython, bp::bases<CollisionCallBackBase>,
+             boost::noncopyable>("CollisionCallBackCollect", bp::init<std::size_t>(""))
+      .def("numCollisionPairs", &CollisionCallBackCollect::numCollisionPairs, "")
+      .def("getCollisionPairs", &CollisionCallBackCollectPython::getCollisionPairs, "")
+      .def("exist", &existPair, "")
+      .def("exist", &existObjects, "");
+
+  bp::class_<CollisionData>("CollisionData", bp::init<>(""))
+      .add_property("request", bp::make_getter(&CollisionData::request, bp::return_internal_reference<>()),
+                    bp::make_setter(&CollisionData::request), "")
+      .add_property("result", bp::make_getter(&CollisionData::result, bp::return_internal_reference<>()),
+                    bp::make_setter(&CollisionData::result), "")
+      .def_readwrite("done", &CollisionData::done, "")
+      .def("clear", &CollisionData::clear, "");
+  bp::class_<DistanceData>("DistanceData", bp::init<>(""))
+      .add_property("request", bp::make_getter(&DistanceData::request, bp::return_internal_reference<>()),
+                    bp::make_setter(&DistanceData::request), "")
+      .add_property("result", bp::make_getter(&DistanceData::result, bp::return_internal_reference<>()),
+                    bp::make_setter(&DistanceData::result), "")
+      .def_readwrite("done", &DistanceData::done, "")
+      .def("clear", &DistanceData::clear, "");
 }
 
 void exposeDistanceCallBackBase() {

@@ -9,6 +9,7 @@ namespace python {
 void exposeBroadPhase() {
   exposeCollisionCallBackBase();
   exposeDistanceCallBackBase();
+  exposeReadyMadeCallbacks();
   exposeBroadPhaseCollisionManager();
   exposeBroadPhaseManagers();
   exposeSpatialHashingCollisionManager();

@@ -10,6 +10,7 @@
 
 #include "ostrel/broadphase/broadphase.hpp"
 #include "ostrel/shape/box.hpp"
+#include "ostrel/shape/sphere.hpp"
 
 namespace ostrel {
 namespace {
@@ -333,6 +334,55 @@ TEST(SpatialHashing, DistanceSearchEndsWithoutACandidateAndCopiesAreIndependent)
     copy.collide(lone.get(), &collector);
   }
   EXPECT_TRUE(m.empty());
+}
+
+TEST(BroadPhase, ReadyMadeCallbacksRunTheNarrowPhaseOnEveryCandidate) {
+  // Spheres, so that a colliding pair gives exactly one contact.
+  std::mt19937 rng(4);
+  std::uniform_real_distribution<Scalar> radius(0.3, 1.5), where(0, 20);
+  std::vector<std::shared_ptr<CollisionObject>> objects;
+  std::vector<CollisionObject*> pointers;
+  for (int i = 0; i < 300; ++i) {
+    objects.push_back(std::make_shared<CollisionObject>(
+        std::make_shared<Sphere>(radius(rng)), Transform3s(Matrix3s::Identity(), Vec3s(where(rng), where(rng), where(rng)))));
+    pointers.push_back(objects.back().get());
+  }
+  std::size_t colliding = 0;  // the pairs whose spheres overlap, counted directly
+  for (std::size_t i = 0; i < objects.size(); ++i)
+    for (std::size_t j = i + 1; j < objects.size(); ++j) {
+      const auto& a = static_cast<const Sphere&>(*objects[i]->collisionGeometry());
+      const auto& b = static_cast<const Sphere&>(*objects[j]->collisionGeometry());
+      colliding += (objects[i]->getTranslation() - objects[j]->getTranslation()).norm() < a.radius + b.radius;
+    }
+  ASSERT_GT(colliding, 20u);
+  Scalar closest = kNoDistanceBound;
+  auto kinds = allKinds(20);
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    kinds[k]->registerObjects(pointers);
+    kinds[k]->setup();
+    CollisionCallBackDefault all;
+    all.data.request.num_max_contacts = 100000;
+    kinds[k]->collide(&all);
+    EXPECT_EQ(all.data.result.numContacts(), colliding) << kindName(k);
+    EXPECT_FALSE(all.data.done) << kindName(k);
+    CollisionCallBackDefault first;  // one contact asked: the pass stops at the first
+    kinds[k]->collide(&first);
+    EXPECT_TRUE(first.data.done && first.data.result.numContacts() == 1) << kindName(k);
+    CollisionCallBackCollect collect(colliding + 5);
+    kinds[k]->collide(&collect);
+    EXPECT_EQ(collect.numCollisionPairs(), colliding) << kindName(k);
+    const auto pair = collect.getCollisionPairs().front();
+    EXPECT_TRUE(collect.exist(pair.second, pair.first)) << kindName(k);
+    CollisionCallBackCollect three(3);
+    kinds[k]->collide(&three);
+    EXPECT_EQ(three.numCollisionPairs(), 3u) << kindName(k);
+    // Distance among the objects with one of them moved far apart: the narrow phase's smallest distance.
+    DistanceCallBackDefault distance;
+    distance.data.request.enable_signed_distance = false;
+    kinds[k]->distance(pointers[0], &distance);
+    if (k == 0) closest = distance.data.result.min_distance;
+    EXPECT_EQ(distance.data.result.min_distance, closest) << kindName(k);
+  }
 }
 
 }  // namespace

@@ -293,3 +293,39 @@ def test_callback_interfaces_called_from_python():
         Fixed()(a, b, 1.0)
     with pytest.raises(TypeError):
         Fixed()(a, b, (1.0,))
+
+
+def sphere_scene():
+    rng = np.random.default_rng(8)
+    radii, centres = rng.uniform(0.3, 1.5, 200), rng.uniform(0, 15, (200, 3))
+    objects = [col.CollisionObject(col.Sphere(r), col.Transform3s(np.eye(3), c)) for r, c in zip(radii, centres)]
+    gaps = np.linalg.norm(centres[:, None] - centres[None], axis=-1) - (radii[:, None] + radii[None])
+    colliding = {frozenset((id(objects[i]), id(objects[j])))
+                 for i, j in zip(*np.nonzero(np.triu(gaps < 0, 1)))}
+    return objects, colliding
+
+
+def test_ready_made_callbacks_run_the_narrow_phase():
+    objects, colliding = sphere_scene()
+    assert len(colliding) > 10
+    for make in KINDS:
+        m = make()
+        m.registerObjects(objects)
+        m.setup()
+        collect = col.CollisionCallBackCollect(len(colliding) + 10)
+        m.collide(collect)
+        pairs = collect.getCollisionPairs()
+        assert collect.numCollisionPairs() == len(pairs) == len(colliding), kind_name(make)
+        assert {frozenset((id(a), id(b))) for a, b in pairs} == colliding
+        a, b = pairs[0]
+        assert collect.exist((b, a)) and collect.exist(a, b) and not collect.exist((None, b))
+        with pytest.raises(TypeError):
+            collect.exist([a, b])
+        first = col.CollisionCallBackDefault()
+        m.collide(first)
+        assert first.data.done is True
+        first.data.clear()
+        assert first.data.done is False
+        closest = col.DistanceCallBackDefault()
+        m.distance(closest)
+        assert closest.data.done is True  # overlapping spheres: distance 0 or below ends the pass

@@ -7,3 +7,4 @@
 #include "ostrel/broadphase/broadphase-sap.hpp"
 #include "ostrel/broadphase/broadphase-spatial-hash.hpp"
 #include "ostrel/broadphase/broadphase-ssap.hpp"
+#include "ostrel/broadphase/default-broadphase-callbacks.hpp"
