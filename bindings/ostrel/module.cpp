@@ -21,8 +21,10 @@ void initCollisionModule() {
   exposeCollisionGeometries();
   exposeCollisionObject();
   exposeMeshLoader();
-  // Areas that are not built yet, in their order: exposeCollisionQueries, exposeContactPatches,
-  // exposeDistanceQueries, exposeGJK.
+  exposeCollisionQueries();
+  // exposeContactPatches: not built yet.
+  exposeDistanceQueries();
+  exposeGJK();  // the status, the Minkowski difference, the setting enums (which the requests convert through), GJK
   exposeOcTree();
   exposeBroadPhase();
 }

@@ -1,8 +1,6 @@
 #pragma once
 // The base class of every collision geometry.
 
-#include <memory>
-
 #include "ostrel/bv/aabb.hpp"
 #include "ostrel/geometry-types.hpp"
 #include "ostrel/math/types.hpp"
@@ -20,10 +18,7 @@ namespace ostrel {
 /// The order of the virtual members is part of the class's contract (derived classes and the Python
 /// bindings rely on it): destructor, clone, getObjectType, getNodeType, computeLocalAABB, computeCOM,
 /// computeMomentofInertia, computeVolume, computeMomentofInertiaRelatedToCOM, isEqual, isNotEqual.
-///
-/// A geometry owned by shared pointers (every geometry that Python holds is) hands out weak references
-/// to itself, so that the records naming it (contacts, distance results) can tell whether it still lives.
-class CollisionGeometry : public std::enable_shared_from_this<CollisionGeometry> {
+class CollisionGeometry {
  public:
   CollisionGeometry()
       : aabb_center(Vec3s::Zero()),
@@ -32,7 +27,6 @@ class CollisionGeometry : public std::enable_shared_from_this<CollisionGeometry>
         threshold_occupied(1),
         threshold_free(0),
         user_data(nullptr) {}
-  // A copy is a new geometry: it does not share the source's owners.
   CollisionGeometry(const CollisionGeometry& other) = default;
   CollisionGeometry& operator=(const CollisionGeometry& other) = default;
 

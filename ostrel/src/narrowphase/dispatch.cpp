@@ -86,33 +86,7 @@ std::size_t collidePair(const PairDispatch& dispatch, const CollisionGeometry* g
   if (request.isSatisfied(result)) return result.numContacts();
   const std::size_t room = request.num_max_contacts - std::min(request.num_max_contacts, result.numContacts());
 
-  std::vector<LeafContact> found;
-  Scalar lower_bound;
-  if (dispatch.shape_pair) {
-    LeafContact c;
-    dispatch.shape_pair(static_cast<const ShapeBase&>(*g1), tf1, static_cast<const ShapeBase&>(*g2), tf2, solver,
-                        true, c.witness);
-    lower_bound = c.witness.distance;
-    if (c.witness.distance <= margin) found.push_back(c);
-    else if (found.empty()) {
-      result.nearest_points[0] = c.witness.p1;
-      result.nearest_points[1] = c.witness.p2;
-      result.normal = c.witness.normal;
-    }
-  } else {
-    const CollisionGeometry* a = dispatch.swap ? g2 : g1;
-    const CollisionGeometry* b = dispatch.swap ? g1 : g2;
-    collideGeometries(*a, dispatch.swap ? tf2 : tf1, *b, dispatch.swap ? tf1 : tf2, solver, margin, room, true,
-                      found, lower_bound);
-    if (dispatch.swap)
-      for (LeafContact& c : found) {
-        flip(c.witness);
-        std::swap(c.b1, c.b2);
-      }
-  }
-  result.updateDistanceLowerBound(lower_bound);
-  for (const LeafContact& c : found) {
-    if (result.numContacts() >= request.num_max_contacts) break;
+  auto store = [&](const LeafContact& c) {
     Contact contact(g1, g2, c.b1, c.b2);
     if (request.enable_contact) {
       contact.normal = c.witness.normal;
@@ -127,6 +101,43 @@ std::size_t collidePair(const PairDispatch& dispatch, const CollisionGeometry* g
       result.normal = c.witness.normal;
     }
     result.addContact(contact);
+  };
+
+  if (dispatch.shape_pair) {
+    // Two boxes proved apart by the separating axes need no exact distance: the axis gap bounds it.
+    Scalar gap;
+    if (dispatch.shape_pair == &boxBox && !boxBoxOverlap(static_cast<const ShapeBase&>(*g1), tf1,
+                                                         static_cast<const ShapeBase&>(*g2), tf2, margin, gap)) {
+      result.updateDistanceLowerBound(gap);
+      return result.numContacts();
+    }
+    LeafContact c;
+    dispatch.shape_pair(static_cast<const ShapeBase&>(*g1), tf1, static_cast<const ShapeBase&>(*g2), tf2, solver,
+                        true, c.witness);
+    result.updateDistanceLowerBound(c.witness.distance);
+    if (c.witness.distance <= margin) {
+      store(c);
+    } else if (result.numContacts() == 0) {
+      result.nearest_points[0] = c.witness.p1;
+      result.nearest_points[1] = c.witness.p2;
+      result.normal = c.witness.normal;
+    }
+  } else {
+    std::vector<LeafContact> found;
+    Scalar lower_bound;
+    const CollisionGeometry* a = dispatch.swap ? g2 : g1;
+    const CollisionGeometry* b = dispatch.swap ? g1 : g2;
+    collideGeometries(*a, dispatch.swap ? tf2 : tf1, *b, dispatch.swap ? tf1 : tf2, solver, margin, room, true,
+                      found, lower_bound);
+    result.updateDistanceLowerBound(lower_bound);
+    for (LeafContact& c : found) {
+      if (dispatch.swap) {
+        flip(c.witness);
+        std::swap(c.b1, c.b2);
+      }
+      if (result.numContacts() >= request.num_max_contacts) break;
+      store(c);
+    }
   }
   result.cached_gjk_guess = solver.cached_guess;
   result.cached_support_func_guess = solver.support_func_cached_guess;

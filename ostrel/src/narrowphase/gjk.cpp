@@ -425,7 +425,7 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
   if ((verts[1].w - verts[0].w).cross(verts[2].w - verts[0].w).dot(verts[3].w - verts[0].w) > 0)
     std::swap(verts[1], verts[2]);
   std::vector<Face> faces;
-  faces.reserve(2 * max_iterations + 8);
+  faces.reserve(std::min<std::size_t>(max_iterations, 512) * 2 + 8);
   const int init[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
   for (const auto& t : init) {
     Face f;

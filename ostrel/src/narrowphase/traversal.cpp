@@ -151,8 +151,8 @@ class BVHTree : public Tree {
     points_cloud = m.getModelType() == BVH_MODEL_POINTCLOUD;
   }
   bool isLeaf(int node) const override { return (*nodes)[node].isLeaf(); }
-  int left(int node) const override { return checked((*nodes)[node].leftChild()); }
-  int right(int node) const override { return checked((*nodes)[node].rightChild()); }
+  int left(int node) const override { return checked(node, (*nodes)[node].leftChild()); }
+  int right(int node) const override { return checked(node, (*nodes)[node].rightChild()); }
   WorldBox box(int node) const override { return placedBox((*nodes)[node].bv, tf); }
   Scalar size(int node) const override {
     Vec3s c, e;
@@ -176,9 +176,10 @@ class BVHTree : public Tree {
   int primitive(int node) const override { return (*nodes)[node].primitiveId(); }
 
  private:
-  // Child indices are checked on the way down: a crafted node array must not send the walk out of it.
-  int checked(int child) const {
-    if (child <= 0 || static_cast<std::size_t>(child) >= nodes->size())
+  // Child indices are checked on the way down: a crafted node array must not send the walk out of it, nor
+  // round in a cycle (children always come after their parent).
+  int checked(int node, int child) const {
+    if (child <= node || static_cast<std::size_t>(child) >= nodes->size())
       throw std::invalid_argument("BVH model: a node's child index is out of range.");
     return child;
   }
@@ -203,8 +204,8 @@ class HeightFieldTree : public Tree {
     }
   }
   bool isLeaf(int node) const override { return hf.bvs[node].isLeaf(); }
-  int left(int node) const override { return checked(hf.bvs[node].leftChild()); }
-  int right(int node) const override { return checked(hf.bvs[node].rightChild()); }
+  int left(int node) const override { return checked(node, hf.bvs[node].leftChild()); }
+  int right(int node) const override { return checked(node, hf.bvs[node].rightChild()); }
   WorldBox box(int node) const override { return placedBox(hf.bvs[node].bv, tf); }
   Scalar size(int node) const override {
     Vec3s c, e;
@@ -237,8 +238,9 @@ class HeightFieldTree : public Tree {
   }
 
  private:
-  int checked(std::size_t child) const {
-    if (child == 0 || child >= hf.bvs.size()) throw std::invalid_argument("Height field: a node's child index is out of range.");
+  int checked(int node, std::size_t child) const {
+    if (child <= static_cast<std::size_t>(node) || child >= hf.bvs.size())
+      throw std::invalid_argument("Height field: a node's child index is out of range.");
     return static_cast<int>(child);
   }
   const HeightField<BV>& hf;

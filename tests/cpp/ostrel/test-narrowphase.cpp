@@ -478,7 +478,24 @@ TEST(Queries, HeightFieldsAgainstShapes) {
       EXPECT_GE(cresult.getContact(0).b2, 0);
     }
   }
-  // A box resting across the terrain's edge below the surface and the half-space under it.
+  // A height field whose nodes were tampered with (as a crafted archive could) is refused, never over-read.
+  for (const std::size_t bad_child : {std::size_t(0), std::size_t(100000)}) {
+    HeightField<AABB> broken(*terrain_aabb);
+    broken.bvs[0].first_child = bad_child;
+    DistanceRequest request;
+    DistanceResult r;
+    EXPECT_THROW(distance(&broken, Transform3s(), sphere.get(), Transform3s(Vec3s(0, 0, 0.3)), request, r),
+                 std::invalid_argument);
+  }
+  HeightField<AABB> broken(*terrain_aabb);
+  for (auto& node : broken.bvs)
+    if (node.isLeaf()) node.x_id = 40;
+  CollisionRequest crequest;
+  crequest.num_max_contacts = 100;
+  CollisionResult cresult;
+  EXPECT_THROW(collide(&broken, Transform3s(), sphere.get(), Transform3s(Vec3s(0, 0, 0.3)), crequest, cresult),
+               std::invalid_argument);
+  // The half-space under the terrain's solid.
   const auto halfspace = std::make_shared<Halfspace>(Vec3s(0, 0, 1), -1.5);
   DistanceRequest request;
   DistanceResult r;

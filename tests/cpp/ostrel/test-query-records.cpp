@@ -52,21 +52,28 @@ TEST(QueryRecords, ContactAccessAndClear) {
   EXPECT_EQ(result.cached_gjk_guess, Vec3s(0, 0, 3));  // kept for the next query
 }
 
-TEST(QueryRecords, GeometryReferencesKnowWhenTheGeometryIsGone) {
+TEST(QueryRecords, GeometryReferencesHandOutOnlyBoundOwners) {
   auto sphere = std::make_shared<Sphere>(1.0);
+  const auto other = std::make_shared<Sphere>(2.0);
   Contact contact(sphere.get(), nullptr, 0, 0);
-  DistanceResult distance;
-  distance.update(1.0, nullptr, sphere.get(), -1, 3);
-  EXPECT_EQ(contact.o1.lock().get(), sphere.get());
-  EXPECT_EQ(distance.o2.lock().get(), sphere.get());
-  EXPECT_EQ(contact.o2.lock(), nullptr);
-  const Contact copy = contact;
-  sphere.reset();
+  EXPECT_EQ(contact.o1.lock(), nullptr);  // a plain address: nothing vouches for it
+  contact.o1.bind(other);                 // owns another geometry: ignored
   EXPECT_EQ(contact.o1.lock(), nullptr);
-  EXPECT_EQ(copy.o1.lock(), nullptr);
-  EXPECT_EQ(distance.o2.lock(), nullptr);
-  EXPECT_NE(contact.o1.get(), nullptr);  // the address stays, for comparison only
+  contact.o1.bind(sphere);
+  const Contact copy = contact;
+  const CollisionGeometry* address = sphere.get();
+  sphere.reset();  // the contacts keep it alive
+  EXPECT_EQ(copy.o1.lock().get(), address);
+  contact.o1 = address;  // the same geometry again: its owner stays
+  EXPECT_EQ(contact.o1.lock().get(), address);
+  contact.o1 = other.get();
+  EXPECT_EQ(contact.o1.lock(), nullptr);
+  EXPECT_EQ(contact.o1, other.get());
 
-  const Sphere local(2.0);  // never owned by a shared pointer: nothing vouches for it
-  EXPECT_EQ(GeometryRef(&local).lock(), nullptr);
+  DistanceResult distance;
+  distance.update(1.0, nullptr, other.get(), -1, 3);
+  distance.o2.bind(other);
+  EXPECT_EQ(distance.o2.lock(), other);
+  distance.clear();
+  EXPECT_EQ(distance.o2.lock(), nullptr);
 }

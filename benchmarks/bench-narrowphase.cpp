@@ -1,0 +1,190 @@
+// Narrow phase: collision and distance of convex polytopes, boxes, a sphere and a capsule, and meshes.
+// When libccd is found at configure time (HAVE_LIBCCD), the same polytope pairs also run through its GJK.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "ostrel/bvh/bvh-model.hpp"
+#include "ostrel/collision.hpp"
+#include "ostrel/distance.hpp"
+
+#ifdef HAVE_LIBCCD
+#include <ccd/ccd.h>
+#endif
+
+namespace {
+
+using namespace ostrel;
+
+/// n points on a unit sphere, jittered: every point is a vertex of the hull.
+std::shared_ptr<Convex<Triangle>> polytope(int n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<Scalar> g;
+  auto points = std::make_shared<std::vector<Vec3s>>();
+  for (int i = 0; i < n; ++i) points->push_back(Vec3s(g(rng), g(rng), g(rng)).normalized());
+  return std::make_shared<Convex<Triangle>>(points, unsigned(n), std::make_shared<std::vector<Triangle>>(), 0u);
+}
+
+/// A UV sphere mesh of 2·rings·sectors triangles.
+std::shared_ptr<BVHModel<OBBRSS>> sphereMesh(int rings, int sectors, Scalar radius) {
+  auto model = std::make_shared<BVHModel<OBBRSS>>();
+  std::vector<Vec3s> v;
+  std::vector<Triangle> t;
+  for (int i = 0; i <= rings; ++i)
+    for (int j = 0; j < sectors; ++j) {
+      const Scalar th = M_PI * i / rings, ph = 2 * M_PI * j / sectors;
+      v.emplace_back(radius * std::sin(th) * std::cos(ph), radius * std::sin(th) * std::sin(ph),
+                     radius * std::cos(th));
+    }
+  for (int i = 0; i < rings; ++i)
+    for (int j = 0; j < sectors; ++j) {
+      const unsigned a = i * sectors + j, b = i * sectors + (j + 1) % sectors;
+      t.emplace_back(a, b, b + sectors);
+      t.emplace_back(a, b + sectors, a + sectors);
+    }
+  model->beginModel();
+  model->addSubModel(v, t);
+  model->endModel();
+  return model;
+}
+
+/// Placements of the second object: a fixed set of rotations at the given distance of centres.
+std::vector<Transform3s> placements(Scalar centre_distance) {
+  std::vector<Transform3s> tfs;
+  std::srand(1);
+  for (int i = 0; i < 64; ++i) {
+    Transform3s tf = Transform3s::Random();
+    tf.setTranslation(tf.getTranslation().normalized() * centre_distance);
+    tfs.push_back(tf);
+  }
+  return tfs;
+}
+
+void runDistance(benchmark::State& state, const CollisionGeometry& a, const CollisionGeometry& b, Scalar gap) {
+  const std::vector<Transform3s> tfs = placements(gap);
+  const ComputeDistance f(&a, &b);
+  DistanceRequest request;
+  DistanceResult result;
+  std::size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(f(Transform3s(), tfs[k++ & 63], request, result));
+  }
+}
+
+void runCollision(benchmark::State& state, const CollisionGeometry& a, const CollisionGeometry& b, Scalar gap) {
+  const std::vector<Transform3s> tfs = placements(gap);
+  const ComputeCollision f(&a, &b);
+  CollisionRequest request;
+  CollisionResult result;
+  std::size_t k = 0;
+  for (auto _ : state) {
+    result.clear();
+    benchmark::DoNotOptimize(f(Transform3s(), tfs[k++ & 63], request, result));
+  }
+}
+
+const Convex<Triangle>& poly(int k) {
+  static const auto a = polytope(100, 1), b = polytope(100, 2);
+  return k == 0 ? *a : *b;
+}
+const BVHModel<OBBRSS>& mesh(int k) {
+  // 2 × 70 × 72 = 10 080 triangles each.
+  static const auto a = sphereMesh(70, 72, 1), b = sphereMesh(70, 72, 0.8);
+  return k == 0 ? *a : *b;
+}
+
+void BM_ConvexDistance(benchmark::State& s) { runDistance(s, poly(0), poly(1), 2.5); }
+void BM_ConvexCollisionApart(benchmark::State& s) { runCollision(s, poly(0), poly(1), 2.5); }
+void BM_ConvexCollisionOverlap(benchmark::State& s) { runCollision(s, poly(0), poly(1), 1.5); }
+void BM_BoxBoxCollision(benchmark::State& s) {
+  static const Box a(1, 2, 3), b(1.5, 1, 0.5);
+  runCollision(s, a, b, 1.5);
+}
+void BM_BoxBoxDistance(benchmark::State& s) {
+  static const Box a(1, 2, 3), b(1.5, 1, 0.5);
+  runDistance(s, a, b, 4);
+}
+void BM_SphereCapsuleCollision(benchmark::State& s) {
+  static const Sphere a(0.5);
+  static const Capsule b(0.3, 1);
+  runCollision(s, a, b, 0.9);
+}
+void BM_SphereCapsuleDistance(benchmark::State& s) {
+  static const Sphere a(0.5);
+  static const Capsule b(0.3, 1);
+  runDistance(s, a, b, 2);
+}
+void BM_MeshMeshCollision(benchmark::State& s) { runCollision(s, mesh(0), mesh(1), 1.7); }
+void BM_MeshMeshDistance(benchmark::State& s) { runDistance(s, mesh(0), mesh(1), 2.5); }
+void BM_MeshBoxCollision(benchmark::State& s) {
+  static const Box b(0.4, 0.4, 0.4);
+  runCollision(s, mesh(0), b, 1.1);
+}
+void BM_MeshBoxDistance(benchmark::State& s) {
+  static const Box b(0.4, 0.4, 0.4);
+  runDistance(s, mesh(0), b, 2);
+}
+
+BENCHMARK(BM_ConvexDistance);
+BENCHMARK(BM_ConvexCollisionApart);
+BENCHMARK(BM_ConvexCollisionOverlap);
+BENCHMARK(BM_BoxBoxCollision);
+BENCHMARK(BM_BoxBoxDistance);
+BENCHMARK(BM_SphereCapsuleCollision);
+BENCHMARK(BM_SphereCapsuleDistance);
+BENCHMARK(BM_MeshMeshCollision);
+BENCHMARK(BM_MeshMeshDistance);
+BENCHMARK(BM_MeshBoxCollision);
+BENCHMARK(BM_MeshBoxDistance);
+
+#ifdef HAVE_LIBCCD
+// The same polytope pairs through libccd. Its Debian version offers intersection and penetration, not a
+// distance: the separated pair is timed with ccdGJKIntersect (a cheaper question than the distance).
+struct CcdPolytope {
+  const Convex<Triangle>* shape;
+  Transform3s tf;
+};
+void ccdSupport(const void* obj, const ccd_vec3_t* dir, ccd_vec3_t* out) {
+  const CcdPolytope& p = *static_cast<const CcdPolytope*>(obj);
+  const Vec3s d(dir->v[0], dir->v[1], dir->v[2]);
+  int index = 0;
+  const Vec3s v = p.tf.transform(p.shape->supportBruteForce(p.tf.getRotation().transpose() * d, index));
+  ccdVec3Set(out, v[0], v[1], v[2]);
+}
+void ccdCenter(const void* obj, ccd_vec3_t* out) {
+  const CcdPolytope& p = *static_cast<const CcdPolytope*>(obj);
+  const Vec3s c = p.tf.transform(p.shape->center);
+  ccdVec3Set(out, c[0], c[1], c[2]);
+}
+void runCcd(benchmark::State& state, Scalar gap, bool penetration) {
+  const std::vector<Transform3s> tfs = placements(gap);
+  ccd_t ccd;
+  CCD_INIT(&ccd);
+  ccd.support1 = ccd.support2 = ccdSupport;
+  ccd.center1 = ccd.center2 = ccdCenter;
+  ccd.max_iterations = 128;
+  CcdPolytope a{&poly(0), Transform3s()}, b{&poly(1), Transform3s()};
+  std::size_t k = 0;
+  for (auto _ : state) {
+    b.tf = tfs[k++ & 63];
+    if (penetration) {
+      ccd_real_t depth;
+      ccd_vec3_t dir, pos;
+      benchmark::DoNotOptimize(ccdGJKPenetration(&a, &b, &ccd, &depth, &dir, &pos));
+    } else {
+      benchmark::DoNotOptimize(ccdGJKIntersect(&a, &b, &ccd));
+    }
+  }
+}
+void BM_LibccdConvexIntersectApart(benchmark::State& s) { runCcd(s, 2.5, false); }
+void BM_LibccdConvexPenetration(benchmark::State& s) { runCcd(s, 1.5, true); }
+BENCHMARK(BM_LibccdConvexIntersectApart);
+BENCHMARK(BM_LibccdConvexPenetration);
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();
