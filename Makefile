@@ -59,6 +59,7 @@ bench: build
 	$(PYTHON) benchmarks/python/bench_derivatives.py
 	$(BUILD_DIR)/bin/bench-bvh
 	$(BUILD_DIR)/bin/bench-narrowphase
+	$(PYTHON) benchmarks/python/bench_collision_queries.py
 	$(BUILD_DIR)/bin/bench-contact-cholesky
 	$(BUILD_DIR)/bin/bench-broadphase
 

@@ -118,7 +118,8 @@ ARRAYS = [(ostrel.CollisionRequest, "cached_gjk_guess", np.float64, 3),
           (ostrel.CollisionResult, "cached_gjk_guess", np.float64, 3),
           (ostrel.DistanceResult, "cached_support_func_guess", np.int32, 2),
           (ostrel.DistanceResult, "normal", np.float64, 3),
-          (ostrel.Contact, "normal", np.float64, 3), (ostrel.Contact, "pos", np.float64, 3)]
+          (ostrel.Contact, "normal", np.float64, 3), (ostrel.Contact, "pos", np.float64, 3),
+          (lambda: ostrel.Contact(None, None, 1, 2, np.zeros(3), np.zeros(3), 0.0), "pos", np.float64, 3)]
 
 
 @pytest.mark.parametrize("make,name,dtype,length", ARRAYS, ids=lambda v: getattr(v, "__name__", str(v)))

@@ -1,0 +1,141 @@
+"""collide, distance and the functors bound to a pair of geometries, as a Python user calls them."""
+import gc
+import weakref
+
+import numpy as np
+import pytest
+
+import ostrel_pywrap as ostrel
+
+
+def placed(x, y=0.0, z=0.0):
+    return ostrel.Transform3s(np.eye(3), np.array([x, y, z]))
+
+
+# Two spheres (radii r1, r2) with centres d apart along x: overlapping, touching and separated.
+SPHERES = [(1.0, 0.5, 1.2), (1.0, 1.0, 0.5), (0.5, 2.0, 2.5 - 1e-9), (1.0, 0.5, 1.5 + 1e-9), (1.0, 0.5, 4.0)]
+
+
+@pytest.mark.parametrize("r1,r2,d", SPHERES)
+def test_sphere_pairs_against_their_closed_form(r1, r2, d):
+    s1, s2 = ostrel.Sphere(r1), ostrel.Sphere(r2)
+    request, result = ostrel.CollisionRequest(), ostrel.CollisionResult()
+    count = ostrel.collide(s1, placed(0.0), s2, placed(d), request, result)
+    signed = d - r1 - r2
+    assert count == int(signed <= 0) == result.numContacts()
+    if count:
+        contact = result.getContact(0)
+        assert contact.o1 is s1 and contact.o2 is s2
+        assert np.allclose(contact.normal, [1, 0, 0]) and contact.penetration_depth == pytest.approx(-signed)
+        assert np.allclose(contact.getNearestPoint1(), [r1, 0, 0]) and np.allclose(contact.getNearestPoint2(), [d - r2, 0, 0])
+        assert np.allclose(contact.pos, [(r1 + d - r2) / 2, 0, 0])
+    distance_result = ostrel.DistanceResult()
+    value = ostrel.distance(s1, placed(0.0), s2, placed(d), ostrel.DistanceRequest(), distance_result)
+    assert type(value) is float and value == pytest.approx(signed, abs=1e-9) == distance_result.min_distance
+    assert np.allclose(distance_result.getNearestPoint1(), [r1, 0, 0])
+    assert np.allclose(distance_result.getNearestPoint2(), [d - r2, 0, 0])
+    assert np.allclose(distance_result.normal, [1, 0, 0])
+    assert distance_result.o1 is s1 and distance_result.o2 is s2
+
+
+# (first shape, its placement, second shape, its placement): a pair in contact and a separated pair.
+PAIRS = [(lambda: ostrel.Box(1.0, 2.0, 3.0), placed(0.0), lambda: ostrel.Capsule(0.5, 2.0), placed(0.8, 0.3, 0.1)),
+         (lambda: ostrel.Box(1.0, 1.0, 1.0), placed(0.0), lambda: ostrel.Box(1.0, 1.0, 1.0), placed(0.9, 0.2, 0.1)),
+         (lambda: ostrel.Sphere(0.5), placed(0.0), lambda: ostrel.Capsule(0.25, 1.0), placed(0.0, 2.0))]
+
+
+@pytest.mark.parametrize("make1,tf1,make2,tf2", PAIRS)
+def test_swapping_the_geometries_flips_the_normal_and_swaps_the_points(make1, tf1, make2, tf2):
+    g1, g2 = make1(), make2()
+    forward, backward = ostrel.DistanceResult(), ostrel.DistanceResult()
+    d = ostrel.distance(g1, tf1, g2, tf2, ostrel.DistanceRequest(), forward)
+    assert ostrel.distance(g2, tf2, g1, tf1, ostrel.DistanceRequest(), backward) == pytest.approx(d, abs=1e-8)
+    assert np.allclose(forward.normal, -backward.normal, atol=1e-6)
+    for result in (forward, backward):
+        assert np.allclose(result.getNearestPoint2() - result.getNearestPoint1(), d * result.normal, atol=1e-6)
+    if d > 0:  # the nearest points are unique here; the deepest points of a face contact are not
+        assert np.allclose(forward.getNearestPoint1(), backward.getNearestPoint2(), atol=1e-6)
+    a, b = ostrel.CollisionResult(), ostrel.CollisionResult()
+    request = ostrel.CollisionRequest()
+    assert ostrel.collide(g1, tf1, g2, tf2, request, a) == ostrel.collide(g2, tf2, g1, tf1, request, b) == int(d <= 0)
+    if d <= 0:
+        ca, cb = a.getContact(0), b.getContact(0)
+        assert np.allclose(ca.normal, -cb.normal, atol=1e-6)
+        assert ca.penetration_depth == pytest.approx(cb.penetration_depth, abs=1e-8) == pytest.approx(-d, abs=1e-8)
+
+
+def test_objects_functors_and_geometries_agree():
+    box, capsule = ostrel.Box(1.0, 2.0, 3.0), ostrel.Capsule(0.5, 2.0)
+    tf1, tf2 = placed(0.0), placed(0.8, 0.3, 0.1)
+    o1, o2 = ostrel.CollisionObject(box, tf1), ostrel.CollisionObject(capsule, tf2)
+    request = ostrel.CollisionRequest()
+    by_objects, by_geometries, by_functor = (ostrel.CollisionResult() for _ in range(3))
+    functor = ostrel.ComputeCollision(box, capsule)
+    counts = [ostrel.collide(o1, o2, request, by_objects), ostrel.collide(box, tf1, capsule, tf2, request, by_geometries),
+              functor(tf1, tf2, request, by_functor)]
+    assert counts == [1, 1, 1]
+    depths = {r.getContact(0).penetration_depth for r in (by_objects, by_geometries, by_functor)}
+    assert max(depths) - min(depths) < 1e-9
+    assert all(r.getContact(0).o1 is box for r in (by_objects, by_geometries, by_functor))
+    distances = [ostrel.distance(o1, o2, ostrel.DistanceRequest(), ostrel.DistanceResult()),
+                 ostrel.ComputeDistance(box, capsule)(tf1, tf2, ostrel.DistanceRequest(), ostrel.DistanceResult())]
+    assert distances[0] == pytest.approx(distances[1]) and distances[0] < 0
+    far = ostrel.CollisionResult()
+    assert functor(tf1, placed(10.0), request, far) == 0 and not far.isCollision()
+
+
+def test_functors_keep_their_geometries_alive_and_cannot_be_overridden():
+    sphere = ostrel.Sphere(1.0)
+    alive = weakref.ref(sphere)
+    functor = ostrel.ComputeDistance(sphere, ostrel.Sphere(2.0))
+    del sphere
+    gc.collect()
+    result = ostrel.DistanceResult()
+    assert functor(placed(0.0), placed(5.0), ostrel.DistanceRequest(), result) == pytest.approx(2.0)
+    assert alive() is not None and result.o1 is alive()
+    del functor, result
+    gc.collect()
+    assert alive() is None
+
+    class Override(ostrel.ComputeCollision):
+        def run(self, *args):
+            raise AssertionError("never reached")
+
+    result = ostrel.CollisionResult()
+    assert Override(ostrel.Sphere(1.0), ostrel.Sphere(1.0))(placed(0.0), placed(1.0), ostrel.CollisionRequest(), result) == 1
+
+
+def test_results_in_vectors_are_filled_in_place():
+    spheres = ostrel.Sphere(1.0), ostrel.Sphere(1.0)
+    results = ostrel.StdVec_CollisionResult()
+    results.append(ostrel.CollisionResult())
+    results.append(ostrel.CollisionResult())
+    assert ostrel.collide(spheres[0], placed(0.0), spheres[1], placed(1.5), ostrel.CollisionRequest(), results[1]) == 1
+    assert (results[0].numContacts(), results[1].numContacts()) == (0, 1)
+    distances = ostrel.StdVec_DistanceResult()
+    distances.append(ostrel.DistanceResult())
+    ostrel.distance(spheres[0], placed(0.0), spheres[1], placed(3.0), ostrel.DistanceRequest(), distances[0])
+    assert distances[0].min_distance == pytest.approx(1.0)
+
+
+def test_bad_arguments_are_refused(argument_error):
+    sphere, tf = ostrel.Sphere(1.0), placed(0.0)
+    request = ostrel.CollisionRequest()
+    calls = [lambda: ostrel.collide(None, tf, sphere, tf, request, ostrel.CollisionResult()),
+             lambda: ostrel.collide(sphere, tf, sphere, tf, request, None),
+             lambda: ostrel.collide(sphere, tf, sphere, tf, request, ostrel.DistanceResult()),
+             lambda: ostrel.collide(sphere, tf, sphere, tf, request),
+             lambda: ostrel.collide(None, None, request, ostrel.CollisionResult()),
+             lambda: ostrel.distance(sphere, tf, None, tf, ostrel.DistanceRequest(), ostrel.DistanceResult()),
+             lambda: ostrel.ComputeCollision(sphere),
+             lambda: ostrel.ComputeCollision()]
+    for call in calls:
+        with argument_error():
+            call()
+    with pytest.raises(ValueError):
+        ostrel.ComputeDistance(None, sphere)
+    bad = ostrel.CollisionRequest()
+    bad.gjk_tolerance = -1.0
+    kept = ostrel.CollisionResult()
+    with pytest.raises(ValueError):
+        ostrel.collide(ostrel.Box(1.0, 1.0, 1.0), tf, ostrel.Capsule(0.5, 1.0), tf, bad, kept)
