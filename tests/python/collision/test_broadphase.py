@@ -329,3 +329,27 @@ def test_ready_made_callbacks_run_the_narrow_phase():
         closest = col.DistanceCallBackDefault()
         m.distance(closest)
         assert closest.data.done is True  # overlapping spheres: distance 0 or below ends the pass
+
+
+def test_data_records_and_the_default_callbacks_data():
+    data = col.CollisionData()
+    assert data.done is False
+    data.request.num_max_contacts = 5
+    data.done = True
+    data.clear()
+    assert data.done is False and data.request.num_max_contacts == 5
+    distance = col.DistanceData()
+    assert distance.result.min_distance == 1.7976931348623157e308
+    assert distance.request.enable_signed_distance and distance.request.rel_err == 0 and distance.request.abs_err == 0
+
+    cb = col.CollisionCallBackDefault()
+    view = cb.data
+    view.request.num_max_contacts = 7  # a view into the callback
+    assert cb.data.request.num_max_contacts == 7
+    record = col.CollisionData()
+    cb.data = record  # copied in
+    record.done = True
+    assert cb.data.done is False
+    del cb
+    gc.collect()
+    assert view.done is False  # the view keeps its callback alive

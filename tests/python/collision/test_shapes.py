@@ -128,10 +128,9 @@ def test_local_box_fields_refer_to_the_geometry():
 
 
 def test_memory_footprint(argument_error):
-    # Every geometry carries the weak reference to itself that shared ownership gives (16 bytes).
-    expected = [(col.Sphere(3), 152), (col.Ellipsoid(), 168), (col.Box(9, 9, 9), 168), (col.Capsule(1, 2), 160),
-                (col.Cone(3, 4), 160), (col.Cylinder(), 160), (col.Plane(), 176), (col.Halfspace(), 176),
-                (col.TriangleP(), 216)]
+    expected = [(col.Sphere(3), 136), (col.Ellipsoid(), 152), (col.Box(9, 9, 9), 152), (col.Capsule(1, 2), 144),
+                (col.Cone(3, 4), 144), (col.Cylinder(), 144), (col.Plane(), 160), (col.Halfspace(), 160),
+                (col.TriangleP(), 200)]
     for shape, size in expected:
         assert col.computeMemoryFootprint(shape) == size
     with argument_error():
