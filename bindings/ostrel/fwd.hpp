@@ -28,6 +28,14 @@ void exposeCollisionQueries();
 void exposeDistanceQueries();
 void exposeGJKEnums();
 void exposeGJK();
+void exposeOcTree();
+void exposeBroadPhase();
+void exposeCollisionCallBackBase();
+void exposeDistanceCallBackBase();
+void exposeReadyMadeCallbacks();
+void exposeBroadPhaseCollisionManager();
+void exposeBroadPhaseManagers();
+void exposeSpatialHashingCollisionManager();
 
 }  // namespace python
 }  // namespace ostrel

@@ -25,7 +25,8 @@ void initCollisionModule() {
   // exposeContactPatches: not built yet.
   exposeDistanceQueries();
   exposeGJK();  // the status, the Minkowski difference, the setting enums (which the requests convert through), GJK
-  // Areas that are not built yet, in their order: exposeOcTree, exposeBroadPhase.
+  exposeOcTree();
+  exposeBroadPhase();
 }
 
 }  // namespace

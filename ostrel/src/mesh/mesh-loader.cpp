@@ -1,10 +1,12 @@
 // Mesh files into BVH models, with and without a cache.
 #include "ostrel/mesh/mesh-loader.hpp"
 
+#include <fstream>
 #include <stdexcept>
 #include <sys/stat.h>
 
 #include "ostrel/mesh/load-mesh.hpp"
+#include "ostrel/octree/octree.hpp"
 
 namespace ostrel {
 
@@ -47,8 +49,9 @@ std::shared_ptr<BVHModelBase> MeshLoader::load(const std::string& filename, cons
 }
 
 std::shared_ptr<CollisionGeometry> MeshLoader::loadOctree(const std::string& filename) {
-  throw std::runtime_error("MeshLoader: cannot read the octree file " + filename +
-                           ": this build has no octree geometry.");
+  std::ifstream in(filename, std::ios::binary);
+  if (!in) throw std::invalid_argument(filename + " does not seem to be a valid file.");
+  return readOctree(in);
 }
 
 std::shared_ptr<BVHModelBase> CachedMeshLoader::load(const std::string& filename, const Vec3s& scale) {

@@ -30,7 +30,7 @@ def test_loaders_build_models_of_their_node_type(tetrahedron):
         col.MeshLoader(col.NODE_TYPE.GEOM_BOX).load(tetrahedron)
     with pytest.raises(ValueError):
         col.MeshLoader().load(tetrahedron + ".missing")
-    with pytest.raises(RuntimeError):
+    with pytest.raises(ValueError, match="not an octree stream"):
         col.MeshLoader().loadOctree(tetrahedron)
 
 

@@ -19,7 +19,8 @@ class MeshLoader {
 
   /// Throws std::invalid_argument for an unreadable file or a node type that is no bounding volume.
   virtual std::shared_ptr<BVHModelBase> load(const std::string& filename, const Vec3s& scale = Vec3s::Ones());
-  /// Octree files need the octree geometry, which this build does not have: throws std::runtime_error.
+  /// Reads an octree file (octomap binary or full format) into an OcTree; throws std::invalid_argument for
+  /// an unreadable file or a malformed tree.
   virtual std::shared_ptr<CollisionGeometry> loadOctree(const std::string& filename);
 
   NODE_TYPE getNodeType() const { return node_type_; }

@@ -1,0 +1,65 @@
+#pragma once
+// Dynamic AABB tree managers: nodes allocated one by one, or held in one array.
+
+#include <unordered_map>
+
+#include "ostrel/broadphase/broadphase-collision-manager.hpp"
+#include "ostrel/broadphase/detail/dynamic-aabb-tree.hpp"
+
+namespace ostrel {
+namespace detail {
+
+/// A manager over a dynamic tree of boxes (detail::DynamicAABBTree), for either node storage. `update`
+/// moves the leaves whose object left its grown box, and rebuilds the tree balanced when more than half
+/// moved; `setup` always rebuilds.
+template <typename Store>
+class TreeCollisionManager : public BroadPhaseCollisionManager {
+ public:
+  typedef typename Store::Handle Handle;
+
+  TreeCollisionManager() = default;
+  /// A manager over the same objects with a tree of its own.
+  TreeCollisionManager(const TreeCollisionManager& other);
+  TreeCollisionManager& operator=(const TreeCollisionManager&) = delete;
+
+  using BroadPhaseCollisionManager::registerObjects;
+  using BroadPhaseCollisionManager::update;
+  using BroadPhaseCollisionManager::getObjects;
+  using BroadPhaseCollisionManager::collide;
+  using BroadPhaseCollisionManager::distance;
+
+  void registerObject(CollisionObject* obj) override;
+  void unregisterObject(CollisionObject* obj) override;
+  void setup() override { rebuild(); }
+  void update(CollisionObject* obj) override;
+  void update() override;
+  void clear() override;
+  void getObjects(std::vector<CollisionObject*>& objs) const override { objs = objs_; }
+  bool empty() const override { return objs_.empty(); }
+  std::size_t size() const override { return objs_.size(); }
+
+  bool collideObject(CollisionObject* obj, CollisionCallBackBase* callback) const override;
+  bool selfCollide(CollisionCallBackBase* callback) const override;
+  bool distanceObject(CollisionObject* obj, DistanceCallBackBase* callback, Scalar& bound) const override;
+  bool selfDistance(DistanceCallBackBase* callback, Scalar& bound) const override;
+
+ private:
+  void rebuild();
+
+  std::vector<CollisionObject*> objs_;  // registration order
+  std::unordered_map<CollisionObject*, Handle> leaves_;
+  DynamicAABBTree<Store> tree_;
+};
+
+extern template class TreeCollisionManager<PointerNodeStore>;
+extern template class TreeCollisionManager<ArrayNodeStore>;
+
+}  // namespace detail
+
+/// The dynamic AABB tree with nodes allocated one by one.
+class DynamicAABBTreeCollisionManager : public detail::TreeCollisionManager<detail::PointerNodeStore> {};
+
+/// The dynamic AABB tree with its nodes in one array (links are indices).
+class DynamicAABBTreeArrayCollisionManager : public detail::TreeCollisionManager<detail::ArrayNodeStore> {};
+
+}  // namespace ostrel

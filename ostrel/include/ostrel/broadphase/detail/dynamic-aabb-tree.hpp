@@ -1,0 +1,322 @@
+#pragma once
+// A dynamic tree of boxes over collision objects, written once over its node storage.
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "ostrel/broadphase/detail/candidates.hpp"
+
+namespace ostrel {
+namespace detail {
+
+/// A node of the tree: its box (for a leaf, the object's box grown by a margin), its parent and children.
+template <typename Handle>
+struct TreeNode {
+  AABB box;
+  Handle parent, child[2];
+  CollisionObject* obj;  // null for inner nodes
+  bool isLeaf() const { return obj != nullptr; }
+};
+
+/// A node whose links are the addresses of other nodes.
+struct PointerTreeNode {
+  AABB box;
+  PointerTreeNode* parent;
+  PointerTreeNode* child[2];
+  CollisionObject* obj;  // null for inner nodes
+  bool isLeaf() const { return obj != nullptr; }
+};
+
+/// Nodes allocated one by one; a handle is the node's address. Released nodes are kept for reuse.
+class PointerNodeStore {
+ public:
+  typedef PointerTreeNode* Handle;
+  typedef PointerTreeNode NodeBase;
+  static Handle null() { return nullptr; }
+  Handle reuseOrCreate() {
+    Handle h;
+    if (free_.empty()) {
+      owned_.emplace_back(new PointerTreeNode());
+      h = owned_.back().get();
+    } else {
+      h = free_.back();
+      free_.pop_back();
+    }
+    h->parent = h->child[0] = h->child[1] = nullptr;
+    h->obj = nullptr;
+    return h;
+  }
+  void destroy(Handle h) { free_.push_back(h); }
+  NodeBase& at(Handle h) { return *h; }
+  const NodeBase& at(Handle h) const { return *h; }
+  void clear() {
+    owned_.clear();
+    free_.clear();
+  }
+
+ private:
+  std::vector<std::unique_ptr<PointerTreeNode>> owned_;
+  std::vector<Handle> free_;
+};
+
+/// Nodes in one array; a handle is an index, so growing the array never invalidates one.
+class ArrayNodeStore {
+ public:
+  typedef std::uint32_t Handle;
+  typedef TreeNode<std::uint32_t> NodeBase;
+  static Handle null() { return std::numeric_limits<std::uint32_t>::max(); }
+  Handle reuseOrCreate() {
+    Handle h;
+    if (!free_.empty()) {
+      h = free_.back();
+      free_.pop_back();
+    } else {
+      h = static_cast<Handle>(nodes_.size());
+      nodes_.emplace_back();
+    }
+    nodes_[h].parent = nodes_[h].child[0] = nodes_[h].child[1] = null();
+    nodes_[h].obj = nullptr;
+    return h;
+  }
+  void destroy(Handle h) { free_.push_back(h); }
+  NodeBase& at(Handle h) { return nodes_[h]; }
+  const NodeBase& at(Handle h) const { return nodes_[h]; }
+  void clear() {
+    nodes_.clear();
+    free_.clear();
+  }
+
+ private:
+  std::vector<NodeBase> nodes_;
+  std::vector<Handle> free_;
+};
+
+/// The tree: leaves inserted where they enlarge the tree least, removed by splicing their sibling into
+/// their parent's place, rebuilt top down (median split on the longest axis) by `build`. Every walk uses
+/// an explicit stack, so an unbalanced tree cannot exhaust the call stack. A leaf's box is its object's
+/// box grown by `margin` times the box size, so that small motions need no reinsertion; the searches test
+/// the objects' own boxes before offering a pair.
+template <typename Store>
+class DynamicAABBTree {
+ public:
+  typedef typename Store::Handle Handle;
+  typedef typename Store::NodeBase Node;
+
+  explicit DynamicAABBTree(Scalar margin = 0.1) : margin_(margin), root_(Store::null()) {}
+  DynamicAABBTree(const DynamicAABBTree&) = delete;
+  DynamicAABBTree& operator=(const DynamicAABBTree&) = delete;
+
+  void clear() {
+    store_.clear();
+    root_ = Store::null();
+  }
+
+  /// The box a leaf of obj gets.
+  AABB fatBox(const CollisionObject* obj) const {
+    const AABB& box = obj->getAABB();
+    if (box.isEmpty() || !box.min_.allFinite() || !box.max_.allFinite()) return box;
+    return AABB(box, Vec3s((box.max_ - box.min_) * margin_));
+  }
+
+  Handle insert(CollisionObject* obj) {
+    const Handle leaf = store_.reuseOrCreate();
+    store_.at(leaf).obj = obj;
+    store_.at(leaf).box = fatBox(obj);
+    insertLeaf(leaf);
+    return leaf;
+  }
+
+  void remove(Handle leaf) {
+    removeLeaf(leaf);
+    store_.destroy(leaf);
+  }
+
+  /// Whether the leaf's box still holds its object's box; otherwise the leaf is moved.
+  bool refit(Handle leaf) {
+    Node& node = store_.at(leaf);
+    if (node.box.contain(node.obj->getAABB())) return false;
+    removeLeaf(leaf);
+    store_.at(leaf).box = fatBox(store_.at(leaf).obj);
+    insertLeaf(leaf);
+    return true;
+  }
+
+  /// Builds a balanced tree over the objects; `leaves` receives each object's leaf, in order.
+  void build(const std::vector<CollisionObject*>& objs, std::vector<Handle>& leaves) {
+    clear();
+    leaves.clear();
+    for (CollisionObject* obj : objs) {
+      const Handle leaf = store_.reuseOrCreate();
+      store_.at(leaf).obj = obj;
+      store_.at(leaf).box = fatBox(obj);
+      leaves.push_back(leaf);
+    }
+    if (!leaves.empty()) {
+      std::vector<Handle> work(leaves);
+      root_ = buildTopDown(work.begin(), work.end());
+      store_.at(root_).parent = Store::null();
+    }
+  }
+
+  /// Calls f(leaf object) for every leaf whose box meets `box` grown by `margin`; stops when f returns true.
+  template <typename F>
+  bool query(const AABB& box, Scalar margin, F f) const {
+    if (root_ == Store::null()) return false;
+    std::vector<Handle> stack(1, root_);
+    while (!stack.empty()) {
+      const Node& node = store_.at(stack.back());
+      stack.pop_back();
+      if (!(node.box.distance(box) <= margin)) continue;
+      if (node.isLeaf()) {
+        if (f(node.obj)) return true;
+      } else {
+        stack.push_back(node.child[0]);
+        stack.push_back(node.child[1]);
+      }
+    }
+    return false;
+  }
+
+  /// Calls f(a, b) once for every pair of leaves whose boxes are within `margin()` of each other, where
+  /// margin is re-read at each step (a distance pass lowers it); stops when f returns true.
+  template <typename F, typename M>
+  bool selfPairs(F f, M margin) const {
+    if (root_ == Store::null()) return false;
+    std::vector<std::pair<Handle, Handle>> stack(1, std::make_pair(root_, root_));
+    while (!stack.empty()) {
+      const std::pair<Handle, Handle> p = stack.back();
+      stack.pop_back();
+      const Node& a = store_.at(p.first);
+      if (p.first == p.second) {
+        if (a.isLeaf()) continue;
+        stack.emplace_back(a.child[0], a.child[0]);
+        stack.emplace_back(a.child[1], a.child[1]);
+        stack.emplace_back(a.child[0], a.child[1]);
+        continue;
+      }
+      const Node& b = store_.at(p.second);
+      if (!(a.box.distance(b.box) <= margin())) continue;
+      if (a.isLeaf() && b.isLeaf()) {
+        if (f(a.obj, b.obj)) return true;
+      } else if (b.isLeaf() || (!a.isLeaf() && a.box.volume() >= b.box.volume())) {
+        stack.emplace_back(a.child[0], p.second);
+        stack.emplace_back(a.child[1], p.second);
+      } else {
+        stack.emplace_back(p.first, b.child[0]);
+        stack.emplace_back(p.first, b.child[1]);
+      }
+    }
+    return false;
+  }
+
+ private:
+  static Scalar cost(const AABB& box) {
+    if (box.isEmpty()) return 0;
+    const Vec3s d = box.max_ - box.min_;
+    return d[0] * d[1] + d[1] * d[2] + d[2] * d[0];  // half the surface area
+  }
+
+  void refitUpwards(Handle h) {
+    while (h != Store::null()) {
+      Node& node = store_.at(h);
+      node.box = store_.at(node.child[0]).box + store_.at(node.child[1]).box;
+      h = node.parent;
+    }
+  }
+
+  void insertLeaf(Handle leaf) {
+    if (root_ == Store::null()) {
+      root_ = leaf;
+      store_.at(leaf).parent = Store::null();
+      return;
+    }
+    const AABB box = store_.at(leaf).box;
+    // Walk down while going into a child (the cheaper one) costs less than adding a parent here; costs
+    // are surface areas, the growth of every ancestor included.
+    Handle sibling = root_;
+    while (!store_.at(sibling).isLeaf()) {
+      const Node& node = store_.at(sibling);
+      const Scalar combined = cost(node.box + box);
+      const Scalar here = 2 * combined;
+      const Scalar inherited = 2 * (combined - cost(node.box));
+      Scalar into[2];
+      for (int k = 0; k < 2; ++k) {
+        const Node& c = store_.at(node.child[k]);
+        const Scalar grown = cost(c.box + box);
+        into[k] = (c.isLeaf() ? grown : grown - cost(c.box)) + inherited;
+      }
+      if (here < into[0] && here < into[1]) break;
+      sibling = into[0] <= into[1] ? node.child[0] : node.child[1];
+    }
+    const Handle parent = store_.reuseOrCreate();  // may move the array: no node reference is held here
+    const Handle old_parent = store_.at(sibling).parent;
+    store_.at(parent).parent = old_parent;
+    store_.at(parent).child[0] = sibling;
+    store_.at(parent).child[1] = leaf;
+    store_.at(sibling).parent = parent;
+    store_.at(leaf).parent = parent;
+    if (old_parent == Store::null()) {
+      root_ = parent;
+    } else {
+      Node& op = store_.at(old_parent);
+      op.child[op.child[0] == sibling ? 0 : 1] = parent;
+    }
+    refitUpwards(parent);
+  }
+
+  void removeLeaf(Handle leaf) {
+    if (leaf == root_) {
+      root_ = Store::null();
+      return;
+    }
+    const Handle parent = store_.at(leaf).parent;
+    const Node& pnode = store_.at(parent);
+    const Handle sibling = pnode.child[0] == leaf ? pnode.child[1] : pnode.child[0];
+    const Handle grand = pnode.parent;
+    store_.at(sibling).parent = grand;
+    if (grand == Store::null()) {
+      root_ = sibling;
+    } else {
+      Node& g = store_.at(grand);
+      g.child[g.child[0] == parent ? 0 : 1] = sibling;
+      refitUpwards(grand);
+    }
+    store_.destroy(parent);
+    store_.at(leaf).parent = Store::null();
+  }
+
+  typedef typename std::vector<Handle>::iterator It;
+  Handle buildTopDown(It begin, It end) {
+    if (end - begin == 1) return *begin;
+    AABB box;
+    for (It it = begin; it != end; ++it) box += store_.at(*it).box.center();
+    int axis = 0;
+    const Vec3s extent = box.isEmpty() ? Vec3s::Zero() : Vec3s(box.max_ - box.min_);
+    if (extent[1] > extent[axis]) axis = 1;
+    if (extent[2] > extent[axis]) axis = 2;
+    It mid = begin + (end - begin) / 2;
+    std::nth_element(begin, mid, end, [this, axis](Handle a, Handle b) {
+      return sortKey(store_.at(a).box.center()[axis]) < sortKey(store_.at(b).box.center()[axis]);
+    });
+    const Handle left = buildTopDown(begin, mid);
+    const Handle right = buildTopDown(mid, end);
+    const Handle node = store_.reuseOrCreate();
+    store_.at(node).child[0] = left;
+    store_.at(node).child[1] = right;
+    store_.at(left).parent = node;
+    store_.at(right).parent = node;
+    store_.at(node).box = store_.at(left).box + store_.at(right).box;
+    return node;
+  }
+
+  Store store_;
+  Scalar margin_;
+  Handle root_;
+};
+
+}  // namespace detail
+}  // namespace ostrel

@@ -1,0 +1,389 @@
+// Broad-phase managers: every kind finds what the all-pairs manager finds, on moving random scenes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "ostrel/broadphase/broadphase.hpp"
+#include "ostrel/shape/box.hpp"
+#include "ostrel/shape/sphere.hpp"
+
+namespace ostrel {
+namespace {
+
+typedef std::pair<CollisionObject*, CollisionObject*> Pair;
+
+Pair ordered(CollisionObject* a, CollisionObject* b) { return a < b ? Pair(a, b) : Pair(b, a); }
+
+/// Keeps the offered pairs whose boxes overlap; counts pairs offered twice and objects paired with themselves.
+struct OverlapCollector : CollisionCallBackBase {
+  std::set<Pair> pairs;
+  int repeated = 0, self = 0;
+  std::function<bool(CollisionObject*, CollisionObject*)> stop = [](CollisionObject*, CollisionObject*) { return false; };
+  bool collide(CollisionObject* a, CollisionObject* b) override {
+    if (a == b) ++self;
+    if (a->getAABB().overlap(b->getAABB()) && !pairs.insert(ordered(a, b)).second) ++repeated;
+    return stop(a, b);
+  }
+};
+
+/// The smallest distance between box centres, the bound lowered as it goes.
+struct CentreDistance : DistanceCallBackBase {
+  Scalar best = kNoDistanceBound;
+  int calls = 0;
+  bool distance(CollisionObject* a, CollisionObject* b, Scalar& dist) override {
+    ++calls;
+    const Scalar d = (a->getAABB().center() - b->getAABB().center()).norm();
+    if (a != b && d < dist) dist = d;
+    if (a != b && d < best) best = d;
+    return false;
+  }
+};
+
+std::vector<std::unique_ptr<BroadPhaseCollisionManager>> allKinds(Scalar extent = 50) {
+  std::vector<std::unique_ptr<BroadPhaseCollisionManager>> kinds;
+  kinds.emplace_back(new NaiveCollisionManager());
+  kinds.emplace_back(new SSaPCollisionManager());
+  kinds.emplace_back(new SaPCollisionManager());
+  kinds.emplace_back(new IntervalTreeCollisionManager());
+  kinds.emplace_back(new DynamicAABBTreeCollisionManager());
+  kinds.emplace_back(new DynamicAABBTreeArrayCollisionManager());
+  // A scene box smaller than the scene, so that the partial and outside lists take part.
+  kinds.emplace_back(new SpatialHashingCollisionManager(extent / 20, Vec3s::Constant(extent / 10),
+                                                        Vec3s::Constant(extent * 0.9)));
+  return kinds;
+}
+
+const char* kindName(std::size_t k) {
+  static const char* names[] = {"Naive", "SSaP", "SaP", "IntervalTree", "DynamicAABBTree", "DynamicAABBTreeArray",
+                                "SpatialHashing"};
+  return names[k];
+}
+
+struct Scene {
+  std::mt19937 rng{7};
+  std::vector<std::shared_ptr<CollisionObject>> objects;
+  std::vector<CollisionObject*> pointers;
+
+  Scalar extent;
+
+  explicit Scene(int n, Scalar extent_ = 50, Scalar largest = 4) : extent(extent_) {
+    std::uniform_real_distribution<Scalar> side(0.2, largest), where(0, extent);
+    for (int i = 0; i < n; ++i) {
+      auto box = std::make_shared<Box>(side(rng), side(rng), side(rng));
+      objects.push_back(std::make_shared<CollisionObject>(box, Transform3s(Matrix3s::Identity(),
+                                                                            Vec3s(where(rng), where(rng), where(rng)))));
+      pointers.push_back(objects.back().get());
+    }
+  }
+  /// Moves a random tenth of the objects a little, and a few far (out of the scene box and back).
+  std::vector<CollisionObject*> move() {
+    std::uniform_real_distribution<Scalar> step(-1.5, 1.5), far(-0.3 * extent, 1.3 * extent);
+    std::uniform_int_distribution<std::size_t> pick(0, objects.size() - 1);
+    std::vector<CollisionObject*> moved;
+    for (std::size_t i = 0; i < objects.size() / 10; ++i) {
+      CollisionObject* obj = pointers[pick(rng)];
+      const bool jump = i % 10 == 0;
+      obj->setTranslation(jump ? Vec3s(far(rng), far(rng), far(rng))
+                               : Vec3s(obj->getTranslation() + Vec3s(step(rng), step(rng), step(rng))));
+      obj->computeAABB();
+      moved.push_back(obj);
+    }
+    return moved;
+  }
+};
+
+std::set<Pair> selfPairs(const BroadPhaseCollisionManager& manager, const std::string& name) {
+  OverlapCollector collector;
+  manager.collide(&collector);
+  EXPECT_EQ(collector.repeated, 0) << name;
+  EXPECT_EQ(collector.self, 0) << name;
+  return collector.pairs;
+}
+
+TEST(BroadPhase, EveryKindFindsTheOverlapsOfTheNaiveManagerAcrossMovesAndUpdates) {
+  Scene scene(1000);
+  auto kinds = allKinds();
+  for (auto& manager : kinds) {
+    manager->registerObjects(scene.pointers);
+    manager->setup();
+  }
+  // Rounds: a fresh setup, then the three forms of update after moves.
+  for (int round = 0; round < 4; ++round) {
+    if (round > 0) {
+      const std::vector<CollisionObject*> moved = scene.move();
+      for (auto& manager : kinds) {
+        if (round == 1) manager->update();
+        if (round == 2) manager->update(moved);
+        if (round == 3)
+          for (CollisionObject* obj : moved) manager->update(obj);
+      }
+    }
+    const std::set<Pair> expected = selfPairs(*kinds[0], "Naive");
+    ASSERT_GT(expected.size(), 100u);
+    for (std::size_t k = 1; k < kinds.size(); ++k) {
+      const std::string name = std::string(kindName(k)) + " round " + std::to_string(round);
+      EXPECT_EQ(selfPairs(*kinds[k], name), expected) << name;
+      EXPECT_EQ(kinds[k]->size(), 1000u) << name;
+    }
+  }
+}
+
+TEST(BroadPhase, ObjectQueriesAndManagerPairsMatchTheNaiveManager) {
+  Scene scene(1000);
+  Scene probes(60);
+  auto kinds = allKinds();
+  NaiveCollisionManager probe_manager;
+  probe_manager.registerObjects(probes.pointers);
+  for (auto& manager : kinds) {
+    manager->registerObjects(scene.pointers);
+    manager->setup();
+  }
+  scene.move();
+  for (auto& manager : kinds) manager->update();
+
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    const std::string name = kindName(k);
+    // One object against the set: registered objects and outsiders.
+    for (CollisionObject* probe : {scene.pointers[3], scene.pointers[500], probes.pointers[0], probes.pointers[1]}) {
+      OverlapCollector expected, got;
+      kinds[0]->collide(probe, &expected);
+      kinds[k]->collide(probe, &got);
+      EXPECT_EQ(got.pairs, expected.pairs) << name;
+      EXPECT_EQ(got.self, 0) << name;
+    }
+    // Manager against manager, both ways round (the smaller one's objects are the queries).
+    OverlapCollector expected, got, reversed;
+    kinds[0]->collide(&probe_manager, &expected);
+    kinds[k]->collide(&probe_manager, &got);
+    probe_manager.collide(kinds[k].get(), &reversed);
+    ASSERT_FALSE(expected.pairs.empty());
+    EXPECT_EQ(got.pairs, expected.pairs) << name;
+    EXPECT_EQ(reversed.pairs, expected.pairs) << name;
+  }
+}
+
+TEST(BroadPhase, DistancePassesFindTheSmallestCentreDistance) {
+  Scene scene(1000, 400, 2);  // sparse: the boxes rarely touch
+  Scene probes(5, 400, 2);
+  auto kinds = allKinds(400);
+  for (auto& manager : kinds) {
+    // The spatial-hashing manager of this scene covers part of it, like in the other tests.
+    manager->registerObjects(scene.pointers);
+    manager->setup();
+  }
+  scene.move();
+  for (auto& manager : kinds) manager->update();
+  NaiveCollisionManager probe_manager;
+  probe_manager.registerObjects(probes.pointers);
+
+  CentreDistance reference;
+  kinds[0]->distance(&reference);
+  ASSERT_LT(reference.best, 10.);
+  for (std::size_t k = 1; k < kinds.size(); ++k) {
+    CentreDistance got;
+    kinds[k]->distance(&got);
+    EXPECT_EQ(got.best, reference.best) << kindName(k);
+    EXPECT_LT(got.calls, 200000) << kindName(k);
+  }
+  for (CollisionObject* probe : {scene.pointers[10], probes.pointers[0]}) {
+    CentreDistance expected;
+    kinds[0]->distance(probe, &expected);
+    for (std::size_t k = 1; k < kinds.size(); ++k) {
+      CentreDistance got;
+      kinds[k]->distance(probe, &got);
+      EXPECT_EQ(got.best, expected.best) << kindName(k);
+    }
+  }
+  CentreDistance expected;
+  kinds[0]->distance(&probe_manager, &expected);
+  for (std::size_t k = 1; k < kinds.size(); ++k) {
+    CentreDistance got;
+    kinds[k]->distance(&probe_manager, &got);
+    EXPECT_EQ(got.best, expected.best) << kindName(k);
+  }
+}
+
+TEST(BroadPhase, RegistrationUnregistrationAndClear) {
+  Scene scene(200);
+  auto kinds = allKinds();
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    BroadPhaseCollisionManager& m = *kinds[k];
+    const std::string name = kindName(k);
+    EXPECT_TRUE(m.empty()) << name;
+    m.registerObjects(scene.pointers);
+    m.setup();
+    // Objects moved and then removed without an update are gone for good.
+    std::vector<CollisionObject*> removed(scene.pointers.begin(), scene.pointers.begin() + 50);
+    for (CollisionObject* obj : removed) {
+      obj->setTranslation(obj->getTranslation() + Vec3s(7, -3, 2));
+      obj->computeAABB();
+      m.unregisterObject(obj);
+    }
+    m.update();
+    EXPECT_EQ(m.size(), 150u) << name;
+    OverlapCollector collector;
+    m.collide(&collector);
+    for (const Pair& p : collector.pairs)
+      EXPECT_TRUE(std::find(removed.begin(), removed.end(), p.first) == removed.end() &&
+                  std::find(removed.begin(), removed.end(), p.second) == removed.end())
+          << name;
+    const std::vector<CollisionObject*> kept = m.getObjects();
+    EXPECT_EQ(std::set<CollisionObject*>(kept.begin(), kept.end()),
+              std::set<CollisionObject*>(scene.pointers.begin() + 50, scene.pointers.end()))
+        << name;
+    m.clear();
+    EXPECT_TRUE(m.empty()) << name;
+    OverlapCollector none;
+    m.collide(&none);
+    m.collide(scene.pointers[0], &none);
+    EXPECT_TRUE(none.pairs.empty()) << name;
+    for (CollisionObject* obj : removed) {  // back where they were, for the next kind
+      obj->setTranslation(obj->getTranslation() - Vec3s(7, -3, 2));
+      obj->computeAABB();
+    }
+  }
+}
+
+TEST(BroadPhase, NullArgumentsAreRefused) {
+  Scene scene(2);
+  OverlapCollector collector;
+  CentreDistance distance;
+  for (auto& manager : allKinds()) {
+    manager->registerObjects(scene.pointers);
+    EXPECT_THROW(manager->registerObject(nullptr), std::invalid_argument);
+    EXPECT_THROW(manager->registerObjects({scene.pointers[0], nullptr}), std::invalid_argument);
+    EXPECT_THROW(manager->collide(static_cast<CollisionCallBackBase*>(nullptr)), std::invalid_argument);
+    EXPECT_THROW(manager->collide(static_cast<CollisionObject*>(nullptr), &collector), std::invalid_argument);
+    EXPECT_THROW(manager->collide(static_cast<BroadPhaseCollisionManager*>(nullptr), &collector), std::invalid_argument);
+    EXPECT_THROW(manager->distance(static_cast<CollisionObject*>(nullptr), &distance), std::invalid_argument);
+    EXPECT_EQ(manager->size(), 2u);
+  }
+}
+
+TEST(BroadPhase, StoppingAndThrowingCallbacksEndThePass) {
+  Scene scene(300, 30);
+  NaiveCollisionManager naive;
+  naive.registerObjects(scene.pointers);
+  const std::set<Pair> all = selfPairs(naive, "Naive");
+  auto kinds = allKinds();
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    BroadPhaseCollisionManager& manager = *kinds[k];
+    manager.registerObjects(scene.pointers);
+    manager.setup();
+    OverlapCollector first;
+    int calls = 0;
+    first.stop = [&calls](CollisionObject*, CollisionObject*) { return ++calls == 1; };
+    manager.collide(&first);
+    EXPECT_EQ(calls, 1) << kindName(k);
+    OverlapCollector thrower;
+    thrower.stop = [](CollisionObject*, CollisionObject*) -> bool { throw std::runtime_error("stop"); };
+    EXPECT_THROW(manager.collide(&thrower), std::runtime_error) << kindName(k);
+    EXPECT_EQ(selfPairs(manager, kindName(k)), all) << kindName(k);  // whole afterwards
+  }
+}
+
+TEST(SpatialHashing, FilingFollowsTheSceneBox) {
+  SpatialHashingCollisionManager m(1, Vec3s::Zero(), Vec3s::Constant(10));
+  EXPECT_EQ(m.bucketCount(), 1000u);
+  auto make = [](const Vec3s& at) {
+    return std::make_shared<CollisionObject>(std::make_shared<Box>(1, 1, 1), Transform3s(Matrix3s::Identity(), at));
+  };
+  auto inside = make(Vec3s::Constant(5)), straddling = make(Vec3s(10, 5, 5)), outside = make(Vec3s::Constant(20));
+  for (auto* o : {inside.get(), straddling.get(), outside.get()}) m.registerObject(o);
+  EXPECT_FALSE(m.isPartiallyInside(inside.get()) || m.isOutside(inside.get()));
+  EXPECT_TRUE(m.isPartiallyInside(straddling.get()) && !m.isOutside(straddling.get()));
+  EXPECT_TRUE(m.isOutside(outside.get()) && !m.isPartiallyInside(outside.get()));
+  // Moving the inside object out and updating moves it between the lists.
+  inside->setTranslation(Vec3s::Constant(-5));
+  inside->computeAABB();
+  m.update(inside.get());
+  EXPECT_TRUE(m.isOutside(inside.get()));
+
+  try {
+    SpatialHashingCollisionManager(1, Vec3s::Zero(), Vec3s::Constant(10), 0);
+    FAIL() << "a table of size 0 was accepted";
+  } catch (const std::logic_error& e) {
+    EXPECT_NE(std::string(e.what()).find("SimpleHashTable must have non-zero size."), std::string::npos);
+  }
+  for (Scalar cell : {0., -1., std::nan(""), 1e-12})
+    EXPECT_THROW(SpatialHashingCollisionManager(cell, Vec3s::Zero(), Vec3s::Constant(1e6)), std::invalid_argument)
+        << cell;
+}
+
+TEST(SpatialHashing, DistanceSearchEndsWithoutACandidateAndCopiesAreIndependent) {
+  SpatialHashingCollisionManager m(1, Vec3s::Zero(), Vec3s::Constant(100));
+  auto lone = std::make_shared<CollisionObject>(std::make_shared<Box>(0, 0, 0));  // a point-sized box
+  m.registerObject(lone.get());
+  CentreDistance distance;
+  m.distance(&distance);  // only one object: no candidate ever lowers the bound
+  m.distance(lone.get(), &distance);
+  EXPECT_EQ(distance.calls, 0);
+
+  Scene scene(50, 100);
+  m.registerObjects(scene.pointers);
+  {
+    SpatialHashingCollisionManager copy(m);
+    m.clear();
+    EXPECT_EQ(copy.size(), 51u);
+    OverlapCollector collector;
+    copy.collide(lone.get(), &collector);
+  }
+  EXPECT_TRUE(m.empty());
+}
+
+TEST(BroadPhase, ReadyMadeCallbacksRunTheNarrowPhaseOnEveryCandidate) {
+  // Spheres, so that a colliding pair gives exactly one contact.
+  std::mt19937 rng(4);
+  std::uniform_real_distribution<Scalar> radius(0.3, 1.5), where(0, 20);
+  std::vector<std::shared_ptr<CollisionObject>> objects;
+  std::vector<CollisionObject*> pointers;
+  for (int i = 0; i < 300; ++i) {
+    objects.push_back(std::make_shared<CollisionObject>(
+        std::make_shared<Sphere>(radius(rng)), Transform3s(Matrix3s::Identity(), Vec3s(where(rng), where(rng), where(rng)))));
+    pointers.push_back(objects.back().get());
+  }
+  std::size_t colliding = 0;  // the pairs whose spheres overlap, counted directly
+  for (std::size_t i = 0; i < objects.size(); ++i)
+    for (std::size_t j = i + 1; j < objects.size(); ++j) {
+      const auto& a = static_cast<const Sphere&>(*objects[i]->collisionGeometry());
+      const auto& b = static_cast<const Sphere&>(*objects[j]->collisionGeometry());
+      colliding += (objects[i]->getTranslation() - objects[j]->getTranslation()).norm() < a.radius + b.radius;
+    }
+  ASSERT_GT(colliding, 20u);
+  Scalar closest = kNoDistanceBound;
+  auto kinds = allKinds(20);
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    kinds[k]->registerObjects(pointers);
+    kinds[k]->setup();
+    CollisionCallBackDefault all;
+    all.data.request.num_max_contacts = 100000;
+    kinds[k]->collide(&all);
+    EXPECT_EQ(all.data.result.numContacts(), colliding) << kindName(k);
+    EXPECT_FALSE(all.data.done) << kindName(k);
+    CollisionCallBackDefault first;  // one contact asked: the pass stops at the first
+    kinds[k]->collide(&first);
+    EXPECT_TRUE(first.data.done && first.data.result.numContacts() == 1) << kindName(k);
+    CollisionCallBackCollect collect(colliding + 5);
+    kinds[k]->collide(&collect);
+    EXPECT_EQ(collect.numCollisionPairs(), colliding) << kindName(k);
+    const auto pair = collect.getCollisionPairs().front();
+    EXPECT_TRUE(collect.exist(pair.second, pair.first)) << kindName(k);
+    CollisionCallBackCollect three(3);
+    kinds[k]->collide(&three);
+    EXPECT_EQ(three.numCollisionPairs(), 3u) << kindName(k);
+    // Distance among the objects with one of them moved far apart: the narrow phase's smallest distance.
+    DistanceCallBackDefault distance;
+    distance.data.request.enable_signed_distance = false;
+    kinds[k]->distance(pointers[0], &distance);
+    if (k == 0) closest = distance.data.result.min_distance;
+    EXPECT_EQ(distance.data.result.min_distance, closest) << kindName(k);
+  }
+}
+
+}  // namespace
+}  // namespace ostrel
