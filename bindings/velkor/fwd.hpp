@@ -40,6 +40,9 @@ void exposeModel();
 void exposeData();
 void exposeSampleModels();
 
+// parsers/: the description-file readers and the parsers' log level
+void exposeParsers();
+
 // algorithm/: every algorithm unit, declared in bindings/velkor/algorithm/algorithms.hpp
 
 // serialization/

@@ -59,7 +59,8 @@ void initModule() {
   exposeModel();  // registers the standard containers first, then Model
   exposeData();  // Data, then the vector classes of its members
   exposeSampleModels();
-  // exposeGeometry, exposeParsers, then:
+  // exposeGeometry, then:
+  exposeParsers();
   exposeAlgorithms();
   // exposeReachableWorkspace, then:
   exposeSerializationBuffers();
