@@ -182,6 +182,8 @@ class Reader {
       info.joint_type = static_cast<int>(type);
       mimic_info = info;
       type = UrdfVisitorBase::MIMIC;
+      // A mimic joint owns no coordinate: it reads those of the joint it mimics, and has no limits of its own.
+      nq = nv = 0;
     }
     const Vector max_effort = Vector::Constant(nv, effort), max_velocity = Vector::Constant(nv, velocity);
     const Vector min_config = Vector::Constant(nq, lower), max_config = Vector::Constant(nq, upper);
