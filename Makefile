@@ -58,6 +58,7 @@ bench: build
 	$(BUILD_DIR)/bin/bench-derivatives
 	$(PYTHON) benchmarks/python/bench_derivatives.py
 	$(BUILD_DIR)/bin/bench-bvh
+	$(BUILD_DIR)/bin/bench-parsers
 	$(BUILD_DIR)/bin/bench-contact-cholesky
 
 install: build

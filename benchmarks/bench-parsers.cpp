@@ -1,0 +1,38 @@
+// Load time of the 30-joint humanoid of models/humanoid from its URDF, from the file and from a string held
+// in memory, under a free-flyer root joint.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "velkor/parsers/urdf.hpp"
+
+namespace {
+
+const std::string kHumanoid = std::string(VELKOR_MODELS_DIR) + "/humanoid/humanoid.urdf";
+
+void BM_HumanoidUrdfFile(benchmark::State& state) {
+  for (auto _ : state) {
+    velkor::Model model;
+    velkor::urdf::buildModel(kHumanoid, velkor::JointModelFreeFlyer(), "root_joint", model);
+    benchmark::DoNotOptimize(model.nq);
+  }
+}
+BENCHMARK(BM_HumanoidUrdfFile)->Unit(benchmark::kMicrosecond);
+
+void BM_HumanoidUrdfString(benchmark::State& state) {
+  std::ifstream file(kHumanoid);
+  std::ostringstream text;
+  text << file.rdbuf();
+  const std::string xml = text.str();
+  for (auto _ : state) {
+    velkor::Model model;
+    velkor::urdf::buildModelFromXML(xml, velkor::JointModelFreeFlyer(), "root_joint", model);
+    benchmark::DoNotOptimize(model.nq);
+  }
+}
+BENCHMARK(BM_HumanoidUrdfString)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
