@@ -1,5 +1,6 @@
 """Writes humanoid.urdf: a 30-joint humanoid (waist 2, neck 2, arms 2 x 7, legs 2 x 6) with fixed hand and
-foot frames, boxes as collision geometry and meshes as visual geometry. Run it again after a change."""
+foot frames, boxes as collision geometry and meshes/link.stl (a box of 8 x 8 x 20 cm written by hand as ASCII
+STL) as visual geometry. Run it again after a change."""
 import pathlib
 
 HERE = pathlib.Path(__file__).resolve().parent

@@ -12,6 +12,7 @@
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
+#include "srdf-document.hpp"
 #include "velkor/algorithm/joint-configuration.hpp"
 
 namespace velkor {
@@ -19,9 +20,8 @@ namespace srdf {
 
 namespace pt = boost::property_tree;
 
-namespace {
+namespace details {
 
-/// The document's <robot> element; XML and path errors are raised as std::runtime_error naming `source`.
 pt::ptree readRobot(std::istream& stream, const std::string& source) {
   pt::ptree tree;
   try {
@@ -38,6 +38,13 @@ std::string attribute(const pt::ptree& element, const std::string& name, const s
   if (!value) throw std::runtime_error("SRDF " + source + ": " + where + " has no attribute '" + name + "'");
   return *value;
 }
+
+}  // namespace details
+
+namespace {
+
+using details::attribute;
+using details::readRobot;
 
 /// Every whitespace-separated token of `text` as a number; anything else raises.
 bool readNumbers(const std::string& text, std::vector<double>& values) {

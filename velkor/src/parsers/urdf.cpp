@@ -12,6 +12,7 @@
 #include <console_bridge/console.h>
 #include <urdf_parser/urdf_parser.h>
 
+#include "urdfdom-parse.hpp"
 #include "velkor/parsers/all-or-nothing.hpp"
 
 namespace velkor {
@@ -37,6 +38,20 @@ class ErrorCollector : public console_bridge::OutputHandler {
   std::string errors_;
 };
 
+}  // namespace
+
+::urdf::ModelInterfaceSharedPtr parseWithErrors(const std::string& xml, const std::string& source) {
+  ErrorCollector collector;
+  ::urdf::ModelInterfaceSharedPtr robot = ::urdf::parseURDF(xml);
+  if (!robot || !robot->getRoot())
+    throw std::invalid_argument("URDF " + source + ": " +
+                                (collector.errors().empty() ? std::string("not a valid URDF document")
+                                                            : collector.errors()));
+  return robot;
+}
+
+namespace {
+
 /// The reader of one document: `source` names it in every message.
 class Reader {
  public:
@@ -44,11 +59,7 @@ class Reader {
       : source_(source), visitor_(visitor), mimic_(mimic) {}
 
   void read(const std::string& xml) {
-    {
-      ErrorCollector collector;
-      robot_ = ::urdf::parseURDF(xml);
-      if (!robot_) fail(collector.errors().empty() ? "not a valid URDF document" : collector.errors());
-    }
+    robot_ = parseWithErrors(xml, source_);
     const ::urdf::LinkConstSharedPtr root = robot_->getRoot();
     if (!root) fail("no root link");
     visitor_.setName(robot_->getName());
