@@ -102,10 +102,21 @@ ModelTpl<S, O, JC> appendModel(const ModelTpl<S, O, JC>& modelA, const ModelTpl<
   return out;
 }
 
+namespace internal {
+
+/// Where each joint of a model lands in its reduced model: `host[i]`, the kept joint that carries joint i,
+/// and `hostM[i]`, joint i's frame in the frame of that host (the identity for a kept joint).
+template <typename S, int O>
+struct ReducedJointMap {
+  std::vector<JointIndex> host;
+  std::vector<SE3Tpl<S, O>, Eigen::aligned_allocator<SE3Tpl<S, O>>> hostM;
+};
+
 template <typename S, int O, template <typename, int> class JC, typename ConfigVectorType>
 ModelTpl<S, O, JC> buildReducedModel(const ModelTpl<S, O, JC>& model,
                                      const std::vector<JointIndex>& list_of_joints_to_lock,
-                                     const Eigen::MatrixBase<ConfigVectorType>& reference_configuration) {
+                                     const Eigen::MatrixBase<ConfigVectorType>& reference_configuration,
+                                     ReducedJointMap<S, O>& map) {
   typedef ModelTpl<S, O, JC> Model;
   typedef typename Model::Frame Frame;
   typedef SE3Tpl<S, O> SE3;
@@ -133,8 +144,10 @@ ModelTpl<S, O, JC> buildReducedModel(const ModelTpl<S, O, JC>& model,
   out.jointPlacements[0] = model.jointPlacements[0];
 
   // host[i]: the joint of the reduced model that carries joint i; hostM[i]: joint i's frame in the host's.
-  std::vector<JointIndex> host(n, 0);
-  std::vector<SE3, Eigen::aligned_allocator<SE3>> hostM(n, SE3::Identity());
+  std::vector<JointIndex>& host = map.host;
+  auto& hostM = map.hostM;
+  host.assign(n, 0);
+  hostM.assign(n, SE3::Identity());
   for (std::size_t i = 1; i < n; ++i) {
     const JointIndex p = model.parents[i];
     SE3 M = hostM[p] * model.jointPlacements[i];
@@ -175,6 +188,16 @@ ModelTpl<S, O, JC> buildReducedModel(const ModelTpl<S, O, JC>& model,
     out.referenceConfigurations.insert(std::make_pair(entry.first, reduced));
   }
   return out;
+}
+
+}  // namespace internal
+
+template <typename S, int O, template <typename, int> class JC, typename ConfigVectorType>
+ModelTpl<S, O, JC> buildReducedModel(const ModelTpl<S, O, JC>& model,
+                                     const std::vector<JointIndex>& list_of_joints_to_lock,
+                                     const Eigen::MatrixBase<ConfigVectorType>& reference_configuration) {
+  internal::ReducedJointMap<S, O> map;
+  return internal::buildReducedModel(model, list_of_joints_to_lock, reference_configuration, map);
 }
 
 template <typename S, int O, template <typename, int> class JC>
