@@ -1,0 +1,106 @@
+// The URDF geometry reader and the SRDF collision pairs, on the arm of models/arm.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "ostrel/shape/box.hpp"
+#include "ostrel/shape/cylinder.hpp"
+#include "ostrel/shape/sphere.hpp"
+#include "velkor/parsers/srdf-collision-pairs.hpp"
+#include "velkor/parsers/urdf-geometry.hpp"
+#include "velkor/parsers/urdf.hpp"
+
+namespace {
+
+using namespace velkor;
+const std::string kModels = VELKOR_MODELS_DIR;
+const std::string kArm = kModels + "/arm/arm.urdf";
+
+Model arm() {
+  Model model;
+  urdf::buildModel(kArm, model);
+  return model;
+}
+
+TEST(GeometryReaders, CollisionShapesOnTheirBodyFrames) {
+  const Model model = arm();
+  GeometryModel geoms;
+  urdf::buildGeom(model, kArm, COLLISION, geoms);
+  ASSERT_EQ(geoms.ngeoms, 3u);
+  const char* names[] = {"base_0", "upper_0", "tool_0"};
+  const SE3 origins[] = {SE3(Eigen::Matrix3d::Identity(), Eigen::Vector3d(0, 0, 0.05)),
+                         SE3(Eigen::AngleAxisd(0.1, Eigen::Vector3d::UnitX()).toRotationMatrix(),
+                             Eigen::Vector3d(0, 0, 0.2)),
+                         SE3::Identity()};
+  for (int k = 0; k < 3; ++k) {
+    const GeometryObject& object = geoms.geometryObjects[k];
+    const FrameIndex body = model.getFrameId(std::string(names[k]).substr(0, std::string(names[k]).size() - 2), BODY);
+    EXPECT_EQ(object.name, names[k]);
+    EXPECT_EQ(object.parentFrame, body) << names[k];
+    EXPECT_EQ(object.parentJoint, model.frames[body].parentJoint) << names[k];
+    EXPECT_TRUE(object.placement.isApprox(model.frames[body].placement * origins[k])) << names[k];
+  }
+  const auto box = std::dynamic_pointer_cast<ostrel::Box>(geoms.geometryObjects[0].geometry);
+  const auto cylinder = std::dynamic_pointer_cast<ostrel::Cylinder>(geoms.geometryObjects[1].geometry);
+  const auto sphere = std::dynamic_pointer_cast<ostrel::Sphere>(geoms.geometryObjects[2].geometry);
+  ASSERT_TRUE(box && cylinder && sphere);
+  EXPECT_TRUE(box->halfSide.isApprox(Eigen::Vector3d(0.05, 0.05, 0.025)));
+  EXPECT_DOUBLE_EQ(cylinder->radius, 0.03);
+  EXPECT_DOUBLE_EQ(cylinder->halfLength, 0.2);
+  EXPECT_DOUBLE_EQ(sphere->radius, 0.02);
+}
+
+TEST(GeometryReaders, MeshesFromPackagesAndBesideTheFile) {
+  const Model model = arm();
+  GeometryModel geoms;
+  urdf::buildGeom(model, kArm, VISUAL, geoms, {kModels});
+  ASSERT_EQ(geoms.ngeoms, 2u);
+  const std::string tip = std::filesystem::weakly_canonical(kModels + "/arm/meshes/tip.stl").string();
+  EXPECT_EQ(geoms.geometryObjects[0].meshPath, tip);
+  EXPECT_EQ(geoms.geometryObjects[1].meshPath, tip);
+  EXPECT_TRUE(geoms.geometryObjects[0].meshScale.isApprox(Eigen::Vector3d::Constant(2)));
+  EXPECT_TRUE(geoms.geometryObjects[0].meshColor.isApprox(Eigen::Vector4d(0.5, 0.5, 0.5, 1)));
+  ASSERT_TRUE(geoms.geometryObjects[0].geometry);
+  // The scaled mesh is twice as large as the plain one.
+  geoms.geometryObjects[0].geometry->computeLocalAABB();
+  geoms.geometryObjects[1].geometry->computeLocalAABB();
+  EXPECT_NEAR(geoms.geometryObjects[0].geometry->aabb_local.width(),
+              2 * geoms.geometryObjects[1].geometry->aabb_local.width(), 1e-12);
+
+  // Without the package folder the package mesh is not found: an error naming it, nothing added.
+  GeometryModel unchanged;
+  try {
+    urdf::buildGeom(model, kArm, VISUAL, unchanged);
+    ADD_FAILURE();
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("package://arm/meshes/tip.stl"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(unchanged.ngeoms, 0u);
+  EXPECT_THROW(urdf::buildGeom(Model(), kArm, COLLISION, unchanged), std::invalid_argument);  // "No link base in model"
+  EXPECT_EQ(unchanged.ngeoms, 0u);
+}
+
+TEST(GeometryReaders, SrdfDisablesPairsBetweenTwoLinks) {
+  const Model model = arm();
+  GeometryModel geoms;
+  urdf::buildGeom(model, kArm, COLLISION, geoms);
+  geoms.addAllCollisionPairs();
+  ASSERT_EQ(geoms.collisionPairs.size(), 3u);
+  std::istringstream srdf(R"(<robot name="arm">
+      <disable_collisions link1="upper" link2="base" reason="adjacent"/>
+      <disable_collisions link1="ghost" link2="base"/>
+      <disable_collisions link1="tool" link2="tool"/>
+    </robot>)");
+  srdf::removeCollisionPairs(model, geoms, srdf);
+  ASSERT_EQ(geoms.collisionPairs.size(), 2u);
+  for (const CollisionPair& pair : geoms.collisionPairs)
+    EXPECT_FALSE(pair.first == 0 && pair.second == 1);
+  const GeometryModel before = geoms;
+  std::istringstream broken("<robot><disable_collisions link1='tool' link2='base'/><disable_collisions link1='x'/></robot>");
+  EXPECT_THROW(srdf::removeCollisionPairs(model, geoms, broken), std::runtime_error);
+  EXPECT_TRUE(geoms == before);
+}
+
+}  // namespace
