@@ -10,6 +10,14 @@
 #include <boost/property_tree/xml_parser.hpp>
 #include <Eigen/Geometry>
 
+#include "ostrel/shape/box.hpp"
+#include "ostrel/shape/capsule.hpp"
+#include "ostrel/shape/cylinder.hpp"
+#include "ostrel/shape/ellipsoid.hpp"
+#include "ostrel/shape/halfspace.hpp"
+#include "ostrel/shape/sphere.hpp"
+#include "velkor/parsers/mesh-path.hpp"
+
 namespace velkor {
 namespace mjcf {
 namespace details {
@@ -130,6 +138,22 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
       for (const auto& c : child.second) worldbody.push_back(c);
     } else if (child.first == "equality") {
       for (const auto& c : child.second) equality.push_back(c);
+    } else if (child.first == "asset") {
+      for (const auto& c : child.second) {
+        if (c.first != "mesh") continue;
+        const Attributes a = ownAttributes(c.second);
+        if (!a.count("file")) fail("<asset><mesh> without a file attribute");
+        const std::string& file = a.at("file");
+        std::string name = a.count("name") ? a.at("name") : file.substr(file.find_last_of('/') + 1);
+        if (!a.count("name")) name = name.substr(0, name.find_last_of('.'));
+        Eigen::Vector3d scale = Eigen::Vector3d::Ones();
+        if (a.count("scale")) {
+          std::istringstream in(a.at("scale"));
+          if (!(in >> scale[0] >> scale[1] >> scale[2]) || !scale.allFinite())
+            fail("<asset><mesh name='" + name + "'>: scale needs three finite numbers");
+        }
+        if (!meshAssets.emplace(name, std::make_pair(file, scale)).second) fail("mesh '" + name + "' is defined twice");
+      }
     }
   }
   if (!classes.count("main")) classes["main"];
@@ -355,6 +379,106 @@ void MjcfGraph::parseRootTree() {
     for (const Tree* body : bodies) walker.addBody(*body, visitor.getBodyId("world"), SE3::Identity(), "");
   }
   worldPlacements_.swap(placements);
+}
+
+namespace {
+
+struct GeomWalker {
+  MjcfGraph& graph;
+  GeometryType type;
+  GeometryModel& geom_model;
+  std::shared_ptr<ostrel::MeshLoader> loader;
+  std::string mesh_folder;
+
+  void addGeoms(const Tree& body, const std::string& body_name, const std::string& childclass) {
+    FrameIndex fid = 0;
+    Frame frame = graph.visitor.getBodyFrame(body_name);  // the universe frame for a world without a body
+    fid = graph.visitor.getBodyId(body_name);
+    std::size_t k = 0;
+    for (const auto& child : body) {
+      if (child.first != "geom") continue;
+      const Attributes a = graph.attributesOf("geom", child.second, childclass);
+      const std::string name = a.count("name") ? a.at("name") : body_name + "_" + std::to_string(k);
+      ++k;
+      const std::string where = "geom '" + name + "'";
+      const bool collides = numbers(graph, a, "contype", 1, Eigen::VectorXd::Ones(1), where)[0] != 0 ||
+                            numbers(graph, a, "conaffinity", 1, Eigen::VectorXd::Ones(1), where)[0] != 0;
+      if (type == COLLISION && !collides) continue;
+      const std::string kind = a.count("type") ? a.at("type") : "sphere";
+      Eigen::VectorXd size = Eigen::VectorXd::Zero(3);
+      if (a.count("size")) {
+        std::istringstream in(a.at("size"));
+        std::vector<double> values;
+        double v;
+        while (in >> v) values.push_back(v);
+        if (!(in >> std::ws).eof() || values.empty() || values.size() > 3)
+          graph.fail(where + ": size needs one to three numbers");
+        for (std::size_t i = 0; i < values.size(); ++i) {
+          if (!std::isfinite(values[i])) graph.fail(where + ": size is not finite");
+          size[static_cast<int>(i)] = values[i];
+        }
+      }
+      SE3 placement = placementOf(graph, a, where);
+      if (a.count("fromto")) {
+        // A segment: centred between its ends, z along it, half-length half its length.
+        const Eigen::VectorXd ft = numbers(graph, a, "fromto", 6, zeros(6), where);
+        const Eigen::Vector3d p1 = ft.head<3>(), p2 = ft.tail<3>();
+        if (!((p2 - p1).norm() > 0)) graph.fail(where + ": fromto of zero length");
+        placement = SE3(Eigen::Quaterniond::FromTwoVectors(Eigen::Vector3d::UnitZ(), p2 - p1).toRotationMatrix(),
+                        (p1 + p2) / 2);
+        size[kind == "box" || kind == "ellipsoid" ? 2 : 1] = (p2 - p1).norm() / 2;
+      }
+      GeometryObject::CollisionGeometryPtr shape;
+      std::string mesh_path;
+      Eigen::Vector3d scale = Eigen::Vector3d::Ones();
+      if (kind == "sphere") shape = std::make_shared<ostrel::Sphere>(size[0]);
+      else if (kind == "capsule") shape = std::make_shared<ostrel::Capsule>(size[0], 2 * size[1]);
+      else if (kind == "cylinder") shape = std::make_shared<ostrel::Cylinder>(size[0], 2 * size[1]);
+      else if (kind == "box") shape = std::make_shared<ostrel::Box>(2 * size[0], 2 * size[1], 2 * size[2]);
+      else if (kind == "ellipsoid") shape = std::make_shared<ostrel::Ellipsoid>(size[0], size[1], size[2]);
+      else if (kind == "plane") shape = std::make_shared<ostrel::Halfspace>(0, 0, 1, 0);
+      else if (kind == "mesh") {
+        if (!a.count("mesh")) graph.fail(where + ": a mesh geom needs a mesh attribute");
+        const auto asset = graph.meshAssets.find(a.at("mesh"));
+        if (asset == graph.meshAssets.end()) graph.fail(where + ": no mesh asset named '" + a.at("mesh") + "'");
+        scale = asset->second.second;
+        mesh_path = resolveMeshPath(asset->second.first, mesh_folder, {}, graph.filename);
+        shape = (loader ? loader : std::make_shared<ostrel::MeshLoader>())->load(mesh_path, scale);
+      } else {
+        graph.fail(where + ": geom type '" + kind + "' is not supported");
+      }
+      Eigen::Vector4d color(0.5, 0.5, 0.5, 1);
+      if (a.count("rgba")) color = numbers(graph, a, "rgba", 4, Eigen::VectorXd(color), where);
+      geom_model.addGeometryObject(GeometryObject(name, frame.parentJoint, fid, frame.placement * placement, shape,
+                                                  mesh_path, scale, false, color));
+    }
+    for (const auto& child : body) {
+      if (child.first != "body") continue;
+      const std::string name = child.second.get<std::string>("<xmlattr>.name", "");
+      addGeoms(child.second, name, child.second.get<std::string>("<xmlattr>.childclass", childclass));
+    }
+  }
+};
+
+}  // namespace
+
+void MjcfGraph::parseGeomTree(GeometryType type, GeometryModel& geom_model,
+                              std::shared_ptr<ostrel::MeshLoader> loader) {
+  std::string folder = folderOf(filename);
+  folder = (!meshdir.empty() && meshdir[0] == '/') ? meshdir : (folder.empty() ? "./" : folder) + meshdir;
+  GeomWalker walker{*this, type, geom_model, loader, folder};
+  // Geoms of the world itself hang on the world body when the model has one, else on the universe.
+  const bool world = visitor.existFrame("world", BODY);
+  if (world) {
+    walker.addGeoms(worldbody, "world", "");
+  } else {
+    for (const auto& child : worldbody)
+      if (child.first == "geom") fail("geoms of <worldbody> need a model whose root is the world");
+    for (const auto& child : worldbody)
+      if (child.first == "body")
+        walker.addGeoms(child.second, child.second.get<std::string>("<xmlattr>.name", ""),
+                        child.second.get<std::string>("<xmlattr>.childclass", ""));
+  }
 }
 
 void MjcfGraph::parseContactInformation(const Model& model, RigidConstraintModelVector& constraint_models) {

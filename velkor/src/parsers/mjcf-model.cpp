@@ -42,5 +42,16 @@ Model& buildModel(const std::string& filename, const Model::JointModel& root_joi
   return model;
 }
 
+GeometryModel buildGeom(const Model& model, const std::string& filename, GeometryType type,
+                        std::shared_ptr<ostrel::MeshLoader> mesh_loader) {
+  GeometryModel geom_model;
+  // The visitor only answers look-ups here: the model is not changed.
+  urdf::details::UrdfVisitor<double, 0, JointCollectionDefaultTpl> visitor(const_cast<Model&>(model));
+  details::MjcfGraph graph(visitor, filename);
+  graph.parseGraphFromXML(filename);
+  graph.parseGeomTree(type, geom_model, mesh_loader);
+  return geom_model;
+}
+
 }  // namespace mjcf
 }  // namespace velkor

@@ -6,8 +6,12 @@
 #include <string>
 
 #include "ostrel/shape/box.hpp"
+#include "ostrel/shape/capsule.hpp"
 #include "ostrel/shape/cylinder.hpp"
+#include "ostrel/shape/ellipsoid.hpp"
+#include "ostrel/shape/halfspace.hpp"
 #include "ostrel/shape/sphere.hpp"
+#include "velkor/parsers/mjcf.hpp"
 #include "velkor/parsers/srdf-collision-pairs.hpp"
 #include "velkor/parsers/urdf-geometry.hpp"
 #include "velkor/parsers/urdf.hpp"
@@ -101,6 +105,49 @@ TEST(GeometryReaders, SrdfDisablesPairsBetweenTwoLinks) {
   std::istringstream broken("<robot><disable_collisions link1='tool' link2='base'/><disable_collisions link1='x'/></robot>");
   EXPECT_THROW(srdf::removeCollisionPairs(model, geoms, broken), std::runtime_error);
   EXPECT_TRUE(geoms == before);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace velkor;
+
+TEST(GeometryReaders, MjcfGeomsOfEveryPrimitiveAndMeshes) {
+  const std::string file = kModels + "/arm/geoms.xml";
+  RigidConstraintModelVector constraints;
+  Model model;
+  mjcf::buildModel(file, model, constraints);
+  const GeometryModel visual = mjcf::buildGeom(model, file, VISUAL);
+  const GeometryModel collision = mjcf::buildGeom(model, file, COLLISION);
+  std::vector<std::string> names;
+  for (const GeometryObject& object : visual.geometryObjects) names.push_back(object.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"floor", "ball", "pill", "can", "crate", "egg", "tip", "arm_1"}));
+  EXPECT_EQ(collision.ngeoms, visual.ngeoms - 1);  // the ghost egg only shows
+  EXPECT_FALSE(collision.existGeometryName("egg"));
+
+  auto shape = [&](const char* name) { return visual.geometryObjects[visual.getGeometryId(name)].geometry; };
+  EXPECT_TRUE(std::dynamic_pointer_cast<ostrel::Halfspace>(shape("floor")));
+  EXPECT_DOUBLE_EQ(std::dynamic_pointer_cast<ostrel::Sphere>(shape("ball"))->radius, 0.1);
+  const auto pill = std::dynamic_pointer_cast<ostrel::Capsule>(shape("pill"));
+  ASSERT_TRUE(pill);
+  EXPECT_DOUBLE_EQ(pill->halfLength, 0.2);
+  EXPECT_DOUBLE_EQ(std::dynamic_pointer_cast<ostrel::Cylinder>(shape("can"))->halfLength, 0.1);
+  EXPECT_TRUE(std::dynamic_pointer_cast<ostrel::Box>(shape("crate"))->halfSide.isApprox(Eigen::Vector3d(0.1, 0.2, 0.3)));
+  EXPECT_TRUE(std::dynamic_pointer_cast<ostrel::Ellipsoid>(shape("egg"))->radii.isApprox(Eigen::Vector3d(0.1, 0.2, 0.3)));
+
+  // The capsule's placement: centred on its segment; the crate turned half a turn about z.
+  const GeometryObject& p = visual.geometryObjects[visual.getGeometryId("pill")];
+  EXPECT_TRUE(p.placement.translation().isApprox(Eigen::Vector3d(0, 0, 0.2)));
+  const GeometryObject& crate = visual.geometryObjects[visual.getGeometryId("crate")];
+  EXPECT_TRUE(crate.placement.rotation().isApprox(Eigen::Vector3d(-1, -1, 1).asDiagonal().toDenseMatrix()));
+  // The tip hangs on the hinge joint, its body frame 0.1 below the joint.
+  const GeometryObject& tip = visual.geometryObjects[visual.getGeometryId("tip")];
+  EXPECT_EQ(tip.parentJoint, model.getJointId("hinge"));
+  EXPECT_TRUE(tip.placement.translation().isApprox(Eigen::Vector3d(0, 0, -0.1)));
+  EXPECT_EQ(tip.meshPath, std::filesystem::weakly_canonical(kModels + "/arm/meshes/tip.stl").string());
+  EXPECT_TRUE(tip.meshScale.isApprox(Eigen::Vector3d(1, 1, 2)));
+  EXPECT_TRUE(tip.meshColor.isApprox(Eigen::Vector4d(0.2, 0.4, 0.6, 1)));
 }
 
 }  // namespace

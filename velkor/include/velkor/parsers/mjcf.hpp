@@ -2,7 +2,11 @@
 // MJCF reader: bodies, joints (hinge, slide, ball, free), inertials, default classes, compiler settings and
 // includes, over Boost.PropertyTree.
 
+#include <memory>
 #include <string>
+
+#include "ostrel/mesh/mesh-loader.hpp"
+#include "velkor/multibody/geometry-model.hpp"
 
 #include "velkor/algorithm/contact-info.hpp"
 #include "velkor/multibody/model.hpp"
@@ -16,6 +20,11 @@ Model& buildModel(const std::string& filename, Model& model, RigidConstraintMode
 /// The same with the root body carried by `root_joint` named `root_joint_name` (non-empty).
 Model& buildModel(const std::string& filename, const Model::JointModel& root_joint,
                   const std::string& root_joint_name, Model& model, RigidConstraintModelVector& constraint_models);
+
+/// The geoms of the MJCF file as a geometry model of `model` (built from the same file): all of them for
+/// VISUAL, the colliding ones for COLLISION; meshes through `mesh_loader` (a plain loader when empty).
+GeometryModel buildGeom(const Model& model, const std::string& filename, GeometryType type,
+                        std::shared_ptr<ostrel::MeshLoader> mesh_loader = nullptr);
 
 }  // namespace mjcf
 }  // namespace velkor
