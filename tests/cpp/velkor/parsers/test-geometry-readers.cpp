@@ -12,6 +12,7 @@
 #include "ostrel/shape/halfspace.hpp"
 #include "ostrel/shape/sphere.hpp"
 #include "velkor/parsers/mjcf.hpp"
+#include "velkor/parsers/sdf.hpp"
 #include "velkor/parsers/srdf-collision-pairs.hpp"
 #include "velkor/parsers/urdf-geometry.hpp"
 #include "velkor/parsers/urdf.hpp"
@@ -148,6 +149,44 @@ TEST(GeometryReaders, MjcfGeomsOfEveryPrimitiveAndMeshes) {
   EXPECT_EQ(tip.meshPath, std::filesystem::weakly_canonical(kModels + "/arm/meshes/tip.stl").string());
   EXPECT_TRUE(tip.meshScale.isApprox(Eigen::Vector3d(1, 1, 2)));
   EXPECT_TRUE(tip.meshColor.isApprox(Eigen::Vector4d(0.2, 0.4, 0.6, 1)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GeometryReaders, SdfGeometryMatchesTheUrdfGeometry) {
+  RigidConstraintModelVector constraints;
+  std::string root;
+  Model sdf_model;
+  sdf::buildModel(kModels + "/arm/arm.sdf", sdf_model, constraints, root);
+  const Model urdf_model = arm();
+  for (GeometryType type : {COLLISION, VISUAL}) {
+    GeometryModel from_urdf, from_sdf;
+    urdf::buildGeom(urdf_model, kArm, type, from_urdf, {kModels});
+    sdf::buildGeom(sdf_model, kModels + "/arm/arm.sdf", type, from_sdf, {kModels});
+    ASSERT_EQ(from_urdf.ngeoms, from_sdf.ngeoms);
+    // SDF names its elements: objects are "<link>_<element name>", the links taken in name order.
+    for (GeomIndex k = 0; k < from_sdf.ngeoms; ++k) {
+      const GeometryObject& s = from_sdf.geometryObjects[k];
+      const std::string link = s.name.substr(0, s.name.find('_'));
+      const GeometryObject* u = nullptr;
+      for (const GeometryObject& o : from_urdf.geometryObjects)
+        if (o.name.compare(0, link.size() + 1, link + "_") == 0) u = &o;
+      ASSERT_NE(u, nullptr) << s.name;
+      EXPECT_EQ(s.parentJoint, u->parentJoint) << s.name;
+      EXPECT_EQ(s.parentFrame, u->parentFrame) << s.name;
+      EXPECT_TRUE(s.placement.isApprox(u->placement, 1e-12)) << s.name;
+      EXPECT_EQ(s.meshPath, u->meshPath) << s.name;
+      EXPECT_EQ(s.geometry->getNodeType(), u->geometry->getNodeType()) << s.name;
+    }
+  }
+  // The model is only read: its name is not replaced by the file's.
+  Model renamed(sdf_model);
+  renamed.name = "mine";
+  GeometryModel g;
+  sdf::buildGeom(renamed, kModels + "/arm/arm.sdf", COLLISION, g);
+  EXPECT_EQ(renamed.name, "mine");
 }
 
 }  // namespace

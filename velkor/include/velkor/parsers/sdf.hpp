@@ -2,8 +2,12 @@
 // SDF reader (SDFormat 12): the first <model> of a file, with the joints that close kinematic loops turned
 // into constraint models.
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "ostrel/mesh/mesh-loader.hpp"
+#include "velkor/multibody/geometry-model.hpp"
 
 #include "velkor/algorithm/contact-info.hpp"
 #include "velkor/multibody/model.hpp"
@@ -23,6 +27,15 @@ Model& buildModel(const std::string& filename, const Model::JointModel& root_joi
                   const std::string& root_joint_name, Model& model, RigidConstraintModelVector& constraint_models,
                   std::string& root_link_name, const std::vector<std::string>& parent_guidance = {},
                   bool verbose = false);
+
+/// Adds the <visual> (VISUAL) or <collision> (COLLISION) elements of every link of the SDF file to
+/// `geom_model`, on the links' BODY frames in `model` (built from the same file), named "<link>_<element>".
+/// Boxes, cylinders, capsules, spheres, ellipsoids and planes become shapes, meshes BVH models; "package://"
+/// and "model://" references are looked for in `package_dirs`, relative ones beside the file. The model is
+/// only read. All or nothing on `geom_model`.
+GeometryModel& buildGeom(const Model& model, const std::string& filename, GeometryType type,
+                         GeometryModel& geom_model, const std::vector<std::string>& package_dirs = {},
+                         std::shared_ptr<ostrel::MeshLoader> mesh_loader = nullptr);
 
 }  // namespace sdf
 }  // namespace velkor
