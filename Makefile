@@ -60,6 +60,7 @@ bench: build
 	$(BUILD_DIR)/bin/bench-bvh
 	$(BUILD_DIR)/bin/bench-parsers
 	$(BUILD_DIR)/bin/bench-contact-cholesky
+	$(BUILD_DIR)/bin/bench-geometry
 
 install: build
 	cmake --install $(BUILD_DIR)

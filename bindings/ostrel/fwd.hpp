@@ -24,6 +24,9 @@ void exposeBVHModels();
 void exposeHeightFields();
 void exposeCollisionObject();
 void exposeMeshLoader();
+void exposeCollisionQueries();
+void exposeDistanceQueries();
+void exposeGJKEnums();
 
 }  // namespace python
 }  // namespace ostrel

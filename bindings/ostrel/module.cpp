@@ -21,9 +21,11 @@ void initCollisionModule() {
   exposeCollisionGeometries();
   exposeCollisionObject();
   exposeMeshLoader();
-  // Areas that are not built yet, in their order:
-  // exposeCollisionQueries, exposeContactPatches, exposeDistanceQueries, exposeGJK,
-  // exposeOcTree, exposeBroadPhase.
+  exposeCollisionQueries();
+  // exposeContactPatches: not built yet.
+  exposeDistanceQueries();
+  exposeGJKEnums();  // the GJK unit's enumerations, which the request properties convert through
+  // Areas that are not built yet, in their order: exposeOcTree, exposeBroadPhase.
 }
 
 }  // namespace

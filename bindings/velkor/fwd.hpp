@@ -39,6 +39,9 @@ void exposeModel();
 // Data with its members, then the vector classes of its members (exposeDataContainers among them).
 void exposeData();
 void exposeSampleModels();
+// GeometryObject, CollisionObject, the materials, GeometryType, StdVec_GeometryObject, CollisionPair,
+// GeometryModel, GeometryData.
+void exposeGeometry();
 
 // parsers/: the description-file readers and the parsers' log level
 void exposeParsers();

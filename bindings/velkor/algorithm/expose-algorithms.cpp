@@ -23,7 +23,7 @@ void exposeAlgorithms() {
   // exposeDelassus();
   exposeAllTerms();
   exposeJointJacobians();
-  // exposeGeometryPlacements();
+  exposeGeometryPlacements();
   exposeKinematicRegressors();
   exposeRegressors();
   exposeCholesky();

@@ -1,10 +1,11 @@
-// Functions that make new models out of existing ones: appending, reducing, common ancestors, mimic joints.
-// (The forms over geometry models join with the geometry classes.)
+// Functions that make new models out of existing ones: appending, reducing, common ancestors, mimic joints;
+// the forms over geometry models, and the vector class of geometry models.
 #include <boost/python.hpp>
 #include <vector>
 
 #include "bindings/velkor/algorithm/algorithms.hpp"
 #include "bindings/velkor/utils/std-vector.hpp"
+#include "velkor/multibody/geometry-composition.hpp"
 #include "velkor/multibody/model-composition.hpp"
 
 namespace bp = boost::python;
@@ -23,6 +24,34 @@ Model reduceModel(const Model& model, const std::vector<JointIndex>& list_of_joi
   return buildReducedModel(model, list_of_joints_to_lock, reference_configuration);
 }
 
+bp::tuple appendGeometryModels(const Model& modelA, const Model& modelB, const GeometryModel& geomModelA,
+                               const GeometryModel& geomModelB, FrameIndex frame_in_modelA, const SE3& aMb) {
+  Model model;
+  GeometryModel geom_model;
+  appendModel(modelA, modelB, geomModelA, geomModelB, frame_in_modelA, aMb, model, geom_model);
+  return bp::make_tuple(model, geom_model);
+}
+
+bp::tuple reduceGeometryModel(const Model& model, const GeometryModel& geom_model,
+                              const std::vector<JointIndex>& list_of_joints_to_lock,
+                              const Eigen::VectorXd& reference_configuration) {
+  Model reduced_model;
+  GeometryModel reduced_geom_model;
+  buildReducedModel(model, geom_model, list_of_joints_to_lock, reference_configuration, reduced_model,
+                    reduced_geom_model);
+  return bp::make_tuple(reduced_model, reduced_geom_model);
+}
+
+bp::tuple reduceGeometryModels(const Model& model, const GeometryModelVector& list_of_geom_models,
+                               const std::vector<JointIndex>& list_of_joints_to_lock,
+                               const Eigen::VectorXd& reference_configuration) {
+  Model reduced_model;
+  GeometryModelVector reduced_geom_models;
+  buildReducedModel(model, list_of_geom_models, list_of_joints_to_lock, reference_configuration, reduced_model,
+                    reduced_geom_models);
+  return bp::make_tuple(reduced_model, reduced_geom_models);
+}
+
 bp::tuple commonAncestor(const Model& model, JointIndex joint1_id, JointIndex joint2_id) {
   std::size_t index_in_support1 = 0, index_in_support2 = 0;
   const JointIndex ancestor = findCommonAncestor(model, joint1_id, joint2_id, index_in_support1, index_in_support2);
@@ -39,16 +68,39 @@ Model jointIntoMimic(const Model& input_model, JointIndex index_mimicked, JointI
 }  // namespace
 
 void exposeModelComposition() {
+  exposeStdVector<GeometryModelVector>("StdVec_GeometryModel", "");
   bp::def("appendModel", &appendModels,
           (bp::arg("modelA"), bp::arg("modelB"), bp::arg("frame_in_modelA"), bp::arg("aMb")),
           "Append a child model into a parent model, after a specific frame given by its index.\n\nParameters:\n"
           "\tmodelA: the parent model\n\tmodelB: the child model\n\tframeInModelA:  index of the frame of modelA "
+          "where to append modelB\n\taMb: pose of modelB universe joint (index 0) in frameInModelA\n");
+  bp::def("appendModel", &appendGeometryModels,
+          (bp::arg("modelA"), bp::arg("modelB"), bp::arg("geomModelA"), bp::arg("geomModelB"),
+           bp::arg("frame_in_modelA"), bp::arg("aMb")),
+          "Append a child (geometry) model into a parent (geometry) model, after a specific frame given by its "
+          "index.\n\nParameters:\n\tmodelA: the parent model\n\tmodelB: the child model\n\tgeomModelA: the parent "
+          "geometry model\n\tgeomModelB: the child geometry model\n\tframeInModelA:  index of the frame of modelA "
           "where to append modelB\n\taMb: pose of modelB universe joint (index 0) in frameInModelA\n");
   bp::def("buildReducedModel", &reduceModel,
           (bp::arg("model"), bp::arg("list_of_joints_to_lock"), bp::arg("reference_configuration")),
           "Build a reduce model from a given input model and a list of joint to lock.\n\nParameters:\n\tmodel: "
           "input kinematic modell to reduce\n\tlist_of_joints_to_lock: list of joint indexes to lock\n\t"
           "reference_configuration: reference configuration to compute the placement of the lock joints\n");
+  bp::def("buildReducedModel", &reduceGeometryModel,
+          (bp::arg("model"), bp::arg("geom_model"), bp::arg("list_of_joints_to_lock"),
+           bp::arg("reference_configuration")),
+          "Build a reduced model and a reduced geometry model from a given input model,an input geometry model and "
+          "a list of joints to lock.\n\nParameters:\n\tmodel: input kinematic model to reduce\n\tgeom_model: input "
+          "geometry model to reduce\n\tlist_of_joints_to_lock: list of joint indexes to lock\n\t"
+          "reference_configuration: reference configuration to compute the placement of the locked joints\n");
+  bp::def("buildReducedModel", &reduceGeometryModels,
+          (bp::arg("model"), bp::arg("list_of_geom_models"), bp::arg("list_of_joints_to_lock"),
+           bp::arg("reference_configuration")),
+          "Build a reduced model and the related reduced geometry models from a given input model,a list of input "
+          "geometry models and a list of joints to lock.\n\nParameters:\n\tmodel: input kinematic model to "
+          "reduce\n\tlist_of_geom_models: input geometry models to reduce\n\tlist_of_joints_to_lock: list of joint "
+          "indexes to lock\n\treference_configuration: reference configuration to compute the placement of the "
+          "locked joints\n");
   bp::def("findCommonAncestor", &commonAncestor, (bp::arg("model"), bp::arg("joint1_id"), bp::arg("joint2_id")),
           "Computes the common ancestor between two joints belonging to the same kinematic tree.\n\nParameters:\n"
           "\tmodel: input model\n\tjoint1_id: index of the first joint\n\tjoint2_id: index of the second joint\n"

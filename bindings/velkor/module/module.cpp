@@ -59,7 +59,7 @@ void initModule() {
   exposeModel();  // registers the standard containers first, then Model
   exposeData();  // Data, then the vector classes of its members
   exposeSampleModels();
-  // exposeGeometry, then:
+  exposeGeometry();
   exposeParsers();
   exposeAlgorithms();
   // exposeReachableWorkspace, then:

@@ -1,8 +1,8 @@
-// The hard-coded sample models for examples and tests (the sample geometry models join with the geometry
-// classes).
+// The hard-coded sample models for examples and tests, and the sample geometry models that dress them.
 #include <boost/python.hpp>
 
 #include "bindings/velkor/fwd.hpp"
+#include "velkor/multibody/sample-geometry-models.hpp"
 #include "velkor/multibody/sample-models.hpp"
 
 namespace bp = boost::python;
@@ -30,6 +30,18 @@ Model humanoid(bool using_free_flyer) {
   return model;
 }
 
+GeometryModel manipulatorGeometries(const Model& model) {
+  GeometryModel geom_model;
+  buildModels::manipulatorGeometries(model, geom_model, "");
+  return geom_model;
+}
+
+GeometryModel humanoidGeometries(const Model& model) {
+  GeometryModel geom_model;
+  buildModels::humanoidGeometries(model, geom_model);
+  return geom_model;
+}
+
 }  // namespace
 
 void exposeSampleModels() {
@@ -39,8 +51,12 @@ void exposeSampleModels() {
           "meant for unit tests.");
   bp::def("buildSampleModelManipulator", &manipulator, (bp::arg("mimic") = false),
           "Generate a (hard-coded) model of a simple manipulator.");
+  bp::def("buildSampleGeometryModelManipulator", &manipulatorGeometries, bp::arg("model"),
+          "Generate a (hard-coded) geometry model of a simple manipulator.");
   bp::def("buildSampleModelHumanoid", &humanoid, (bp::arg("using_free_flyer") = true),
           "Generate a (hard-coded) model of a simple humanoid.");
+  bp::def("buildSampleGeometryModelHumanoid", &humanoidGeometries, bp::arg("model"),
+          "Generate a (hard-coded) geometry model of a simple humanoid.");
 }
 
 }  // namespace python

@@ -13,7 +13,8 @@ template <typename Scalar, int Options, template <typename, int> class JointColl
 void updateGeometryPlacements(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
                               const DataTpl<Scalar, Options, JointCollectionTpl>& data,
                               const GeometryModel& geom_model, GeometryData& geom_data) {
-  geom_model.checkConsistency();
+  // Only the objects are read here: the pairs are not walked on this hot path.
+  if (geom_model.geometryObjects.size() != geom_model.ngeoms) geom_model.checkConsistency();
   VELKOR_CHECK_ARGUMENT_SIZE(geom_data.oMg.size(), geom_model.ngeoms,
                              "The geometry data does not have as many placements as the geometry model has objects.");
   const std::size_t njoints = std::min<std::size_t>(static_cast<std::size_t>(std::max(model.njoints, 0)),

@@ -102,18 +102,25 @@ struct GeometryObject : ModelItem {
       : GeometryObject(name, parent_joint, kNoIndex, placement, collision_geometry, mesh_path, mesh_scale,
                        override_material, mesh_color, mesh_texture_path, mesh_material) {}
 
-  /// Older argument order (frame before joint, geometry before placement); same object.
-  static GeometryObject fromFrameFirst(const std::string& name, FrameIndex parent_frame, JointIndex parent_joint,
-                                       const CollisionGeometryPtr& collision_geometry, const SE3& placement,
-                                       const std::string& mesh_path = "",
-                                       const Eigen::Vector3d& mesh_scale = Eigen::Vector3d::Ones(),
-                                       bool override_material = false,
-                                       const Eigen::Vector4d& mesh_color = Eigen::Vector4d(0, 0, 0, 1),
-                                       const std::string& mesh_texture_path = "",
-                                       const GeometryMaterial& mesh_material = GeometryNoMaterial()) {
-    return GeometryObject(name, parent_joint, parent_frame, placement, collision_geometry, mesh_path, mesh_scale,
-                          override_material, mesh_color, mesh_texture_path, mesh_material);
-  }
+  /// Older argument order (frame before joint, geometry before placement); the same object as the full form.
+  GeometryObject(const std::string& name, FrameIndex parent_frame, JointIndex parent_joint,
+                 const CollisionGeometryPtr& collision_geometry, const SE3& placement,
+                 const std::string& mesh_path = "", const Eigen::Vector3d& mesh_scale = Eigen::Vector3d::Ones(),
+                 bool override_material = false, const Eigen::Vector4d& mesh_color = Eigen::Vector4d(0, 0, 0, 1),
+                 const std::string& mesh_texture_path = "",
+                 const GeometryMaterial& mesh_material = GeometryNoMaterial())
+      : GeometryObject(name, parent_joint, parent_frame, placement, collision_geometry, mesh_path, mesh_scale,
+                       override_material, mesh_color, mesh_texture_path, mesh_material) {}
+
+  /// Older argument order without a parent frame (geometry before placement).
+  GeometryObject(const std::string& name, JointIndex parent_joint, const CollisionGeometryPtr& collision_geometry,
+                 const SE3& placement, const std::string& mesh_path = "",
+                 const Eigen::Vector3d& mesh_scale = Eigen::Vector3d::Ones(), bool override_material = false,
+                 const Eigen::Vector4d& mesh_color = Eigen::Vector4d(0, 0, 0, 1),
+                 const std::string& mesh_texture_path = "",
+                 const GeometryMaterial& mesh_material = GeometryNoMaterial())
+      : GeometryObject(name, parent_joint, kNoIndex, placement, collision_geometry, mesh_path, mesh_scale,
+                       override_material, mesh_color, mesh_texture_path, mesh_material) {}
 
   GeometryObject(const GeometryObject&) = default;
   GeometryObject& operator=(const GeometryObject&) = default;

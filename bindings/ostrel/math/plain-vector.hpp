@@ -1,0 +1,42 @@
+#pragma once
+// The bare vector classes of the collision module (StdVec_...): a default constructor and the vector
+// indexing suite. The storage of a vector moves when it grows, so nothing handed to Python points into
+// it: an element is read as a proxy that looks its element up at each use (raising IndexError once the
+// vector no longer reaches it, and keeping a copy once its element is removed through the suite), and
+// iteration goes through these same reads.
+
+#include <boost/python.hpp>
+
+#include "bindings/velkor/utils/registered-class.hpp"
+#include "vexil/std-vector.hpp"
+
+namespace ostrel {
+namespace python {
+
+namespace internal {
+
+inline boost::python::object iterateByIndex(boost::python::object self) {
+  if (!PySequence_Check(self.ptr())) {  // called unbound on something else
+    PyErr_Format(PyExc_TypeError, "'%s' object is not iterable", Py_TYPE(self.ptr())->tp_name);
+    boost::python::throw_error_already_set();
+  }
+  PyObject* it = PySeqIter_New(self.ptr());
+  if (!it) boost::python::throw_error_already_set();
+  return boost::python::object(boost::python::handle<>(it));
+}
+
+}  // namespace internal
+
+/// Registers the vector class `name` of Vector in the current scope, unless the process has one already
+/// (then that class is bound under its name). NoProxy makes elements read as copies.
+template <typename Vector, bool NoProxy = false>
+void exposePlainVector(const char* name) {
+  namespace bp = boost::python;
+  if (velkor::python::linkRegisteredClass<Vector>()) return;
+  bp::class_<Vector>(name, bp::init<>())
+      .def(vexil::internal::contains_vector_derived_policies<Vector, NoProxy>())
+      .def("__iter__", &internal::iterateByIndex);
+}
+
+}  // namespace python
+}  // namespace ostrel

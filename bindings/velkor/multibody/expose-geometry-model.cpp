@@ -1,0 +1,100 @@
+// The class GeometryModel.
+#include <boost/python.hpp>
+#include <memory>
+
+#include "bindings/velkor/multibody/geometry.hpp"
+#include "bindings/velkor/utils/address.hpp"
+#include "bindings/velkor/utils/copyable.hpp"
+#include "bindings/velkor/utils/printable.hpp"
+#include "bindings/velkor/utils/registered-class.hpp"
+#include "bindings/velkor/utils/wrapped-member.hpp"
+#include "vexil/eigen-register.hpp"
+#include "vexil/eigen-to-python.hpp"
+#include "vexil/vexil.hpp"
+
+namespace bp = boost::python;
+
+namespace velkor {
+namespace python {
+
+namespace {
+
+GeomIndex getNgeoms(const GeometryModel& self) { return self.ngeoms; }
+bp::object getGeometryObjects(bp::back_reference<GeometryModel&> self) {
+  return wrappedMember<GeometryModel>(self, self.get().geometryObjects);
+}
+bp::object getCollisionPairs(bp::back_reference<GeometryModel&> self) {
+  return wrappedMember<GeometryModel>(self, self.get().collisionPairs);
+}
+/// Always a copy: the table gets new storage whenever an object is added or removed, and an entry written
+/// from outside could name a pair that does not exist.
+bp::object getCollisionPairMapping(const GeometryModel& self) {
+  return vexil::NumpyType::make(vexil::newArrayFromMatrix<GeometryModel::MatrixXi>(self.collisionPairMapping));
+}
+
+GeomIndex addObject(GeometryModel& self, const GeometryObject& object) { return self.addGeometryObject(object); }
+GeomIndex addObjectOnModel(GeometryModel& self, const GeometryObject& object, const Model& model) {
+  return self.addGeometryObject(object, model);
+}
+GeometryData createData(const GeometryModel& self) { return GeometryData(self); }
+GeometryModel clone(const GeometryModel& self) { return self.clone(); }
+
+}  // namespace
+
+void exposeGeometryModel() {
+  if (linkRegisteredClass<GeometryModel>()) return;
+  // The boolean maps of setCollisionPairs and setActiveCollisionPairs.
+  vexil::registerMatrixConverters<GeometryModel::MatrixXb>();
+  bp::class_<GeometryModel>("GeometryModel",
+                            "Geometry model containing the collision or visual geometries associated to a model.",
+                            bp::no_init)
+      .def(bp::init<>(bp::arg("self"), "Default constructor"))
+      .def(bp::init<const GeometryModel&>((bp::arg("self"), bp::arg("other")), "Copy constructor"))
+      .add_property("ngeoms", &getNgeoms, "Number of geometries contained in the Geometry Model.")
+      .add_property("geometryObjects", &getGeometryObjects, "Vector of geometries objects.")
+      .def("addGeometryObject", &addObject, (bp::arg("self"), bp::arg("geometry_object")),
+           "Add a GeometryObject to a GeometryModel.\nParameters\n\tgeometry_object : a GeometryObject\n")
+      .def("addGeometryObject", &addObjectOnModel, (bp::arg("self"), bp::arg("geometry_object"), bp::arg("model")),
+           "Add a GeometryObject to a GeometryModel and set its parent joint by reading its value in the model.\n"
+           "Parameters\n\tgeometry_object : a GeometryObject\n\tmodel : a Model of the system\n")
+      .def("removeGeometryObject", &GeometryModel::removeGeometryObject, (bp::arg("self"), bp::arg("name")),
+           "Remove a GeometryObject. Remove also the collision pairs that contain the object.")
+      .def("getGeometryId", &GeometryModel::getGeometryId, (bp::arg("self"), bp::arg("name")),
+           "Returns the index of a GeometryObject given by its name.")
+      .def("existGeometryName", &GeometryModel::existGeometryName, (bp::arg("self"), bp::arg("name")),
+           "Checks if a GeometryObject  given by its name exists.")
+      // The data keeps its model alive: what it holds per pair refers to the model's geometry objects.
+      .def("createData", &createData, bp::with_custodian_and_ward_postcall<0, 1>(), bp::arg("self"),
+           "Create a GeometryData associated to the current model.")
+      .def("clone", &clone, bp::arg("self"), "Create a deep copy of *this.")
+      .add_property("collisionPairs", &getCollisionPairs, "Vector of collision pairs.")
+      .add_property("collisionPairMapping", &getCollisionPairMapping,
+                    "Matrix relating the collision pair ID to a pair of two GeometryObject indexes.")
+      .def("addCollisionPair", &GeometryModel::addCollisionPair, (bp::arg("self"), bp::arg("collision_pair")),
+           "Add a collision pair given by the index of the two collision objects.")
+      .def("addAllCollisionPairs", &GeometryModel::addAllCollisionPairs,
+           "Add all collision pairs.\nnote : collision pairs between geometries having the same parent joint are "
+           "not added.")
+      .def("setCollisionPairs", &GeometryModel::setCollisionPairs,
+           (bp::arg("self"), bp::arg("collision_map"), bp::arg("upper") = true),
+           "Set the collision pairs from a given input array.\nEach entry of the input matrix defines the "
+           "activation of a given collision pair(map[i,j] == True means that the pair (i,j) is active).")
+      .def("removeCollisionPair", &GeometryModel::removeCollisionPair, (bp::arg("self"), bp::arg("collision_pair")),
+           "Remove a collision pair.")
+      .def("removeAllCollisionPairs", &GeometryModel::removeAllCollisionPairs, "Remove all collision pairs.")
+      .def("existCollisionPair", &GeometryModel::existCollisionPair, (bp::arg("self"), bp::arg("collision_pair")),
+           "Check if a collision pair exists.")
+      .def("findCollisionPair", &GeometryModel::findCollisionPair, (bp::arg("self"), bp::arg("collision_pair")),
+           "Return the index of a collision pair.")
+      .def(bp::self == bp::self)
+      .def(bp::self != bp::self)
+      .def(defPrintable<GeometryModel>())
+      .def(PendingArchiveMethods<GeometryModel>())
+      .def(defCopyable<GeometryModel>())
+      .def(defAddress<GeometryModel>())
+      .def(PendingArchivePickle<GeometryModel>());
+  bp::register_ptr_to_python<std::shared_ptr<GeometryModel>>();
+}
+
+}  // namespace python
+}  // namespace velkor

@@ -1,0 +1,251 @@
+// The class GeometryObject with its constructors, the dynamics module's CollisionObject, the two material
+// classes and the enum GeometryType.
+#include <boost/python.hpp>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "bindings/velkor/fwd.hpp"
+#include "bindings/velkor/multibody/geometry.hpp"
+#include "bindings/velkor/utils/address.hpp"
+#include "bindings/velkor/utils/copyable.hpp"
+#include "bindings/velkor/utils/deprecated.hpp"
+#include "bindings/velkor/utils/owned-member-views.hpp"
+#include "bindings/velkor/utils/registered-class.hpp"
+#include "bindings/velkor/utils/wrapped-member.hpp"
+#include "velkor/multibody/collision-object.hpp"
+#include "velkor/multibody/geometry-object.hpp"
+#include "vexil/eigen-register.hpp"
+
+namespace bp = boost::python;
+
+namespace velkor {
+namespace python {
+
+namespace {
+
+typedef GeometryObject::CollisionGeometryPtr GeometryPtr;
+const std::uint64_t kLargestIndex = std::numeric_limits<std::uint64_t>::max();
+
+// --- material variant ---------------------------------------------------------------------------------------
+
+/// A material variant as a new instance of its alternative's class, holding a copy.
+struct MaterialToPython {
+  struct Visitor : boost::static_visitor<PyObject*> {
+    template <typename Material>
+    PyObject* operator()(const Material& material) const {
+      return bp::incref(bp::object(material).ptr());
+    }
+  };
+  static PyObject* convert(const GeometryMaterial& material) { return boost::apply_visitor(Visitor(), material); }
+};
+
+/// The held alternative of `material`, in place; None when its class is not registered.
+struct MaterialReference : boost::static_visitor<bp::object> {
+  template <typename Material>
+  bp::object operator()(Material& material) const {
+    const bp::converter::registration* reg = bp::converter::registry::query(bp::type_id<Material>());
+    if (!reg || !reg->m_class_object) return bp::object();
+    PyObject* raw = typename bp::reference_existing_object::apply<Material*>::type()(&material);
+    if (!raw) bp::throw_error_already_set();
+    return bp::object(bp::handle<>(raw));
+  }
+};
+
+void registerMaterialConversions() {
+  if (!vexil::hasToPython<GeometryMaterial>()) bp::to_python_converter<GeometryMaterial, MaterialToPython>();
+  bp::implicitly_convertible<GeometryNoMaterial, GeometryMaterial>();
+  bp::implicitly_convertible<GeometryPhongMaterial, GeometryMaterial>();
+}
+
+// --- GeometryObject properties -------------------------------------------------------------------------------
+
+bp::object getMeshScale(bp::back_reference<GeometryObject&> self) {
+  return ownedMemberToNumpy<Eigen::Vector3d>(self, self.get().meshScale, true);
+}
+void setMeshScale(GeometryObject& self, const Eigen::Vector3d& value) { self.meshScale = value; }
+bp::object getMeshColor(bp::back_reference<GeometryObject&> self) {
+  return ownedMemberToNumpy<Eigen::Vector4d>(self, self.get().meshColor, true);
+}
+void setMeshColor(GeometryObject& self, const Eigen::Vector4d& value) { self.meshColor = value; }
+GeometryPtr getGeometry(const GeometryObject& self) { return self.geometry; }
+void setGeometry(GeometryObject& self, const GeometryPtr& geometry) { self.geometry = geometry; }
+std::string getName(const GeometryObject& self) { return self.name; }
+void setName(GeometryObject& self, const std::string& value) { self.name = value; }
+JointIndex getParentJoint(const GeometryObject& self) { return self.parentJoint; }
+void setParentJoint(GeometryObject& self, JointIndex value) { self.parentJoint = value; }
+FrameIndex getParentFrame(const GeometryObject& self) { return self.parentFrame; }
+void setParentFrame(GeometryObject& self, FrameIndex value) { self.parentFrame = value; }
+bp::object getPlacement(bp::back_reference<GeometryObject&> self) {
+  return wrappedMember<GeometryObject>(self, self.get().placement);
+}
+void setPlacement(GeometryObject& self, const SE3& value) { self.placement = value; }
+std::string getMeshPath(const GeometryObject& self) { return self.meshPath; }
+void setMeshPath(GeometryObject& self, const std::string& value) { self.meshPath = value; }
+bool getOverrideMaterial(const GeometryObject& self) { return self.overrideMaterial; }
+void setOverrideMaterial(GeometryObject& self, bool value) { self.overrideMaterial = value; }
+std::string getMeshTexturePath(const GeometryObject& self) { return self.meshTexturePath; }
+void setMeshTexturePath(GeometryObject& self, const std::string& value) { self.meshTexturePath = value; }
+bool getDisableCollision(const GeometryObject& self) { return self.disableCollision; }
+void setDisableCollision(GeometryObject& self, bool value) { self.disableCollision = value; }
+
+/// The material in place, tied to the geometry object, when the instance holds its object itself; a copy
+/// when it refers to an object inside a vector (whose storage may move).
+bp::object getMeshMaterial(bp::back_reference<GeometryObject&> self) {
+  GeometryObject& object = self.get();
+  if (!ownsWrappedValue<GeometryObject>(self.source().ptr())) return bp::object(object.meshMaterial);
+  bp::object result = boost::apply_visitor(MaterialReference(), object.meshMaterial);
+  if (!result.is_none() && !bp::objects::make_nurse_and_patient(result.ptr(), self.source().ptr()))
+    bp::throw_error_already_set();
+  return result;
+}
+/// Same alternative: the fields are copied in place, so material objects read before stay attached.
+void setMeshMaterial(GeometryObject& self, const GeometryMaterial& material) { self.meshMaterial = material; }
+
+GeometryObject clone(const GeometryObject& self) { return self.clone(); }
+
+// --- constructors ---------------------------------------------------------------------------------------------
+
+typedef bp::optional<std::string, const Eigen::Vector3d&, bool, const Eigen::Vector4d&, std::string,
+                     const GeometryMaterial&>
+    OptionalMeshArguments;
+
+void defGeometryObjectConstructors(bp::class_<GeometryObject>& cl) {
+  cl.def(bp::init<std::string, JointIndex, FrameIndex, const SE3&, GeometryPtr, OptionalMeshArguments>(
+      (bp::arg("self"), bp::arg("name"), bp::arg("parent_joint"), bp::arg("parent_frame"), bp::arg("placement"),
+       bp::arg("collision_geometry"), bp::arg("mesh_path"), bp::arg("mesh_scale"), bp::arg("override_material"),
+       bp::arg("mesh_color"), bp::arg("mesh_texture_path"), bp::arg("mesh_material")),
+      "Full constructor of a GeometryObject."));
+  cl.def(bp::init<std::string, JointIndex, const SE3&, GeometryPtr, OptionalMeshArguments>(
+      (bp::arg("self"), bp::arg("name"), bp::arg("parent_joint"), bp::arg("placement"), bp::arg("collision_geometry"),
+       bp::arg("mesh_path"), bp::arg("mesh_scale"), bp::arg("override_material"), bp::arg("mesh_color"),
+       bp::arg("mesh_texture_path"), bp::arg("mesh_material")),
+      "Reduced constructor of a GeometryObject. This constructor does not require to specify the parent frame "
+      "index."));
+  // The older orders. The keyword list of the older full form has one entry less than its positions (the last
+  // two names are fused), as it always had: keyword calls never select it, positional calls do.
+  cl.def(bp::init<std::string, FrameIndex, JointIndex, GeometryPtr, const SE3&, OptionalMeshArguments>(
+             (bp::arg("self"), bp::arg("name"), bp::arg("parent_frame"), bp::arg("parent_joint"),
+              bp::arg("collision_geometry"), bp::arg("placement"), bp::arg("mesh_path"), bp::arg("mesh_scale"),
+              bp::arg("override_material"), bp::arg("mesh_color"), bp::arg("mesh_texture_pathmesh_material")),
+             "Deprecated. Full constructor of a GeometryObject.")[deprecated_function<>()]);
+  cl.def(bp::init<std::string, JointIndex, GeometryPtr, const SE3&, OptionalMeshArguments>(
+             (bp::arg("self"), bp::arg("name"), bp::arg("parent_joint"), bp::arg("collision_geometry"),
+              bp::arg("placement"), bp::arg("mesh_path"), bp::arg("mesh_scale"), bp::arg("override_material"),
+              bp::arg("mesh_color"), bp::arg("mesh_texture_path"), bp::arg("mesh_material")),
+             "Deprecated. Reduced constructor of a GeometryObject. This constructor does not require to specify the "
+             "parent frame index.")[deprecated_function<>()]);
+  cl.def(bp::init<const GeometryObject&>((bp::arg("self"), bp::arg("otherGeometryObject")), "Copy constructor"));
+}
+
+void exposeGeometryObjectClass() {
+  if (linkRegisteredClass<GeometryObject>()) return;
+  bp::class_<GeometryObject> cl(
+      "GeometryObject",
+      "A wrapper on a collision geometry including its parent joint, parent frame, placement in parent joint's "
+      "frame.\n\n",
+      bp::no_init);
+  registerMaterialConversions();
+  defGeometryObjectConstructors(cl);
+  cl.add_property("meshScale", &getMeshScale, &setMeshScale, "Scaling parameter of the mesh.")
+      .add_property("meshColor", &getMeshColor, &setMeshColor, "Color rgba of the mesh.")
+      .add_property("geometry", &getGeometry, &setGeometry,
+                    "The QUIB CollisionGeometry associated to the given GeometryObject.")
+      .add_property("name", &getName, &setName, "Name associated to the given GeometryObject.")
+      .add_property("parentJoint", &getParentJoint, &setParentJoint, "Index of the parent joint.")
+      .add_property("parentFrame", &getParentFrame, &setParentFrame, "Index of the parent frame.")
+      .add_property("placement", &getPlacement, &setPlacement, "Position of geometry object in parent joint's frame.")
+      .add_property("meshPath", &getMeshPath, &setMeshPath, "Path to the mesh file.")
+      .add_property("overrideMaterial", &getOverrideMaterial, &setOverrideMaterial,
+                    "Boolean that tells whether material information is stored inside the given GeometryObject.")
+      .add_property("meshTexturePath", &getMeshTexturePath, &setMeshTexturePath, "Path to the mesh texture file.")
+      .add_property("disableCollision", &getDisableCollision, &setDisableCollision,
+                    "If true, no collision or distance check will be done between the Geometry and any other "
+                    "geometry.")
+      .def("clone", &clone, bp::arg("self"),
+           "Perform a deep copy of this. It will create a copy of the underlying QUIB geometry.")
+      .add_property("meshMaterial", &getMeshMaterial, &setMeshMaterial,
+                    "Material associated to the mesh (applied only if overrideMaterial is True)")
+      .def(bp::self == bp::self)
+      .def(bp::self != bp::self)
+      .def("CreateCapsule", &GeometryObject::CreateCapsule)
+      .staticmethod("CreateCapsule")
+      .def(defCopyable<GeometryObject>())
+      .def(defAddress<GeometryObject>())
+      .def(PendingArchiveMethods<GeometryObject>())
+      .def(PendingArchivePickle<GeometryObject>());
+}
+
+// --- CollisionObject --------------------------------------------------------------------------------------------
+
+const GeometryPtr& requireGeometry(const GeometryPtr& geometry) {
+  if (!geometry) {
+    PyErr_SetString(PyExc_TypeError, "CollisionObject: collision_geometry must be a collision geometry, not None.");
+    bp::throw_error_already_set();
+  }
+  return geometry;
+}
+
+std::shared_ptr<CollisionObject> makeCollisionObject(const GeometryPtr& geometry, std::uint64_t index, bool compute) {
+  return std::make_shared<CollisionObject>(requireGeometry(geometry), index, compute);
+}
+std::shared_ptr<CollisionObject> makePlacedCollisionObject(const GeometryPtr& geometry, const SE3& placement,
+                                                           std::uint64_t index, bool compute) {
+  return std::make_shared<CollisionObject>(requireGeometry(geometry), placement, index, compute);
+}
+
+void exposeCollisionObjectClass() {
+  if (linkRegisteredClass<CollisionObject>()) return;
+  bp::class_<CollisionObject, std::shared_ptr<CollisionObject>, bp::bases<ostrel::CollisionObject>>(
+      "CollisionObject", "A Velkor collision object derived from QUIB CollisionObject.", bp::no_init)
+      .def("__init__",
+           bp::make_constructor(&makeCollisionObject, bp::default_call_policies(),
+                                (bp::arg("collision_geometry"), bp::arg("geometryObjectIndex") = kLargestIndex,
+                                 bp::arg("compute_local_aabb") = true)),
+           "Constructor")
+      .def("__init__",
+           bp::make_constructor(&makePlacedCollisionObject, bp::default_call_policies(),
+                                (bp::arg("collision_geometry"), bp::arg("placement"),
+                                 bp::arg("geometryObjectIndex") = kLargestIndex, bp::arg("compute_local_aabb") = true)),
+           "Constructor");
+}
+
+// --- materials and the enum -----------------------------------------------------------------------------------
+
+bp::object getEmission(bp::back_reference<GeometryPhongMaterial&> self) {
+  return ownedMemberToNumpy<Eigen::Vector4d>(self, self.get().meshEmissionColor, true);
+}
+void setEmission(GeometryPhongMaterial& self, const Eigen::Vector4d& value) { self.meshEmissionColor = value; }
+bp::object getSpecular(bp::back_reference<GeometryPhongMaterial&> self) {
+  return ownedMemberToNumpy<Eigen::Vector4d>(self, self.get().meshSpecularColor, true);
+}
+void setSpecular(GeometryPhongMaterial& self, const Eigen::Vector4d& value) { self.meshSpecularColor = value; }
+double getShininess(const GeometryPhongMaterial& self) { return self.meshShininess; }
+void setShininess(GeometryPhongMaterial& self, double value) { self.meshShininess = value; }
+
+void exposeMaterials() {
+  if (!linkRegisteredClass<GeometryNoMaterial>())
+    bp::class_<GeometryNoMaterial>("GeometryNoMaterial", bp::init<>()).def(bp::init<const GeometryNoMaterial&>());
+  if (!linkRegisteredClass<GeometryPhongMaterial>())
+    bp::class_<GeometryPhongMaterial>("GeometryPhongMaterial", bp::init<>())
+        .def(bp::init<const GeometryPhongMaterial&>())
+        .def(bp::init<Eigen::Vector4d, Eigen::Vector4d, double>())
+        .add_property("meshEmissionColor", &getEmission, &setEmission, "RGBA emission (ambient) color value of the mesh")
+        .add_property("meshSpecularColor", &getSpecular, &setSpecular, "RGBA specular value of the mesh")
+        .add_property("meshShininess", &getShininess, &setShininess,
+                      "Shininess associated to the specular lighting model (between 0 and 1)");
+}
+
+}  // namespace
+
+void exposeGeometryObject() {
+  exposeGeometryObjectClass();
+  exposeCollisionObjectClass();
+  exposeMaterials();
+  if (!linkRegisteredClass<GeometryType>())
+    bp::enum_<GeometryType>("GeometryType").value("VISUAL", VISUAL).value("COLLISION", COLLISION).export_values();
+}
+
+}  // namespace python
+}  // namespace velkor

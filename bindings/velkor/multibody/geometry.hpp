@@ -1,0 +1,37 @@
+#pragma once
+// Registration functions of the geometry classes, called in order by exposeGeometry, and the names their
+// pending archive members report.
+
+#include "bindings/velkor/serialization/archive-pending.hpp"
+#include "velkor/multibody/geometry-data.hpp"
+#include "velkor/multibody/geometry-model.hpp"
+
+namespace velkor {
+namespace python {
+
+void exposeGeometryObject();
+void exposeCollisionPair();
+void exposeGeometryModel();
+void exposeGeometryData();
+
+namespace internal {
+template <>
+struct ArchiveName<GeometryObject> {
+  static constexpr const char* value = "GeometryObject";
+};
+template <>
+struct ArchiveName<GeometryModel> {
+  static constexpr const char* value = "GeometryModel";
+};
+template <>
+struct ArchiveName<GeometryData> {
+  static constexpr const char* value = "GeometryData";
+};
+template <>
+struct ArchiveName<CollisionPairVector> {
+  static constexpr const char* value = "StdVec_CollisionPair";
+};
+}  // namespace internal
+
+}  // namespace python
+}  // namespace velkor

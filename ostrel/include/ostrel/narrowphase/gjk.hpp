@@ -1,0 +1,143 @@
+#pragma once
+// Distance between two convex shapes (GJK) and penetration of overlapping ones (EPA).
+
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+#include "ostrel/narrowphase/minkowski-diff.hpp"
+#include "ostrel/query-settings.hpp"
+
+namespace ostrel {
+namespace details {
+
+/// One vertex of a simplex of the Minkowski difference: the two supports and their difference.
+struct SimplexVertex {
+  Vec3s w0, w1;  ///< supports of shape 0 and shape 1 (frame of shape 0)
+  Vec3s w;       ///< w0 − w1
+};
+/// Up to four vertices with their barycentric weights in the point closest to the origin.
+struct Simplex {
+  SimplexVertex vertex[4];
+  Scalar lambda[4] = {0, 0, 0, 0};
+  int rank = 0;
+};
+
+/// The Gilbert–Johnson–Keerthi distance algorithm on a Minkowski difference A − B.
+///
+/// `evaluate` looks for the point of A − B closest to the origin (`ray`), on the cores of the shapes or on
+/// the grown shapes as the difference was set (see MinkowskiDiff). The search direction is the ray
+/// (DefaultGJK) or a momentum average of past directions (PolyakAcceleration: normalised directions;
+/// NesterovAcceleration: raw directions), switched back to the ray as soon as the momentum direction
+/// stops giving progress. Convergence compares the gap between the upper bound |ray| and the lower bound
+/// ray·w/|ray| given by the last support w:
+///   Default:     |ray| − ray·w/|ray|         ≤ tol (Absolute) or ≤ tol·|ray|  (Relative)
+///   DualityGap:  2·ray·(ray − w)             ≤ tol (Absolute) or ≤ tol·|ray|² (Relative)
+///   Hybrid:      either of the two holds.
+/// `distance` is |ray| minus the radii that the supports leave out: negative when the grown shapes
+/// overlap while the cores do not. An early break distance stops the search as soon as the lower bound
+/// exceeds it.
+class GJK {
+ public:
+  enum Status {
+    DidNotRun = 0,
+    Failed = 1,                   ///< no convergence within the iteration limit (the last bounds stand)
+    NoCollisionEarlyStopped = 2,  ///< the lower bound exceeded the early-break distance
+    NoCollision = 3,              ///< separated: distance and witness points are valid
+    CollisionWithPenetrationInformation = 4,  ///< cores apart, grown shapes overlap: depth and normal known
+    Collision = 5                 ///< the cores overlap: run EPA for the depth
+  };
+
+  GJK(std::size_t max_iterations, Scalar tolerance);
+  void reset(std::size_t max_iterations, Scalar tolerance);
+
+  /// Runs GJK from the direction `guess` (any non-zero vector; the x axis when zero) and the support warm
+  /// starts `hint`.
+  Status evaluate(const MinkowskiDiff& shape, const Vec3s& guess,
+                  const support_func_guess_t& hint = support_func_guess_t::Zero());
+
+  Scalar getTolerance() const { return tolerance; }
+  std::size_t getNumMaxIterations() const { return max_iterations; }
+  std::size_t getNumIterations() const { return iterations; }
+  /// Iteration at which the momentum was switched off (0 without momentum).
+  std::size_t getNumIterationsMomentumStopped() const { return iterations_momentum_stop; }
+  /// Whether the last run gave witness points (separated or touching in the grown parts).
+  bool hasClosestPoints() const { return status == NoCollision || status == CollisionWithPenetrationInformation; }
+  /// Witness points on shape 0 and shape 1 (in the frame of shape 0, radii included) and the unit normal
+  /// from shape 0 towards shape 1, such that w1 − w0 = distance·normal. Needs a run with closest points
+  /// (std::logic_error otherwise).
+  void getWitnessPointsAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s& w1, Vec3s& normal) const;
+  /// Stops a search as soon as the distance is known to exceed `dup`.
+  void setDistanceEarlyBreak(const Scalar& dup) { distance_upper_bound = dup; }
+  /// A good guess for the next run on a nearby configuration: the last ray.
+  Vec3s getGuessFromSimplex() const { return ray; }
+  /// The last simplex (for EPA).
+  const Simplex& getSimplex() const { return simplex; }
+  Status getStatus() const { return status; }
+
+  Scalar distance;                ///< signed distance of the last run (see the class comment)
+  Vec3s ray;                      ///< point of A − B closest to the origin (cores or grown shapes)
+  support_func_guess_t support_hint;  ///< warm starts of the last supports
+  GJKVariant gjk_variant;
+  GJKConvergenceCriterion convergence_criterion;
+  GJKConvergenceCriterionType convergence_criterion_type;
+
+ private:
+  bool converged(const Vec3s& r, const Vec3s& w) const;
+
+  std::size_t max_iterations;
+  Scalar tolerance;
+  Scalar distance_upper_bound;
+  std::size_t iterations;
+  std::size_t iterations_momentum_stop;
+  Status status;
+  Simplex simplex;
+};
+
+/// Projects the origin on the simplex: keeps the smallest face holding the closest point, sets its
+/// barycentric weights and returns that point. A tetrahedron holding the origin stays whole and gives 0.
+Vec3s projectOriginOnSimplex(Simplex& s);
+
+/// The expanding-polytope algorithm: depth and direction of the penetration of two convex cores whose
+/// difference holds the origin, from the simplex that GJK ended with.
+class EPA {
+ public:
+  enum Status {
+    DidNotRun = 0,
+    Failed = 1,          ///< degenerate polytope, or no convergence; the last estimate stands
+    Valid = 2,           ///< converged within the tolerance
+    AccuracyReached = 3, ///< stopped because the polytope could not grow any more
+    Degenerated = 4,     ///< touching: the origin lies on the boundary
+    OutOfFaces = 5,
+    OutOfVertices = 6,
+    FallBack = 7
+  };
+
+  EPA(std::size_t max_iterations, Scalar tolerance) : max_iterations(max_iterations), tolerance(tolerance) {}
+  void reset(std::size_t max_iterations_, Scalar tolerance_) {
+    max_iterations = max_iterations_;
+    tolerance = tolerance_;
+  }
+
+  /// Runs EPA on the cores of `shape` from GJK's final simplex.
+  Status evaluate(const GJK& gjk, const MinkowskiDiff& shape);
+  /// Witness points (frame of shape 0, radii included) and the unit normal from shape 0 towards shape 1:
+  /// w1 − w0 = −depth·normal with depth the penetration (positive) including the radii.
+  void getWitnessPointsAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s& w1, Vec3s& normal) const;
+
+  Status status = DidNotRun;
+  Scalar depth = 0;      ///< penetration depth of the cores (radii not included)
+  /// Unit normal of A − B's face nearest to the origin, pointing away from the origin: the direction from
+  /// shape 0 towards shape 1 along which the shapes separate fastest.
+  Vec3s normal = Vec3s(0, 0, 1);
+  std::size_t iterations = 0;
+
+ private:
+  std::size_t max_iterations;
+  Scalar tolerance;
+  SimplexVertex face_vertex[3];
+  Scalar face_lambda[3] = {0, 0, 0};
+};
+
+}  // namespace details
+}  // namespace ostrel

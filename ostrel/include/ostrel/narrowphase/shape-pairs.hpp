@@ -1,0 +1,46 @@
+#pragma once
+// Distance and penetration of every pair of primitive shapes: exact routines where they exist, GJK/EPA
+// for the other convex pairs.
+
+#include "ostrel/narrowphase/gjk-solver.hpp"
+
+namespace ostrel {
+namespace details {
+
+/// Outcome of one shape pair, in the library's convention: `normal` is a unit vector from shape 1 towards
+/// shape 2, p1 on shape 1 and p2 on shape 2 in the world frame, p2 − p1 = distance·normal, the distance
+/// negative when the shapes overlap (minus the penetration depth).
+struct Witness {
+  Scalar distance = 0;
+  Vec3s p1 = Vec3s::Zero();
+  Vec3s p2 = Vec3s::Zero();
+  Vec3s normal = Vec3s(0, 0, 1);
+};
+
+/// A pair routine. `compute_penetration` asks for the depth and the deepest points of overlapping shapes;
+/// without it an overlap only has to come out with a non-positive distance.
+typedef void (*ShapePairFunction)(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2,
+                                  const Transform3s& tf2, const GJKSolver& solver, bool compute_penetration,
+                                  Witness& out);
+
+/// The routine for a pair of shape kinds, or null when the library has none.
+ShapePairFunction shapePairFunction(NODE_TYPE t1, NODE_TYPE t2);
+
+/// Runs the routine for two shapes; std::invalid_argument naming both kinds when there is none.
+void shapePair(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+               const GJKSolver& solver, bool compute_penetration, Witness& out);
+
+/// The closed forms, exposed for the tests and the benchmarks.
+void sphereSphere(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+                  const GJKSolver& solver, bool compute_penetration, Witness& out);
+void boxBox(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+            const GJKSolver& solver, bool compute_penetration, Witness& out);
+/// Separating-axis test of two boxes: whether they overlap within `margin`, and a lower bound of their
+/// distance (the largest gap along the fifteen axes) when they do not.
+bool boxBoxOverlap(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+                   Scalar margin, Scalar& lower_bound);
+void gjkPair(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+             const GJKSolver& solver, bool compute_penetration, Witness& out);
+
+}  // namespace details
+}  // namespace ostrel

@@ -1,0 +1,37 @@
+#pragma once
+// Collision and distance between any two geometries: shapes, BVH models and height fields, walked as trees
+// of bounding boxes whose leaves are convex shapes.
+
+#include <vector>
+
+#include "ostrel/narrowphase/shape-pairs.hpp"
+
+namespace ostrel {
+namespace details {
+
+/// A pair of leaves found in contact (or the nearest pair): the shape-pair outcome and the primitive
+/// index of each leaf (triangle of a mesh, cell of a height field; -1 for a plain shape).
+struct LeafContact {
+  Witness witness;
+  int b1 = -1;
+  int b2 = -1;
+};
+
+/// Every pair of leaves whose distance is at most `margin`, up to `max_contacts` of them (in the order the
+/// walk meets them, boxes nearest first). `lower_bound` receives a lower bound of the distance between the
+/// geometries (the smallest leaf distance found, or the box separation that ruled everything out). Throws
+/// std::invalid_argument naming both kinds for a pair the library cannot handle.
+void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
+                       const Transform3s& tf2, const GJKSolver& solver, Scalar margin, std::size_t max_contacts,
+                       bool compute_penetration, std::vector<LeafContact>& contacts, Scalar& lower_bound);
+
+/// The nearest pair of leaves (signed distance: the deepest overlap when leaves overlap). Subtrees whose
+/// box separation is at least the best distance so far are skipped.
+LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
+                               const Transform3s& tf2, const GJKSolver& solver);
+
+/// Whether the library can answer the pair of geometries (kinds and node types).
+bool supportsPair(const CollisionGeometry& g1, const CollisionGeometry& g2);
+
+}  // namespace details
+}  // namespace ostrel

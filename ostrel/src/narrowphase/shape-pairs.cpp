@@ -1,0 +1,451 @@
+#include "ostrel/narrowphase/shape-pairs.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+namespace ostrel {
+namespace details {
+
+namespace {
+
+const Scalar kInf = std::numeric_limits<Scalar>::max();
+
+/// Radius a shape's core is grown by (sphere and capsule radius, plus the swept sphere).
+Scalar grownRadius(const ShapeBase& s) {
+  Scalar r = 0;
+  switch (s.getNodeType()) {
+    case GEOM_SPHERE:
+      r = static_cast<const Sphere&>(s).radius;
+      break;
+    case GEOM_CAPSULE:
+      r = static_cast<const Capsule&>(s).radius;
+      break;
+    default:
+      break;
+  }
+  return r + s.swept_sphere_radius;
+}
+
+/// World support point of a shape's core along a world direction.
+Vec3s worldSupport(const ShapeBase& s, const Transform3s& tf, const Vec3s& dir) {
+  Scalar r;
+  const SupportFunction f = supportFunctionOf(s, r);
+  int hint = 0;
+  return tf.transform(f(s, tf.getRotation().transpose() * dir, hint));
+}
+
+/// Closest points c1 on [p0, p1] and c2 on [q0, q1].
+void segmentSegment(const Vec3s& p0, const Vec3s& p1, const Vec3s& q0, const Vec3s& q1, Vec3s& c1, Vec3s& c2) {
+  const Vec3s d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+  const Scalar a = d1.squaredNorm(), e = d2.squaredNorm(), f = d2.dot(r);
+  Scalar s = 0, t = 0;
+  if (a <= 0 && e <= 0) {
+    s = t = 0;
+  } else if (a <= 0) {
+    t = std::clamp(f / e, Scalar(0), Scalar(1));
+  } else {
+    const Scalar c = d1.dot(r);
+    if (e <= 0) {
+      s = std::clamp(-c / a, Scalar(0), Scalar(1));
+    } else {
+      const Scalar b = d1.dot(d2), denom = a * e - b * b;
+      s = denom > 0 ? std::clamp((b * f - c * e) / denom, Scalar(0), Scalar(1)) : Scalar(0);
+      t = (b * s + f) / e;
+      if (t < 0) {
+        t = 0;
+        s = std::clamp(-c / a, Scalar(0), Scalar(1));
+      } else if (t > 1) {
+        t = 1;
+        s = std::clamp((b - c) / a, Scalar(0), Scalar(1));
+      }
+    }
+  }
+  c1 = p0 + d1 * s;
+  c2 = q0 + d2 * t;
+}
+
+/// Two balls of radii r1, r2 about c1 and c2; `fallback` is the normal used when the centres coincide.
+void balls(const Vec3s& c1, Scalar r1, const Vec3s& c2, Scalar r2, const Vec3s& fallback, Witness& out) {
+  const Vec3s d = c2 - c1;
+  const Scalar n = d.norm();
+  out.normal = n > 0 ? Vec3s(d / n) : fallback;
+  out.distance = n - r1 - r2;
+  out.p1 = c1 + r1 * out.normal;
+  out.p2 = c2 - r2 * out.normal;
+}
+
+/// End points of a sphere's or capsule's core segment, in the world.
+void coreSegment(const ShapeBase& s, const Transform3s& tf, Vec3s& a, Vec3s& b) {
+  Scalar h = 0;
+  if (s.getNodeType() == GEOM_CAPSULE) h = static_cast<const Capsule&>(s).halfLength;
+  const Vec3s axis = tf.getRotation().col(2) * h;
+  a = tf.getTranslation() - axis;
+  b = tf.getTranslation() + axis;
+}
+
+/// Sphere or capsule against sphere or capsule: closest points of the core segments, then two balls.
+void roundPair(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+               const GJKSolver&, bool, Witness& out) {
+  Vec3s a0, a1, b0, b1, c1, c2;
+  coreSegment(s1, tf1, a0, a1);
+  coreSegment(s2, tf2, b0, b1);
+  segmentSegment(a0, a1, b0, b1, c1, c2);
+  Vec3s fallback = (a1 - a0).cross(b1 - b0);
+  if (fallback.squaredNorm() > 0)
+    fallback.normalize();
+  else if ((a1 - a0).squaredNorm() > 0)
+    fallback = (a1 - a0).unitOrthogonal();
+  else if ((b1 - b0).squaredNorm() > 0)
+    fallback = (b1 - b0).unitOrthogonal();
+  else
+    fallback = Vec3s(0, 0, 1);
+  balls(c1, grownRadius(s1), c2, grownRadius(s2), fallback, out);
+}
+
+/// Sphere (s1) against box (s2).
+void sphereBox(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+               const GJKSolver&, bool, Witness& out) {
+  const Box& box = static_cast<const Box&>(s2);
+  const Scalar r = grownRadius(s1) + box.swept_sphere_radius;
+  const Matrix3s& R = tf2.getRotation();
+  const Vec3s c = R.transpose() * (tf1.getTranslation() - tf2.getTranslation());
+  const Vec3s& h = box.halfSide;
+  const Vec3s q = c.cwiseMax(-h).cwiseMin(h);
+  const Vec3s gap = c - q;
+  const Scalar rs = grownRadius(s1);
+  if (gap.squaredNorm() > 0) {
+    // Centre outside the box: the nearest point of the box is the clamped centre.
+    const Scalar g = gap.norm();
+    const Vec3s n_local = -gap / g;  // from the sphere towards the box
+    out.distance = g - r;
+    out.normal = R * n_local;
+    out.p1 = tf1.getTranslation() + rs * out.normal;
+    out.p2 = tf2.transform(q) - box.swept_sphere_radius * out.normal;
+    return;
+  }
+  // Centre inside: leave through the nearest face.
+  int k = 0;
+  Scalar depth = h[0] - std::abs(c[0]);
+  for (int i = 1; i < 3; ++i) {
+    const Scalar di = h[i] - std::abs(c[i]);
+    if (di < depth) {
+      depth = di;
+      k = i;
+    }
+  }
+  Vec3s e = Vec3s::Zero();
+  e[k] = c[k] < 0 ? -1 : 1;  // outward normal of that face
+  Vec3s face = c;
+  face[k] = e[k] * h[k];
+  out.normal = -(R * e);
+  out.distance = -(depth + r);
+  out.p1 = tf1.getTranslation() + rs * out.normal;
+  out.p2 = tf2.transform(face) - box.swept_sphere_radius * out.normal;
+}
+
+/// A shape (s1) against a half-space (s2).
+void shapeHalfspace(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+                    const GJKSolver&, bool, Witness& out) {
+  const Halfspace& hs = static_cast<const Halfspace&>(s2);
+  const Vec3s n = tf2.getRotation() * hs.n;
+  const Scalar d = hs.d + n.dot(tf2.getTranslation());
+  const Scalar rs = grownRadius(s1);
+  const Vec3s p = worldSupport(s1, tf1, -n);
+  out.distance = n.dot(p) - d - rs - hs.swept_sphere_radius;
+  out.normal = -n;
+  out.p1 = p - rs * n;
+  out.p2 = out.p1 - out.distance * n;
+}
+
+/// A shape (s1) against a plane (s2), the plane grown into a slab by its swept sphere.
+void shapePlane(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+                const GJKSolver&, bool, Witness& out) {
+  const Plane& pl = static_cast<const Plane&>(s2);
+  const Vec3s n = tf2.getRotation() * pl.n;
+  const Scalar d = pl.d + n.dot(tf2.getTranslation());
+  const Scalar rs = grownRadius(s1), rp = pl.swept_sphere_radius;
+  const Vec3s lo = worldSupport(s1, tf1, -n) - rs * n, hi = worldSupport(s1, tf1, n) + rs * n;
+  const Scalar bottom = n.dot(lo), top = n.dot(hi);
+  if (bottom - d > rp) {
+    out.distance = bottom - d - rp;
+    out.normal = -n;
+    out.p1 = lo;
+  } else if (d - top > rp) {
+    out.distance = d - top - rp;
+    out.normal = n;
+    out.p1 = hi;
+  } else {
+    const Scalar up = d + rp - bottom, down = top - (d - rp);
+    if (up <= down) {
+      out.distance = -up;
+      out.normal = -n;
+      out.p1 = lo;
+    } else {
+      out.distance = -down;
+      out.normal = n;
+      out.p1 = hi;
+    }
+  }
+  out.p2 = out.p1 + out.distance * out.normal;
+}
+
+/// A point common to the planes n1·x = d1 and n2·x = d2 (not parallel): the closest such point to the
+/// origin.
+Vec3s commonPoint(const Vec3s& n1, Scalar d1, const Vec3s& n2, Scalar d2) {
+  const Vec3s u = n1.cross(n2);
+  return (d1 * n2 - d2 * n1).cross(u) / u.squaredNorm();
+}
+
+bool parallel(const Vec3s& n1, const Vec3s& n2) { return n1.cross(n2).squaredNorm() <= 1e-24; }
+
+void worldPlane(const Vec3s& n_local, Scalar d_local, const Transform3s& tf, Vec3s& n, Scalar& d) {
+  n = tf.getRotation() * n_local;
+  d = d_local + n.dot(tf.getTranslation());
+}
+
+/// Two half-spaces: apart only when their normals are opposite and their boundaries leave a gap; any two
+/// others overlap without bound (the reported depth is the largest double).
+void halfspaceHalfspace(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+                        const GJKSolver&, bool, Witness& out) {
+  const Halfspace& h1 = static_cast<const Halfspace&>(s1);
+  const Halfspace& h2 = static_cast<const Halfspace&>(s2);
+  Vec3s n1, n2;
+  Scalar d1, d2;
+  worldPlane(h1.n, h1.d + h1.swept_sphere_radius, tf1, n1, d1);
+  worldPlane(h2.n, h2.d + h2.swept_sphere_radius, tf2, n2, d2);
+  if (parallel(n1, n2) && n1.dot(n2) < 0) {
+    // n1·x ≤ d1 and n1·x ≥ −d2.
+    out.distance = -d2 - d1;
+    out.normal = n1;
+    out.p1 = d1 * n1;
+    out.p2 = -d2 * n1;
+    return;
+  }
+  out.distance = -kInf;
+  out.normal = parallel(n1, n2) ? Vec3s(-n1) : Vec3s((n2 - n1).normalized());
+  out.p1 = out.p2 = parallel(n1, n2) ? Vec3s(std::min(d1, d2) * n1) : commonPoint(n1, d1, n2, d2);
+}
+
+/// A plane (s1) against a half-space (s2).
+void planeHalfspace(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+                    const GJKSolver&, bool, Witness& out) {
+  const Plane& p = static_cast<const Plane&>(s1);
+  const Halfspace& h = static_cast<const Halfspace&>(s2);
+  Vec3s n1, n2;
+  Scalar d1, d2;
+  worldPlane(p.n, p.d, tf1, n1, d1);
+  worldPlane(h.n, h.d + h.swept_sphere_radius + p.swept_sphere_radius, tf2, n2, d2);
+  if (!parallel(n1, n2)) {
+    out.distance = -kInf;
+    out.normal = -n2;
+    out.p1 = out.p2 = commonPoint(n1, d1, n2, d2);
+    return;
+  }
+  const Scalar d = n1.dot(n2) > 0 ? d1 : -d1;  // the plane as n2·x = d
+  out.distance = d - d2;
+  out.normal = -n2;
+  out.p1 = d * n2;
+  out.p2 = d2 * n2;
+}
+
+void planePlane(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+                const GJKSolver&, bool, Witness& out) {
+  const Plane& a = static_cast<const Plane&>(s1);
+  const Plane& b = static_cast<const Plane&>(s2);
+  Vec3s n1, n2;
+  Scalar d1, d2;
+  worldPlane(a.n, a.d, tf1, n1, d1);
+  worldPlane(b.n, b.d, tf2, n2, d2);
+  if (!parallel(n1, n2)) {
+    out.distance = -kInf;
+    out.normal = n2;
+    out.p1 = out.p2 = commonPoint(n1, d1, n2, d2);
+    return;
+  }
+  const Scalar e2 = n1.dot(n2) > 0 ? d2 : -d2;  // the second plane as n1·x = e2
+  const Scalar gap = std::abs(e2 - d1) - a.swept_sphere_radius - b.swept_sphere_radius;
+  out.normal = e2 >= d1 ? n1 : Vec3s(-n1);
+  out.distance = gap;
+  out.p1 = d1 * n1 + a.swept_sphere_radius * out.normal;
+  out.p2 = out.p1 + gap * out.normal;
+}
+
+template <ShapePairFunction F>
+void swapped(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+             const GJKSolver& solver, bool compute_penetration, Witness& out) {
+  F(s2, tf2, s1, tf1, solver, compute_penetration, out);
+  std::swap(out.p1, out.p2);
+  out.normal = -out.normal;
+}
+
+bool isShapeType(int t) { return t >= GEOM_BOX && t <= GEOM_ELLIPSOID && t != GEOM_OCTREE; }
+bool isUnbounded(int t) { return t == GEOM_PLANE || t == GEOM_HALFSPACE; }
+
+struct PairTable {
+  ShapePairFunction f[NODE_COUNT][NODE_COUNT];
+  PairTable() {
+    for (auto& row : f)
+      for (auto& x : row) x = nullptr;
+    for (int a = 0; a < NODE_COUNT; ++a) {
+      if (!isShapeType(a)) continue;
+      for (int b = 0; b < NODE_COUNT; ++b) {
+        if (!isShapeType(b)) continue;
+        if (!isUnbounded(a) && !isUnbounded(b)) f[a][b] = &gjkPair;
+        if (!isUnbounded(a) && b == GEOM_HALFSPACE) f[a][b] = &shapeHalfspace;
+        if (a == GEOM_HALFSPACE && !isUnbounded(b)) f[a][b] = &swapped<shapeHalfspace>;
+        if (!isUnbounded(a) && b == GEOM_PLANE) f[a][b] = &shapePlane;
+        if (a == GEOM_PLANE && !isUnbounded(b)) f[a][b] = &swapped<shapePlane>;
+      }
+    }
+    f[GEOM_HALFSPACE][GEOM_HALFSPACE] = &halfspaceHalfspace;
+    f[GEOM_PLANE][GEOM_PLANE] = &planePlane;
+    f[GEOM_PLANE][GEOM_HALFSPACE] = &planeHalfspace;
+    f[GEOM_HALFSPACE][GEOM_PLANE] = &swapped<planeHalfspace>;
+    for (int a : {GEOM_SPHERE, GEOM_CAPSULE})
+      for (int b : {GEOM_SPHERE, GEOM_CAPSULE}) f[a][b] = &roundPair;
+    f[GEOM_SPHERE][GEOM_BOX] = &sphereBox;
+    f[GEOM_BOX][GEOM_SPHERE] = &swapped<sphereBox>;
+    f[GEOM_BOX][GEOM_BOX] = &boxBox;
+  }
+};
+
+}  // namespace
+
+void sphereSphere(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+                  const GJKSolver& solver, bool compute_penetration, Witness& out) {
+  roundPair(s1, tf1, s2, tf2, solver, compute_penetration, out);
+}
+
+void gjkPair(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+             const GJKSolver& solver, bool compute_penetration, Witness& out) {
+  out.distance = solver.shapeDistance(s1, tf1, s2, tf2, compute_penetration, out.p1, out.p2, out.normal);
+}
+
+namespace {
+
+/// The separating-axis test in the frame of box 1: R, t place box 2; a, b the half sides. Returns the
+/// largest separation (positive: apart) and its axis, oriented from box 1 towards box 2; `kind` is 0-2
+/// for a face of box 1, 3-5 for a face of box 2, 6 + 3i + j for the cross product of edge i and edge j.
+Scalar separatingAxes(const Matrix3s& R, const Vec3s& t, const Vec3s& a, const Vec3s& b, Vec3s& axis, int& kind) {
+  const Matrix3s absR = R.cwiseAbs().array() + 1e-12;
+  Scalar best = -kInf;
+  // Edge axes must beat face axes by more than rounding to be chosen (faces give steadier contacts).
+  auto consider = [&](Scalar separation, const Vec3s& L, int k, Scalar slack) {
+    if (separation > best + slack) {
+      best = separation;
+      axis = L;
+      kind = k;
+    }
+  };
+  for (int i = 0; i < 3; ++i) {
+    const Scalar s = std::abs(t[i]) - (a[i] + absR.row(i).dot(b));
+    Vec3s L = Vec3s::Zero();
+    L[i] = t[i] < 0 ? -1 : 1;
+    consider(s, L, i, 0);
+  }
+  for (int j = 0; j < 3; ++j) {
+    const Scalar tj = R.col(j).dot(t);
+    const Scalar s = std::abs(tj) - (absR.col(j).dot(a) + b[j]);
+    consider(s, tj < 0 ? Vec3s(-R.col(j)) : Vec3s(R.col(j)), 3 + j, 0);
+  }
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      Vec3s L = Vec3s::Unit(i).cross(R.col(j));
+      const Scalar n = L.norm();
+      if (n < 1e-6) continue;  // parallel edges: covered by the face axes
+      L /= n;
+      const Scalar tl = L.dot(t);
+      const Scalar ra = a.dot(L.cwiseAbs()), rb = b.dot((R.transpose() * L).cwiseAbs());
+      consider(std::abs(tl) - ra - rb, tl < 0 ? Vec3s(-L) : L, 6 + 3 * i + j, 1e-9 * (1 + std::abs(best)));
+    }
+  }
+  return best;
+}
+
+Vec3s boxSupport(const Vec3s& h, const Vec3s& dir) {
+  return Vec3s(dir[0] < 0 ? -h[0] : h[0], dir[1] < 0 ? -h[1] : h[1], dir[2] < 0 ? -h[2] : h[2]);
+}
+
+}  // namespace
+
+bool boxBoxOverlap(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+                   Scalar margin, Scalar& lower_bound) {
+  const Box& b1 = static_cast<const Box&>(s1);
+  const Box& b2 = static_cast<const Box&>(s2);
+  const Matrix3s R = tf1.getRotation().transpose() * tf2.getRotation();
+  const Vec3s t = tf1.getRotation().transpose() * (tf2.getTranslation() - tf1.getTranslation());
+  Vec3s axis;
+  int kind;
+  lower_bound = separatingAxes(R, t, b1.halfSide, b2.halfSide, axis, kind) - b1.swept_sphere_radius -
+                b2.swept_sphere_radius;
+  return lower_bound <= margin;
+}
+
+void boxBox(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+            const GJKSolver& solver, bool compute_penetration, Witness& out) {
+  const Box& b1 = static_cast<const Box&>(s1);
+  const Box& b2 = static_cast<const Box&>(s2);
+  if (b1.swept_sphere_radius > 0 || b2.swept_sphere_radius > 0) {
+    gjkPair(s1, tf1, s2, tf2, solver, compute_penetration, out);
+    return;
+  }
+  const Matrix3s& R1 = tf1.getRotation();
+  const Matrix3s R = R1.transpose() * tf2.getRotation();
+  const Vec3s t = R1.transpose() * (tf2.getTranslation() - tf1.getTranslation());
+  Vec3s n;
+  int kind;
+  const Scalar separation = separatingAxes(R, t, b1.halfSide, b2.halfSide, n, kind);
+  if (separation > 0) {
+    // Apart: the exact distance and nearest points come from GJK.
+    gjkPair(s1, tf1, s2, tf2, solver, compute_penetration, out);
+    return;
+  }
+  const Scalar depth = -separation;
+  // Deepest points in the frame of box 1, n pointing from box 1 towards box 2.
+  Vec3s p1, p2;
+  if (kind < 3) {
+    p2 = R * boxSupport(b2.halfSide, -(R.transpose() * n)) + t;
+    p1 = p2 + depth * n;
+  } else if (kind < 6) {
+    p1 = boxSupport(b1.halfSide, n);
+    p2 = p1 - depth * n;
+  } else {
+    const int i = (kind - 6) / 3, j = (kind - 6) % 3;
+    Vec3s a0 = boxSupport(b1.halfSide, n), a1 = a0;
+    a0[i] = -b1.halfSide[i];
+    a1[i] = b1.halfSide[i];
+    Vec3s q0 = boxSupport(b2.halfSide, -(R.transpose() * n)), q1 = q0;
+    q0[j] = -b2.halfSide[j];
+    q1[j] = b2.halfSide[j];
+    Vec3s c1, c2;
+    segmentSegment(a0, a1, R * q0 + t, R * q1 + t, c1, c2);
+    const Vec3s m = (c1 + c2) / 2;
+    p1 = m + depth / 2 * n;
+    p2 = m - depth / 2 * n;
+  }
+  out.distance = -depth;
+  out.normal = R1 * n;
+  out.p1 = tf1.transform(p1);
+  out.p2 = tf1.transform(p2);
+}
+
+ShapePairFunction shapePairFunction(NODE_TYPE t1, NODE_TYPE t2) {
+  static const PairTable table;
+  if (t1 < 0 || t1 >= NODE_COUNT || t2 < 0 || t2 >= NODE_COUNT) return nullptr;
+  return table.f[t1][t2];
+}
+
+void shapePair(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+               const GJKSolver& solver, bool compute_penetration, Witness& out) {
+  const ShapePairFunction f = shapePairFunction(s1.getNodeType(), s2.getNodeType());
+  if (!f)
+    throw std::invalid_argument(std::string("No collision or distance routine for the pair (") +
+                                nodeTypeName(s1.getNodeType()) + ", " + nodeTypeName(s2.getNodeType()) + ").");
+  f(s1, tf1, s2, tf2, solver, compute_penetration, out);
+}
+
+}  // namespace details
+}  // namespace ostrel

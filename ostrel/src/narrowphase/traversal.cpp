@@ -1,0 +1,407 @@
+#include "ostrel/narrowphase/traversal.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <queue>
+#include <stdexcept>
+#include <string>
+
+#include "ostrel/bv/obb.hpp"
+#include "ostrel/bvh/bvh-model.hpp"
+#include "ostrel/hfield/height-field.hpp"
+
+namespace ostrel {
+namespace details {
+
+namespace {
+
+const Scalar kInf = std::numeric_limits<Scalar>::infinity();
+
+/// A box placed in the world (centre, axes as columns, half extents), or the boundary of a half-space or
+/// plane (unbounded volumes are compared through their planes).
+struct WorldBox {
+  enum Kind { Bounded, HalfspaceBoundary, PlaneBoundary } kind = Bounded;
+  Vec3s c = Vec3s::Zero();
+  Matrix3s R = Matrix3s::Identity();
+  Vec3s e = Vec3s::Zero();
+  Vec3s n = Vec3s::UnitZ();  // unbounded kinds: n·x ≤ d (half-space) or n·x = d (plane), grown by e[0]
+  Scalar d = 0;
+};
+
+/// Radius of a box along a unit direction.
+Scalar reach(const WorldBox& b, const Vec3s& n) { return (b.R.transpose() * n).cwiseAbs().dot(b.e); }
+
+/// A lower bound of the distance between the two volumes (negative or zero when they may overlap).
+Scalar separation(const WorldBox& a, const WorldBox& b) {
+  if (a.kind != WorldBox::Bounded && b.kind != WorldBox::Bounded) return -kInf;
+  if (a.kind != WorldBox::Bounded) return separation(b, a);
+  if (b.kind == WorldBox::HalfspaceBoundary) return b.n.dot(a.c) - reach(a, b.n) - b.d - b.e[0];
+  if (b.kind == WorldBox::PlaneBoundary) return std::abs(b.n.dot(a.c) - b.d) - reach(a, b.n) - b.e[0];
+  const Matrix3s B = a.R.transpose() * b.R;
+  const Vec3s T = a.R.transpose() * (b.c - a.c);
+  return obbSeparation(B, T, a.e, b.e);
+}
+
+/// Box of a bounding volume, in the geometry's frame.
+void localBox(const AABB& bv, Vec3s& c, Matrix3s& R, Vec3s& e) {
+  c = bv.center();
+  R.setIdentity();
+  e = (bv.max_ - bv.min_) / 2;
+}
+void localBox(const OBB& bv, Vec3s& c, Matrix3s& R, Vec3s& e) {
+  c = bv.To;
+  R = bv.axes;
+  e = bv.extent;
+}
+void localBox(const RSS& bv, Vec3s& c, Matrix3s& R, Vec3s& e) {
+  c = bv.center();
+  R = bv.axes;
+  e = Vec3s(bv.length[0] / 2 + bv.radius, bv.length[1] / 2 + bv.radius, bv.radius);
+}
+void localBox(const OBBRSS& bv, Vec3s& c, Matrix3s& R, Vec3s& e) { localBox(bv.obb, c, R, e); }
+void localBox(const kIOS& bv, Vec3s& c, Matrix3s& R, Vec3s& e) { localBox(bv.obb, c, R, e); }
+template <int N>
+void localBox(const KDOP<N>& bv, Vec3s& c, Matrix3s& R, Vec3s& e) {
+  const Vec3s lo(bv.dist_[0], bv.dist_[1], bv.dist_[2]);
+  const Vec3s hi(bv.dist_[N / 2], bv.dist_[N / 2 + 1], bv.dist_[N / 2 + 2]);
+  c = (lo + hi) / 2;
+  R.setIdentity();
+  e = (hi - lo) / 2;
+}
+
+template <typename BV>
+WorldBox placedBox(const BV& bv, const Transform3s& tf) {
+  WorldBox b;
+  Vec3s c;
+  Matrix3s R;
+  localBox(bv, c, R, b.e);
+  b.c = tf.transform(c);
+  b.R = tf.getRotation() * R;
+  return b;
+}
+
+/// A geometry seen as a binary tree of boxes whose leaves are convex shapes (one or more per leaf).
+class Tree {
+ public:
+  explicit Tree(const Transform3s& tf_) : tf(tf_) {}
+  virtual ~Tree() = default;
+  virtual bool isLeaf(int node) const = 0;
+  virtual int left(int node) const = 0;
+  virtual int right(int node) const = 0;
+  virtual WorldBox box(int node) const = 0;
+  /// Size used to choose which tree to descend: the larger box goes first.
+  virtual Scalar size(int node) const = 0;
+  /// Number of convex pieces of a leaf, and piece k (valid until the next call on this tree).
+  virtual int pieces(int node) const { return 1; }
+  virtual const ShapeBase& piece(int node, int k) = 0;
+  /// Primitive index reported for a leaf (-1 for a plain shape).
+  virtual int primitive(int node) const = 0;
+  const Transform3s& tf;
+};
+
+class ShapeTree : public Tree {
+ public:
+  ShapeTree(const ShapeBase& s, const Transform3s& tf_) : Tree(tf_), shape(s) {
+    const NODE_TYPE t = s.getNodeType();
+    if (t == GEOM_HALFSPACE || t == GEOM_PLANE) {
+      const Halfspace* h = dynamic_cast<const Halfspace*>(&s);
+      const Plane* p = dynamic_cast<const Plane*>(&s);
+      const Vec3s n_local = h ? h->n : p->n;
+      const Scalar d_local = h ? h->d : p->d;
+      bounding.kind = h ? WorldBox::HalfspaceBoundary : WorldBox::PlaneBoundary;
+      bounding.n = tf.getRotation() * n_local;
+      bounding.d = d_local + bounding.n.dot(tf.getTranslation());
+      bounding.e = Vec3s::Constant(s.swept_sphere_radius);
+    } else {
+      // The local box (the swept sphere included) is refreshed here: shapes changed after construction
+      // would otherwise carry a stale box.
+      AABB local = s.aabb_local;
+      if (local.isEmpty()) {
+        CollisionGeometry* copy = s.clone();
+        copy->computeLocalAABB();
+        local = copy->aabb_local;
+        delete copy;
+      }
+      bounding = placedBox(local, tf);
+    }
+  }
+  bool isLeaf(int) const override { return true; }
+  int left(int) const override { return -1; }
+  int right(int) const override { return -1; }
+  WorldBox box(int) const override { return bounding; }
+  Scalar size(int) const override { return bounding.kind == WorldBox::Bounded ? bounding.e.squaredNorm() : kInf; }
+  const ShapeBase& piece(int, int) override { return shape; }
+  int primitive(int) const override { return -1; }
+
+ private:
+  const ShapeBase& shape;
+  WorldBox bounding;
+};
+
+template <typename BV>
+class BVHTree : public Tree {
+ public:
+  BVHTree(const BVHModel<BV>& m, const Transform3s& tf_) : Tree(tf_), model(m) {
+    if (m.getNumBVs() == 0 || !m.nodes() || m.nodes()->empty() || !m.vertices ||
+        (m.getModelType() != BVH_MODEL_POINTCLOUD && !m.tri_indices))
+      throw std::invalid_argument("Collision with a BVH model that is not built (call endModel first).");
+    nodes = m.nodes().get();
+    points_cloud = m.getModelType() == BVH_MODEL_POINTCLOUD;
+  }
+  bool isLeaf(int node) const override { return (*nodes)[node].isLeaf(); }
+  int left(int node) const override { return checked((*nodes)[node].leftChild()); }
+  int right(int node) const override { return checked((*nodes)[node].rightChild()); }
+  WorldBox box(int node) const override { return placedBox((*nodes)[node].bv, tf); }
+  Scalar size(int node) const override {
+    Vec3s c, e;
+    Matrix3s R;
+    localBox((*nodes)[node].bv, c, R, e);
+    return e.squaredNorm();
+  }
+  const ShapeBase& piece(int node, int) override {
+    const int prim = (*nodes)[node].primitiveId();
+    const auto& V = *model.vertices;
+    if (points_cloud) {
+      triangle.a = triangle.b = triangle.c = V.at(prim);
+    } else {
+      const Triangle& t = model.tri_indices->at(prim);
+      triangle.a = V.at(t[0]);
+      triangle.b = V.at(t[1]);
+      triangle.c = V.at(t[2]);
+    }
+    return triangle;
+  }
+  int primitive(int node) const override { return (*nodes)[node].primitiveId(); }
+
+ private:
+  // Child indices are checked on the way down: a crafted node array must not send the walk out of it.
+  int checked(int child) const {
+    if (child <= 0 || static_cast<std::size_t>(child) >= nodes->size())
+      throw std::invalid_argument("BVH model: a node's child index is out of range.");
+    return child;
+  }
+  const BVHModel<BV>& model;
+  const typename BVHModel<BV>::Nodes* nodes;
+  bool points_cloud;
+  TriangleP triangle;
+};
+
+template <typename BV>
+class HeightFieldTree : public Tree {
+ public:
+  HeightFieldTree(const HeightField<BV>& h, const Transform3s& tf_) : Tree(tf_), hf(h) {
+    // Every index the walk uses is checked on use (a loaded height field may be inconsistent).
+    if (h.bvs.empty() || h.x_grid.size() < 2 || h.y_grid.size() < 2 || h.heights.rows() != h.y_grid.size() ||
+        h.heights.cols() != h.x_grid.size())
+      throw std::invalid_argument("Height field: its grids, heights and nodes do not agree.");
+    for (auto& prism : prisms) {
+      prism_points[&prism - prisms] = std::make_shared<std::vector<Vec3s>>(6);
+      prism = std::make_unique<Convex<Triangle>>(prism_points[&prism - prisms], 6u,
+                                                 std::make_shared<std::vector<Triangle>>(), 0u);
+    }
+  }
+  bool isLeaf(int node) const override { return hf.bvs[node].isLeaf(); }
+  int left(int node) const override { return checked(hf.bvs[node].leftChild()); }
+  int right(int node) const override { return checked(hf.bvs[node].rightChild()); }
+  WorldBox box(int node) const override { return placedBox(hf.bvs[node].bv, tf); }
+  Scalar size(int node) const override {
+    Vec3s c, e;
+    Matrix3s R;
+    localBox(hf.bvs[node].bv, c, R, e);
+    return e.squaredNorm();
+  }
+  /// A cell is two triangular prisms from the bottom height up to the surface's two triangles.
+  int pieces(int) const override { return 2; }
+  const ShapeBase& piece(int node, int k) override {
+    const auto& n = hf.bvs[node];
+    const Eigen::DenseIndex i = n.y_id, j = n.x_id;
+    if (i < 0 || j < 0 || i + 1 >= hf.heights.rows() || j + 1 >= hf.heights.cols())
+      throw std::invalid_argument("Height field: a cell index is out of range.");
+    const Scalar x0 = hf.x_grid[j], x1 = hf.x_grid[j + 1], y0 = hf.y_grid[i], y1 = hf.y_grid[i + 1];
+    const Vec3s c00(x0, y0, hf.heights(i, j)), c01(x1, y0, hf.heights(i, j + 1)),
+        c10(x0, y1, hf.heights(i + 1, j)), c11(x1, y1, hf.heights(i + 1, j + 1));
+    const Vec3s top[2][3] = {{c00, c01, c11}, {c00, c11, c10}};
+    std::vector<Vec3s>& P = *prism_points[k];
+    for (int m = 0; m < 3; ++m) {
+      P[m] = top[k][m];
+      P[3 + m] = Vec3s(top[k][m][0], top[k][m][1], hf.min_height);
+    }
+    prisms[k]->center = (P[0] + P[1] + P[2] + P[3] + P[4] + P[5]) / 6;
+    return *prisms[k];
+  }
+  int primitive(int node) const override {
+    const auto& n = hf.bvs[node];
+    return static_cast<int>(n.y_id * (hf.x_grid.size() - 1) + n.x_id);
+  }
+
+ private:
+  int checked(std::size_t child) const {
+    if (child == 0 || child >= hf.bvs.size()) throw std::invalid_argument("Height field: a node's child index is out of range.");
+    return static_cast<int>(child);
+  }
+  const HeightField<BV>& hf;
+  std::shared_ptr<std::vector<Vec3s>> prism_points[2];
+  std::unique_ptr<Convex<Triangle>> prisms[2];
+};
+
+template <typename BV>
+std::unique_ptr<Tree> bvhTree(const CollisionGeometry& g, const Transform3s& tf) {
+  return std::make_unique<BVHTree<BV>>(static_cast<const BVHModel<BV>&>(g), tf);
+}
+
+/// The tree of a geometry, or null for kinds the narrow phase cannot walk.
+std::unique_ptr<Tree> makeTree(const CollisionGeometry& g, const Transform3s& tf) {
+  switch (g.getObjectType()) {
+    case OT_GEOM:
+      if (!shapePairFunction(g.getNodeType(), GEOM_HALFSPACE)) return nullptr;
+      return std::make_unique<ShapeTree>(static_cast<const ShapeBase&>(g), tf);
+    case OT_BVH:
+      switch (g.getNodeType()) {
+        case BV_AABB: return bvhTree<AABB>(g, tf);
+        case BV_OBB: return bvhTree<OBB>(g, tf);
+        case BV_RSS: return bvhTree<RSS>(g, tf);
+        case BV_kIOS: return bvhTree<kIOS>(g, tf);
+        case BV_OBBRSS: return bvhTree<OBBRSS>(g, tf);
+        case BV_KDOP16: return bvhTree<KDOP<16>>(g, tf);
+        case BV_KDOP18: return bvhTree<KDOP<18>>(g, tf);
+        case BV_KDOP24: return bvhTree<KDOP<24>>(g, tf);
+        default: return nullptr;
+      }
+    case OT_HFIELD:
+      if (g.getNodeType() == HF_AABB)
+        return std::make_unique<HeightFieldTree<AABB>>(static_cast<const HeightField<AABB>&>(g), tf);
+      if (g.getNodeType() == HF_OBBRSS)
+        return std::make_unique<HeightFieldTree<OBBRSS>>(static_cast<const HeightField<OBBRSS>&>(g), tf);
+      return nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+[[noreturn]] void unsupported(const CollisionGeometry& g1, const CollisionGeometry& g2) {
+  throw std::invalid_argument(std::string("No collision or distance routine for the pair (") +
+                              nodeTypeName(g1.getNodeType()) + ", " + nodeTypeName(g2.getNodeType()) + ").");
+}
+
+/// Every pair of walkable kinds is walked the same way, leaf against leaf; only kinds without a tree
+/// (octrees, unknown geometries) are refused, by makeTree.
+bool walkable(const CollisionGeometry&, const CollisionGeometry&) { return true; }
+
+struct NodePair {
+  Scalar bound;
+  int a, b;
+  bool operator<(const NodePair& o) const { return bound > o.bound; }  // smallest bound on top
+};
+
+/// Leaf against leaf: the closest pair of pieces.
+void leafPair(Tree& A, int na, Tree& B, int nb, const GJKSolver& solver, bool pen, LeafContact& out) {
+  out.witness.distance = kInf;
+  for (int i = 0; i < A.pieces(na); ++i)
+    for (int j = 0; j < B.pieces(nb); ++j) {
+      Witness w;
+      shapePair(A.piece(na, i), A.tf, B.piece(nb, j), B.tf, solver, pen, w);
+      if (w.distance < out.witness.distance) out.witness = w;
+    }
+  out.b1 = A.primitive(na);
+  out.b2 = B.primitive(nb);
+}
+
+/// Which tree to descend in a pair of nodes: the one whose node is not a leaf and is larger.
+bool descendFirst(const Tree& A, int a, const Tree& B, int b) {
+  if (A.isLeaf(a)) return false;
+  if (B.isLeaf(b)) return true;
+  return A.size(a) >= B.size(b);
+}
+
+}  // namespace
+
+bool supportsPair(const CollisionGeometry& g1, const CollisionGeometry& g2) {
+  auto walkableKind = [](const CollisionGeometry& g) {
+    switch (g.getObjectType()) {
+      case OT_GEOM:
+        return shapePairFunction(g.getNodeType(), GEOM_HALFSPACE) != nullptr;
+      case OT_BVH:
+        return g.getNodeType() >= BV_AABB && g.getNodeType() <= BV_KDOP24;
+      case OT_HFIELD:
+        return g.getNodeType() == HF_AABB || g.getNodeType() == HF_OBBRSS;
+      default:
+        return false;
+    }
+  };
+  return walkable(g1, g2) && walkableKind(g1) && walkableKind(g2);
+}
+
+void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
+                       const Transform3s& tf2, const GJKSolver& solver, Scalar margin, std::size_t max_contacts,
+                       bool compute_penetration, std::vector<LeafContact>& contacts, Scalar& lower_bound) {
+  if (!walkable(g1, g2)) unsupported(g1, g2);
+  std::unique_ptr<Tree> A = makeTree(g1, tf1), B = makeTree(g2, tf2);
+  if (!A || !B) unsupported(g1, g2);
+  lower_bound = kInf;
+  std::priority_queue<NodePair> front;
+  front.push({separation(A->box(0), B->box(0)), 0, 0});
+  Scalar pruned = kInf;  // smallest separation of a pruned pair
+  while (!front.empty()) {
+    const NodePair p = front.top();
+    front.pop();
+    if (p.bound > margin) {
+      pruned = std::min(pruned, p.bound);
+      continue;
+    }
+    if (A->isLeaf(p.a) && B->isLeaf(p.b)) {
+      LeafContact c;
+      leafPair(*A, p.a, *B, p.b, solver, compute_penetration, c);
+      lower_bound = std::min(lower_bound, c.witness.distance);
+      if (c.witness.distance <= margin) {
+        if (contacts.size() < max_contacts) contacts.push_back(c);
+        if (contacts.size() >= max_contacts) return;
+      }
+      continue;
+    }
+    if (descendFirst(*A, p.a, *B, p.b)) {
+      for (int child : {A->left(p.a), A->right(p.a)})
+        front.push({separation(A->box(child), B->box(p.b)), child, p.b});
+    } else {
+      for (int child : {B->left(p.b), B->right(p.b)})
+        front.push({separation(A->box(p.a), B->box(child)), p.a, child});
+    }
+  }
+  lower_bound = std::min(lower_bound, std::max(Scalar(0), pruned));
+}
+
+LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
+                               const Transform3s& tf2, const GJKSolver& solver) {
+  if (!walkable(g1, g2)) unsupported(g1, g2);
+  std::unique_ptr<Tree> A = makeTree(g1, tf1), B = makeTree(g2, tf2);
+  if (!A || !B) unsupported(g1, g2);
+  LeafContact best;
+  best.witness.distance = kInf;
+  std::priority_queue<NodePair> front;
+  front.push({separation(A->box(0), B->box(0)), 0, 0});
+  while (!front.empty()) {
+    const NodePair p = front.top();
+    front.pop();
+    // Nearest boxes first: once the closest remaining box is no nearer than the best leaf, stop. Overlapping
+    // boxes (bound ≤ 0) are always opened so that the deepest overlap is found.
+    if (p.bound > 0 && p.bound >= best.witness.distance) break;
+    if (A->isLeaf(p.a) && B->isLeaf(p.b)) {
+      LeafContact c;
+      leafPair(*A, p.a, *B, p.b, solver, true, c);
+      if (c.witness.distance < best.witness.distance) best = c;
+      continue;
+    }
+    if (descendFirst(*A, p.a, *B, p.b)) {
+      for (int child : {A->left(p.a), A->right(p.a)})
+        front.push({separation(A->box(child), B->box(p.b)), child, p.b});
+    } else {
+      for (int child : {B->left(p.b), B->right(p.b)})
+        front.push({separation(A->box(p.a), B->box(child)), p.a, child});
+    }
+  }
+  return best;
+}
+
+}  // namespace details
+}  // namespace ostrel

@@ -1,0 +1,510 @@
+// Narrow phase of the collision library: shape pairs against closed forms, convex pairs against an exact
+// reference, symmetry and continuity.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ostrel/bvh/bvh-model.hpp"
+#include "ostrel/collision.hpp"
+#include "ostrel/distance.hpp"
+#include "ostrel/hfield/height-field.hpp"
+#include "ostrel/narrowphase/shape-pairs.hpp"
+
+using namespace ostrel;
+using details::Witness;
+
+namespace {
+
+Matrix3s rotation(Scalar angle, const Vec3s& axis) { return Eigen::AngleAxisd(angle, axis.normalized()).matrix(); }
+
+Witness pair(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+             bool penetration = true) {
+  GJKSolver solver;
+  Witness w;
+  details::shapePair(s1, tf1, s2, tf2, solver, penetration, w);
+  return w;
+}
+
+/// Every result obeys the convention: unit normal, p2 − p1 = d·n.
+void expectConvention(const Witness& w, const std::string& name, Scalar tol = 1e-9) {
+  EXPECT_NEAR(w.normal.norm(), 1, 1e-9) << name;
+  EXPECT_LE((w.p2 - w.p1 - w.distance * w.normal).norm(), tol) << name;
+}
+
+std::shared_ptr<Convex<Triangle>> polytope(const std::vector<Vec3s>& points) {
+  auto pts = std::make_shared<std::vector<Vec3s>>(points);
+  auto tris = std::make_shared<std::vector<Triangle>>();
+  return std::make_shared<Convex<Triangle>>(pts, static_cast<unsigned>(points.size()), tris, 0u);
+}
+
+struct ClosedForm {
+  std::string name;
+  std::shared_ptr<ShapeBase> s1, s2;
+  Transform3s tf1, tf2;
+  Scalar distance;
+  Vec3s normal;
+};
+
+}  // namespace
+
+TEST(ShapePairs, ClosedForms) {
+  const Matrix3s Rz = rotation(0.3, Vec3s::UnitZ());
+  const Matrix3s Ry = rotation(M_PI / 2, Vec3s::UnitY());  // capsule lying along x
+  auto sphere = [](Scalar r) { return std::make_shared<Sphere>(r); };
+  auto box = [](Scalar x, Scalar y, Scalar z) { return std::make_shared<Box>(x, y, z); };
+  auto capsule = [](Scalar r, Scalar l) { return std::make_shared<Capsule>(r, l); };
+  auto halfspace = std::make_shared<Halfspace>(Vec3s(0, 0, 1), 0.5);
+  auto plane = std::make_shared<Plane>(Vec3s(0, 0, 1), 0);
+  auto inflated_sphere = sphere(0.5);
+  inflated_sphere->swept_sphere_radius = 0.25;
+  const std::vector<ClosedForm> cases = {
+      {"sphere-sphere apart", sphere(1), sphere(0.5), Transform3s(), Transform3s(Vec3s(3, 0, 0)), 1.5, Vec3s::UnitX()},
+      {"sphere-sphere overlap", sphere(1), sphere(0.5), Transform3s(Vec3s(0, 1, 0)), Transform3s(Vec3s(0, 2, 0)), -0.5,
+       Vec3s::UnitY()},
+      {"inflated sphere-sphere", inflated_sphere, sphere(1), Transform3s(), Transform3s(Vec3s(0, 0, -2)), 0.25,
+       -Vec3s::UnitZ()},
+      {"sphere-capsule side", sphere(0.5), capsule(0.5, 4), Transform3s(Vec3s(2, 0, 1.5)), Transform3s(), 1,
+       -Vec3s::UnitX()},
+      {"sphere-capsule cap", sphere(0.5), capsule(0.5, 4), Transform3s(Vec3s(0, 0, 4)), Transform3s(), 1,
+       -Vec3s::UnitZ()},
+      {"capsule-capsule crossed", capsule(0.25, 2), capsule(0.25, 2), Transform3s(), Transform3s(Ry, Vec3s(0, 0, 0)),
+       -0.5, Vec3s::UnitY()},
+      {"capsule-capsule parallel", capsule(0.5, 2), capsule(0.25, 2), Transform3s(), Transform3s(Vec3s(0, 2, 0.5)),
+       1.25, Vec3s::UnitY()},
+      {"box-box face apart", box(2, 2, 2), box(1, 1, 1), Transform3s(), Transform3s(Rz, Vec3s(0, 0, 2)), 0.5,
+       Vec3s::UnitZ()},
+      {"box-box face overlap", box(2, 2, 2), box(1, 1, 1), Transform3s(), Transform3s(Rz, Vec3s(0, 0, 1.25)), -0.25,
+       Vec3s::UnitZ()},
+      {"box-box side overlap", box(2, 4, 2), box(2, 2, 2), Transform3s(), Transform3s(Vec3s(-1.9, 0.5, 0.2)), -0.1,
+       -Vec3s::UnitX()},
+      {"sphere-box outside", sphere(1), box(2, 2, 2), Transform3s(Vec3s(3, 0, 0)), Transform3s(), 1, -Vec3s::UnitX()},
+      {"sphere-box corner", sphere(0.5), box(2, 2, 2), Transform3s(Vec3s(2, 2, 1)), Transform3s(), std::sqrt(2.) - 0.5,
+       -Vec3s(1, 1, 0).normalized()},
+      {"sphere-box centre inside", sphere(0.5), box(2, 2, 2), Transform3s(Vec3s(0, 0.75, 0)), Transform3s(), -0.75,
+       -Vec3s::UnitY()},
+      {"halfspace-sphere", halfspace, sphere(1), Transform3s(), Transform3s(Vec3s(0, 0, 2)), 0.5, Vec3s::UnitZ()},
+      {"box-halfspace", box(1, 1, 1), halfspace, Transform3s(Rz, Vec3s(0, 0, 0.7)), Transform3s(), -0.3,
+       -Vec3s::UnitZ()},
+      {"capsule-halfspace", capsule(0.5, 2), halfspace, Transform3s(Vec3s(5, 5, 3)), Transform3s(), 1,
+       -Vec3s::UnitZ()},
+      {"cylinder-halfspace", std::make_shared<Cylinder>(1, 2), halfspace, Transform3s(Ry, Vec3s(0, 0, 1)), Transform3s(),
+       -0.5, -Vec3s::UnitZ()},
+      {"cone-halfspace", std::make_shared<Cone>(1, 2), halfspace, Transform3s(Vec3s(0, 0, 3)), Transform3s(), 1.5,
+       -Vec3s::UnitZ()},
+      {"ellipsoid-halfspace", std::make_shared<Ellipsoid>(1, 2, 3), halfspace, Transform3s(Ry, Vec3s(0, 0, 2)),
+       Transform3s(), 0.5, -Vec3s::UnitZ()},
+      {"convex-halfspace", polytope({Vec3s(0, 0, 0), Vec3s(1, 0, 0), Vec3s(0, 1, 0), Vec3s(0, 0, 1)}), halfspace,
+       Transform3s(Vec3s(0, 0, 0.25)), Transform3s(), -0.25, -Vec3s::UnitZ()},
+      {"triangle-halfspace", std::make_shared<TriangleP>(Vec3s(0, 0, 1), Vec3s(1, 0, 2), Vec3s(0, 1, 3)), halfspace,
+       Transform3s(), Transform3s(), 0.5, -Vec3s::UnitZ()},
+      {"halfspace-halfspace apart", halfspace, halfspace, Transform3s(), Transform3s(Ry * Ry, Vec3s(0, 0, 2)), 1,
+       Vec3s::UnitZ()},
+      {"plane-box below", plane, box(1, 1, 1), Transform3s(), Transform3s(Vec3s(0, 0, -2)), 1.5, -Vec3s::UnitZ()},
+      {"box crossing plane", box(1, 1, 1), plane, Transform3s(Vec3s(0, 0, 0.25)), Transform3s(), -0.25,
+       -Vec3s::UnitZ()},
+      {"sphere-cylinder by GJK", sphere(0.5), std::make_shared<Cylinder>(1, 2), Transform3s(Vec3s(0, 3, 0)),
+       Transform3s(), 1.5, -Vec3s::UnitY()},
+      {"cone-cone by EPA", std::make_shared<Cone>(1, 2), std::make_shared<Cone>(1, 2), Transform3s(),
+       Transform3s(Vec3s(0, 0, 1.5)), -0.5, Vec3s::UnitZ()},
+  };
+  for (const ClosedForm& c : cases) {
+    const Witness w = pair(*c.s1, c.tf1, *c.s2, c.tf2);
+    EXPECT_NEAR(w.distance, c.distance, 1e-6) << c.name;
+    EXPECT_LE((w.normal - c.normal).norm(), 1e-4) << c.name << ": normal " << w.normal.transpose();
+    expectConvention(w, c.name, 1e-6);
+  }
+}
+
+namespace {
+
+/// Distance from the origin to the triangle (a, b, c), written from the definition: inside the
+/// triangle's plane projection, or on one of its edges.
+Scalar originToSegment(const Vec3s& a, const Vec3s& b) {
+  const Vec3s ab = b - a;
+  const Scalar l2 = ab.squaredNorm();
+  const Scalar t = l2 > 0 ? std::min(1., std::max(0., -a.dot(ab) / l2)) : 0.;
+  return (a + t * ab).norm();
+}
+Scalar originToTriangle(const Vec3s& a, const Vec3s& b, const Vec3s& c) {
+  const Vec3s n = (b - a).cross(c - a);
+  if (n.squaredNorm() > 1e-18) {
+    const Vec3s p = n * (a.dot(n) / n.squaredNorm());  // projection of the origin on the plane
+    const bool inside = (b - a).cross(p - a).dot(n) >= 0 && (c - b).cross(p - b).dot(n) >= 0 &&
+                        (a - c).cross(p - c).dot(n) >= 0;
+    if (inside) return p.norm();
+  }
+  return std::min({originToSegment(a, b), originToSegment(b, c), originToSegment(c, a)});
+}
+
+/// Exact signed distance of two point sets' hulls from the vertices of their Minkowski difference:
+/// separated, the smallest distance from the origin to a triangle of difference vertices; overlapping, minus
+/// the smallest offset of a hull facet (a triangle with every vertex on one side of its plane).
+Scalar referenceSignedDistance(const std::vector<Vec3s>& P, const std::vector<Vec3s>& Q) {
+  std::vector<Vec3s> D;
+  for (const Vec3s& p : P)
+    for (const Vec3s& q : Q) D.push_back(p - q);
+  const size_t n = D.size();
+  Scalar best = std::numeric_limits<Scalar>::infinity(), depth = best;
+  bool inside = true;
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n; ++j)
+      for (size_t k = j + 1; k < n; ++k) {
+        best = std::min(best, originToTriangle(D[i], D[j], D[k]));
+        Vec3s nrm = (D[j] - D[i]).cross(D[k] - D[i]);
+        if (nrm.norm() < 1e-12) continue;
+        nrm.normalize();
+        const Scalar off = nrm.dot(D[i]);
+        bool above = false, below = false;
+        for (const Vec3s& d : D) {
+          const Scalar s = nrm.dot(d) - off;
+          above |= s > 1e-12;
+          below |= s < -1e-12;
+        }
+        if (above && below) continue;
+        const Scalar out = below ? off : -off;  // offset of the facet along its outward normal
+        if (out < 0) inside = false;
+        depth = std::min(depth, out);
+      }
+  return inside ? -depth : best;
+}
+
+}  // namespace
+
+TEST(ShapePairs, ConvexPairsMatchTheMinkowskiDifferenceVertices) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<Scalar> u(-1, 1);
+  int separated = 0, overlapping = 0;
+  for (int trial = 0; trial < 40; ++trial) {
+    std::vector<Vec3s> P, Q;
+    for (int i = 0; i < 6; ++i) P.emplace_back(u(rng), u(rng), u(rng));
+    for (int i = 0; i < 5; ++i) Q.emplace_back(u(rng), u(rng), u(rng));
+    const Vec3s offset = Vec3s(u(rng), u(rng), u(rng));
+    for (Vec3s& q : Q) q += offset;
+    const Scalar expected = referenceSignedDistance(P, Q);
+    (expected > 0 ? separated : overlapping)++;
+    // The polytopes are handed over placed: Q's points about its own origin, moved by tf2.
+    std::vector<Vec3s> Q_local;
+    const Matrix3s R = rotation(u(rng) * 3, Vec3s(u(rng), u(rng), 1));
+    for (const Vec3s& q : Q) Q_local.push_back(R.transpose() * (q - offset));
+    const Transform3s tf2(R, offset);
+    const Witness w = pair(*polytope(P), Transform3s(), *polytope(Q_local), tf2);
+    EXPECT_NEAR(w.distance, expected, 1e-5) << "trial " << trial;
+    expectConvention(w, "trial " + std::to_string(trial), 1e-5);
+  }
+  EXPECT_GT(separated, 5);
+  EXPECT_GT(overlapping, 5);
+}
+
+TEST(ShapePairs, SwappingTheShapesFlipsTheNormalAndSwapsThePoints) {
+  const std::vector<std::shared_ptr<ShapeBase>> shapes = {
+      std::make_shared<Box>(1, 2, 3),        std::make_shared<Sphere>(0.7), std::make_shared<Capsule>(0.3, 1.5),
+      std::make_shared<Cylinder>(0.5, 1.2),  std::make_shared<Cone>(0.6, 1),
+      std::make_shared<Ellipsoid>(0.5, 0.7, 0.9),
+      polytope({Vec3s(0, 0, 0), Vec3s(1, 0, 0), Vec3s(0, 1, 0), Vec3s(0, 0, 1)}),
+      std::make_shared<Halfspace>(Vec3s(0, 1, 1), 0.2), std::make_shared<Plane>(Vec3s(1, 0, 1), -0.1)};
+  std::srand(3);
+  for (size_t i = 0; i < shapes.size(); ++i)
+    for (size_t j = 0; j < shapes.size(); ++j) {
+      for (int k = 0; k < 3; ++k) {
+        Transform3s tf1 = Transform3s::Random(), tf2 = Transform3s::Random();
+        tf2.setTranslation(tf2.getTranslation() * 2);
+        const Witness a = pair(*shapes[i], tf1, *shapes[j], tf2);
+        const Witness b = pair(*shapes[j], tf2, *shapes[i], tf1);
+        const std::string name = std::to_string(i) + "/" + std::to_string(j);
+        if (std::abs(a.distance) > 1e300) continue;  // two unbounded shapes crossing
+        EXPECT_NEAR(a.distance, b.distance, 1e-6) << name;
+        EXPECT_LE((a.normal + b.normal).norm(), 1e-3) << name;
+        EXPECT_LE((a.p1 - b.p2).norm(), 1e-3) << name;
+        EXPECT_LE((a.p2 - b.p1).norm(), 1e-3) << name;
+      }
+    }
+}
+
+TEST(ShapePairs, DistanceIsContinuousAcrossContact) {
+  const std::vector<std::pair<std::shared_ptr<ShapeBase>, std::shared_ptr<ShapeBase>>> pairs = {
+      {std::make_shared<Box>(1, 1, 1), std::make_shared<Box>(1, 2, 0.5)},
+      {std::make_shared<Sphere>(0.5), std::make_shared<Box>(1, 1, 1)},
+      {std::make_shared<Cylinder>(0.5, 1), std::make_shared<Cone>(0.5, 1)},
+      {std::make_shared<Ellipsoid>(0.3, 0.5, 0.4), std::make_shared<Capsule>(0.2, 1)},
+  };
+  const Matrix3s R = rotation(0.4, Vec3s(1, 2, 3));
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    Scalar previous = 0;
+    bool crossed_in = false, crossed_out = false;
+    const Scalar step = 0.01;
+    for (int i = 0; i <= 300; ++i) {
+      const Vec3s T = Vec3s(-1.5 + i * step, 0.1, 0.05);
+      const Witness w = pair(*pairs[k].first, Transform3s(), *pairs[k].second, Transform3s(R, T));
+      // The signed distance is 1-Lipschitz in the translation.
+      if (i > 0) {
+        EXPECT_LE(std::abs(w.distance - previous), step * (1 + 1e-4)) << "pair " << k << " step " << i;
+      }
+      if (i > 0 && previous > 0 && w.distance <= 0) crossed_in = true;
+      if (i > 0 && previous <= 0 && w.distance > 0) crossed_out = true;
+      previous = w.distance;
+    }
+    EXPECT_TRUE(crossed_in && crossed_out) << "pair " << k;
+  }
+}
+
+TEST(ShapePairs, CurvedShapesGiveAccurateNormals) {
+  // The nearest point of an ellipsoid to a sphere: the normal must be the ellipsoid's surface normal there.
+  const Ellipsoid e(1, 2, 0.5);
+  const Sphere s(0.3);
+  std::srand(11);
+  for (int k = 0; k < 20; ++k) {
+    const Vec3s dir = Vec3s::Random().normalized();
+    const Transform3s tf2(Matrix3s::Identity(), dir * 3.5);
+    const Witness w = pair(e, Transform3s(), s, tf2);
+    const Vec3s gradient = w.p1.cwiseQuotient(e.radii.cwiseAbs2()).normalized();
+    EXPECT_LE((w.normal - gradient).norm(), 1e-4) << "direction " << dir.transpose();
+  }
+}
+
+TEST(ShapePairs, UnsupportedPairRaisesNamingBothKinds) {
+  GJKSolver solver;
+  Witness w;
+  const Box b(1, 1, 1);
+  ConvexBase* empty = polytope({})->clone();
+  std::unique_ptr<ConvexBase> owner(empty);
+  try {
+    details::shapePair(b, Transform3s(), *empty, Transform3s(), solver, true, w);
+    FAIL() << "no exception";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("vertices"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(details::shapePairFunction(GEOM_OCTREE, GEOM_BOX), nullptr);
+}
+
+namespace {
+
+/// The surface of a box as a BVH model of 12 triangles (outward orientation).
+template <typename BV>
+std::shared_ptr<BVHModel<BV>> boxMesh(const Vec3s& half) {
+  auto model = std::make_shared<BVHModel<BV>>();
+  auto corner = [&](int i) {
+    return Vec3s((i & 1) ? half[0] : -half[0], (i & 2) ? half[1] : -half[1], (i & 4) ? half[2] : -half[2]);
+  };
+  const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  model->beginModel();
+  for (const auto& f : faces) {
+    model->addTriangle(corner(f[0]), corner(f[1]), corner(f[2]));
+    model->addTriangle(corner(f[0]), corner(f[2]), corner(f[3]));
+  }
+  model->endModel();
+  return model;
+}
+
+/// A geometry kind the narrow phase has no routine for.
+struct Unknown : CollisionGeometry {
+  Unknown* clone() const override { return new Unknown(*this); }
+  void computeLocalAABB() override {}
+
+ private:
+  bool isEqual(const CollisionGeometry&) const override { return true; }
+};
+
+}  // namespace
+
+TEST(Queries, CollideFillsContactsInTheConvention) {
+  const auto b1 = std::make_shared<Box>(2, 2, 2), b2 = std::make_shared<Box>(1, 1, 1);
+  CollisionObject o1(b1), o2(b2, Transform3s(rotation(0.2, Vec3s::UnitZ()), Vec3s(0, 0, 1.4)));
+  CollisionRequest request;
+  CollisionResult result;
+  EXPECT_EQ(collide(&o1, &o2, request, result), 1u);
+  const Contact& c = result.getContact(0);
+  EXPECT_EQ(c.o1.get(), b1.get());
+  EXPECT_EQ(c.o2.get(), b2.get());
+  EXPECT_NEAR(c.penetration_depth, 0.1, 1e-9);
+  EXPECT_LE((c.normal - Vec3s::UnitZ()).norm(), 1e-12);
+  EXPECT_LE((c.nearest_points[1] - c.nearest_points[0] + c.penetration_depth * c.normal).norm(), 1e-9);
+  EXPECT_NEAR(result.distance_lower_bound, -0.1, 1e-9);
+
+  // Apart: no contact, a distance lower bound; within the security margin: a contact.
+  o2.setTranslation(Vec3s(0, 0, 1.8));
+  result.clear();
+  EXPECT_EQ(collide(&o1, &o2, request, result), 0u);
+  EXPECT_GT(result.distance_lower_bound, 0);
+  EXPECT_LE(result.distance_lower_bound, 0.3 + 1e-9);
+  request.security_margin = 0.35;
+  result.clear();
+  EXPECT_EQ(collide(&o1, &o2, request, result), 1u);
+  EXPECT_NEAR(result.getContact(0).penetration_depth, -0.3, 1e-9);
+  EXPECT_THROW(result.getContact(1), std::out_of_range);
+
+  // Without contact information only the pair is recorded.
+  request.enable_contact = false;
+  result.clear();
+  EXPECT_EQ(collide(&o1, &o2, request, result), 1u);
+  EXPECT_EQ(result.getContact(0).normal, Vec3s::Zero());
+}
+
+TEST(Queries, BadInputIsRefusedWithClearErrors) {
+  const Sphere s(1);
+  const Unknown u;
+  CollisionRequest request;
+  CollisionResult result;
+  DistanceRequest drequest;
+  DistanceResult dresult;
+  const Transform3s I;
+  EXPECT_THROW(collide(nullptr, I, &s, I, request, result), std::invalid_argument);
+  EXPECT_THROW(collide(static_cast<const CollisionObject*>(nullptr), nullptr, request, result), std::invalid_argument);
+  EXPECT_THROW(distance(&s, I, nullptr, I, drequest, dresult), std::invalid_argument);
+  EXPECT_THROW(ComputeCollision(&s, nullptr), std::invalid_argument);
+  EXPECT_THROW(ComputeDistance(nullptr, &s), std::invalid_argument);
+  try {
+    ComputeCollision f(&s, &u);
+    FAIL() << "no exception";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("(GEOM_SPHERE, BV_UNKNOWN)"), std::string::npos) << e.what();
+  }
+  // Enumerations out of range (a crafted archive) never reach the solver.
+  drequest.gjk_variant = static_cast<GJKVariant>(7);
+  EXPECT_THROW(distance(&s, I, &s, I, drequest, dresult), std::invalid_argument);
+  request.num_max_contacts = 0;
+  EXPECT_THROW(collide(&s, I, &s, I, request, result), std::invalid_argument);
+}
+
+TEST(Queries, EveryGJKSettingGivesTheSameDistance) {
+  const Ellipsoid e(0.5, 0.8, 0.3);
+  const Cylinder c(0.4, 1);
+  const Transform3s tf2(rotation(0.7, Vec3s(1, 1, 0)), Vec3s(1.2, 0.4, 0.3));
+  DistanceRequest reference_request;
+  DistanceResult reference;
+  const Scalar expected = distance(&e, Transform3s(), &c, tf2, reference_request, reference);
+  ASSERT_GT(expected, 0);
+  for (GJKVariant v : {GJKVariant::DefaultGJK, GJKVariant::PolyakAcceleration, GJKVariant::NesterovAcceleration})
+    for (GJKConvergenceCriterion k :
+         {GJKConvergenceCriterion::Default, GJKConvergenceCriterion::DualityGap, GJKConvergenceCriterion::Hybrid})
+      for (GJKConvergenceCriterionType t : {GJKConvergenceCriterionType::Relative, GJKConvergenceCriterionType::Absolute})
+        for (GJKInitialGuess g : {GJKInitialGuess::DefaultGuess, GJKInitialGuess::CachedGuess,
+                                  GJKInitialGuess::BoundingVolumeGuess}) {
+          DistanceRequest request;
+          request.gjk_variant = v;
+          request.gjk_convergence_criterion = k;
+          request.gjk_convergence_criterion_type = t;
+          request.gjk_initial_guess = g;
+          request.gjk_tolerance = 1e-10;
+          request.cached_gjk_guess = Vec3s(0, 1, 0);
+          DistanceResult result;
+          const Scalar d = distance(&e, Transform3s(), &c, tf2, request, result);
+          EXPECT_NEAR(d, expected, 1e-7) << int(v) << " " << int(k) << " " << int(t) << " " << int(g);
+        }
+}
+
+TEST(Queries, MeshesMatchTheirShapes) {
+  // A box mesh against a sphere, a box and another box mesh gives the distances of the solid box wherever
+  // the other geometry stays outside it; the primitives in contact are named.
+  const auto mesh = boxMesh<OBBRSS>(Vec3s(0.5, 1, 1.5));
+  const auto mesh_aabb = boxMesh<AABB>(Vec3s(0.5, 1, 1.5));
+  const auto solid = std::make_shared<Box>(1, 2, 3);
+  const auto sphere = std::make_shared<Sphere>(0.25);
+  const auto other_solid = std::make_shared<Box>(0.5, 0.5, 0.5);
+  const auto other_mesh = boxMesh<RSS>(Vec3s(0.25, 0.25, 0.25));
+  std::srand(5);
+  for (int k = 0; k < 20; ++k) {
+    const Vec3s dir = Vec3s::Random().normalized();
+    const Transform3s tf1(rotation(0.1 * k, Vec3s(0, 1, 1)), Vec3s(0.1, 0, 0));
+    const Transform3s tf2(rotation(0.3 * k, Vec3s(1, 0, 1)), Vec3s(0.1, 0, 0) + dir * 2.6);
+    DistanceRequest request;
+    DistanceResult r_solid, r_mesh, r_aabb, r_swapped;
+    const Scalar d_solid = distance(solid.get(), tf1, sphere.get(), tf2, request, r_solid);
+    EXPECT_NEAR(distance(mesh.get(), tf1, sphere.get(), tf2, request, r_mesh), d_solid, 1e-7) << k;
+    EXPECT_NEAR(distance(mesh_aabb.get(), tf1, sphere.get(), tf2, request, r_aabb), d_solid, 1e-7) << k;
+    EXPECT_GE(r_mesh.b1, 0);
+    EXPECT_LT(r_mesh.b1, 12);
+    EXPECT_EQ(r_mesh.b2, -1);
+    // The shape first: the same distance, the normal and the points exchanged.
+    EXPECT_NEAR(distance(sphere.get(), tf2, mesh.get(), tf1, request, r_swapped), d_solid, 1e-7) << k;
+    EXPECT_LE((r_swapped.normal + r_mesh.normal).norm(), 1e-6) << k;
+    EXPECT_EQ(r_swapped.b2, r_mesh.b1);
+    EXPECT_LE((r_swapped.nearest_points[0] - r_mesh.nearest_points[1]).norm(), 1e-6) << k;
+
+    DistanceResult r_boxes, r_meshes;
+    const Scalar d_boxes = distance(solid.get(), tf1, other_solid.get(), tf2, request, r_boxes);
+    EXPECT_NEAR(distance(mesh.get(), tf1, other_mesh.get(), tf2, request, r_meshes), d_boxes, 1e-7) << k;
+    expectConvention(Witness{r_meshes.min_distance, r_meshes.nearest_points[0], r_meshes.nearest_points[1],
+                             r_meshes.normal},
+                     "meshes " + std::to_string(k), 1e-7);
+  }
+  // A sphere cutting one face collides with the two triangles of that face only, the deepest contact
+  // being that of the face.
+  CollisionRequest request;
+  request.num_max_contacts = 10;
+  CollisionResult result;
+  ASSERT_EQ(collide(mesh.get(), Transform3s(), sphere.get(), Transform3s(Vec3s(0.6, 0.1, 0.2)), request, result), 2u);
+  const Contact& a = result.getContact(0);
+  const Contact& b = result.getContact(1);
+  const Contact& deepest = a.penetration_depth > b.penetration_depth ? a : b;
+  EXPECT_NEAR(deepest.penetration_depth, 0.15, 1e-9);
+  EXPECT_LE((deepest.normal - Vec3s::UnitX()).norm(), 1e-9);
+  EXPECT_NE(a.b1, b.b1);
+  EXPECT_GT(std::min(a.normal[0], b.normal[0]), 0);
+  // Far apart: nothing, and the bound says how far at least.
+  result.clear();
+  EXPECT_EQ(collide(mesh.get(), Transform3s(), other_mesh.get(), Transform3s(Vec3s(5, 0, 0)), request, result), 0u);
+  EXPECT_GT(result.distance_lower_bound, 1);
+}
+
+TEST(Queries, HeightFieldsAgainstShapes) {
+  // A terrain of height 0.5 x over [-1, 1]², its solid reaching down to -1.
+  MatrixXs heights(5, 5);
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j) heights(i, j) = 0.5 * (-1 + 0.5 * j);
+  const auto terrain = std::make_shared<HeightField<OBBRSS>>(2., 2., heights, -1.);
+  const auto terrain_aabb = std::make_shared<HeightField<AABB>>(2., 2., heights, -1.);
+  const auto sphere = std::make_shared<Sphere>(0.2);
+  const Scalar slope = std::sqrt(1.25);  // the surface is z = x / 2: normal (-1, 0, 2) / sqrt(5)
+  const Vec3s up = Vec3s(-0.5, 0, 1) / slope;
+  for (const Scalar gap : {0.5, 0.1, -0.05}) {
+    const Vec3s centre = Vec3s(0.3, -0.2, 0.15) + up * (gap + 0.2);
+    DistanceRequest request;
+    DistanceResult r, r_aabb;
+    EXPECT_NEAR(distance(terrain.get(), Transform3s(), sphere.get(), Transform3s(centre), request, r), gap, 1e-7);
+    EXPECT_NEAR(distance(terrain_aabb.get(), Transform3s(), sphere.get(), Transform3s(centre), request, r_aabb), gap,
+                1e-7);
+    EXPECT_LE((r.normal - up).norm(), 1e-6) << gap;
+    CollisionRequest crequest;
+    CollisionResult cresult;
+    EXPECT_EQ(collide(sphere.get(), Transform3s(centre), terrain.get(), Transform3s(), crequest, cresult) > 0, gap <= 0);
+    if (gap <= 0) {
+      EXPECT_NEAR(cresult.getContact(0).penetration_depth, -gap, 1e-7);
+      EXPECT_LE((cresult.getContact(0).normal + up).norm(), 1e-6);
+      EXPECT_GE(cresult.getContact(0).b2, 0);
+    }
+  }
+  // A box resting across the terrain's edge below the surface and the half-space under it.
+  const auto halfspace = std::make_shared<Halfspace>(Vec3s(0, 0, 1), -1.5);
+  DistanceRequest request;
+  DistanceResult r;
+  EXPECT_NEAR(distance(terrain.get(), Transform3s(), halfspace.get(), Transform3s(), request, r), 0.5, 1e-9);
+}
+
+TEST(Queries, FunctorsAreCopyableAndRepeatable) {
+  const auto a = std::make_shared<Capsule>(0.2, 1);
+  const auto b = std::make_shared<Cone>(0.3, 0.8);
+  const ComputeDistance f(a.get(), b.get());
+  const ComputeDistance g(f);
+  EXPECT_TRUE(f == g);
+  DistanceRequest request;
+  for (int k = 0; k < 5; ++k) {
+    const Transform3s tf2(Vec3s(1 + 0.2 * k, 0.1, 0));
+    DistanceResult r1, r2, r3;
+    const Scalar d = f(Transform3s(), tf2, request, r1);
+    EXPECT_DOUBLE_EQ(g(Transform3s(), tf2, request, r2), d);
+    EXPECT_NEAR(distance(a.get(), Transform3s(), b.get(), tf2, request, r3), d, 1e-9);
+  }
+  const ComputeCollision c(a.get(), b.get());
+  ComputeCollision c2(c);
+  EXPECT_TRUE(c == c2);
+  CollisionRequest crequest;
+  CollisionResult result;
+  EXPECT_EQ(c2(Transform3s(), Transform3s(Vec3s(0.3, 0, 0)), crequest, result), 1u);
+  // A satisfied result is not searched again.
+  EXPECT_EQ(c2(Transform3s(), Transform3s(Vec3s(0.3, 0, 0)), crequest, result), 1u);
+}
