@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "velkor/parsers/urdf-geometry.hpp"
 #include "velkor/parsers/urdf.hpp"
 
 namespace {
@@ -32,6 +33,22 @@ void BM_HumanoidUrdfString(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HumanoidUrdfString)->Unit(benchmark::kMicrosecond);
+
+// The same model, then its collision boxes and its visual meshes (one STL file per link, read from disk
+// each time, or once through a caching loader).
+void BM_HumanoidUrdfWithGeometry(benchmark::State& state) {
+  const std::vector<std::string> packages = {std::string(VELKOR_MODELS_DIR)};
+  const auto loader = state.range(0) ? std::make_shared<ostrel::CachedMeshLoader>() : nullptr;
+  for (auto _ : state) {
+    velkor::Model model;
+    velkor::urdf::buildModel(kHumanoid, velkor::JointModelFreeFlyer(), "root_joint", model);
+    velkor::GeometryModel collision, visual;
+    velkor::urdf::buildGeom(model, kHumanoid, velkor::COLLISION, collision, packages, loader);
+    velkor::urdf::buildGeom(model, kHumanoid, velkor::VISUAL, visual, packages, loader);
+    benchmark::DoNotOptimize(visual.ngeoms);
+  }
+}
+BENCHMARK(BM_HumanoidUrdfWithGeometry)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -34,13 +34,14 @@ void exposeLogLevel() {
 
 void exposeParsers() {
   exposeSdfModel();
-  // buildGeomFromSdf joins here with the geometry model.
+  exposeSdfGeometry();
   exposeLogLevel();
   exposeUrdfModel();
-  // buildGeomFromUrdf, buildGeomFromUrdfString join here with the geometry model.
+  exposeUrdfGeometry();
   exposeSrdf();
   exposeMjcfModel();
-  // buildGeomFromMJCF joins here with the geometry model; then the graph scope.
+  exposeMjcfGeometry();
+  // The graph scope comes last, with the model graph.
 }
 
 }  // namespace python

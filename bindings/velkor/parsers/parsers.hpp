@@ -5,10 +5,13 @@ namespace velkor {
 namespace python {
 
 void exposeSdfModel();
+void exposeSdfGeometry();
 void exposeLogLevel();
 void exposeUrdfModel();
+void exposeUrdfGeometry();
 void exposeSrdf();
 void exposeMjcfModel();
+void exposeMjcfGeometry();
 
 }  // namespace python
 }  // namespace velkor
