@@ -61,6 +61,7 @@ bench: build
 	$(BUILD_DIR)/bin/bench-parsers
 	$(BUILD_DIR)/bin/bench-contact-cholesky
 	$(BUILD_DIR)/bin/bench-geometry
+	$(PYTHON) benchmarks/python/bench_geometry.py
 
 install: build
 	cmake --install $(BUILD_DIR)

@@ -24,6 +24,18 @@ Model reduceModel(const Model& model, const std::vector<JointIndex>& list_of_joi
   return buildReducedModel(model, list_of_joints_to_lock, reference_configuration);
 }
 
+/// `id` and `reserve`, which the vector of geometry models has although its storage is aligned.
+struct GeometryModelVectorMembers : bp::def_visitor<GeometryModelVectorMembers> {
+  template <class PyClass>
+  void visit(PyClass& cl) const {
+    typedef internal::VectorMembers<GeometryModelVector> Members;
+    cl.def("id", &Members::id, bp::arg("self"),
+           "Returns the unique identity of an object.\nFor object held in C++, it corresponds to its memory address.")
+        .def("reserve", &Members::reserve, (bp::arg("self"), bp::arg("new_cap")),
+             "Increase the capacity of the vector to a value that's greater or equal to new_cap.");
+  }
+};
+
 bp::tuple appendGeometryModels(const Model& modelA, const Model& modelB, const GeometryModel& geomModelA,
                                const GeometryModel& geomModelB, FrameIndex frame_in_modelA, const SE3& aMb) {
   Model model;
@@ -68,7 +80,7 @@ Model jointIntoMimic(const Model& input_model, JointIndex index_mimicked, JointI
 }  // namespace
 
 void exposeModelComposition() {
-  exposeStdVector<GeometryModelVector>("StdVec_GeometryModel", "");
+  exposeStdVector<GeometryModelVector>("StdVec_GeometryModel", "", GeometryModelVectorMembers());
   bp::def("appendModel", &appendModels,
           (bp::arg("modelA"), bp::arg("modelB"), bp::arg("frame_in_modelA"), bp::arg("aMb")),
           "Append a child model into a parent model, after a specific frame given by its index.\n\nParameters:\n"

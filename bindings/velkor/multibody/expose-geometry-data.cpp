@@ -1,10 +1,11 @@
 // The class GeometryData.
 #include <boost/python.hpp>
 #include <memory>
+#include <type_traits>
 
 #include "bindings/velkor/multibody/geometry.hpp"
+#include "bindings/velkor/multibody/stable-model-policy.hpp"
 #include "bindings/velkor/utils/address.hpp"
-#include "bindings/velkor/utils/copyable.hpp"
 #include "bindings/velkor/utils/printable.hpp"
 #include "bindings/velkor/utils/registered-class.hpp"
 #include "bindings/velkor/utils/wrapped-member.hpp"
@@ -18,8 +19,9 @@ namespace {
 
 typedef bp::class_<GeometryData> GeometryDataClass;
 
-/// A vector member read in place (keeping the data alive) and written as a copy.
-template <typename T, T GeometryData::*member>
+/// A vector member read in place (keeping the data alive) and written as a copy. `KeepValue`: the data also
+/// keeps the assigned object alive (functors refer to the geometry objects of the model they came from).
+template <typename T, T GeometryData::*member, bool KeepValue = false>
 void defVectorMember(GeometryDataClass& cl, const char* name, const char* doc) {
   struct Access {
     static bp::object get(bp::back_reference<GeometryData&> self) {
@@ -29,8 +31,14 @@ void defVectorMember(GeometryDataClass& cl, const char* name, const char* doc) {
       if (&(self.*member) != &value) self.*member = value;
     }
   };
-  cl.add_property(name, &Access::get, &Access::set, doc);
+  typedef typename std::conditional<KeepValue, bp::with_custodian_and_ward<1, 2>, bp::default_call_policies>::type
+      SetPolicy;
+  cl.add_property(name, &Access::get, bp::make_function(&Access::set, SetPolicy()), doc);
 }
+
+/// Copies refer to the same model as their source: each keeps its source, hence the model, alive.
+GeometryData copy(const GeometryData& self) { return GeometryData(self); }
+GeometryData deepcopy(const GeometryData& self, bp::dict) { return GeometryData(self); }
 
 }  // namespace
 
@@ -39,13 +47,29 @@ void exposeGeometryData() {
   GeometryDataClass cl("GeometryData", "Geometry data linked to a Geometry Model and a Data struct.", bp::no_init);
   // The data keeps its model alive: what it holds per pair refers to the model's geometry objects.
   cl.def(bp::init<const GeometryModel&>((bp::arg("self"), bp::arg("geometry_model")),
-                                        "Default constructor from a given GeometryModel.")[bp::with_custodian_and_ward<1, 2>()]);
+                                        "Default constructor from a given GeometryModel.")[StableGeometryModel<1, bp::with_custodian_and_ward<1, 2>>()]);
   defVectorMember<GeometryData::SE3Vector, &GeometryData::oMg>(
       cl, "oMg",
       "Vector of collision objects placement relative to the world frame.\nnote: These quantities have to be "
       "updated by calling updateGeometryPlacements.");
   defVectorMember<std::vector<bool>, &GeometryData::activeCollisionPairs>(cl, "activeCollisionPairs",
                                                                           "Vector of active CollisionPairs");
+  defVectorMember<std::vector<ostrel::DistanceRequest>, &GeometryData::distanceRequests>(
+      cl, "distanceRequests", "Defines which information should be computed by QUIB for distance computations");
+  defVectorMember<std::vector<ostrel::DistanceResult>, &GeometryData::distanceResults>(cl, "distanceResults",
+                                                                                        "Vector of distance results.");
+  defVectorMember<std::vector<ostrel::CollisionRequest>, &GeometryData::collisionRequests>(
+      cl, "collisionRequests",
+      "Defines which information should be computed by QUIB for collision computations.\n\nNote: it is possible "
+      "to define a security_margin and a break_distance for a collision request.\nMost likely, for robotics "
+      "application, these thresholds will be different for each collision pairs\n(e.g. the two hands can have "
+      "a large security margin while the two hips cannot.)");
+  defVectorMember<std::vector<ostrel::CollisionResult>, &GeometryData::collisionResults>(
+      cl, "collisionResults", "Vector of collision results.");
+  defVectorMember<GeometryData::ComputeCollisionVector, &GeometryData::collision_functors, true>(
+      cl, "collision_functors", "Vector of collision functors.");
+  defVectorMember<GeometryData::ComputeDistanceVector, &GeometryData::distance_functors, true>(
+      cl, "distance_functors", "Vector of distance functors.");
   defVectorMember<std::vector<double>, &GeometryData::radius>(
       cl, "radius",
       "Vector of radius of bodies, i.e. the distance between the further point of the geometry object from the "
@@ -67,11 +91,20 @@ void exposeGeometryData() {
            "Deactivate the collsion pair pair_id in geomModel.collisionPairs if it exists.")
       .def("deactivateAllCollisionPairs", &GeometryData::deactivateAllCollisionPairs, bp::arg("self"),
            "Deactivate all collision pairs.")
+      .def("setSecurityMargins", &GeometryData::setSecurityMargins,
+           (bp::arg("self"), bp::arg("geometry_model"), bp::arg("security_margin_map"), bp::arg("upper") = true,
+            bp::arg("sync_distance_upper_bound") = true),
+           "Set the security margin of all the collision request in a row, according to the values stored in the "
+           "associative map.")
       .def(bp::self == bp::self)
       .def(bp::self != bp::self);
   bp::register_ptr_to_python<std::shared_ptr<GeometryData>>();
   cl.def(defPrintable<GeometryData>())
-      .def(defCopyable<GeometryData>())
+      .def("copy", &copy, bp::with_custodian_and_ward_postcall<0, 1>(), bp::arg("self"), "Returns a copy of *this.")
+      .def("__copy__", &copy, bp::with_custodian_and_ward_postcall<0, 1>(), bp::arg("self"),
+           "Returns a copy of *this.")
+      .def("__deepcopy__", &deepcopy, bp::with_custodian_and_ward_postcall<0, 1>(),
+           (bp::arg("self"), bp::arg("memo")), "Returns a deep copy of *this.")
       .def(PendingArchiveMethods<GeometryData>())
       .def(defAddress<GeometryData>());
 }

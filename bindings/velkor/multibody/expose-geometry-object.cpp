@@ -197,6 +197,10 @@ std::shared_ptr<CollisionObject> makePlacedCollisionObject(const GeometryPtr& ge
 
 void exposeCollisionObjectClass() {
   if (linkRegisteredClass<CollisionObject>()) return;
+  // The class derives from the collision module's: without that module loaded first there is no base to
+  // derive from, and the class is left out.
+  const bp::converter::registration* base = bp::converter::registry::query(bp::type_id<ostrel::CollisionObject>());
+  if (!base || !base->m_class_object) return;
   bp::class_<CollisionObject, std::shared_ptr<CollisionObject>, bp::bases<ostrel::CollisionObject>>(
       "CollisionObject", "A Velkor collision object derived from QUIB CollisionObject.", bp::no_init)
       .def("__init__",

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ostrel/shape/box.hpp"
 #include "ostrel/shape/capsule.hpp"
 #include "ostrel/shape/sphere.hpp"
 #include "velkor/algorithm/frames.hpp"
@@ -21,8 +22,8 @@ namespace {
 
 using namespace velkor;
 
-GeometryObject sphereOn(const std::string& name, JointIndex joint) {
-  return GeometryObject(name, joint, SE3::Identity(), std::make_shared<ostrel::Sphere>(0.1));
+GeometryObject sphereOn(const std::string& name, JointIndex joint, double radius = 0.1) {
+  return GeometryObject(name, joint, SE3::Identity(), std::make_shared<ostrel::Sphere>(radius));
 }
 
 // Every invariant of the table: square of size ngeoms, each pair k at (first, second) and (second, first),
@@ -204,6 +205,69 @@ TEST(GeometryData, SizesAndPairActivation) {
   EXPECT_THROW(gd.setActiveCollisionPairs(gm, map), std::invalid_argument);
   EXPECT_THROW(gd.setGeometryCollisionStatus(gm, 0, true), std::invalid_argument);
   EXPECT_EQ(gd, GeometryData(gd));
+}
+
+TEST(GeometryData, RequestsResultsAndSecurityMargins) {
+  GeometryModel gm = fourObjects();
+  GeometryData gd(gm);
+  ASSERT_EQ(gd.collisionRequests.size(), 6u);
+  ASSERT_EQ(gd.distanceResults.size(), 6u);
+  EXPECT_TRUE(gd.collisionRequests[0].enable_cached_gjk_guess);
+  EXPECT_FALSE(gd.collisionRequests[0].enable_contact);
+  EXPECT_EQ(gd.collisionRequests[0].num_max_contacts, 1u);
+  EXPECT_TRUE(gd.distanceRequests[0].enable_cached_gjk_guess && gd.distanceRequests[0].enable_signed_distance);
+  EXPECT_EQ(gd.distanceResults[0].min_distance, std::numeric_limits<double>::max());
+
+  GeometryData::MatrixXd margins = GeometryData::MatrixXd::Zero(4, 4);
+  margins(0, 3) = 0.5;  // pair (3, 0), index 2, through the upper triangle
+  margins(3, 0) = 0.25;
+  gd.setSecurityMargins(gm, margins, true, false);
+  EXPECT_EQ(gd.collisionRequests[2].security_margin, 0.5);
+  EXPECT_EQ(gd.collisionRequests[2].distance_upper_bound, std::numeric_limits<double>::max());
+  gd.setSecurityMargins(gm, margins, false);
+  EXPECT_EQ(gd.collisionRequests[2].security_margin, 0.25);
+  EXPECT_EQ(gd.collisionRequests[2].distance_upper_bound, 0.25);
+  EXPECT_THROW(gd.setSecurityMargins(gm, GeometryData::MatrixXd::Zero(4, 3)), std::invalid_argument);
+  GeometryData copy(gd);
+  EXPECT_EQ(copy, gd);
+  copy.collisionRequests[0].security_margin = 1;
+  EXPECT_NE(copy, gd);
+}
+
+// The functors query the geometries the objects hold at the time of the query, through the model's vector.
+TEST(GeometryFunctors, FollowTheObjectsOfTheirModel) {
+  GeometryModel gm;
+  gm.addGeometryObject(sphereOn("s1", 1, 0.5));
+  gm.addGeometryObject(sphereOn("s2", 2, 0.5));
+  gm.addCollisionPair(CollisionPair(0, 1));
+  GeometryData gd(gm);
+  const ostrel::Transform3s at_origin, apart(Eigen::Matrix3d::Identity(), Eigen::Vector3d(2, 0, 0));
+  const ComputeDistance& distance = gd.distance_functors[0];
+  EXPECT_EQ(&distance.getGeometryObject1(), &gm.geometryObjects[0]);
+  EXPECT_NEAR(distance(at_origin, apart, gd.distanceRequests[0], gd.distanceResults[0]), 1.0, 1e-9);
+  const ostrel::CollisionRequest with_contacts(ostrel::CONTACT, 1);
+  ostrel::CollisionResult none, hit;
+  EXPECT_EQ(gd.collision_functors[0](at_origin, apart, with_contacts, none), 0u);
+
+  // Another kind of geometry: the routine for the new pair of kinds is chosen before the query.
+  gm.geometryObjects[1].geometry = std::make_shared<ostrel::Box>(4.0, 4.0, 4.0);  // x from 0 to 4
+  EXPECT_NEAR(distance(at_origin, apart, gd.distanceRequests[0], gd.distanceResults[0]), -0.5, 1e-6);
+  EXPECT_EQ(gd.collision_functors[0](at_origin, apart, with_contacts, hit), 1u);
+
+  const GeometryData copy(gd);
+  EXPECT_EQ(copy.distance_functors[0], gd.distance_functors[0]);
+  EXPECT_EQ(&copy.collision_functors[0].getGeometryObject2(), &gm.geometryObjects[1]);
+  const ComputeDistance direct(gm.geometryObjects[0], gm.geometryObjects[1]);
+  EXPECT_NE(direct, distance);  // the same objects, bound another way
+
+  gm.addGeometryObject(sphereOn("s3", 3));  // may move the objects: the functors follow the vector
+  EXPECT_NEAR(distance(at_origin, apart, gd.distanceRequests[0], gd.distanceResults[0]), -0.5, 1e-6);
+  gm.geometryObjects[0].geometry.reset();
+  EXPECT_THROW(distance(at_origin, apart, gd.distanceRequests[0], gd.distanceResults[0]), std::invalid_argument);
+  gm.removeGeometryObject("s3");
+  gm.removeGeometryObject("s2");
+  EXPECT_THROW(distance.getGeometryObject2(), std::out_of_range);
+  EXPECT_THROW(distance(at_origin, apart, gd.distanceRequests[0], gd.distanceResults[0]), std::out_of_range);
 }
 
 // Placements equal the joint placements composed with each object's placement, and equally the frame

@@ -211,6 +211,16 @@ def test_data_keeps_its_model_alive(make_data):
     assert alive() is None
 
 
+def test_data_refuses_a_model_whose_storage_may_move():
+    models = velkor.StdVec_GeometryModel([four_objects()])
+    for make in (GeometryData, GeometryModel.createData):
+        with pytest.raises(ValueError, match="an element of a vector"):
+            make(models[0])
+    gd = GeometryData(models[0].copy())
+    models.append(four_objects())
+    assert len(gd.activeCollisionPairs) == 6
+
+
 def test_element_proxies_never_read_past_the_vector():
     gm = four_objects()
     last = gm.geometryObjects[3]
@@ -379,6 +389,29 @@ def test_geometry_data_activation_and_text(raises_exactly):
     assert gd != twin and not (gd == 1)
 
 
+def test_geometry_data_requests_and_security_margins(raises_exactly):
+    gm = four_objects()
+    gd = gm.createData()
+    requests = gd.collisionRequests
+    assert type(requests).__name__ == "StdVec_CollisionRequest" and len(requests) == 6
+    assert len(gd.distanceRequests) == len(gd.distanceResults) == len(gd.collisionResults) == 6
+    assert requests[0].num_max_contacts == 1 and gd.distanceResults[0].min_distance == np.finfo(float).max
+    margins = np.zeros((4, 4))
+    margins[0, 3], margins[3, 0] = 0.5, 0.25  # pair (3, 0) has index 2
+    gd.setSecurityMargins(gm, margins, sync_distance_upper_bound=False)
+    assert requests[2].security_margin == 0.5 and requests[2].distance_upper_bound == np.finfo(float).max
+    gd.setSecurityMargins(gm, margins, False)
+    assert requests[2].security_margin == requests[2].distance_upper_bound == 0.25
+    gm.removeCollisionPair(CollisionPair(0, 1))
+    with raises_exactly(ValueError, "wrong argument size: expected 6, got 5\nhint: Current geometry data and the "
+                                    "input geometry model are not consistent.\n"):
+        gd.setSecurityMargins(gm, margins)
+    twin = gd.copy()
+    assert twin == gd
+    twin.collisionRequests[0].security_margin = 1.0
+    assert twin != gd
+
+
 # --- composition, vectors, archives ----------------------------------------------------------------------------
 
 
@@ -392,12 +425,22 @@ def test_composition_forms_return_geometry_models():
     reduced, reduced_vector = velkor.buildReducedModel(model=model, list_of_geom_models=[gm, gm],
                                                        list_of_joints_to_lock=[1], reference_configuration=q)
     assert isinstance(reduced_vector, velkor.StdVec_GeometryModel) and len(reduced_vector) == 2
+    reduced_vector.reserve(8)
+    assert reduced_vector.id() == reduced_vector.id() != reduced_vector.copy().id()
+    assert reduced_vector[1] == reduced_vector[0] and reduced_vector[0].copy() in reduced_vector and 3 not in reduced_vector
     arm = velkor.buildSampleModelManipulator()
     arm_gm = velkor.buildSampleGeometryModelManipulator(arm)
     joined, joined_gm = velkor.appendModel(model, arm, gm, arm_gm, model.getFrameId("head2_body"), SE3.Identity())
     assert joined_gm.ngeoms == 33 and joined.njoints == model.njoints + 6
     joined_gm.removeGeometryObject("effector_object")
     assert arm_gm.ngeoms == 6
+
+    # Objects or frames the model does not have are refused, never looked up past the model's tables.
+    arm_gm.geometryObjects[0].parentJoint = arm.njoints
+    with pytest.raises(ValueError, match="hangs on joint 7"):
+        velkor.appendModel(model, arm, gm, arm_gm, 0, SE3.Identity())
+    with pytest.raises(ValueError, match="no BODY frame named \"rleg_shoulder1_body\""):
+        velkor.buildSampleGeometryModelHumanoid(arm)
 
 
 def test_archives_are_refused_until_their_layout_exists(tmp_path, raises_exactly):

@@ -1,6 +1,7 @@
 // The workspace of a geometry model: construction, pair activation, printing.
 #include "velkor/multibody/geometry-data.hpp"
 
+#include <limits>
 #include <stdexcept>
 
 #include "velkor/macros.hpp"
@@ -11,7 +12,21 @@ GeometryData::GeometryData(const GeometryModel& geometry_model)
     // The model is checked before anything is sized by it.
     : oMg((geometry_model.checkConsistency(), geometry_model.ngeoms), SE3::Identity()),
       activeCollisionPairs(geometry_model.collisionPairs.size(), true),
+      distanceRequests(geometry_model.collisionPairs.size(), ostrel::DistanceRequest(true, 0, 0)),
+      distanceResults(geometry_model.collisionPairs.size(),
+                      ostrel::DistanceResult(std::numeric_limits<double>::max())),
+      collisionRequests(geometry_model.collisionPairs.size(), ostrel::CollisionRequest(ostrel::NO_REQUEST, 1)),
+      collisionResults(geometry_model.collisionPairs.size()),
       collisionPairIndex(0) {
+  for (ostrel::CollisionRequest& request : collisionRequests) request.enable_cached_gjk_guess = true;
+  for (ostrel::DistanceRequest& request : distanceRequests) request.enable_cached_gjk_guess = true;
+  const std::size_t n = geometry_model.collisionPairs.size();
+  collision_functors.reserve(n);
+  distance_functors.reserve(n);
+  for (const CollisionPair& pair : geometry_model.collisionPairs) {
+    collision_functors.emplace_back(geometry_model.geometryObjects, pair.first, pair.second);
+    distance_functors.emplace_back(geometry_model.geometryObjects, pair.first, pair.second);
+  }
   fillInnerOuterObjectMaps(geometry_model);
 }
 
@@ -53,6 +68,24 @@ void GeometryData::setActiveCollisionPairs(const GeometryModel& geometry_model, 
   }
 }
 
+void GeometryData::setSecurityMargins(const GeometryModel& geometry_model, const MatrixXd& security_margin_map,
+                                      const bool upper, const bool sync_distance_upper_bound) {
+  VELKOR_CHECK_ARGUMENT_SIZE(static_cast<GeomIndex>(security_margin_map.rows()), geometry_model.ngeoms,
+                             "Input map does not have the correct number of rows.");
+  VELKOR_CHECK_ARGUMENT_SIZE(static_cast<GeomIndex>(security_margin_map.cols()), geometry_model.ngeoms,
+                             "Input map does not have the correct number of columns.");
+  checkPairCount(geometry_model, collisionRequests.size(),
+                 "Current geometry data and the input geometry model are not consistent.");
+  geometry_model.checkConsistency();
+  for (std::size_t k = 0; k < geometry_model.collisionPairs.size(); ++k) {
+    const CollisionPair& pair = geometry_model.collisionPairs[k];
+    const GeomIndex i = std::min(pair.first, pair.second), j = std::max(pair.first, pair.second);
+    ostrel::CollisionRequest& request = collisionRequests[k];
+    request.security_margin = upper ? security_margin_map(i, j) : security_margin_map(j, i);
+    if (sync_distance_upper_bound) request.distance_upper_bound = request.security_margin;
+  }
+}
+
 void GeometryData::setGeometryCollisionStatus(const GeometryModel& geom_model, const GeomIndex geom_id,
                                               bool enable_collision) {
   if (geom_id >= geom_model.ngeoms) throw std::invalid_argument("The index of the geometry is not valid");
@@ -83,6 +116,9 @@ bool GeometryData::operator==(const GeometryData& other) const {
     if (!(oMg[i].translation().array() == other.oMg[i].translation().array()).all()) return false;
   }
   if (activeCollisionPairs != other.activeCollisionPairs) return false;
+  if (distanceRequests != other.distanceRequests || distanceResults != other.distanceResults ||
+      collisionRequests != other.collisionRequests || collisionResults != other.collisionResults)
+    return false;
   if (radius.size() != other.radius.size()) return false;
   for (std::size_t i = 0; i < radius.size(); ++i)
     if (!(radius[i] == other.radius[i])) return false;
