@@ -43,6 +43,9 @@ void exposeSampleModels();
 // GeometryModel, GeometryData.
 void exposeGeometry();
 
+// parsers/: the description-file readers and the parsers' log level
+void exposeParsers();
+
 // algorithm/: every algorithm unit, declared in bindings/velkor/algorithm/algorithms.hpp
 
 // serialization/

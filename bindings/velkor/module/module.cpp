@@ -60,7 +60,7 @@ void initModule() {
   exposeData();  // Data, then the vector classes of its members
   exposeSampleModels();
   exposeGeometry();
-  // exposeParsers, then:
+  exposeParsers();
   exposeAlgorithms();
   // exposeReachableWorkspace, then:
   exposeSerializationBuffers();

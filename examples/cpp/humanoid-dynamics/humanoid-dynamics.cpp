@@ -10,6 +10,7 @@
 #include "velkor/multibody/data.hpp"
 #include "velkor/multibody/model.hpp"
 #include "velkor/multibody/sample-models.hpp"
+#include "velkor/parsers/urdf.hpp"
 #include "velkor/version.hpp"
 
 int main() {
@@ -30,5 +31,15 @@ int main() {
   std::printf("humanoid: %d joints, nq %d, nv %d\n", model.njoints, model.nq, model.nv);
   std::printf("holding torques: |tau| = %.6f, largest %.6f\n", tau.norm(), tau.cwiseAbs().maxCoeff());
   std::printf("accelerations they produce: |ddq| = %.3g\n", ddq.norm());
+
+  // The description-file readers: a one-joint pendulum from a URDF string.
+  velkor::Model pendulum;
+  velkor::urdf::buildModelFromXML(
+      "<robot name='pendulum'><link name='base'/><link name='bob'><inertial><mass value='1'/>"
+      "<inertia ixx='0.01' ixy='0' ixz='0' iyy='0.01' iyz='0' izz='0.01'/></inertial></link>"
+      "<joint name='swing' type='continuous'><parent link='base'/><child link='bob'/><axis xyz='0 1 0'/></joint>"
+      "</robot>",
+      pendulum);
+  std::printf("urdf: %d joints, nq %d\n", pendulum.njoints, pendulum.nq);
   return ddq.norm() < 1e-8 * (1.0 + tau.norm()) ? 0 : 1;
 }

@@ -1,0 +1,41 @@
+// buildGeomFromMJCF: the geoms of an MJCF file as a geometry model of a model built from it.
+#include <boost/python.hpp>
+
+#include "bindings/velkor/parsers/parsers.hpp"
+#include "bindings/velkor/utils/path.hpp"
+#include "velkor/parsers/mjcf.hpp"
+
+namespace bp = boost::python;
+
+namespace velkor {
+namespace python {
+
+namespace {
+GeometryModel parseMjcfGeometry(const Model& model, const bp::object& filename, GeometryType type) {
+  return mjcf::buildGeom(model, pathToString(filename), type);
+}
+GeometryModel parseMjcfGeometryWithLoader(const Model& model, const bp::object& filename, GeometryType type,
+                                          const std::shared_ptr<ostrel::MeshLoader>& mesh_loader) {
+  if (!mesh_loader) throw std::invalid_argument("mesh_loader must be a mesh loader, not None");
+  return mjcf::buildGeom(model, pathToString(filename), type, mesh_loader);
+}
+
+const char* const kDoc =
+    "Parse the Mjcf file given as input looking for the geometry of the given input model and\nreturn a "
+    "GeometryModel containing either the collision geometries (GeometryType.COLLISION) or the visual geometries "
+    "(GeometryType.VISUAL).\nParameters:\n\tmodel: model of the robot\n\tfilename: path to the mjcf file "
+    "containing the model of the robot\n\tgeom_type: type of geometry to extract from the mjcf file (either the "
+    "VISUAL for display or the COLLISION for collision detection).\n";
+}  // namespace
+
+void exposeMjcfGeometry() {
+  bp::def("buildGeomFromMJCF", &parseMjcfGeometry, (bp::arg("model"), bp::arg("mjcf_filename"), bp::arg("geom_type")),
+          kDoc);
+  bp::def("buildGeomFromMJCF", &parseMjcfGeometryWithLoader,
+          (bp::arg("model"), bp::arg("mjcf_filename"), bp::arg("geom_type"), bp::arg("mesh_loader")),
+          (std::string(kDoc) + "\tmesh_loader: an dorn-quib mesh loader (to load only once the related "
+                               "geometries).\n").c_str());
+}
+
+}  // namespace python
+}  // namespace velkor

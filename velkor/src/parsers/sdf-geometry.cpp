@@ -1,0 +1,125 @@
+// SDF geometry reader: the visual or collision elements of every link on the link's body frame.
+#include <cmath>
+#include <stdexcept>
+
+#include "ostrel/shape/box.hpp"
+#include "ostrel/shape/capsule.hpp"
+#include "ostrel/shape/cylinder.hpp"
+#include "ostrel/shape/ellipsoid.hpp"
+#include "ostrel/shape/halfspace.hpp"
+#include "ostrel/shape/sphere.hpp"
+#include "velkor/parsers/all-or-nothing.hpp"
+#include "velkor/parsers/mesh-path.hpp"
+#include "velkor/parsers/sdf.hpp"
+#include "velkor/parsers/sdf/graph.hpp"
+
+namespace velkor {
+namespace sdf {
+
+namespace {
+
+struct GeometryReader {
+  details::SdfGraph& graph;
+  const urdf::details::UrdfVisitorBase& visitor;
+  GeometryModel& geom_model;
+  const std::vector<std::string>& package_dirs;
+  std::shared_ptr<ostrel::MeshLoader> loader;
+
+  [[noreturn]] void fail(const std::string& what) const {
+    throw std::invalid_argument("SDF " + graph.source + ": " + what);
+  }
+  double value(const ::sdf::ElementPtr& element, const char* name, const std::string& where) const {
+    if (!element->HasElement(name)) fail(where + ": missing <" + name + ">");
+    const double v = element->GetElement(name)->Get<double>();
+    if (!std::isfinite(v)) fail(where + " <" + name + "> is not a finite number");
+    return v;
+  }
+  Eigen::Vector3d vector(const ::sdf::ElementPtr& element, const char* name, const std::string& where,
+                         const Eigen::Vector3d& fallback) const {
+    if (!element->HasElement(name)) return fallback;
+    const ignition::math::Vector3d v = element->GetElement(name)->Get<ignition::math::Vector3d>();
+    const Eigen::Vector3d out(v.X(), v.Y(), v.Z());
+    if (!out.allFinite()) fail(where + " <" + name + "> is not finite");
+    return out;
+  }
+
+  void add(const std::string& link, const ::sdf::ElementPtr& element, std::size_t k) {
+    const std::string name = link + "_" + element->Get<std::string>("name");
+    const std::string where = "link '" + link + "' <" + element->GetName() + " name='" +
+                              element->Get<std::string>("name") + "'>";
+    FrameIndex fid = visitor.getBodyId(link);
+    const Frame frame = visitor.getBodyFrame(link);
+    SE3 pose = SE3::Identity();
+    if (element->HasElement("pose")) {
+      const ::sdf::ElementPtr p = element->GetElement("pose");
+      const ::sdf::ParamPtr relative = p->GetAttribute("relative_to");
+      if (relative && !relative->GetAsString().empty() && relative->GetAsString() != link)
+        fail(where + ": a pose relative to another frame than its link is not supported");
+      const ignition::math::Pose3d q = p->Get<ignition::math::Pose3d>();
+      const Eigen::Quaterniond rot(q.Rot().W(), q.Rot().X(), q.Rot().Y(), q.Rot().Z());
+      pose = SE3(rot.normalized().toRotationMatrix(), Eigen::Vector3d(q.Pos().X(), q.Pos().Y(), q.Pos().Z()));
+      if (!pose.toHomogeneousMatrix().allFinite()) fail(where + " <pose> is not finite");
+    }
+    if (!element->HasElement("geometry")) fail(where + ": no <geometry>");
+    const ::sdf::ElementPtr geometry = element->GetElement("geometry");
+    GeometryObject::CollisionGeometryPtr shape;
+    std::string mesh_path;
+    Eigen::Vector3d scale = Eigen::Vector3d::Ones();
+    if (geometry->HasElement("box")) {
+      const Eigen::Vector3d size = vector(geometry->GetElement("box"), "size", where, Eigen::Vector3d::Ones());
+      shape = std::make_shared<ostrel::Box>(size[0], size[1], size[2]);
+    } else if (geometry->HasElement("cylinder")) {
+      const ::sdf::ElementPtr c = geometry->GetElement("cylinder");
+      shape = std::make_shared<ostrel::Cylinder>(value(c, "radius", where), value(c, "length", where));
+    } else if (geometry->HasElement("capsule")) {
+      const ::sdf::ElementPtr c = geometry->GetElement("capsule");
+      shape = std::make_shared<ostrel::Capsule>(value(c, "radius", where), value(c, "length", where));
+    } else if (geometry->HasElement("sphere")) {
+      shape = std::make_shared<ostrel::Sphere>(value(geometry->GetElement("sphere"), "radius", where));
+    } else if (geometry->HasElement("ellipsoid")) {
+      shape = std::make_shared<ostrel::Ellipsoid>(vector(geometry->GetElement("ellipsoid"), "radii", where,
+                                                         Eigen::Vector3d::Ones()));
+    } else if (geometry->HasElement("plane")) {
+      const Eigen::Vector3d n = vector(geometry->GetElement("plane"), "normal", where, Eigen::Vector3d::UnitZ());
+      shape = std::make_shared<ostrel::Halfspace>(n, 0.0);
+    } else if (geometry->HasElement("mesh")) {
+      const ::sdf::ElementPtr mesh = geometry->GetElement("mesh");
+      if (!mesh->HasElement("uri")) fail(where + ": <mesh> without <uri>");
+      std::string uri = mesh->GetElement("uri")->Get<std::string>();
+      if (uri.compare(0, 8, "model://") == 0) uri = "package://" + uri.substr(8);
+      scale = vector(mesh, "scale", where, Eigen::Vector3d::Ones());
+      mesh_path = resolveMeshPath(uri, folderOf(graph.source), package_dirs, graph.source);
+      shape = (loader ? loader : std::make_shared<ostrel::MeshLoader>())->load(mesh_path, scale);
+    } else {
+      fail(where + ": the geometry kind is not supported");
+    }
+    (void)k;
+    geom_model.addGeometryObject(GeometryObject(name, frame.parentJoint, fid, frame.placement * pose, shape,
+                                                mesh_path, scale));
+  }
+};
+
+}  // namespace
+
+GeometryModel& buildGeom(const Model& model, const std::string& filename, GeometryType type,
+                         GeometryModel& geom_model, const std::vector<std::string>& package_dirs,
+                         std::shared_ptr<ostrel::MeshLoader> mesh_loader) {
+  // The graph names the model it reads; a copy takes that name so that the caller's model is only read.
+  Model named(model);
+  urdf::details::UrdfVisitor<double, 0, JointCollectionDefaultTpl> visitor(named);
+  details::SdfGraph graph(visitor);
+  graph.parseGraphFromFile(filename);
+  const char* tag = type == VISUAL ? "visual" : "collision";
+  return buildAllOrNothing(geom_model, [&](GeometryModel& work) {
+    GeometryReader reader{graph, visitor, work, package_dirs, mesh_loader};
+    for (const auto& link : graph.linkElements) {
+      std::size_t k = 0;
+      for (::sdf::ElementPtr e = link.second->HasElement(tag) ? link.second->GetElement(tag) : nullptr; e;
+           e = e->GetNextElement(tag))
+        reader.add(link.first, e, k++);
+    }
+  });
+}
+
+}  // namespace sdf
+}  // namespace velkor

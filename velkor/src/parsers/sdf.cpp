@@ -1,0 +1,333 @@
+// SDF reader over SDFormat 12's element tree. Poses are resolved in the model frame: a link's pose is
+// relative to the model unless it names another frame, a joint's is relative to its child link.
+#include "velkor/parsers/sdf.hpp"
+
+#include <cmath>
+#include <limits>
+#include <algorithm>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "velkor/parsers/all-or-nothing.hpp"
+#include "velkor/parsers/sdf/graph.hpp"
+
+namespace velkor {
+namespace sdf {
+namespace details {
+
+namespace {
+
+typedef urdf::details::UrdfVisitorBase VisitorBase;
+typedef VisitorBase::Vector Vector;
+
+[[noreturn]] void fail(const SdfGraph& graph, const std::string& what) {
+  throw std::invalid_argument("SDF " + graph.source + ": " + what);
+}
+
+double finite(const SdfGraph& graph, double value, const std::string& element) {
+  if (!std::isfinite(value)) fail(graph, element + " is not a finite number");
+  return value;
+}
+
+/// The text of child `name` of `element` read as a double, `fallback` when absent.
+double childValue(const SdfGraph& graph, const ::sdf::ElementPtr& element, const char* name, double fallback,
+                  const std::string& where) {
+  if (!element->HasElement(name)) return fallback;
+  return finite(graph, element->GetElement(name)->Get<double>(), where + " <" + name + ">");
+}
+
+SE3 toSE3(const SdfGraph& graph, const ignition::math::Pose3d& pose, const std::string& where) {
+  const double values[7] = {pose.Pos().X(), pose.Pos().Y(), pose.Pos().Z(), pose.Rot().W(),
+                            pose.Rot().X(), pose.Rot().Y(), pose.Rot().Z()};
+  for (double v : values) finite(graph, v, where + " <pose>");
+  const Eigen::Quaterniond quat(values[3], values[4], values[5], values[6]);
+  return SE3(quat.normalized().toRotationMatrix(), Eigen::Vector3d(values[0], values[1], values[2]));
+}
+
+/// The element's own <pose> and the frame it is relative to ("" when not given).
+SE3 localPose(const SdfGraph& graph, const ::sdf::ElementPtr& element, std::string& relative_to,
+              const std::string& where) {
+  relative_to.clear();
+  if (!element->HasElement("pose")) return SE3::Identity();
+  const ::sdf::ElementPtr pose = element->GetElement("pose");
+  const ::sdf::ParamPtr attribute = pose->GetAttribute("relative_to");
+  if (attribute) relative_to = attribute->GetAsString();
+  return toSE3(graph, pose->Get<ignition::math::Pose3d>(), where);
+}
+
+std::string childText(const ::sdf::ElementPtr& element, const char* name) {
+  return element->HasElement(name) ? element->GetElement(name)->Get<std::string>() : std::string();
+}
+
+/// Placement of the link or joint `name` in the model frame.
+SE3 placementInModel(SdfGraph& graph, const std::string& name, int depth = 0) {
+  const auto cached = graph.framePlacements.find(name);
+  if (cached != graph.framePlacements.end()) return cached->second;
+  if (depth > 64) fail(graph, "the poses of '" + name + "' are relative to each other in a cycle");
+  std::string relative_to;
+  SE3 placement;
+  const auto link = graph.linkElements.find(name);
+  const auto joint = graph.jointElements.find(name);
+  if (link != graph.linkElements.end()) {
+    const SE3 pose = localPose(graph, link->second, relative_to, "link '" + name + "'");
+    placement = (relative_to.empty() || relative_to == "__model__")
+                    ? pose : placementInModel(graph, relative_to, depth + 1) * pose;
+  } else if (joint != graph.jointElements.end()) {
+    const SE3 pose = localPose(graph, joint->second, relative_to, "joint '" + name + "'");
+    if (relative_to.empty()) relative_to = childText(joint->second, "child");
+    placement = relative_to == "__model__" ? pose : placementInModel(graph, relative_to, depth + 1) * pose;
+  } else {
+    fail(graph, "no link or joint named '" + name + "' to place a pose relative to");
+  }
+  graph.framePlacements.emplace(name, placement);
+  return placement;
+}
+
+/// The link's inertia in the link frame (zero without <inertial>).
+Inertia inertiaOf(const SdfGraph& graph, const std::string& link_name) {
+  const ::sdf::ElementPtr link = graph.linkElements.at(link_name);
+  if (!link->HasElement("inertial")) return Inertia::Zero();
+  const ::sdf::ElementPtr inertial = link->GetElement("inertial");
+  const std::string where = "link '" + link_name + "' <inertial>";
+  std::string relative_to;
+  const SE3 com = localPose(graph, inertial, relative_to, where);
+  if (!relative_to.empty() && relative_to != link_name)
+    fail(graph, where + ": a pose relative to another frame than its link is not supported");
+  const double mass = childValue(graph, inertial, "mass", 1.0, where);
+  Eigen::Matrix3d I = Eigen::Matrix3d::Identity();
+  if (inertial->HasElement("inertia")) {
+    const ::sdf::ElementPtr in = inertial->GetElement("inertia");
+    const double ixx = childValue(graph, in, "ixx", 1, where), iyy = childValue(graph, in, "iyy", 1, where),
+                 izz = childValue(graph, in, "izz", 1, where), ixy = childValue(graph, in, "ixy", 0, where),
+                 ixz = childValue(graph, in, "ixz", 0, where), iyz = childValue(graph, in, "iyz", 0, where);
+    I << ixx, ixy, ixz, ixy, iyy, iyz, ixz, iyz, izz;
+  }
+  return Inertia(mass, com.translation(), Eigen::Matrix3d(com.rotation() * I * com.rotation().transpose()));
+}
+
+bool isTreeParent(const SdfGraph& graph, const std::string& joint, const std::string& child) {
+  const std::vector<std::string>& parents = graph.parentJointsOfLink.at(child);
+  if (parents.size() < 2) return true;
+  for (std::size_t k = 0; k < graph.multiParentLinks.size(); ++k)
+    if (graph.multiParentLinks[k] == child) return parents[graph.chosenParentIndices[k]] == joint;
+  return true;
+}
+
+void addJoint(SdfGraph& graph, const std::string& joint_name) {
+  VisitorBase& visitor = graph.visitor;
+  const ::sdf::ElementPtr joint = graph.jointElements.at(joint_name);
+  const std::string where = "joint '" + joint_name + "'";
+  const std::string parent = childText(joint, "parent"), child = childText(joint, "child");
+  const std::string type = joint->Get<std::string>("type");
+  const SE3 jMc = placementInModel(graph, joint_name).actInv(placementInModel(graph, child));
+  const SE3 pMj = placementInModel(graph, parent).actInv(placementInModel(graph, joint_name));
+  const FrameIndex parent_frame = visitor.getBodyId(parent);
+  const Inertia Y = inertiaOf(graph, child);
+  if (type == "fixed") {
+    // The fixed-joint frame and the body frame share one placement: carry the link's own placement.
+    const SE3 pMc = pMj * jMc;
+    visitor.addFixedJointAndBody(parent_frame, pMc, joint_name, Y, child);
+    return;
+  }
+  VisitorBase::JointType code;
+  int nq = 1, nv = 1;
+  if (type == "revolute") code = VisitorBase::REVOLUTE;
+  else if (type == "continuous") code = VisitorBase::CONTINUOUS, nq = 2;
+  else if (type == "prismatic") code = VisitorBase::PRISMATIC;
+  else if (type == "ball") code = VisitorBase::SPHERICAL, nq = 4, nv = 3;
+  else fail(graph, where + ": joint type '" + type + "' is not supported");
+
+  const double inf = std::numeric_limits<double>::infinity(), wide = std::numeric_limits<double>::max();
+  double lower = -wide, upper = wide, effort = inf, velocity = inf, damping = 0, friction = 0;
+  Eigen::Vector3d axis = Eigen::Vector3d::UnitZ();
+  if (joint->HasElement("axis")) {
+    const ::sdf::ElementPtr ax = joint->GetElement("axis");
+    if (ax->HasElement("xyz")) {
+      const ::sdf::ElementPtr xyz = ax->GetElement("xyz");
+      const ::sdf::ParamPtr expressed = xyz->GetAttribute("expressed_in");
+      if (expressed && !expressed->GetAsString().empty() && expressed->GetAsString() != joint_name)
+        fail(graph, where + ": an axis expressed in another frame than the joint is not supported");
+      const ignition::math::Vector3d a = xyz->Get<ignition::math::Vector3d>();
+      axis << finite(graph, a.X(), where + " <axis>"), finite(graph, a.Y(), where + " <axis>"),
+          finite(graph, a.Z(), where + " <axis>");
+    }
+    if (ax->HasElement("limit") && nq == 1 && code != VisitorBase::CONTINUOUS) {
+      const ::sdf::ElementPtr limit = ax->GetElement("limit");
+      lower = childValue(graph, limit, "lower", -wide, where + " <limit>");
+      upper = childValue(graph, limit, "upper", wide, where + " <limit>");
+      effort = childValue(graph, limit, "effort", -1, where + " <limit>");
+      velocity = childValue(graph, limit, "velocity", -1, where + " <limit>");
+      // A negative effort or velocity means "unlimited" in SDF.
+      if (effort < 0) effort = inf;
+      if (velocity < 0) velocity = inf;
+    }
+    if (ax->HasElement("dynamics")) {
+      const ::sdf::ElementPtr dynamics = ax->GetElement("dynamics");
+      damping = childValue(graph, dynamics, "damping", 0, where + " <dynamics>");
+      friction = childValue(graph, dynamics, "friction", 0, where + " <dynamics>");
+    }
+  }
+  visitor.addJointAndBody(code, axis, parent_frame, pMj, joint_name, Y, jMc, child, Vector::Constant(nv, effort),
+                          Vector::Constant(nv, velocity), Vector::Constant(nq, lower), Vector::Constant(nq, upper),
+                          Vector::Constant(nv, friction), Vector::Constant(nv, damping));
+}
+
+void visit(SdfGraph& graph, const std::string& link, std::set<std::string>& visited) {
+  for (const std::string& joint : graph.childJointsOfLink.at(link)) {
+    const std::string child = childText(graph.jointElements.at(joint), "child");
+    if (!isTreeParent(graph, joint, child)) {
+      graph.closingJoints.push_back(joint);
+      continue;
+    }
+    if (!visited.insert(child).second) fail(graph, "joint '" + joint + "' closes a cycle at link '" + child + "'");
+    addJoint(graph, joint);
+    visit(graph, child, visited);
+  }
+}
+
+}  // namespace
+
+void SdfGraph::parseGraphFromFile(const std::string& filename) {
+  source = filename;
+  ::sdf::SDFPtr document(new ::sdf::SDF());
+  ::sdf::init(document);
+  ::sdf::Errors errors;
+  if (!::sdf::readFile(filename, document, errors)) {
+    std::string message = "The file " + filename + " does not contain a valid SDF model";
+    for (const ::sdf::Error& error : errors) message += "\n" + error.Message();
+    throw std::invalid_argument(message);
+  }
+  parseGraph(document);
+}
+
+void SdfGraph::parseGraph(const ::sdf::SDFPtr& document) {
+  const ::sdf::ElementPtr root = document->Root();
+  if (!root || !root->HasElement("model"))
+    throw std::invalid_argument("The sdf model does not contain model element");
+  const ::sdf::ElementPtr model = root->GetElement("model");
+  modelName = model->Get<std::string>("name");
+  visitor.setName(modelName);
+  for (::sdf::ElementPtr link = model->HasElement("link") ? model->GetElement("link") : nullptr; link;
+       link = link->GetNextElement("link")) {
+    const std::string name = link->Get<std::string>("name");
+    if (!linkElements.emplace(name, link).second) fail(*this, "link '" + name + "' is defined twice");
+    childJointsOfLink.emplace(name, std::vector<std::string>());
+    parentJointsOfLink.emplace(name, std::vector<std::string>());
+  }
+  for (::sdf::ElementPtr joint = model->HasElement("joint") ? model->GetElement("joint") : nullptr; joint;
+       joint = joint->GetNextElement("joint")) {
+    const std::string name = joint->Get<std::string>("name");
+    const std::string parent = childText(joint, "parent"), child = childText(joint, "child");
+    if (!childJointsOfLink.count(parent)) throw std::invalid_argument("Parent of " + name + " doesn't exist");
+    if (!parentJointsOfLink.count(child)) fail(*this, "the child link '" + child + "' of joint '" + name +
+                                                          "' does not exist");
+    if (!jointElements.emplace(name, joint).second) fail(*this, "joint '" + name + "' is defined twice");
+    childJointsOfLink[parent].push_back(name);
+    parentJointsOfLink[child].push_back(name);
+  }
+  for (const auto& entry : parentJointsOfLink) {
+    const std::vector<std::string>& parents = entry.second;
+    if (parents.size() < 2) continue;
+    multiParentLinks.push_back(entry.first);
+    if (visitor.log) *visitor.log << entry.first << " has " << parents.size() << " parents\n";
+    std::size_t chosen = 0;
+    for (std::size_t k = 0; k < parents.size(); ++k)
+      if (std::find(parentGuidance.begin(), parentGuidance.end(), parents[k]) != parentGuidance.end()) {
+        chosen = k;
+        break;
+      }
+    chosenParentIndices.push_back(chosen);
+  }
+}
+
+std::string findRootLink(const SdfGraph& graph) {
+  std::vector<std::string> roots;
+  for (const auto& entry : graph.parentJointsOfLink)
+    if (entry.second.empty()) roots.push_back(entry.first);
+  if (roots.empty()) fail(graph, "every link is moved by a joint: the links form a cycle and no root exists");
+  if (roots.size() > 1) fail(graph, "links '" + roots[0] + "' and '" + roots[1] + "' are both roots: the tree is "
+                                    "not connected");
+  return roots[0];
+}
+
+void parseRootTree(SdfGraph& graph, const std::string& root_link_name) {
+  if (!graph.linkElements.count(root_link_name)) fail(graph, "no link named '" + root_link_name + "'");
+  graph.visitor.addRootJoint(inertiaOf(graph, root_link_name), root_link_name);
+  std::set<std::string> visited{root_link_name};
+  visit(graph, root_link_name, visited);
+  for (const auto& entry : graph.linkElements)
+    if (!visited.count(entry.first))
+      fail(graph, "link '" + entry.first + "' is not connected to the root link '" + root_link_name + "'");
+}
+
+void parseContactInformation(const SdfGraph& graph, const urdf::details::UrdfVisitorBase& visitor,
+                             const Model& model, RigidConstraintModelVector& constraint_models) {
+  SdfGraph& g = const_cast<SdfGraph&>(graph);  // only the placement cache is filled
+  for (const std::string& joint_name : graph.closingJoints) {
+    const ::sdf::ElementPtr joint = graph.jointElements.at(joint_name);
+    const std::string parent = childText(joint, "parent"), child = childText(joint, "child");
+    const SE3 oMj = placementInModel(g, joint_name);
+    const Frame& parent_body = model.frames[visitor.getBodyId(parent)];
+    const Frame& child_body = model.frames[visitor.getBodyId(child)];
+    const SE3 placement1 = parent_body.placement * placementInModel(g, parent).actInv(oMj);
+    const SE3 placement2 = child_body.placement * placementInModel(g, child).actInv(oMj);
+    const ContactType type = joint->Get<std::string>("type") == "fixed" ? CONTACT_6D : CONTACT_3D;
+    constraint_models.push_back(RigidConstraintModel(type, model, parent_body.parentJoint, placement1,
+                                                     child_body.parentJoint, placement2, LOCAL));
+    constraint_models.back().name = joint_name;
+  }
+}
+
+}  // namespace details
+
+namespace {
+template <typename Visitor>
+Model& build(Visitor& visitor, const std::string& filename, Model& work, RigidConstraintModelVector& constraints,
+             std::string& root_link_name, const std::vector<std::string>& parent_guidance, bool verbose) {
+  details::SdfGraph graph(visitor);
+  graph.parentGuidance = parent_guidance;
+  if (verbose) visitor.log = &std::cout;
+  graph.parseGraphFromFile(filename);
+  std::string root = root_link_name.empty() ? details::findRootLink(graph) : root_link_name;
+  details::parseRootTree(graph, root);
+  details::parseContactInformation(graph, visitor, work, constraints);
+  root_link_name = root;
+  return work;
+}
+typedef urdf::details::UrdfVisitor<double, 0, JointCollectionDefaultTpl> Visitor;
+typedef urdf::details::UrdfVisitorWithRootJoint<double, 0, JointCollectionDefaultTpl> RootVisitor;
+}  // namespace
+
+Model& buildModel(const std::string& filename, Model& model, RigidConstraintModelVector& constraint_models,
+                  std::string& root_link_name, const std::vector<std::string>& parent_guidance, bool verbose) {
+  RigidConstraintModelVector constraints = constraint_models;
+  std::string root = root_link_name;
+  buildAllOrNothing(model, [&](Model& work) {
+    Visitor visitor(work);
+    build(visitor, filename, work, constraints, root, parent_guidance, verbose);
+  });
+  constraint_models.swap(constraints);
+  root_link_name = root;
+  return model;
+}
+
+Model& buildModel(const std::string& filename, const Model::JointModel& root_joint,
+                  const std::string& root_joint_name, Model& model, RigidConstraintModelVector& constraint_models,
+                  std::string& root_link_name, const std::vector<std::string>& parent_guidance, bool verbose) {
+  if (root_joint_name.empty())
+    throw std::invalid_argument("rootJoint was given without a name. Please fill the argument rootJointName");
+  RigidConstraintModelVector constraints = constraint_models;
+  std::string root = root_link_name;
+  buildAllOrNothing(model, [&](Model& work) {
+    RootVisitor visitor(work, root_joint, root_joint_name);
+    build(visitor, filename, work, constraints, root, parent_guidance, verbose);
+  });
+  constraint_models.swap(constraints);
+  root_link_name = root;
+  return model;
+}
+
+}  // namespace sdf
+}  // namespace velkor

@@ -1,0 +1,146 @@
+// URDF geometry reader over urdfdom.
+#include "velkor/parsers/urdf-geometry.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <console_bridge/console.h>
+#include <urdf_parser/urdf_parser.h>
+
+#include "ostrel/shape/box.hpp"
+#include "ostrel/shape/cylinder.hpp"
+#include "ostrel/shape/sphere.hpp"
+#include "velkor/parsers/all-or-nothing.hpp"
+#include "velkor/parsers/mesh-path.hpp"
+#include "urdfdom-parse.hpp"
+
+namespace velkor {
+namespace urdf {
+namespace details {
+
+Frame UrdfGeomVisitor::getBodyFrame(const std::string& link_name, FrameIndex& fid) const {
+  if (!model.existFrame(link_name, BODY)) throw std::invalid_argument("No link " + link_name + " in model");
+  fid = model.getFrameId(link_name, BODY);
+  if (model.frames[fid].type != BODY)
+    throw std::invalid_argument("The following check on the input argument has failed: model.frames[fid].type == BODY");
+  return model.frames[fid];
+}
+
+namespace {
+
+struct GeometryReader {
+  const UrdfGeomVisitorBase& visitor;
+  GeometryType type;
+  GeometryModel& geom_model;
+  const std::vector<std::string>& package_dirs;
+  std::shared_ptr<ostrel::MeshLoader> loader;
+  std::string source, folder;
+
+  [[noreturn]] void fail(const std::string& what) const { throw std::invalid_argument("URDF " + source + ": " + what); }
+
+  double finite(double v, const std::string& where) const {
+    if (!std::isfinite(v)) fail(where + " is not a finite number");
+    return v;
+  }
+
+  SE3 placementOf(const ::urdf::Pose& pose, const std::string& where) const {
+    const double values[7] = {pose.position.x, pose.position.y, pose.position.z, pose.rotation.w,
+                              pose.rotation.x, pose.rotation.y, pose.rotation.z};
+    for (double v : values) finite(v, where + " origin");
+    const Eigen::Quaterniond q(values[3], values[4], values[5], values[6]);
+    return SE3(q.normalized().toRotationMatrix(), Eigen::Vector3d(values[0], values[1], values[2]));
+  }
+
+  void add(const ::urdf::Link& link, const ::urdf::GeometrySharedPtr& geometry, const ::urdf::Pose& origin,
+           const ::urdf::MaterialSharedPtr& material, std::size_t k) {
+    const std::string name = link.name + "_" + std::to_string(k);
+    const std::string where = "link '" + link.name + "' geometry " + std::to_string(k);
+    if (!geometry) fail(where + ": no geometry");
+    FrameIndex fid = 0;
+    const Frame frame = visitor.getBodyFrame(link.name, fid);
+    const SE3 placement = frame.placement * placementOf(origin, where);
+    GeometryObject::CollisionGeometryPtr shape;
+    std::string mesh_path;
+    Eigen::Vector3d scale = Eigen::Vector3d::Ones();
+    switch (geometry->type) {
+      case ::urdf::Geometry::BOX: {
+        const auto& box = static_cast<const ::urdf::Box&>(*geometry);
+        shape = std::make_shared<ostrel::Box>(finite(box.dim.x, where), finite(box.dim.y, where), finite(box.dim.z, where));
+        break;
+      }
+      case ::urdf::Geometry::CYLINDER: {
+        const auto& cylinder = static_cast<const ::urdf::Cylinder&>(*geometry);
+        shape = std::make_shared<ostrel::Cylinder>(finite(cylinder.radius, where), finite(cylinder.length, where));
+        break;
+      }
+      case ::urdf::Geometry::SPHERE:
+        shape = std::make_shared<ostrel::Sphere>(finite(static_cast<const ::urdf::Sphere&>(*geometry).radius, where));
+        break;
+      case ::urdf::Geometry::MESH: {
+        const auto& mesh = static_cast<const ::urdf::Mesh&>(*geometry);
+        scale << finite(mesh.scale.x, where), finite(mesh.scale.y, where), finite(mesh.scale.z, where);
+        mesh_path = resolveMeshPath(mesh.filename, folder, package_dirs, source);
+        shape = (loader ? loader : std::make_shared<ostrel::MeshLoader>())->load(mesh_path, scale);
+        break;
+      }
+      default:
+        fail(where + ": unknown geometry type");
+    }
+    Eigen::Vector4d color(0, 0, 0, 1);
+    if (material) color << material->color.r, material->color.g, material->color.b, material->color.a;
+    geom_model.addGeometryObject(GeometryObject(name, frame.parentJoint, fid, placement, shape, mesh_path, scale,
+                                                false, color));
+  }
+
+  void walk(const ::urdf::Link& link) {
+    if (type == VISUAL) {
+      for (std::size_t k = 0; k < link.visual_array.size(); ++k)
+        add(link, link.visual_array[k]->geometry, link.visual_array[k]->origin, link.visual_array[k]->material, k);
+    } else {
+      for (std::size_t k = 0; k < link.collision_array.size(); ++k)
+        add(link, link.collision_array[k]->geometry, link.collision_array[k]->origin, nullptr, k);
+    }
+    for (const ::urdf::LinkSharedPtr& child : link.child_links) walk(*child);
+  }
+};
+
+}  // namespace
+
+void parseTreeForGeom(const UrdfGeomVisitorBase& visitor, std::istream& stream, GeometryType type,
+                      GeometryModel& geom_model, const std::vector<std::string>& package_dirs,
+                      std::shared_ptr<ostrel::MeshLoader> mesh_loader, const std::string& source,
+                      const std::string& folder) {
+  std::ostringstream text;
+  text << stream.rdbuf();
+  const ::urdf::ModelInterfaceSharedPtr robot = parseWithErrors(text.str(), source);
+  GeometryReader reader{visitor, type, geom_model, package_dirs, mesh_loader, source, folder};
+  reader.walk(*robot->getRoot());
+}
+
+}  // namespace details
+
+GeometryModel& buildGeom(const Model& model, const std::string& filename, GeometryType type,
+                         GeometryModel& geom_model, const std::vector<std::string>& package_dirs,
+                         std::shared_ptr<ostrel::MeshLoader> mesh_loader) {
+  std::ifstream file(filename);
+  if (!file) throw std::invalid_argument(filename + " does not seem to be a valid file.");
+  return buildAllOrNothing(geom_model, [&](GeometryModel& work) {
+    details::UrdfGeomVisitor visitor(model);
+    details::parseTreeForGeom(visitor, file, type, work, package_dirs, mesh_loader, filename, folderOf(filename));
+  });
+}
+
+GeometryModel& buildGeomFromXML(const Model& model, const std::string& xml, GeometryType type,
+                                GeometryModel& geom_model, const std::vector<std::string>& package_dirs,
+                                std::shared_ptr<ostrel::MeshLoader> mesh_loader) {
+  std::istringstream stream(xml);
+  return buildAllOrNothing(geom_model, [&](GeometryModel& work) {
+    details::UrdfGeomVisitor visitor(model);
+    details::parseTreeForGeom(visitor, stream, type, work, package_dirs, mesh_loader);
+  });
+}
+
+}  // namespace urdf
+}  // namespace velkor

@@ -1,0 +1,280 @@
+// URDF reader over urdfdom. urdfdom reports its parse errors through console_bridge and returns a null model;
+// the reader collects those messages while it parses and raises them with the file's name.
+#include "velkor/parsers/urdf.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include <console_bridge/console.h>
+#include <urdf_parser/urdf_parser.h>
+
+#include "urdfdom-parse.hpp"
+#include "velkor/parsers/all-or-nothing.hpp"
+
+namespace velkor {
+namespace urdf {
+namespace details {
+
+namespace {
+
+typedef UrdfVisitorBase::Vector Vector;
+typedef UrdfVisitorBase::Vector3 Vector3;
+
+/// Collects the error lines console_bridge receives while it is installed; restores the previous handler.
+class ErrorCollector : public console_bridge::OutputHandler {
+ public:
+  ErrorCollector() { console_bridge::useOutputHandler(this); }
+  ~ErrorCollector() override { console_bridge::restorePreviousOutputHandler(); }
+  void log(const std::string& text, console_bridge::LogLevel level, const char*, int) override {
+    if (level >= console_bridge::CONSOLE_BRIDGE_LOG_ERROR) errors_ += (errors_.empty() ? "" : "\n") + text;
+  }
+  const std::string& errors() const { return errors_; }
+
+ private:
+  std::string errors_;
+};
+
+}  // namespace
+
+::urdf::ModelInterfaceSharedPtr parseWithErrors(const std::string& xml, const std::string& source) {
+  ErrorCollector collector;
+  ::urdf::ModelInterfaceSharedPtr robot = ::urdf::parseURDF(xml);
+  if (!robot || !robot->getRoot())
+    throw std::invalid_argument("URDF " + source + ": " +
+                                (collector.errors().empty() ? std::string("not a valid URDF document")
+                                                            : collector.errors()));
+  return robot;
+}
+
+namespace {
+
+/// The reader of one document: `source` names it in every message.
+class Reader {
+ public:
+  Reader(const std::string& source, UrdfVisitorBase& visitor, bool mimic)
+      : source_(source), visitor_(visitor), mimic_(mimic) {}
+
+  void read(const std::string& xml) {
+    robot_ = parseWithErrors(xml, source_);
+    const ::urdf::LinkConstSharedPtr root = robot_->getRoot();
+    if (!root) fail("no root link");
+    visitor_.setName(robot_->getName());
+    visitor_.addRootJoint(inertiaOf(*root), root->name);
+    walk(*root);
+    // Mimic joints whose mimicked joint lay further in the tree, until no more can be placed.
+    while (!pending_.empty()) {
+      std::vector<::urdf::JointConstSharedPtr> waiting;
+      waiting.swap(pending_);
+      bool progress = false;
+      for (const auto& joint : waiting) {
+        if (mimickedKnown(*joint)) {
+          addJoint(*joint);
+          progress = true;
+        } else {
+          pending_.push_back(joint);
+        }
+      }
+      if (!progress) {
+        // The visitor raises its own message for the first one (the mimicked joint is absent or fixed).
+        addJoint(*pending_.front());
+        pending_.erase(pending_.begin());
+      }
+    }
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& what) const {
+    throw std::invalid_argument("URDF " + source_ + ": " + what);
+  }
+  void checkFinite(double value, const std::string& element, const char* field) const {
+    if (!std::isfinite(value)) fail(element + ": " + field + " is not a finite number");
+  }
+  void checkPose(const ::urdf::Pose& pose, const std::string& element) const {
+    const double values[7] = {pose.position.x, pose.position.y, pose.position.z, pose.rotation.x,
+                              pose.rotation.y, pose.rotation.z, pose.rotation.w};
+    for (double v : values) checkFinite(v, element, "origin");
+  }
+  SE3 placementOf(const ::urdf::Pose& pose, const std::string& element) const {
+    checkPose(pose, element);
+    const Eigen::Quaterniond quat(pose.rotation.w, pose.rotation.x, pose.rotation.y, pose.rotation.z);
+    return SE3(quat.normalized().toRotationMatrix(), Eigen::Vector3d(pose.position.x, pose.position.y,
+                                                                       pose.position.z));
+  }
+
+  /// The link's inertia in the link frame (zero when the link has no <inertial>).
+  Inertia inertiaOf(const ::urdf::Link& link) const {
+    if (!link.inertial) return Inertia::Zero();
+    const ::urdf::Inertial& in = *link.inertial;
+    const std::string element = "link '" + link.name + "' <inertial>";
+    const double values[7] = {in.mass, in.ixx, in.ixy, in.ixz, in.iyy, in.iyz, in.izz};
+    for (double v : values) checkFinite(v, element, "mass or inertia");
+    const SE3 com = placementOf(in.origin, element);
+    Eigen::Matrix3d I;
+    I << in.ixx, in.ixy, in.ixz, in.ixy, in.iyy, in.iyz, in.ixz, in.iyz, in.izz;
+    return Inertia(in.mass, com.translation(), Eigen::Matrix3d(com.rotation() * I * com.rotation().transpose()));
+  }
+
+  bool mimickedKnown(const ::urdf::Joint& joint) const {
+    return visitor_.existFrame(joint.mimic->joint_name, JOINT);
+  }
+
+  void walk(const ::urdf::Link& link) {
+    for (const ::urdf::JointSharedPtr& joint : link.child_joints) {
+      if (mimic_ && joint->mimic && !mimickedKnown(*joint)) {
+        pending_.push_back(joint);
+        continue;
+      }
+      addJoint(*joint);
+    }
+  }
+
+  /// Reports `joint` with its child link, then the child's own subtree.
+  void addJoint(const ::urdf::Joint& joint) {
+    const std::string element = "joint '" + joint.name + "'";
+    const ::urdf::LinkConstSharedPtr child_link = findChild(joint);
+    const FrameIndex parent_frame = visitor_.getBodyId(joint.parent_link_name);
+    const SE3 placement = placementOf(joint.parent_to_joint_origin_transform, element);
+    const Inertia Y = inertiaOf(*child_link);
+    const Vector3 axis(joint.axis.x, joint.axis.y, joint.axis.z);
+    for (int k = 0; k < 3; ++k) checkFinite(axis[k], element, "axis");
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const double wide = std::numeric_limits<double>::max();
+    double effort = inf, velocity = inf, lower = -wide, upper = wide, friction = 0, damping = 0;
+    if (joint.limits) {
+      effort = joint.limits->effort;
+      velocity = joint.limits->velocity;
+      checkFinite(effort, element, "limit effort");
+      checkFinite(velocity, element, "limit velocity");
+      checkFinite(joint.limits->lower, element, "limit lower");
+      checkFinite(joint.limits->upper, element, "limit upper");
+      if (joint.type == ::urdf::Joint::REVOLUTE || joint.type == ::urdf::Joint::PRISMATIC) {
+        lower = joint.limits->lower;
+        upper = joint.limits->upper;
+      }
+    }
+    if (joint.dynamics) {
+      friction = joint.dynamics->friction;
+      damping = joint.dynamics->damping;
+      checkFinite(friction, element, "dynamics friction");
+      checkFinite(damping, element, "dynamics damping");
+    }
+
+    typedef UrdfVisitorBase::JointType Type;
+    Type type;
+    int nq = 1, nv = 1;
+    switch (joint.type) {
+      case ::urdf::Joint::REVOLUTE: type = UrdfVisitorBase::REVOLUTE; break;
+      case ::urdf::Joint::CONTINUOUS: type = UrdfVisitorBase::CONTINUOUS; nq = 2; break;
+      case ::urdf::Joint::PRISMATIC: type = UrdfVisitorBase::PRISMATIC; break;
+      case ::urdf::Joint::FLOATING: type = UrdfVisitorBase::FLOATING; nq = 7; nv = 6; break;
+      case ::urdf::Joint::PLANAR: type = UrdfVisitorBase::PLANAR; nq = 4; nv = 3; break;
+      case ::urdf::Joint::FIXED:
+        visitor_.addFixedJointAndBody(parent_frame, placement, joint.name, Y, child_link->name);
+        walk(*child_link);
+        return;
+      default: fail(element + ": unknown joint type");
+    }
+    boost::optional<UrdfVisitorBase::MimicInfo> mimic_info;
+    if (mimic_ && joint.mimic &&
+        (type == UrdfVisitorBase::REVOLUTE || type == UrdfVisitorBase::CONTINUOUS ||
+         type == UrdfVisitorBase::PRISMATIC)) {
+      checkFinite(joint.mimic->multiplier, element, "mimic multiplier");
+      checkFinite(joint.mimic->offset, element, "mimic offset");
+      UrdfVisitorBase::MimicInfo info;
+      info.mimicked_name = joint.mimic->joint_name;
+      info.multiplier = joint.mimic->multiplier;
+      info.offset = joint.mimic->offset;
+      info.axis = axis;
+      info.joint_type = static_cast<int>(type);
+      mimic_info = info;
+      type = UrdfVisitorBase::MIMIC;
+      // A mimic joint owns no coordinate: it reads those of the joint it mimics, and has no limits of its own.
+      nq = nv = 0;
+    }
+    const Vector max_effort = Vector::Constant(nv, effort), max_velocity = Vector::Constant(nv, velocity);
+    const Vector min_config = Vector::Constant(nq, lower), max_config = Vector::Constant(nq, upper);
+    const Vector frictions = Vector::Constant(nv, friction), dampings = Vector::Constant(nv, damping);
+    visitor_.addJointAndBody(type, axis, parent_frame, placement, joint.name, Y, child_link->name, max_effort,
+                             max_velocity, min_config, max_config, frictions, dampings, mimic_info);
+    walk(*child_link);
+  }
+
+  ::urdf::LinkConstSharedPtr findChild(const ::urdf::Joint& joint) const {
+    const ::urdf::LinkConstSharedPtr link = robot_->getLink(joint.child_link_name);
+    if (!link) fail("joint '" + joint.name + "': child link '" + joint.child_link_name + "' not found");
+    return link;
+  }
+
+  ::urdf::ModelInterfaceSharedPtr robot_;
+  std::string source_;
+  UrdfVisitorBase& visitor_;
+  bool mimic_;
+  std::vector<::urdf::JointConstSharedPtr> pending_;
+};
+
+}  // namespace
+
+void parseRootTree(const std::string& filename, UrdfVisitorBase& visitor, bool mimic) {
+  std::ifstream file(filename);
+  if (!file) throw std::invalid_argument(filename + " does not seem to be a valid file.");
+  std::ostringstream text;
+  text << file.rdbuf();
+  Reader(filename, visitor, mimic).read(text.str());
+}
+
+void parseRootTreeFromXML(const std::string& xml, UrdfVisitorBase& visitor, bool mimic) {
+  Reader("XML string", visitor, mimic).read(xml);
+}
+
+}  // namespace details
+
+namespace {
+typedef details::UrdfVisitor<double, 0, JointCollectionDefaultTpl> Visitor;
+typedef details::UrdfVisitorWithRootJoint<double, 0, JointCollectionDefaultTpl> RootVisitor;
+
+void checkRootJointName(const std::string& name, const char* argument) {
+  if (name.empty())
+    throw std::invalid_argument(std::string("rootJoint was given without a name. Please fill the argument ") +
+                                argument);
+}
+}  // namespace
+
+Model& buildModel(const std::string& filename, Model& model, bool mimic) {
+  return buildAllOrNothing(model, [&](Model& work) {
+    Visitor visitor(work);
+    details::parseRootTree(filename, visitor, mimic);
+  });
+}
+
+Model& buildModel(const std::string& filename, const Model::JointModel& root_joint,
+                  const std::string& root_joint_name, Model& model, bool mimic) {
+  checkRootJointName(root_joint_name, "root_joint_name");
+  return buildAllOrNothing(model, [&](Model& work) {
+    RootVisitor visitor(work, root_joint, root_joint_name);
+    details::parseRootTree(filename, visitor, mimic);
+  });
+}
+
+Model& buildModelFromXML(const std::string& xml, Model& model, bool mimic) {
+  return buildAllOrNothing(model, [&](Model& work) {
+    Visitor visitor(work);
+    details::parseRootTreeFromXML(xml, visitor, mimic);
+  });
+}
+
+Model& buildModelFromXML(const std::string& xml, const Model::JointModel& root_joint,
+                         const std::string& root_joint_name, Model& model, bool mimic) {
+  checkRootJointName(root_joint_name, "rootJointName");
+  return buildAllOrNothing(model, [&](Model& work) {
+    RootVisitor visitor(work, root_joint, root_joint_name);
+    details::parseRootTreeFromXML(xml, visitor, mimic);
+  });
+}
+
+}  // namespace urdf
+}  // namespace velkor
