@@ -233,40 +233,69 @@ TEST(ConstraintDynamics, KeepsTheRelativeVelocityOfEveryConstraintConstant) {
   Model model;
   buildModels::humanoid(model);
   Data data(model);
-  const std::vector<ConstraintCase> chosen = {kHumanoidConstraints[0], kHumanoidConstraints[1],
-                                              kHumanoidConstraints[3], kHumanoidConstraints[5]};
-  const RigidConstraintModelVector cms = buildConstraints(model, chosen);
-  RigidConstraintDataVector cds;
-  for (const auto& cm : cms) cds.push_back(cm.createData());
+  const ConstraintCase handToHand = {"hand to hand, frame, world axes", CONTACT_6D, "rarm_wrist2_joint",
+                                     "larm_wrist2_joint", LOCAL_WORLD_ALIGNED};
+  const ConstraintCase headToHand = {"head to right hand, frame", CONTACT_6D, "head2_joint", "rarm_wrist2_joint",
+                                     LOCAL};
+  const std::vector<std::vector<ConstraintCase>> sets = {
+      {kHumanoidConstraints[0], kHumanoidConstraints[1], kHumanoidConstraints[3], kHumanoidConstraints[5]},
+      {kHumanoidConstraints[0], kHumanoidConstraints[1], handToHand, headToHand},
+      {headToHand}};
   const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Random(model.nv),
                         tau = Eigen::VectorXd::Random(model.nv);
   ProximalSettings settings;
-  const Eigen::VectorXd ddq = constraintDynamics(model, data, q, v, tau, cms, cds, settings);
-  auto velocities = [&](double t) {
-    Eigen::VectorXd qt(model.nq);
-    integrate(model, q, (t * v + 0.5 * t * t * ddq).eval(), qt);
-    const Eigen::VectorXd vt = v + t * ddq;
-    forwardKinematics(model, data, qt, vt);
-    Eigen::VectorXd res(0);
-    for (std::size_t i = 0; i < cms.size(); ++i) {
-      cms[i].updatePlacements(model, data, cds[i]);
-      const Eigen::VectorXd rv = relativeVelocity(cms[i], data, cds[i]);
-      res.conservativeResize(res.size() + rv.size());
-      res.tail(rv.size()) = rv;
+  for (const std::vector<ConstraintCase>& set : sets) {
+    const RigidConstraintModelVector cms = buildConstraints(model, set);
+    RigidConstraintDataVector cds;
+    Eigen::Index rows = 0;
+    for (const auto& cm : cms) {
+      cds.push_back(cm.createData());
+      rows += cm.size();
     }
-    return res;
-  };
-  const double eps = 1e-5;
-  const Eigen::VectorXd derivative = (velocities(eps) - velocities(-eps)) / (2 * eps);
-  EXPECT_LT(derivative.lpNorm<Eigen::Infinity>(), 1e-5) << derivative.transpose();
-  EXPECT_EQ(data.lambda_c.size(), 6 + 6 + 3 + 3);
+    const Eigen::VectorXd ddq = constraintDynamics(model, data, q, v, tau, cms, cds, settings);
+    EXPECT_EQ(data.lambda_c.size(), rows);
+    auto velocities = [&](double t) {
+      Eigen::VectorXd qt(model.nq);
+      integrate(model, q, (t * v + 0.5 * t * t * ddq).eval(), qt);
+      const Eigen::VectorXd vt = v + t * ddq;
+      forwardKinematics(model, data, qt, vt);
+      Eigen::VectorXd res(rows);
+      Eigen::Index row = 0;
+      for (std::size_t i = 0; i < cms.size(); ++i) {
+        cms[i].updatePlacements(model, data, cds[i]);
+        res.segment(row, cms[i].size()) = relativeVelocity(cms[i], data, cds[i]);
+        row += cms[i].size();
+      }
+      return res;
+    };
+    const double eps = 1e-5;
+    const Eigen::VectorXd derivative = (velocities(eps) - velocities(-eps)) / (2 * eps);
+    EXPECT_LT(derivative.lpNorm<Eigen::Infinity>(), 1e-5) << set.back().name << ": " << derivative.transpose();
+  }
 
-  // A 6-D constraint between two moving bodies is refused, and nothing is written.
-  const RigidConstraintModelVector two_body = buildConstraints(model, {kHumanoidConstraints[4]});
-  RigidConstraintDataVector two_body_datas = {two_body[0].createData()};
-  const Eigen::VectorXd lambda_before = data.lambda_c;
-  EXPECT_THROW(constraintDynamics(model, data, q, v, tau, two_body, two_body_datas, settings), std::invalid_argument);
-  EXPECT_EQ(data.lambda_c, lambda_before);
+  // Undamped dependent rows are refused instead of giving a wrong motion: head to left elbow closes a loop of
+  // six joints whose axes leave the Jacobian rank 5 in every configuration, and the hands tied by a frame
+  // and by a point besides are constrained twice.
+  const std::vector<std::vector<ConstraintCase>> dependent = {
+      {kHumanoidConstraints[4]},
+      {kHumanoidConstraints[0], kHumanoidConstraints[1], kHumanoidConstraints[3], kHumanoidConstraints[5],
+       handToHand, headToHand}};
+  for (const std::vector<ConstraintCase>& set : dependent) {
+    const RigidConstraintModelVector cms = buildConstraints(model, set);
+    RigidConstraintDataVector cds;
+    for (const auto& cm : cms) cds.push_back(cm.createData());
+    const Eigen::VectorXd lambda_before = data.lambda_c;
+    try {
+      constraintDynamics(model, data, q, v, tau, cms, cds, settings);
+      ADD_FAILURE() << set.back().name << ": dependent undamped rows were accepted";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find("linearly dependent"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(data.lambda_c, lambda_before) << set.back().name;
+    // Damped, the same rows are solved.
+    ProximalSettings damped(1e-12, 1e-12, 1e-6, 200);
+    EXPECT_NO_THROW(constraintDynamics(model, data, q, v, tau, cms, cds, damped)) << set.back().name;
+  }
 }
 
 }  // namespace

@@ -102,12 +102,6 @@ const typename DataTpl<Scalar, Options, JC>::VectorXs& constraintDynamics(
   internal::checkVectorSize(model.nv, v.size(), "v.size() is different from model.nv");
   internal::checkVectorSize(model.nv, tau.size(), "tau.size() is different from model.nv");
   checkConstraints(model, contact_models, contact_datas);
-  // The drift acceleration of a 6-D constraint between two moving bodies does not yet pass the
-  // finite-difference check of the constraint velocity: refuse it rather than return a wrong motion.
-  for (const auto& cm : contact_models)
-    if (cm.type == CONTACT_6D && cm.joint1_id != 0 && cm.joint2_id != 0)
-      throw std::invalid_argument(
-          "constraintDynamics does not support a 6-D constraint between two moving bodies yet.");
   if (!model.mimicking_joints.empty())
     throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
   if (settings.max_iter < 1) throw std::invalid_argument("prox_settings.max_iter should be at least 1.");

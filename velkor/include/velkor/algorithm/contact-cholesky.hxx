@@ -181,8 +181,14 @@ void ConstraintCholeskyDecompositionTpl<Scalar, Options>::updateDamping(const Ei
     workVector.head(f).noalias() = U.row(i).segment(i + 1, f).transpose().cwiseProduct(D.segment(i + 1, f));
     const Scalar s = U.row(i).segment(i + 1, f).dot(workVector.head(f));
     D[i] = -mus[i] - s;
-    // A zero pivot means rows of J that depend on each other and no damping to separate them.
-    if (!(D[i] < Scalar(0)))
+    // A zero pivot means rows of J that depend on each other and no damping to separate them. Rounding
+    // leaves an undamped dependent row a pivot of about 1e-13 of its diagonal entry in J M^-1 J^T (the
+    // joint-rows part of the sum), of either sign; an undamped pivot below sqrt(epsilon) of that entry
+    // counts as zero, as the multipliers it would give are noise.
+    const Scalar diagonal = U.row(i).tail(n - m).cwiseAbs2().dot(D.tail(n - m));
+    const Scalar threshold =
+        mus[i] > Scalar(0) ? Scalar(0) : std::sqrt(Eigen::NumTraits<Scalar>::epsilon()) * diagonal;
+    if (!(D[i] < -threshold))
       internal::throwContactCholesky(
           "The constraint rows are linearly dependent and undamped: the contact KKT matrix is singular (row " +
           std::to_string(i) + "). Add a positive damping.");
