@@ -106,7 +106,7 @@ void exposeContactCholesky() {
       .def("getInverseMassMatrix", &Cholesky::getInverseMassMatrix, bp::arg("self"),
            "Returns the inverse of the Joint Space Inertia Matrix or \"mass matrix\".")
       .def("solve", &solve, (bp::arg("self"), bp::arg("matrix")),
-           "Computes the solution of \\f$ A x = b \\f$ where self corresponds to the Cholesky decomposition of A.")
+           "Computes the solution of \f$ A x = b \f$ where self corresponds to the Cholesky decomposition of A.")
       .def("inverse", &Cholesky::inverse, bp::arg("self"),
            "Returns the inverse matrix resulting from the decomposition.")
       .def("getMassMatrixChoeslkyDecomposition", &massMatrixDecomposition, mimic_not_supported_function<>(1),

@@ -48,6 +48,8 @@ def test_constraint_model_members_and_errors(humanoid):
     with pytest.raises(ValueError):
         vk.BaumgarteCorrectorParameters(7)
     assert repr(vk.ProximalSettings(1e-10, 1e-3, 5)) == "ProximalSettings(1e-10, 1e-10, 0.001, 5)"
+    # The formula markers of this docstring are form feeds, as the C string escapes make them.
+    assert "Computes the solution of \x0c$ A x = b \x0c$ where" in vk.ContactCholeskyDecomposition.solve.__doc__
 
 
 @pytest.mark.parametrize("mu", [0.0, 1e-4])
