@@ -23,7 +23,7 @@ void BM_ContactCholeskyComputeSolve(benchmark::State& bs) {
     cms.emplace_back(CONTACT_6D, model, model.getJointId(foot), LOCAL);
   RigidConstraintDataVector cds;
   for (const auto& cm : cms) cds.push_back(cm.createData());
-  ConstraintCholeskyDecomposition chol(model, cms);
+  ContactCholeskyDecomposition chol(model, cms);
   const Eigen::VectorXd rhs = Eigen::VectorXd::Random(chol.size());
   Eigen::VectorXd x(chol.size());
   for (auto _ : bs) {

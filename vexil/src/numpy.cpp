@@ -27,13 +27,15 @@ int descrElementSize(PyArray_Descr* descr) {
 }
 }  // namespace
 
-void registerDenseConverters();  // register-dense.cpp
+void registerDenseConverters();   // register-dense.cpp
+void registerSparseConverters();  // scipy-sparse.cpp
 
 void enableVexil() {
   static bool enabled = false;
   if (enabled) return;
   if (importNumpy() < 0) boost::python::throw_error_already_set();
   registerDenseConverters();
+  registerSparseConverters();
   enabled = true;
 }
 

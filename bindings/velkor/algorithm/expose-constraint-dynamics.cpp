@@ -6,6 +6,7 @@
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/velkor/utils/std-vector.hpp"
 #include "velkor/algorithm/constrained-dynamics.hpp"
+#include "vexil/scipy-sparse.hpp"
 
 namespace bp = boost::python;
 
@@ -15,17 +16,56 @@ namespace python {
 namespace {
 
 typedef DelassusOperatorDense Dense;
+typedef DelassusOperatorSparse Sparse;
 
 Dense* makeDense(const Eigen::MatrixXd& matrix) { return new Dense(matrix); }
-Eigen::MatrixXd denseTimes(const Dense& self, const Eigen::MatrixXd& other) { return self * other; }
-Eigen::MatrixXd denseSolve(const Dense& self, const Eigen::MatrixXd& mat) { return self.solve(mat); }
-void denseUpdateScalar(Dense& self, double mu) { self.updateDamping(mu); }
-void denseUpdateVector(Dense& self, const Eigen::VectorXd& mus) { self.updateDamping(mus); }
-double denseLargest(const Dense& self, bool reset, int max_it, double prec) {
+Sparse* makeSparse(const vexil::SparseMatrixXd& matrix) { return new Sparse(matrix); }
+
+template <typename Operator>
+Eigen::MatrixXd delassusTimes(const Operator& self, const Eigen::MatrixXd& other) { return self * other; }
+template <typename Operator>
+Eigen::MatrixXd delassusSolve(const Operator& self, const Eigen::MatrixXd& mat) { return self.solve(mat); }
+template <typename Operator>
+void delassusUpdateScalar(Operator& self, double mu) { self.updateDamping(mu); }
+template <typename Operator>
+void delassusUpdateVector(Operator& self, const Eigen::VectorXd& mus) { self.updateDamping(mus); }
+template <typename Operator>
+double delassusLargest(const Operator& self, bool reset, int max_it, double prec) {
   return self.computeLargestEigenValue(reset, max_it, prec);
 }
-double denseLowest(const Dense& self, bool reset, bool compute_largest, int max_it, double prec) {
+template <typename Operator>
+double delassusLowest(const Operator& self, bool reset, bool compute_largest, int max_it, double prec) {
   return self.computeLowestEigenValue(reset, compute_largest, max_it, prec);
+}
+// The sparse operator hands out sparse matrices (SciPy's, through the bridge's converter).
+vexil::SparseMatrixXd sparseMatrix(const Sparse& self) { return self.matrix(); }
+vexil::SparseMatrixXd sparseInverse(const Sparse& self) { return self.inverse(); }
+
+/// The members the Delassus operators given by a matrix share; `matrix` and `inverse` give the operator's
+/// own matrix type (dense or sparse).
+template <typename Operator, typename Class, typename MatrixGetter>
+void defDelassusMembers(Class& cl, MatrixGetter matrix, MatrixGetter inverse) {
+  cl.def("__mul__", &delassusTimes<Operator>)
+      .def("__matmul__", &delassusTimes<Operator>, (bp::arg("self"), bp::arg("other")),
+           "Matrix multiplication between self and another matrix. Returns the result of Delassus * matrix.")
+      .def("solve", &delassusSolve<Operator>, (bp::arg("self"), bp::arg("mat")),
+           "Returns the solution x of Delassus * x = mat using the current decomposition of the Delassus matrix.")
+      .def("computeLargestEigenValue", &delassusLargest<Operator>,
+           (bp::arg("self"), bp::arg("reset") = true, bp::arg("max_it") = 10, bp::arg("prec") = 1e-8),
+           "Compute the largest eigenvalue associated to the underlying Delassus matrix.")
+      .def("computeLowestEigenValue", &delassusLowest<Operator>,
+           (bp::arg("self"), bp::arg("reset") = true, bp::arg("compute_largest") = true, bp::arg("max_it") = 10,
+            bp::arg("prec") = 1e-8),
+           "Compute the lowest eigenvalue associated to the underlying Delassus matrix.")
+      .def("updateDamping", &delassusUpdateScalar<Operator>, (bp::arg("self"), bp::arg("mu")),
+           "Add a damping term to the diagonal of the Delassus matrix. The damping term should be positive.")
+      .def("updateDamping", &delassusUpdateVector<Operator>, (bp::arg("self"), bp::arg("mus")),
+           "Add a damping term to the diagonal of the Delassus matrix. The damping terms should be all positive.")
+      .def("matrix", matrix, bp::arg("self"), "Returns the Delassus expression as a dense matrix.")
+      .def("inverse", inverse, bp::arg("self"), "Returns the inverse of the Delassus expression as a dense matrix.")
+      .def("size", &Operator::size, bp::arg("self"), "Returns the size of the decomposition.")
+      .def("rows", &Operator::rows, bp::arg("self"), "Returns the number of rows.")
+      .def("cols", &Operator::cols, bp::arg("self"), "Returns the number of columns.");
 }
 
 Eigen::VectorXd constraintDynamicsDefault(const Model& model, Data& data, const Eigen::VectorXd& q,
@@ -46,36 +86,32 @@ void initConstraintDynamicsPy(const Model& model, Data& data, const RigidConstra
 }  // namespace
 
 void exposeConstraintVectors() {
+  // The propagator lists of the constraint datas are the class StdVec_Matrix6 that Data registered (its
+  // tolist and copies already give copies); it gains `reserve` here.
+  exposeStdVector<Data::Matrix6Vector, true>("StdVec_Matrix6_", "");
+  const bp::converter::registration* reg = bp::converter::registry::query(bp::type_id<Data::Matrix6Vector>());
+  if (reg != nullptr && reg->get_class_object() != nullptr) {
+    internal::ExistingClass cl{
+        bp::object(bp::handle<>(bp::borrowed(reinterpret_cast<PyObject*>(reg->get_class_object()))))};
+    cl.def("reserve", &internal::VectorMembers<Data::Matrix6Vector>::reserve, (bp::arg("self"), bp::arg("new_cap")),
+           "Increase the capacity of the vector to a value that's greater or equal to new_cap.");
+  }
   exposeStdVector<RigidConstraintModelVector>("StdVec_RigidConstraintModel", "");
   exposeStdVector<RigidConstraintDataVector>("StdVec_RigidConstraintData", "");
 }
 
 void exposeDelassusOperators() {
-  bp::class_<Dense>("DelassusOperatorDense", "Delassus Cholesky dense operator from a dense matrix.", bp::no_init)
-      .def("__init__", bp::make_constructor(&makeDense, bp::default_call_policies(), bp::arg("matrix")),
-           "Build from a given dense matrix")
-      .def("__mul__", &denseTimes)
-      .def("__matmul__", &denseTimes, (bp::arg("self"), bp::arg("other")),
-           "Matrix multiplication between self and another matrix. Returns the result of Delassus * matrix.")
-      .def("solve", &denseSolve, (bp::arg("self"), bp::arg("mat")),
-           "Returns the solution x of Delassus * x = mat using the current decomposition of the Delassus matrix.")
-      .def("computeLargestEigenValue", &denseLargest,
-           (bp::arg("self"), bp::arg("reset") = true, bp::arg("max_it") = 10, bp::arg("prec") = 1e-8),
-           "Compute the largest eigenvalue associated to the underlying Delassus matrix.")
-      .def("computeLowestEigenValue", &denseLowest,
-           (bp::arg("self"), bp::arg("reset") = true, bp::arg("compute_largest") = true, bp::arg("max_it") = 10,
-            bp::arg("prec") = 1e-8),
-           "Compute the lowest eigenvalue associated to the underlying Delassus matrix.")
-      .def("updateDamping", &denseUpdateScalar, (bp::arg("self"), bp::arg("mu")),
-           "Add a damping term to the diagonal of the Delassus matrix. The damping term should be positive.")
-      .def("updateDamping", &denseUpdateVector, (bp::arg("self"), bp::arg("mus")),
-           "Add a damping term to the diagonal of the Delassus matrix. The damping terms should be all positive.")
-      .def("matrix", &Dense::matrix, bp::arg("self"), "Returns the Delassus expression as a dense matrix.")
-      .def("inverse", &Dense::inverse, bp::arg("self"),
-           "Returns the inverse of the Delassus expression as a dense matrix.")
-      .def("size", &Dense::size, bp::arg("self"), "Returns the size of the decomposition.")
-      .def("rows", &Dense::rows, bp::arg("self"), "Returns the number of rows.")
-      .def("cols", &Dense::cols, bp::arg("self"), "Returns the number of columns.");
+  bp::class_<Dense> dense("DelassusOperatorDense", "Delassus Cholesky dense operator from a dense matrix.",
+                          bp::no_init);
+  dense.def("__init__", bp::make_constructor(&makeDense, bp::default_call_policies(), bp::arg("matrix")),
+            "Build from a given dense matrix");
+  defDelassusMembers<Dense>(dense, &Dense::matrix, &Dense::inverse);
+
+  bp::class_<Sparse, boost::noncopyable> sparse(
+      "DelassusOperatorSparse", "Delassus Cholesky sparse operator from a sparse matrix.", bp::no_init);
+  sparse.def("__init__", bp::make_constructor(&makeSparse, bp::default_call_policies(), bp::arg("matrix")),
+             "Build from a given sparse matrix");
+  defDelassusMembers<Sparse>(sparse, &sparseMatrix, &sparseInverse);
 }
 
 void exposeConstraintDynamicsEntryPoints() {

@@ -5,6 +5,7 @@
 #include "bindings/velkor/algorithm/contact-bindings.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/velkor/utils/copyable.hpp"
+#include "bindings/velkor/utils/list-write-back.hpp"  // contact_datas may be a Python list, as for the functions
 #include "velkor/algorithm/contact-cholesky.hpp"
 
 namespace bp = boost::python;
@@ -14,7 +15,7 @@ namespace python {
 
 namespace {
 
-typedef ConstraintCholeskyDecomposition Cholesky;
+typedef ContactCholeskyDecomposition Cholesky;
 typedef Cholesky::DelassusCholeskyExpression Expression;
 
 Cholesky* makeFromModels(const Model& model, const RigidConstraintModelVector& cms) { return new Cholesky(model, cms); }
@@ -59,7 +60,7 @@ double lowest(const Expression& self, bool reset, bool compute_largest, int max_
 }  // namespace
 
 void exposeContactCholesky() {
-  const mimic_not_supported_function<> noMimic(1);
+  const mimic_not_supported_function<WriteBackLists<>> noMimicWriteBack(1);
   bp::class_<Cholesky>("ContactCholeskyDecomposition", "Contact information container for contact dynamic algorithms.",
                        bp::no_init)
       .def(bp::init<>(bp::arg("self"), "Default constructor."))
@@ -79,13 +80,13 @@ void exposeContactCholesky() {
            "Returns the number of contacts associated to this decomposition.")
       .def("matrix", &Cholesky::matrix, bp::arg("self"),
            "Returns the matrix resulting from the decomposition.")
-      .def("compute", &computeScalar, noMimic,
+      .def("compute", &computeScalar, noMimicWriteBack,
            (bp::arg("self"), bp::arg("model"), bp::arg("data"), bp::arg("contact_models"), bp::arg("contact_datas"),
             bp::arg("mu") = 0.),
            "Computes the Cholesky decompostion of the augmented matrix containing the KKT matrix\nrelated to the "
            "system mass matrix and the Jacobians of the contact patches contained in\nthe vector of "
            "RigidConstraintModel named contact_models. The decomposition is regularized with a factor mu.")
-      .def("compute", &computeVector, noMimic,
+      .def("compute", &computeVector, noMimicWriteBack,
            (bp::arg("self"), bp::arg("model"), bp::arg("data"), bp::arg("contact_models"), bp::arg("contact_datas"),
             bp::arg("mus")),
            "Computes the Cholesky decompostion of the augmented matrix containing the KKT matrix\nrelated to the "
@@ -105,7 +106,7 @@ void exposeContactCholesky() {
       .def("getInverseMassMatrix", &Cholesky::getInverseMassMatrix, bp::arg("self"),
            "Returns the inverse of the Joint Space Inertia Matrix or \"mass matrix\".")
       .def("solve", &solve, (bp::arg("self"), bp::arg("matrix")),
-           "Computes the solution of \\f$ A x = b \\f$ where self corresponds to the Cholesky decomposition of A.")
+           "Computes the solution of \f$ A x = b \f$ where self corresponds to the Cholesky decomposition of A.")
       .def("inverse", &Cholesky::inverse, bp::arg("self"),
            "Returns the inverse matrix resulting from the decomposition.")
       .def("getMassMatrixChoeslkyDecomposition", &massMatrixDecomposition, mimic_not_supported_function<>(1),

@@ -19,17 +19,6 @@ void setFcrb(Data& data, const Data::Matrix6xVector& value) {
   data.Fcrb = value;
 }
 
-/// The contact Cholesky decomposition has no Python class until the constraint classes are registered:
-/// reading it gives None until then.
-bp::object getContactCholesky(bp::object self) {
-  const bp::converter::registration* reg =
-      bp::converter::registry::query(bp::type_id<Data::ContactCholeskyDecomposition>());
-  if (!reg || !reg->m_class_object) return bp::object();
-  static const bp::object* getter =  // never freed: it may outlive the interpreter
-      new bp::object(bp::make_getter(&Data::contact_chol, bp::return_internal_reference<>()));
-  return (*getter)(self);
-}
-
 template <typename T, T Data::*member>
 void defReference(DataClass& cl, const char* name, const char* doc) {
   cl.add_property(name, bp::make_getter(member, bp::return_internal_reference<>()), bp::make_setter(member), doc);
@@ -117,8 +106,8 @@ void defDataReferenceProperties(DataClass& cl) {
       "Centroidal momentum time derivative (expressed in the frame centered at the CoM and aligned with the world "
       "frame).");
   defReference<Data::Inertia, &Data::Ig>(cl, "Ig", "Centroidal Composite Rigid Body Inertia.");
-  cl.add_property("contact_chol", &getContactCholesky, bp::make_setter(&Data::contact_chol),
-                  "Contact Cholesky decomposition.");
+  defReference<Data::ContactCholeskyDecomposition, &Data::contact_chol>(cl, "contact_chol",
+                                                                       "Contact Cholesky decomposition.");
 }
 
 }  // namespace python

@@ -16,6 +16,7 @@
 #include "velkor/algorithm/cholesky.hpp"
 #include "velkor/algorithm/compute-all-terms.hpp"
 #include "velkor/algorithm/compute-minverse.hpp"
+#include "velkor/algorithm/constrained-dynamics.hpp"
 #include "velkor/algorithm/crba.hpp"
 #include "velkor/algorithm/energy.hpp"
 #include "velkor/algorithm/frames-derivatives.hpp"
@@ -48,6 +49,13 @@ TEST(AlgorithmAllocation, SecondCallsAllocateNothing) {
     Eigen::VectorXd y = Eigen::VectorXd::Random(model.nv), qout(model.nq), dq(model.nv);
     Data::Matrix6x D1(6, model.nv), D2(6, model.nv), D3(6, model.nv), D4(6, model.nv);
     Eigen::MatrixXd G(model.nv, model.nv);
+    // The last joint held in place and, damped, a point of it tied to the first moving joint.
+    const JointIndex last = JointIndex(model.njoints - 1);
+    RigidConstraintModelVector contact_models = {
+        RigidConstraintModel(CONTACT_6D, model, last, SE3::Random(), LOCAL),
+        RigidConstraintModel(CONTACT_3D, model, last, SE3::Random(), 1, SE3::Random(), LOCAL_WORLD_ALIGNED)};
+    RigidConstraintDataVector contact_datas = {contact_models[0].createData(), contact_models[1].createData()};
+    ProximalSettings prox(1e-12, 1e-12, 1e-6, 3);
     const FrameIndex f = FrameIndex(model.nframes - 1);
     const std::vector<std::pair<std::string, std::function<void()>>> calls = {
         {"forwardKinematics", [&] { forwardKinematics(model, data, q, v, a); }},
@@ -82,6 +90,7 @@ TEST(AlgorithmAllocation, SecondCallsAllocateNothing) {
            getFrameAccelerationDerivatives(model, data, f, LOCAL_WORLD_ALIGNED, D1, D2, D3, D4);
          }},
         {"computeCentroidalDynamicsDerivatives", [&] { computeCentroidalDynamicsDerivatives(model, data, q, v, a, D1, D2, D3, D4); }},
+        {"constraintDynamics", [&] { constraintDynamics(model, data, q, v, a, contact_models, contact_datas, prox); }},
         {"integrate and difference", [&] {
            integrate(model, q, v, qout);
            difference(model, q, qout, dq);

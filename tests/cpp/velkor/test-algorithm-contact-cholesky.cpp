@@ -123,7 +123,7 @@ TEST(ContactCholesky, SolvesTheKktSystemOfTheHumanoid) {
     RigidConstraintDataVector cds;
     for (const auto& cm : cms) cds.push_back(cm.createData());
     Data data(model);
-    ConstraintCholeskyDecomposition chol(model, cms);
+    ContactCholeskyDecomposition chol(model, cms);
     const Eigen::Index m = chol.constraintDim(), nv = model.nv, n = m + nv;
     Eigen::MatrixXd J(m, nv);
     const Eigen::VectorXd q = randomConfiguration(model);
@@ -176,8 +176,8 @@ TEST(ContactCholesky, RefusesWhatItWasNotAllocatedFor) {
   const RigidConstraintModelVector cms = buildConstraints(model, {kHumanoidConstraints[0], kHumanoidConstraints[1]});
   RigidConstraintDataVector cds;
   for (const auto& cm : cms) cds.push_back(cm.createData());
-  ConstraintCholeskyDecomposition chol(model, cms);
-  const ConstraintCholeskyDecomposition before = chol;
+  ContactCholeskyDecomposition chol(model, cms);
+  const ContactCholeskyDecomposition before = chol;
   RigidConstraintModelVector one(cms.begin(), cms.begin() + 1);
   EXPECT_THROW(chol.compute(model, data, one, cds, 0.0), std::invalid_argument);
   RigidConstraintModelVector changed = cms;
@@ -190,10 +190,18 @@ TEST(ContactCholesky, RefusesWhatItWasNotAllocatedFor) {
   changed[1].reference_frame = WORLD;
   EXPECT_THROW(chol.compute(model, data, changed, cds, 0.0), std::invalid_argument);
   EXPECT_THROW(chol.compute(model, data, cms, cds, Eigen::VectorXd::Zero(3)), std::invalid_argument);
+  // The same counts laid out for another tree (a chain of as many dofs) would give wrong factors.
+  Model chain;
+  for (int k = 0; k < model.nv; ++k)
+    chain.addJoint(JointIndex(k), JointModel(JointModelRZ()), SE3::Identity(), "j" + std::to_string(k));
+  ContactCholeskyDecomposition other(chain, cms);
+  EXPECT_FALSE(other.isAllocatedFor(model, cms));
+  EXPECT_TRUE(chol.isAllocatedFor(model, cms));
+  EXPECT_THROW(other.compute(model, data, cms, cds, 0.0), std::invalid_argument);
   EXPECT_TRUE(chol == before);
   // Two identical undamped constraints make K singular: reported, not returned as factors.
   RigidConstraintModelVector twice = {cms[0], cms[0]};
-  ConstraintCholeskyDecomposition chol2(model, twice);
+  ContactCholeskyDecomposition chol2(model, twice);
   EXPECT_THROW(chol2.compute(model, data, twice, cds, 0.0), std::invalid_argument);
   EXPECT_NO_THROW(chol2.compute(model, data, twice, cds, 1e-6));
 }
@@ -224,6 +232,18 @@ TEST(DelassusOperators, DenseAndSparseAgreeWithTheMatrix) {
   EXPECT_THROW(dense.updateDamping(Eigen::VectorXd::Zero(3)), std::invalid_argument);
   EXPECT_THROW(dense.solve(Eigen::MatrixXd::Zero(3, 1)), std::invalid_argument);
   EXPECT_THROW(DelassusOperatorDense(Eigen::MatrixXd::Zero(3, 2)), std::invalid_argument);
+
+  // A semi-definite G is accepted; solves raise until a damping makes it definite.
+  const Eigen::MatrixXd singular = Eigen::Vector2d(0.0, 2.0).asDiagonal();
+  DelassusOperatorDense dense0(singular);
+  DelassusOperatorSparse sparse0(singular.sparseView());
+  const Eigen::Vector2d y(1.0, 3.0);
+  EXPECT_THROW(dense0.solve(y), std::invalid_argument);
+  EXPECT_THROW(sparse0.solve(y), std::invalid_argument);
+  dense0.updateDamping(1.0);
+  sparse0.updateDamping(1.0);
+  EXPECT_TRUE(dense0.solve(y).isApprox(Eigen::Vector2d(1.0, 1.0)));
+  EXPECT_TRUE(sparse0.solve(y).isApprox(Eigen::Vector2d(1.0, 1.0)));
 }
 
 TEST(ConstraintDynamics, KeepsTheRelativeVelocityOfEveryConstraintConstant) {
@@ -233,40 +253,98 @@ TEST(ConstraintDynamics, KeepsTheRelativeVelocityOfEveryConstraintConstant) {
   Model model;
   buildModels::humanoid(model);
   Data data(model);
-  const std::vector<ConstraintCase> chosen = {kHumanoidConstraints[0], kHumanoidConstraints[1],
-                                              kHumanoidConstraints[3], kHumanoidConstraints[5]};
-  const RigidConstraintModelVector cms = buildConstraints(model, chosen);
-  RigidConstraintDataVector cds;
-  for (const auto& cm : cms) cds.push_back(cm.createData());
+  const ConstraintCase handToHand = {"hand to hand, frame, world axes", CONTACT_6D, "rarm_wrist2_joint",
+                                     "larm_wrist2_joint", LOCAL_WORLD_ALIGNED};
+  const ConstraintCase headToHand = {"head to right hand, frame", CONTACT_6D, "head2_joint", "rarm_wrist2_joint",
+                                     LOCAL};
+  const std::vector<std::vector<ConstraintCase>> sets = {
+      {kHumanoidConstraints[0], kHumanoidConstraints[1], kHumanoidConstraints[3], kHumanoidConstraints[5]},
+      {kHumanoidConstraints[0], kHumanoidConstraints[1], handToHand, headToHand},
+      {headToHand}};
   const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Random(model.nv),
                         tau = Eigen::VectorXd::Random(model.nv);
   ProximalSettings settings;
-  const Eigen::VectorXd ddq = constraintDynamics(model, data, q, v, tau, cms, cds, settings);
-  auto velocities = [&](double t) {
-    Eigen::VectorXd qt(model.nq);
-    integrate(model, q, (t * v + 0.5 * t * t * ddq).eval(), qt);
-    const Eigen::VectorXd vt = v + t * ddq;
-    forwardKinematics(model, data, qt, vt);
-    Eigen::VectorXd res(0);
-    for (std::size_t i = 0; i < cms.size(); ++i) {
-      cms[i].updatePlacements(model, data, cds[i]);
-      const Eigen::VectorXd rv = relativeVelocity(cms[i], data, cds[i]);
-      res.conservativeResize(res.size() + rv.size());
-      res.tail(rv.size()) = rv;
+  for (const std::vector<ConstraintCase>& set : sets) {
+    const RigidConstraintModelVector cms = buildConstraints(model, set);
+    RigidConstraintDataVector cds;
+    Eigen::Index rows = 0;
+    for (const auto& cm : cms) {
+      cds.push_back(cm.createData());
+      rows += cm.size();
     }
-    return res;
-  };
-  const double eps = 1e-5;
-  const Eigen::VectorXd derivative = (velocities(eps) - velocities(-eps)) / (2 * eps);
-  EXPECT_LT(derivative.lpNorm<Eigen::Infinity>(), 1e-5) << derivative.transpose();
-  EXPECT_EQ(data.lambda_c.size(), 6 + 6 + 3 + 3);
+    const Eigen::VectorXd ddq = constraintDynamics(model, data, q, v, tau, cms, cds, settings);
+    EXPECT_EQ(data.lambda_c.size(), rows);
+    auto velocities = [&](double t) {
+      Eigen::VectorXd qt(model.nq);
+      integrate(model, q, (t * v + 0.5 * t * t * ddq).eval(), qt);
+      const Eigen::VectorXd vt = v + t * ddq;
+      forwardKinematics(model, data, qt, vt);
+      Eigen::VectorXd res(rows);
+      Eigen::Index row = 0;
+      for (std::size_t i = 0; i < cms.size(); ++i) {
+        cms[i].updatePlacements(model, data, cds[i]);
+        res.segment(row, cms[i].size()) = relativeVelocity(cms[i], data, cds[i]);
+        row += cms[i].size();
+      }
+      return res;
+    };
+    EXPECT_EQ(data.contact_chol.constraintDim(), rows);  // the factorisation is kept in data
+    const double eps = 1e-5;
+    const Eigen::VectorXd derivative = (velocities(eps) - velocities(-eps)) / (2 * eps);
+    EXPECT_LT(derivative.lpNorm<Eigen::Infinity>(), 1e-5) << set.back().name << ": " << derivative.transpose();
+  }
 
-  // A 6-D constraint between two moving bodies is refused, and nothing is written.
-  const RigidConstraintModelVector two_body = buildConstraints(model, {kHumanoidConstraints[4]});
-  RigidConstraintDataVector two_body_datas = {two_body[0].createData()};
-  const Eigen::VectorXd lambda_before = data.lambda_c;
-  EXPECT_THROW(constraintDynamics(model, data, q, v, tau, two_body, two_body_datas, settings), std::invalid_argument);
-  EXPECT_EQ(data.lambda_c, lambda_before);
+  // Undamped dependent rows are refused instead of giving a wrong motion: head to left elbow closes a loop of
+  // six joints whose axes leave the Jacobian rank 5 in every configuration, and the hands tied by a frame
+  // and by a point besides are constrained twice.
+  const std::vector<std::vector<ConstraintCase>> dependent = {
+      {kHumanoidConstraints[4]},
+      {kHumanoidConstraints[0], kHumanoidConstraints[1], kHumanoidConstraints[3], kHumanoidConstraints[5],
+       handToHand, headToHand}};
+  for (const std::vector<ConstraintCase>& set : dependent) {
+    const RigidConstraintModelVector cms = buildConstraints(model, set);
+    RigidConstraintDataVector cds;
+    for (const auto& cm : cms) cds.push_back(cm.createData());
+    const Eigen::VectorXd lambda_before = data.lambda_c;
+    try {
+      constraintDynamics(model, data, q, v, tau, cms, cds, settings);
+      ADD_FAILURE() << set.back().name << ": dependent undamped rows were accepted";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find("linearly dependent"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(data.lambda_c, lambda_before) << set.back().name;
+    // Damped, the same rows are solved.
+    ProximalSettings damped(1e-12, 1e-12, 1e-6, 200);
+    EXPECT_NO_THROW(constraintDynamics(model, data, q, v, tau, cms, cds, damped)) << set.back().name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConstraintDynamics, PlacementErrorIsMeasuredFromTheDesiredPlacement) {
+  // Frame 2 placed at desired_contact_placement in frame 1 leaves no placement error; any other placement
+  // leaves one, and the Baumgarte term acts on it.
+  std::srand(9);
+  Model model;
+  buildModels::humanoid(model);
+  Data data(model);
+  const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Zero(model.nv),
+                        tau = Eigen::VectorXd::Zero(model.nv);
+  for (const ConstraintCase& c : {kHumanoidConstraints[0], kHumanoidConstraints[1], kHumanoidConstraints[3],
+                                  kHumanoidConstraints[5]}) {
+    RigidConstraintModelVector cms = buildConstraints(model, {c});
+    cms[0].corrector.Kp.setConstant(cms[0].size(), 10.0);
+    RigidConstraintDataVector cds = {cms[0].createData()};
+    ProximalSettings settings;
+    constraintDynamics(model, data, q, v, tau, cms, cds, settings);
+    EXPECT_GT(cds[0].contact_placement_error.toVector().norm(), 1e-3) << c.name;
+    cms[0].desired_contact_placement = cds[0].c1Mc2;
+    constraintDynamics(model, data, q, v, tau, cms, cds, settings);
+    EXPECT_LT(cds[0].contact_placement_error.toVector().norm(), 1e-12) << c.name;
+    EXPECT_LT(cds[0].contact_acceleration_desired.toVector().norm(), 1e-11) << c.name;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 """Rigid constraints from Python: constraint models and datas, the contact Cholesky decomposition of the KKT
 matrix, the Delassus operators and the constrained forward dynamics on the humanoid."""
+import pickle
+
 import numpy as np
 import pytest
 
@@ -46,6 +48,8 @@ def test_constraint_model_members_and_errors(humanoid):
     with pytest.raises(ValueError):
         vk.BaumgarteCorrectorParameters(7)
     assert repr(vk.ProximalSettings(1e-10, 1e-3, 5)) == "ProximalSettings(1e-10, 1e-10, 0.001, 5)"
+    # The formula markers of this docstring are form feeds, as the C string escapes make them.
+    assert "Computes the solution of \x0c$ A x = b \x0c$ where" in vk.ContactCholeskyDecomposition.solve.__doc__
 
 
 @pytest.mark.parametrize("mu", [0.0, 1e-4])
@@ -125,3 +129,116 @@ def test_constraint_dynamics_holds_both_feet(humanoid):
     assert np.linalg.norm(contact_datas[0].contact_force.vector) > 0  # written back into the list items
     with pytest.raises(ValueError):
         vk.constraintDynamics(model, data, q, v, tau[:3], contact_models, contact_datas)
+
+
+def test_contact_cholesky_compute_takes_lists(humanoid):
+    # Plain lists, as the free functions take them: the constraint datas are written back into the items.
+    model, feet = humanoid
+    data = model.createData()
+    contact_models = [vk.RigidConstraintModel(CONTACT_6D, model, f, vk.SE3.Random()) for f in feet]
+    contact_datas = [c.createData() for c in contact_models]
+    vk.crba(model, data, vk.randomConfiguration(model), vk.Convention.WORLD)
+    chol = vk.ContactCholeskyDecomposition(model, contact_models)
+    chol.compute(model, data, contact_models, contact_datas, 1e-8)
+    assert chol.constraintDim() == 12
+    placed = data.oMi[feet[0]] * contact_models[0].joint1_placement
+    np.testing.assert_allclose(contact_datas[0].oMc1.homogeneous, placed.homogeneous, atol=1e-12)
+    with pytest.raises(ValueError):
+        chol.compute(model, data, contact_models, contact_datas[:1], 1e-8)
+
+
+def test_data_keeps_the_contact_factorisation(humanoid):
+    model, feet = humanoid
+    data = model.createData()
+    assert data.contact_chol.size() == 0
+    contact_models = [vk.RigidConstraintModel(CONTACT_6D, model, f) for f in feet]
+    contact_datas = [c.createData() for c in contact_models]
+    q = vk.randomConfiguration(model)
+    vk.constraintDynamics(model, data, q, np.zeros(model.nv), np.zeros(model.nv), contact_models, contact_datas)
+    chol = data.contact_chol
+    assert isinstance(chol, vk.ContactCholeskyDecomposition) and chol.constraintDim() == 12
+    M = np.triu(data.M) + np.triu(data.M, 1).T
+    np.testing.assert_allclose(chol.matrix()[12:, 12:], M, atol=1e-10)
+    copy = chol.copy()
+    data.contact_chol = vk.ContactCholeskyDecomposition(model)
+    assert data.contact_chol.size() == model.nv and copy.size() == 12 + model.nv
+    del data
+    assert chol.size() == model.nv  # the reference keeps its Data alive
+
+
+def test_sparse_delassus_operator():
+    sparse = pytest.importorskip("scipy.sparse")
+    # G = diag(0, 2) stores (1, 1) only: semi-definite, accepted, and definite once damped.
+    G = sparse.csc_matrix((np.array([2.0]), np.array([1], dtype=np.int32), np.array([0, 0, 1], dtype=np.int32)),
+                          shape=(2, 2))
+    op = vk.DelassusOperatorSparse(G)
+    assert (op.size(), op.rows(), op.cols()) == (2, 2, 2)
+    with pytest.raises(ValueError, match="not positive definite"):
+        op.solve(np.ones(2))
+    op.updateDamping(0.5)
+    op.updateDamping(1.0)  # replaces the damping
+    damped = op.matrix()
+    assert sparse.issparse(damped) and damped.format == "csc" and damped.nnz == 2
+    np.testing.assert_array_equal(damped.toarray(), np.diag([1.0, 3.0]))
+    x = np.array([[1.0, 2.0, 3.0], [4.0, 5.0, 6.0]])
+    np.testing.assert_allclose(op @ x, np.diag([1.0, 3.0]) @ x)
+    np.testing.assert_allclose(op.solve(op @ x), x)
+    np.testing.assert_allclose((op.inverse() @ damped).toarray(), np.eye(2), atol=1e-14)
+    assert op.computeLargestEigenValue(max_it=100) == pytest.approx(3.0)
+    # Other sparse formats are converted; a rectangular matrix is refused.
+    A = np.random.rand(4, 4)
+    dense_G = A @ A.T + np.eye(4)
+    np.testing.assert_allclose(vk.DelassusOperatorSparse(sparse.csr_matrix(dense_G)).matrix().toarray(), dense_G)
+    with pytest.raises(ValueError, match="wrong argument size: expected 3, got 2\nhint: mat.rows"):
+        vk.DelassusOperatorSparse(sparse.csc_matrix((2, 3)))
+    assert vk.DelassusOperatorSparse(sparse.csc_matrix((0, 0))).computeLargestEigenValue() == 0.0
+
+
+def malformed(change):
+    import scipy.sparse as sparse
+
+    m = sparse.csc_matrix(np.array([[1.0, 0.0, 2.0], [0.0, 3.0, 0.0], [4.0, 0.0, 5.0]]))
+    change(m)
+    return m
+
+
+def set_indptr(values):
+    def change(m):
+        m.indptr = np.array(values, dtype=np.int32)
+    return change
+
+
+@pytest.mark.parametrize("change, error, message", [
+    (lambda m: m.indices.__setitem__(0, 3), ValueError, "row index 3 .* outside"),
+    (lambda m: m.indices.__setitem__(0, -1), ValueError, "row index -1 .* outside"),
+    (set_indptr([0, 2, 1, 5]), ValueError, "indptr decreases"),
+    (set_indptr([0, 2, 5]), ValueError, "indptr has 3 entries, expected 4"),
+    (set_indptr([1, 2, 3, 5]), ValueError, "indptr should start at 0"),
+    (set_indptr([0, 2, 3, 9]), ValueError, "announces 9 entries"),
+    (lambda m: setattr(m, "indices", m.indices.astype(float)), TypeError, "kind 'f'"),
+    (lambda m: setattr(m, "data", m.data.astype(complex)), TypeError, "kind 'c'"),
+])
+def test_sparse_converter_refuses_malformed_matrices(change, error, message):
+    pytest.importorskip("scipy.sparse")
+    with pytest.raises(error, match=message):
+        vk.DelassusOperatorSparse(malformed(change))
+
+
+def test_sparse_converter_refuses_a_malformed_matrix_of_another_format():
+    sparse = pytest.importorskip("scipy.sparse")
+    m = sparse.csr_matrix(np.eye(3))
+    m.indices[0] = 7
+    with pytest.raises(ValueError):
+        vk.DelassusOperatorSparse(m)
+
+
+def test_propagator_lists_are_matrix6_vectors(humanoid):
+    model, feet = humanoid
+    cd = vk.RigidConstraintModel(CONTACT_6D, model, feet[0]).createData()
+    propagators = cd.extended_motion_propagators_joint1
+    assert type(propagators) is vk.StdVec_Matrix6 and len(propagators) > 0
+    propagators.reserve(100)
+    items = propagators.tolist()
+    items[0][0, 0] = 123.0  # copies
+    assert propagators[0][0, 0] != 123.0
+    assert pickle.loads(pickle.dumps(propagators)).tolist()[0].shape == (6, 6)

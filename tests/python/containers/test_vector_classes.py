@@ -204,7 +204,15 @@ def test_pickling(kind):
 def test_identity_and_reserve(kind):
     v = make_vector(kind, 2)
     if not kind.plain:
-        assert not hasattr(v, "id") and not hasattr(v, "reserve")
+        assert not hasattr(v, "id")
+        # StdVec_Matrix6 (the constraint datas' propagator lists) gains reserve from the constraint classes.
+        if type(v).__name__ != "StdVec_Matrix6":
+            assert not hasattr(v, "reserve")
+            return
+        v.reserve(1000)
+        with pytest.raises(OverflowError):
+            v.reserve(-1)
+        assert_holds(kind, v, [kind.make(0), kind.make(1)])
         return
     assert v.id() == v.id() and v.id() != v.copy().id()
     v.reserve(0)

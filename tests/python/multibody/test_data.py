@@ -110,8 +110,7 @@ PROPERTIES = [
      "Centroidal momentum time derivative (expressed in the frame centered at the CoM and aligned with the world "
      "frame)."),
     ("Ig", ref("Inertia"), "Centroidal Composite Rigid Body Inertia."),
-    # No Python class exists yet for the contact Cholesky decomposition: the read gives None.
-    ("contact_chol", ref("NoneType"), "Contact Cholesky decomposition."),
+    ("contact_chol", ref("ContactCholeskyDecomposition"), "Contact Cholesky decomposition."),
     ("tau", view(lambda m: (m.nv,)), "Joint torques (output of RNEA)"),
     ("nle", view(lambda m: (m.nv,)), "Non Linear Effects (output of nle algorithm)"),
     ("ddq", view(lambda m: (m.nv,)), "Joint accelerations (output of ABA)"),
@@ -247,6 +246,8 @@ def plain(value):
     """Nested lists of what a result holds, for comparison."""
     if isinstance(value, np.ndarray):
         return value.tolist()
+    if isinstance(value, velkor.ContactCholeskyDecomposition):
+        return [plain(value.U), plain(value.D), value.constraintDim()]
     if hasattr(value, "__len__") and not isinstance(value, str):
         return [plain(e) for e in value]
     return str(value)

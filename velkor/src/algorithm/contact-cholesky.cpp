@@ -14,16 +14,16 @@ void checkDampings(const Eigen::Ref<const Eigen::VectorXd>& mus, Eigen::Index) {
 }
 }  // namespace internal
 
-template ConstraintCholeskyDecomposition::ConstraintCholeskyDecompositionTpl(const Model&);
-template ConstraintCholeskyDecomposition::ConstraintCholeskyDecompositionTpl(const Model&, const RigidConstraintModelVector&);
-template void ConstraintCholeskyDecomposition::allocate(const Model&, const RigidConstraintModelVector&);
-template void ConstraintCholeskyDecomposition::compute(const Model&, Data&, const RigidConstraintModelVector&,
+template ContactCholeskyDecomposition::ContactCholeskyDecompositionTpl(const Model&);
+template ContactCholeskyDecomposition::ContactCholeskyDecompositionTpl(const Model&, const RigidConstraintModelVector&);
+template void ContactCholeskyDecomposition::allocate(const Model&, const RigidConstraintModelVector&);
+template void ContactCholeskyDecomposition::compute(const Model&, Data&, const RigidConstraintModelVector&,
                                                     RigidConstraintDataVector&,
                                                     const Eigen::MatrixBase<Eigen::VectorXd>&);
-template void ConstraintCholeskyDecomposition::compute(const Model&, Data&, const RigidConstraintModelVector&,
+template void ContactCholeskyDecomposition::compute(const Model&, Data&, const RigidConstraintModelVector&,
                                                     RigidConstraintDataVector&, const double);
-template void ConstraintCholeskyDecomposition::updateDamping(const Eigen::MatrixBase<Eigen::VectorXd>&);
-template Eigen::MatrixXd ConstraintCholeskyDecomposition::solve(const Eigen::MatrixBase<Eigen::MatrixXd>&) const;
-template Eigen::VectorXd ConstraintCholeskyDecomposition::solve(const Eigen::MatrixBase<Eigen::VectorXd>&) const;
+template void ContactCholeskyDecomposition::updateDamping(const Eigen::MatrixBase<Eigen::VectorXd>&);
+template Eigen::MatrixXd ContactCholeskyDecomposition::solve(const Eigen::MatrixBase<Eigen::MatrixXd>&) const;
+template Eigen::VectorXd ContactCholeskyDecomposition::solve(const Eigen::MatrixBase<Eigen::VectorXd>&) const;
 
 }  // namespace velkor

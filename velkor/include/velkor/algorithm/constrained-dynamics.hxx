@@ -18,7 +18,9 @@ inline void checkVectorSize(Eigen::Index expected, Eigen::Index got, const char*
 }
 
 /// Velocity, drift acceleration (at ddq = 0) and position error of one constraint, in its rows' frame,
-/// from data.v and data.a (local body velocities and accelerations) and the placements of `cd`.
+/// from data.v and data.a (local body velocities and accelerations) and the placements of `cd`. The error
+/// is zero when frame 2 sits at desired_contact_placement in frame 1 (c1Mc2 equal to it; for a point
+/// constraint, its translation).
 template <typename Scalar, int Options, template <typename, int> class JC>
 void constraintKinematics(const RigidConstraintModelTpl<Scalar, Options>& cm, const DataTpl<Scalar, Options, JC>& data,
                           RigidConstraintDataTpl<Scalar, Options>& cd, Eigen::Ref<Eigen::VectorXd> velocity,
@@ -42,7 +44,9 @@ void constraintKinematics(const RigidConstraintModelTpl<Scalar, Options>& cm, co
     const Motion v2in1 = c1Mc2.act(v2);
     const Motion rel = v1 - v2in1;                                  // relative velocity in frame 1
     const Motion gamma = a1 - c1Mc2.act(a2) + v1.cross(v2in1);      // d/dt of it at ddq = 0
-    const Motion err = -log6(c1Mc2);                                // frame 1 relative to frame 2, in frame 1
+    // Frame 1 relative to where the desired placement c1Mc2 = desired_contact_placement puts it, in frame 1
+    // (with the identity: frame 1 relative to frame 2).
+    const Motion err = -log6(c1Mc2 * cm.desired_contact_placement.inverse());
     if (cm.reference_frame == LOCAL) {
       velocity = rel.toVector();
       drift = gamma.toVector();
@@ -65,11 +69,11 @@ void constraintKinematics(const RigidConstraintModelTpl<Scalar, Options>& cm, co
     if (cm.reference_frame == LOCAL) {
       velocity = rel;
       drift = acc1 - Rc * acc2 - w1.cross(rel);
-      error = -c1Mc2.translation();
+      error = cm.desired_contact_placement.translation() - c1Mc2.translation();
     } else {
       velocity = R1 * rel;
       drift = R1 * acc1 - cd.oMc2.rotation() * acc2;
-      error = cd.oMc1.translation() - cd.oMc2.translation();
+      error = R1 * cm.desired_contact_placement.translation() + cd.oMc1.translation() - cd.oMc2.translation();
     }
   }
 }
@@ -84,7 +88,12 @@ void initConstraintDynamics(const ModelTpl<Scalar, Options, JC>& model, DataTpl<
     cm.checkAgainst(model);
     m += cm.size();
   }
+  // Everything constraintDynamics works in, sized once here (it sizes them itself when not done).
+  data.contact_chol.allocate(model, contact_models);
   data.lambda_c.setZero(m);
+  data.lambda_c_prox.setZero(m);
+  data.primal_rhs_contact.setZero(m + model.nv);
+  data.primal_dual_contact_solution.setZero(m + model.nv);
 }
 
 template <typename Scalar, int Options, template <typename, int> class JC, typename ConfigVectorType,
@@ -102,19 +111,16 @@ const typename DataTpl<Scalar, Options, JC>::VectorXs& constraintDynamics(
   internal::checkVectorSize(model.nv, v.size(), "v.size() is different from model.nv");
   internal::checkVectorSize(model.nv, tau.size(), "tau.size() is different from model.nv");
   checkConstraints(model, contact_models, contact_datas);
-  // The drift acceleration of a 6-D constraint between two moving bodies does not yet pass the
-  // finite-difference check of the constraint velocity: refuse it rather than return a wrong motion.
-  for (const auto& cm : contact_models)
-    if (cm.type == CONTACT_6D && cm.joint1_id != 0 && cm.joint2_id != 0)
-      throw std::invalid_argument(
-          "constraintDynamics does not support a 6-D constraint between two moving bodies yet.");
   if (!model.mimicking_joints.empty())
     throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
   if (settings.max_iter < 1) throw std::invalid_argument("prox_settings.max_iter should be at least 1.");
   if (!(settings.mu >= Scalar(0))) throw std::invalid_argument("prox_settings.mu should be non-negative.");
   if (!model.check(data)) throw std::invalid_argument("data was not built for this model.");
 
-  ConstraintCholeskyDecompositionTpl<Scalar, Options> chol(model, contact_models);
+  // The factorisation lives in data.contact_chol; it is laid out again only when the model or the
+  // constraint rows changed, so that repeated calls allocate nothing.
+  auto& chol = data.contact_chol;
+  if (!chol.isAllocatedFor(model, contact_models)) chol.allocate(model, contact_models);
   const Eigen::Index m = chol.constraintDim(), nv = model.nv;
 
   crbaWorldConvention(model, data, q);  // M (upper triangle), oMi, J
@@ -123,21 +129,21 @@ const typename DataTpl<Scalar, Options, JC>::VectorXs& constraintDynamics(
   chol.compute(model, data, contact_models, contact_datas, settings.mu);
 
   // Right-hand side of the constraint rows: the corrected desired acceleration minus the drift.
-  VectorXs rhs(m + nv);
+  typedef Eigen::Matrix<Scalar, Eigen::Dynamic, 1, Options, 6, 1> RowsVector;
+  VectorXs& rhs = data.primal_rhs_contact;
+  rhs.resize(m + nv);
   Eigen::Index row = 0;
   for (std::size_t i = 0; i < contact_models.size(); ++i) {
     const auto& cm = contact_models[i];
     auto& cd = contact_datas[i];
     const int s = cm.size();
-    VectorXs velocity(s), drift(s), error(s);
+    RowsVector velocity(s), drift(s), error(s);
     internal::constraintKinematics(cm, data, cd, velocity, drift, error);
-    const VectorXs desiredVelocity = s == 6 ? VectorXs(cm.desired_contact_velocity.toVector())
-                                            : VectorXs(cm.desired_contact_velocity.linear());
-    const VectorXs desiredAcceleration = s == 6 ? VectorXs(cm.desired_contact_acceleration.toVector())
-                                                : VectorXs(cm.desired_contact_acceleration.linear());
-    const VectorXs velocityError = velocity - desiredVelocity;
-    const VectorXs corrected = desiredAcceleration - cm.corrector.Kd.head(s).cwiseProduct(velocityError) -
-                               cm.corrector.Kp.head(s).cwiseProduct(error);
+    const auto desiredVelocity = cm.desired_contact_velocity.toVector().head(s);
+    const auto desiredAcceleration = cm.desired_contact_acceleration.toVector().head(s);
+    const RowsVector velocityError = velocity - desiredVelocity;
+    const RowsVector corrected = desiredAcceleration - cm.corrector.Kd.head(s).cwiseProduct(velocityError) -
+                                 cm.corrector.Kp.head(s).cwiseProduct(error);
     cd.contact_velocity_error.setZero();
     cd.contact_placement_error.setZero();
     cd.contact_acceleration_desired.setZero();
@@ -149,27 +155,32 @@ const typename DataTpl<Scalar, Options, JC>::VectorXs& constraintDynamics(
   }
   rhs.tail(nv) = tau - data.nle;
 
-  // Proximal iterations: (J M^-1 J^T + mu) lambda = rhs_c - J M^-1 (tau - nle) + mu lambda_prev.
-  VectorXs lambda = VectorXs::Zero(m), sol(m + nv);
+  // Proximal iterations: (J M^-1 J^T + mu) lambda = rhs_c - J M^-1 (tau - nle) + mu lambda_prev. The solution
+  // of the KKT system, [-lambda; ddq], is kept in data.primal_dual_contact_solution.
+  VectorXs& lambda = data.lambda_c;
+  VectorXs& previous = data.lambda_c_prox;
+  VectorXs& sol = data.primal_dual_contact_solution;
+  lambda.setZero(m);
+  previous.resize(m);
+  sol.resize(m + nv);
   settings.iter = 0;
   settings.absolute_residual = settings.relative_residual = Scalar(0);
   for (int k = 0; k < settings.max_iter; ++k) {
     sol.head(m) = rhs.head(m) + settings.mu * lambda;
     sol.tail(nv) = rhs.tail(nv);
     chol.solveInPlace(sol);
-    const VectorXs next = -sol.head(m);
-    const Scalar change = m > 0 ? (next - lambda).template lpNorm<Eigen::Infinity>() : Scalar(0);
-    lambda = next;
+    previous = lambda;
+    lambda = -sol.head(m);
+    const Scalar change = m > 0 ? (lambda - previous).template lpNorm<Eigen::Infinity>() : Scalar(0);
+    const Scalar size = m > 0 ? lambda.template lpNorm<Eigen::Infinity>() : Scalar(0);
     settings.iter = k + 1;
     settings.absolute_residual = change;
-    settings.relative_residual = m > 0 ? change / std::max(lambda.template lpNorm<Eigen::Infinity>(), Scalar(1e-300))
-                                       : Scalar(0);
+    settings.relative_residual = m > 0 ? change / std::max(size, Scalar(1e-300)) : Scalar(0);
     if (settings.mu == Scalar(0) || change <= settings.absolute_accuracy ||
-        change <= settings.relative_accuracy * lambda.template lpNorm<Eigen::Infinity>())
+        change <= settings.relative_accuracy * size)
       break;
   }
   data.ddq = sol.tail(nv);
-  data.lambda_c = lambda;
 
   // Forces and the acceleration reached, per constraint.
   row = 0;

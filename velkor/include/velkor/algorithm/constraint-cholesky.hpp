@@ -2,20 +2,28 @@
 // Factorisation of the KKT matrix of a tree under rigid constraints, K = [[-diag(mu), J], [J^T, M]], as
 // K = U D U^T with U unit upper triangular (a reverse, bottom-up factorisation: the joint rows first, from the
 // last upwards, exploiting the tree sparsity of M, then the constraint rows). Rows: the constraint rows of the
-// constraint models one after another, then the nv joint rows. The constrained-dynamics algorithms own one per call site.
+// constraint models one after another, then the nv joint rows. `Data` holds one as `contact_chol`, which the
+// constrained-dynamics algorithms factorise; this header declares the class only, so that `Data` can hold it
+// (the definitions are in contact-cholesky.hpp).
 
 #include <Eigen/Core>
 #include <vector>
 
-#include "velkor/algorithm/contact-info.hpp"
+#include "velkor/multibody/fwd.hpp"
 
 namespace velkor {
 
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
+struct DataTpl;
+template <typename Scalar, int Options>
+struct RigidConstraintModelTpl;
+template <typename Scalar, int Options>
+struct RigidConstraintDataTpl;
 template <typename ContactCholesky>
 struct DelassusCholeskyExpressionTpl;
 
 template <typename _Scalar, int _Options = 0>
-struct ConstraintCholeskyDecompositionTpl {
+struct ContactCholeskyDecompositionTpl {
   typedef _Scalar Scalar;
   enum { Options = _Options };
   typedef Eigen::Matrix<Scalar, Eigen::Dynamic, 1, Options> VectorXs;
@@ -24,21 +32,27 @@ struct ConstraintCholeskyDecompositionTpl {
   typedef std::vector<Eigen::Index> IndexVector;
   typedef RigidConstraintModelTpl<Scalar, Options> ConstraintModel;
   typedef RigidConstraintDataTpl<Scalar, Options> ConstraintData;
-  typedef DelassusCholeskyExpressionTpl<ConstraintCholeskyDecompositionTpl> DelassusCholeskyExpression;
+  typedef DelassusCholeskyExpressionTpl<ContactCholeskyDecompositionTpl> DelassusCholeskyExpression;
 
-  ConstraintCholeskyDecompositionTpl() = default;
+  ContactCholeskyDecompositionTpl() = default;
 
   /// A decomposition of M alone (no constraint row).
   template <template <typename, int> class JC>
-  explicit ConstraintCholeskyDecompositionTpl(const ModelTpl<Scalar, Options, JC>& model);
+  explicit ContactCholeskyDecompositionTpl(const ModelTpl<Scalar, Options, JC>& model);
 
   template <template <typename, int> class JC, class Allocator>
-  ConstraintCholeskyDecompositionTpl(const ModelTpl<Scalar, Options, JC>& model,
+  ContactCholeskyDecompositionTpl(const ModelTpl<Scalar, Options, JC>& model,
                                   const std::vector<ConstraintModel, Allocator>& contact_models);
 
   /// Sizes every member for this model and these constraint models; compute then allocates nothing.
   template <template <typename, int> class JC, class Allocator>
   void allocate(const ModelTpl<Scalar, Options, JC>& model, const std::vector<ConstraintModel, Allocator>& contact_models);
+
+  /// Whether the decomposition is sized and laid out for this model and these constraint models, so that
+  /// compute can run on it without a new allocate.
+  template <template <typename, int> class JC, class Allocator>
+  bool isAllocatedFor(const ModelTpl<Scalar, Options, JC>& model,
+                      const std::vector<ConstraintModel, Allocator>& contact_models) const;
 
   /// Factorises K from data.M (upper triangle, e.g. from crba), data.J and data.oMi (computeJointJacobians),
   /// with damping mus[r] on constraint row r. Writes the placements of the constraint datas.
@@ -81,7 +95,7 @@ struct ConstraintCholeskyDecompositionTpl {
   MatrixXs getInverseMassMatrix() const;
   /// The decomposition of M alone, from the joint block of these factors.
   template <template <typename, int> class JC>
-  ConstraintCholeskyDecompositionTpl getMassMatrixChoeslkyDecomposition(const ModelTpl<Scalar, Options, JC>& model) const;
+  ContactCholeskyDecompositionTpl getMassMatrixChoeslkyDecomposition(const ModelTpl<Scalar, Options, JC>& model) const;
   /// An operator applying the damped Delassus matrix from these factors; it refers to this decomposition.
   DelassusCholeskyExpression getDelassusCholeskyExpression() const;
 
@@ -92,8 +106,8 @@ struct ConstraintCholeskyDecompositionTpl {
   template <typename Mat>
   void applyDelassusInverseInPlace(const Eigen::MatrixBase<Mat>& x) const;
 
-  bool operator==(const ConstraintCholeskyDecompositionTpl& other) const;
-  bool operator!=(const ConstraintCholeskyDecompositionTpl& other) const { return !(*this == other); }
+  bool operator==(const ContactCholeskyDecompositionTpl& other) const;
+  bool operator!=(const ContactCholeskyDecompositionTpl& other) const { return !(*this == other); }
 
   VectorXs D;               ///< (size) diagonal factor: negative on constraint rows, positive on joint rows
   VectorXs Dinv;            ///< (size) 1 / D
@@ -110,6 +124,6 @@ struct ConstraintCholeskyDecompositionTpl {
   MatrixXs workMatrix4;               ///< scratch
 };
 
-typedef ConstraintCholeskyDecompositionTpl<double, 0> ConstraintCholeskyDecomposition;
+typedef ContactCholeskyDecompositionTpl<double, 0> ContactCholeskyDecomposition;
 
 }  // namespace velkor

@@ -8,25 +8,46 @@ namespace velkor {
 
 namespace internal {
 inline void throwContactCholesky(const std::string& what) { throw std::invalid_argument(what); }
+
+/// Calls visit(row, parent row, rows of the subtree, dof) for each joint row of a decomposition with m
+/// constraint rows. Degrees of freedom are numbered depth-first, so a joint's subtree is contiguous; the
+/// parent row of a dof is the previous dof of its joint, else the last dof of the nearest ancestor that has
+/// one (-1 at a root).
+template <typename Model, typename Visitor>
+void forEachJointRow(const Model& model, const Eigen::Index m, Visitor&& visit) {
+  for (std::size_t j = 1; j < std::size_t(model.njoints); ++j) {
+    Eigen::Index subtreeDofs = 0;
+    for (const auto k : model.subtrees[j]) subtreeDofs += model.nvs[k];
+    JointIndex parent = model.parents[j];
+    while (parent != 0 && model.nvs[parent] == 0) parent = model.parents[parent];
+    const Eigen::Index first = model.idx_vs[j];
+    for (Eigen::Index k = 0; k < model.nvs[j]; ++k) {
+      const Eigen::Index r = m + first + k;
+      const Eigen::Index parentRow =
+          k > 0 ? r - 1 : (parent == 0 ? Eigen::Index(-1) : m + model.idx_vs[parent] + model.nvs[parent] - 1);
+      visit(std::size_t(r), parentRow, subtreeDofs - k, first + k);
+    }
+  }
+}
 }  // namespace internal
 
 template <typename Scalar, int Options>
 template <template <typename, int> class JC>
-ConstraintCholeskyDecompositionTpl<Scalar, Options>::ConstraintCholeskyDecompositionTpl(
+ContactCholeskyDecompositionTpl<Scalar, Options>::ContactCholeskyDecompositionTpl(
     const ModelTpl<Scalar, Options, JC>& model) {
   allocate(model, std::vector<ConstraintModel, Eigen::aligned_allocator<ConstraintModel>>());
 }
 
 template <typename Scalar, int Options>
 template <template <typename, int> class JC, class Allocator>
-ConstraintCholeskyDecompositionTpl<Scalar, Options>::ConstraintCholeskyDecompositionTpl(
+ContactCholeskyDecompositionTpl<Scalar, Options>::ContactCholeskyDecompositionTpl(
     const ModelTpl<Scalar, Options, JC>& model, const std::vector<ConstraintModel, Allocator>& contact_models) {
   allocate(model, contact_models);
 }
 
 template <typename Scalar, int Options>
 template <template <typename, int> class JC, class Allocator>
-void ConstraintCholeskyDecompositionTpl<Scalar, Options>::allocate(
+void ContactCholeskyDecompositionTpl<Scalar, Options>::allocate(
     const ModelTpl<Scalar, Options, JC>& model, const std::vector<ConstraintModel, Allocator>& contact_models) {
   if (!model.mimicking_joints.empty())
     internal::throwContactCholesky("The contact Cholesky decomposition does not support mimic joints.");
@@ -36,7 +57,7 @@ void ConstraintCholeskyDecompositionTpl<Scalar, Options>::allocate(
   const Eigen::Index nv = model.nv, n = m + nv;
 
   // Built aside and swapped in, so that a failed allocation leaves the decomposition as it was.
-  ConstraintCholeskyDecompositionTpl res;
+  ContactCholeskyDecompositionTpl res;
   res.jointDim = nv;
   res.contactCount = Eigen::Index(contact_models.size());
   res.D = VectorXs::Zero(n);
@@ -54,29 +75,42 @@ void ConstraintCholeskyDecompositionTpl<Scalar, Options>::allocate(
       res.auxRowIndex[std::size_t(row)] = Eigen::Index(c);
       res.subtreeRows[std::size_t(row)] = n - row;
     }
-  // Joint rows: degrees of freedom are numbered depth-first, so a joint's subtree is contiguous.
-  for (std::size_t j = 1; j < std::size_t(model.njoints); ++j) {
-    Eigen::Index subtreeDofs = 0;
-    for (const auto k : model.subtrees[j]) subtreeDofs += model.nvs[k];
-    JointIndex parent = model.parents[j];
-    while (parent != 0 && model.nvs[parent] == 0) parent = model.parents[parent];
-    const Eigen::Index first = model.idx_vs[j];
-    for (Eigen::Index k = 0; k < model.nvs[j]; ++k) {
-      const std::size_t r = std::size_t(m + first + k);
-      res.subtreeRows[r] = subtreeDofs - k;
-      res.auxRowIndex[r] = first + k;
-      if (k > 0)
-        res.parentRow[r] = Eigen::Index(r) - 1;
-      else
-        res.parentRow[r] = parent == 0 ? -1 : m + model.idx_vs[parent] + model.nvs[parent] - 1;
-    }
-  }
+  internal::forEachJointRow(model, m, [&](std::size_t r, Eigen::Index parent, Eigen::Index subtree, Eigen::Index dof) {
+    res.parentRow[r] = parent;
+    res.subtreeRows[r] = subtree;
+    res.auxRowIndex[r] = dof;
+  });
   *this = std::move(res);
 }
 
 template <typename Scalar, int Options>
+template <template <typename, int> class JC, class Allocator>
+bool ContactCholeskyDecompositionTpl<Scalar, Options>::isAllocatedFor(
+    const ModelTpl<Scalar, Options, JC>& model, const std::vector<ConstraintModel, Allocator>& contact_models) const {
+  Eigen::Index m = 0;
+  for (const ConstraintModel& cm : contact_models) m += cm.size();
+  const Eigen::Index n = m + model.nv;
+  if (jointDim != model.nv || contactCount != Eigen::Index(contact_models.size()) || D.size() != n ||
+      Dinv.size() != n || U.rows() != n || U.cols() != n || Eigen::Index(parentRow.size()) != n ||
+      Eigen::Index(subtreeRows.size()) != n || Eigen::Index(auxRowIndex.size()) != n || workVector.size() != n ||
+      workMatrix3.rows() != m || workMatrix3.cols() != m)
+    return false;
+  Eigen::Index row = 0;
+  for (std::size_t c = 0; c < contact_models.size(); ++c)
+    for (int k = 0; k < contact_models[c].size(); ++k, ++row)
+      if (auxRowIndex[std::size_t(row)] != Eigen::Index(c) || subtreeRows[std::size_t(row)] != n - row ||
+          parentRow[std::size_t(row)] != -1)
+        return false;
+  bool same = true;
+  internal::forEachJointRow(model, m, [&](std::size_t r, Eigen::Index parent, Eigen::Index subtree, Eigen::Index dof) {
+    same = same && parentRow[r] == parent && subtreeRows[r] == subtree && auxRowIndex[r] == dof;
+  });
+  return same;
+}
+
+template <typename Scalar, int Options>
 template <template <typename, int> class JC, class A1, class A2>
-void ConstraintCholeskyDecompositionTpl<Scalar, Options>::compute(const ModelTpl<Scalar, Options, JC>& model,
+void ContactCholeskyDecompositionTpl<Scalar, Options>::compute(const ModelTpl<Scalar, Options, JC>& model,
                                                                DataTpl<Scalar, Options, JC>& data,
                                                                const std::vector<ConstraintModel, A1>& contact_models,
                                                                std::vector<ConstraintData, A2>& contact_datas,
@@ -86,7 +120,7 @@ void ConstraintCholeskyDecompositionTpl<Scalar, Options>::compute(const ModelTpl
 
 template <typename Scalar, int Options>
 template <template <typename, int> class JC, class A1, class A2, typename VectorLike>
-void ConstraintCholeskyDecompositionTpl<Scalar, Options>::compute(const ModelTpl<Scalar, Options, JC>& model,
+void ContactCholeskyDecompositionTpl<Scalar, Options>::compute(const ModelTpl<Scalar, Options, JC>& model,
                                                                DataTpl<Scalar, Options, JC>& data,
                                                                const std::vector<ConstraintModel, A1>& contact_models,
                                                                std::vector<ConstraintData, A2>& contact_datas,
@@ -94,11 +128,11 @@ void ConstraintCholeskyDecompositionTpl<Scalar, Options>::compute(const ModelTpl
   if (Eigen::Index(contact_models.size()) != contactCount)
     internal::throwContactCholesky(
         "The number of contacts inside contact_models and the one during allocation do not match.\nPlease call "
-        "first ConstraintCholeskyDecompositionTpl::allocate method.");
+        "first ContactCholeskyDecompositionTpl::allocate method.");
   if (Eigen::Index(contact_datas.size()) != contactCount)
     internal::throwContactCholesky(
         "The number of contacts inside contact_datas and the one during allocation do not match.\nPlease call "
-        "first ConstraintCholeskyDecompositionTpl::allocate method.");
+        "first ContactCholeskyDecompositionTpl::allocate method.");
   // Everything is checked before anything is written: a failed call leaves the factors and the constraint
   // datas as they were.
   const Eigen::Index n = size(), nv = model.nv, m = n - jointDim;
@@ -113,7 +147,12 @@ void ConstraintCholeskyDecompositionTpl<Scalar, Options>::compute(const ModelTpl
   if (rows != m)
     internal::throwContactCholesky("The constraint sizes (" + std::to_string(rows) +
                                    " rows) differ from the ones during allocation (" + std::to_string(m) +
-                                   " rows).\nPlease call first ConstraintCholeskyDecompositionTpl::allocate method.");
+                                   " rows).\nPlease call first ContactCholeskyDecompositionTpl::allocate method.");
+  // Same counts, but laid out for another tree or other constraint sizes: the factors would be wrong.
+  if (!isAllocatedFor(model, contact_models))
+    internal::throwContactCholesky(
+        "The decomposition was allocated for another model or other constraint sizes.\nPlease call first "
+        "ContactCholeskyDecompositionTpl::allocate method.");
   if (data.M.rows() != nv || data.M.cols() != nv || data.J.cols() < nv ||
       data.oMi.size() != std::size_t(model.njoints))
     internal::throwContactCholesky("data was not built for this model.");
@@ -165,13 +204,13 @@ void ConstraintCholeskyDecompositionTpl<Scalar, Options>::compute(const ModelTpl
 }
 
 template <typename Scalar, int Options>
-void ConstraintCholeskyDecompositionTpl<Scalar, Options>::updateDamping(const Scalar& mu) {
+void ContactCholeskyDecompositionTpl<Scalar, Options>::updateDamping(const Scalar& mu) {
   updateDamping(VectorXs::Constant(constraintDim(), mu));
 }
 
 template <typename Scalar, int Options>
 template <typename VectorLike>
-void ConstraintCholeskyDecompositionTpl<Scalar, Options>::updateDamping(const Eigen::MatrixBase<VectorLike>& mus) {
+void ContactCholeskyDecompositionTpl<Scalar, Options>::updateDamping(const Eigen::MatrixBase<VectorLike>& mus) {
   const Eigen::Index n = size(), m = constraintDim();
   if (mus.size() < m)
     internal::throwContactCholesky("wrong argument size: expected " + std::to_string(m) + ", got " +
@@ -181,8 +220,14 @@ void ConstraintCholeskyDecompositionTpl<Scalar, Options>::updateDamping(const Ei
     workVector.head(f).noalias() = U.row(i).segment(i + 1, f).transpose().cwiseProduct(D.segment(i + 1, f));
     const Scalar s = U.row(i).segment(i + 1, f).dot(workVector.head(f));
     D[i] = -mus[i] - s;
-    // A zero pivot means rows of J that depend on each other and no damping to separate them.
-    if (!(D[i] < Scalar(0)))
+    // A zero pivot means rows of J that depend on each other and no damping to separate them. Rounding
+    // leaves an undamped dependent row a pivot of about 1e-13 of its diagonal entry in J M^-1 J^T (the
+    // joint-rows part of the sum), of either sign; an undamped pivot below sqrt(epsilon) of that entry
+    // counts as zero, as the multipliers it would give are noise.
+    const Scalar diagonal = U.row(i).tail(n - m).cwiseAbs2().dot(D.tail(n - m));
+    const Scalar threshold =
+        mus[i] > Scalar(0) ? Scalar(0) : std::sqrt(Eigen::NumTraits<Scalar>::epsilon()) * diagonal;
+    if (!(D[i] < -threshold))
       internal::throwContactCholesky(
           "The constraint rows are linearly dependent and undamped: the contact KKT matrix is singular (row " +
           std::to_string(i) + "). Add a positive damping.");
@@ -193,7 +238,7 @@ void ConstraintCholeskyDecompositionTpl<Scalar, Options>::updateDamping(const Ei
 }
 
 template <typename Scalar, int Options>
-typename ConstraintCholeskyDecompositionTpl<Scalar, Options>::MatrixXs ConstraintCholeskyDecompositionTpl<Scalar,
+typename ContactCholeskyDecompositionTpl<Scalar, Options>::MatrixXs ContactCholeskyDecompositionTpl<Scalar,
                                                                                                      Options>::matrix()
     const {
   const auto Uu = U.template triangularView<Eigen::UnitUpper>();
@@ -203,7 +248,7 @@ typename ConstraintCholeskyDecompositionTpl<Scalar, Options>::MatrixXs Constrain
 
 template <typename Scalar, int Options>
 template <typename MatrixLike>
-void ConstraintCholeskyDecompositionTpl<Scalar, Options>::solveInPlace(const Eigen::MatrixBase<MatrixLike>& mat_) const {
+void ContactCholeskyDecompositionTpl<Scalar, Options>::solveInPlace(const Eigen::MatrixBase<MatrixLike>& mat_) const {
   MatrixLike& mat = const_cast<MatrixLike&>(mat_.derived());
   if (mat.rows() != size())
     internal::throwContactCholesky("wrong argument size: expected " + std::to_string(size()) + ", got " +
@@ -215,7 +260,7 @@ void ConstraintCholeskyDecompositionTpl<Scalar, Options>::solveInPlace(const Eig
 
 template <typename Scalar, int Options>
 template <typename MatrixLike>
-typename MatrixLike::PlainObject ConstraintCholeskyDecompositionTpl<Scalar, Options>::solve(
+typename MatrixLike::PlainObject ContactCholeskyDecompositionTpl<Scalar, Options>::solve(
     const Eigen::MatrixBase<MatrixLike>& mat) const {
   typename MatrixLike::PlainObject res(mat);
   solveInPlace(res);
@@ -223,7 +268,7 @@ typename MatrixLike::PlainObject ConstraintCholeskyDecompositionTpl<Scalar, Opti
 }
 
 template <typename Scalar, int Options>
-typename ConstraintCholeskyDecompositionTpl<Scalar, Options>::MatrixXs ConstraintCholeskyDecompositionTpl<Scalar,
+typename ContactCholeskyDecompositionTpl<Scalar, Options>::MatrixXs ContactCholeskyDecompositionTpl<Scalar,
                                                                                                      Options>::inverse()
     const {
   MatrixXs res = MatrixXs::Identity(size(), size());
@@ -233,7 +278,7 @@ typename ConstraintCholeskyDecompositionTpl<Scalar, Options>::MatrixXs Constrain
 
 template <typename Scalar, int Options>
 template <typename MatIn, typename MatOut>
-void ConstraintCholeskyDecompositionTpl<Scalar, Options>::applyDelassus(const Eigen::MatrixBase<MatIn>& x,
+void ContactCholeskyDecompositionTpl<Scalar, Options>::applyDelassus(const Eigen::MatrixBase<MatIn>& x,
                                                                      const Eigen::MatrixBase<MatOut>& y_) const {
   MatOut& y = const_cast<MatOut&>(y_.derived());
   const Eigen::Index m = constraintDim();
@@ -245,7 +290,7 @@ void ConstraintCholeskyDecompositionTpl<Scalar, Options>::applyDelassus(const Ei
 
 template <typename Scalar, int Options>
 template <typename Mat>
-void ConstraintCholeskyDecompositionTpl<Scalar, Options>::applyDelassusInverseInPlace(
+void ContactCholeskyDecompositionTpl<Scalar, Options>::applyDelassusInverseInPlace(
     const Eigen::MatrixBase<Mat>& x_) const {
   Mat& x = const_cast<Mat&>(x_.derived());
   const Eigen::Index m = constraintDim();
@@ -256,8 +301,8 @@ void ConstraintCholeskyDecompositionTpl<Scalar, Options>::applyDelassusInverseIn
 }
 
 template <typename Scalar, int Options>
-typename ConstraintCholeskyDecompositionTpl<Scalar, Options>::MatrixXs
-ConstraintCholeskyDecompositionTpl<Scalar, Options>::getInverseOperationalSpaceInertiaMatrix() const {
+typename ContactCholeskyDecompositionTpl<Scalar, Options>::MatrixXs
+ContactCholeskyDecompositionTpl<Scalar, Options>::getInverseOperationalSpaceInertiaMatrix() const {
   const Eigen::Index m = constraintDim();
   MatrixXs res(m, m);
   applyDelassus(MatrixXs::Identity(m, m), res);
@@ -265,8 +310,8 @@ ConstraintCholeskyDecompositionTpl<Scalar, Options>::getInverseOperationalSpaceI
 }
 
 template <typename Scalar, int Options>
-typename ConstraintCholeskyDecompositionTpl<Scalar, Options>::MatrixXs
-ConstraintCholeskyDecompositionTpl<Scalar, Options>::getOperationalSpaceInertiaMatrix() const {
+typename ContactCholeskyDecompositionTpl<Scalar, Options>::MatrixXs
+ContactCholeskyDecompositionTpl<Scalar, Options>::getOperationalSpaceInertiaMatrix() const {
   const Eigen::Index m = constraintDim();
   MatrixXs res = MatrixXs::Identity(m, m);
   applyDelassusInverseInPlace(res);
@@ -275,15 +320,15 @@ ConstraintCholeskyDecompositionTpl<Scalar, Options>::getOperationalSpaceInertiaM
 
 template <typename Scalar, int Options>
 template <typename MatrixLike>
-void ConstraintCholeskyDecompositionTpl<Scalar, Options>::getOperationalSpaceInertiaMatrix(
+void ContactCholeskyDecompositionTpl<Scalar, Options>::getOperationalSpaceInertiaMatrix(
     const Eigen::MatrixBase<MatrixLike>& res_) const {
   MatrixLike& res = const_cast<MatrixLike&>(res_.derived());
   res = getOperationalSpaceInertiaMatrix();
 }
 
 template <typename Scalar, int Options>
-typename ConstraintCholeskyDecompositionTpl<Scalar, Options>::MatrixXs
-ConstraintCholeskyDecompositionTpl<Scalar, Options>::getInverseMassMatrix() const {
+typename ContactCholeskyDecompositionTpl<Scalar, Options>::MatrixXs
+ContactCholeskyDecompositionTpl<Scalar, Options>::getInverseMassMatrix() const {
   const Eigen::Index m = constraintDim(), nv = jointDim;
   const auto U2 = U.bottomRightCorner(nv, nv).template triangularView<Eigen::UnitUpper>();
   MatrixXs res = MatrixXs::Identity(nv, nv);
@@ -296,12 +341,12 @@ ConstraintCholeskyDecompositionTpl<Scalar, Options>::getInverseMassMatrix() cons
 
 template <typename Scalar, int Options>
 template <template <typename, int> class JC>
-ConstraintCholeskyDecompositionTpl<Scalar, Options> ConstraintCholeskyDecompositionTpl<
+ContactCholeskyDecompositionTpl<Scalar, Options> ContactCholeskyDecompositionTpl<
     Scalar, Options>::getMassMatrixChoeslkyDecomposition(const ModelTpl<Scalar, Options, JC>& model) const {
   if (model.nv != jointDim)
     internal::throwContactCholesky("The model's nv (" + std::to_string(model.nv) +
                                    ") differs from the one of the decomposition (" + std::to_string(jointDim) + ").");
-  ConstraintCholeskyDecompositionTpl res(model);
+  ContactCholeskyDecompositionTpl res(model);
   const Eigen::Index nv = jointDim;
   res.D = D.tail(nv);
   res.Dinv = Dinv.tail(nv);
@@ -310,13 +355,13 @@ ConstraintCholeskyDecompositionTpl<Scalar, Options> ConstraintCholeskyDecomposit
 }
 
 template <typename Scalar, int Options>
-typename ConstraintCholeskyDecompositionTpl<Scalar, Options>::DelassusCholeskyExpression
-ConstraintCholeskyDecompositionTpl<Scalar, Options>::getDelassusCholeskyExpression() const {
+typename ContactCholeskyDecompositionTpl<Scalar, Options>::DelassusCholeskyExpression
+ContactCholeskyDecompositionTpl<Scalar, Options>::getDelassusCholeskyExpression() const {
   return DelassusCholeskyExpression(*this);
 }
 
 template <typename Scalar, int Options>
-bool ConstraintCholeskyDecompositionTpl<Scalar, Options>::operator==(const ConstraintCholeskyDecompositionTpl& o) const {
+bool ContactCholeskyDecompositionTpl<Scalar, Options>::operator==(const ContactCholeskyDecompositionTpl& o) const {
   if (jointDim != o.jointDim || contactCount != o.contactCount || D.size() != o.D.size() ||
       Dinv.size() != o.Dinv.size() || U.rows() != o.U.rows() || U.cols() != o.U.cols())
     return false;
@@ -326,17 +371,17 @@ bool ConstraintCholeskyDecompositionTpl<Scalar, Options>::operator==(const Const
   return d && dinv && u && parentRow == o.parentRow && subtreeRows == o.subtreeRows && auxRowIndex == o.auxRowIndex;
 }
 
-extern template ConstraintCholeskyDecomposition::ConstraintCholeskyDecompositionTpl(const Model&);
-extern template ConstraintCholeskyDecomposition::ConstraintCholeskyDecompositionTpl(const Model&,
+extern template ContactCholeskyDecomposition::ContactCholeskyDecompositionTpl(const Model&);
+extern template ContactCholeskyDecomposition::ContactCholeskyDecompositionTpl(const Model&,
                                                                               const RigidConstraintModelVector&);
-extern template void ConstraintCholeskyDecomposition::allocate(const Model&, const RigidConstraintModelVector&);
-extern template void ConstraintCholeskyDecomposition::compute(const Model&, Data&, const RigidConstraintModelVector&,
+extern template void ContactCholeskyDecomposition::allocate(const Model&, const RigidConstraintModelVector&);
+extern template void ContactCholeskyDecomposition::compute(const Model&, Data&, const RigidConstraintModelVector&,
                                                            RigidConstraintDataVector&,
                                                            const Eigen::MatrixBase<Eigen::VectorXd>&);
-extern template void ConstraintCholeskyDecomposition::compute(const Model&, Data&, const RigidConstraintModelVector&,
+extern template void ContactCholeskyDecomposition::compute(const Model&, Data&, const RigidConstraintModelVector&,
                                                            RigidConstraintDataVector&, const double);
-extern template void ConstraintCholeskyDecomposition::updateDamping(const Eigen::MatrixBase<Eigen::VectorXd>&);
-extern template Eigen::MatrixXd ConstraintCholeskyDecomposition::solve(const Eigen::MatrixBase<Eigen::MatrixXd>&) const;
-extern template Eigen::VectorXd ConstraintCholeskyDecomposition::solve(const Eigen::MatrixBase<Eigen::VectorXd>&) const;
+extern template void ContactCholeskyDecomposition::updateDamping(const Eigen::MatrixBase<Eigen::VectorXd>&);
+extern template Eigen::MatrixXd ContactCholeskyDecomposition::solve(const Eigen::MatrixBase<Eigen::MatrixXd>&) const;
+extern template Eigen::VectorXd ContactCholeskyDecomposition::solve(const Eigen::MatrixBase<Eigen::VectorXd>&) const;
 
 }  // namespace velkor

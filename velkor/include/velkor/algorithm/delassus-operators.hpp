@@ -23,6 +23,10 @@ inline void checkDelassusSize(Eigen::Index expected, Eigen::Index got, const cha
 }
 /// Throws unless every damping is finite and non-negative.
 void checkDampings(const Eigen::Ref<const Eigen::VectorXd>& mus, Eigen::Index size);
+/// A solve with an operator whose damped matrix is not positive definite, or a damping that makes it so.
+[[noreturn]] inline void throwNotPositiveDefinite() {
+  throw std::invalid_argument("The damped Delassus matrix is not positive definite.");
+}
 }  // namespace internal
 
 /// What the operators share: sizes, products and solves from the derived class's size(), multiplyInto and
@@ -50,7 +54,7 @@ struct DelassusOperatorBase {
   }
 
   /// Replaces the damping by mu on every row (mus entry by entry) and refactorises; a damping that does not
-  /// factorise leaves the operator as it was.
+  /// factorise is refused (ValueError) and leaves the operator as it was.
   void updateDamping(const Scalar& mu) { updateDamping(VectorXs::Constant(derived().size(), mu)); }
   template <typename VectorLike>
   void updateDamping(const Eigen::MatrixBase<VectorLike>& mus) {
@@ -59,12 +63,11 @@ struct DelassusOperatorBase {
     internal::checkDampings(mus, self.size());
     const VectorXs previous = self.damping;
     self.setDamping(mus);
-    try {
-      self.factorise();
-    } catch (...) {
+    self.factorise();
+    if (!self.factorised()) {
       self.setDamping(previous);
       self.factorise();
-      throw;
+      internal::throwNotPositiveDefinite();
     }
   }
 
@@ -149,6 +152,8 @@ struct DelassusOperatorDenseTpl : DelassusOperatorBase<DelassusOperatorDenseTpl<
   explicit DelassusOperatorDenseTpl(const Eigen::MatrixBase<MatrixDerived>& mat)
       : Base(checkedSquare(mat)), delassus_matrix(mat), mat_tmp(mat.rows(), mat.cols()), llt(mat.rows()),
         damping(VectorXs::Zero(mat.rows())) {
+    // A G that is only semi-definite is accepted: a damping added later makes it definite. Until then a
+    // solve raises.
     factorise();
   }
 
@@ -165,6 +170,7 @@ struct DelassusOperatorDenseTpl : DelassusOperatorBase<DelassusOperatorDenseTpl<
   template <typename Mat>
   void applyInverseInPlace(const Eigen::MatrixBase<Mat>& x) const {
     internal::checkDelassusSize(size(), x.rows(), "x.rows() is different from size()");
+    if (!factorised()) internal::throwNotPositiveDefinite();
     llt.solveInPlace(const_cast<Mat&>(x.derived()));
   }
   /// G + diag(damping).
@@ -173,7 +179,10 @@ struct DelassusOperatorDenseTpl : DelassusOperatorBase<DelassusOperatorDenseTpl<
     res.diagonal() += damping;
     return res;
   }
-  MatrixXs inverse() const { return llt.solve(MatrixXs::Identity(size(), size())); }
+  MatrixXs inverse() const {
+    if (!factorised()) internal::throwNotPositiveDefinite();
+    return llt.solve(MatrixXs::Identity(size(), size()));
+  }
 
   bool operator==(const DelassusOperatorDenseTpl& o) const {
     return delassus_matrix.rows() == o.delassus_matrix.rows() && delassus_matrix == o.delassus_matrix &&
@@ -193,9 +202,8 @@ struct DelassusOperatorDenseTpl : DelassusOperatorBase<DelassusOperatorDenseTpl<
     mat_tmp = delassus_matrix;
     mat_tmp.diagonal() += damping;
     llt.compute(mat_tmp);
-    if (llt.info() != Eigen::Success)
-      throw std::invalid_argument("The damped Delassus matrix is not positive definite.");
   }
+  bool factorised() const { return llt.info() == Eigen::Success; }
 
   MatrixXs delassus_matrix;  ///< G without damping
   MatrixXs mat_tmp;          ///< G + diag(damping), the matrix factorised
@@ -238,6 +246,7 @@ struct DelassusOperatorSparseTpl : DelassusOperatorBase<DelassusOperatorSparseTp
   template <typename Mat>
   void applyInverseInPlace(const Eigen::MatrixBase<Mat>& x_) const {
     internal::checkDelassusSize(size(), x_.rows(), "x.rows() is different from size()");
+    if (!factorised()) internal::throwNotPositiveDefinite();
     Mat& x = const_cast<Mat&>(x_.derived());
     x = llt.solve(x).eval();
   }
@@ -245,6 +254,7 @@ struct DelassusOperatorSparseTpl : DelassusOperatorBase<DelassusOperatorSparseTp
   const SparseMatrix& matrix() const { return damped; }
   /// Its inverse (dense columns solved, returned sparse).
   SparseMatrix inverse() const {
+    if (!factorised()) internal::throwNotPositiveDefinite();
     MatrixXs inv = llt.solve(MatrixXs::Identity(size(), size()));
     return inv.sparseView();
   }
@@ -261,9 +271,8 @@ struct DelassusOperatorSparseTpl : DelassusOperatorBase<DelassusOperatorSparseTp
   }
   void factorise() {
     llt.factorize(damped);
-    if (llt.info() != Eigen::Success)
-      throw std::invalid_argument("The damped Delassus matrix is not positive definite.");
   }
+  bool factorised() const { return llt.info() == Eigen::Success; }
 
   SparseMatrix delassus_matrix;  ///< G without damping
   SparseMatrix damped;           ///< G + diag(damping), every diagonal entry stored

@@ -12,7 +12,7 @@
 #include <Eigen/StdVector>
 #include <unsupported/Eigen/CXX11/Tensor>
 
-#include "velkor/multibody/extras/contact-cholesky.hpp"
+#include "velkor/algorithm/constraint-cholesky.hpp"
 #include "velkor/multibody/fwd.hpp"
 #include "velkor/multibody/joint/joint-generic.hpp"
 #include "velkor/multibody/model.hpp"
