@@ -5,14 +5,16 @@
 option(VELKOR_SANITIZE "Build for AddressSanitizer and UBSan: -O1 -g, no forced inlining, no allocation-counting tests" OFF)
 
 if(VELKOR_SANITIZE)
-  # -O1 everywhere (the per-target -O2/-O3 below are dropped), debug info for the reports, and no forced
-  # inlining: with the forced-inline kernels a sanitized algorithm unit compiles for tens of minutes in GBs.
-  set(CMAKE_CXX_FLAGS_RELEASE "-O1 -g -DNDEBUG")
+  # -O1 everywhere (the per-target -O2/-O3 below are dropped), and no forced inlining: with the
+  # forced-inline kernels a sanitized algorithm unit compiles for tens of minutes in GBs. -g1 (functions
+  # and lines, no variables) is all the reports use: full -g costs a unit 60 % more time.
+  set(CMAKE_CXX_FLAGS_RELEASE "-O1 -g1 -DNDEBUG")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(VELKOR_NO_FORCED_INLINE VELKOR_SANITIZED_BUILD)
   set(VELKOR_BINDINGS_COMPILE_OPTIONS "")
-  set(VELKOR_TEST_COMPILE_OPTIONS "")
+  # The test programs only drive the library: -O0 compiles them a third faster and they still run quickly.
+  set(VELKOR_TEST_COMPILE_OPTIONS -O0)
 else()
   # Binding units: -O2 (they are many and call into the -O3 libraries).
   set(VELKOR_BINDINGS_COMPILE_OPTIONS $<$<CONFIG:Release>:-O2>)

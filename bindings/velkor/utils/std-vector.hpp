@@ -177,6 +177,71 @@ struct VectorPickleSuite : boost::python::pickle_suite {
   static bool getstate_manages_dict() { return true; }
 };
 
+/// The indexing suite's methods that can change the length (append, extend, __setitem__, __delitem__),
+/// given a Python list in place of the vector. The suite's own method runs on a vector object built from
+/// the list; then the list takes the vector's elements and follows its length. An item that can take its
+/// element in place (a wrapped object, a writeable array of the same dtype and shape) is written in place,
+/// as list arguments are; any other item is replaced. Nothing changes in the list when the call fails.
+template <typename Vector>
+struct ListSelfMethods {
+  typedef typename Vector::value_type T;
+
+  static boost::python::object run(const boost::python::list& self, const char* name,
+                                   const boost::python::tuple& args) {
+    namespace bp = boost::python;
+    if (!isListOfConvertible<T>(self.ptr())) {
+      PyErr_Format(PyExc_TypeError, "%s needs a vector object or a list of its elements", name);
+      bp::throw_error_already_set();
+    }
+    Vector copy;
+    fillFromList(copy, self.ptr());
+    bp::object vector(copy);
+    // An instance is not a list: this overload is passed over and the suite's method runs.
+    bp::object result = vector.attr("__class__").attr(name)(*(bp::make_tuple(vector) + args));
+    const Vector& after = bp::extract<const Vector&>(vector)();
+    const std::size_t n = after.size();
+    const std::size_t m = static_cast<std::size_t>(PyList_GET_SIZE(self.ptr()));
+    // Every new item is made before the list changes.
+    std::vector<bp::object> fresh(n);
+    for (std::size_t i = 0; i < n; ++i)
+      if (i >= m || !ElementWriteBack<T>::check(PyList_GET_ITEM(self.ptr(), i), after[i])) fresh[i] = bp::object(after[i]);
+    for (std::size_t i = 0; i < n && i < m; ++i) {
+      if (fresh[i].is_none()) {
+        ElementWriteBack<T>::write(self.ptr(), i, after[i]);
+      } else {
+        PyList_SetItem(self.ptr(), static_cast<Py_ssize_t>(i), bp::incref(fresh[i].ptr()));
+      }
+    }
+    if (n > m) {
+      for (std::size_t i = m; i < n; ++i)
+        if (PyList_Append(self.ptr(), fresh[i].ptr()) < 0) bp::throw_error_already_set();
+    } else if (n < m && PyList_SetSlice(self.ptr(), static_cast<Py_ssize_t>(n), static_cast<Py_ssize_t>(m), nullptr) < 0) {
+      bp::throw_error_already_set();
+    }
+    return result;
+  }
+
+  static void append(const boost::python::list& self, const boost::python::object& value) {
+    run(self, "append", boost::python::make_tuple(value));
+  }
+  static void extend(const boost::python::list& self, const boost::python::object& values) {
+    run(self, "extend", boost::python::make_tuple(values));
+  }
+  static void setItem(const boost::python::list& self, const boost::python::object& index,
+                      const boost::python::object& value) {
+    run(self, "__setitem__", boost::python::make_tuple(index, value));
+  }
+  static void delItem(const boost::python::list& self, const boost::python::object& index) {
+    run(self, "__delitem__", boost::python::make_tuple(index));
+  }
+
+  /// Added after the suite, so that they are tried first; a vector object passes them over.
+  template <class PyClass>
+  static void define(PyClass& cl) {
+    cl.def("append", &append).def("extend", &extend).def("__setitem__", &setItem).def("__delitem__", &delItem);
+  }
+};
+
 /// Lets a visitor add members to a class that was created elsewhere (its `def` adds overloads).
 struct ExistingClass {
   boost::python::object cls;
@@ -242,6 +307,7 @@ struct StdVectorPythonVisitor {
     // Iteration goes through __getitem__ (see the header comment); tried before the suite's iterator.
     cl.def("__iter__", &Members::iter);
     cl.def("__getitem__", &internal::ElementAccess<Vector, NoProxy>::getItem);
+    internal::ListSelfMethods<Vector>::define(cl);
     if (Plain) {
       cl.def(visitor);
       cl.def("tolist", &Members::tolist, (bp::arg("self"), bp::arg("deep_copy") = false),

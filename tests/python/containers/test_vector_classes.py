@@ -247,3 +247,33 @@ def test_reading_from_a_list_in_place_of_the_vector(kind):
         kind.cls.__getitem__(items, 3)
     if not kind.arrays:
         assert_holds(kind, kind.cls.__getitem__(items, slice(0, 2)), items[:2])
+
+
+@pytest.mark.parametrize("call, expected", [
+    (lambda cls, items, a: cls.append(items, a), [0, 1, 2, 9]),
+    (lambda cls, items, a: cls.extend(items, [a, a]), [0, 1, 2, 9, 9]),
+    (lambda cls, items, a: cls.__setitem__(items, 1, a), [0, 9, 2]),
+    (lambda cls, items, a: cls.__delitem__(items, 0), [1, 2]),
+])
+def test_changing_a_list_in_place_of_the_vector(kind, call, expected):
+    # The list follows the vector's length. An item that can take its element keeps its identity (wrapped
+    # objects, arrays of the same shape); the others are replaced.
+    items = [kind.make(0), kind.make(1), kind.make(2)]
+    kept = list(items)
+    call(kind.cls, items, kind.make(9))
+    assert len(items) == len(expected)
+    assert all(kind.same(a, kind.make(i)) for a, i in zip(items, expected))
+    if kind.wrapped:
+        assert all(a is b for a, b in zip(items, kept))
+
+
+def test_a_failed_change_leaves_the_list_as_it_was(kind):
+    items = [kind.make(0), kind.make(1)]
+    for call, error in [
+        (lambda: kind.cls.append(items, kind.non_element), TypeError),
+        (lambda: kind.cls.__delitem__(items, 5), IndexError),
+        (lambda: kind.cls.append([kind.make(0), kind.non_element], kind.make(1)), TypeError),
+    ]:
+        with pytest.raises(error):
+            call()
+        assert len(items) == 2 and kind.same(items[1], kind.make(1))
