@@ -82,6 +82,11 @@ class GeometryFunctor : public Base {
     return queryPair(pair_, g1, tf1, g2, tf2, this->solver, request, result);
   }
 
+  /// Whether the functor queries objects `index1` and `index2` of `objects` (and not two objects of its own).
+  bool refersTo(const GeometryObjectVector& objects, GeomIndex index1, GeomIndex index2) const {
+    return objects_ == &objects && index1_ == index1 && index2_ == index2;
+  }
+
   /// The same collision-library state and the same two objects, in the same order.
   bool operator==(const GeometryFunctor& other) const {
     return Base::operator==(other) && objects_ == other.objects_ && index1_ == other.index1_ &&
