@@ -51,8 +51,9 @@ std::size_t computeDistances(const ModelTpl<Scalar, Options, JointCollectionTpl>
                              DataTpl<Scalar, Options, JointCollectionTpl>& data, const GeometryModel& geom_model,
                              GeometryData& geom_data, const Eigen::MatrixBase<ConfigVectorType>& q);
 
-/// geom_data.radius (one per joint): the farthest reach, from the joint's origin, of the bounding spheres
-/// of the geometries attached to the joint (0 for a joint without geometry).
+/// geom_data.radius (one per joint): the farthest reach, from the joint's origin, of the spheres about the
+/// local bounding boxes of the geometries attached to the joint (0 for a joint without geometry). Refreshes
+/// each geometry's cached local bounding box first.
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
 void computeBodyRadius(const ModelTpl<Scalar, Options, JointCollectionTpl>& model, const GeometryModel& geom_model,
                        GeometryData& geom_data);

@@ -39,6 +39,7 @@ void computeBodyRadius(const ModelTpl<Scalar, Options, JointCollectionTpl>& mode
   std::vector<double> radius(static_cast<std::size_t>(model.njoints), 0.);
   for (const GeometryObject& go : geom_model.geometryObjects) {
     if (!go.geometry) continue;
+    go.geometry->computeLocalAABB();  // the cached box may be stale or never computed
     const Eigen::Vector3d centre = go.placement.rotation() * go.geometry->aabb_center + go.placement.translation();
     radius[go.parentJoint] = std::max(radius[go.parentJoint], centre.norm() + double(go.geometry->aabb_radius));
   }
