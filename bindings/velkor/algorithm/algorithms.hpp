@@ -24,6 +24,7 @@ void exposeDelassus();
 void exposeAllTerms();
 void exposeJointJacobians();
 void exposeGeometryPlacements();
+void exposeGeometryCollision();
 void exposeKinematicRegressors();
 void exposeRegressors();
 void exposeCholesky();

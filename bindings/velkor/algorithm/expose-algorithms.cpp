@@ -24,6 +24,7 @@ void exposeAlgorithms() {
   exposeAllTerms();
   exposeJointJacobians();
   exposeGeometryPlacements();
+  exposeGeometryCollision();
   exposeKinematicRegressors();
   exposeRegressors();
   exposeCholesky();
