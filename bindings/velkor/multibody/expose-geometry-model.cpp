@@ -90,10 +90,10 @@ void exposeGeometryModel() {
       .def(bp::self == bp::self)
       .def(bp::self != bp::self)
       .def(defPrintable<GeometryModel>())
-      .def(PendingArchiveMethods<GeometryModel>())
+      .def(SerializableMethods<GeometryModel>())
       .def(defCopyable<GeometryModel>())
       .def(defAddress<GeometryModel>())
-      .def(PendingArchivePickle<GeometryModel>());
+      .def(TextArchivePickle<GeometryModel>());
   bp::register_ptr_to_python<std::shared_ptr<GeometryModel>>();
 }
 

@@ -28,6 +28,92 @@ namespace {
 typedef GeometryObject::CollisionGeometryPtr GeometryPtr;
 const std::uint64_t kLargestIndex = std::numeric_limits<std::uint64_t>::max();
 
+// Archives. A geometry object has no default constructor: a load fills a LoadableGeometryObject, which
+// replaces the instance's value only on success.
+typedef serialization::LoadableGeometryObject Loadable;
+
+void acceptObject(GeometryObject& self, Loadable& loaded) {
+  using std::swap;
+  swap(self, loaded.object);
+}
+void saveText(const GeometryObject& self, const std::string& filename) { serialization::saveToText(self, filename); }
+void loadText(GeometryObject& self, const std::string& filename) {
+  Loadable loaded;
+  serialization::loadFromText(loaded, filename);
+  acceptObject(self, loaded);
+}
+std::string saveString(const GeometryObject& self) { return serialization::saveToString(self); }
+void loadString(GeometryObject& self, const std::string& text) {
+  Loadable loaded;
+  serialization::loadFromString(loaded, text);
+  acceptObject(self, loaded);
+}
+void saveXML(const GeometryObject& self, const std::string& filename, const std::string& tag) {
+  serialization::saveToXML(self, filename, tag);
+}
+void loadXML(GeometryObject& self, const std::string& filename, const std::string& tag) {
+  Loadable loaded;
+  serialization::loadFromXML(loaded, filename, tag);
+  acceptObject(self, loaded);
+}
+template <typename Target>
+void saveBinary(const GeometryObject& self, Target& target) {
+  serialization::saveToBinary(self, target);
+}
+template <typename Source>
+void loadBinary(GeometryObject& self, Source& source) {
+  Loadable loaded;
+  serialization::loadFromBinary(loaded, source);
+  acceptObject(self, loaded);
+}
+
+bp::tuple getinitargs(const GeometryObject&) {
+  return bp::make_tuple(std::string(), JointIndex(0), FrameIndex(0), SE3::Identity(), bp::object());
+}
+bp::tuple getstate(const GeometryObject& self) { return bp::make_tuple(saveString(self)); }
+void setstate(GeometryObject& self, bp::tuple state) {
+  if (bp::len(state) != 1)
+    throw vexil::Exception(
+        "Pickle was not able to reconstruct the object from the loaded data.\nThe pickle data structure "
+        "contains too many elements.");
+  bp::extract<std::string> text(state[0]);
+  if (!text.check())
+    throw vexil::Exception(
+        "Pickle was not able to reconstruct the model from the loaded data.\nThe entry is not a string.");
+  loadString(self, text());
+}
+
+/// The twelve save and load methods and pickling through the text archive.
+struct GeometryObjectArchives : bp::def_visitor<GeometryObjectArchives> {
+  template <class PyClass>
+  void visit(PyClass& cl) const {
+    typedef boost::asio::streambuf StreamBuffer;
+    typedef serialization::StaticBuffer StaticBuffer;
+    cl.def("saveToText", &saveText, (bp::arg("self"), bp::arg("filename")), "Saves *this inside a text file.")
+        .def("loadFromText", &loadText, (bp::arg("self"), bp::arg("filename")), "Loads *this from a text file.")
+        .def("saveToString", &saveString, bp::arg("self"), "Parses the current object to a string.")
+        .def("loadFromString", &loadString, (bp::arg("self"), bp::arg("string")),
+             "Parses from the input string the content of the current object.")
+        .def("saveToXML", &saveXML, (bp::arg("filename"), bp::arg("tag_name")), "Saves *this inside a XML file.")
+        .def("loadFromXML", &loadXML, (bp::arg("self"), bp::arg("filename"), bp::arg("tag_name")),
+             "Loads *this from a XML file.")
+        .def("saveToBinary", &saveBinary<const std::string>, (bp::arg("self"), bp::arg("filename")),
+             "Saves *this inside a binary file.")
+        .def("loadFromBinary", &loadBinary<const std::string>, (bp::arg("self"), bp::arg("filename")),
+             "Loads *this from a binary file.")
+        .def("saveToBinary", &saveBinary<StreamBuffer>, (bp::arg("self"), bp::arg("buffer")),
+             "Saves *this inside a binary buffer.")
+        .def("loadFromBinary", &loadBinary<StreamBuffer>, (bp::arg("self"), bp::arg("buffer")),
+             "Loads *this from a binary buffer.")
+        .def("saveToBinary", &saveBinary<StaticBuffer>, (bp::arg("self"), bp::arg("buffer")),
+             "Saves *this inside a static binary buffer.")
+        .def("loadFromBinary", &loadBinary<StaticBuffer>, (bp::arg("self"), bp::arg("buffer")),
+             "Loads *this from a static binary buffer.");
+    cl.enable_pickling_(true);
+    cl.def("__getinitargs__", &getinitargs).def("__getstate__", &getstate).def("__setstate__", &setstate);
+  }
+};
+
 // --- material variant ---------------------------------------------------------------------------------------
 
 /// A material variant as a new instance of its alternative's class, holding a copy.
@@ -173,8 +259,7 @@ void exposeGeometryObjectClass() {
       .staticmethod("CreateCapsule")
       .def(defCopyable<GeometryObject>())
       .def(defAddress<GeometryObject>())
-      .def(PendingArchiveMethods<GeometryObject>())
-      .def(PendingArchivePickle<GeometryObject>());
+      .def(GeometryObjectArchives());
 }
 
 // --- CollisionObject --------------------------------------------------------------------------------------------

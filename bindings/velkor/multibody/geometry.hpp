@@ -3,6 +3,8 @@
 // pending archive members report.
 
 #include "bindings/velkor/serialization/archive-pending.hpp"
+#include "bindings/velkor/serialization/serializable.hpp"
+#include "velkor/serialization/geometry.hpp"
 #include "velkor/multibody/geometry-data.hpp"
 #include "velkor/multibody/geometry-model.hpp"
 
@@ -30,6 +32,15 @@ struct ArchiveName<GeometryData> {
 template <>
 struct ArchiveName<CollisionPairVector> {
   static constexpr const char* value = "StdVec_CollisionPair";
+};
+
+/// A load replaces the model's vectors: the views of their elements are detached first.
+template <>
+struct BeforeLoad<GeometryModel> {
+  static void run(GeometryModel& model) {
+    detachViewsBeforeLoad(model.geometryObjects);
+    detachViewsBeforeLoad(model.collisionPairs);
+  }
 };
 }  // namespace internal
 

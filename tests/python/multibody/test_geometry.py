@@ -443,9 +443,10 @@ def test_composition_forms_return_geometry_models():
         velkor.buildSampleGeometryModelHumanoid(arm)
 
 
-def test_archives_are_refused_until_their_layout_exists(tmp_path, raises_exactly):
+def test_data_archives_are_refused_until_their_layout_exists_and_model_archive_arguments_are_checked(
+        tmp_path, raises_exactly):
     gm = four_objects()
-    for call in (gm.saveToString, lambda: gm.saveToText(str(tmp_path / "gm.txt")), lambda: pickle.dumps(gm),
+    for call in (lambda: gm.createData().saveToString(),
                  lambda: gm.createData().saveToBinary(velkor.serialization.StreamBuffer())):
         with pytest.raises(RuntimeError, match="archive layout is not written yet"):
             call()

@@ -1,0 +1,180 @@
+#pragma once
+// Geometry objects and geometry models in archives.
+//
+// GeometryObject (class version 1): "base" (name, parentFrame, parentJoint, placement), "geometry" (the
+// shared collision geometry, written through its concrete class's export key: a geometry shared by two
+// objects of one archive is shared again after the load, an unknown key is refused), meshPath, meshScale,
+// overrideMaterial, meshColor, meshTexturePath, disableCollision; from version 1 on, the material ("kind",
+// 0 none or 1 Phong, then the Phong colours and shininess). An object stored with version 0 loads without
+// material.
+//
+// GeometryModel: "ngeoms", "geometryObjects" (count, then each object), "collisionPairs" (count, then the two
+// indices of each pair), "collisionPairMapping". A loaded model must agree with itself (counts, indices,
+// mapping) or it is refused.
+
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/version.hpp>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "ostrel/serialization/bvh-model.hpp"
+#include "ostrel/serialization/height-field.hpp"
+#include "ostrel/serialization/shapes.hpp"
+#include "velkor/multibody/geometry-model.hpp"
+#include "velkor/serialization/class-version.hpp"
+#include "velkor/serialization/eigen.hpp"
+#include "velkor/serialization/load-budget.hpp"
+#include "velkor/serialization/se3.hpp"
+#include "velkor/serialization/string.hpp"
+#include "velkor/serialization/validate-loaded.hpp"
+
+namespace velkor {
+namespace serialization {
+
+/// The version written for geometry objects: 1 adds the material.
+constexpr unsigned int kGeometryObjectClassVersion = 1;
+
+/// A geometry object without name, parents or geometry: what a load starts from.
+inline GeometryObject emptyGeometryObject() { return GeometryObject("", 0, 0, SE3::Identity(), nullptr); }
+
+/// What a geometry object is loaded into (a geometry object has no default constructor); it is stored
+/// exactly as the object it holds, so a saved GeometryObject loads into it.
+struct LoadableGeometryObject {
+  GeometryObject object;
+  LoadableGeometryObject() : object(emptyGeometryObject()) {}
+};
+
+namespace internal {
+
+/// A flag; a binary archive's byte other than 0 or 1 is refused rather than read into a bool.
+template <class Archive>
+void serializeFlag(Archive& ar, const char* name, bool& flag) {
+  constexpr bool binary = std::is_base_of<boost::archive::binary_iarchive, Archive>::value;
+  if constexpr (Archive::is_loading::value && binary) {
+    unsigned char byte = 0;
+    ar.load_binary(&byte, 1);
+    if (byte > 1) throw std::invalid_argument(std::string("The archive holds an invalid flag value for ") + name);
+    flag = byte != 0;
+  } else {
+    ar& boost::serialization::make_nvp(name, flag);
+  }
+}
+
+template <class Archive>
+void serializeMaterial(Archive& ar, GeometryMaterial& material) {
+  using boost::serialization::make_nvp;
+  int kind = material.which();
+  ar& make_nvp("kind", kind);
+  if (kind != 0 && kind != 1)
+    throw std::invalid_argument("The archive holds an unknown material kind " + std::to_string(kind));
+  if (kind == 0) {
+    if (Archive::is_loading::value) material = GeometryNoMaterial();
+    return;
+  }
+  GeometryPhongMaterial phong;
+  if (Archive::is_saving::value) phong = boost::get<GeometryPhongMaterial>(material);
+  ar& make_nvp("meshEmissionColor", phong.meshEmissionColor);
+  ar& make_nvp("meshSpecularColor", phong.meshSpecularColor);
+  ar& make_nvp("meshShininess", phong.meshShininess);
+  if (Archive::is_loading::value) material = phong;
+}
+
+}  // namespace internal
+
+/// Checks a loaded model: the object count, pair indices and the mapping agree.
+inline void validateGeometryModel(const GeometryModel& model) {
+  const std::uint64_t n = model.geometryObjects.size();
+  if (model.ngeoms != n)
+    throw std::invalid_argument("The archive holds a geometry model whose ngeoms (" + std::to_string(model.ngeoms) +
+                                ") differs from its number of geometry objects (" + std::to_string(n) + ")");
+  if (static_cast<std::uint64_t>(model.collisionPairMapping.rows()) != n ||
+      static_cast<std::uint64_t>(model.collisionPairMapping.cols()) != n)
+    throw std::invalid_argument("The archive holds a geometry model whose collisionPairMapping is not ngeoms x ngeoms");
+  GeometryModel::MatrixXi expected = GeometryModel::MatrixXi::Constant(n, n, -1);
+  for (std::size_t k = 0; k < model.collisionPairs.size(); ++k) {
+    const CollisionPair& pair = model.collisionPairs[k];
+    if (pair.first >= n || pair.second >= n || pair.first == pair.second)
+      throw std::invalid_argument("The archive holds an invalid collision pair (" + std::to_string(pair.first) + ", " +
+                                  std::to_string(pair.second) + ") for " + std::to_string(n) + " geometries");
+    if (expected(pair.first, pair.second) != -1)
+      throw std::invalid_argument("The archive holds the same collision pair twice");
+    expected(pair.first, pair.second) = expected(pair.second, pair.first) = static_cast<int>(k);
+  }
+  if (expected != model.collisionPairMapping)
+    throw std::invalid_argument("The archive holds a collisionPairMapping that does not match its collision pairs");
+}
+
+}  // namespace serialization
+
+inline void validateLoaded(const GeometryModel& model) { serialization::validateGeometryModel(model); }
+
+}  // namespace velkor
+
+BOOST_CLASS_VERSION(velkor::GeometryObject, velkor::serialization::kGeometryObjectClassVersion)
+BOOST_CLASS_VERSION(velkor::serialization::LoadableGeometryObject, velkor::serialization::kGeometryObjectClassVersion)
+
+namespace boost {
+namespace serialization {
+
+template <class Archive>
+void serialize(Archive& ar, velkor::GeometryObject& object, const unsigned int version) {
+  namespace vs = velkor::serialization;
+  vs::checkClassVersion<Archive>(version, "velkor::GeometryObject", vs::kGeometryObjectClassVersion);
+  vs::serializeString(ar, "name", object.name);
+  ar& make_nvp("parentFrame", object.parentFrame);
+  ar& make_nvp("parentJoint", object.parentJoint);
+  ar& make_nvp("placement", object.placement);
+  ar& make_nvp("geometry", object.geometry);
+  vs::serializeString(ar, "meshPath", object.meshPath);
+  ar& make_nvp("meshScale", object.meshScale);
+  vs::internal::serializeFlag(ar, "overrideMaterial", object.overrideMaterial);
+  ar& make_nvp("meshColor", object.meshColor);
+  vs::serializeString(ar, "meshTexturePath", object.meshTexturePath);
+  vs::internal::serializeFlag(ar, "disableCollision", object.disableCollision);
+  if (version >= 1)
+    vs::internal::serializeMaterial(ar, object.meshMaterial);
+  else if (Archive::is_loading::value)
+    object.meshMaterial = velkor::GeometryNoMaterial();
+}
+
+template <class Archive>
+void serialize(Archive& ar, velkor::serialization::LoadableGeometryObject& loadable, const unsigned int version) {
+  serialize(ar, loadable.object, version);
+}
+
+template <class Archive>
+void serialize(Archive& ar, velkor::GeometryModel& model, const unsigned int version) {
+  namespace vs = velkor::serialization;
+  vs::checkClassVersion<Archive>(version, "velkor::GeometryModel");
+  ar& make_nvp("ngeoms", model.ngeoms);
+  std::uint64_t count = model.geometryObjects.size();
+  ar& make_nvp("count", count);
+  if (Archive::is_loading::value) {
+    // An object takes at least its name's length, two indices, a placement, a pointer tag and four flags.
+    vs::checkArchiveCount(count, 8 + 16 + 96 + 4 + 2);
+    model.geometryObjects.clear();
+    model.geometryObjects.reserve(count);
+    for (std::uint64_t k = 0; k < count; ++k) {
+      model.geometryObjects.push_back(vs::emptyGeometryObject());
+      ar& make_nvp("item", model.geometryObjects.back());
+    }
+  } else {
+    for (velkor::GeometryObject& object : model.geometryObjects) ar& make_nvp("item", object);
+  }
+  std::uint64_t pairs = model.collisionPairs.size();
+  ar& make_nvp("pairCount", pairs);
+  if (Archive::is_loading::value) {
+    vs::checkArchiveCount(pairs, 16);
+    model.collisionPairs.assign(pairs, velkor::CollisionPair());
+  }
+  for (velkor::CollisionPair& pair : model.collisionPairs) {
+    ar& make_nvp("first", pair.first);
+    ar& make_nvp("second", pair.second);
+  }
+  ar& make_nvp("collisionPairMapping", model.collisionPairMapping);
+}
+
+}  // namespace serialization
+}  // namespace boost
