@@ -2,6 +2,7 @@
 #include <boost/python.hpp>
 
 #include "bindings/velkor/algorithm/algorithms.hpp"
+#include "bindings/velkor/algorithm/broadphase-registration.hpp"
 #include "velkor/algorithm/geometry-collision.hpp"
 
 namespace bp = boost::python;
@@ -70,6 +71,7 @@ void exposeGeometryCollision() {
   bp::def("computeBodyRadius", &bodyRadius,
           (bp::arg("model"), bp::arg("geometry_model"), bp::arg("geometry_data")),
           "Compute the radius of the geometry volumes attached to every joints.");
+  exposeBroadPhaseManagers();
 }
 
 }  // namespace python

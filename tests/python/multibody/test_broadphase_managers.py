@@ -1,0 +1,256 @@
+"""Broad-phase managers over a geometry model, every kind, against the whole-model collision pass; their
+lifetimes, views and refusals."""
+import gc
+import itertools
+
+import numpy as np
+import pytest
+
+import velkor
+import dornquib
+
+KINDS = ["DynamicAABBTreeCollisionManager", "DynamicAABBTreeArrayCollisionManager", "SSaPCollisionManager",
+         "SaPCollisionManager", "NaiveCollisionManager", "IntervalTreeCollisionManager"]
+PLAIN = [getattr(velkor, "BroadPhaseManager_" + k) for k in KINDS]
+TREES = [getattr(velkor, "TreeBroadPhaseManager_" + k) for k in KINDS]
+
+
+def humanoid():
+    model = velkor.buildSampleModelHumanoid()
+    gm = velkor.buildSampleGeometryModelHumanoid(model)
+    gm.addAllCollisionPairs()
+    gm.geometryObjects[5].disableCollision = True
+    return model, gm
+
+
+def make_data(model, gm, tree, at_rest=False):
+    """A geometry data with every 7th pair inactive; for a tree also the pairs within one joint, which a
+    tree never offers; with at_rest, also the pairs that touch at the neutral configuration."""
+    gd = gm.createData()
+    touching = set()
+    if at_rest:
+        rest = gm.createData()
+        velkor.computeCollisions(model, model.createData(), gm, rest, velkor.neutral(model), False)
+        touching = colliding(rest)
+    for k, pair in enumerate(gm.collisionPairs):
+        same_joint = gm.geometryObjects[pair.first].parentJoint == gm.geometryObjects[pair.second].parentJoint
+        if k % 7 == 0 or (tree and same_joint) or k in touching:
+            gd.deactivateCollisionPair(k)
+    return gd
+
+
+def colliding(gd):
+    return {k for k, r in enumerate(gd.collisionResults) if r.isCollision()}
+
+
+def clear(gd):
+    for r in gd.collisionResults:
+        r.clear()
+
+
+def test_classes_are_named_after_their_manager_kind():
+    for kind, plain, tree in zip(KINDS, PLAIN, TREES):
+        assert plain.__name__ == "BroadPhaseManager_" + kind
+        assert plain.__doc__.startswith("Broad phase manager associated to ostrel::" + kind)
+        assert tree.__doc__.startswith("Tree-based broad phase manager associated to ostrel::" + kind)
+
+
+@pytest.mark.parametrize("cls", PLAIN + TREES, ids=lambda c: c.__name__)
+def test_reports_the_pairs_of_the_whole_model_pass(cls):
+    tree = cls in TREES
+    model, gm = humanoid()
+    data, data_ref = model.createData(), model.createData()
+    gd, gd_ref = make_data(model, gm, tree), make_data(model, gm, tree)
+    manager = cls(model, gm, gd)
+    assert manager.check()
+    np.random.seed(3)
+    found_any = 0
+
+    def compare(label):
+        q = velkor.randomConfiguration(model, -np.ones(model.nq), np.ones(model.nq))
+        clear(gd)
+        clear(gd_ref)
+        expected = velkor.computeCollisions(model, data_ref, gm, gd_ref, q, False)
+        assert velkor.computeCollisions(model, data, manager, q) == expected, label
+        assert colliding(gd) == colliding(gd_ref), label
+        assert manager.check(), label
+        return expected
+
+    for trial in range(12):
+        found_any += compare("trial %d" % trial)
+    assert found_any > 0
+
+    # A geometry replaced in the model: the manager is stale until its update.
+    gm.geometryObjects[3].geometry = dornquib.Sphere(0.4)
+    assert not manager.check()
+    manager.update(True)
+    assert manager.check()
+    for trial in range(4):
+        compare("after the edit, trial %d" % trial)
+
+    # An enabled geometry disabled: both passes leave its pairs out once the manager is updated.
+    gm.geometryObjects[8].disableCollision = True
+    manager.update()
+    for trial in range(4):
+        compare("after disabling, trial %d" % trial)
+
+
+@pytest.mark.parametrize("cls", [PLAIN[4], TREES[4]], ids=lambda c: c.__name__)
+def test_a_manager_of_a_changed_geometry_model_is_refused(cls):
+    model, gm = humanoid()
+    gd = gm.createData()
+    manager = cls(model, gm, gd)
+    obj = velkor.GeometryObject(gm.geometryObjects[0])
+    obj.name = "extra"
+    gm.addGeometryObject(obj)
+    assert not manager.check()
+    q = velkor.neutral(model)
+    with pytest.raises(ValueError, match="geometry model changed"):
+        manager.update()
+    with pytest.raises(ValueError):
+        velkor.computeCollisions(model, model.createData(), manager, q)
+    # A geometry model that lost objects: a copy of a manager (same selection) is refused; a copy of a tree
+    # builds its per-joint managers anew from the model.
+    gm.removeGeometryObject("extra")
+    gm.removeGeometryObject(gm.geometryObjects[-1].name)
+    if cls in TREES:
+        assert cls(manager).check()
+    else:
+        with pytest.raises(ValueError, match="no longer holds"):
+            cls(manager)
+
+
+@pytest.mark.parametrize("cls", [PLAIN[0], TREES[0]], ids=lambda c: c.__name__)
+def test_dropping_the_referenced_objects_in_any_order_never_crashes(cls):
+    for order in itertools.permutations(range(4)):
+        model, gm = humanoid()
+        gd = gm.createData()
+        manager = cls(model, gm, gd)
+        copy = cls(manager)
+        view = manager.getGeometryData()
+        objects = [model, gm, gd, manager]
+        del model, gm, gd
+        for i in order:
+            objects[i] = None
+            gc.collect()
+            copy.update()
+            velkor.computeCollisions(copy, False)
+        assert view.oMg is not None
+        del view, copy, manager, objects
+        gc.collect()
+
+
+def test_views_keep_their_manager_alive_and_keep_its_objects_in_place():
+    model, gm = humanoid()
+    gd = gm.createData()
+    manager = velkor.BroadPhaseManager_SaPCollisionManager(model, gm, gd)
+    manager.update()
+    objects = manager.getCollisionObjects()
+    status = manager.getCollisionObjectStatus()
+    inflation = manager.getCollisionObjectInflation()
+    inner = manager.getManager()
+    n = len(gm.geometryObjects)
+    assert len(objects) == n and len(status) == n and inflation.shape == (n,)
+    assert list(status) == [not g.disableCollision for g in gm.geometryObjects]
+    status[0] = not status[0]  # a copy
+    assert manager.getCollisionObjectStatus()[0] != status[0]
+    del manager
+    gc.collect()
+    for change in (lambda: objects.append(objects[0]), lambda: objects.extend([objects[0]]),
+                   lambda: objects.__delitem__(0), lambda: objects.reserve(10 * n),
+                   lambda: objects.__setitem__(slice(0, 2), [])):
+        with pytest.raises(ValueError, match="cannot change"):
+            change()
+    assert len(objects) == n and inner.size() == n - 1
+    owned = objects.copy()  # a copy of its own may change length
+    owned.append(objects[0])
+    assert len(owned) == n + 1
+    if velkor.sharedMemory():
+        assert not inflation.flags.writeable
+
+
+def test_changes_through_the_inner_manager_are_refused_until_update():
+    model, gm = humanoid()
+    gd = gm.createData()
+    manager = velkor.BroadPhaseManager_NaiveCollisionManager(model, gm, gd)
+    manager.update()
+    stranger = velkor.CollisionObject(dornquib.Sphere(1.0))
+    manager.getManager().registerObject(stranger)
+    del stranger
+    gc.collect()
+    assert not manager.check()
+    with pytest.raises(RuntimeError, match="call update"):
+        velkor.computeCollisions(manager)
+    manager.update()
+    assert manager.check()
+    velkor.computeCollisions(manager)
+
+
+@pytest.mark.parametrize("cls", [PLAIN[1], TREES[1]], ids=lambda c: c.__name__)
+def test_bad_arguments_raise_and_change_nothing(cls):
+    model, gm = humanoid()
+    gd = gm.createData()
+    for args in [(None, gm, gd), (model, None, gd), (model, gm, None), (model, gm)]:
+        with pytest.raises(TypeError):
+            cls(*args)
+    manager = cls(model, gm, gd)
+    callback = velkor.CollisionCallBackDefault(gm, gd, False)
+    for call in (lambda: manager.update(None), lambda: manager.update("yes"), lambda: manager.collide(None),
+                 lambda: manager.check(None), lambda: velkor.computeCollisions(manager, None),
+                 lambda: velkor.computeCollisions(model, model.createData(), manager, None, velkor.neutral(model)),
+                 lambda: manager.collide(3, callback)):
+        with pytest.raises(TypeError):
+            call()
+    other_data = gm.createData()
+    foreign = velkor.CollisionCallBackDefault(gm, other_data, False)
+    assert manager.check(callback) and not manager.check(foreign)
+    with pytest.raises(ValueError, match=r"broadphase_manager.check\(callback\)"):
+        velkor.computeCollisions(manager, foreign)
+    data = model.createData()
+    before = data.oMi[1].copy()
+    with pytest.raises(ValueError, match=r"broadphase_manager.check\(callback\)"):
+        velkor.computeCollisions(model, data, manager, foreign,
+                                 velkor.randomConfiguration(model, -np.ones(model.nq), np.ones(model.nq)))
+    assert data.oMi[1] == before  # refused before the kinematics
+    manager.update(other_data)
+    assert manager.getGeometryData() == other_data and manager.check(foreign)
+
+
+def test_tree_gives_back_accumulate_when_a_pass_raises():
+    model, gm = humanoid()
+    gd = gm.createData()
+    tree = velkor.TreeBroadPhaseManager_NaiveCollisionManager(model, gm, gd)
+    velkor.updateGeometryPlacements(model, model.createData(), gm, gd, velkor.neutral(model))
+    tree.update()
+    callback = velkor.CollisionCallBackDefault(gm, gd, False)
+    for g in gm.geometryObjects:  # every collision object now holds a stale geometry
+        g.geometry = dornquib.Sphere(1.0)
+    with pytest.raises(RuntimeError, match="missmatching pointers"):
+        tree.collide(callback)
+    assert not callback.accumulate
+    per_joint = tree.getBroadPhaseManagers()
+    assert len(per_joint) == model.njoints
+    del tree
+    gc.collect()
+    per_joint[1].update(True)
+    assert per_joint[1].check()
+
+
+def test_a_reused_callback_reports_each_pass_afresh():
+    model, gm = humanoid()
+    data = model.createData()
+    gd = make_data(model, gm, False, at_rest=True)
+    manager = velkor.BroadPhaseManager_SSaPCollisionManager(model, gm, gd)
+    callback = velkor.CollisionCallBackDefault(gm, gd, True)
+    np.random.seed(7)
+    results = []
+    for trial in range(6):
+        q = velkor.randomConfiguration(model, -np.ones(model.nq), np.ones(model.nq))
+        for config in (q, velkor.neutral(model)):
+            found = velkor.computeCollisions(model, data, manager, callback, config)
+            assert found == velkor.computeCollisions(model, data, gm, make_data(model, gm, False, True), config, True)
+            assert callback.collision == found
+            if found:
+                assert gd.activeCollisionPairs[callback.collisionPairIndex]
+            results.append(found)
+    assert any(results) and not all(results)
