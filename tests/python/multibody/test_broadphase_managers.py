@@ -254,3 +254,33 @@ def test_a_reused_callback_reports_each_pass_afresh():
                 assert gd.activeCollisionPairs[callback.collisionPairIndex]
             results.append(found)
     assert any(results) and not all(results)
+
+
+@pytest.mark.parametrize("cls", [PLAIN[3], TREES[3]], ids=lambda c: c.__name__)
+def test_collide_forms(cls):
+    """One object, the manager itself and another manager of the same kind; the tree drives the callback
+    through one init and one done."""
+    model, gm = humanoid()
+    data = model.createData()
+    gd = make_data(model, gm, cls in TREES)
+    manager = cls(model, gm, gd)
+    np.random.seed(11)
+    q = velkor.randomConfiguration(model, -np.ones(model.nq), np.ones(model.nq))
+    velkor.updateGeometryPlacements(model, data, gm, gd, q)
+    manager.update()
+    callback = velkor.CollisionCallBackDefault(gm, gd, False)
+    whole = velkor.computeCollisions(gm, make_data(model, gm, cls in TREES), False)
+    assert manager.collide(callback) == whole
+    if cls in TREES:
+        assert not callback.accumulate
+    other = cls(model, gm, gd)
+    other.update()
+    assert manager.collide(other, velkor.CollisionCallBackDefault(gm, gd, False)) == whole
+    assert manager.collide(manager, velkor.CollisionCallBackDefault(gm, gd, False)) == whole
+    probe = velkor.BroadPhaseManager_SaPCollisionManager(model, gm, gd)
+    probe.update()
+    obj = probe.getCollisionObjects()[0]
+    assert isinstance(manager.collide(obj, velkor.CollisionCallBackDefault(gm, gd, False)), bool)
+    wrong_kind = (TREES if cls in TREES else PLAIN)[0](model, gm, gd)
+    with pytest.raises(TypeError):
+        manager.collide(wrong_kind, callback)
