@@ -284,3 +284,22 @@ def test_collide_forms(cls):
     wrong_kind = (TREES if cls in TREES else PLAIN)[0](model, gm, gd)
     with pytest.raises(TypeError):
         manager.collide(wrong_kind, callback)
+
+
+def test_vector_of_object_addresses_keeps_its_objects():
+    a, b = dornquib.CollisionObject(dornquib.Sphere(1.0)), velkor.CollisionObject(dornquib.Box(1.0, 1.0, 1.0))
+    v = velkor.StdVec_QUIB_CollisionObjectPointer([a, None, b])
+    del a, b
+    gc.collect()
+    assert len(v) == 3 and v[1] is None and isinstance(v[2].collisionGeometry(), dornquib.Box)
+    assert v[0] in v and None in v and 5 not in v
+    v.append(v[0])
+    v.extend((v[2],))
+    del v[1]
+    assert len(v) == 4 and len(v.copy()) == 4 and list(v) == v.tolist()
+    for call, error in [(lambda: v.append(5), TypeError), (lambda: v.extend([v[0], 5]), TypeError),
+                        (lambda: v["0"], TypeError), (lambda: v[4], IndexError), (lambda: v.__setitem__(0, 5), TypeError)]:
+        with pytest.raises(error):
+            call()
+    assert len(v) == 4
+    assert len(velkor.StdVec_QUIB_CollisionObjectPointer(2, None)) == 2
