@@ -303,3 +303,16 @@ def test_vector_of_object_addresses_keeps_its_objects():
             call()
     assert len(v) == 4
     assert len(velkor.StdVec_QUIB_CollisionObjectPointer(2, None)) == 2
+
+
+@pytest.mark.parametrize("cls", [PLAIN[2], TREES[2]], ids=lambda c: c.__name__)
+def test_a_geometry_data_of_another_model_is_refused(cls):
+    model, gm = humanoid()
+    gd = gm.createData()
+    manager = cls(model, gm, gd)
+    small = velkor.GeometryModel()
+    small.addGeometryObject(velkor.GeometryObject(gm.geometryObjects[0]))
+    with pytest.raises(ValueError, match="not built from"):
+        manager.update(small.createData())
+    assert manager.getGeometryData() == gd
+    assert manager.check(velkor.CollisionCallBackDefault(gm, gd, False))

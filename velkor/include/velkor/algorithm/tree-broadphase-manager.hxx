@@ -49,8 +49,9 @@ void TreeBroadPhaseManagerTpl<Manager>::update(bool compute_local_aabb) {
 template <typename Manager>
 void TreeBroadPhaseManagerTpl<Manager>::update(GeometryData* geometry_data) {
   if (geometry_data == nullptr) throw std::invalid_argument("update needs a geometry data, not None.");
-  geometry_data_ptr = geometry_data;
+  // Each per-joint manager refuses a geometry data not made for the model before switching to it.
   for (BroadPhaseManager& m : broadphase_managers) m.update(geometry_data);
+  geometry_data_ptr = geometry_data;
 }
 
 namespace internal {
