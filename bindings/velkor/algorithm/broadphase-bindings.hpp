@@ -200,6 +200,10 @@ void exposeBroadPhaseManagerClass() {
   Members<W>::defineConstructors(cl);
   ClassMembers<W>::define(cl);
   Members<W>::defineBaseMethods(cl);
+  // The base (no class of its own) is reached from an instance by an upcast at the same address.
+  typedef typename W::Base Base;
+  bp::objects::register_dynamic_id<Base>();
+  bp::objects::register_conversion<W, Base>(false);
 }
 
 template <typename W>
