@@ -37,7 +37,7 @@ void exposeAlgorithms() {
   exposeCentroidalDerivatives();
   // exposeImpulseDynamicsDerivatives();
   exposeFrictionCones();
-  // exposeContactSolvers();
+  exposeContactSolvers();
 }
 
 }  // namespace python
