@@ -123,7 +123,7 @@ def test_admm_members():
     assert vk.ADMMContactSolver(3, max_it_largest_eigen_value_solver=7).getPowerIterationAlgo().max_it == 7
     stats = vk.SolverStats(5)
     assert stats.size() == 0 and stats.it == 0 and stats.cholesky_update_count == 0
-    with pytest.raises(Exception):
+    with pytest.raises(RuntimeError):
         vk.SolverStats(-1)
 
 
@@ -202,6 +202,14 @@ def test_admm_on_the_humanoid_feet():
     stats = admm.getStats()
     assert stats.size() == admm.getIterationCount() == stats.it and stats.cholesky_update_count >= 1
     assert all(r > 0 for r in stats.rho)
+    assert admm.getCPUTimes().wall > 0  # the timer ran around the iterations
+    # The record's lists refer to the solver's record: they follow the next recorded solve.
+    feasibility = stats.primal_feasibility
+    del stats
+    admm.setMaxIterations(1)
+    admm.solve(expression, g, cones, R, stat_record=True)
+    assert len(feasibility) == 1 and admm.getStats().it in (1, 2)
+    admm.setMaxIterations(1000)
     forces = admm.getPrimalSolution().copy()
     G = J @ np.linalg.solve(M, J.T)
     velocity = G @ forces + g
