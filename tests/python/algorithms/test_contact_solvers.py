@@ -254,6 +254,16 @@ def test_admm_warm_start_statistics_and_failure():
     pgs.setRelativePrecision(0.0)
     assert pgs.solve(G, g, cones, np.zeros(12)) is False and pgs.getIterationCount() == 3
 
+    # A NaN in the data never passes for convergence.
+    bad = g.copy()
+    bad[2] = math.nan
+    pgs.setRelativePrecision(1e-6)
+    assert pgs.solve(G, bad, cones, np.zeros(12)) is False and math.isnan(pgs.getAbsoluteConvergenceResidual())
+    nan_admm = vk.ADMMContactSolver(12)
+    nan_admm.setMaxIterations(20)
+    assert nan_admm.solve(delassus, bad, cones, R) is False
+    assert math.isnan(nan_admm.getAbsoluteConvergenceResidual())
+
 
 def test_admm_refusals_leave_the_solver_unchanged():
     G, g, cones = box_problem((0.0, 0.0, 0.0), 0.3)

@@ -176,9 +176,9 @@ bool ADMMContactSolverTpl<_Scalar>::solve(DelassusOperator& delassus, const Eige
     throw;
   }
 
-  this->absolute_residual = (std::max)(dual_feasibility, (std::max)(complementarity, primal_feasibility));
-  if (std::isnan(dual_feasibility) || std::isnan(complementarity) || std::isnan(primal_feasibility))
-    this->absolute_residual = std::numeric_limits<Scalar>::quiet_NaN();
+  this->absolute_residual = dual_feasibility;
+  internal::updateMaxKeepingNaN(this->absolute_residual, complementarity);
+  internal::updateMaxKeepingNaN(this->absolute_residual, primal_feasibility);
   this->relative_residual = iterate_change;
   this->it = k;
   // The next solve starts from this one's final penalty through rho_power; an exponent that cannot be formed

@@ -13,6 +13,13 @@
 namespace velkor {
 
 namespace internal {
+/// running = max(running, value), where a NaN, once met, stays: a residual that saw a NaN never converges.
+template <typename Scalar>
+void updateMaxKeepingNaN(Scalar& running, const Scalar value) {
+  if (std::isnan(running)) return;
+  if (std::isnan(value) || value > running) running = value;
+}
+
 /// Every stacked vector must hold exactly three entries per cone.
 template <typename Cone, typename Allocator>
 void checkStackedSize(const std::vector<Cone, Allocator>& cones, const Eigen::Index size, const char* hint) {
@@ -86,8 +93,7 @@ Scalar computeConicComplementarity(const std::vector<CoulombFrictionConeTpl<Scal
   for (std::size_t i = 0; i < cones.size(); ++i) {
     const Scalar d = std::abs(
         a.template segment<3>(Eigen::Index(3 * i)).dot(b.template segment<3>(Eigen::Index(3 * i))));
-    if (std::isnan(d)) return d;
-    if (d > res) res = d;
+    internal::updateMaxKeepingNaN(res, d);
   }
   return res;
 }
@@ -97,11 +103,7 @@ template <typename VectorLike>
 typename VectorLike::Scalar infinityNorm(const Eigen::MatrixBase<VectorLike>& v) {
   typedef typename VectorLike::Scalar Scalar;
   Scalar res(0);
-  for (Eigen::Index k = 0; k < v.size(); ++k) {
-    const Scalar a = std::abs(v[k]);
-    if (std::isnan(a)) return a;
-    if (a > res) res = a;
-  }
+  for (Eigen::Index k = 0; k < v.size(); ++k) internal::updateMaxKeepingNaN(res, Scalar(std::abs(v[k])));
   return res;
 }
 

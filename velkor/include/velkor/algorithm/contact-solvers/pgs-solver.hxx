@@ -86,7 +86,7 @@ bool PGSContactSolverTpl<_Scalar>::solve(const MatrixLike& G, const Eigen::Matri
 
       const Scalar fz_old = x[r + 2];
       Scalar fz = fz_old - (over_relax / pgsCoeff(G, r + 2, r + 2)) * w[2];
-      if (!(fz > Scalar(0))) fz = (fz == fz) ? Scalar(0) : fz;
+      if (fz < Scalar(0)) fz = Scalar(0);  // a NaN stays, and fails the tests below
       x[r + 2] = fz;
 
       Eigen::Matrix<Scalar, 2, 1> wt = w.template head<2>();
@@ -105,9 +105,9 @@ bool PGSContactSolverTpl<_Scalar>::solve(const MatrixLike& G, const Eigen::Matri
       const Vector3 uc = u + cones[std::size_t(j)].computeNormalCorrection(u);
       const Vector3 f(ft[0], ft[1], fz);
       const Scalar c = std::abs(f.dot(uc));
-      if (std::isnan(c) || c > compl_) compl_ = std::isnan(compl_) ? compl_ : c;
+      internal::updateMaxKeepingNaN(compl_, c);
       const Scalar d = (cones[std::size_t(j)].dual().project(uc) - uc).norm();
-      if (std::isnan(d) || d > dual) dual = std::isnan(dual) ? dual : d;
+      internal::updateMaxKeepingNaN(dual, d);
     }
     rel = infinityNorm(x - x_previous);
     const Scalar norm = infinityNorm(x);
@@ -124,8 +124,8 @@ bool PGSContactSolverTpl<_Scalar>::solve(const MatrixLike& G, const Eigen::Matri
     if (k >= this->max_it) break;
   }
   this->timer.stop();
-  this->absolute_residual = std::max(dual, compl_);
-  if (std::isnan(dual) || std::isnan(compl_)) this->absolute_residual = std::numeric_limits<Scalar>::quiet_NaN();
+  this->absolute_residual = dual;
+  internal::updateMaxKeepingNaN(this->absolute_residual, compl_);
   this->relative_residual = rel;
   this->it = k;
   x_sol = x;
