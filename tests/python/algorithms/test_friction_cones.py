@@ -1,6 +1,7 @@
 """Coulomb friction cones, their duals and their vector classes."""
 
 import copy
+import gc
 import math
 import pickle
 
@@ -119,6 +120,9 @@ def test_cone_vector_lists_copies_and_pickling(cones):
     items = cones.tolist()
     items[0].mu = 0.9
     assert cones[0].mu == 0.9
+    view = vk.StdVec_CoulombFrictionCone(cones).tolist()[2]
+    gc.collect()  # the vector made for the view is gone but for the view's own reference
+    assert view.mu == 0.3
     deep = cones.tolist(deep_copy=True)
     deep[1].mu = 5.0
     assert cones[1].mu == 0.2
