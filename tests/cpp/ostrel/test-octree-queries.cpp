@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -249,4 +251,23 @@ TEST(OcTreeQueries, ObjectsAndFunctorsTakeOctrees) {
     EXPECT_EQ(dfunctor(tf1, tf2, drequest, r_functor), d) << x;
     EXPECT_TRUE(o1.getAABB().overlap(o2.getAABB()) || d > 0) << x;
   }
+}
+
+TEST(OcTreeQueries, ReadTreesAreWalkedWhateverTheirInnerCellsSay) {
+  // A stream whose root claims to be free (as a crafted or careless file may) still collides through its
+  // occupied leaves: the reader recomputes the inner cells.
+  Matrixx3s points(2, 3);
+  points << 0.05, 0.05, 0.05, 1.05, 0.05, 0.05;
+  const std::vector<std::uint8_t> bytes = makeOctree(points, 0.1)->tobytes();
+  std::string stream(bytes.begin(), bytes.end());
+  const std::size_t data = stream.find("data\n") + 5;
+  const float free_log_odds = -2;
+  std::memcpy(&stream[data], &free_log_odds, sizeof(float));
+  std::istringstream in(stream);
+  const auto tree = readOctree(in);
+  const auto sphere = std::make_shared<Sphere>(0.05);
+  CollisionRequest request;
+  CollisionResult result;
+  EXPECT_EQ(collide(tree.get(), Transform3s(), sphere.get(), Transform3s(Vec3s(1.05, 0.05, 0.12)), request, result),
+            1u);
 }
