@@ -298,6 +298,20 @@ bool descendFirst(const Tree& A, int a, const Tree& B, int b) {
   return A.size(a) >= B.size(b);
 }
 
+/// The separation of the two root volumes of a walk. A placement or a geometry that is not finite gives
+/// boxes that seem to overlap everything, so the walk would open every pair of the two trees (for large
+/// trees, for minutes) and then report nothing found: it is refused instead.
+Scalar rootSeparation(const WorldBox& a, const WorldBox& b) {
+  for (const WorldBox* w : {&a, &b}) {
+    const bool finite = w->kind == WorldBox::Bounded
+                            ? w->c.allFinite() && w->R.allFinite() && w->e.allFinite()
+                            : w->n.allFinite() && std::isfinite(w->d) && std::isfinite(w->e[0]);
+    if (!finite)
+      throw std::invalid_argument("Collision or distance of geometries whose placement or size is not finite.");
+  }
+  return separation(a, b);
+}
+
 /// Opens the pair p by one level of the tree chosen by descendFirst, pushing the child pairs.
 void descend(const Tree& A, const Tree& B, const NodePair& p, std::priority_queue<NodePair>& front) {
   int kids[8];
@@ -339,7 +353,7 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   lower_bound = kInf;
   if (A->empty() || B->empty()) return;  // nothing occupied: no contact, no finite bound
   std::priority_queue<NodePair> front;
-  front.push({separation(A->box(0), B->box(0)), 0, 0});
+  front.push({rootSeparation(A->box(0), B->box(0)), 0, 0});
   Scalar pruned = kInf;  // smallest separation of a pruned pair
   while (!front.empty()) {
     const NodePair p = front.top();
@@ -372,7 +386,7 @@ LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& t
   best.witness.distance = kInf;
   if (A->empty() || B->empty()) return best;  // nothing occupied: infinitely far
   std::priority_queue<NodePair> front;
-  front.push({separation(A->box(0), B->box(0)), 0, 0});
+  front.push({rootSeparation(A->box(0), B->box(0)), 0, 0});
   while (!front.empty()) {
     const NodePair p = front.top();
     front.pop();

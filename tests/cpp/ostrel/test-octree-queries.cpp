@@ -271,3 +271,30 @@ TEST(OcTreeQueries, ReadTreesAreWalkedWhateverTheirInnerCellsSay) {
   EXPECT_EQ(collide(tree.get(), Transform3s(), sphere.get(), Transform3s(Vec3s(1.05, 0.05, 0.12)), request, result),
             1u);
 }
+
+TEST(OcTreeQueries, PlacementsAndSizesThatAreNotFiniteAreRefused) {
+  // A NaN would make every bound of the walk fail, open every pair of cells and report nothing.
+  std::srand(2);
+  const auto octree = randomOctree(100, 0.3, 0.05);
+  const Scalar nan = std::numeric_limits<Scalar>::quiet_NaN();
+  Matrix3s bad_rotation = Matrix3s::Identity();
+  bad_rotation(1, 2) = nan;
+  struct Case {
+    std::string name;
+    std::shared_ptr<CollisionGeometry> other;
+    Transform3s tf;
+  };
+  const std::vector<Case> cases = {{"translation", std::make_shared<Sphere>(0.1), Transform3s(Vec3s(nan, 0, 0))},
+                                   {"rotation", boxMesh(Vec3s(0.1, 0.1, 0.1)), Transform3s(bad_rotation)},
+                                   {"size", std::make_shared<Sphere>(nan), Transform3s()}};
+  for (const Case& c : cases) {
+    CollisionRequest request;
+    CollisionResult result;
+    EXPECT_THROW(collide(octree.get(), Transform3s(), c.other.get(), c.tf, request, result), std::invalid_argument)
+        << c.name;
+    DistanceRequest drequest;
+    DistanceResult dresult;
+    EXPECT_THROW(distance(c.other.get(), c.tf, octree.get(), Transform3s(), drequest, dresult), std::invalid_argument)
+        << c.name;
+  }
+}

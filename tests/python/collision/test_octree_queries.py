@@ -115,3 +115,14 @@ def test_thresholds_objects_and_the_broad_phase():
     manager.distance(spheres[2], closest)
     expected = col.distance(spheres[2], octree_object, col.DistanceRequest(), col.DistanceResult())
     assert closest.data.result.min_distance == pytest.approx(expected) == pytest.approx(0.25)
+
+
+def test_placements_that_are_not_finite_raise():
+    tree = col.makeOctree(np.random.default_rng(1).uniform(-0.3, 0.3, size=(100, 3)), 0.05)
+    bad = col.Transform3s(np.eye(3), np.array([np.nan, 0.0, 0.0]))
+    result = col.CollisionResult()
+    with pytest.raises(ValueError, match="not finite"):
+        col.collide(tree, col.Transform3s(), col.Sphere(0.1), bad, col.CollisionRequest(), result)
+    assert result.numContacts() == 0
+    with pytest.raises(ValueError, match="not finite"):
+        col.distance(col.Sphere(0.1), bad, tree, col.Transform3s(), col.DistanceRequest(), col.DistanceResult())
