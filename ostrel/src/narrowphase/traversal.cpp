@@ -283,8 +283,7 @@ void leafPair(Tree& A, int na, Tree& B, int nb, const GJKSolver& solver, bool pe
   for (int i = 0; i < A.pieces(na); ++i)
     for (int j = 0; j < B.pieces(nb); ++j) {
       Witness w;
-      const ShapeBase& a = A.piece(na, i);
-      shapePair(a, A.placement(na), B.piece(nb, j), B.placement(nb), solver, pen, w);
+      shapePair(A.piece(na, i), A.placement(na), B.piece(nb, j), B.placement(nb), solver, pen, w);
       if (w.distance < out.witness.distance) out.witness = w;
     }
   out.b1 = A.primitive(na);
