@@ -68,6 +68,7 @@ bench: build
 	$(BUILD_DIR)/bin/bench-geometry
 	$(PYTHON) benchmarks/python/bench_geometry.py
 	$(BUILD_DIR)/bin/bench-broadphase
+	$(BUILD_DIR)/bin/bench-octree
 
 install: build
 	cmake --install $(BUILD_DIR)
