@@ -1,5 +1,5 @@
 // updateGeometryPlacements on the sample humanoid's 27 sample geometries, from stored joint placements and
-// with the forward kinematics at q; computeCollisions and computeDistances over all their pairs (351) at
+// with the forward kinematics at q; computeCollisions and computeDistances over all their pairs (347) at
 // the placements of q. One Data and one GeometryData reused across calls.
 #include <benchmark/benchmark.h>
 
