@@ -87,12 +87,18 @@ def test_round_trips_keep_every_member_and_the_functors(tmp_path):
         assert velkor.computeCollisions(gm, target) == velkor.computeCollisions(gm, gd)
 
 
-def test_xml_members_in_record_order(tmp_path):
+def test_layout_xml_members_in_record_order_and_empty_binary_size(tmp_path):
     gm, gd = small_workspace(3)
     path = str(tmp_path / "gd.xml")
     gd.saveToXML(path, "workspace")
     root = ET.parse(path).getroot()
     assert [child.tag for child in root.find("workspace")] == MEMBERS
+    # An empty workspace takes 143 bytes after the archive header (an empty vector of doubles: 8 bytes).
+    header = velkor.serialization.StreamBuffer()
+    velkor.serialization.saveToBinary(velkor.StdVec_Double(), header)
+    empty = velkor.serialization.StreamBuffer()
+    GeometryModel().createData().saveToBinary(empty)
+    assert empty.size() - (header.size() - 8) == 143
 
 
 def test_workspaces_of_other_models_are_refused(tmp_path):
