@@ -28,6 +28,11 @@ typedef StableGeometryModel<1, bp::with_custodian_and_ward<1, 2, bp::with_custod
 }  // namespace
 
 void exposeCollisionCallbacks() {
+  // The classes derive from the collision module's callback: without that module loaded first there is no
+  // base to derive from, and they are left out.
+  const bp::converter::registration* base =
+      bp::converter::registry::query(bp::type_id<ostrel::CollisionCallBackBase>());
+  if (!base || !base->m_class_object) return;
   if (!linkRegisteredClass<CollisionCallBackBase>())
     bp::class_<CollisionCallBackBase, bp::bases<ostrel::CollisionCallBackBase>, boost::noncopyable>(
         "CollisionCallBackBase", bp::no_init)
