@@ -123,3 +123,13 @@ def test_refusals():
     with pytest.raises(ValueError, match="at least four points"):
         velkor.reachableWorkspaceHull(model, np.zeros(1), 1.0, frame, 3, 1)
     assert "Computes the reachable workspace on a fixed time horizon.\n" in velkor.reachableWorkspace.__doc__
+
+
+def test_unbounded_velocity_boxes():
+    # A ball joint's quaternion limits bound nothing: its finite velocity limits make the box.
+    model, frame = arm(velkor.JointModelSpherical(), reach=0.5, velocity=2.0)
+    vertex = velkor.reachableWorkspace(model, velkor.neutral(model), 0.5, frame, 3, 1)
+    assert vertex.shape == (3, 3 * 4 * 3) and np.allclose(np.linalg.norm(vertex, axis=0), 0.5)
+    model.velocityLimit = np.full(model.nv, np.inf)
+    with pytest.raises(ValueError, match="velocity box of coordinate 0 is unbounded"):
+        velkor.reachableWorkspace(model, velkor.neutral(model), 0.5, frame, 3, 1)

@@ -39,6 +39,9 @@ long long sampleCount(int nv, const ReachableSetSampling& sampling) {
 }
 
 /// The velocity box: the velocity limits, narrowed to the distance to each position limit over the horizon.
+/// A limit that no finite distance reaches (a quotient that is not finite: 0 / 0, an infinite distance, a
+/// horizon of 0) narrows nothing. A coordinate whose box is still unbounded is refused: its samples would
+/// be infinite.
 void velocityBox(const Model& model, const Eigen::VectorXd& q0, double time_horizon, Eigen::VectorXd& v_min,
                  Eigen::VectorXd& v_max) {
   Eigen::VectorXd d_up(model.nv), d_low(model.nv);
@@ -48,8 +51,12 @@ void velocityBox(const Model& model, const Eigen::VectorXd& q0, double time_hori
   v_max.resize(model.nv);
   for (int i = 0; i < model.nv; ++i) {
     const double up = d_up[i] / time_horizon, low = d_low[i] / time_horizon;
-    v_max[i] = std::isnan(up) ? model.velocityLimit[i] : std::min(up, model.velocityLimit[i]);
-    v_min[i] = std::isnan(low) ? -model.velocityLimit[i] : std::max(low, -model.velocityLimit[i]);
+    v_max[i] = std::isfinite(up) ? std::min(up, model.velocityLimit[i]) : model.velocityLimit[i];
+    v_min[i] = std::isfinite(low) ? std::max(low, -model.velocityLimit[i]) : -model.velocityLimit[i];
+    if (!std::isfinite(v_min[i]) || !std::isfinite(v_max[i]))
+      throw std::invalid_argument("The velocity box of coordinate " + std::to_string(i) +
+                                  " is unbounded: give the model finite velocity limits (or position limits "
+                                  "within reach of the horizon)");
   }
 }
 

@@ -30,7 +30,8 @@ struct ReachableSetResults {
 constexpr long long kMaxReachableSamples = 1LL << 26;
 
 /// Fills `vertex` (3 x N) with the frame's positions at the sampled configurations. std::invalid_argument
-/// for a q0 of the wrong size, a negative n_samples or more than kMaxReachableSamples samples;
+/// for a q0 of the wrong size, a negative n_samples, more than kMaxReachableSamples samples or a velocity
+/// coordinate bounded neither by its velocity limit nor by a position limit;
 /// std::out_of_range for a frame the model does not have; std::domain_error for facet_dims outside [0, nv].
 void reachableWorkspace(const Model& model, const Eigen::VectorXd& q0, double time_horizon, int frame_id,
                         Eigen::MatrixXd& vertex, const ReachableSetSampling& sampling = ReachableSetSampling());
