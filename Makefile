@@ -64,6 +64,7 @@ bench: build
 	$(PYTHON) benchmarks/python/bench_gjk.py
 	$(BUILD_DIR)/bin/bench-parsers
 	$(BUILD_DIR)/bin/bench-contact-cholesky
+	$(BUILD_DIR)/bin/bench-constraint-dynamics
 	$(BUILD_DIR)/bin/bench-geometry
 	$(PYTHON) benchmarks/python/bench_geometry.py
 	$(BUILD_DIR)/bin/bench-broadphase

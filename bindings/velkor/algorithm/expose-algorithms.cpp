@@ -15,10 +15,10 @@ void exposeAlgorithms() {
   exposeFrameAlgorithms();
   exposeEnergy();
   exposeKinematics();
-  // exposeConstraintJacobians();
+  exposeConstraintJacobians();
   exposeContactInfo();
-  // exposeConstraintDynamicsDerivatives();
-  // exposeContactDynamics();
+  exposeConstraintDynamicsDerivatives();
+  exposeContactDynamics();
   // exposeContactInverseDynamics();
   // exposeDelassus();
   exposeAllTerms();
@@ -29,7 +29,7 @@ void exposeAlgorithms() {
   exposeRegressors();
   exposeCholesky();
   exposeModelComposition();
-  // exposeImpulseDynamics();
+  exposeImpulseDynamics();
   exposeRneaDerivatives();
   exposeAbaDerivatives();
   exposeKinematicsDerivatives();
