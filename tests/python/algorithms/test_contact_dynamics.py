@@ -141,3 +141,26 @@ def test_constraint_dynamics_derivatives(standing):
     np.testing.assert_allclose(ddq_dv[:, column], (plus - minus) / (2 * h), atol=1e-5)
     del data
     assert np.all(np.isfinite(ddq_dq))  # the arrays keep their Data alive
+
+
+def test_models_with_mimic_joints_are_refused():
+    model = vk.buildSampleModelManipulator(True)
+    data = model.createData()
+    q, v = vk.neutral(model), np.zeros(model.nv)
+    J, gamma = np.zeros((3, model.nv)), np.zeros(3)
+    ddq = data.ddq.copy()
+    calls = [
+        lambda: vk.forwardDynamics(model, data, q, v, v, J, gamma),
+        lambda: vk.forwardDynamics(model, data, v, J, gamma),
+        lambda: vk.impulseDynamics(model, data, q, v, J),
+        lambda: vk.impulseDynamics(model, data, v, J, 0.0, 0.0),
+        lambda: vk.computeKKTContactDynamicMatrixInverse(model, data, q, J),
+        lambda: vk.getKKTContactDynamicMatrixInverse(model, data, J),
+        lambda: vk.impulseDynamics(model, data, q, v, [], []),
+        lambda: vk.getConstraintsJacobian(model, data, [], []),
+        lambda: vk.computeConstraintDynamicsDerivatives(model, data, [], []),
+    ]
+    for index, call in enumerate(calls):
+        with pytest.raises(RuntimeError, match="does not support Joint Mimic"):
+            call()
+        assert np.array_equal(data.ddq, ddq), index
