@@ -162,8 +162,10 @@ const typename DataTpl<Scalar, Options, JC>::VectorXs& constraintDynamics(
   const Eigen::Index m = chol.constraintDim(), nv = model.nv;
 
   crbaWorldConvention(model, data, q);  // M (upper triangle), oMi, J
-  forwardKinematics(model, data, q, v, VectorXs::Zero(nv));  // v and the drift accelerations a
-  nonLinearEffects(model, data, q, v);
+  nonLinearEffects(model, data, q, v);  // nle, body velocities v, accelerations a_gf at ddq = 0 with gravity
+  // The drift accelerations: a_gf carries the root's -g through each body, a = a_gf + (body frame of g).
+  for (JointIndex i = 0; i < JointIndex(model.njoints); ++i)
+    data.a[i] = data.a_gf[i] + data.oMi[i].actInv(model.gravity);
   chol.compute(model, data, contact_models, contact_datas, settings.mu);
 
   // Right-hand side of the constraint rows: the corrected desired acceleration minus the drift.
