@@ -36,7 +36,7 @@ void exposeAlgorithms() {
   exposeFrameDerivatives();
   exposeCentroidalDerivatives();
   // exposeImpulseDynamicsDerivatives();
-  // exposeFrictionCones();
+  exposeFrictionCones();
   // exposeContactSolvers();
 }
 
