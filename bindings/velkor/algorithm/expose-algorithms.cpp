@@ -19,7 +19,7 @@ void exposeAlgorithms() {
   exposeContactInfo();
   exposeConstraintDynamicsDerivatives();
   exposeContactDynamics();
-  // exposeContactInverseDynamics();
+  exposeContactInverseDynamics();
   // exposeDelassus();
   exposeAllTerms();
   exposeJointJacobians();
