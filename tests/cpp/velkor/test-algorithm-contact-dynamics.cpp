@@ -308,10 +308,12 @@ TEST(ConstraintDynamicsDerivatives, AgreeWithCentralDifferencesAndTheKktInverse)
   const Model& model = h.model;
   const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Random(model.nv),
                         tau = Eigen::VectorXd::Random(model.nv);
-  // Both feet in local axes take the analytic path, one in world axes the differences.
+  // Constraints in local axes take the analytic path, a foot in world axes the differences.
   const std::vector<std::pair<const char*, std::vector<Contact>>> sets = {
       {"feet, local frames (analytic)",
        {{CONTACT_6D, "rleg_wrist2_joint", LOCAL}, {CONTACT_6D, "lleg_wrist2_joint", LOCAL}}},
+      {"foot frame and hand point, local (analytic)",
+       {{CONTACT_6D, "rleg_wrist2_joint", LOCAL}, {CONTACT_3D, "rarm_wrist2_joint", LOCAL}}},
       kContactSets[0]};
   for (const auto& set : sets) {
     for (const ProximalSettings& prox : {ProximalSettings(), ProximalSettings(1e-12, 1e-12, 1e-6, 50)}) {

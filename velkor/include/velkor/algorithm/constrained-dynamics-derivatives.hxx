@@ -11,13 +11,14 @@ namespace velkor {
 
 namespace internal {
 
-/// Frame constraints of one body in its local frame, without Baumgarte gains: their rows are the spatial
-/// acceleration of the frame, whose derivatives the frame-derivative algorithms give.
+/// Frame and point constraints of one body in its local frame, without Baumgarte gains: their rows are the
+/// spatial acceleration of the frame (its linear part for a point: the derivative of the point's velocity in
+/// the rotating frame), whose derivatives the frame-derivative algorithms give.
 template <typename Scalar, int Options, class ModelAllocator>
 bool hasAnalyticConstraintDerivatives(
     const std::vector<RigidConstraintModelTpl<Scalar, Options>, ModelAllocator>& contact_models) {
   for (const auto& cm : contact_models)
-    if (cm.type != CONTACT_6D || cm.joint2_id != 0 || cm.reference_frame != LOCAL || !cm.corrector.Kp.isZero(0) ||
+    if ((cm.type != CONTACT_6D && cm.type != CONTACT_3D) || cm.joint2_id != 0 || cm.reference_frame != LOCAL || !cm.corrector.Kp.isZero(0) ||
         !cm.corrector.Kd.isZero(0))
       return false;
   return true;
@@ -48,20 +49,24 @@ bool analyticConstraintDerivatives(
   const Eigen::Index m = lambda.size();
 
   std::vector<Force, Eigen::aligned_allocator<Force>> fext(std::size_t(model.njoints), Force::Zero());
-  for (std::size_t i = 0; i < contact_models.size(); ++i) {
-    const auto& cm = contact_models[i];
-    fext[cm.joint1_id] += cm.joint1_placement.act(Force(lambda.template segment<6>(Eigen::Index(6 * i))));
+  Eigen::Index row = 0;
+  for (const auto& cm : contact_models) {
+    Eigen::Matrix<Scalar, 6, 1> f = Eigen::Matrix<Scalar, 6, 1>::Zero();
+    f.head(cm.size()) = lambda.segment(row, cm.size());
+    fext[cm.joint1_id] += cm.joint1_placement.act(Force(f));
+    row += cm.size();
   }
   MatrixXs dtau_dq = MatrixXs::Zero(nv, nv), dtau_dv = MatrixXs::Zero(nv, nv), dtau_da = MatrixXs::Zero(nv, nv);
   computeRNEADerivatives(model, work, q, v, ddq, fext, dtau_dq, dtau_dv, dtau_da);
   MatrixXs dacc_dq(m, nv), dacc_dv(m, nv);
   Matrix6x v_dq(6, nv), a_dq(6, nv), a_dv(6, nv), a_da(6, nv);
-  for (std::size_t i = 0; i < contact_models.size(); ++i) {
-    const auto& cm = contact_models[i];
+  row = 0;
+  for (const auto& cm : contact_models) {
     v_dq.setZero(); a_dq.setZero(); a_dv.setZero(); a_da.setZero();
     getFrameAccelerationDerivatives(model, work, cm.joint1_id, cm.joint1_placement, LOCAL, v_dq, a_dq, a_dv, a_da);
-    dacc_dq.middleRows(Eigen::Index(6 * i), 6) = a_dq;
-    dacc_dv.middleRows(Eigen::Index(6 * i), 6) = a_dv;
+    dacc_dq.middleRows(row, cm.size()) = a_dq.topRows(cm.size());
+    dacc_dv.middleRows(row, cm.size()) = a_dv.topRows(cm.size());
+    row += cm.size();
   }
 
   // One column of the derivatives for the right-hand side [rhs_c; rhs_v] of the KKT system.
