@@ -430,32 +430,29 @@ Scalar boxBoxSeparation(const ShapeBase& s1, const Transform3s& tf1, const Shape
   const Scalar separation = separatingAxes(R, t, b1.halfSide, b2.halfSide, n, kind);
   if (separation > 0) return separation;
   const Scalar depth = -separation;
-  // Deepest points in the frame of box 1, n pointing from box 1 towards box 2.
-  Vec3s p1, p2;
+  // Deepest point of box 1 in its frame, n pointing from box 1 towards box 2; box 2's is depth·n behind.
+  Vec3s p1;
   if (kind < 3) {
-    p2 = R * boxSupport(b2.halfSide, -(R.transpose() * n)) + t;
-    p1 = p2 + depth * n;
+    // n = ±e_kind, so Rᵀn is a row of R.
+    p1 = R * boxSupport(b2.halfSide, -n[kind] * R.row(kind).transpose()) + t + depth * n;
   } else if (kind < 6) {
     p1 = boxSupport(b1.halfSide, n);
-    p2 = p1 - depth * n;
   } else {
     const int i = (kind - 6) / 3, j = (kind - 6) % 3;
     Vec3s a0 = boxSupport(b1.halfSide, n), a1 = a0;
     a0[i] = -b1.halfSide[i];
     a1[i] = b1.halfSide[i];
-    Vec3s q0 = boxSupport(b2.halfSide, -(R.transpose() * n)), q1 = q0;
+    Vec3s q0 = boxSupport(b2.halfSide, -(R.transpose() * n));
     q0[j] = -b2.halfSide[j];
-    q1[j] = b2.halfSide[j];
+    const Vec3s e0 = R * q0 + t, e1 = e0 + (2 * b2.halfSide[j]) * R.col(j);
     Vec3s c1, c2;
-    segmentSegment(a0, a1, R * q0 + t, R * q1 + t, c1, c2);
-    const Vec3s m = (c1 + c2) / 2;
-    p1 = m + depth / 2 * n;
-    p2 = m - depth / 2 * n;
+    segmentSegment(a0, a1, e0, e1, c1, c2);
+    p1 = (c1 + c2) / 2 + depth / 2 * n;
   }
   out.distance = -depth;
   out.normal = R1 * n;
   out.p1 = tf1.transform(p1);
-  out.p2 = tf1.transform(p2);
+  out.p2 = out.p1 - depth * out.normal;
   return separation;
 }
 
