@@ -327,17 +327,18 @@ void gjkPair(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, c
 namespace {
 
 /// The best separating axis found so far. An edge axis must beat it by more than rounding to be chosen
-/// (faces give steadier contacts): its separation num / n must exceed `threshold`, compared as squares
-/// with the signs sorted out, so that no root is taken until an edge axis wins.
+/// (faces give steadier contacts): its separation num / n must exceed `threshold`, compared as
+/// num·|num| > threshold·|threshold|·n² (x·|x| keeps the order), so that no root is taken until an edge axis
+/// wins.
 struct AxisSearch {
   Scalar best = -kInf;
   int kind = 0;
   Scalar sign = 1, norm = 1;
-  Scalar threshold = 0, threshold2 = 0;
+  Scalar threshold = 0, threshold2 = 0;  // threshold2 = threshold·|threshold|
 
   void setThreshold() {
     threshold = best + 1e-9 * (1 + std::abs(best));
-    threshold2 = threshold * threshold;
+    threshold2 = threshold * std::abs(threshold);
   }
 };
 
@@ -353,8 +354,7 @@ inline bool edgeAxis(const Matrix3s& R, const Matrix3s& absR, const Vec3s& t, co
   const Scalar ra = a[i1] * absR(i2, j) + a[i2] * absR(i1, j);
   const Scalar rb = b[j1] * absR(i, j2) + b[j2] * absR(i, j1);
   const Scalar num = std::abs(tl) - ra - rb;
-  const bool better = search.threshold >= 0 ? (num > 0 && num * num > search.threshold2 * n2)
-                                            : (num >= 0 || num * num < search.threshold2 * n2);
+  const bool better = num * std::abs(num) > search.threshold2 * n2;
   if (!better) return false;
   const Scalar n = std::sqrt(n2);
   search.best = num / n;
@@ -418,6 +418,9 @@ Vec3s boxSupport(const Vec3s& h, const Vec3s& dir) {
 
 }  // namespace
 
+// Apart, the separation returned is the largest face separation when a face axis separates the boxes, else
+// that of the first separating edge axis: a lower bound of their distance, found without measuring the
+// remaining axes.
 Scalar boxBoxSeparation(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
                         Witness& out) {
   const Box& b1 = static_cast<const Box&>(s1);

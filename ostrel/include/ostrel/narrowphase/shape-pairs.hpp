@@ -35,9 +35,8 @@ void sphereSphere(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& 
                   const GJKSolver& solver, bool compute_penetration, Witness& out);
 void boxBox(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
             const GJKSolver& solver, bool compute_penetration, Witness& out);
-/// Separating-axis test of two bare boxes. Overlapping, it returns minus the depth (the largest separation
-/// along the fifteen axes) and `out` receives the depth, normal and points; apart, it returns the first
-/// positive separation found (a lower bound of their distance) and leaves `out` alone.
+/// Separating-axis test of two bare boxes: the largest separation along the fifteen axes (positive: apart,
+/// a lower bound of their distance); when they overlap, `out` receives the depth, normal and points.
 Scalar boxBoxSeparation(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
                         Witness& out);
 void gjkPair(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
