@@ -20,6 +20,9 @@ Scalar scaleOf(const std::vector<Vec2s>& points) {
 }  // namespace
 
 void convexHull(std::vector<Vec2s>& points) {
+  // Points of shapes or placements holding NaN or infinities take no part (and would break the sort's order).
+  points.erase(std::remove_if(points.begin(), points.end(), [](const Vec2s& p) { return !p.allFinite(); }),
+               points.end());
   if (points.size() <= 1) return;
   const Scalar scale = scaleOf(points);
   const Scalar eps = 1e-12 * scale, eps_area = 1e-12 * scale * scale;

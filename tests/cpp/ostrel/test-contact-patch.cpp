@@ -217,3 +217,20 @@ TEST(ContactPatch, ComputationRefusesWhatItCannotAnswer) {
   functor(Transform3s(), up, collision_result, ContactPatchRequest(0), by_functor);
   EXPECT_EQ(by_functor.numContactPatches(), 0u);
 }
+
+TEST(ContactPatch, NonFiniteShapesGiveTheContactPointOnly) {
+  // A box with a NaN side on a box: its support set is dropped and the patch is the contact point alone.
+  const Box unit(1, 1, 1);
+  Box broken(1, 1, 1);
+  broken.halfSide[0] = std::nan("");
+  CollisionResult collision_result;
+  Contact contact(&unit, &broken, Contact::NONE, Contact::NONE, Vec3s(0, 0, 0.5), Vec3s::UnitZ(), 0.01);
+  collision_result.addContact(contact);
+  ContactPatchResult result;
+  computeContactPatch(&unit, Transform3s(), &broken, Transform3s(Vec3s(0, 0, 0.99)), collision_result,
+                      ContactPatchRequest(), result);
+  ASSERT_EQ(result.numContactPatches(), 1u);
+  EXPECT_EQ(result.getContactPatch(0).size(), 1u);
+  for (std::size_t i = 0; i < result.getContactPatch(0).size(); ++i)
+    EXPECT_TRUE(result.getContactPatch(0).getPoint(i).allFinite());
+}

@@ -10,7 +10,8 @@ namespace ostrel {
 namespace details {
 
 /// Replaces `points` by the corners of their convex hull, counter-clockwise, without repeated or
-/// collinear points (so a flat set becomes its two end points and a single place one point).
+/// collinear points (so a flat set becomes its two end points and a single place one point). Points that
+/// are not finite are dropped.
 void convexHull(std::vector<Vec2s>& points);
 
 /// Area of a counter-clockwise polygon (zero for points and segments).
