@@ -45,10 +45,21 @@ Vec3s circleSupport(Scalar r, Scalar z, const Vec3s& d) {
   return p;
 }
 
-/// Points of shape s (in its frame) among which its support set along the local direction d is found:
-/// the vertices of polytopes, the exact support points of curved parts, and the sampled circles of flat
-/// round faces.
-void candidatePoints(const ShapeBase& s, const Vec3s& d, std::size_t samples, std::vector<Vec3s>& out) {
+/// The circle of radius r at height z seen along the unit direction d: sampled when it lies flat within the
+/// tolerance (its points' heights along d spread by 2·r·|d_xy|), else its one support point.
+void addCircleOrSupport(Scalar r, Scalar z, const Vec3s& d, std::size_t samples, Scalar tolerance,
+                        std::vector<Vec3s>& out) {
+  if (2 * r * d.head<2>().norm() <= tolerance)
+    addCircle(r, z, samples, out);
+  else
+    out.push_back(circleSupport(r, z, d));
+}
+
+/// Points of shape s (in its frame) among which its support set along the local unit direction d is
+/// found: the vertices of polytopes, the exact support points of curved parts, and the sampled circles of
+/// round faces that lie flat.
+void candidatePoints(const ShapeBase& s, const Vec3s& d, std::size_t samples, Scalar tolerance,
+                     std::vector<Vec3s>& out) {
   switch (s.getNodeType()) {
     case GEOM_BOX: {
       const Vec3s& h = static_cast<const Box&>(s).halfSide;
@@ -86,17 +97,13 @@ void candidatePoints(const ShapeBase& s, const Vec3s& d, std::size_t samples, st
     }
     case GEOM_CYLINDER: {
       const Cylinder& c = static_cast<const Cylinder&>(s);
-      for (Scalar z : {-c.halfLength, c.halfLength}) {
-        out.push_back(circleSupport(c.radius, z, d));
-        addCircle(c.radius, z, samples, out);
-      }
+      for (Scalar z : {-c.halfLength, c.halfLength}) addCircleOrSupport(c.radius, z, d, samples, tolerance, out);
       break;
     }
     case GEOM_CONE: {
       const Cone& c = static_cast<const Cone&>(s);
       out.emplace_back(0, 0, c.halfLength);
-      out.push_back(circleSupport(c.radius, -c.halfLength, d));
-      addCircle(c.radius, -c.halfLength, samples, out);
+      addCircleOrSupport(c.radius, -c.halfLength, d, samples, tolerance, out);
       break;
     }
     default:
@@ -110,7 +117,7 @@ void supportSet(const ShapeBase& s, const Transform3s& tf, const Vec3s& dir, con
                 std::size_t samples, Scalar tolerance, std::vector<Vec3s>& candidates, std::vector<Vec2s>& out) {
   candidates.clear();
   const Vec3s d = tf.getRotation().transpose() * dir;
-  candidatePoints(s, d, samples, candidates);
+  candidatePoints(s, d, samples, tolerance, candidates);
   Scalar top = -std::numeric_limits<Scalar>::infinity();
   for (const Vec3s& p : candidates) top = std::max(top, d.dot(p));
   std::vector<Vec2s>& points = out;

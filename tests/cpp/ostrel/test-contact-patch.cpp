@@ -63,6 +63,10 @@ TEST(ContactPatch, RestingShapesGiveTheirAnalyticPatches) {
        octagon, 0.02, 0.5},
       {"box on a half-space", halfspace, unit, Transform3s(Vec3s(2, 3, 0.45)), 12, 4, 1, 0.05, 0},
       {"cylinder flat on a box", big, cylinder, Transform3s(Vec3s(0.2, 0.1, 1.49)), 12, 12, polygon(12, 0.5), 0.01, 1},
+      {"cylinder lying on a box", big, cylinder, Transform3s(rotation(M_PI / 2, Vec3s::UnitY()), Vec3s(0.2, 0.1, 1.49)),
+       12, 2, 0, 0.01, 1},
+      {"cone on its base", big, std::make_shared<Cone>(0.5, 1), Transform3s(Vec3s(0.2, 0.1, 1.49)), 12, 12,
+       polygon(12, 0.5), 0.01, 1},
       {"cylinder with 5 samples", big, cylinder, Transform3s(Vec3s(0.2, 0.1, 1.49)), 5, 5, polygon(5, 0.5), 0.01, 1},
       {"sphere on a plane", plane, sphere, Transform3s(Vec3s(1, 2, 0.45)), 12, 1, 0, 0.05, 0},
   };
@@ -76,6 +80,7 @@ TEST(ContactPatch, RestingShapesGiveTheirAnalyticPatches) {
     EXPECT_NEAR(patch.penetration_depth, c.depth, 1e-6) << c.name;
     EXPECT_LE((patch.getNormal() - Vec3s::UnitZ()).norm(), 1e-6) << c.name;
     EXPECT_TRUE(c.size < 3 || convexCounterClockwise(planar(patch))) << c.name;
+    if (c.size == 2) EXPECT_NEAR((patch.getPoint(0) - patch.getPoint(1)).norm(), 1, 1e-6) << c.name;
     // Every point lies on both surfaces: the top of shape 1, the bottom of shape 2.
     for (std::size_t i = 0; i < patch.size(); ++i) {
       EXPECT_NEAR(patch.getPointShape1(i)[2], c.top, 1e-6) << c.name << " point " << i;
