@@ -83,6 +83,9 @@ def test_patch_members():
     np.testing.assert_allclose(patch.getPoint(0), [0.5, 0, 0])
     with pytest.raises(IndexError):
         patch.getPoint(1)
+    with pytest.raises(TypeError):
+        patch.addPoint(np.zeros(2))
+    assert patch.size() == 1
     with pytest.raises(OverflowError):
         patch.getPoint(-1)
     with pytest.raises(TypeError):
