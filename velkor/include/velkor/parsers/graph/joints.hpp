@@ -114,6 +114,29 @@ struct JointMimic {
       : primary_name(primary), secondary_joint(secondary), scaling(s), offset(o) {}
 };
 
+// Equality member by member (a composite compares its joints, placements and sizes; a mimic its name,
+// secondary joint, scaling and offset).
+inline bool operator==(const JointFixed& a, const JointFixed& b) { return a.joint_offset == b.joint_offset; }
+inline bool operator==(const JointRevolute& a, const JointRevolute& b) { return a.axis == b.axis; }
+inline bool operator==(const JointRevoluteUnbounded& a, const JointRevoluteUnbounded& b) { return a.axis == b.axis; }
+inline bool operator==(const JointPrismatic& a, const JointPrismatic& b) { return a.axis == b.axis; }
+inline bool operator==(const JointFreeFlyer&, const JointFreeFlyer&) { return true; }
+inline bool operator==(const JointSpherical&, const JointSpherical&) { return true; }
+inline bool operator==(const JointSphericalZYX&, const JointSphericalZYX&) { return true; }
+inline bool operator==(const JointTranslation&, const JointTranslation&) { return true; }
+inline bool operator==(const JointPlanar&, const JointPlanar&) { return true; }
+inline bool operator==(const JointHelical& a, const JointHelical& b) { return a.axis == b.axis && a.pitch == b.pitch; }
+inline bool operator==(const JointUniversal& a, const JointUniversal& b) {
+  return a.axis1 == b.axis1 && a.axis2 == b.axis2;
+}
+inline bool operator==(const JointComposite& a, const JointComposite& b) {
+  return a.joints == b.joints && a.jointsPlacements == b.jointsPlacements && a.nq == b.nq && a.nv == b.nv;
+}
+inline bool operator==(const JointMimic& a, const JointMimic& b) {
+  return a.primary_name == b.primary_name && a.secondary_joint == b.secondary_joint && a.scaling == b.scaling &&
+         a.offset == b.offset;
+}
+
 /// Configuration and tangent sizes of a graph joint (a composite's stored totals, a mimic's zeros).
 int jointNq(const JointVariant& joint);
 int jointNv(const JointVariant& joint);
