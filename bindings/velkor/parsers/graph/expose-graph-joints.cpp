@@ -64,7 +64,7 @@ void setJoints(JointComposite& c, const bp::object& joints) { c.joints = listOf<
 void setPlacements(JointComposite& c, const bp::object& placements) {
   c.jointsPlacements = listOf<SE3>(placements, "jointsPlacements");
 }
-JointComposite* makeComposite(const bp::object& joints, const bp::object& placements) {
+JointComposite* makeComposite(const bp::list& joints, const bp::list& placements) {
   return new JointComposite(listOf<JointVariant>(joints, "joints_variants"), listOf<SE3>(placements, "joint_poses"));
 }
 JointVariant getSecondary(const JointMimic& m) { return m.secondary_joint; }
