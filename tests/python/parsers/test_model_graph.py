@@ -374,3 +374,41 @@ def test_vector_of_configuration_vectors():
     assert [list(v) for v in vec[::-1]] == [[0, 0], [1, 1, 1]]
     copy = pickle.loads(pickle.dumps(vec))
     assert len(copy) == 2 and list(copy[0]) == [1, 1, 1]
+
+
+def two_bodies(joint):
+    g = G.ModelGraph()
+    g.addBody("a", body())
+    g.addBody("b", body())
+    g.addJoint("j", joint, "a", placement(0, 0, 0.1), "b", placement(0.1, 0, 0))
+    return g
+
+
+def test_converter_refuses_what_it_cannot_convert():
+    # A joint of another kind under the same name.
+    m1, i1 = G.buildModelWithBuildInfo(two_bodies(G.JointRevolute(np.array([1.0, 0, 0]))), "a", velkor.SE3.Identity())
+    m2, i2 = G.buildModelWithBuildInfo(two_bodies(G.JointPrismatic(np.array([1.0, 0, 0]))), "a", velkor.SE3.Identity())
+    with pytest.raises(ValueError, match='joint "j" is a JointModelRX in the source model and a JointModelPX'):
+        G.createConverter(m1, m2, i1, i2)
+    # Z-Y-X rates where the reversed middle angle is a right angle.
+    g = two_bodies(G.JointSphericalZYX())
+    m1, i1 = G.buildModelWithBuildInfo(g, "a", velkor.SE3.Identity())
+    m2, i2 = G.buildModelWithBuildInfo(g, "b", velkor.SE3.Identity())
+    conv = G.createConverter(m1, m2, i1, i2)
+    q = np.array([0.0, np.pi / 2, 0.0])
+    np.testing.assert_allclose(conv.convertConfigurationVector(q)[1], -np.pi / 2)
+    with pytest.raises(ValueError, match="singular configuration"):
+        conv.convertTangentVector(q, np.ones(3))
+
+
+def test_a_malformed_composite_is_refused_everywhere():
+    composite = G.JointComposite([G.JointRevolute(np.array([1.0, 0, 0])), G.JointPlanar()], [velkor.SE3.Identity()])
+    with pytest.raises(ValueError, match="2 joints but 1 placements"):
+        two_bodies(composite)
+    g = two_bodies(G.JointFixed())
+    with pytest.raises(ValueError, match="2 joints but 1 placements"):
+        G.buildModel(g, "a", velkor.SE3.Identity(), composite)
+    hand_sized = G.JointComposite(G.JointRevolute(np.array([1.0, 0, 0])), velkor.SE3.Identity())
+    hand_sized.nq = 5
+    with pytest.raises(ValueError, match="not the sums"):
+        G.buildModel(g, "a", velkor.SE3.Identity(), hand_sized)

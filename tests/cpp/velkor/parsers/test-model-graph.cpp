@@ -327,6 +327,29 @@ TEST(ModelGraph, BadEditsAreRefusedWithTheNamesAndLeaveTheGraphUnchanged) {
   }
 }
 
+TEST(ModelGraph, LongChainsAndDeepCompositesStayWithinBounds) {
+  // A long chain is walked from either end (iteratively: no recursion per body).
+  g::ModelGraph chain;
+  const int n = 300;
+  chain.addBody("b0", Inertia::Random());
+  for (int k = 1; k <= n; ++k) {
+    chain.addBody("b" + std::to_string(k), Inertia::Random());
+    chain.addJoint("j" + std::to_string(k), g::JointRevolute(Vector3d::UnitZ()), "b" + std::to_string(k - 1),
+                   SE3::Identity(), "b" + std::to_string(k), SE3::Identity());
+  }
+  EXPECT_EQ(g::buildModel(chain, "b0", SE3::Identity()).nq, n);
+  const Model reversed = g::buildModel(chain, "b" + std::to_string(n), SE3::Identity());
+  EXPECT_EQ(reversed.names[1], "j" + std::to_string(n));
+  // Composites nest at most 64 deep.
+  g::JointVariant nested = g::JointRevolute();
+  for (int depth = 0; depth < 65; ++depth) nested = g::JointComposite(nested, SE3::Identity());
+  g::ModelGraph graph;
+  graph.addBody("a", Inertia::Random());
+  graph.addBody("b", Inertia::Random());
+  EXPECT_THROW(graph.addJoint("deep", nested, "a", SE3::Identity(), "b", SE3::Identity()), std::invalid_argument);
+  EXPECT_TRUE(graph.edges().empty());
+}
+
 TEST(ModelGraph, MergeMatchesAppendModel) {
   Model humanoid, arm;
   buildModels::humanoidRandom(humanoid, false);

@@ -37,6 +37,7 @@ class ModelBuilder {
     const BodyFrame* body = boost::get<BodyFrame>(&v.frame);
     VELKOR_GRAPH_CHECK(body != nullptr, "Graph - root \"" + root_body + "\" is not a body.");
     VELKOR_GRAPH_CHECK(root_joint.which() != 12, "Graph - the root joint cannot be a mimic joint.");
+    internal::checkJointKind(root_joint, root_joint_name, false);
     Model& model = out_.model;
     WalkState state{0, SE3::Identity(), 0, 0};
     if (const JointFixed* fixed = boost::get<JointFixed>(&root_joint)) {
@@ -65,14 +66,29 @@ class ModelBuilder {
   }
 
  private:
-  void visit(std::size_t vertex, const WalkState& state) {
-    visited_[vertex] = true;
-    for (const std::size_t e : adjacent_[vertex]) {
-      const EdgeParameters& edge = g_.edges()[e];
-      const bool forward = g_.vertexIndex(edge.source_vertex) == vertex;
+  /// Depth first, each vertex's edges in the order they were added; an explicit stack, so that long chains
+  /// need no deep recursion.
+  void visit(std::size_t root, const WalkState& root_state) {
+    struct Pending {
+      std::size_t vertex;
+      WalkState state;
+      std::size_t next_edge;
+    };
+    std::vector<Pending> stack(1, Pending{root, root_state, 0});
+    visited_[root] = true;
+    while (!stack.empty()) {
+      Pending& top = stack.back();
+      if (top.next_edge == adjacent_[top.vertex].size()) {
+        stack.pop_back();
+        continue;
+      }
+      const EdgeParameters& edge = g_.edges()[adjacent_[top.vertex][top.next_edge++]];
+      const bool forward = g_.vertexIndex(edge.source_vertex) == top.vertex;
       const std::size_t next = g_.vertexIndex(forward ? edge.target_vertex : edge.source_vertex);
       if (visited_[next]) continue;
-      visit(next, addEdge(edge, forward, g_.vertices()[next], state));
+      visited_[next] = true;
+      const WalkState state = addEdge(edge, forward, g_.vertices()[next], top.state);
+      stack.push_back(Pending{next, state, 0});
     }
   }
 

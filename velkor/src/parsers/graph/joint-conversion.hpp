@@ -9,6 +9,9 @@ namespace velkor {
 namespace graph {
 namespace internal {
 
+/// Throws unless the joint can stand on an edge (see model-graph.cpp).
+void checkJointKind(const JointVariant& joint, const std::string& name, bool inside_composite, int depth = 0);
+
 /// The joint model of a graph joint that moves (neither fixed nor mimic; composites recursively).
 JointModel toJointModel(const JointVariant& joint, const std::string& name);
 

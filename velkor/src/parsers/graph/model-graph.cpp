@@ -2,9 +2,9 @@
 
 #include "velkor/parsers/graph/model-graph.hpp"
 
-#include <deque>
 #include <sstream>
 
+#include "joint-conversion.hpp"
 #include "velkor/parsers/graph/graph-error.hpp"
 
 namespace velkor {
@@ -113,6 +113,8 @@ void ModelGraph::addFrame(const std::string& vertex_name, const FrameVariant& fr
   v.frame = frame;
   vertices_.push_back(v);
   vertex_by_name_[vertex_name] = vertices_.size() - 1;
+  part_parent_.push_back(vertices_.size() - 1);
+  part_rank_.push_back(0);
 }
 
 void ModelGraph::addBody(const std::string& vertex_name, const Inertia& inertia) {
@@ -127,32 +129,17 @@ void ModelGraph::addGeometry(const std::string& body_name, const Geometry& geome
   vertices_[i].geometries.push_back(geometry);
 }
 
-bool ModelGraph::connected(std::size_t a, std::size_t b) const {
-  std::vector<std::vector<std::size_t>> adjacent(vertices_.size());
-  for (const EdgeParameters& e : edges_) {
-    const std::size_t s = vertexIndex(e.source_vertex), t = vertexIndex(e.target_vertex);
-    adjacent[s].push_back(t);
-    adjacent[t].push_back(s);
-  }
-  std::vector<bool> seen(vertices_.size(), false);
-  std::deque<std::size_t> todo(1, a);
-  seen[a] = true;
-  while (!todo.empty()) {
-    const std::size_t v = todo.front();
-    todo.pop_front();
-    if (v == b) return true;
-    for (const std::size_t w : adjacent[v])
-      if (!seen[w]) {
-        seen[w] = true;
-        todo.push_back(w);
-      }
-  }
-  return false;
+std::size_t ModelGraph::part(std::size_t v) const {
+  while (part_parent_[v] != v) v = part_parent_[v];
+  return v;
 }
 
-namespace {
-/// Throws unless every sub-joint of a composite can be a joint of a model.
-void checkJointKind(const JointVariant& joint, const std::string& name, bool inside_composite) {
+namespace internal {
+/// Throws unless the joint can stand on an edge: a composite holds moving joints with one placement each and
+/// sizes that are the sums of its joints', a mimic copies a one-dimensional joint named by its primary.
+void checkJointKind(const JointVariant& joint, const std::string& name, bool inside_composite, int depth) {
+  // Joints are walked recursively when a model is built: the nesting stays shallow.
+  VELKOR_GRAPH_CHECK(depth <= 64, "Graph - joint \"" + name + "\" nests composite joints more than 64 deep.");
   if (const JointComposite* c = boost::get<JointComposite>(&joint)) {
     VELKOR_GRAPH_CHECK(!c->joints.empty(), "Graph - composite joint \"" + name + "\" holds no joint.");
     VELKOR_GRAPH_CHECK(c->joints.size() == c->jointsPlacements.size(),
@@ -160,7 +147,7 @@ void checkJointKind(const JointVariant& joint, const std::string& name, bool ins
                            " joints but " + std::to_string(c->jointsPlacements.size()) + " placements.");
     int nq = 0, nv = 0;
     for (const JointVariant& j : c->joints) {
-      checkJointKind(j, name, true);
+      internal::checkJointKind(j, name, true, depth + 1);
       nq += jointNq(j);
       nv += jointNv(j);
     }
@@ -187,14 +174,17 @@ void ModelGraph::checkEdge(const EdgeParameters& p) const {
   VELKOR_GRAPH_CHECK(t < vertices_.size(),
                      "Graph - joint \"" + p.name + "\": target vertex \"" + p.target_vertex + "\" does not exist.");
   VELKOR_GRAPH_CHECK(s != t, "Graph - joint \"" + p.name + "\" joins vertex \"" + p.source_vertex + "\" to itself.");
-  for (const EdgeParameters& e : edges_)
-    VELKOR_GRAPH_CHECK(!((e.source_vertex == p.source_vertex && e.target_vertex == p.target_vertex) ||
-                         (e.source_vertex == p.target_vertex && e.target_vertex == p.source_vertex)),
-                       "Graph - joint \"" + p.name + "\": vertices \"" + p.source_vertex + "\" and \"" +
-                           p.target_vertex + "\" are already joined by joint \"" + e.name + "\".");
-  VELKOR_GRAPH_CHECK(!connected(s, t), "Graph - joint \"" + p.name + "\" would close a cycle through \"" +
-                                           p.source_vertex + "\" and \"" + p.target_vertex + "\".");
-  checkJointKind(p.joint, p.name, false);
+  if (part(s) == part(t)) {
+    for (const EdgeParameters& e : edges_)
+      VELKOR_GRAPH_CHECK(!((e.source_vertex == p.source_vertex && e.target_vertex == p.target_vertex) ||
+                           (e.source_vertex == p.target_vertex && e.target_vertex == p.source_vertex)),
+                         "Graph - joint \"" + p.name + "\": vertices \"" + p.source_vertex + "\" and \"" +
+                             p.target_vertex + "\" are already joined by joint \"" + e.name + "\".");
+    VELKOR_GRAPH_THROW("velkor/parsers/graph/model-graph", "Graph - joint \"" + p.name +
+                                                               "\" would close a cycle through \"" +
+                                                               p.source_vertex + "\" and \"" + p.target_vertex + "\".");
+  }
+  internal::checkJointKind(p.joint, p.name, false);
   const int nq = jointNq(p.joint), nv = jointNv(p.joint);
   const bool body_s = vertices_[s].frame.which() == 0, body_t = vertices_[t].frame.which() == 0;
   VELKOR_GRAPH_CHECK((body_s && body_t) || isFixed(p.joint),
@@ -210,6 +200,10 @@ void ModelGraph::addJoint(const EdgeParameters& params) {
   checkEdge(params);
   edges_.push_back(params);
   edge_by_name_[params.name] = edges_.size() - 1;
+  std::size_t a = part(vertexIndex(params.source_vertex)), b = part(vertexIndex(params.target_vertex));
+  if (part_rank_[a] < part_rank_[b]) std::swap(a, b);
+  part_parent_[b] = a;
+  if (part_rank_[a] == part_rank_[b]) ++part_rank_[a];
 }
 
 void ModelGraph::addJoint(const std::string& joint_name, const JointVariant& joint, const std::string& source_body,
@@ -226,9 +220,12 @@ void ModelGraph::appendGraph(const ModelGraph& g) {
     VELKOR_GRAPH_CHECK(edge_by_name_.count(e.name) == 0,
                        "Graph - appendGraph: joint \"" + e.name + "\" is in both graphs.");
   ModelGraph out(*this);
-  for (const ModelGraphVertex& v : g.vertices_) {
-    out.vertices_.push_back(v);
-    out.vertex_by_name_[v.name] = out.vertices_.size() - 1;
+  const std::size_t offset = vertices_.size();
+  for (std::size_t k = 0; k < g.vertices_.size(); ++k) {
+    out.vertices_.push_back(g.vertices_[k]);
+    out.vertex_by_name_[g.vertices_[k].name] = out.vertices_.size() - 1;
+    out.part_parent_.push_back(g.part_parent_[k] + offset);
+    out.part_rank_.push_back(g.part_rank_[k]);
   }
   for (const EdgeParameters& e : g.edges_) {
     out.edges_.push_back(e);

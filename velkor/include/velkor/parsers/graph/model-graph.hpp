@@ -80,13 +80,15 @@ class ModelGraph {
  private:
   /// Throws unless `params` can be added as a new edge.
   void checkEdge(const EdgeParameters& params) const;
-  /// Whether a path of edges joins the two vertices.
-  bool connected(std::size_t a, std::size_t b) const;
+  /// The representative of the connected part holding vertex `v` (a forest of union by rank).
+  std::size_t part(std::size_t v) const;
 
   std::vector<ModelGraphVertex> vertices_;
   std::vector<EdgeParameters> edges_;
   std::map<std::string, std::size_t> vertex_by_name_;
   std::map<std::string, std::size_t> edge_by_name_;
+  std::vector<std::size_t> part_parent_;  ///< (vertices) union-find parent of each vertex
+  std::vector<std::size_t> part_rank_;    ///< (vertices) union-find rank of each vertex
 };
 
 /// Describes one edge step by step, then adds it to the graph it was made for.
