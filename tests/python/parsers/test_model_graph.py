@@ -172,6 +172,10 @@ def test_limits_edges_and_the_edge_builder():
     assert result is builder
     with pytest.raises(TypeError):
         builder.withQref(None)
+    builder.param.jlimit.armature = np.zeros(1)
+    builder.param.jlimit.armature[0] = 0.5  # limits may change length: they are read as copies
+    builder.param.source_to_joint.translation = np.array([0, 0, 0.25])  # the builder's own placement
+    assert builder.param.jlimit.armature[0] == 0.0 and builder.param.source_to_joint.translation[2] == 0.25
     param = builder.param
     del builder
     gc.collect()

@@ -25,11 +25,24 @@ void exposeConfigurationConverter();
 namespace graph_members {
 namespace bp = boost::python;
 
-/// `member` of the value wrapped by `self`: a reference that keeps `self` alive when `self` owns its value,
-/// else (an element proxy of a vector class) a copy.
+/// Whether the value wrapped by `self` stays where it is while `self` lives: held by value, or a reference
+/// made by referTo below (into a value that stays where it is). An element proxy of a vector class is not.
+template <typename T>
+bool stableValue(PyObject* self) {
+  namespace bo = boost::python::objects;
+  if (ownsWrappedValue<T>(self)) return true;
+  if (!PyObject_TypeCheck(self, bo::class_type().get())) return false;
+  bo::instance<>* instance = reinterpret_cast<bo::instance<>*>(self);
+  for (bp::instance_holder* holder = instance->objects; holder; holder = holder->next())
+    if (dynamic_cast<bo::pointer_holder<T*, T>*>(holder)) return true;
+  return false;
+}
+
+/// `member` of the value wrapped by `self`: a reference that keeps `self` alive when the value stays where
+/// it is, else (an element proxy of a vector class) a copy.
 template <typename T, typename M>
 bp::object referTo(bp::back_reference<T&> self, M& member) {
-  if (!ownsWrappedValue<T>(self.source().ptr())) return bp::object(M(member));
+  if (!stableValue<T>(self.source().ptr())) return bp::object(M(member));
   PyObject* raw = typename bp::reference_existing_object::apply<M*>::type()(&member);
   if (!raw) bp::throw_error_already_set();
   bp::object result{bp::handle<>(raw)};
@@ -42,9 +55,19 @@ bp::object getReference(bp::back_reference<T&> self) {
   return referTo(self, self.get().*member);
 }
 
+/// An Eigen member as a NumPy array: a writeable view keeping `self` alive when the shared-memory switch is
+/// on, the value stays where it is and the member has a fixed size; else a copy. A member of dynamic size is
+/// always copied: assigning it another length reallocates it under any view.
 template <typename T, typename M, M T::*member>
 bp::object getArray(bp::back_reference<T&> self) {
-  return ownedMemberToNumpy<M>(self, self.get().*member, true);
+  const M& value = self.get().*member;
+  if (M::SizeAtCompileTime == Eigen::Dynamic || !vexil::NumpyType::sharedMemory() ||
+      !stableValue<T>(self.source().ptr()))
+    return vexil::NumpyType::make(vexil::newArrayFromMatrix<M>(value));
+  PyArrayObject* array = vexil::newArrayView<M>(self.get().*member, true);
+  bp::object wrapped = vexil::NumpyType::make(array);
+  vexil::setArrayOwner(array, self.source().ptr());
+  return wrapped;
 }
 
 template <typename T, typename M, M T::*member>
