@@ -64,10 +64,13 @@ bench: build
 	$(PYTHON) benchmarks/python/bench_gjk.py
 	$(BUILD_DIR)/bin/bench-parsers
 	$(BUILD_DIR)/bin/bench-contact-cholesky
+	$(BUILD_DIR)/bin/bench-contact-solvers
+	$(BUILD_DIR)/bin/bench-constraint-dynamics
 	$(BUILD_DIR)/bin/bench-geometry
 	$(PYTHON) benchmarks/python/bench_geometry.py
 	$(BUILD_DIR)/bin/bench-broadphase
 	$(BUILD_DIR)/bin/bench-broadphase-managers
+	$(BUILD_DIR)/bin/bench-octree
 
 install: build
 	cmake --install $(BUILD_DIR)

@@ -1,8 +1,10 @@
 // updateGeometryPlacements on the sample humanoid's 27 sample geometries, from stored joint placements and
-// with the forward kinematics at q; one Data and one GeometryData reused across calls.
+// with the forward kinematics at q; computeCollisions and computeDistances over all their pairs (347) at
+// the placements of q. One Data and one GeometryData reused across calls.
 #include <benchmark/benchmark.h>
 
 #include "humanoid-state.hpp"
+#include "velkor/algorithm/geometry-collision.hpp"
 #include "velkor/algorithm/geometry.hpp"
 #include "velkor/algorithm/kinematics.hpp"
 #include "velkor/multibody/sample-geometry-models.hpp"
@@ -45,6 +47,33 @@ void BM_UpdateGeometryPlacementsQ(benchmark::State& bs) {
   }
 }
 BENCHMARK(BM_UpdateGeometryPlacementsQ);
+
+const GeometryModel& humanoidAllPairs() {
+  static const GeometryModel geom_model = [] {
+    GeometryModel gm = humanoidGeometries();
+    gm.addAllCollisionPairs();
+    return gm;
+  }();
+  return geom_model;
+}
+
+void BM_ComputeCollisionsAllPairs(benchmark::State& bs) {
+  const HumanoidState& s = state();
+  Data data(s.model);
+  GeometryData geom_data(humanoidAllPairs());
+  updateGeometryPlacements(s.model, data, humanoidAllPairs(), geom_data, s.q);
+  for (auto _ : bs) benchmark::DoNotOptimize(computeCollisions(humanoidAllPairs(), geom_data, false));
+}
+BENCHMARK(BM_ComputeCollisionsAllPairs);
+
+void BM_ComputeDistancesAllPairs(benchmark::State& bs) {
+  const HumanoidState& s = state();
+  Data data(s.model);
+  GeometryData geom_data(humanoidAllPairs());
+  updateGeometryPlacements(s.model, data, humanoidAllPairs(), geom_data, s.q);
+  for (auto _ : bs) benchmark::DoNotOptimize(computeDistances(humanoidAllPairs(), geom_data));
+}
+BENCHMARK(BM_ComputeDistancesAllPairs);
 
 }  // namespace
 

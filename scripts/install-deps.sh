@@ -10,6 +10,7 @@ packages=(
   libeigen3-dev
   python3-dev python3-numpy python3-pytest python3-scipy
   liburdfdom-dev libconsole-bridge-dev libsdformat-dev liboctomap-dev libassimp-dev
+  libqhull-dev
   googletest libgtest-dev libbenchmark-dev
 )
 

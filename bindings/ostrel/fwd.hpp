@@ -25,6 +25,7 @@ void exposeHeightFields();
 void exposeCollisionObject();
 void exposeMeshLoader();
 void exposeCollisionQueries();
+void exposeContactPatches();
 void exposeDistanceQueries();
 void exposeGJKEnums();
 void exposeGJK();

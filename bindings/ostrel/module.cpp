@@ -22,7 +22,7 @@ void initCollisionModule() {
   exposeCollisionObject();
   exposeMeshLoader();
   exposeCollisionQueries();
-  // exposeContactPatches: not built yet.
+  exposeContactPatches();
   exposeDistanceQueries();
   exposeGJK();  // the status, the Minkowski difference, the setting enums (which the requests convert through), GJK
   exposeOcTree();

@@ -74,15 +74,6 @@ Scalar distanceGeometries(GeometryArg g1, const Transform3s& tf1, GeometryArg g2
   return d;
 }
 
-/// What a Python functor holds: the library's functor and the owners of its two geometries.
-template <typename Functor>
-struct OwningFunctor : Functor {
-  OwningFunctor(PyObject*, const GeometryOwner& g1, const GeometryOwner& g2)
-      : Functor(g1.get(), g2.get()), owner1(g1), owner2(g2) {}
-  OwningFunctor(PyObject*, const Functor& other) : Functor(other) {}
-  GeometryOwner owner1, owner2;
-};
-
 template <typename Functor, typename Request, typename Result, typename Value>
 Value callFunctor(const Functor& self, const Transform3s& tf1, const Transform3s& tf2, const Request& request,
                   Result& result) {

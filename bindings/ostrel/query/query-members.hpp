@@ -141,5 +141,15 @@ void exposeQueryResults();
 void exposeCollisionFunctions();
 void exposeDistanceFunctions();
 
+/// What a Python functor holds: the library's functor and the owners of its two geometries, so that it
+/// never outlives them.
+template <typename Functor>
+struct OwningFunctor : Functor {
+  OwningFunctor(PyObject*, const GeometryOwner& g1, const GeometryOwner& g2)
+      : Functor(g1.get(), g2.get()), owner1(g1), owner2(g2) {}
+  OwningFunctor(PyObject*, const Functor& other) : Functor(other) {}
+  GeometryOwner owner1, owner2;
+};
+
 }  // namespace python
 }  // namespace ostrel

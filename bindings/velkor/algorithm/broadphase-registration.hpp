@@ -5,7 +5,6 @@ namespace velkor {
 namespace python {
 
 void exposeBroadPhaseManagers();
-void exposeBroadPhaseCallbacks();
 void exposeBroadPhaseVectors();
 void exposeBroadPhaseAabbTrees();
 void exposeBroadPhaseSweeps();

@@ -15,11 +15,11 @@ void exposeAlgorithms() {
   exposeFrameAlgorithms();
   exposeEnergy();
   exposeKinematics();
-  // exposeConstraintJacobians();
+  exposeConstraintJacobians();
   exposeContactInfo();
-  // exposeConstraintDynamicsDerivatives();
-  // exposeContactDynamics();
-  // exposeContactInverseDynamics();
+  exposeConstraintDynamicsDerivatives();
+  exposeContactDynamics();
+  exposeContactInverseDynamics();
   // exposeDelassus();
   exposeAllTerms();
   exposeJointJacobians();
@@ -29,15 +29,15 @@ void exposeAlgorithms() {
   exposeRegressors();
   exposeCholesky();
   exposeModelComposition();
-  // exposeImpulseDynamics();
+  exposeImpulseDynamics();
   exposeRneaDerivatives();
   exposeAbaDerivatives();
   exposeKinematicsDerivatives();
   exposeFrameDerivatives();
   exposeCentroidalDerivatives();
   // exposeImpulseDynamicsDerivatives();
-  // exposeFrictionCones();
-  // exposeContactSolvers();
+  exposeFrictionCones();
+  exposeContactSolvers();
 }
 
 }  // namespace python

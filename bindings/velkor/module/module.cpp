@@ -3,6 +3,8 @@
 #include <boost/python.hpp>
 
 #include "bindings/velkor/algorithm/algorithms.hpp"
+#include "bindings/velkor/algorithm/extra.hpp"
+#include "bindings/velkor/collision/collision.hpp"
 #include "bindings/velkor/fwd.hpp"
 #include "velkor/version.hpp"
 #include "vexil/module.hpp"
@@ -62,9 +64,10 @@ void initModule() {
   exposeGeometry();
   exposeParsers();
   exposeAlgorithms();
-  // exposeReachableWorkspace, then:
+  exposeReachableWorkspace();
   exposeSerializationBuffers();
-  // exposeCollisionTypeBuffers, exposeCollisionFunctors, then:
+  exposeCollisionTypeBuffers();
+  exposeCollisionFunctors();
   exposeVersion();
   exposeDependencyFlags();
   exposeConversions();

@@ -42,7 +42,7 @@ void exposeCollisionPair() {
       .add_property("first", &getFirst, &setFirst)
       .add_property("second", &getSecond, &setSecond);
   exposeStdVector<CollisionPairVector>("StdVec_CollisionPair", "");
-  defPendingBufferFunctions<CollisionPairVector>();
+  defBufferSerialization<CollisionPairVector>();
 }
 
 }  // namespace python

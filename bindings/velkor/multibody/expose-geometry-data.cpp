@@ -74,6 +74,8 @@ void exposeGeometryData() {
       cl, "radius",
       "Vector of radius of bodies, i.e. the distance between the further point of the geometry object from the "
       "joint center.\nnote: This radius information might be usuful in continuous collision checking");
+  cl.add_property("collisionPairIndex", bp::make_getter(&GeometryData::collisionPairIndex),
+                  "Index of the first collision pair found in collision by the last collision pass that found one.");
   cl.def("fillInnerOuterObjectMaps", &GeometryData::fillInnerOuterObjectMaps,
          (bp::arg("self"), bp::arg("geometry_model")), "Fill inner and outer objects maps")
       .def("activateCollisionPair", &GeometryData::activateCollisionPair, (bp::arg("self"), bp::arg("pair_id")),
@@ -105,7 +107,7 @@ void exposeGeometryData() {
            "Returns a copy of *this.")
       .def("__deepcopy__", &deepcopy, bp::with_custodian_and_ward_postcall<0, 1>(),
            (bp::arg("self"), bp::arg("memo")), "Returns a deep copy of *this.")
-      .def(PendingArchiveMethods<GeometryData>())
+      .def(SerializableMethods<GeometryData>())
       .def(defAddress<GeometryData>());
 }
 

@@ -8,6 +8,7 @@
 
 #include "bindings/velkor/fwd.hpp"
 #include "bindings/velkor/multibody/geometry.hpp"
+#include "bindings/velkor/utils/submodule.hpp"
 #include "bindings/velkor/utils/address.hpp"
 #include "bindings/velkor/utils/copyable.hpp"
 #include "bindings/velkor/utils/deprecated.hpp"
@@ -111,6 +112,18 @@ struct GeometryObjectArchives : bp::def_visitor<GeometryObjectArchives> {
              "Loads *this from a static binary buffer.");
     cl.enable_pickling_(true);
     cl.def("__getinitargs__", &getinitargs).def("__getstate__", &getstate).def("__setstate__", &setstate);
+
+    // The four buffer functions of the submodule "serialization".
+    bp::scope current;
+    bp::scope in_submodule(getOrAddSubmodule("serialization"));
+    bp::def("loadFromBinary", &loadBinary<StreamBuffer>, (bp::arg("object"), bp::arg("stream_buffer")),
+            "Load an object from a binary buffer.");
+    bp::def("saveToBinary", &saveBinary<StreamBuffer>, (bp::arg("object"), bp::arg("stream_buffer")),
+            "Save an object to a binary buffer.");
+    bp::def("loadFromBinary", &loadBinary<StaticBuffer>, (bp::arg("object"), bp::arg("static_buffer")),
+            "Load an object from a static binary buffer.");
+    bp::def("saveToBinary", &saveBinary<StaticBuffer>, (bp::arg("object"), bp::arg("static_buffer")),
+            "Save an object to a static binary buffer.");
   }
 };
 

@@ -1,9 +1,9 @@
 #pragma once
-// Registration functions of the geometry classes, called in order by exposeGeometry, and the names their
-// pending archive members report.
+// Registration functions of the geometry classes, called in order by exposeGeometry, and what their loads
+// do before the loaded values replace the old ones.
 
-#include "bindings/velkor/serialization/archive-pending.hpp"
 #include "bindings/velkor/serialization/serializable.hpp"
+#include "velkor/serialization/geometry-data.hpp"
 #include "velkor/serialization/geometry.hpp"
 #include "velkor/multibody/geometry-data.hpp"
 #include "velkor/multibody/geometry-model.hpp"
@@ -17,22 +17,6 @@ void exposeGeometryModel();
 void exposeGeometryData();
 
 namespace internal {
-template <>
-struct ArchiveName<GeometryObject> {
-  static constexpr const char* value = "GeometryObject";
-};
-template <>
-struct ArchiveName<GeometryModel> {
-  static constexpr const char* value = "GeometryModel";
-};
-template <>
-struct ArchiveName<GeometryData> {
-  static constexpr const char* value = "GeometryData";
-};
-template <>
-struct ArchiveName<CollisionPairVector> {
-  static constexpr const char* value = "StdVec_CollisionPair";
-};
 
 /// A load replaces the model's vectors: the views of their elements are detached first.
 template <>
@@ -40,6 +24,20 @@ struct BeforeLoad<GeometryModel> {
   static void run(GeometryModel& model) {
     detachViewsBeforeLoad(model.geometryObjects);
     detachViewsBeforeLoad(model.collisionPairs);
+  }
+};
+
+/// A load replaces the workspace's stored vectors (the functors stay): their element views are detached.
+template <>
+struct BeforeLoad<GeometryData> {
+  static void run(GeometryData& data) {
+    detachViewsBeforeLoad(data.oMg);
+    detachViewsBeforeLoad(data.activeCollisionPairs);
+    detachViewsBeforeLoad(data.distanceRequests);
+    detachViewsBeforeLoad(data.distanceResults);
+    detachViewsBeforeLoad(data.collisionRequests);
+    detachViewsBeforeLoad(data.collisionResults);
+    detachViewsBeforeLoad(data.radius);
   }
 };
 }  // namespace internal

@@ -3,6 +3,7 @@
 #include <console_bridge/console.h>
 
 #include "bindings/velkor/fwd.hpp"
+#include "bindings/velkor/parsers/graph/graph-bindings.hpp"
 #include "bindings/velkor/parsers/parsers.hpp"
 
 namespace bp = boost::python;
@@ -41,7 +42,7 @@ void exposeParsers() {
   exposeSrdf();
   exposeMjcfModel();
   exposeMjcfGeometry();
-  // The graph scope comes last, with the model graph.
+  exposeGraphScope();
 }
 
 }  // namespace python

@@ -12,7 +12,9 @@ namespace details {
 
 namespace {
 
-bool isTree(const CollisionGeometry& g) { return g.getObjectType() == OT_BVH || g.getObjectType() == OT_HFIELD; }
+bool isTree(const CollisionGeometry& g) {
+  return g.getObjectType() == OT_BVH || g.getObjectType() == OT_HFIELD || g.getObjectType() == OT_OCTREE;
+}
 
 /// Measures a query into a CPUTimes record when asked (wall clock, then the process's user and system
 /// time, in microseconds).

@@ -326,62 +326,90 @@ void gjkPair(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, c
 
 namespace {
 
-/// The separating-axis test in the frame of box 1: R, t place box 2; a, b the half sides. Returns the
-/// largest separation (positive: apart) and its axis, oriented from box 1 towards box 2; `kind` is 0-2
-/// for a face of box 1, 3-5 for a face of box 2, 6 + 3i + j for the cross product of edge i and edge j.
-/// The edge axes use the classic closed forms in R's entries, so no axis is formed until the end.
-Scalar separatingAxes(const Matrix3s& R, const Vec3s& t, const Vec3s& a, const Vec3s& b, Vec3s& axis, int& kind) {
-  const Matrix3s absR = R.cwiseAbs().array() + 1e-12;
+/// The best separating axis found so far. An edge axis must beat it by more than rounding to be chosen
+/// (faces give steadier contacts): its separation num / n must exceed `threshold`, compared as
+/// num·|num| > threshold·|threshold|·n² (x·|x| keeps the order), so that no root is taken until an edge axis
+/// wins.
+struct AxisSearch {
   Scalar best = -kInf;
-  int best_kind = 0;
-  Scalar best_sign = 1, best_norm = 1;
+  int kind = 0;
+  Scalar sign = 1, norm = 1;
+  Scalar threshold = 0, threshold2 = 0;  // threshold2 = threshold·|threshold|
+
+  void setThreshold() {
+    threshold = best + 1e-9 * (1 + std::abs(best));
+    threshold2 = threshold * std::abs(threshold);
+  }
+};
+
+/// The axis edge i of box 1 × edge j of box 2, with the classic closed forms in R's entries (indices known
+/// at compile time, so the whole test unrolls). Returns true once the boxes are proved apart.
+template <int i, int j>
+inline bool edgeAxis(const Matrix3s& R, const Matrix3s& absR, const Vec3s& t, const Vec3s& a, const Vec3s& b,
+                     AxisSearch& search) {
+  constexpr int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+  const Scalar n2 = 1 - R(i, j) * R(i, j);
+  if (n2 < 1e-12) return false;  // parallel edges: covered by the face axes
+  const Scalar tl = t[i2] * R(i1, j) - t[i1] * R(i2, j);
+  const Scalar ra = a[i1] * absR(i2, j) + a[i2] * absR(i1, j);
+  const Scalar rb = b[j1] * absR(i, j2) + b[j2] * absR(i, j1);
+  const Scalar num = std::abs(tl) - ra - rb;
+  const bool better = num * std::abs(num) > search.threshold2 * n2;
+  if (!better) return false;
+  const Scalar n = std::sqrt(n2);
+  search.best = num / n;
+  search.kind = 6 + 3 * i + j;
+  search.sign = tl < 0 ? -1 : 1;
+  search.norm = n;
+  search.setThreshold();
+  return search.best > 0;
+}
+
+/// The separating-axis test in the frame of box 1: R, t place box 2; a, b the half sides. Returns a
+/// separation along one of the fifteen axes, oriented from box 1 towards box 2: when the boxes overlap,
+/// the largest one (minus the depth); when they are apart, a positive one (a lower bound of their
+/// distance): the largest face separation when a face axis separates them, else the first separating
+/// edge axis. `kind` is 0-2 for a face of box 1, 3-5 for a face of box 2, 6 + 3i + j for the cross
+/// product of edge i of box 1 and edge j of box 2.
+Scalar separatingAxes(const Matrix3s& R, const Vec3s& t, const Vec3s& a, const Vec3s& b, Vec3s& axis, int& kind) {
+  // The small term keeps near-parallel edges from giving spurious axes through rounding.
+  const Matrix3s absR = R.cwiseAbs().array() + 1e-12;
+  AxisSearch search;
   for (int i = 0; i < 3; ++i) {
-    const Scalar s = std::abs(t[i]) - (a[i] + absR.row(i).dot(b));
-    if (s > best) {
-      best = s;
-      best_kind = i;
-      best_sign = t[i] < 0 ? -1 : 1;
+    const Scalar s = std::abs(t[i]) - (a[i] + absR(i, 0) * b[0] + absR(i, 1) * b[1] + absR(i, 2) * b[2]);
+    if (s > search.best) {
+      search.best = s;
+      search.kind = i;
+      search.sign = t[i] < 0 ? -1 : 1;
     }
   }
   for (int j = 0; j < 3; ++j) {
-    const Scalar tj = R.col(j).dot(t);
-    const Scalar s = std::abs(tj) - (absR.col(j).dot(a) + b[j]);
-    if (s > best) {
-      best = s;
-      best_kind = 3 + j;
-      best_sign = tj < 0 ? -1 : 1;
+    const Scalar tj = R(0, j) * t[0] + R(1, j) * t[1] + R(2, j) * t[2];
+    const Scalar s = std::abs(tj) - (absR(0, j) * a[0] + absR(1, j) * a[1] + absR(2, j) * a[2] + b[j]);
+    if (s > search.best) {
+      search.best = s;
+      search.kind = 3 + j;
+      search.sign = tj < 0 ? -1 : 1;
     }
   }
-  for (int i = 0; i < 3; ++i) {
-    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
-    for (int j = 0; j < 3; ++j) {
-      const Scalar n2 = 1 - R(i, j) * R(i, j);
-      if (n2 < 1e-12) continue;  // parallel edges: covered by the face axes
-      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-      const Scalar tl = t[i2] * R(i1, j) - t[i1] * R(i2, j);
-      const Scalar ra = a[i1] * absR(i2, j) + a[i2] * absR(i1, j);
-      const Scalar rb = b[j1] * absR(i, j2) + b[j2] * absR(i, j1);
-      const Scalar n = std::sqrt(n2);
-      const Scalar s = (std::abs(tl) - ra - rb) / n;
-      // Edge axes must beat face axes by more than rounding to be chosen (faces give steadier contacts).
-      if (s > best + 1e-9 * (1 + std::abs(best))) {
-        best = s;
-        best_kind = 6 + 3 * i + j;
-        best_sign = tl < 0 ? -1 : 1;
-        best_norm = n;
-      }
-    }
+  if (search.best <= 0) {
+    search.setThreshold();
+    (void)(edgeAxis<0, 0>(R, absR, t, a, b, search) || edgeAxis<0, 1>(R, absR, t, a, b, search) ||
+           edgeAxis<0, 2>(R, absR, t, a, b, search) || edgeAxis<1, 0>(R, absR, t, a, b, search) ||
+           edgeAxis<1, 1>(R, absR, t, a, b, search) || edgeAxis<1, 2>(R, absR, t, a, b, search) ||
+           edgeAxis<2, 0>(R, absR, t, a, b, search) || edgeAxis<2, 1>(R, absR, t, a, b, search) ||
+           edgeAxis<2, 2>(R, absR, t, a, b, search));
   }
-  kind = best_kind;
+  kind = search.kind;
   if (kind < 3) {
-    axis = Vec3s::Unit(kind) * best_sign;
+    axis = Vec3s::Unit(kind) * search.sign;
   } else if (kind < 6) {
-    axis = R.col(kind - 3) * best_sign;
+    axis = R.col(kind - 3) * search.sign;
   } else {
     const int i = (kind - 6) / 3, j = (kind - 6) % 3;
-    axis = Vec3s::Unit(i).cross(R.col(j)) * (best_sign / best_norm);
+    axis = Vec3s::Unit(i).cross(R.col(j)) * (search.sign / search.norm);
   }
-  return best;
+  return search.best;
 }
 
 Vec3s boxSupport(const Vec3s& h, const Vec3s& dir) {
@@ -390,6 +418,9 @@ Vec3s boxSupport(const Vec3s& h, const Vec3s& dir) {
 
 }  // namespace
 
+// Apart, the separation returned is the largest face separation when a face axis separates the boxes, else
+// that of the first separating edge axis: a lower bound of their distance, found without measuring the
+// remaining axes.
 Scalar boxBoxSeparation(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
                         Witness& out) {
   const Box& b1 = static_cast<const Box&>(s1);
@@ -402,32 +433,29 @@ Scalar boxBoxSeparation(const ShapeBase& s1, const Transform3s& tf1, const Shape
   const Scalar separation = separatingAxes(R, t, b1.halfSide, b2.halfSide, n, kind);
   if (separation > 0) return separation;
   const Scalar depth = -separation;
-  // Deepest points in the frame of box 1, n pointing from box 1 towards box 2.
-  Vec3s p1, p2;
+  // Deepest point of box 1 in its frame, n pointing from box 1 towards box 2; box 2's is depth·n behind.
+  Vec3s p1;
   if (kind < 3) {
-    p2 = R * boxSupport(b2.halfSide, -(R.transpose() * n)) + t;
-    p1 = p2 + depth * n;
+    // n = ±e_kind, so Rᵀn is a row of R.
+    p1 = R * boxSupport(b2.halfSide, -n[kind] * R.row(kind).transpose()) + t + depth * n;
   } else if (kind < 6) {
     p1 = boxSupport(b1.halfSide, n);
-    p2 = p1 - depth * n;
   } else {
     const int i = (kind - 6) / 3, j = (kind - 6) % 3;
     Vec3s a0 = boxSupport(b1.halfSide, n), a1 = a0;
     a0[i] = -b1.halfSide[i];
     a1[i] = b1.halfSide[i];
-    Vec3s q0 = boxSupport(b2.halfSide, -(R.transpose() * n)), q1 = q0;
+    Vec3s q0 = boxSupport(b2.halfSide, -(R.transpose() * n));
     q0[j] = -b2.halfSide[j];
-    q1[j] = b2.halfSide[j];
+    const Vec3s e0 = R * q0 + t, e1 = e0 + (2 * b2.halfSide[j]) * R.col(j);
     Vec3s c1, c2;
-    segmentSegment(a0, a1, R * q0 + t, R * q1 + t, c1, c2);
-    const Vec3s m = (c1 + c2) / 2;
-    p1 = m + depth / 2 * n;
-    p2 = m - depth / 2 * n;
+    segmentSegment(a0, a1, e0, e1, c1, c2);
+    p1 = (c1 + c2) / 2 + depth / 2 * n;
   }
   out.distance = -depth;
   out.normal = R1 * n;
   out.p1 = tf1.transform(p1);
-  out.p2 = tf1.transform(p2);
+  out.p2 = out.p1 - depth * out.normal;
   return separation;
 }
 

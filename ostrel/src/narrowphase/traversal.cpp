@@ -11,6 +11,7 @@
 #include "ostrel/bv/obb.hpp"
 #include "ostrel/bvh/bvh-model.hpp"
 #include "ostrel/hfield/height-field.hpp"
+#include "tree.hpp"
 
 namespace ostrel {
 namespace details {
@@ -18,17 +19,6 @@ namespace details {
 namespace {
 
 const Scalar kInf = std::numeric_limits<Scalar>::infinity();
-
-/// A box placed in the world (centre, axes as columns, half extents), or the boundary of a half-space or
-/// plane (unbounded volumes are compared through their planes).
-struct WorldBox {
-  enum Kind { Bounded, HalfspaceBoundary, PlaneBoundary } kind = Bounded;
-  Vec3s c = Vec3s::Zero();
-  Matrix3s R = Matrix3s::Identity();
-  Vec3s e = Vec3s::Zero();
-  Vec3s n = Vec3s::UnitZ();  // unbounded kinds: n·x ≤ d (half-space) or n·x = d (plane), grown by e[0]
-  Scalar d = 0;
-};
 
 /// Radius of a box along a unit direction.
 Scalar reach(const WorldBox& b, const Vec3s& n) { return (b.R.transpose() * n).cwiseAbs().dot(b.e); }
@@ -82,25 +72,6 @@ WorldBox placedBox(const BV& bv, const Transform3s& tf) {
   return b;
 }
 
-/// A geometry seen as a binary tree of boxes whose leaves are convex shapes (one or more per leaf).
-class Tree {
- public:
-  explicit Tree(const Transform3s& tf_) : tf(tf_) {}
-  virtual ~Tree() = default;
-  virtual bool isLeaf(int node) const = 0;
-  virtual int left(int node) const = 0;
-  virtual int right(int node) const = 0;
-  virtual WorldBox box(int node) const = 0;
-  /// Size used to choose which tree to descend: the larger box goes first.
-  virtual Scalar size(int node) const = 0;
-  /// Number of convex pieces of a leaf, and piece k (valid until the next call on this tree).
-  virtual int pieces(int node) const { return 1; }
-  virtual const ShapeBase& piece(int node, int k) = 0;
-  /// Primitive index reported for a leaf (-1 for a plain shape).
-  virtual int primitive(int node) const = 0;
-  const Transform3s& tf;
-};
-
 class ShapeTree : public Tree {
  public:
   ShapeTree(const ShapeBase& s, const Transform3s& tf_) : Tree(tf_), shape(s) {
@@ -130,8 +101,7 @@ class ShapeTree : public Tree {
     }
   }
   bool isLeaf(int) const override { return true; }
-  int left(int) const override { return -1; }
-  int right(int) const override { return -1; }
+  int children(int, int*) const override { return 0; }
   WorldBox box(int) const override { return bounding; }
   Scalar size(int) const override { return bounding.kind == WorldBox::Bounded ? bounding.e.squaredNorm() : kInf; }
   const ShapeBase& piece(int, int) override { return shape; }
@@ -153,8 +123,11 @@ class BVHTree : public Tree {
     points_cloud = m.getModelType() == BVH_MODEL_POINTCLOUD;
   }
   bool isLeaf(int node) const override { return (*nodes)[node].isLeaf(); }
-  int left(int node) const override { return checked(node, (*nodes)[node].leftChild()); }
-  int right(int node) const override { return checked(node, (*nodes)[node].rightChild()); }
+  int children(int node, int* out) const override {
+    out[0] = checked(node, (*nodes)[node].leftChild());
+    out[1] = checked(node, (*nodes)[node].rightChild());
+    return 2;
+  }
   WorldBox box(int node) const override { return placedBox((*nodes)[node].bv, tf); }
   Scalar size(int node) const override {
     Vec3s c, e;
@@ -206,8 +179,11 @@ class HeightFieldTree : public Tree {
     }
   }
   bool isLeaf(int node) const override { return hf.bvs[node].isLeaf(); }
-  int left(int node) const override { return checked(node, hf.bvs[node].leftChild()); }
-  int right(int node) const override { return checked(node, hf.bvs[node].rightChild()); }
+  int children(int node, int* out) const override {
+    out[0] = checked(node, hf.bvs[node].leftChild());
+    out[1] = checked(node, hf.bvs[node].rightChild());
+    return 2;
+  }
   WorldBox box(int node) const override { return placedBox(hf.bvs[node].bv, tf); }
   Scalar size(int node) const override {
     Vec3s c, e;
@@ -279,6 +255,8 @@ std::unique_ptr<Tree> makeTree(const CollisionGeometry& g, const Transform3s& tf
       if (g.getNodeType() == HF_OBBRSS)
         return std::make_unique<HeightFieldTree<OBBRSS>>(static_cast<const HeightField<OBBRSS>&>(g), tf);
       return nullptr;
+    case OT_OCTREE:
+      return makeOcTreeTree(g, tf);
     default:
       return nullptr;
   }
@@ -290,7 +268,7 @@ std::unique_ptr<Tree> makeTree(const CollisionGeometry& g, const Transform3s& tf
 }
 
 /// Every pair of walkable kinds is walked the same way, leaf against leaf; only kinds without a tree
-/// (octrees, unknown geometries) are refused, by makeTree.
+/// (unknown geometries) are refused, by makeTree.
 bool walkable(const CollisionGeometry&, const CollisionGeometry&) { return true; }
 
 struct NodePair {
@@ -305,7 +283,7 @@ void leafPair(Tree& A, int na, Tree& B, int nb, const GJKSolver& solver, bool pe
   for (int i = 0; i < A.pieces(na); ++i)
     for (int j = 0; j < B.pieces(nb); ++j) {
       Witness w;
-      shapePair(A.piece(na, i), A.tf, B.piece(nb, j), B.tf, solver, pen, w);
+      shapePair(A.piece(na, i), A.placement(na), B.piece(nb, j), B.placement(nb), solver, pen, w);
       if (w.distance < out.witness.distance) out.witness = w;
     }
   out.b1 = A.primitive(na);
@@ -319,6 +297,32 @@ bool descendFirst(const Tree& A, int a, const Tree& B, int b) {
   return A.size(a) >= B.size(b);
 }
 
+/// The separation of the two root volumes of a walk. A placement or a geometry that is not finite gives
+/// boxes that seem to overlap everything, so the walk would open every pair of the two trees (for large
+/// trees, for minutes) and then report nothing found: it is refused instead.
+Scalar rootSeparation(const WorldBox& a, const WorldBox& b) {
+  for (const WorldBox* w : {&a, &b}) {
+    const bool finite = w->kind == WorldBox::Bounded
+                            ? w->c.allFinite() && w->R.allFinite() && w->e.allFinite()
+                            : w->n.allFinite() && std::isfinite(w->d) && std::isfinite(w->e[0]);
+    if (!finite)
+      throw std::invalid_argument("Collision or distance of geometries whose placement or size is not finite.");
+  }
+  return separation(a, b);
+}
+
+/// Opens the pair p by one level of the tree chosen by descendFirst, pushing the child pairs.
+void descend(const Tree& A, const Tree& B, const NodePair& p, std::priority_queue<NodePair>& front) {
+  int kids[8];
+  if (descendFirst(A, p.a, B, p.b)) {
+    const int n = A.children(p.a, kids);
+    for (int k = 0; k < n; ++k) front.push({separation(A.box(kids[k]), B.box(p.b)), kids[k], p.b});
+  } else {
+    const int n = B.children(p.b, kids);
+    for (int k = 0; k < n; ++k) front.push({separation(A.box(p.a), B.box(kids[k])), p.a, kids[k]});
+  }
+}
+
 }  // namespace
 
 bool supportsPair(const CollisionGeometry& g1, const CollisionGeometry& g2) {
@@ -330,6 +334,8 @@ bool supportsPair(const CollisionGeometry& g1, const CollisionGeometry& g2) {
         return g.getNodeType() >= BV_AABB && g.getNodeType() <= BV_KDOP24;
       case OT_HFIELD:
         return g.getNodeType() == HF_AABB || g.getNodeType() == HF_OBBRSS;
+      case OT_OCTREE:
+        return g.getNodeType() == GEOM_OCTREE;
       default:
         return false;
     }
@@ -344,8 +350,9 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   std::unique_ptr<Tree> A = makeTree(g1, tf1), B = makeTree(g2, tf2);
   if (!A || !B) unsupported(g1, g2);
   lower_bound = kInf;
+  if (A->empty() || B->empty()) return;  // nothing occupied: no contact, no finite bound
   std::priority_queue<NodePair> front;
-  front.push({separation(A->box(0), B->box(0)), 0, 0});
+  front.push({rootSeparation(A->box(0), B->box(0)), 0, 0});
   Scalar pruned = kInf;  // smallest separation of a pruned pair
   while (!front.empty()) {
     const NodePair p = front.top();
@@ -364,13 +371,7 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
       }
       continue;
     }
-    if (descendFirst(*A, p.a, *B, p.b)) {
-      for (int child : {A->left(p.a), A->right(p.a)})
-        front.push({separation(A->box(child), B->box(p.b)), child, p.b});
-    } else {
-      for (int child : {B->left(p.b), B->right(p.b)})
-        front.push({separation(A->box(p.a), B->box(child)), p.a, child});
-    }
+    descend(*A, *B, p, front);
   }
   lower_bound = std::min(lower_bound, std::max(Scalar(0), pruned));
 }
@@ -382,8 +383,9 @@ LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& t
   if (!A || !B) unsupported(g1, g2);
   LeafContact best;
   best.witness.distance = kInf;
+  if (A->empty() || B->empty()) return best;  // nothing occupied: infinitely far
   std::priority_queue<NodePair> front;
-  front.push({separation(A->box(0), B->box(0)), 0, 0});
+  front.push({rootSeparation(A->box(0), B->box(0)), 0, 0});
   while (!front.empty()) {
     const NodePair p = front.top();
     front.pop();
@@ -396,13 +398,7 @@ LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& t
       if (c.witness.distance < best.witness.distance) best = c;
       continue;
     }
-    if (descendFirst(*A, p.a, *B, p.b)) {
-      for (int child : {A->left(p.a), A->right(p.a)})
-        front.push({separation(A->box(child), B->box(p.b)), child, p.b});
-    } else {
-      for (int child : {B->left(p.b), B->right(p.b)})
-        front.push({separation(A->box(p.a), B->box(child)), p.a, child});
-    }
+    descend(*A, *B, p, front);
   }
   return best;
 }

@@ -205,6 +205,9 @@ std::shared_ptr<OcTree> readOctree(std::istream& in) {
       tree->readBinaryData(stream);
     else
       tree->readData(stream);
+    // The collision walk skips inner cells below the occupancy threshold, which is sound only when each
+    // inner cell holds the largest occupancy of its children; a stream need not say so.
+    tree->updateInnerOccupancy();
   }
   return std::make_shared<OcTree>(std::shared_ptr<const octomap::OcTree>(tree));
 }

@@ -210,6 +210,76 @@ TEST(ShapePairs, ConvexPairsMatchTheMinkowskiDifferenceVertices) {
   EXPECT_GT(overlapping, 5);
 }
 
+TEST(ShapePairs, BoxBoxSeparatingAxesMatchTheReference) {
+  // Named contacts: depth and normal in closed form.
+  const Matrix3s tilt_x = rotation(M_PI / 4, Vec3s::UnitX()), tilt_y = rotation(M_PI / 4, Vec3s::UnitY());
+  const Matrix3s corner_down = Eigen::Quaterniond::FromTwoVectors(Vec3s(1, 1, 1), -Vec3s::UnitZ()).matrix();
+  const Matrix3s turned = rotation(1, Vec3s(1, 2, 3));
+  const Scalar half_diagonal = std::sqrt(0.5), half_body_diagonal = std::sqrt(0.75);
+  const Box big(2, 2, 2), unit(1, 1, 1);
+  const struct {
+    const char* name;
+    const Box& b1;
+    Transform3s tf1, tf2;
+    Scalar depth;
+  } cases[] = {
+      {"face-face", big, Transform3s(), Transform3s(Vec3s(0, 0, 1.4)), 0.1},
+      {"face-face rotated", big, Transform3s(), Transform3s(rotation(0.3, Vec3s::UnitZ()), Vec3s(0, 0, 1.4)), 0.1},
+      {"edge-edge", unit, Transform3s(tilt_x), Transform3s(tilt_y, Vec3s(0, 0, 2 * half_diagonal - 0.1)), 0.1},
+      {"vertex-face", unit, Transform3s(), Transform3s(corner_down, Vec3s(0.1, 0.2, 0.5 + half_body_diagonal - 0.05)),
+       0.05},
+      {"touching", unit, Transform3s(), Transform3s(Vec3s(0.3, 0, 1)), 0},
+      {"both turned", unit, Transform3s(turned, Vec3s(0, 0, -0.5)),
+       Transform3s(turned, Vec3s(0, 0, -0.5) + 0.95 * turned.col(2)), 0.05},
+  };
+  for (const auto& c : cases) {
+    Witness w;
+    const Scalar s = details::boxBoxSeparation(c.b1, c.tf1, unit, c.tf2, w);
+    EXPECT_NEAR(s, -c.depth, 1e-9) << c.name;
+    EXPECT_NEAR(w.distance, -c.depth, 1e-9) << c.name;
+    const Vec3s up = c.tf1.getRotation().col(2);
+    EXPECT_LE((w.normal - (c.name[0] == 'b' ? up : Vec3s::UnitZ())).norm(), 1e-9) << c.name;
+    expectConvention(w, c.name, 1e-12);
+  }
+
+  // Random placements against the vertices of the Minkowski difference: the depth exactly, and a positive
+  // separation that bounds the distance when apart.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<Scalar> u(-1, 1);
+  const Box a(1, 2, 3), b(1.5, 1, 0.5);
+  auto corners = [](const Box& box, const Transform3s& tf) {
+    std::vector<Vec3s> out;
+    for (int k = 0; k < 8; ++k)
+      out.push_back(tf.transform(box.halfSide.cwiseProduct(Vec3s(k & 1 ? 1 : -1, k & 2 ? 1 : -1, k & 4 ? 1 : -1))));
+    return out;
+  };
+  int apart = 0, overlapping = 0;
+  for (int trial = 0; trial < 300; ++trial) {
+    const Transform3s tf1(rotation(3 * u(rng), Vec3s(u(rng), u(rng), 1)), Vec3s(u(rng), u(rng), u(rng)));
+    const Transform3s tf2(rotation(3 * u(rng), Vec3s(1, u(rng), u(rng))), tf1.getTranslation() + 1.5 * Vec3s(u(rng), u(rng), u(rng)));
+    const Scalar expected = referenceSignedDistance(corners(a, tf1), corners(b, tf2));
+    Witness w;
+    const Scalar s = details::boxBoxSeparation(a, tf1, b, tf2, w);
+    if (expected > 1e-9) {
+      ++apart;
+      EXPECT_GT(s, 0) << "trial " << trial;
+      EXPECT_LE(s, expected + 1e-9) << "trial " << trial;
+    } else if (expected < -1e-9) {
+      ++overlapping;
+      EXPECT_NEAR(s, expected, 1e-9) << "trial " << trial;
+      EXPECT_NEAR(w.distance, expected, 1e-9) << "trial " << trial;
+      expectConvention(w, "trial " + std::to_string(trial), 1e-9);
+      // The points lie on the boxes: p1 within box 1, p2 within box 2 (up to rounding).
+      const Vec3s q1 = tf1.getRotation().transpose() * (w.p1 - tf1.getTranslation());
+      const Vec3s q2 = tf2.getRotation().transpose() * (w.p2 - tf2.getTranslation());
+      EXPECT_LE((q1.cwiseAbs() - a.halfSide).maxCoeff(), 1e-9) << "trial " << trial;
+      EXPECT_LE((q2.cwiseAbs() - b.halfSide).maxCoeff(), 1e-9) << "trial " << trial;
+    }
+  }
+  EXPECT_GT(apart, 30);
+  EXPECT_GT(overlapping, 30);
+}
+
 TEST(ShapePairs, SwappingTheShapesFlipsTheNormalAndSwapsThePoints) {
   const std::vector<std::shared_ptr<ShapeBase>> shapes = {
       std::make_shared<Box>(1, 2, 3),        std::make_shared<Sphere>(0.7), std::make_shared<Capsule>(0.3, 1.5),

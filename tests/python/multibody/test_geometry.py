@@ -443,13 +443,8 @@ def test_composition_forms_return_geometry_models():
         velkor.buildSampleGeometryModelHumanoid(arm)
 
 
-def test_data_archives_are_refused_until_their_layout_exists_and_model_archive_arguments_are_checked(
-        tmp_path, raises_exactly):
+def test_model_archive_arguments_are_checked(tmp_path, raises_exactly):
     gm = four_objects()
-    for call in (lambda: gm.createData().saveToString(),
-                 lambda: gm.createData().saveToBinary(velkor.serialization.StreamBuffer())):
-        with pytest.raises(RuntimeError, match="archive layout is not written yet"):
-            call()
     with raises_exactly(ValueError, "The following check on the input argument has failed: !tag_name.empty()"):
         gm.saveToXML(str(tmp_path / "gm.xml"), "")
     with raises_exactly(RuntimeError, "Pickle was not able to reconstruct the object from the loaded data.\nThe "

@@ -168,3 +168,21 @@ def test_binary_flag_bytes_other_than_zero_or_one_are_refused(tmp_path):
     with pytest.raises(Exception, match="invalid flag value"):
         target.loadFromBinary(str(path))
     assert target == obj
+
+
+def test_object_buffer_functions_of_the_serialization_submodule():
+    obj = rich_object("part", velkor.buildSampleGeometryModelManipulator(
+        velkor.buildSampleModelManipulator()).geometryObjects[0].geometry)
+    S = velkor.serialization
+    for buffer in (S.StreamBuffer(), S.StaticBuffer(1 << 16)):
+        S.saveToBinary(obj, buffer)
+        target = GeometryObject("", 0, 0, SE3.Identity(), None)
+        S.loadFromBinary(target, buffer)
+        assert target == obj
+    short = S.StaticBuffer(1 << 16)
+    S.saveToBinary(obj, short)
+    short.reserve(40)
+    target = GeometryObject("", 0, 0, SE3.Identity(), None)
+    with pytest.raises(RuntimeError):
+        S.loadFromBinary(target, short)
+    assert target.name == "" and target.geometry is None

@@ -8,7 +8,7 @@ namespace ostrel {
 namespace details {
 
 /// The routine of a pair of geometries: an exact or GJK routine for two shapes, or the tree walk when a
-/// BVH model or a height field takes part. With `swap`, the pair is run as (g2, g1), the tree first, and
+/// BVH model, a height field or an octree takes part. With `swap`, the pair is run as (g2, g1), the tree first, and
 /// the outcome turned back (normal negated, points, geometries and primitives exchanged).
 struct PairDispatch {
   ShapePairFunction shape_pair = nullptr;

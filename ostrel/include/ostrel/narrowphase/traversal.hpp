@@ -1,6 +1,7 @@
 #pragma once
-// Collision and distance between any two geometries: shapes, BVH models and height fields, walked as trees
-// of bounding boxes whose leaves are convex shapes.
+// Collision and distance between any two geometries: shapes, BVH models, height fields and octrees, walked
+// as trees of bounding boxes whose leaves are convex shapes (an octree's leaves are its occupied cells, as
+// boxes: cells below the occupancy threshold, free or uncertain, never collide).
 
 #include <vector>
 
@@ -10,7 +11,7 @@ namespace ostrel {
 namespace details {
 
 /// A pair of leaves found in contact (or the nearest pair): the shape-pair outcome and the primitive
-/// index of each leaf (triangle of a mesh, cell of a height field; -1 for a plain shape).
+/// index of each leaf (triangle of a mesh, cell of a height field; -1 for a plain shape or an octree cell).
 struct LeafContact {
   Witness witness;
   int b1 = -1;

@@ -16,7 +16,8 @@ namespace ostrel {
 using Vector6s = Eigen::Matrix<Scalar, 6, 1>;
 
 /// An occupancy map of space as an octree (octomap storage). Cells at or above the occupancy threshold are
-/// occupied, cells at or below the free threshold are free, the others uncertain. The octomap tree is
+/// occupied, cells at or below the free threshold are free, the others uncertain. In collision and distance
+/// queries each occupied leaf cell is a box (the boxes of toBoxes); free and uncertain cells take no part. The octomap tree is
 /// never changed once the geometry holds it, so copies and clones share it; the thresholds and the
 /// default occupancy belong to each geometry.
 ///
@@ -29,7 +30,8 @@ class OcTree : public CollisionGeometry {
   /// An empty tree. Throws std::invalid_argument unless the resolution is positive and finite (and not
   /// so large that the root cube overflows, nor so small that its inverse does).
   explicit OcTree(Scalar resolution);
-  /// Takes a built tree (not null).
+  /// Takes a built tree (not null) whose inner cells hold the largest occupancy of their children
+  /// (octomap's updateInnerOccupancy): collision and distance skip inner cells that are not occupied.
   explicit OcTree(const std::shared_ptr<const octomap::OcTree>& tree);
   OcTree(const OcTree& other) = default;
 

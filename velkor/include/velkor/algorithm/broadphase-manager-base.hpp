@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "velkor/algorithm/broadphase-callbacks.hpp"
+#include "velkor/algorithm/geometry-callbacks.hpp"
 #include "velkor/multibody/geometry-data.hpp"
 #include "velkor/multibody/geometry-model.hpp"
 #include "velkor/multibody/model.hpp"
@@ -32,7 +32,7 @@ class BroadPhaseManagerBase {
 
   /// Whether the callback was made for this very geometry model and geometry data.
   bool check(const CollisionCallBackBase& callback) const {
-    return &callback.getGeometryModel() == geometry_model_ptr && &callback.getGeometryData() == geometry_data_ptr;
+    return &callback.geometry_model == geometry_model_ptr && &callback.geometry_data == geometry_data_ptr;
   }
 
  protected:

@@ -10,7 +10,7 @@
 #include "ostrel/broadphase/broadphase-naive.hpp"
 #include "ostrel/broadphase/broadphase-sap.hpp"
 #include "ostrel/broadphase/broadphase-ssap.hpp"
-#include "velkor/algorithm/broadphase-callbacks.hpp"
+#include "velkor/algorithm/geometry-callbacks.hpp"
 #include "velkor/algorithm/broadphase-manager.hpp"
 #include "velkor/algorithm/geometry.hpp"
 #include "velkor/algorithm/tree-broadphase-manager.hpp"

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
+#include <stdexcept>
 
 #include "velkor/algorithm/crba.hpp"
 #include "velkor/algorithm/kinematics.hpp"
@@ -78,6 +80,42 @@ void constraintKinematics(const RigidConstraintModelTpl<Scalar, Options>& cm, co
   }
 }
 
+/// Proximal iterations on the contact factorisation held in data.contact_chol, with the right-hand side
+/// [rhs_c; rhs_v] in data.primal_rhs_contact: (J M^-1 J^T + mu) lambda = rhs_c - J M^-1 rhs_v + mu lambda_prev
+/// until lambda stops changing. The solution of the KKT system, [-lambda; x], is left in
+/// data.primal_dual_contact_solution, lambda in data.lambda_c; settings receive residuals and iterations.
+template <typename Scalar, int Options, template <typename, int> class JC>
+void proximalIterations(DataTpl<Scalar, Options, JC>& data, Eigen::Index m, Eigen::Index nv,
+                        ProximalSettingsTpl<Scalar>& settings) {
+  typedef Eigen::Matrix<Scalar, Eigen::Dynamic, 1> VectorXs;
+  const VectorXs& rhs = data.primal_rhs_contact;
+  VectorXs& lambda = data.lambda_c;
+  VectorXs& previous = data.lambda_c_prox;
+  VectorXs& sol = data.primal_dual_contact_solution;
+  lambda.setZero(m);
+  previous.resize(m);
+  sol.resize(m + nv);
+  settings.iter = 0;
+  settings.absolute_residual = settings.relative_residual = Scalar(0);
+  for (int k = 0; k < settings.max_iter; ++k) {
+    sol.head(m) = rhs.head(m) + settings.mu * lambda;
+    sol.tail(nv) = rhs.tail(nv);
+    data.contact_chol.solveInPlace(sol);
+    previous = lambda;
+    lambda = -sol.head(m);
+    const Scalar change = m > 0 ? (lambda - previous).template lpNorm<Eigen::Infinity>() : Scalar(0);
+    const Scalar size = m > 0 ? lambda.template lpNorm<Eigen::Infinity>() : Scalar(0);
+    settings.iter = k + 1;
+    settings.absolute_residual = change;
+    settings.relative_residual = m > 0 ? change / std::max(size, Scalar(1e-300)) : Scalar(0);
+    if (settings.mu == Scalar(0) || change <= settings.absolute_accuracy ||
+        change <= settings.relative_accuracy * size)
+      break;
+  }
+  if (!lambda.allFinite() || !sol.allFinite())
+    throw std::runtime_error("The proximal iterations of the constrained dynamics gave non-finite values.");
+}
+
 }  // namespace internal
 
 template <typename Scalar, int Options, template <typename, int> class JC, class Allocator>
@@ -124,8 +162,10 @@ const typename DataTpl<Scalar, Options, JC>::VectorXs& constraintDynamics(
   const Eigen::Index m = chol.constraintDim(), nv = model.nv;
 
   crbaWorldConvention(model, data, q);  // M (upper triangle), oMi, J
-  forwardKinematics(model, data, q, v, VectorXs::Zero(nv));  // v and the drift accelerations a
-  nonLinearEffects(model, data, q, v);
+  nonLinearEffects(model, data, q, v);  // nle, body velocities v, accelerations a_gf at ddq = 0 with gravity
+  // The drift accelerations: a_gf carries the root's -g through each body, a = a_gf + (body frame of g).
+  for (JointIndex i = 0; i < JointIndex(model.njoints); ++i)
+    data.a[i] = data.a_gf[i] + data.oMi[i].actInv(model.gravity);
   chol.compute(model, data, contact_models, contact_datas, settings.mu);
 
   // Right-hand side of the constraint rows: the corrected desired acceleration minus the drift.
@@ -155,31 +195,9 @@ const typename DataTpl<Scalar, Options, JC>::VectorXs& constraintDynamics(
   }
   rhs.tail(nv) = tau - data.nle;
 
-  // Proximal iterations: (J M^-1 J^T + mu) lambda = rhs_c - J M^-1 (tau - nle) + mu lambda_prev. The solution
-  // of the KKT system, [-lambda; ddq], is kept in data.primal_dual_contact_solution.
-  VectorXs& lambda = data.lambda_c;
-  VectorXs& previous = data.lambda_c_prox;
-  VectorXs& sol = data.primal_dual_contact_solution;
-  lambda.setZero(m);
-  previous.resize(m);
-  sol.resize(m + nv);
-  settings.iter = 0;
-  settings.absolute_residual = settings.relative_residual = Scalar(0);
-  for (int k = 0; k < settings.max_iter; ++k) {
-    sol.head(m) = rhs.head(m) + settings.mu * lambda;
-    sol.tail(nv) = rhs.tail(nv);
-    chol.solveInPlace(sol);
-    previous = lambda;
-    lambda = -sol.head(m);
-    const Scalar change = m > 0 ? (lambda - previous).template lpNorm<Eigen::Infinity>() : Scalar(0);
-    const Scalar size = m > 0 ? lambda.template lpNorm<Eigen::Infinity>() : Scalar(0);
-    settings.iter = k + 1;
-    settings.absolute_residual = change;
-    settings.relative_residual = m > 0 ? change / std::max(size, Scalar(1e-300)) : Scalar(0);
-    if (settings.mu == Scalar(0) || change <= settings.absolute_accuracy ||
-        change <= settings.relative_accuracy * size)
-      break;
-  }
+  internal::proximalIterations(data, m, nv, settings);
+  const VectorXs& lambda = data.lambda_c;
+  const VectorXs& sol = data.primal_dual_contact_solution;
   data.ddq = sol.tail(nv);
 
   // Forces and the acceleration reached, per constraint.
@@ -191,6 +209,12 @@ const typename DataTpl<Scalar, Options, JC>::VectorXs& constraintDynamics(
     cd.contact_force.toVector().head(s) = lambda.segment(row, s);
     row += s;
   }
+  // The inputs of this call, for computeConstraintDynamicsDerivatives (sized once, then reused).
+  auto& inputs = data.workVectorList_0;
+  if (inputs.size() != 3) inputs.resize(3);
+  inputs[0] = q;
+  inputs[1] = v;
+  inputs[2] = tau;
   return data.ddq;
 }
 

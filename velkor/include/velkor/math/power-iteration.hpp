@@ -37,15 +37,17 @@ struct PowerIterationAlgoTpl {
         convergence_criteria((std::numeric_limits<Scalar>::max)()),
         work(size) {
     reset();
+    work.setZero();
   }
 
-  /// Restarts from the normalised all-ones vector.
+  /// Restarts from the normalised all-ones vector and the initial estimates; the settings, the counter and
+  /// the last convergence measure stay.
   void reset() {
     const Scalar entry = Scalar(1) / std::sqrt(Scalar(principal_eigen_vector.size()));
     principal_eigen_vector.fill(entry);
     lowest_eigen_vector.fill(entry);
-    work.setZero();
-    it = 0;
+    largest_eigen_value = (std::numeric_limits<Scalar>::min)();
+    lowest_eigen_value = (std::numeric_limits<Scalar>::max)();
   }
 
   /// Iterates on the square operator `mat` (anything with rows(), cols() and a product with a vector),

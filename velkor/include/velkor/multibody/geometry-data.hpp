@@ -39,6 +39,8 @@ struct GeometryData {
   GeomIndexMap innerObjects;            ///< joint -> the geometries attached to it
   GeomIndexMap outerObjects;            ///< joint -> partners of the pairs whose first geometry is on it
 
+  /// An empty workspace bound to no model: what an archive is read into before it replaces a real one.
+  GeometryData() : collisionPairIndex(0) {}
   /// Refuses a model whose objects, pairs and table disagree (GeometryModel::checkConsistency).
   explicit GeometryData(const GeometryModel& geometry_model);
   GeometryData(const GeometryData&) = default;

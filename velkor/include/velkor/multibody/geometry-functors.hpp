@@ -2,6 +2,7 @@
 // Collision and distance queries bound to two geometry objects: before each query they take the geometries
 // the objects hold at that moment, so a geometry replaced between two queries is queried as it now is.
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,7 +39,8 @@ inline double queryPair(const ostrel::details::PairDispatch& dispatch, const ost
 /// A collision-library functor (Base) bound to two geometry objects, either by address or as two indices
 /// into a vector of geometry objects (a geometry model's): the latter follows the vector wherever its
 /// storage moves and refuses to run once an index is past its end. The objects (or the vector) must outlive
-/// the functor; copies refer to the same objects and start from a copy of the solver.
+/// the functor, unless it was built from shared pointers, which it and its copies then hold; copies refer
+/// to the same objects and start from a copy of the solver.
 template <class Base, class Request, class Result, class Return>
 class GeometryFunctor : public Base {
  public:
@@ -47,6 +49,12 @@ class GeometryFunctor : public Base {
   GeometryFunctor(const GeometryObject& go1, const GeometryObject& go2)
       : Base(placeholderGeometry(), placeholderGeometry()),
         objects_(nullptr), index1_(0), index2_(0), object1_(&go1), object2_(&go2) {}
+
+  /// Bound to two objects that the functor and its copies keep alive.
+  GeometryFunctor(const std::shared_ptr<const GeometryObject>& go1, const std::shared_ptr<const GeometryObject>& go2)
+      : Base(placeholderGeometry(), placeholderGeometry()),
+        objects_(nullptr), index1_(0), index2_(0), object1_(checked(go1)), object2_(checked(go2)),
+        keep1_(go1), keep2_(go2) {}
 
   GeometryFunctor(const GeometryObjectVector& objects, GeomIndex index1, GeomIndex index2)
       : Base(placeholderGeometry(), placeholderGeometry()),
@@ -104,10 +112,16 @@ class GeometryFunctor : public Base {
     return (*objects_)[index];
   }
 
+  static const GeometryObject* checked(const std::shared_ptr<const GeometryObject>& object) {
+    if (!object) throw std::invalid_argument("A geometry functor needs two geometry objects, not a null one.");
+    return object.get();
+  }
+
   const GeometryObjectVector* objects_;
   GeomIndex index1_, index2_;
   const GeometryObject* object1_;
   const GeometryObject* object2_;
+  std::shared_ptr<const GeometryObject> keep1_, keep2_;  ///< owners of object1_, object2_ when shared
   mutable bool selected_ = false;
   mutable ostrel::NODE_TYPE node1_ = ostrel::BV_UNKNOWN, node2_ = ostrel::BV_UNKNOWN;
   mutable ostrel::OBJECT_TYPE object_type1_ = ostrel::OT_UNKNOWN, object_type2_ = ostrel::OT_UNKNOWN;

@@ -14,6 +14,8 @@
 
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/utility.hpp>
+#include <boost/serialization/base_object.hpp>
 #include <boost/serialization/version.hpp>
 #include <cstdint>
 #include <stdexcept>
@@ -142,6 +144,13 @@ void serialize(Archive& ar, velkor::GeometryObject& object, const unsigned int v
 template <class Archive>
 void serialize(Archive& ar, velkor::serialization::LoadableGeometryObject& loadable, const unsigned int version) {
   serialize(ar, loadable.object, version);
+}
+
+/// A collision pair: "pair", its two indices ("first", "second").
+template <class Archive>
+void serialize(Archive& ar, velkor::CollisionPair& pair, const unsigned int version) {
+  velkor::serialization::checkClassVersion<Archive>(version, "velkor::CollisionPair");
+  ar& make_nvp("pair", base_object<velkor::CollisionPair::Base>(pair));
 }
 
 template <class Archive>

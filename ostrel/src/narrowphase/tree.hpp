@@ -1,0 +1,51 @@
+#pragma once
+// The view of a geometry that the narrow-phase walk descends: a tree of placed boxes whose leaves are convex
+// shapes. Shared by the walk (traversal.cpp) and the geometries that bring their own tree (octree-tree.cpp).
+
+#include <memory>
+
+#include "ostrel/narrowphase/shape-pairs.hpp"
+
+namespace ostrel {
+namespace details {
+
+/// A box placed in the world (centre, axes as columns, half extents), or the boundary of a half-space or
+/// plane (unbounded volumes are compared through their planes).
+struct WorldBox {
+  enum Kind { Bounded, HalfspaceBoundary, PlaneBoundary } kind = Bounded;
+  Vec3s c = Vec3s::Zero();
+  Matrix3s R = Matrix3s::Identity();
+  Vec3s e = Vec3s::Zero();
+  Vec3s n = Vec3s::UnitZ();  // unbounded kinds: n·x ≤ d (half-space) or n·x = d (plane), grown by e[0]
+  Scalar d = 0;
+};
+
+/// A geometry seen as a tree of boxes whose leaves are convex shapes (one or more per leaf). Node 0 is the
+/// root; an empty tree has no node at all.
+class Tree {
+ public:
+  explicit Tree(const Transform3s& tf_) : tf(tf_) {}
+  virtual ~Tree() = default;
+  /// Whether the tree has no node (nothing to collide with).
+  virtual bool empty() const { return false; }
+  virtual bool isLeaf(int node) const = 0;
+  /// Writes the children of an inner node into `out` (room for 8) and returns how many there are.
+  virtual int children(int node, int* out) const = 0;
+  virtual WorldBox box(int node) const = 0;
+  /// Size used to choose which tree to descend: the larger box goes first.
+  virtual Scalar size(int node) const = 0;
+  /// Number of convex pieces of a leaf, and piece k (valid until the next call on this tree).
+  virtual int pieces(int node) const { return 1; }
+  virtual const ShapeBase& piece(int node, int k) = 0;
+  /// Placement of a leaf's pieces in the world: the geometry's own, unless its pieces sit off its origin.
+  virtual Transform3s placement(int node) const { return tf; }
+  /// Primitive index reported for a leaf (-1 for a plain shape).
+  virtual int primitive(int node) const = 0;
+  const Transform3s& tf;
+};
+
+/// The tree of the occupied cells of an octree (each a box); defined beside the octree walk.
+std::unique_ptr<Tree> makeOcTreeTree(const CollisionGeometry& g, const Transform3s& tf);
+
+}  // namespace details
+}  // namespace ostrel

@@ -1,0 +1,367 @@
+// Constrained forward and impulse dynamics on the humanoid standing on its feet (two frame contacts, and point
+// contacts): against the dense KKT system, the constraint rows after the step, the KKT inverse, the impulse
+// dynamics over constraint models, refusals of dependent undamped rows, and the constrained-dynamics
+// derivatives against central differences and the KKT inverse.
+#include <gtest/gtest.h>
+
+#include <Eigen/Dense>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "tests/cpp/velkor/dynamics-test-models.hpp"
+#include "velkor/algorithm/compute-all-terms.hpp"
+#include "velkor/algorithm/constrained-dynamics-derivatives.hpp"
+#include "velkor/algorithm/constraint-jacobian.hpp"
+#include "velkor/algorithm/contact-dynamics.hpp"
+#include "velkor/algorithm/impulse-dynamics.hpp"
+#include "velkor/algorithm/jacobian.hpp"
+#include "velkor/algorithm/joint-configuration.hpp"
+
+namespace {
+
+using namespace velkor;
+using velkor::dynamics_testing::randomConfiguration;
+
+struct Contact {
+  ContactType type;
+  const char* joint;
+  ReferenceFrame frame;
+};
+
+// The feet as frames (one in local axes, one in world axes), the feet as points, and a hand point besides.
+const std::vector<std::pair<const char*, std::vector<Contact>>> kContactSets = {
+    {"feet, frames", {{CONTACT_6D, "rleg_wrist2_joint", LOCAL}, {CONTACT_6D, "lleg_wrist2_joint", LOCAL_WORLD_ALIGNED}}},
+    {"feet and hand, points",
+     {{CONTACT_3D, "rleg_wrist2_joint", LOCAL},
+      {CONTACT_3D, "lleg_wrist2_joint", LOCAL_WORLD_ALIGNED},
+      {CONTACT_3D, "rarm_wrist2_joint", LOCAL}}},
+};
+
+struct Humanoid {
+  Model model;
+  Humanoid() { buildModels::humanoid(model); }
+  RigidConstraintModelVector contacts(const std::vector<Contact>& set) const {
+    RigidConstraintModelVector cms;
+    for (const Contact& c : set) cms.emplace_back(c.type, model, model.getJointId(c.joint), SE3::Random(), c.frame);
+    return cms;
+  }
+};
+
+RigidConstraintDataVector datasOf(const RigidConstraintModelVector& cms) {
+  RigidConstraintDataVector cds;
+  for (const auto& cm : cms) cds.push_back(cm.createData());
+  return cds;
+}
+
+Eigen::Index rowsOf(const RigidConstraintModelVector& cms) {
+  Eigen::Index rows = 0;
+  for (const auto& cm : cms) rows += cm.size();
+  return rows;
+}
+
+Eigen::MatrixXd constraintJacobian(const Model& model, const Eigen::VectorXd& q, const RigidConstraintModelVector& cms) {
+  Data data(model);
+  RigidConstraintDataVector cds = datasOf(cms);
+  computeJointJacobians(model, data, q);
+  Eigen::MatrixXd J = Eigen::MatrixXd::Zero(rowsOf(cms), model.nv);
+  getConstraintsJacobian(model, data, cms, cds, J);
+  return J;
+}
+
+// The drift J'(q, v) v, by a central difference of J(q (+) t v) v.
+Eigen::VectorXd drift(const Model& model, const Eigen::VectorXd& q, const Eigen::VectorXd& v,
+                      const RigidConstraintModelVector& cms) {
+  const double h = 1e-5;
+  Eigen::VectorXd qp(model.nq), qm(model.nq);
+  integrate(model, q, (h * v).eval(), qp);
+  integrate(model, q, (-h * v).eval(), qm);
+  return (constraintJacobian(model, qp, cms) - constraintJacobian(model, qm, cms)) * v / (2 * h);
+}
+
+// [ddq; lambda] of M ddq = tau - nle + J^T lambda, J ddq + gamma = -d lambda by a dense LU.
+Eigen::VectorXd denseKkt(const Eigen::MatrixXd& M, const Eigen::VectorXd& rhs_v, const Eigen::MatrixXd& J,
+                         const Eigen::VectorXd& rhs_c, double d) {
+  const Eigen::Index nv = M.rows(), nc = J.rows();
+  Eigen::MatrixXd K(nv + nc, nv + nc);
+  K << M, -J.transpose(), J, d * Eigen::MatrixXd::Identity(nc, nc);
+  Eigen::VectorXd rhs(nv + nc);
+  rhs << rhs_v, rhs_c;
+  return K.partialPivLu().solve(rhs);
+}
+
+TEST(ContactDynamics, ForwardDynamicsSolvesTheKktSystem) {
+  std::srand(11);
+  Humanoid h;
+  const Model& model = h.model;
+  Data data(model);
+  const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Random(model.nv),
+                        tau = Eigen::VectorXd::Random(model.nv);
+  for (const auto& set : kContactSets) {
+    const RigidConstraintModelVector cms = h.contacts(set.second);
+    const Eigen::MatrixXd J = constraintJacobian(model, q, cms);
+    const Eigen::VectorXd gamma = Eigen::VectorXd::Random(J.rows());
+    for (const double damping : {0., 1e-3}) {
+      const Eigen::VectorXd ddq = forwardDynamics(model, data, q, v, tau, J, gamma, damping);
+      Eigen::MatrixXd M = data.M.selfadjointView<Eigen::Upper>();
+      const Eigen::VectorXd expected = denseKkt(M, tau - data.nle, J, -gamma, damping);
+      EXPECT_TRUE(ddq.isApprox(expected.head(model.nv), 1e-9)) << set.first << ", damping " << damping;
+      EXPECT_TRUE(data.lambda_c.isApprox(expected.tail(J.rows()), 1e-9)) << set.first << ", damping " << damping;
+      EXPECT_LT((J * ddq + gamma + damping * data.lambda_c).lpNorm<Eigen::Infinity>(), 1e-9) << set.first;
+
+      // The KKT inverse from what the call left, and computed from scratch.
+      Eigen::MatrixXd K(model.nv + J.rows(), model.nv + J.rows());
+      K << M, J.transpose(), J, -damping * Eigen::MatrixXd::Identity(J.rows(), J.rows());
+      Eigen::MatrixXd inverse(K.rows(), K.cols()), computed(K.rows(), K.cols());
+      getKKTContactDynamicMatrixInverse(model, data, J, inverse);
+      EXPECT_TRUE((inverse * K).isIdentity(1e-8)) << set.first << ", damping " << damping;
+      EXPECT_EQ(inverse.topRightCorner(model.nv, J.rows()), inverse.bottomLeftCorner(J.rows(), model.nv).transpose());
+      computeKKTContactDynamicMatrixInverse(model, data, q, J, computed, damping);
+      EXPECT_TRUE(computed.isApprox(inverse, 1e-10)) << set.first;
+    }
+  }
+
+  // No constraint rows: the unconstrained acceleration, and the inverse is M^-1.
+  const Eigen::MatrixXd none(0, model.nv);
+  const Eigen::VectorXd ddq = forwardDynamics(model, data, q, v, tau, none, Eigen::VectorXd(0));
+  const Eigen::MatrixXd M = data.M.selfadjointView<Eigen::Upper>();
+  EXPECT_TRUE((M * ddq).isApprox(tau - data.nle, 1e-10));
+  Eigen::MatrixXd inverse(model.nv, model.nv);
+  getKKTContactDynamicMatrixInverse(model, data, none, inverse);
+  EXPECT_TRUE((inverse * M).isIdentity(1e-9));
+}
+
+TEST(ContactDynamics, RefusesBadSizesAndDependentUndampedRows) {
+  std::srand(12);
+  Humanoid h;
+  const Model& model = h.model;
+  Data data(model);
+  const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Random(model.nv),
+                        tau = Eigen::VectorXd::Random(model.nv);
+  const RigidConstraintModelVector cms = h.contacts(kContactSets[0].second);
+  const Eigen::MatrixXd J = constraintJacobian(model, q, cms);
+  const Eigen::VectorXd gamma = Eigen::VectorXd::Random(J.rows());
+  const std::string nv = std::to_string(model.nv);
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"short tau", [&] { forwardDynamics(model, data, q, v, tau.head(3).eval(), J, gamma); },
+       "wrong argument size: expected " + nv + ", got 3\nhint: tau.size() is different from model.nv\n"},
+      {"short gamma", [&] { forwardDynamics(model, data, q, v, tau, J, gamma.head(3).eval()); },
+       "wrong argument size: expected 3, got 12\nhint: J.rows() is different from gamma.size()\n"},
+      {"narrow J", [&] { impulseDynamics(model, data, q, v, J.leftCols(3).eval()); },
+       "wrong argument size: expected " + nv + ", got 3\nhint: J.cols() is different from model.nv\n"},
+      {"short v_before", [&] { impulseDynamics(model, data, q, v.head(2).eval(), J); },
+       "wrong argument size: expected " + nv + ", got 2\nhint: v_before.size() is different from model.nv\n"},
+  };
+  forwardDynamics(model, data, q, v, tau, J, gamma);
+  const Data before = data;
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.name << ": accepted";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(std::string(e.what()), c.message) << c.name;
+    }
+    EXPECT_TRUE(data == before) << c.name << ": data changed";  // checked before computeAllTerms / crba
+  }
+  // A KKT inverse for a J of another row count than the last call.
+  Eigen::MatrixXd wrong(model.nv + 13, model.nv + 13);
+  try {
+    getKKTContactDynamicMatrixInverse(model, data, Eigen::MatrixXd(Eigen::MatrixXd::Zero(13, model.nv)), wrong);
+    ADD_FAILURE() << "a KKT inverse of the wrong size was accepted";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_EQ(std::string(e.what()), "wrong argument size: expected " + std::to_string(model.nv + 12) + ", got " +
+                                         std::to_string(model.nv + 13) +
+                                         "\nhint: KKTMatrix_inv.cols() is different from data.JMinvJt.cols() + "
+                                         "model.nv\n");
+  }
+
+  // Two identical rows: refused without damping (nothing returned as a solution), shared equally with it.
+  Eigen::MatrixXd twice(J.rows() + 1, model.nv);
+  twice << J, J.row(2);
+  Eigen::VectorXd gamma2(J.rows() + 1);
+  gamma2 << gamma, gamma[2];
+  const Eigen::VectorXd ddq_before = data.ddq, lambda_before = data.lambda_c;
+  for (const auto& call : std::vector<std::function<void()>>{
+           [&] { forwardDynamics(model, data, q, v, tau, twice, gamma2); },
+           [&] { impulseDynamics(model, data, q, v, twice); }}) {
+    try {
+      call();
+      ADD_FAILURE() << "dependent undamped rows were accepted";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find("linearly dependent"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(data.ddq, ddq_before);
+    EXPECT_EQ(data.lambda_c, lambda_before);
+    Eigen::MatrixXd inverse(model.nv + twice.rows(), model.nv + twice.rows());
+    EXPECT_THROW(getKKTContactDynamicMatrixInverse(model, data, twice, inverse), std::runtime_error);
+  }
+  forwardDynamics(model, data, q, v, tau, twice, gamma2, 1e-6);
+  EXPECT_TRUE(data.lambda_c.allFinite());
+  EXPECT_NEAR(data.lambda_c[2], data.lambda_c[J.rows()], 1e-6 * data.lambda_c.norm());
+}
+
+TEST(ContactDynamics, ImpulseDynamicsWithAJacobian) {
+  std::srand(13);
+  Humanoid h;
+  const Model& model = h.model;
+  Data data(model);
+  const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Random(model.nv);
+  for (const auto& set : kContactSets) {
+    const Eigen::MatrixXd J = constraintJacobian(model, q, h.contacts(set.second));
+    struct Case {
+      double r, d;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{0.5, 1e-2}, Case{-1, 0}}) {
+      const Eigen::VectorXd after = impulseDynamics(model, data, q, v, J, c.r, c.d);
+      const Eigen::MatrixXd M = data.M.selfadjointView<Eigen::Upper>();
+      EXPECT_TRUE((M * (after - v)).isApprox(J.transpose() * data.impulse_c, 1e-9) || data.impulse_c.isZero(1e-12));
+      EXPECT_LT((J * after + c.r * J * v + c.d * data.impulse_c).lpNorm<Eigen::Infinity>(), 1e-9)
+          << set.first << ", r " << c.r << ", d " << c.d;
+    }
+    EXPECT_TRUE(data.impulse_c.isZero(0) && data.dq_after == v) << "r = -1 leaves the velocity";
+  }
+}
+
+TEST(ConstraintDynamics, ContactAccelerationsVanishAndMatchTheKktSolution) {
+  std::srand(14);
+  Humanoid h;
+  const Model& model = h.model;
+  Data data(model), reference(model);
+  const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Random(model.nv),
+                        tau = Eigen::VectorXd::Random(model.nv);
+  for (const auto& set : kContactSets) {
+    const RigidConstraintModelVector cms = h.contacts(set.second);
+    RigidConstraintDataVector cds = datasOf(cms);
+    const Eigen::MatrixXd J = constraintJacobian(model, q, cms);
+    const Eigen::VectorXd gamma = drift(model, q, v, cms);
+    const Eigen::VectorXd expected = forwardDynamics(model, reference, q, v, tau, J, gamma);
+    struct Case {
+      const char* name;
+      ProximalSettings settings;
+      double tolerance;
+    };
+    for (const Case& c : {Case{"undamped", ProximalSettings(), 1e-6},
+                          Case{"proximal", ProximalSettings(1e-12, 1e-12, 1e-6, 100), 1e-6}}) {
+      ProximalSettings settings = c.settings;
+      initConstraintDynamics(model, data, cms);
+      const Eigen::VectorXd ddq = constraintDynamics(model, data, q, v, tau, cms, cds, settings);
+      EXPECT_LT((J * ddq + gamma).lpNorm<Eigen::Infinity>(), c.tolerance) << set.first << ", " << c.name;
+      EXPECT_TRUE(ddq.isApprox(expected, 1e-6)) << set.first << ", " << c.name;
+      EXPECT_TRUE(data.lambda_c.isApprox(reference.lambda_c, 1e-6)) << set.first << ", " << c.name;
+    }
+  }
+}
+
+TEST(ImpulseDynamics, ConstraintModelsStopTheContactsForRestitutionZero) {
+  std::srand(15);
+  Humanoid h;
+  const Model& model = h.model;
+  Data data(model), reference(model);
+  const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Random(model.nv);
+  for (const auto& set : kContactSets) {
+    const RigidConstraintModelVector cms = h.contacts(set.second);
+    RigidConstraintDataVector cds = datasOf(cms);
+    const Eigen::MatrixXd J = constraintJacobian(model, q, cms);
+    for (const double r : {0., 0.5}) {
+      const Eigen::VectorXd after = impulseDynamics(model, data, q, v, cms, cds, r, ProximalSettings());
+      EXPECT_LT((J * after + r * J * v).lpNorm<Eigen::Infinity>(), 1e-9) << set.first << ", r " << r;
+      EXPECT_TRUE(after.isApprox(impulseDynamics(model, reference, q, v, J, r), 1e-9)) << set.first;
+      EXPECT_TRUE(data.impulse_c.isApprox(reference.impulse_c, 1e-8)) << set.first;
+      EXPECT_TRUE(cds[0].contact_force.toVector().head(cms[0].size()).isApprox(data.impulse_c.head(cms[0].size())));
+    }
+  }
+
+  // A rank-deficient set (the right foot held twice, as a frame and as a point): refused undamped, solved with
+  // proximal damping.
+  RigidConstraintModelVector cms = h.contacts({{CONTACT_6D, "rleg_wrist2_joint", LOCAL},
+                                               {CONTACT_6D, "lleg_wrist2_joint", LOCAL}});
+  cms.emplace_back(CONTACT_3D, model, cms[0].joint1_id, cms[0].joint1_placement, LOCAL);
+  RigidConstraintDataVector cds = datasOf(cms);
+  const Eigen::VectorXd before = data.dq_after;
+  try {
+    impulseDynamics(model, data, q, v, cms, cds, 0., ProximalSettings());
+    ADD_FAILURE() << "dependent undamped rows were accepted";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("linearly dependent"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(data.dq_after, before);
+  const ProximalSettings damped(1e-12, 1e-10, 1e-4, 1000);
+  const Eigen::VectorXd after = impulseDynamics(model, data, q, v, cms, cds, 0., damped);
+  EXPECT_TRUE(after.allFinite());
+  EXPECT_LT((constraintJacobian(model, q, cms) * after).lpNorm<Eigen::Infinity>(), 1e-6);
+  Data again(model);
+  ProximalSettings prox = damped;
+  EXPECT_LT((constraintJacobian(model, q, cms) * constraintDynamics(model, again, q, v, Eigen::VectorXd::Zero(model.nv).eval(), cms, cds, prox) +
+             drift(model, q, v, cms)).lpNorm<Eigen::Infinity>(), 1e-5);
+  EXPECT_GT(prox.iter, 1);
+}
+
+TEST(ConstraintDynamicsDerivatives, AgreeWithCentralDifferencesAndTheKktInverse) {
+  std::srand(16);
+  Humanoid h;
+  const Model& model = h.model;
+  const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Random(model.nv),
+                        tau = Eigen::VectorXd::Random(model.nv);
+  // Constraints in local axes take the analytic path, a foot in world axes the differences.
+  const std::vector<std::pair<const char*, std::vector<Contact>>> sets = {
+      {"feet, local frames (analytic)",
+       {{CONTACT_6D, "rleg_wrist2_joint", LOCAL}, {CONTACT_6D, "lleg_wrist2_joint", LOCAL}}},
+      {"foot frame and hand point, local (analytic)",
+       {{CONTACT_6D, "rleg_wrist2_joint", LOCAL}, {CONTACT_3D, "rarm_wrist2_joint", LOCAL}}},
+      kContactSets[0]};
+  for (const auto& set : sets) {
+    for (const ProximalSettings& prox : {ProximalSettings(), ProximalSettings(1e-12, 1e-12, 1e-6, 50)}) {
+      Data data(model), work(model);
+      const RigidConstraintModelVector cms = h.contacts(set.second);
+      RigidConstraintDataVector cds = datasOf(cms), scratch = datasOf(cms);
+      ProximalSettings settings = prox;
+      EXPECT_THROW(computeConstraintDynamicsDerivatives(model, data, cms, cds, settings), std::runtime_error);
+      constraintDynamics(model, data, q, v, tau, cms, cds, settings);
+      const Eigen::VectorXd ddq = data.ddq, lambda = data.lambda_c;
+      computeConstraintDynamicsDerivatives(model, data, cms, cds, settings);
+      EXPECT_EQ(data.ddq, ddq);  // data keeps the state of the call
+      EXPECT_EQ(data.lambda_c, lambda);
+
+      // Independent differences with another step, moving q along each tangent direction.
+      const double step = 1e-4;
+      const Eigen::Index nv = model.nv, nc = lambda.size();
+      Eigen::MatrixXd ddq_dq(nv, nv), lambda_dq(nc, nv), ddq_dv(nv, nv), lambda_dv(nc, nv);
+      for (Eigen::Index k = 0; k < nv; ++k) {
+        const Eigen::VectorXd e = Eigen::VectorXd::Unit(nv, k) * step;
+        Eigen::VectorXd qp(model.nq), qm(model.nq);
+        integrate(model, q, e, qp);
+        integrate(model, q, (-e).eval(), qm);
+        ddq_dq.col(k) = constraintDynamics(model, work, qp, v, tau, cms, scratch, settings);
+        lambda_dq.col(k) = work.lambda_c;
+        ddq_dq.col(k) -= constraintDynamics(model, work, qm, v, tau, cms, scratch, settings);
+        lambda_dq.col(k) -= work.lambda_c;
+        ddq_dv.col(k) = constraintDynamics(model, work, q, (v + e).eval(), tau, cms, scratch, settings);
+        lambda_dv.col(k) = work.lambda_c;
+        ddq_dv.col(k) -= constraintDynamics(model, work, q, (v - e).eval(), tau, cms, scratch, settings);
+        lambda_dv.col(k) -= work.lambda_c;
+      }
+      const std::vector<std::pair<Eigen::MatrixXd, Eigen::MatrixXd>> pairs = {
+          {data.ddq_dq, ddq_dq / (2 * step)}, {data.dlambda_dq, lambda_dq / (2 * step)},
+          {data.ddq_dv, ddq_dv / (2 * step)}, {data.dlambda_dv, lambda_dv / (2 * step)}};
+      for (std::size_t p = 0; p < pairs.size(); ++p)
+        EXPECT_LT((pairs[p].first - pairs[p].second).lpNorm<Eigen::Infinity>(),
+                  1e-5 * (1 + pairs[p].second.lpNorm<Eigen::Infinity>()))
+            << set.first << ", mu " << prox.mu << ", matrix " << p;
+
+      // With respect to tau: the blocks of the KKT inverse, M^-1 - M^-1 J^T S^-1 J M^-1 and -S^-1 J M^-1.
+      const Eigen::MatrixXd J = constraintJacobian(model, q, cms);
+      Eigen::MatrixXd inverse(nv + nc, nv + nc);
+      computeKKTContactDynamicMatrixInverse(model, work, q, J, inverse);
+      EXPECT_TRUE(Eigen::MatrixXd(data.ddq_dtau).isApprox(inverse.topLeftCorner(nv, nv), 1e-6)) << set.first;
+      EXPECT_TRUE(data.dlambda_dtau.isApprox(-inverse.bottomLeftCorner(nc, nv), 1e-6)) << set.first;
+    }
+  }
+}
+
+}  // namespace

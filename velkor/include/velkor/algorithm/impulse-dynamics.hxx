@@ -1,0 +1,61 @@
+#pragma once
+
+namespace velkor {
+
+template <typename Scalar, int Options, template <typename, int> class JC, typename ConfigVectorType,
+          typename TangentVectorType, class ModelAllocator, class DataAllocator>
+const typename DataTpl<Scalar, Options, JC>::VectorXs& impulseDynamics(
+    const ModelTpl<Scalar, Options, JC>& model, DataTpl<Scalar, Options, JC>& data,
+    const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType>& v_before,
+    const std::vector<RigidConstraintModelTpl<Scalar, Options>, ModelAllocator>& contact_models,
+    std::vector<RigidConstraintDataTpl<Scalar, Options>, DataAllocator>& contact_datas, const Scalar r_coeff,
+    const ProximalSettingsTpl<Scalar>& prox_settings) {
+  typedef Eigen::Matrix<Scalar, Eigen::Dynamic, 1> VectorXs;
+  internal::checkVectorSize(model.nq, q.size(), "q.size() is different from model.nq");
+  internal::checkVectorSize(model.nv, v_before.size(), "v.size() is different from model.nv");
+  checkConstraints(model, contact_models, contact_datas);
+  if (!model.mimicking_joints.empty())
+    throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
+  if (prox_settings.max_iter < 1) throw std::invalid_argument("prox_settings.max_iter should be at least 1.");
+  if (!(prox_settings.mu >= Scalar(0))) throw std::invalid_argument("prox_settings.mu should be non-negative.");
+  if (!std::isfinite(r_coeff)) throw std::invalid_argument("r_coeff should be finite.");
+  if (!model.check(data)) throw std::invalid_argument("data was not built for this model.");
+  // The settings are read only: the iterations run on a copy (the caller may share one default object).
+  ProximalSettingsTpl<Scalar> settings(prox_settings);
+
+  auto& chol = data.contact_chol;
+  if (!chol.isAllocatedFor(model, contact_models)) chol.allocate(model, contact_models);
+  const Eigen::Index m = chol.constraintDim(), nv = model.nv;
+  crbaWorldConvention(model, data, q);
+  forwardKinematics(model, data, q, v_before, VectorXs::Zero(nv));  // body velocities for the constraint rows
+  chol.compute(model, data, contact_models, contact_datas, settings.mu);
+
+  // Constraint rows: J dv = -(1 + r) J v_before; joint rows: M dv - J^T impulse = 0.
+  VectorXs& rhs = data.primal_rhs_contact;
+  rhs.resize(m + nv);
+  typedef Eigen::Matrix<Scalar, Eigen::Dynamic, 1, Options, 6, 1> RowsVector;
+  Eigen::Index row = 0;
+  for (std::size_t i = 0; i < contact_models.size(); ++i) {
+    const int s = contact_models[i].size();
+    RowsVector velocity(s), drift(s), error(s);
+    internal::constraintKinematics(contact_models[i], data, contact_datas[i], velocity, drift, error);
+    rhs.segment(row, s) = (-Scalar(1) - r_coeff) * velocity;
+    row += s;
+  }
+  rhs.tail(nv).setZero();
+  internal::proximalIterations(data, m, nv, settings);
+
+  data.impulse_c = data.lambda_c;
+  data.dq_after = v_before + data.primal_dual_contact_solution.tail(nv);
+  row = 0;
+  for (std::size_t i = 0; i < contact_models.size(); ++i) {
+    const int s = contact_models[i].size();
+    auto& cd = contact_datas[i];
+    cd.contact_force.setZero();
+    cd.contact_force.toVector().head(s) = data.impulse_c.segment(row, s);
+    row += s;
+  }
+  return data.dq_after;
+}
+
+}  // namespace velkor
