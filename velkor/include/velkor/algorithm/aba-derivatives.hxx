@@ -197,7 +197,7 @@ void abaDerivativesFromState(
     for (Eigen::Index c = 0; c < r; ++c) Minv(r, c) = Minv(c, r);
   const ConstVector a(data.ddq);
   kinematicDerivativePass(model, data, v, &a);
-  rneaDerivativeForces(model, data, fext, true, true);
+  rneaDerivativeForcesWithoutInertia(model, data, fext);
   if constexpr (std::is_same<Scalar, double>::value) {
     rowsByColumnBlock(model, data);
     negatedProductsDispatch(Minv.data(), data.dtau_dq.data(), data.dtau_dv.data(), data.ddq_dq.data(),

@@ -74,8 +74,10 @@ VELKOR_ALWAYS_INLINE void bodyInertiaVariation(const InertiaTpl<S, O>& I, const 
   B.template bottomRightCorner<3, 3>() = S(0.5) * Bw;
 }
 
-/// The body of rneaDerivativeForces, compiled into its baseline and its AVX2 and FMA copies.
-template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
+/// The body of rneaDerivativeForces, compiled into its baseline and its AVX2 and FMA copies; without
+/// `WithInertia` the joint-space inertia data.M is left as it was (the ABA derivatives take theirs from
+/// the articulated-body recursion).
+template <bool WithInertia, typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
 VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext,
@@ -103,13 +105,18 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
       bodyInertiaVariation(I, data.ov[i], data.oh[i], data.B[i]);
     else
       data.B[i].setZero();
+    // dAdq - g x J of each column, kept in the column's force set until the backward pass reaches it: the rows
+    // of every joint below read it for their ancestor columns.
+    const int col = model.joints[i].idx_v(), nvi = model.joints[i].nv();
+    for (int m = col; m < col + nvi; ++m)
+      data.dFdq.col(m) = data.dAdq.col(m) - motionCrossMotion(g, Vector6(data.J.col(m)));
   }
 
   if (assemble) {
     data.dtau_dq.setZero();
     if (withVelocity) {
       data.dtau_dv.setZero();
-      data.M.setZero();
+      if (WithInertia) data.M.setZero();
     }
   }
   Matrix6& Y = data.work6x6_1;
@@ -125,7 +132,7 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
       // The subtree inertia on the three motions at once: J, dAdq - g x J and dAdv.
       Eigen::Matrix<Scalar, 6, 3> X, YX;
       X.col(0) = Jm;
-      X.col(1) = data.dAdq.col(m) - motionCrossMotion(g, Jm);
+      X.col(1) = data.dFdq.col(m);
       X.col(2) = data.dAdv.col(m);
       YX.noalias() = Y * X;
       data.dFda.col(m) = YX.col(0);
@@ -144,32 +151,46 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
     if (assemble) {
       // Rows of j against the columns of its subtree (contiguous from its own): J_k . dF_m.
       const int end = col + data.nvSubtree[j];
-      for (int k = col; k < col + nvj; ++k) {
-        const Vector6 Jk = data.J.col(k);
-        Scalar* rq = &data.dtau_dq(k, 0);
-        for (int m = col; m < end; ++m) rq[m] = Jk.dot(data.dFdq.col(m));
-        if (withVelocity) {
-          Scalar* rv = &data.dtau_dv(k, 0);
-          for (int m = col; m < end; ++m) {
-            rv[m] = Jk.dot(data.dFdv.col(m));
-            data.M(k, m) = Jk.dot(data.dFda.col(m));
+      if (nvj == 6) {
+        // Six rows at once (a free joint): each column of the force sets gives one product with J_j^T.
+        const Matrix6 JT = data.J.template middleCols<6>(col).transpose();
+        for (int m = col; m < end; ++m) {
+          const Vector6 rq = JT * data.dFdq.col(m);
+          for (int r = 0; r < 6; ++r) data.dtau_dq(col + r, m) = rq[r];
+          if (withVelocity) {
+            const Vector6 rv = JT * data.dFdv.col(m);
+            for (int r = 0; r < 6; ++r) data.dtau_dv(col + r, m) = rv[r];
+            if (WithInertia) data.M.col(m).template segment<6>(col).noalias() = JT * data.dFda.col(m);
+          }
+        }
+      } else {
+        for (int k = col; k < col + nvj; ++k) {
+          const Vector6 Jk = data.J.col(k);
+          Scalar* rq = &data.dtau_dq(k, 0);
+          for (int m = col; m < end; ++m) rq[m] = Jk.dot(data.dFdq.col(m));
+          if (withVelocity) {
+            Scalar* rv = &data.dtau_dv(k, 0);
+            for (int m = col; m < end; ++m) {
+              rv[m] = Jk.dot(data.dFdv.col(m));
+              if (WithInertia) data.M(k, m) = Jk.dot(data.dFda.col(m));
+            }
           }
         }
       }
       // Within j, a column m that does not lie before k in j's chain of bodies moves J_k as well: the part
       // J_k . (J_m x* F) of J_k . dFdq_m cancels then.
       const bool chain = isBodyChain(model.joints[j]);
-      for (int k = col; k < col + nvj; ++k)
-        for (int m = col; m < col + nvj; ++m)
-          if (!chain || !chainPrecedes(model.joints[j], k - col, m - col))
-            data.dtau_dq(k, m) -= data.J.col(k).dot(motionCrossForce(Vector6(data.J.col(m)), F));
+      for (int m = col; m < col + nvj; ++m) {
+        const Vector6 JmF = motionCrossForce(Vector6(data.J.col(m)), F);
+        for (int k = col; k < col + nvj; ++k)
+          if (!chain || !chainPrecedes(model.joints[j], k - col, m - col)) data.dtau_dq(k, m) -= data.J.col(k).dot(JmF);
+      }
       // Rows of j against the columns of the joints above it, through the subtree sums of j.
       for (int k = col; k < col + nvj; ++k) {
         const Vector6 P = data.dFda.col(k);
-        const Vector6 Pg = motionCrossForce(g, P);
         const Vector3 R = B2.transpose() * data.J.col(k);
         for (int m = data.parents_fromRow[col]; m >= 0; m = data.parents_fromRow[m]) {
-          Scalar dq = P.dot(data.dAdq.col(m)) + Pg.dot(data.J.col(m));
+          Scalar dq = P.dot(data.dFdq.col(m));
           if (withVelocity) {
             dq += R.dot(data.dVdq.col(m).template tail<3>());
             data.dtau_dv(k, m) = P.dot(data.dAdv.col(m)) + R.dot(data.J.col(m).template tail<3>());
@@ -183,7 +204,7 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
     data.of[parent] += data.of[j];
     if (withVelocity) data.B[parent].template rightCols<3>() += data.B[j].template rightCols<3>();
   }
-  if (assemble && withVelocity) {
+  if (WithInertia && assemble && withVelocity) {
     data.M.diagonal() += model.armature;
     for (Eigen::Index c = 0; c < data.M.cols(); ++c)
       for (Eigen::Index r = c + 1; r < data.M.rows(); ++r) data.M(r, c) = data.M(c, r);
@@ -191,14 +212,25 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
 }
 
 #if VELKOR_WIDE_PASSES
-template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
+template <bool WithInertia, typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
 __attribute__((target("avx2,fma"))) void rneaDerivativeForcesWide(
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext,
     const bool withVelocity, const bool assemble) {
-  rneaDerivativeForcesPasses(model, data, fext, withVelocity, assemble);
+  rneaDerivativeForcesPasses<WithInertia>(model, data, fext, withVelocity, assemble);
 }
 #endif
+
+/// The forces and dtau/dq, dtau/dv at (v, a) without the joint-space inertia: the ABA derivatives' passes.
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
+void rneaDerivativeForcesWithoutInertia(
+    const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
+    const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext) {
+#if VELKOR_WIDE_PASSES
+  if (widePassesEnabled()) return rneaDerivativeForcesWide<false>(model, data, fext, true, true);
+#endif
+  rneaDerivativeForcesPasses<false>(model, data, fext, true, true);
+}
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
 void rneaDerivativeForces(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
@@ -206,9 +238,9 @@ void rneaDerivativeForces(const ModelTpl<Scalar, Options, JointCollectionTpl>& m
                           const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext,
                           const bool withVelocity, const bool assemble) {
 #if VELKOR_WIDE_PASSES
-  if (widePassesEnabled()) return rneaDerivativeForcesWide(model, data, fext, withVelocity, assemble);
+  if (widePassesEnabled()) return rneaDerivativeForcesWide<true>(model, data, fext, withVelocity, assemble);
 #endif
-  rneaDerivativeForcesPasses(model, data, fext, withVelocity, assemble);
+  rneaDerivativeForcesPasses<true>(model, data, fext, withVelocity, assemble);
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
