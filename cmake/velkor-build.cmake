@@ -54,3 +54,15 @@ function(velkor_test_program target)
   target_compile_options(${target} PRIVATE ${VELKOR_TEST_COMPILE_OPTIONS})
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# Test files compiled together in one unit. A GoogleTest unit's time goes mostly into what every test file of
+# a program shares (Eigen, the model and data, the joint variant, GoogleTest itself), so five files in one unit
+# cost little more than one. Each file keeps its helpers in a namespace named after it; files named in no
+# group (new files among them) are compiled alone, as before.
+function(velkor_test_group target group)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES UNITY_GROUP ${target}-${group})
+endfunction()

@@ -8,7 +8,7 @@
 
 using namespace ostrel;
 
-namespace {
+namespace bounding_volumes_tests {
 
 std::vector<Vec3s> cloud(std::mt19937& rng, const Vec3s& scale, const Vec3s& offset) {
   std::normal_distribution<Scalar> g;
@@ -24,8 +24,6 @@ Scalar bruteDistance(const std::vector<Vec3s>& a, const std::vector<Vec3s>& b) {
     for (const Vec3s& q : b) d = std::min(d, (p - q).norm());
   return d;
 }
-
-}  // namespace
 
 TEST(BoundingVolumes, LayoutsOfTheNodeImages) {
   EXPECT_EQ(sizeof(OBB), 120u);
@@ -133,3 +131,5 @@ TEST(BoundingVolumes, KdopMergesAndSeparates) {
   diag.fit({Vec3s(0, 0, 0), Vec3s(1, 1, 0)});
   EXPECT_FALSE(diag.contain(Vec3s(1, 0, 0)));  // cut off by the x-y slab
 }
+
+}  // namespace bounding_volumes_tests

@@ -13,7 +13,7 @@
 #include "ostrel/shape/sphere.hpp"
 
 namespace ostrel {
-namespace {
+namespace broadphase_tests {
 
 typedef std::pair<CollisionObject*, CollisionObject*> Pair;
 
@@ -385,5 +385,5 @@ TEST(BroadPhase, ReadyMadeCallbacksRunTheNarrowPhaseOnEveryCandidate) {
   }
 }
 
-}  // namespace
+}  // namespace broadphase_tests
 }  // namespace ostrel

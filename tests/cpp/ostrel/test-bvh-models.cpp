@@ -17,7 +17,7 @@
 
 using namespace ostrel;
 
-namespace {
+namespace bvh_models_tests {
 
 constexpr Scalar kTol = 1e-9;
 
@@ -99,8 +99,6 @@ void everyMesh(const std::string& name) {
   for (unsigned int t = 0; t < 3; ++t) coincident.triangles.emplace_back(3 * t, 3 * t + 1, 3 * t + 2);
   buildAndRefit<BV>(coincident, name + " coincident triangles");
 }
-
-}  // namespace
 
 TEST(BVHModel, EveryNodeHoldsItsPrimitivesForEveryVolumeKind) {
   everyMesh<OBB>("OBB");
@@ -237,8 +235,6 @@ TEST(MeshLoader, CachedLoaderReusesModelsUntilTheFileChanges) {
   EXPECT_THROW(MeshLoader(GEOM_BOX).load(path), std::invalid_argument);
 }
 
-namespace {
-
 /// Loads every cut and every single-byte change of `archive` into a copy of `reference`: a cut is always
 /// refused, a change is refused (target unchanged) or loads an object that `consistent` accepts.
 template <typename T, typename Check>
@@ -268,8 +264,6 @@ void everyCutAndByteChange(const T& source, const T& reference, Check consistent
     }
 }
 
-}  // namespace
-
 TEST(BVHModel, EveryCutAndEveryByteChangeOfABinaryArchiveIsSafe) {
   const Mesh mesh = randomMesh(5, 3, 11);
   BVHModel<OBB> model, reference;
@@ -281,3 +275,5 @@ TEST(BVHModel, EveryCutAndEveryByteChangeOfABinaryArchiveIsSafe) {
     if (loaded.nodes()) EXPECT_NO_THROW(loaded.setNodes(loaded.nodes(), loaded.getNumBVs()));
   });
 }
+
+}  // namespace bvh_models_tests

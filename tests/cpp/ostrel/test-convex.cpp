@@ -7,7 +7,7 @@
 
 using namespace ostrel;
 
-namespace {
+namespace convex_tests {
 
 typedef Convex<Triangle> ConvexT;
 
@@ -49,8 +49,6 @@ std::shared_ptr<ConvexT> uvSphere(int rings, int segments, Scalar radius, const 
   }
   return makeConvex(points, faces);
 }
-
-}  // namespace
 
 TEST(Convex, TetrahedronMassPropertiesAndNeighbours) {
   const auto tet = tetrahedron();
@@ -200,3 +198,5 @@ TEST(Convex, NeighbourLimitLeavesThePolytopeWhole) {
   EXPECT_EQ((*odd->neighbors)[0][0], 0u);
   EXPECT_EQ((*odd->neighbors)[2].count, 0);
 }
+
+}  // namespace convex_tests

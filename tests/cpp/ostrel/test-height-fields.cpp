@@ -11,7 +11,7 @@
 
 using namespace ostrel;
 
-namespace {
+namespace height_fields_tests {
 
 constexpr Scalar kTol = 1e-9;
 
@@ -58,8 +58,6 @@ void buildAndUpdate(const char* label) {
   EXPECT_TRUE(loaded == hf);
   EXPECT_EQ(loaded.bvs.size(), hf.bvs.size());
 }
-
-}  // namespace
 
 TEST(HeightField, EveryNodeHoldsItsCells) {
   buildAndUpdate<OBBRSS>("OBBRSS");
@@ -123,3 +121,5 @@ TEST(HeightField, EveryCutAndEveryByteChangeOfABinaryArchiveIsSafe) {
       load(changed);
     }
 }
+
+}  // namespace height_fields_tests

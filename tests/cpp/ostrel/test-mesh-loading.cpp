@@ -8,7 +8,7 @@
 
 #include "ostrel/mesh/load-mesh.hpp"
 
-namespace {
+namespace mesh_loading_tests {
 
 std::string writeFile(const std::string& name, const std::string& content) {
   const std::string path = std::string(::testing::TempDir()) + name;
@@ -67,8 +67,6 @@ ostrel::Vec3s upperCorner(const ostrel::MeshGeometry& mesh) {
   return m;
 }
 
-}  // namespace
-
 TEST(MeshLoading, EveryFormatGivesTheScaledTetrahedron) {
   struct Case {
     const char* name;
@@ -118,3 +116,5 @@ TEST(MeshLoading, UnreadableFilesRaiseNamingTheFile) {
     }
   }
 }
+
+}  // namespace mesh_loading_tests

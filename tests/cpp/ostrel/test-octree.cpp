@@ -10,7 +10,7 @@
 #include "ostrel/octree/octree.hpp"
 
 namespace ostrel {
-namespace {
+namespace octree_tests {
 
 Matrixx3s points(std::initializer_list<Vec3s> list) {
   Matrixx3s m(list.size(), 3);
@@ -120,5 +120,5 @@ TEST(OcTree, MalformedStreamsAreRefused) {
   }
 }
 
-}  // namespace
+}  // namespace octree_tests
 }  // namespace ostrel

@@ -18,7 +18,7 @@
 #include "ostrel/serialization/shapes.hpp"
 #include "ostrel/serialization/transform.hpp"
 
-namespace {
+namespace shape_archives_tests {
 
 namespace s = ostrel::serialization;
 
@@ -108,8 +108,6 @@ std::shared_ptr<ostrel::CollisionGeometry> throughPointer(const std::shared_ptr<
   return loaded;
 }
 
-}  // namespace
-
 TEST(ShapeArchives, EveryShapeRoundTripsByValueInEveryMedium) {
   const auto shapes = sampleShapes();
   roundTripByValue(static_cast<const ostrel::Box&>(*shapes[0]), "Box");
@@ -166,8 +164,6 @@ TEST(ShapeArchives, PolytopeLoadsGiveTheirOwnListsAndRebuildNeighbours) {
   EXPECT_EQ(shared.neighbor_indices->size(), 12u);
 }
 
-namespace {
-
 std::vector<std::string> tokens(const std::string& text) {
   std::istringstream in(text);
   std::vector<std::string> out;
@@ -180,8 +176,6 @@ std::string join(const std::vector<std::string>& t) {
   for (const std::string& token : t) out += token + " ";
   return out;
 }
-
-}  // namespace
 
 TEST(ShapeArchives, CraftedPolytopeArchivesAreRefusedAndLeaveTheTargetUnchanged) {
   const ostrel::Convex<ostrel::Triangle> reference = *tetrahedron(3);
@@ -257,3 +251,5 @@ TEST(ShapeArchives, EveryCutAndEveryByteChangeOfABinaryPolytopeArchiveIsSafe) {
       load(changed);
     }
 }
+
+}  // namespace shape_archives_tests

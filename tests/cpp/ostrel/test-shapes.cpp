@@ -8,7 +8,7 @@
 
 using namespace ostrel;
 
-namespace {
+namespace shapes_tests {
 
 const Scalar pi = std::acos(Scalar(-1));
 
@@ -42,8 +42,6 @@ std::vector<MassCase> massCases() {
            Vec3s(0, 0, 0.3 * v_cone * r * r)},
   };
 }
-
-}  // namespace
 
 // Each shape's volume, centre of mass and inertia (about the origin and about the centre of mass) against
 // closed forms, and the same quantities estimated by sampling its bounding box.
@@ -177,3 +175,5 @@ TEST(Shapes, MemoryFootprintOfTheLayouts) {
   EXPECT_EQ(sizeof(Halfspace), 160u);
   EXPECT_EQ(sizeof(TriangleP), 200u);
 }
+
+}  // namespace shapes_tests

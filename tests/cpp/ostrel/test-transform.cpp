@@ -9,11 +9,9 @@
 
 #include "ostrel/serialization/transform.hpp"
 
-namespace {
+namespace transform_tests {
 
 std::string temporaryPath(const char* name) { return std::string(::testing::TempDir()) + name; }
-
-}  // namespace
 
 TEST(Transform3s, CompositionAndInverseAgreeWithPointMaps) {
   std::srand(7);
@@ -133,3 +131,5 @@ TEST(Transform3sArchive, EmptyTagNameIsALocatedErrorAndTouchesNoFile) {
   std::getline(in, content);
   EXPECT_EQ(content, "old content");
 }
+
+}  // namespace transform_tests

@@ -12,7 +12,7 @@
 #include "velkor/algorithm/kinematics.hpp"
 #include "velkor/algorithm/rnea.hpp"
 
-namespace {
+namespace algorithm_aba_tests {
 
 using namespace velkor;
 using velkor::dynamics_testing::dynamicsTestModels;
@@ -285,4 +285,4 @@ TEST(AbaConventions, UniverseOnlyAndSingleBody) {
   EXPECT_LE((data.of[0] - weight).toVector().norm(), 1e-12);
 }
 
-}  // namespace
+}  // namespace algorithm_aba_tests

@@ -11,7 +11,7 @@
 #include "velkor/algorithm/jacobian.hpp"
 #include "velkor/algorithm/rnea.hpp"
 
-namespace {
+namespace algorithm_all_terms_tests {
 
 using namespace velkor;
 using velkor::testing::randomConfiguration;
@@ -74,4 +74,4 @@ TEST(AllTerms, RefusesWrongSizes) {
   EXPECT_THROW(computeAllTerms(model, data, q, Eigen::VectorXd(Eigen::VectorXd::Zero(model.nv - 1))), std::invalid_argument);
 }
 
-}  // namespace
+}  // namespace algorithm_all_terms_tests

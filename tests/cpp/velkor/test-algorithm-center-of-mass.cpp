@@ -8,7 +8,7 @@
 #include "tests/cpp/velkor/algorithm-test-models.hpp"
 #include "velkor/algorithm/center-of-mass.hpp"
 
-namespace {
+namespace algorithm_center_of_mass_tests {
 
 using namespace velkor;
 using velkor::testing::integrate;
@@ -240,4 +240,4 @@ TEST(CenterOfMass, JacobianFromStoredPlacementsRefusesAJointDataOfAnotherKind) {
   EXPECT_THROW(jacobianCenterOfMass(model, data, true), boost::bad_get);
 }
 
-}  // namespace
+}  // namespace algorithm_center_of_mass_tests

@@ -10,7 +10,7 @@
 #include "velkor/algorithm/center-of-mass.hpp"
 #include "velkor/algorithm/centroidal.hpp"
 
-namespace {
+namespace algorithm_centroidal_tests {
 
 using namespace velkor;
 using velkor::testing::integrate;
@@ -163,4 +163,4 @@ TEST(Centroidal, RefusesWrongSizes) {
   EXPECT_THROW(computeCentroidalMapTimeVariation(model, data, shortQ, v), std::invalid_argument);
 }
 
-}  // namespace
+}  // namespace algorithm_centroidal_tests

@@ -9,7 +9,7 @@
 #include "velkor/algorithm/cholesky.hpp"
 #include "velkor/algorithm/crba.hpp"
 
-namespace {
+namespace algorithm_cholesky_tests {
 
 using namespace velkor;
 using velkor::dynamics_testing::dynamicsTestModels;
@@ -184,4 +184,4 @@ TEST(Cholesky, SingleDegreeOfFreedom) {
   EXPECT_DOUBLE_EQ(cholesky::computeMinv(model, data)(0, 0), data.Dinv[0]);
 }
 
-}  // namespace
+}  // namespace algorithm_cholesky_tests

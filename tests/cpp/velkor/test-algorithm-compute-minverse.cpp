@@ -10,7 +10,7 @@
 #include "velkor/algorithm/compute-minverse.hpp"
 #include "velkor/algorithm/crba.hpp"
 
-namespace {
+namespace algorithm_compute_minverse_tests {
 
 using namespace velkor;
 using velkor::dynamics_testing::dynamicsTestModels;
@@ -91,4 +91,4 @@ TEST(ComputeMinverse, Arguments) {
   EXPECT_THROW(computeMinverse(mimic, mdata), std::invalid_argument);
 }
 
-}  // namespace
+}  // namespace algorithm_compute_minverse_tests

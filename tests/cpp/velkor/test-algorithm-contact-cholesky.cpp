@@ -15,7 +15,7 @@
 #include "velkor/algorithm/crba.hpp"
 #include "velkor/algorithm/kinematics.hpp"
 
-namespace {
+namespace algorithm_contact_cholesky_tests {
 
 using namespace velkor;
 using velkor::dynamics_testing::randomConfiguration;
@@ -319,10 +319,6 @@ TEST(ConstraintDynamics, KeepsTheRelativeVelocityOfEveryConstraintConstant) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 TEST(ConstraintDynamics, PlacementErrorIsMeasuredFromTheDesiredPlacement) {
   // Frame 2 placed at desired_contact_placement in frame 1 leaves no placement error; any other placement
   // leaves one, and the Baumgarte term acts on it.
@@ -347,4 +343,4 @@ TEST(ConstraintDynamics, PlacementErrorIsMeasuredFromTheDesiredPlacement) {
   }
 }
 
-}  // namespace
+}  // namespace algorithm_contact_cholesky_tests

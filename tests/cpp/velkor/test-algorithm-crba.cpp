@@ -12,7 +12,7 @@
 #include "velkor/algorithm/crba.hpp"
 #include "velkor/algorithm/rnea.hpp"
 
-namespace {
+namespace algorithm_crba_tests {
 
 using namespace velkor;
 using velkor::dynamics_testing::dynamicsTestModels;
@@ -359,4 +359,4 @@ TEST(CrbaArguments, ModelWithOnlyTheUniverse) {
   EXPECT_TRUE(data.com[0].isZero(0.0));
 }
 
-}  // namespace
+}  // namespace algorithm_crba_tests

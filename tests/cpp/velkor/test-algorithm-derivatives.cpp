@@ -26,7 +26,7 @@
 #include "velkor/algorithm/rnea-derivatives.hpp"
 #include "velkor/algorithm/rnea.hpp"
 
-namespace {
+namespace algorithm_derivatives_tests {
 
 using namespace velkor;
 using velkor::dynamics_testing::dynamicsTestModels;
@@ -406,4 +406,4 @@ TEST(Derivatives, ModelWithoutMassGivesFiniteZeroCentroidalDerivatives) {
   for (const auto* r : {&r1, &r2, &r3, &r4}) EXPECT_TRUE(r->isZero()) << *r;
 }
 
-}  // namespace
+}  // namespace algorithm_derivatives_tests

@@ -7,7 +7,7 @@
 #include "velkor/algorithm/energy.hpp"
 #include "velkor/algorithm/rnea.hpp"
 
-namespace {
+namespace algorithm_energy_tests {
 
 using namespace velkor;
 using velkor::testing::integrate;
@@ -89,4 +89,4 @@ TEST(Energy, RefusesWrongSizes) {
   EXPECT_THROW(computeMechanicalEnergy(model, data, shortQ, v), std::invalid_argument);
 }
 
-}  // namespace
+}  // namespace algorithm_energy_tests

@@ -13,7 +13,7 @@
 #include "velkor/algorithm/frames.hpp"
 #include "velkor/algorithm/rnea.hpp"
 
-namespace {
+namespace algorithm_frames_tests {
 
 using namespace velkor;
 using velkor::testing::integrate;
@@ -300,4 +300,4 @@ TEST(Frames, SupportedQuantitiesRefuseBadIndexesAndForeignData) {
                std::invalid_argument);
 }
 
-}  // namespace
+}  // namespace algorithm_frames_tests

@@ -10,7 +10,7 @@
 #include "tests/cpp/velkor/algorithm-test-models.hpp"
 #include "velkor/algorithm/jacobian.hpp"
 
-namespace {
+namespace algorithm_jacobian_tests {
 
 using namespace velkor;
 using velkor::testing::integrate;
@@ -155,4 +155,4 @@ TEST(JacobianTimeVariation, RefusesWrongSizesAndJointIndexes) {
                std::invalid_argument);
 }
 
-}  // namespace
+}  // namespace algorithm_jacobian_tests

@@ -14,7 +14,7 @@
 #include "velkor/algorithm/kinematics.hpp"
 
 namespace velkor {
-namespace {
+namespace algorithm_joint_configuration_tests {
 
 using Eigen::MatrixXd;
 using Eigen::VectorXd;
@@ -379,5 +379,5 @@ TEST(JointConfiguration, ModelWithoutJointsHasAnEmptyConfiguration) {
   EXPECT_TRUE(isNormalized(model, empty));
 }
 
-}  // namespace
+}  // namespace algorithm_joint_configuration_tests
 }  // namespace velkor

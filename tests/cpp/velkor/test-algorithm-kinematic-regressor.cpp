@@ -9,7 +9,7 @@
 #include "tests/cpp/velkor/algorithm-test-models.hpp"
 #include "velkor/algorithm/kinematic-regressor.hpp"
 
-namespace {
+namespace algorithm_kinematic_regressor_tests {
 
 using namespace velkor;
 using velkor::testing::randomConfiguration;
@@ -96,4 +96,4 @@ TEST(KinematicRegressor, RefusesBadIndexesAndSizes) {
   EXPECT_TRUE(computeJointKinematicRegressor(model, data, 0, WORLD).isZero());
 }
 
-}  // namespace
+}  // namespace algorithm_kinematic_regressor_tests

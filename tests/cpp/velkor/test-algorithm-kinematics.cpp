@@ -9,7 +9,7 @@
 #include "tests/cpp/velkor/algorithm-test-models.hpp"
 #include "velkor/algorithm/kinematics.hpp"
 
-namespace {
+namespace algorithm_kinematics_tests {
 
 using namespace velkor;
 using velkor::testing::integrate;
@@ -128,4 +128,4 @@ TEST(Kinematics, RefusesWrongSizesAndJointIndexes) {
   EXPECT_THROW(getVelocity(model, data, static_cast<JointIndex>(model.njoints)), std::invalid_argument);
 }
 
-}  // namespace
+}  // namespace algorithm_kinematics_tests

@@ -13,7 +13,7 @@
 #include "velkor/algorithm/regressor.hpp"
 #include "velkor/algorithm/rnea.hpp"
 
-namespace {
+namespace algorithm_regressor_tests {
 
 using namespace velkor;
 using velkor::dynamics_testing::dynamicsTestModels;
@@ -154,4 +154,4 @@ TEST(Regressors, RefuseWrongSizesAndForeignData) {
   EXPECT_THROW(computeStaticRegressor(massless, masslessData, Eigen::VectorXd::Zero(1)), std::invalid_argument);
 }
 
-}  // namespace
+}  // namespace algorithm_regressor_tests

@@ -15,7 +15,7 @@
 #include "velkor/algorithm/kinematics.hpp"
 #include "velkor/algorithm/rnea.hpp"
 
-namespace {
+namespace algorithm_rnea_tests {
 
 using namespace velkor;
 using velkor::dynamics_testing::randomConfiguration;
@@ -254,4 +254,4 @@ TEST(RneaArguments, WrongSizes) {
   EXPECT_THROW(computeGeneralizedGravity(model, smallData, q), std::invalid_argument);
 }
 
-}  // namespace
+}  // namespace algorithm_rnea_tests

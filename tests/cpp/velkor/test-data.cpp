@@ -12,7 +12,7 @@
 #include "velkor/multibody/data.hpp"
 #include "velkor/multibody/sample-models.hpp"
 
-namespace {
+namespace data_tests {
 
 using namespace velkor;
 typedef std::vector<long> Dims;
@@ -463,4 +463,4 @@ TEST(Data, MembersOfDifferentSizesAreUnequal) {
   }
 }
 
-}  // namespace
+}  // namespace data_tests

@@ -6,7 +6,7 @@
 
 #include "velkor/multibody/joint/joints.hpp"
 
-namespace {
+namespace joint_algebra_tests {
 
 using namespace velkor;
 using Eigen::MatrixXd;
@@ -158,4 +158,4 @@ TEST(JointAlgebra, ActionsOnMotionSets) {
   expectNear(se3ActOnMotionSet(column, up), expected, "translation");
 }
 
-}  // namespace
+}  // namespace joint_algebra_tests

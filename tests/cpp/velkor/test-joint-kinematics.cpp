@@ -13,7 +13,7 @@
 
 #include "velkor/multibody/joint/joints.hpp"
 
-namespace {
+namespace joint_kinematics_tests {
 
 using namespace velkor;
 using Eigen::AngleAxisd;
@@ -780,8 +780,6 @@ TEST(JointVariant, BadInputRaisesAndWritesNothing) {
   EXPECT_THROW(m.calc(dm, VectorXd::Zero(3)), std::invalid_argument);
 }
 
-}  // namespace
-
 TEST(JointKinematics, UnalignedKindsFollowAnAxisChangedAfterCreateData) {
   using namespace velkor;
   const Eigen::Vector3d z = Eigen::Vector3d::UnitZ(), x = Eigen::Vector3d::UnitX();
@@ -805,3 +803,5 @@ TEST(JointKinematics, UnalignedKindsFollowAnAxisChangedAfterCreateData) {
     EXPECT_TRUE(Motion(jdata.v).linear().isApprox(x));
   }
 }
+
+}  // namespace joint_kinematics_tests

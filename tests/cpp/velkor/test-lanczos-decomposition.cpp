@@ -6,7 +6,7 @@
 
 #include "velkor/math/lanczos-decomposition.hpp"
 
-namespace {
+namespace lanczos_decomposition_tests {
 
 Eigen::MatrixXd randomSymmetric(Eigen::Index n) {
   const Eigen::MatrixXd A = Eigen::MatrixXd::Random(n, n);
@@ -72,4 +72,4 @@ TEST(Lanczos, Checks) {
   EXPECT_THROW((void)(lanczos == velkor::LanczosDecompositionXd(A, 2)), std::invalid_argument);
 }
 
-}  // namespace
+}  // namespace lanczos_decomposition_tests

@@ -14,7 +14,7 @@
 #include "velkor/multibody/liegroup/cartesian-product-variant.hpp"
 
 namespace velkor {
-namespace {
+namespace liegroup_product_tests {
 
 using Eigen::MatrixXd;
 using Eigen::VectorXd;
@@ -313,5 +313,5 @@ TEST(LieGroupProduct, RandomConfigurationBounds) {
   EXPECT_NEAR(r.tail<2>().norm(), 1, 1e-12);
 }
 
-}  // namespace
+}  // namespace liegroup_product_tests
 }  // namespace velkor

@@ -9,7 +9,7 @@
 #include "velkor/multibody/liegroup/liegroup.hpp"
 
 namespace velkor {
-namespace {
+namespace liegroup_tests {
 
 using Eigen::Matrix3d;
 using Eigen::MatrixXd;
@@ -271,5 +271,5 @@ TEST(LieGroup, NormalizeTouchesOnlyRotations) {
   EXPECT_EQ(p, Vector4d(7, 8, 0, 1));
 }
 
-}  // namespace
+}  // namespace liegroup_tests
 }  // namespace velkor

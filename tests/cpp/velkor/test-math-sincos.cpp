@@ -14,7 +14,7 @@
 
 #include "velkor/math/sincos.hpp"
 
-namespace {
+namespace math_sincos_tests {
 
 const long double kPio4 = 0.785398163397448309615660845819875721L;  // long double nearest pi/4
 
@@ -149,4 +149,4 @@ TEST(SinCos, SpecialValuesAreExact) {
   }
 }
 
-}  // namespace
+}  // namespace math_sincos_tests

@@ -10,7 +10,7 @@
 #include "velkor/multibody/model-composition.hpp"
 #include "velkor/multibody/sample-models.hpp"
 
-namespace {
+namespace model_composition_tests {
 
 using namespace velkor;
 using Eigen::Vector3d;
@@ -287,4 +287,4 @@ TEST(ModelComposition, InconsistentModelsAreRefused) {
   EXPECT_THROW(findCommonAncestor(model, 1, 2, i1, i2), std::invalid_argument);
 }
 
-}  // namespace
+}  // namespace model_composition_tests

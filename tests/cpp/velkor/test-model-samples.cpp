@@ -6,7 +6,7 @@
 
 #include "velkor/multibody/sample-models.hpp"
 
-namespace {
+namespace model_samples_tests {
 
 using namespace velkor;
 
@@ -120,4 +120,4 @@ TEST(ModelSamples, HumanoidRandom) {
     }
 }
 
-}  // namespace
+}  // namespace model_samples_tests

@@ -12,7 +12,7 @@
 
 #include "velkor/multibody/model.hpp"
 
-namespace {
+namespace model_tests {
 
 using namespace velkor;
 using Eigen::Vector3d;
@@ -628,4 +628,4 @@ TEST(Model, EditingAModelWithBrokenTablesIsRefused) {
   EXPECT_FALSE(model.check(data));
 }
 
-}  // namespace
+}  // namespace model_tests

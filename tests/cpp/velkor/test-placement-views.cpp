@@ -7,7 +7,7 @@
 
 #include "velkor/algorithm/extras/placement-views.hpp"
 
-namespace {
+namespace placement_views_tests {
 
 using namespace velkor;
 using internal::placement::Axis;
@@ -90,4 +90,4 @@ TEST(PlacementViews, OnlyAnExactIdentityRotationIsAPureTranslation) {
                                                           Eigen::Vector3d::Zero())));
 }
 
-}  // namespace
+}  // namespace placement_views_tests

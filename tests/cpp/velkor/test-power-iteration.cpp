@@ -6,7 +6,7 @@
 
 #include "velkor/math/power-iteration.hpp"
 
-namespace {
+namespace power_iteration_tests {
 
 Eigen::MatrixXd withSpectrum(const Eigen::VectorXd& eigenvalues, unsigned seed) {
   std::srand(seed);
@@ -86,4 +86,4 @@ TEST(PowerIteration, RefusesBadSettingsAndOperators) {
   }
 }
 
-}  // namespace
+}  // namespace power_iteration_tests

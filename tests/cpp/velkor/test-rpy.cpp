@@ -6,7 +6,7 @@
 
 #include "velkor/math/rpy.hpp"
 
-namespace {
+namespace rpy_tests {
 
 const Eigen::Vector3d kAngles[] = {Eigen::Vector3d(0.1, -0.2, 0.3), Eigen::Vector3d(-2.5, 1.2, -3.0),
                                    Eigen::Vector3d(3.0, -1.4, 2.0), Eigen::Vector3d(0.7, 0.4, -0.2)};
@@ -70,4 +70,4 @@ TEST(Rpy, BadReferenceFrame) {
   EXPECT_THROW(velkor::computeRpyJacobianTimeDerivative(zero, zero, bad), std::invalid_argument);
 }
 
-}  // namespace
+}  // namespace rpy_tests

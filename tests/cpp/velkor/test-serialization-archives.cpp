@@ -16,7 +16,7 @@
 
 namespace vs = velkor::serialization;
 
-namespace {
+namespace serialization_archives_tests {
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 
@@ -39,7 +39,6 @@ bool sameWithNan(const Eigen::VectorXd& a, const Eigen::VectorXd& b) {
     if (!(a[k] == b[k] || (std::isnan(a[k]) && std::isnan(b[k])))) return false;
   return true;
 }
-}  // namespace
 
 TEST(SerializationArchives, NonFiniteValuesRoundTripThroughEveryTextForm) {
   Eigen::VectorXd v(4);
@@ -91,3 +90,5 @@ TEST(SerializationArchives, AFailedSaveLeavesThePreviousFileWhole) {
   EXPECT_FALSE(temporary.good());
   std::remove(file.c_str());
 }
+
+}  // namespace serialization_archives_tests

@@ -13,7 +13,7 @@
 
 namespace vs = velkor::serialization;
 
-namespace {
+namespace serialization_buffers_tests {
 
 std::string readable(const boost::asio::streambuf& buffer) {
   const auto data = buffer.data();
@@ -38,8 +38,6 @@ std::string u64(std::uint64_t v) { return std::string(reinterpret_cast<const cha
 std::string i64(std::int64_t v) { return std::string(reinterpret_cast<const char*>(&v), 8); }
 std::string u32(std::uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 std::string f64(double v) { return std::string(reinterpret_cast<const char*>(&v), 8); }
-
-}  // namespace
 
 TEST(SerializationBuffers, HeaderIsTheArchiveLibrarysOwn) {
   boost::asio::streambuf buffer;
@@ -207,3 +205,5 @@ TEST(SerializationBuffers, OnlyTheByteOneLoadsAsTrue) {
   vs::loadFromBinary(loaded, crafted);
   EXPECT_EQ(loaded, (std::vector<bool>{true, false, false}));
 }
+
+}  // namespace serialization_buffers_tests

@@ -27,7 +27,7 @@
 using namespace velkor;
 namespace vs = velkor::serialization;
 
-namespace {
+namespace serialization_model_tests {
 
 // --- the layout tables, as an encoder --------------------------------------------------------------------
 
@@ -295,8 +295,6 @@ std::vector<std::pair<std::string, Model>> sampleModels() {
 
 std::string temporaryPath(const char* name) { return std::string(::testing::TempDir()) + name; }
 
-}  // namespace
-
 TEST(SerializationModel, BinaryArchivesFollowTheLayoutTablesByteForByte) {
   for (const auto& [name, model] : sampleModels()) {
     SCOPED_TRACE(name);
@@ -533,3 +531,5 @@ TEST(SerializationModel, DamagedArchivesEitherFailOrGiveAUsableModel) {
     EXPECT_GT(loaded, 0u);            // damage to doubles and names only changes values
   }
 }
+
+}  // namespace serialization_model_tests

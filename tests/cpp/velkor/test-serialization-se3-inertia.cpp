@@ -16,7 +16,7 @@
 
 namespace vs = velkor::serialization;
 
-namespace {
+namespace serialization_se3_inertia_tests {
 // Named after the process: test programs of other build folders may run at the same moment.
 std::string temporaryPath(const char* name) {
   return std::string(::testing::TempDir()) + "velkor-" + std::to_string(::getpid()) + "-" + name;
@@ -34,7 +34,6 @@ velkor::SE3 samplePlacement() {
   R(1, 0) = 0.5;  // the second coefficient in column-major order
   return velkor::SE3(R, Eigen::Vector3d(1, 2, 3));
 }
-}  // namespace
 
 TEST(SerializationSE3Inertia, TextWritesTheTranslationFirst) {
   const std::string text = vs::saveToString(samplePlacement());
@@ -90,3 +89,5 @@ TEST(SerializationSE3Inertia, NewerClassVersionsAreRefusedAndTheTargetKept) {
   EXPECT_THROW(vs::loadFromString(target, text), boost::archive::archive_exception);
   EXPECT_TRUE(target.isIdentity(0));
 }
+
+}  // namespace serialization_se3_inertia_tests

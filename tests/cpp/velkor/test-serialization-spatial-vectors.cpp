@@ -19,7 +19,7 @@
 
 namespace vs = velkor::serialization;
 
-namespace {
+namespace serialization_spatial_vectors_tests {
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 
@@ -65,7 +65,6 @@ void expectRoundTrips(const Vector& saved, Coefficients coefficients, const char
   }
   std::remove(xml_file.c_str());
 }
-}  // namespace
 
 TEST(SerializationSpatialVectors, NonFiniteValuesRoundTripThroughEveryArchiveKind) {
   vs::StdVecSymmetric3 matrices{velkor::Symmetric3(special()), velkor::Symmetric3::Identity()};
@@ -133,3 +132,5 @@ TEST(RotationalInertiaChecks, ConstructorAndSetterTests) {
   M << 1, 2, 3, 2, 4, 5, 3.5, 5.5, 6;
   EXPECT_EQ(velkor::symmetric3FromSetterMatrix(M), velkor::Symmetric3(1, 2, 4, 3, 5, 6));
 }
+
+}  // namespace serialization_spatial_vectors_tests

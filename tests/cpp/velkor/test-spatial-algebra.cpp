@@ -14,7 +14,7 @@ using namespace velkor;
 typedef Eigen::Matrix<double, 6, 1> Vector6;
 typedef Eigen::Matrix<double, 6, 6> Matrix6;
 
-namespace {
+namespace spatial_algebra_tests {
 
 Eigen::Matrix3d skewRef(const Eigen::Vector3d& v) {
   Eigen::Matrix3d S;
@@ -46,8 +46,6 @@ Eigen::Matrix3d randomRotation() { return Eigen::Quaterniond::UnitRandom().toRot
   if (err <= tol * std::max(1.0, b.cwiseAbs().maxCoeff())) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "max error " << err << "\n got\n" << a << "\n expected\n" << b;
 }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------------------
 
@@ -320,3 +318,5 @@ TEST(SpatialSE3, InterpolationFollowsTheGeodesic) {
   EXPECT_TRUE(near(C.translation(), Eigen::Vector3d(2, 2, 1)));
   EXPECT_TRUE(near(C.rotation(), Eigen::Matrix3d::Identity()));
 }
+
+}  // namespace spatial_algebra_tests

@@ -15,7 +15,7 @@ typedef Eigen::Matrix<double, 6, 1> Vector6;
 typedef Eigen::Matrix<double, 7, 1> Vector7;
 typedef Eigen::Matrix<double, 6, 6> Matrix6;
 
-namespace {
+namespace spatial_explog_tests {
 
 const double pi = 3.141592653589793;
 const double eps = std::numeric_limits<double>::epsilon();
@@ -55,8 +55,6 @@ std::vector<Sample> rotationTable() {
   }
   return table;
 }
-
-}  // namespace
 
 TEST(SpatialExpLog, ThresholdsAreRootsOfTheEpsilon) {
   EXPECT_EQ(epsilonFourthRoot<double>(), std::sqrt(std::sqrt(eps)));
@@ -286,3 +284,5 @@ TEST(SpatialExpLog, DoublePrecisionAgreesWithExtendedPrecision) {
     EXPECT_LT(err(Jlog6(M), Jlog6(Ml)), 5e-12);
   }
 }
+
+}  // namespace spatial_explog_tests

@@ -16,7 +16,7 @@ typedef Eigen::Matrix<double, 6, 1> Vector6;
 typedef Eigen::Matrix<double, 6, 6> Matrix6;
 typedef Eigen::Matrix<double, 10, 1> Vector10;
 
-namespace {
+namespace spatial_inertia_tests {
 
 Eigen::Matrix3d skewRef(const Eigen::Vector3d& v) {
   Eigen::Matrix3d S;
@@ -47,8 +47,6 @@ Matrix6 inertiaRef(const Inertia& I) { return inertiaRef(I.mass(), I.lever(), I.
   if (err <= tol * std::max(1.0, b.cwiseAbs().maxCoeff())) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "max error " << err << "\n got\n" << a << "\n expected\n" << b;
 }
-
-}  // namespace
 
 TEST(SpatialInertia, ProductsMatchTheDenseMatrix) {
   std::srand(17);
@@ -317,3 +315,5 @@ TEST(SpatialInertia, LogCholeskyParametersSpanPhysicalInertias) {
     EXPECT_TRUE(near(lc.calculateJacobian(), G, 1e-8));
   }
 }
+
+}  // namespace spatial_inertia_tests

@@ -5,7 +5,7 @@
 
 #include "velkor/math/tridiagonal-matrix.hpp"
 
-namespace {
+namespace tridiagonal_matrix_tests {
 
 TEST(TridiagonalMatrix, ProductsEqualTheDenseProducts) {
   std::srand(3);
@@ -58,4 +58,4 @@ TEST(TridiagonalMatrix, ApproximateTests) {
   EXPECT_TRUE(T.matrix().isApprox(Eigen::Vector3d(1., 2., 3.).asDiagonal().toDenseMatrix()));
 }
 
-}  // namespace
+}  // namespace tridiagonal_matrix_tests

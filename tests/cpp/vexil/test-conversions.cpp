@@ -5,7 +5,7 @@
 
 namespace bp = boost::python;
 
-namespace {
+namespace conversions_tests {
 struct Bridge : ::testing::Test {
   static void SetUpTestSuite() { vexil::enableVexil(); }
   static bp::object eval(const char* expression) {
@@ -15,7 +15,6 @@ struct Bridge : ::testing::Test {
   }
   static PyArrayObject* array(const bp::object& o) { return reinterpret_cast<PyArrayObject*>(o.ptr()); }
 };
-}  // namespace
 
 TEST_F(Bridge, CopiesHonourEveryMemoryOrderAndElementType) {
   const char* expressions[] = {"np.arange(12.).reshape(3, 4)", "np.asfortranarray(np.arange(12.).reshape(3, 4))",
@@ -72,3 +71,5 @@ TEST_F(Bridge, ViewsShareMemoryAndCopiesDoNot) {
 TEST_F(Bridge, ExceptionIndexNamesTheRange) {
   EXPECT_STREQ(vexil::ExceptionIndex(4, 0, 3).what(), "Index 4 out of range 0..3.");
 }
+
+}  // namespace conversions_tests

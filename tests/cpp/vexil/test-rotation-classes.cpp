@@ -8,7 +8,7 @@
 
 namespace bp = boost::python;
 
-namespace {
+namespace rotation_classes_tests {
 
 struct RotationClasses : ::testing::Test {
   static void SetUpTestSuite() {
@@ -49,4 +49,4 @@ TEST(ExceptionIndex, Message) {
   for (const auto& c : cases) EXPECT_STREQ(vexil::ExceptionIndex(c.first, 0, 3).what(), c.second);
 }
 
-}  // namespace
+}  // namespace rotation_classes_tests

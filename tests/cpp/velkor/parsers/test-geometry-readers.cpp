@@ -17,7 +17,7 @@
 #include "velkor/parsers/urdf-geometry.hpp"
 #include "velkor/parsers/urdf.hpp"
 
-namespace {
+namespace geometry_readers_tests {
 
 using namespace velkor;
 const std::string kModels = VELKOR_MODELS_DIR;
@@ -108,10 +108,6 @@ TEST(GeometryReaders, SrdfDisablesPairsBetweenTwoLinks) {
   EXPECT_TRUE(geoms == before);
 }
 
-}  // namespace
-
-namespace {
-
 using namespace velkor;
 
 TEST(GeometryReaders, MjcfGeomsOfEveryPrimitiveAndMeshes) {
@@ -151,10 +147,6 @@ TEST(GeometryReaders, MjcfGeomsOfEveryPrimitiveAndMeshes) {
   EXPECT_TRUE(tip.meshColor.isApprox(Eigen::Vector4d(0.2, 0.4, 0.6, 1)));
 }
 
-}  // namespace
-
-namespace {
-
 TEST(GeometryReaders, SdfGeometryMatchesTheUrdfGeometry) {
   RigidConstraintModelVector constraints;
   std::string root;
@@ -189,4 +181,4 @@ TEST(GeometryReaders, SdfGeometryMatchesTheUrdfGeometry) {
   EXPECT_EQ(renamed.name, "mine");
 }
 
-}  // namespace
+}  // namespace geometry_readers_tests

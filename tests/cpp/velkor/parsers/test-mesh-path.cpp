@@ -8,7 +8,7 @@
 
 #include "velkor/parsers/mesh-path.hpp"
 
-namespace {
+namespace mesh_path_tests {
 
 namespace fs = std::filesystem;
 
@@ -57,4 +57,4 @@ TEST_F(MeshPath, ResolvesAndConfines) {
             canonical(root / "share/gripper/meshes/finger.stl"));
 }
 
-}  // namespace
+}  // namespace mesh_path_tests

@@ -8,7 +8,7 @@
 
 #include "velkor/parsers/urdf/model-visitor.hpp"
 
-namespace {
+namespace model_visitor_tests {
 
 using namespace velkor;
 typedef urdf::details::UrdfVisitor<double, 0, JointCollectionDefaultTpl> Visitor;
@@ -203,4 +203,4 @@ TEST(ModelVisitor, MimicJoints) {
   }
 }
 
-}  // namespace
+}  // namespace model_visitor_tests

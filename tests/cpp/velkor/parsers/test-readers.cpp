@@ -10,7 +10,7 @@
 #include "velkor/parsers/sdf.hpp"
 #include "velkor/parsers/urdf.hpp"
 
-namespace {
+namespace readers_tests {
 
 using namespace velkor;
 typedef Eigen::VectorXd V;
@@ -141,4 +141,4 @@ TEST(Readers, FailedReadLeavesTheModelAsItWas) {
   EXPECT_TRUE(model == before);
 }
 
-}  // namespace
+}  // namespace readers_tests
