@@ -65,6 +65,7 @@ bench: build
 	$(BUILD_DIR)/bin/bench-parsers
 	$(BUILD_DIR)/bin/bench-contact-cholesky
 	$(BUILD_DIR)/bin/bench-constraint-dynamics
+	$(BUILD_DIR)/bin/bench-delassus
 	$(BUILD_DIR)/bin/bench-geometry
 	$(PYTHON) benchmarks/python/bench_geometry.py
 	$(BUILD_DIR)/bin/bench-broadphase
