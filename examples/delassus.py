@@ -23,5 +23,5 @@ v = np.zeros(model.nv)
 v[2] = -1.0
 vk.impulseDynamics(model, data, q, v, contact_models, contact_datas)
 vk.computeImpulseDynamicsDerivatives(model, data, contact_models, contact_datas)
-print("vertical impulse on each foot: %.3f, %.3f" % (data.impulse_c[2], data.impulse_c[8]))
+print("impulse along each foot frame's z axis: %.3f, %.3f" % (data.impulse_c[2], data.impulse_c[8]))
 print("d impulse / d v_z (each foot): %.3f, %.3f" % (data.dlambda_dv[2, 2], data.dlambda_dv[8, 2]))

@@ -42,34 +42,65 @@ void delassusForwardPass(const ModelTpl<Scalar, Options, JC>& model, DataTpl<Sca
   }
 }
 
+/// One joint of the backward pass with temporaries of type MatrixD (nv x nv) and Matrix6xD (6 x nv).
+template <typename MatrixD, typename Matrix6xD, typename Scalar, int Options, template <typename, int> class JC>
+void delassusBackwardStep(const ModelTpl<Scalar, Options, JC>& model, DataTpl<Scalar, Options, JC>& data,
+                          JointIndex i) {
+  typedef Eigen::Matrix<Scalar, 6, 6, Options> Matrix6;
+  const int idx_v = model.joints[i].idx_v(), nv = model.joints[i].nv();
+  const Matrix6& Y = data.oYaba[i];
+  const auto S = data.J.middleCols(idx_v, nv);
+  const Matrix6xD U = Y * S;
+  MatrixD D = S.transpose() * U;
+  D.diagonal() += model.armature.segment(idx_v, nv);
+  const Eigen::LLT<MatrixD> llt(D);
+  if (llt.info() != Eigen::Success || !D.allFinite())
+    throw std::invalid_argument("The articulated inertia of joint " + std::to_string(i) +
+                                " is not positive definite: the Delassus matrix cannot be computed.");
+  const MatrixD Dinv = llt.solve(MatrixD::Identity(nv, nv));
+  const Matrix6xD SDinv = S * Dinv;
+  data.oK[i].noalias() = SDinv * S.transpose();
+  data.oL[i].setIdentity();
+  data.oL[i].noalias() -= SDinv * U.transpose();
+  const JointIndex parent = model.parents[i];
+  if (parent > 0) {
+    data.oYaba[parent] += Y;
+    data.oYaba[parent].noalias() -= U * (Dinv * U.transpose());
+  }
+}
+
 /// Backward pass, leaves first: for joint i with world subspace S (its columns of J), U = Y S and
 /// D = S^T U + armature; oK = S D^-1 S^T, oL = I - S D^-1 U^T, and the parent receives Y - U D^-1 U^T.
+/// Joints of up to six velocities work on the stack; wider (composite) joints on the heap.
 template <typename Scalar, int Options, template <typename, int> class JC>
 void delassusBackwardPass(const ModelTpl<Scalar, Options, JC>& model, DataTpl<Scalar, Options, JC>& data) {
-  typedef Eigen::Matrix<Scalar, 6, Eigen::Dynamic, Options, 6, Eigen::Dynamic> Matrix6x;
+  typedef Eigen::Matrix<Scalar, Eigen::Dynamic, Eigen::Dynamic, Options, 6, 6> MatrixSmall;
+  typedef Eigen::Matrix<Scalar, 6, Eigen::Dynamic, Options, 6, 6> Matrix6xSmall;
   typedef Eigen::Matrix<Scalar, Eigen::Dynamic, Eigen::Dynamic, Options> MatrixX;
-  typedef Eigen::Matrix<Scalar, 6, 6, Options> Matrix6;
+  typedef Eigen::Matrix<Scalar, 6, Eigen::Dynamic, Options> Matrix6x;
+  typedef Eigen::Matrix<Scalar, 6, 1, Options> Vector6;
   for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i) {
-    const int idx_v = model.joints[i].idx_v(), nv = model.joints[i].nv();
-    const Matrix6& Y = data.oYaba[i];
-    const auto S = data.J.middleCols(idx_v, nv);
-    const Matrix6x U = Y * S;
-    MatrixX D = S.transpose() * U;
-    D.diagonal() += model.armature.segment(idx_v, nv);
-    Eigen::LLT<MatrixX> llt(D);
-    if (llt.info() != Eigen::Success || !D.allFinite())
-      throw std::invalid_argument("The articulated inertia of joint " + std::to_string(i) +
-                                  " is not positive definite: the Delassus matrix cannot be computed.");
-    const MatrixX Dinv = llt.solve(MatrixX::Identity(nv, nv));
-    const Matrix6x SDinv = S * Dinv;
-    data.oK[i].noalias() = SDinv * S.transpose();
-    data.oL[i].setIdentity();
-    data.oL[i].noalias() -= SDinv * U.transpose();
-    const JointIndex parent = model.parents[i];
-    if (parent > 0) {
-      data.oYaba[parent] += Y;
-      data.oYaba[parent].noalias() -= U * Dinv * U.transpose();
-    }
+    if (model.joints[i].nv() == 1) {  // the common case: D is a number
+      const int idx_v = model.joints[i].idx_v();
+      const Vector6 S = data.J.col(idx_v);
+      const Vector6 U = data.oYaba[i] * S;
+      const Scalar d = S.dot(U) + model.armature[idx_v];
+      if (!(d > Scalar(0)) || !std::isfinite(d))
+        throw std::invalid_argument("The articulated inertia of joint " + std::to_string(i) +
+                                    " is not positive definite: the Delassus matrix cannot be computed.");
+      const Vector6 SDinv = S / d;
+      data.oK[i].noalias() = SDinv * S.transpose();
+      data.oL[i].setIdentity();
+      data.oL[i].noalias() -= SDinv * U.transpose();
+      const JointIndex parent = model.parents[i];
+      if (parent > 0) {
+        data.oYaba[parent] += data.oYaba[i];
+        data.oYaba[parent].noalias() -= (U / d) * U.transpose();
+      }
+    } else if (model.joints[i].nv() <= 6)
+      delassusBackwardStep<MatrixSmall, Matrix6xSmall>(model, data, i);
+    else
+      delassusBackwardStep<MatrixX, Matrix6x>(model, data, i);
   }
 }
 
@@ -112,11 +143,16 @@ void computeDelassusMatrix(const ModelTpl<Scalar, Options, JC>& model, DataTpl<S
   if (!model.mimicking_joints.empty())
     throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
   if (!model.check(data)) throw std::invalid_argument("data was not built for this model.");
-  checkConstraints(model, contact_models, contact_datas);
   bool two_body = false;
   for (std::size_t c = 0; c < contact_models.size(); ++c) {
     const auto& cm = contact_models[c];
     const auto& cd = contact_datas[c];
+    if (cm.joint1_id >= std::size_t(model.njoints) || cm.joint2_id >= std::size_t(model.njoints))
+      throw std::out_of_range("contact_models[" + std::to_string(c) + "]: joint index out of range: the model has " +
+                              std::to_string(model.njoints) + " joints");
+    if (cm.size() > 0 && cm.reference_frame != LOCAL && cm.reference_frame != LOCAL_WORLD_ALIGNED)
+      throw std::invalid_argument("contact_models[" + std::to_string(c) +
+                                  "]: reference_frame should be LOCAL or LOCAL_WORLD_ALIGNED");
     if (cd.extended_motion_propagators_joint1.size() != model.supports[cm.joint1_id].size() ||
         cd.lambdas_joint1.size() != model.supports[cm.joint1_id].size() ||
         cd.extended_motion_propagators_joint2.size() != model.supports[cm.joint2_id].size())
