@@ -1,9 +1,11 @@
 // Constrained dynamics on the sample humanoid held by two 6-D foot contacts: constraintDynamics (crba,
-// kinematics, nonlinear effects, contact Cholesky, one undamped solve), impulseDynamics over the same
-// constraint models, and forwardDynamics with the constraint Jacobian (after computeAllTerms).
+// nonlinear effects, contact Cholesky, one undamped solve), impulseDynamics over the same
+// constraint models, forwardDynamics with the constraint Jacobian (after computeAllTerms), and the analytic
+// derivatives of constraintDynamics.
 #include <benchmark/benchmark.h>
 
 #include "velkor/algorithm/compute-all-terms.hpp"
+#include "velkor/algorithm/constrained-dynamics-derivatives.hpp"
 #include "velkor/algorithm/constraint-jacobian.hpp"
 #include "velkor/algorithm/contact-dynamics.hpp"
 #include "velkor/algorithm/impulse-dynamics.hpp"
@@ -61,6 +63,18 @@ void BM_ForwardDynamicsWithJacobian(benchmark::State& bs) {
   for (auto _ : bs) benchmark::DoNotOptimize(forwardDynamics(s.model, data, s.tau, J, gamma).data());
 }
 BENCHMARK(BM_ForwardDynamicsWithJacobian);
+
+void BM_ConstraintDynamicsDerivatives(benchmark::State& bs) {
+  Standing s;
+  Data data(s.model);
+  ProximalSettings settings;
+  constraintDynamics(s.model, data, s.q, s.v, s.tau, s.cms, s.cds, settings);
+  for (auto _ : bs) {
+    computeConstraintDynamicsDerivatives(s.model, data, s.cms, s.cds, settings);
+    benchmark::DoNotOptimize(data.ddq_dq.data());
+  }
+}
+BENCHMARK(BM_ConstraintDynamicsDerivatives);
 
 }  // namespace
 

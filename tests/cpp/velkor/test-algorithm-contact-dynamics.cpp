@@ -306,48 +306,62 @@ TEST(ConstraintDynamicsDerivatives, AgreeWithCentralDifferencesAndTheKktInverse)
   std::srand(16);
   Humanoid h;
   const Model& model = h.model;
-  Data data(model), work(model);
   const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Random(model.nv),
                         tau = Eigen::VectorXd::Random(model.nv);
-  const RigidConstraintModelVector cms = h.contacts(kContactSets[0].second);
-  RigidConstraintDataVector cds = datasOf(cms), scratch = datasOf(cms);
-  ProximalSettings settings;
-  EXPECT_THROW(computeConstraintDynamicsDerivatives(model, data, cms, cds, settings), std::runtime_error);
-  constraintDynamics(model, data, q, v, tau, cms, cds, settings);
-  const Eigen::VectorXd ddq = data.ddq, lambda = data.lambda_c;
-  computeConstraintDynamicsDerivatives(model, data, cms, cds, settings);
-  EXPECT_EQ(data.ddq, ddq);  // data keeps the state of the call
-  EXPECT_EQ(data.lambda_c, lambda);
+  // Constraints in local axes take the analytic path, a foot in world axes the differences.
+  const std::vector<std::pair<const char*, std::vector<Contact>>> sets = {
+      {"feet, local frames (analytic)",
+       {{CONTACT_6D, "rleg_wrist2_joint", LOCAL}, {CONTACT_6D, "lleg_wrist2_joint", LOCAL}}},
+      {"foot frame and hand point, local (analytic)",
+       {{CONTACT_6D, "rleg_wrist2_joint", LOCAL}, {CONTACT_3D, "rarm_wrist2_joint", LOCAL}}},
+      kContactSets[0]};
+  for (const auto& set : sets) {
+    for (const ProximalSettings& prox : {ProximalSettings(), ProximalSettings(1e-12, 1e-12, 1e-6, 50)}) {
+      Data data(model), work(model);
+      const RigidConstraintModelVector cms = h.contacts(set.second);
+      RigidConstraintDataVector cds = datasOf(cms), scratch = datasOf(cms);
+      ProximalSettings settings = prox;
+      EXPECT_THROW(computeConstraintDynamicsDerivatives(model, data, cms, cds, settings), std::runtime_error);
+      constraintDynamics(model, data, q, v, tau, cms, cds, settings);
+      const Eigen::VectorXd ddq = data.ddq, lambda = data.lambda_c;
+      computeConstraintDynamicsDerivatives(model, data, cms, cds, settings);
+      EXPECT_EQ(data.ddq, ddq);  // data keeps the state of the call
+      EXPECT_EQ(data.lambda_c, lambda);
 
-  // Independent differences with another step, moving q along each tangent direction.
-  const double step = 1e-4;
-  const Eigen::Index nv = model.nv, nc = lambda.size();
-  Eigen::MatrixXd ddq_dq(nv, nv), lambda_dq(nc, nv), ddq_dv(nv, nv);
-  for (Eigen::Index k = 0; k < nv; ++k) {
-    const Eigen::VectorXd e = Eigen::VectorXd::Unit(nv, k) * step;
-    Eigen::VectorXd qp(model.nq), qm(model.nq);
-    integrate(model, q, e, qp);
-    integrate(model, q, (-e).eval(), qm);
-    const Eigen::VectorXd ap = constraintDynamics(model, work, qp, v, tau, cms, scratch, settings);
-    const Eigen::VectorXd lp = work.lambda_c;
-    const Eigen::VectorXd am = constraintDynamics(model, work, qm, v, tau, cms, scratch, settings);
-    ddq_dq.col(k) = (ap - am) / (2 * step);
-    lambda_dq.col(k) = (lp - work.lambda_c) / (2 * step);
-    const Eigen::VectorXd bp = constraintDynamics(model, work, q, (v + e).eval(), tau, cms, scratch, settings);
-    const Eigen::VectorXd bm = constraintDynamics(model, work, q, (v - e).eval(), tau, cms, scratch, settings);
-    ddq_dv.col(k) = (bp - bm) / (2 * step);
+      // Independent differences with another step, moving q along each tangent direction.
+      const double step = 1e-4;
+      const Eigen::Index nv = model.nv, nc = lambda.size();
+      Eigen::MatrixXd ddq_dq(nv, nv), lambda_dq(nc, nv), ddq_dv(nv, nv), lambda_dv(nc, nv);
+      for (Eigen::Index k = 0; k < nv; ++k) {
+        const Eigen::VectorXd e = Eigen::VectorXd::Unit(nv, k) * step;
+        Eigen::VectorXd qp(model.nq), qm(model.nq);
+        integrate(model, q, e, qp);
+        integrate(model, q, (-e).eval(), qm);
+        ddq_dq.col(k) = constraintDynamics(model, work, qp, v, tau, cms, scratch, settings);
+        lambda_dq.col(k) = work.lambda_c;
+        ddq_dq.col(k) -= constraintDynamics(model, work, qm, v, tau, cms, scratch, settings);
+        lambda_dq.col(k) -= work.lambda_c;
+        ddq_dv.col(k) = constraintDynamics(model, work, q, (v + e).eval(), tau, cms, scratch, settings);
+        lambda_dv.col(k) = work.lambda_c;
+        ddq_dv.col(k) -= constraintDynamics(model, work, q, (v - e).eval(), tau, cms, scratch, settings);
+        lambda_dv.col(k) -= work.lambda_c;
+      }
+      const std::vector<std::pair<Eigen::MatrixXd, Eigen::MatrixXd>> pairs = {
+          {data.ddq_dq, ddq_dq / (2 * step)}, {data.dlambda_dq, lambda_dq / (2 * step)},
+          {data.ddq_dv, ddq_dv / (2 * step)}, {data.dlambda_dv, lambda_dv / (2 * step)}};
+      for (std::size_t p = 0; p < pairs.size(); ++p)
+        EXPECT_LT((pairs[p].first - pairs[p].second).lpNorm<Eigen::Infinity>(),
+                  1e-5 * (1 + pairs[p].second.lpNorm<Eigen::Infinity>()))
+            << set.first << ", mu " << prox.mu << ", matrix " << p;
+
+      // With respect to tau: the blocks of the KKT inverse, M^-1 - M^-1 J^T S^-1 J M^-1 and -S^-1 J M^-1.
+      const Eigen::MatrixXd J = constraintJacobian(model, q, cms);
+      Eigen::MatrixXd inverse(nv + nc, nv + nc);
+      computeKKTContactDynamicMatrixInverse(model, work, q, J, inverse);
+      EXPECT_TRUE(Eigen::MatrixXd(data.ddq_dtau).isApprox(inverse.topLeftCorner(nv, nv), 1e-6)) << set.first;
+      EXPECT_TRUE(data.dlambda_dtau.isApprox(-inverse.bottomLeftCorner(nc, nv), 1e-6)) << set.first;
+    }
   }
-  const double scale = 1 + ddq_dq.lpNorm<Eigen::Infinity>();
-  EXPECT_LT((Eigen::MatrixXd(data.ddq_dq) - ddq_dq).lpNorm<Eigen::Infinity>(), 1e-5 * scale);
-  EXPECT_LT((data.dlambda_dq - lambda_dq).lpNorm<Eigen::Infinity>(), 1e-5 * (1 + lambda_dq.lpNorm<Eigen::Infinity>()));
-  EXPECT_LT((Eigen::MatrixXd(data.ddq_dv) - ddq_dv).lpNorm<Eigen::Infinity>(), 1e-5 * (1 + ddq_dv.lpNorm<Eigen::Infinity>()));
-
-  // With respect to tau: the blocks of the KKT inverse, M^-1 - M^-1 J^T S^-1 J M^-1 and -S^-1 J M^-1.
-  const Eigen::MatrixXd J = constraintJacobian(model, q, cms);
-  Eigen::MatrixXd inverse(nv + nc, nv + nc);
-  computeKKTContactDynamicMatrixInverse(model, work, q, J, inverse);
-  EXPECT_TRUE(Eigen::MatrixXd(data.ddq_dtau).isApprox(inverse.topLeftCorner(nv, nv), 1e-6));
-  EXPECT_TRUE(data.dlambda_dtau.isApprox(-inverse.bottomLeftCorner(nc, nv), 1e-6));
 }
 
 }  // namespace

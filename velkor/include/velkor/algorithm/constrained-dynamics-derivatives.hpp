@@ -7,11 +7,13 @@
 namespace velkor {
 
 /// Fills data.ddq_dq, ddq_dv, ddq_dtau (nv x nv) and data.dlambda_dq, dlambda_dv, dlambda_dtau (nc x nv)
-/// by central differences of constraintDynamics around the q, v and tau of the last constraintDynamics call
-/// on data (q is moved on its configuration manifold, along each tangent direction). data, the constraint
-/// datas and the settings are left as that call left them. Throws std::runtime_error when constraintDynamics
-/// did not run on data first, std::invalid_argument for constraints that do not fit the model or the last
-/// call.
+/// around the q, v and tau of the last constraintDynamics call on data. Frame and point constraints of one
+/// body in its local frame without Baumgarte gains are differentiated analytically (implicit differentiation
+/// of the KKT system with the derivatives of inverse dynamics and of the frame accelerations); other
+/// constraint sets by central differences of constraintDynamics (q moved on its configuration manifold).
+/// data, the constraint datas and the settings are left as the last call left them. Throws
+/// std::runtime_error when constraintDynamics did not run on data first, std::invalid_argument for
+/// constraints that do not fit the model or the last call.
 template <typename Scalar, int Options, template <typename, int> class JC, class ModelAllocator, class DataAllocator>
 void computeConstraintDynamicsDerivatives(
     const ModelTpl<Scalar, Options, JC>& model, DataTpl<Scalar, Options, JC>& data,
