@@ -66,6 +66,7 @@ bench: build
 	$(BUILD_DIR)/bin/bench-contact-cholesky
 	$(BUILD_DIR)/bin/bench-contact-solvers
 	$(BUILD_DIR)/bin/bench-constraint-dynamics
+	$(BUILD_DIR)/bin/bench-delassus
 	$(BUILD_DIR)/bin/bench-geometry
 	$(PYTHON) benchmarks/python/bench_geometry.py
 	$(BUILD_DIR)/bin/bench-broadphase

@@ -20,7 +20,7 @@ void exposeAlgorithms() {
   exposeConstraintDynamicsDerivatives();
   exposeContactDynamics();
   exposeContactInverseDynamics();
-  // exposeDelassus();
+  exposeDelassus();
   exposeAllTerms();
   exposeJointJacobians();
   exposeGeometryPlacements();
@@ -35,7 +35,7 @@ void exposeAlgorithms() {
   exposeKinematicsDerivatives();
   exposeFrameDerivatives();
   exposeCentroidalDerivatives();
-  // exposeImpulseDynamicsDerivatives();
+  exposeImpulseDynamicsDerivatives();
   exposeFrictionCones();
   exposeContactSolvers();
 }

@@ -55,6 +55,11 @@ const typename DataTpl<Scalar, Options, JC>::VectorXs& impulseDynamics(
     cd.contact_force.toVector().head(s) = data.impulse_c.segment(row, s);
     row += s;
   }
+  // The inputs of this call, for computeImpulseDynamicsDerivatives (sized once, then reused).
+  auto& inputs = data.workVectorList_1;
+  if (inputs.size() != 2) inputs.resize(2);
+  inputs[0] = q;
+  inputs[1] = v_before;
   return data.dq_after;
 }
 
