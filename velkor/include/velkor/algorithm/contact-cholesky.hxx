@@ -158,20 +158,20 @@ bool ContactCholeskyDecompositionTpl<Scalar, Options>::isAllocatedFor(
   for (std::size_t c = 0; c < contact_models.size(); ++c) {
     const ConstraintModel& cm = contact_models[c];
     if (cm.joint1_id >= model.supports.size() || cm.joint2_id >= model.supports.size()) return false;
-    for (int k = 0; k < cm.size(); ++k, ++row) {
+    if (cm.size() == 0) continue;
+    // The support columns of the rows, against the constraint's joints now (they may have been changed).
+    const IndexVector& columns = rowIndexLists[std::size_t(row)];
+    std::size_t at = 0;
+    bool match = true;
+    internal::forEachSupportColumn(model, cm.joint1_id, cm.joint2_id, m, [&](Eigen::Index col) {
+      match = match && at < columns.size() && columns[at] == col;
+      ++at;
+    });
+    if (!match || at != columns.size()) return false;
+    for (int k = 0; k < cm.size(); ++k, ++row)
       if (auxRowIndex[std::size_t(row)] != Eigen::Index(c) || subtreeRows[std::size_t(row)] != n - row ||
-          parentRow[std::size_t(row)] != -1)
+          parentRow[std::size_t(row)] != -1 || rowIndexLists[std::size_t(row)] != columns)
         return false;
-      // The support columns of the row, against the constraint's joints now (they may have been changed).
-      const IndexVector& columns = rowIndexLists[std::size_t(row)];
-      std::size_t at = 0;
-      bool match = true;
-      internal::forEachSupportColumn(model, cm.joint1_id, cm.joint2_id, m, [&](Eigen::Index col) {
-        match = match && at < columns.size() && columns[at] == col;
-        ++at;
-      });
-      if (!match || at != columns.size()) return false;
-    }
   }
   bool same = true;
   internal::forEachJointRow(model, m, [&](std::size_t r, Eigen::Index parent, Eigen::Index subtree, Eigen::Index dof) {
@@ -250,35 +250,30 @@ void ContactCholeskyDecompositionTpl<Scalar, Options>::compute(const ModelTpl<Sc
     row += s;
   }
 
-  // Joint rows, from the last: only the later rows of a dof's subtree couple to it.
-  for (Eigen::Index jj = n - 1; jj >= m; --jj) {
-    const Eigen::Index t = subtreeRows[std::size_t(jj)] - 1;
-    Scalar f = Scalar(0);
-    if (t > 0) {
-      workVector.head(t).noalias() = U.row(jj).segment(jj + 1, t).transpose().cwiseProduct(D.segment(jj + 1, t));
-      f = U.row(jj).segment(jj + 1, t).dot(workVector.head(t));
-    }
-    D[jj] -= f;
-    if (!(D[jj] > Scalar(0)))
+  // Joint rows, from the last: when a dof's pivot is final (its whole subtree is eliminated), its column
+  // above it is scaled and subtracted from the ancestors' entries. Only the ancestor chains are visited.
+  for (Eigen::Index k = n - 1; k >= m; --k) {
+    if (!(D[k] > Scalar(0)))
       internal::throwContactCholesky("The joint-space inertia matrix is not positive definite (pivot " +
-                                     std::to_string(jj - m) + ").");
-    Dinv[jj] = Scalar(1) / D[jj];
-    for (Eigen::Index h = parentRow[std::size_t(jj)]; h >= m; h = parentRow[std::size_t(h)]) {
-      Scalar s = U(h, jj);
-      if (t > 0) s -= U.row(h).segment(jj + 1, t).dot(workVector.head(t));
-      U(h, jj) = s * Dinv[jj];
+                                     std::to_string(k - m) + ").");
+    Dinv[k] = Scalar(1) / D[k];
+    for (Eigen::Index i = parentRow[std::size_t(k)]; i >= m; i = parentRow[std::size_t(i)]) {
+      const Scalar a = U(i, k) * Dinv[k];
+      D[i] -= a * U(i, k);
+      for (Eigen::Index j = parentRow[std::size_t(i)]; j >= m; j = parentRow[std::size_t(j)]) U(j, i) -= a * U(j, k);
+      U(i, k) = a;
     }
   }
-  // Constraint rows: a row is non-zero only on its support columns (ascending); a column's elimination reads
-  // the later support columns inside its subtree.
+  // Constraint rows: a row is non-zero only on its support columns (ascending, closed under ancestors). From
+  // the last column: its entry is final, scaled, and pushed into the entries of its ancestors (independent
+  // updates, no long chain of sums).
   for (Eigen::Index r = 0; r < m; ++r) {
     const IndexVector& columns = rowIndexLists[std::size_t(r)];
     for (std::size_t p = columns.size(); p-- > 0;) {
-      const Eigen::Index jj = columns[p], end = jj + subtreeRows[std::size_t(jj)];
-      Scalar s = U(r, jj);
-      for (std::size_t q = p + 1; q < columns.size() && columns[q] < end; ++q)
-        s -= U(r, columns[q]) * D[columns[q]] * U(jj, columns[q]);
-      U(r, jj) = s * Dinv[jj];
+      const Eigen::Index k = columns[p];
+      const Scalar y = U(r, k);
+      U(r, k) = y * Dinv[k];
+      for (Eigen::Index i = parentRow[std::size_t(k)]; i >= m; i = parentRow[std::size_t(i)]) U(r, i) -= U(i, k) * y;
     }
   }
   updateDamping(mus.head(m));
