@@ -16,8 +16,10 @@ inline void throwContactCholesky(const std::string& what) { throw std::invalid_a
 template <typename Model, typename Visitor>
 void forEachJointRow(const Model& model, const Eigen::Index m, Visitor&& visit) {
   for (std::size_t j = 1; j < std::size_t(model.njoints); ++j) {
-    Eigen::Index subtreeDofs = 0;
-    for (const auto k : model.subtrees[j]) subtreeDofs += model.nvs[k];
+    // Joints are listed depth-first and their dofs follow one another: a subtree's dofs run from the joint's
+    // first one to the end of its last listed joint's.
+    const auto last = model.subtrees[j].back();
+    const Eigen::Index subtreeDofs = model.idx_vs[last] + model.nvs[last] - model.idx_vs[j];
     JointIndex parent = model.parents[j];
     while (parent != 0 && model.nvs[parent] == 0) parent = model.parents[parent];
     const Eigen::Index first = model.idx_vs[j];
@@ -146,6 +148,7 @@ template <typename Scalar, int Options>
 template <template <typename, int> class JC, class Allocator>
 bool ContactCholeskyDecompositionTpl<Scalar, Options>::isAllocatedFor(
     const ModelTpl<Scalar, Options, JC>& model, const std::vector<ConstraintModel, Allocator>& contact_models) const {
+  if (!model.mimicking_joints.empty()) return false;  // never allocated for one (allocate refuses them)
   Eigen::Index m = 0;
   for (const ConstraintModel& cm : contact_models) m += cm.size();
   const Eigen::Index n = m + model.nv;
