@@ -189,6 +189,11 @@ TEST(ContactCholesky, RefusesWhatItWasNotAllocatedFor) {
   changed = cms;
   changed[1].reference_frame = WORLD;
   EXPECT_THROW(chol.compute(model, data, changed, cds, 0.0), std::invalid_argument);
+  // Same sizes on another joint: the factors keep the columns of the joints supporting the allocated ones.
+  changed = cms;
+  changed[1].joint1_id = cms[0].joint1_id == 1 ? 2 : 1;
+  EXPECT_FALSE(chol.isAllocatedFor(model, changed));
+  EXPECT_THROW(chol.compute(model, data, changed, cds, 0.0), std::invalid_argument);
   EXPECT_THROW(chol.compute(model, data, cms, cds, Eigen::VectorXd::Zero(3)), std::invalid_argument);
   // The same counts laid out for another tree (a chain of as many dofs) would give wrong factors.
   Model chain;

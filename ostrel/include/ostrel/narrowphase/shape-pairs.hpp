@@ -35,8 +35,8 @@ void sphereSphere(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& 
                   const GJKSolver& solver, bool compute_penetration, Witness& out);
 void boxBox(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
             const GJKSolver& solver, bool compute_penetration, Witness& out);
-/// Separating-axis test of two bare boxes: the largest separation along the fifteen axes (positive: apart,
-/// a lower bound of their distance); when they overlap, `out` receives the depth, normal and points.
+/// Separating-axis test of two bare boxes: a separation along one separating axis when apart (a lower bound of
+/// their distance, not the largest); when they overlap, `out` receives the depth, normal and points.
 Scalar boxBoxSeparation(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
                         Witness& out);
 void gjkPair(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,

@@ -16,8 +16,10 @@ inline void throwContactCholesky(const std::string& what) { throw std::invalid_a
 template <typename Model, typename Visitor>
 void forEachJointRow(const Model& model, const Eigen::Index m, Visitor&& visit) {
   for (std::size_t j = 1; j < std::size_t(model.njoints); ++j) {
-    Eigen::Index subtreeDofs = 0;
-    for (const auto k : model.subtrees[j]) subtreeDofs += model.nvs[k];
+    // Joints are listed depth-first and their dofs follow one another: a subtree's dofs run from the joint's
+    // first one to the end of its last listed joint's.
+    const auto last = model.subtrees[j].back();
+    const Eigen::Index subtreeDofs = model.idx_vs[last] + model.nvs[last] - model.idx_vs[j];
     JointIndex parent = model.parents[j];
     while (parent != 0 && model.nvs[parent] == 0) parent = model.parents[parent];
     const Eigen::Index first = model.idx_vs[j];
@@ -27,6 +29,59 @@ void forEachJointRow(const Model& model, const Eigen::Index m, Visitor&& visit) 
           k > 0 ? r - 1 : (parent == 0 ? Eigen::Index(-1) : m + model.idx_vs[parent] + model.nvs[parent] - 1);
       visit(std::size_t(r), parentRow, subtreeDofs - k, first + k);
     }
+  }
+}
+
+/// Calls visit(column) for the degrees of freedom (as columns of a decomposition with m constraint rows) that
+/// move either frame of a constraint: the dofs of the joints supporting joint1 or joint2, in ascending order.
+/// The set is closed under ancestors, so eliminating the joint rows fills no column outside it.
+template <typename Model, typename Visitor>
+void forEachSupportColumn(const Model& model, const JointIndex joint1, const JointIndex joint2, const Eigen::Index m,
+                          Visitor&& visit) {
+  const auto& s1 = model.supports[joint1];
+  const auto& s2 = model.supports[joint2];
+  // Both chains run from the universe and are sorted by joint index, as are the dofs (depth-first numbering).
+  std::size_t a = 0, b = 0;
+  while (a < s1.size() || b < s2.size()) {
+    JointIndex j;
+    if (b == s2.size() || (a < s1.size() && s1[a] < s2[b]))
+      j = s1[a++];
+    else if (a == s1.size() || s2[b] < s1[a])
+      j = s2[b++];
+    else {
+      j = s1[a++];
+      ++b;
+    }
+    for (int k = 0; k < model.nvs[j]; ++k) visit(m + model.idx_vs[j] + k);
+  }
+}
+
+/// x := K^{-1} x for one column x, with K = U D U^T: only the non-zero entries of U are read (the subtree
+/// segment of a joint row; the later constraint columns and the support columns of a constraint row).
+template <typename Decomposition, typename Column>
+void solveColumnInPlace(const Decomposition& chol, Column&& x) {
+  const Eigen::Index n = chol.size(), m = chol.constraintDim();
+  const auto& U = chol.U;
+  // U^{-1}: from the last row up.
+  for (Eigen::Index j = n - 1; j >= m; --j) {
+    const Eigen::Index t = chol.subtreeRows[std::size_t(j)] - 1;
+    if (t > 0) x[j] -= U.row(j).segment(j + 1, t).dot(x.segment(j + 1, t));
+  }
+  for (Eigen::Index i = m - 1; i >= 0; --i) {
+    auto s = U.row(i).segment(i + 1, m - 1 - i).dot(x.segment(i + 1, m - 1 - i));
+    for (const Eigen::Index c : chol.rowIndexLists[std::size_t(i)]) s += U(i, c) * x[c];
+    x[i] -= s;
+  }
+  x.array() *= chol.Dinv.array();
+  // U^{-T}: from the first row down, each solved entry pushed into the later ones.
+  for (Eigen::Index i = 0; i < m; ++i) {
+    const auto xi = x[i];
+    x.segment(i + 1, m - 1 - i) -= xi * U.row(i).segment(i + 1, m - 1 - i).transpose();
+    for (const Eigen::Index c : chol.rowIndexLists[std::size_t(i)]) x[c] -= U(i, c) * xi;
+  }
+  for (Eigen::Index j = m; j < n; ++j) {
+    const Eigen::Index t = chol.subtreeRows[std::size_t(j)] - 1;
+    if (t > 0) x.segment(j + 1, t) -= x[j] * U.row(j).segment(j + 1, t).transpose();
   }
 }
 }  // namespace internal
@@ -69,12 +124,18 @@ void ContactCholeskyDecompositionTpl<Scalar, Options>::allocate(
   res.workVector = VectorXs::Zero(n);
   res.workMatrix1.resize(n, 0);
   res.workMatrix3 = RowMatrixXs::Zero(m, m);
+  res.rowIndexLists.assign(std::size_t(m), IndexVector());
   Eigen::Index row = 0;
-  for (std::size_t c = 0; c < contact_models.size(); ++c)
+  for (std::size_t c = 0; c < contact_models.size(); ++c) {
+    IndexVector columns;
+    internal::forEachSupportColumn(model, contact_models[c].joint1_id, contact_models[c].joint2_id, m,
+                                   [&](Eigen::Index col) { columns.push_back(col); });
     for (int k = 0; k < contact_models[c].size(); ++k, ++row) {
       res.auxRowIndex[std::size_t(row)] = Eigen::Index(c);
       res.subtreeRows[std::size_t(row)] = n - row;
+      res.rowIndexLists[std::size_t(row)] = columns;
     }
+  }
   internal::forEachJointRow(model, m, [&](std::size_t r, Eigen::Index parent, Eigen::Index subtree, Eigen::Index dof) {
     res.parentRow[r] = parent;
     res.subtreeRows[r] = subtree;
@@ -87,20 +148,34 @@ template <typename Scalar, int Options>
 template <template <typename, int> class JC, class Allocator>
 bool ContactCholeskyDecompositionTpl<Scalar, Options>::isAllocatedFor(
     const ModelTpl<Scalar, Options, JC>& model, const std::vector<ConstraintModel, Allocator>& contact_models) const {
+  if (!model.mimicking_joints.empty()) return false;  // never allocated for one (allocate refuses them)
   Eigen::Index m = 0;
   for (const ConstraintModel& cm : contact_models) m += cm.size();
   const Eigen::Index n = m + model.nv;
   if (jointDim != model.nv || contactCount != Eigen::Index(contact_models.size()) || D.size() != n ||
       Dinv.size() != n || U.rows() != n || U.cols() != n || Eigen::Index(parentRow.size()) != n ||
       Eigen::Index(subtreeRows.size()) != n || Eigen::Index(auxRowIndex.size()) != n || workVector.size() != n ||
-      workMatrix3.rows() != m || workMatrix3.cols() != m)
+      workMatrix3.rows() != m || workMatrix3.cols() != m || Eigen::Index(rowIndexLists.size()) != m)
     return false;
   Eigen::Index row = 0;
-  for (std::size_t c = 0; c < contact_models.size(); ++c)
-    for (int k = 0; k < contact_models[c].size(); ++k, ++row)
+  for (std::size_t c = 0; c < contact_models.size(); ++c) {
+    const ConstraintModel& cm = contact_models[c];
+    if (cm.joint1_id >= model.supports.size() || cm.joint2_id >= model.supports.size()) return false;
+    if (cm.size() == 0) continue;
+    // The support columns of the rows, against the constraint's joints now (they may have been changed).
+    const IndexVector& columns = rowIndexLists[std::size_t(row)];
+    std::size_t at = 0;
+    bool match = true;
+    internal::forEachSupportColumn(model, cm.joint1_id, cm.joint2_id, m, [&](Eigen::Index col) {
+      match = match && at < columns.size() && columns[at] == col;
+      ++at;
+    });
+    if (!match || at != columns.size()) return false;
+    for (int k = 0; k < cm.size(); ++k, ++row)
       if (auxRowIndex[std::size_t(row)] != Eigen::Index(c) || subtreeRows[std::size_t(row)] != n - row ||
-          parentRow[std::size_t(row)] != -1)
+          parentRow[std::size_t(row)] != -1 || rowIndexLists[std::size_t(row)] != columns)
         return false;
+  }
   bool same = true;
   internal::forEachJointRow(model, m, [&](std::size_t r, Eigen::Index parent, Eigen::Index subtree, Eigen::Index dof) {
     same = same && parentRow[r] == parent && subtreeRows[r] == subtree && auxRowIndex[r] == dof;
@@ -163,10 +238,12 @@ void ContactCholeskyDecompositionTpl<Scalar, Options>::compute(const ModelTpl<Sc
   for (std::size_t i = 0; i < contact_models.size(); ++i)
     contact_models[i].updatePlacements(model, data, contact_datas[i]);
 
-  // Joint block: the upper triangle of M; coupling block: the constraint Jacobians.
+  // Joint block: the upper triangle of M on the ancestor entries (the only non-zero ones of the tree; the
+  // others of U stay zero); coupling block: the constraint Jacobians.
   for (Eigen::Index j = 0; j < nv; ++j) {
     D[m + j] = data.M(j, j);
-    for (Eigen::Index k = 0; k < j; ++k) U(m + k, m + j) = data.M(k, j);
+    for (Eigen::Index h = parentRow[std::size_t(m + j)]; h >= m; h = parentRow[std::size_t(h)])
+      U(h, m + j) = data.M(h - m, j);
   }
   U.topRightCorner(m, nv).setZero();
   Eigen::Index row = 0;
@@ -176,28 +253,30 @@ void ContactCholeskyDecompositionTpl<Scalar, Options>::compute(const ModelTpl<Sc
     row += s;
   }
 
-  // Joint rows, from the last: only the later rows of a dof's subtree couple to it.
-  for (Eigen::Index jj = n - 1; jj >= m; --jj) {
-    const Eigen::Index t = subtreeRows[std::size_t(jj)] - 1;
-    Scalar f = Scalar(0);
-    if (t > 0) {
-      workVector.head(t).noalias() = U.row(jj).segment(jj + 1, t).transpose().cwiseProduct(D.segment(jj + 1, t));
-      f = U.row(jj).segment(jj + 1, t).dot(workVector.head(t));
-    }
-    D[jj] -= f;
-    if (!(D[jj] > Scalar(0)))
+  // Joint rows, from the last: when a dof's pivot is final (its whole subtree is eliminated), its column
+  // above it is scaled and subtracted from the ancestors' entries. Only the ancestor chains are visited.
+  for (Eigen::Index k = n - 1; k >= m; --k) {
+    if (!(D[k] > Scalar(0)))
       internal::throwContactCholesky("The joint-space inertia matrix is not positive definite (pivot " +
-                                     std::to_string(jj - m) + ").");
-    Dinv[jj] = Scalar(1) / D[jj];
-    for (Eigen::Index h = parentRow[std::size_t(jj)]; h >= m; h = parentRow[std::size_t(h)]) {
-      Scalar s = U(h, jj);
-      if (t > 0) s -= U.row(h).segment(jj + 1, t).dot(workVector.head(t));
-      U(h, jj) = s * Dinv[jj];
+                                     std::to_string(k - m) + ").");
+    Dinv[k] = Scalar(1) / D[k];
+    for (Eigen::Index i = parentRow[std::size_t(k)]; i >= m; i = parentRow[std::size_t(i)]) {
+      const Scalar a = U(i, k) * Dinv[k];
+      D[i] -= a * U(i, k);
+      for (Eigen::Index j = parentRow[std::size_t(i)]; j >= m; j = parentRow[std::size_t(j)]) U(j, i) -= a * U(j, k);
+      U(i, k) = a;
     }
-    for (Eigen::Index r = m - 1; r >= 0; --r) {
-      Scalar s = U(r, jj);
-      if (t > 0) s -= U.row(r).segment(jj + 1, t).dot(workVector.head(t));
-      U(r, jj) = s * Dinv[jj];
+  }
+  // Constraint rows: a row is non-zero only on its support columns (ascending, closed under ancestors). From
+  // the last column: its entry is final, scaled, and pushed into the entries of its ancestors (independent
+  // updates, no long chain of sums).
+  for (Eigen::Index r = 0; r < m; ++r) {
+    const IndexVector& columns = rowIndexLists[std::size_t(r)];
+    for (std::size_t p = columns.size(); p-- > 0;) {
+      const Eigen::Index k = columns[p];
+      const Scalar y = U(r, k);
+      U(r, k) = y * Dinv[k];
+      for (Eigen::Index i = parentRow[std::size_t(k)]; i >= m; i = parentRow[std::size_t(i)]) U(r, i) -= U(i, k) * y;
     }
   }
   updateDamping(mus.head(m));
@@ -211,20 +290,26 @@ void ContactCholeskyDecompositionTpl<Scalar, Options>::updateDamping(const Scala
 template <typename Scalar, int Options>
 template <typename VectorLike>
 void ContactCholeskyDecompositionTpl<Scalar, Options>::updateDamping(const Eigen::MatrixBase<VectorLike>& mus) {
-  const Eigen::Index n = size(), m = constraintDim();
+  const Eigen::Index m = constraintDim();
   if (mus.size() < m)
     internal::throwContactCholesky("wrong argument size: expected " + std::to_string(m) + ", got " +
                                    std::to_string(mus.size()) + "\nhint: mus.size() is smaller than constraintDim()\n");
   for (Eigen::Index i = m - 1; i >= 0; --i) {
-    const Eigen::Index f = n - 1 - i;
-    workVector.head(f).noalias() = U.row(i).segment(i + 1, f).transpose().cwiseProduct(D.segment(i + 1, f));
-    const Scalar s = U.row(i).segment(i + 1, f).dot(workVector.head(f));
+    // Row i of U times D, on its non-zero columns: the later constraint columns and its support columns.
+    const Eigen::Index f = m - 1 - i;
+    const IndexVector& columns = rowIndexLists[std::size_t(i)];
+    workVector.segment(i + 1, f) = U.row(i).segment(i + 1, f).transpose().cwiseProduct(D.segment(i + 1, f));
+    Scalar diagonal = Scalar(0);
+    for (const Eigen::Index c : columns) {
+      workVector[c] = U(i, c) * D[c];
+      diagonal += U(i, c) * workVector[c];
+    }
+    const Scalar s = U.row(i).segment(i + 1, f).dot(workVector.segment(i + 1, f)) + diagonal;
     D[i] = -mus[i] - s;
     // A zero pivot means rows of J that depend on each other and no damping to separate them. Rounding
     // leaves an undamped dependent row a pivot of about 1e-13 of its diagonal entry in J M^-1 J^T (the
     // joint-rows part of the sum), of either sign; an undamped pivot below sqrt(epsilon) of that entry
     // counts as zero, as the multipliers it would give are noise.
-    const Scalar diagonal = U.row(i).tail(n - m).cwiseAbs2().dot(D.tail(n - m));
     const Scalar threshold =
         mus[i] > Scalar(0) ? Scalar(0) : std::sqrt(Eigen::NumTraits<Scalar>::epsilon()) * diagonal;
     if (!(D[i] < -threshold))
@@ -232,8 +317,11 @@ void ContactCholeskyDecompositionTpl<Scalar, Options>::updateDamping(const Eigen
           "The constraint rows are linearly dependent and undamped: the contact KKT matrix is singular (row " +
           std::to_string(i) + "). Add a positive damping.");
     Dinv[i] = Scalar(1) / D[i];
-    for (Eigen::Index k = i - 1; k >= 0; --k)
-      U(k, i) = -U.row(k).segment(i + 1, f).dot(workVector.head(f)) * Dinv[i];
+    for (Eigen::Index k = i - 1; k >= 0; --k) {
+      Scalar t = U.row(k).segment(i + 1, f).dot(workVector.segment(i + 1, f));
+      for (const Eigen::Index c : columns) t += U(k, c) * workVector[c];
+      U(k, i) = -t * Dinv[i];
+    }
   }
 }
 
@@ -253,9 +341,7 @@ void ContactCholeskyDecompositionTpl<Scalar, Options>::solveInPlace(const Eigen:
   if (mat.rows() != size())
     internal::throwContactCholesky("wrong argument size: expected " + std::to_string(size()) + ", got " +
                                    std::to_string(mat.rows()) + "\nhint: mat.rows() is different from size()\n");
-  U.template triangularView<Eigen::UnitUpper>().solveInPlace(mat);
-  mat = Dinv.asDiagonal() * mat;
-  U.template triangularView<Eigen::UnitUpper>().transpose().solveInPlace(mat);
+  for (Eigen::Index j = 0; j < mat.cols(); ++j) internal::solveColumnInPlace(*this, mat.col(j));
 }
 
 template <typename Scalar, int Options>
@@ -368,7 +454,8 @@ bool ContactCholeskyDecompositionTpl<Scalar, Options>::operator==(const ContactC
   const bool d = (D.array() == o.D.array()).all();
   const bool dinv = (Dinv.array() == o.Dinv.array()).all();
   const bool u = (U.array() == o.U.array()).all();
-  return d && dinv && u && parentRow == o.parentRow && subtreeRows == o.subtreeRows && auxRowIndex == o.auxRowIndex;
+  return d && dinv && u && parentRow == o.parentRow && subtreeRows == o.subtreeRows && auxRowIndex == o.auxRowIndex &&
+         rowIndexLists == o.rowIndexLists;
 }
 
 extern template ContactCholeskyDecomposition::ContactCholeskyDecompositionTpl(const Model&);
