@@ -86,18 +86,13 @@ void initConstraintDynamicsPy(const Model& model, Data& data, const RigidConstra
 }  // namespace
 
 void exposeConstraintVectors() {
-  // The propagator lists of the constraint datas are the class StdVec_Matrix6 that Data registered (its
-  // tolist and copies already give copies); it gains `reserve` here.
-  exposeStdVector<Data::Matrix6Vector, true>("StdVec_Matrix6_", "");
-  const bp::converter::registration* reg = bp::converter::registry::query(bp::type_id<Data::Matrix6Vector>());
-  if (reg != nullptr && reg->get_class_object() != nullptr) {
-    internal::ExistingClass cl{
-        bp::object(bp::handle<>(bp::borrowed(reinterpret_cast<PyObject*>(reg->get_class_object()))))};
-    cl.def("reserve", &internal::VectorMembers<Data::Matrix6Vector>::reserve, (bp::arg("self"), bp::arg("new_cap")),
-           "Increase the capacity of the vector to a value that's greater or equal to new_cap.");
-  }
-  exposeStdVector<RigidConstraintModelVector>("StdVec_RigidConstraintModel", "");
-  exposeStdVector<RigidConstraintDataVector>("StdVec_RigidConstraintData", "");
+  // These three take the member set of the standard-allocator vectors (`id`, `reserve`, "std::vector" in the
+  // `tolist` docstring) although they allocate aligned. The propagator lists of the constraint datas are the
+  // class StdVec_Matrix6 that Data registered: it is linked, not created again, and gains `reserve` and a
+  // `tolist` giving copies in front of its own; the name "StdVec_Matrix6_" is bound nowhere.
+  StdVectorPythonVisitor<Data::Matrix6Vector, true, true>::expose("StdVec_Matrix6_", "");
+  StdVectorPythonVisitor<RigidConstraintModelVector, false, true>::expose("StdVec_RigidConstraintModel", "");
+  StdVectorPythonVisitor<RigidConstraintDataVector, false, true>::expose("StdVec_RigidConstraintData", "");
 }
 
 void exposeDelassusOperators() {

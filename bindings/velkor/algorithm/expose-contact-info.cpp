@@ -102,11 +102,6 @@ RigidConstraintModel* makeOneJointLocal(ContactType type, const Model& model, Jo
   return new RigidConstraintModel(type, model, j1, LOCAL);
 }
 
-template <typename T>
-T* cloneOf(const T& other) {
-  return new T(other);
-}
-
 template <class T, class Member>
 void addRefProperty(bp::class_<T>& cl, const char* name, Member T::*member, const char* doc) {
   cl.add_property(name, bp::make_getter(member, bp::return_internal_reference<>()), bp::make_setter(member), doc);
@@ -153,35 +148,36 @@ void exposeRigidConstraintModel() {
       "constraint.";
   const char* docOne =
       "Contructor from a given ContactType and joint index. The base joint is taken as 0 in the constraint.";
+  // Each form with the trailing reference_frame first, then without it (LOCAL).
   cl.def("__init__",
-         bp::make_constructor(&makeTwoJointsLocal, bp::default_call_policies(),
+         bp::make_constructor(&makeTwoJoints, bp::default_call_policies(),
                               (bp::arg("contact_type"), bp::arg("model"), bp::arg("joint1_id"),
-                               bp::arg("joint1_placement"), bp::arg("joint2_id"), bp::arg("joint2_placement"))),
+                               bp::arg("joint1_placement"), bp::arg("joint2_id"), bp::arg("joint2_placement"),
+                               bp::arg("reference_frame"))),
          docTwo)
       .def("__init__",
-           bp::make_constructor(&makeTwoJoints, bp::default_call_policies(),
+           bp::make_constructor(&makeTwoJointsLocal, bp::default_call_policies(),
                                 (bp::arg("contact_type"), bp::arg("model"), bp::arg("joint1_id"),
-                                 bp::arg("joint1_placement"), bp::arg("joint2_id"), bp::arg("joint2_placement"),
-                                 bp::arg("reference_frame"))),
+                                 bp::arg("joint1_placement"), bp::arg("joint2_id"), bp::arg("joint2_placement"))),
            docTwo)
-      .def("__init__",
-           bp::make_constructor(&makeOneJointPlacedLocal, bp::default_call_policies(),
-                                (bp::arg("contact_type"), bp::arg("model"), bp::arg("joint1_id"),
-                                 bp::arg("joint1_placement"))),
-           docOnePlaced)
       .def("__init__",
            bp::make_constructor(&makeOneJointPlaced, bp::default_call_policies(),
                                 (bp::arg("contact_type"), bp::arg("model"), bp::arg("joint1_id"),
                                  bp::arg("joint1_placement"), bp::arg("reference_frame"))),
            docOnePlaced)
       .def("__init__",
-           bp::make_constructor(&makeOneJointLocal, bp::default_call_policies(),
-                                (bp::arg("contact_type"), bp::arg("model"), bp::arg("joint1_id"))),
-           docOne)
+           bp::make_constructor(&makeOneJointPlacedLocal, bp::default_call_policies(),
+                                (bp::arg("contact_type"), bp::arg("model"), bp::arg("joint1_id"),
+                                 bp::arg("joint1_placement"))),
+           docOnePlaced)
       .def("__init__",
            bp::make_constructor(&makeOneJoint, bp::default_call_policies(),
                                 (bp::arg("contact_type"), bp::arg("model"), bp::arg("joint1_id"),
                                  bp::arg("reference_frame"))),
+           docOne)
+      .def("__init__",
+           bp::make_constructor(&makeOneJointLocal, bp::default_call_policies(),
+                                (bp::arg("contact_type"), bp::arg("model"), bp::arg("joint1_id"))),
            docOne);
   cl.def_readwrite("name", &RigidConstraintModel::name, "Name of the contact.")
       .def_readwrite("type", &RigidConstraintModel::type, "Type of the contact.")
@@ -213,9 +209,9 @@ void exposeRigidConstraintModel() {
       .def(bp::self == bp::self)
       .def(bp::self != bp::self)
       .def(defCast<RigidConstraintModel>())
-      .def("__init__", bp::make_constructor(&cloneOf<RigidConstraintModel>, bp::default_call_policies(),
-                                            bp::arg("clone")),
-           "Copy constructor.")
+      // The cast constructor is applied twice, as for the spatial classes: `__init__` lists it twice.
+      .def(defCastConstructor<RigidConstraintModel, RigidConstraintModel>())
+      .def(defCastConstructor<RigidConstraintModel, RigidConstraintModel>())
       .def(defCopyable<RigidConstraintModel>());
 }
 
@@ -231,9 +227,8 @@ void exposeBaumgarte() {
       .add_property("Kd", &getGain<&BaumgarteCorrectorParameters::Kd>, &setGain<&BaumgarteCorrectorParameters::Kd>,
                     "Damping corrector value.")
       .def(defCast<BaumgarteCorrectorParameters>())
-      .def("__init__", bp::make_constructor(&cloneOf<BaumgarteCorrectorParameters>, bp::default_call_policies(),
-                                            bp::arg("clone")),
-           "Copy constructor.")
+      .def(defCastConstructor<BaumgarteCorrectorParameters, BaumgarteCorrectorParameters>())
+      .def(defCastConstructor<BaumgarteCorrectorParameters, BaumgarteCorrectorParameters>())
       .def(bp::self == bp::self)
       .def(bp::self != bp::self)
       .def(defCopyable<BaumgarteCorrectorParameters>());

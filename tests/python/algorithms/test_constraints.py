@@ -242,3 +242,69 @@ def test_propagator_lists_are_matrix6_vectors(humanoid):
     items[0][0, 0] = 123.0  # copies
     assert propagators[0][0, 0] != 123.0
     assert pickle.loads(pickle.dumps(propagators)).tolist()[0].shape == (6, 6)
+
+
+@pytest.mark.parametrize("cls", [vk.RigidConstraintModel, vk.BaumgarteCorrectorParameters])
+def test_clone_constructor_is_listed_twice_and_copies(humanoid, cls):
+    model, feet = humanoid
+    source = (vk.RigidConstraintModel(CONTACT_6D, model, feet[0]) if cls is vk.RigidConstraintModel
+              else vk.BaumgarteCorrectorParameters(3))
+    name = f"{cls.__module__}.{cls.__name__}"
+    docs = [line.strip() for line in cls.__init__.__doc__.splitlines() if "Copy constructor from" in line]
+    assert docs == [f"Copy constructor from {name} -> {name}"] * 2
+    copy = cls(clone=source)
+    assert copy == source and copy is not source
+    if cls is vk.RigidConstraintModel:
+        copy.name = "changed"
+    else:
+        copy.Kp = np.ones(3)
+    assert copy != source
+
+
+def test_constraint_vector_classes_members():
+    for cls in (vk.StdVec_RigidConstraintModel, vk.StdVec_RigidConstraintData):
+        v = cls()
+        assert v.id() == v.id() and v.id() != cls().id()
+        v.reserve(10)
+        assert "Returns the std::vector as a Python list." in cls.tolist.__doc__
+        assert "Returns the unique identity of an object.\n" in cls.id.__doc__
+    # The propagator lists' class is linked again, not created under the name passed.
+    assert not hasattr(vk, "StdVec_Matrix6_") and not hasattr(vk.StdVec_Matrix6, "id")
+    assert "Increase the capacity of the vector" in vk.StdVec_Matrix6.reserve.__doc__
+
+
+def delassus_operators(humanoid):
+    model, feet = humanoid
+    data = model.createData()
+    cms, cds = vectors(model, [vk.RigidConstraintModel(CONTACT_6D, model, feet[0])])
+    vk.crba(model, data, vk.neutral(model), vk.Convention.WORLD)
+    chol = vk.ContactCholeskyDecomposition(model, cms)
+    chol.compute(model, data, cms, cds, 1e-6)
+    G = chol.getInverseOperationalSpaceInertiaMatrix()
+    operators = [chol.getDelassusCholeskyExpression(), vk.DelassusOperatorDense(G)]
+    try:
+        from scipy import sparse
+        operators.append(vk.DelassusOperatorSparse(sparse.csc_matrix(G)))
+    except ImportError:
+        pass
+    return operators
+
+
+MAX_IT_MESSAGE = "The following check on the input argument has failed: max_it >= 1"
+REL_TOL_MESSAGE = "The following check on the input argument has failed: (check_expression_if_real<Scalar, true>(rel_tol > 0))"
+
+
+@pytest.mark.parametrize("kwargs, message", [
+    ({"max_it": 0}, MAX_IT_MESSAGE),
+    ({"prec": 0.0}, REL_TOL_MESSAGE),
+    ({"prec": -1.0}, REL_TOL_MESSAGE),
+    ({"prec": float("nan")}, REL_TOL_MESSAGE),
+    ({"max_it": 0, "prec": 0.0}, MAX_IT_MESSAGE),  # the max_it check comes first
+])
+def test_delassus_eigenvalue_checks_messages(humanoid, kwargs, message):
+    for op in delassus_operators(humanoid):
+        for method in (op.computeLargestEigenValue, op.computeLowestEigenValue):
+            with pytest.raises(ValueError) as info:
+                method(**kwargs)
+            assert str(info.value) == message
+        assert op.computeLargestEigenValue() > 0  # usable afterwards
