@@ -6,10 +6,12 @@
 #include <Eigen/Dense>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/cpp/velkor/dynamics-test-models.hpp"
 #include "velkor/algorithm/constrained-dynamics.hpp"
+#include "velkor/algorithm/compute-minverse.hpp"
 #include "velkor/algorithm/contact-cholesky.hpp"
 #include "velkor/algorithm/joint-configuration.hpp"
 #include "velkor/algorithm/crba.hpp"
@@ -346,6 +348,59 @@ TEST(ConstraintDynamics, PlacementErrorIsMeasuredFromTheDesiredPlacement) {
     EXPECT_LT(cds[0].contact_placement_error.toVector().norm(), 1e-12) << c.name;
     EXPECT_LT(cds[0].contact_acceleration_desired.toVector().norm(), 1e-11) << c.name;
   }
+}
+
+
+TEST(ContactCholesky, InverseMassMatrixIntoAGivenMatrix) {
+  // Two 6-D foot contacts, undamped and damped: the joint block of the factors gives M^{-1} whatever the damping.
+  Model model;
+  buildModels::humanoid(model);
+  Data data(model), reference(model);
+  const Eigen::VectorXd q = randomConfiguration(model);
+  const RigidConstraintModelVector cms = buildConstraints(model, {kHumanoidConstraints[0], kHumanoidConstraints[1]});
+  RigidConstraintDataVector cds;
+  for (const auto& cm : cms) cds.push_back(cm.createData());
+  crbaWorldConvention(model, data, q);
+  const Eigen::MatrixXd M = data.M.selfadjointView<Eigen::Upper>();
+  Eigen::MatrixXd Minv = computeMinverse(model, reference, q);
+  Minv.triangularView<Eigen::StrictlyLower>() = Minv.transpose();
+  const Eigen::Index nv = model.nv;
+
+  ContactCholeskyDecomposition chol(model, cms);
+  // Allocated but not factorised: refused, the output untouched.
+  Eigen::MatrixXd res = Eigen::MatrixXd::Constant(nv, nv, 7.0);
+  EXPECT_THROW(getInverseMassMatrix(chol, res), std::invalid_argument);
+  EXPECT_TRUE((res.array() == 7.0).all());
+  EXPECT_THROW(chol.getInverseMassMatrix(), std::invalid_argument);
+
+  for (const double mu : {0.0, 1e-3}) {
+    chol.compute(model, data, cms, cds, mu);
+    getInverseMassMatrix(chol, res);
+    EXPECT_TRUE(res.isApprox(Minv, 1e-9)) << mu;
+    EXPECT_TRUE((res * M).isIdentity(1e-8)) << mu;
+    Data::RowMatrixXs rowMajor(nv, nv);  // the layout of Data::Minv
+    getInverseMassMatrix(chol, rowMajor);
+    EXPECT_TRUE(rowMajor.isApprox(res, 1e-14)) << mu;
+    Eigen::MatrixXd big = Eigen::MatrixXd::Zero(nv + 2, nv + 2);
+    getInverseMassMatrix(chol, big.block(1, 1, nv, nv));
+    EXPECT_TRUE(big.block(1, 1, nv, nv).isApprox(res, 1e-14)) << mu;
+    EXPECT_TRUE(big.row(0).isZero(0.0) && big.col(nv + 1).isZero(0.0)) << mu;
+  }
+
+  // Wrong shapes are refused before anything is written.
+  const std::vector<std::pair<Eigen::Index, Eigen::Index>> shapes = {{nv - 1, nv}, {nv, nv + 1}, {0, 0}};
+  for (const auto& shape : shapes) {
+    Eigen::MatrixXd wrong = Eigen::MatrixXd::Constant(shape.first, shape.second, 3.0);
+    EXPECT_THROW(getInverseMassMatrix(chol, wrong), std::invalid_argument);
+    EXPECT_TRUE((wrong.array() == 3.0).all());
+  }
+  // A decomposition of M alone gives the same inverse.
+  const RigidConstraintModelVector noModels;
+  RigidConstraintDataVector noDatas;
+  ContactCholeskyDecomposition alone(model);
+  alone.compute(model, data, noModels, noDatas, 0.0);
+  getInverseMassMatrix(alone, res);
+  EXPECT_TRUE(res.isApprox(Minv, 1e-9));
 }
 
 }  // namespace algorithm_contact_cholesky_tests

@@ -86,6 +86,26 @@ def test_contact_cholesky_solves_the_kkt_system(humanoid, mu):
         expression.solve(np.zeros(m + 1))
 
 
+@pytest.mark.parametrize("mu", [0.0, 1e-3])
+def test_contact_cholesky_inverse_mass_matrix(humanoid, mu):
+    model, feet = humanoid
+    data = model.createData()
+    cms, cds = vectors(model, [vk.RigidConstraintModel(CONTACT_6D, model, f, vk.SE3.Random()) for f in feet])
+    q = vk.randomConfiguration(model)
+    chol = vk.ContactCholeskyDecomposition(model, cms)
+    with pytest.raises(ValueError, match="call compute"):
+        chol.getInverseMassMatrix()
+    vk.crba(model, data, q, vk.Convention.WORLD)
+    chol.compute(model, data, cms, cds, mu)
+    Minv = chol.getInverseMassMatrix()
+    assert Minv.shape == (model.nv, model.nv)
+    expected = vk.computeMinverse(model, model.createData(), q)
+    expected = np.triu(expected) + np.triu(expected, 1).T
+    np.testing.assert_allclose(Minv, expected, rtol=1e-8, atol=1e-10)
+    M = np.triu(data.M) + np.triu(data.M, 1).T
+    np.testing.assert_allclose(Minv @ M, np.eye(model.nv), atol=1e-8)
+
+
 def test_contact_cholesky_refuses_a_short_damping(humanoid):
     model, feet = humanoid
     data = model.createData()

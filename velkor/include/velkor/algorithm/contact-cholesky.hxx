@@ -412,16 +412,41 @@ void ContactCholeskyDecompositionTpl<Scalar, Options>::getOperationalSpaceInerti
   res = getOperationalSpaceInertiaMatrix();
 }
 
+/// M^{-1} of a factorised decomposition into `res`, which must be jointDim x jointDim (any dense layout, or a
+/// block of a larger matrix). Throws std::invalid_argument, res untouched, on another shape or when the joint
+/// rows have not been factorised (compute not run since allocate).
+template <typename Scalar, int Options, typename MatrixLike>
+void getInverseMassMatrix(const ContactCholeskyDecompositionTpl<Scalar, Options>& chol,
+                          const Eigen::MatrixBase<MatrixLike>& res_) {
+  typedef typename ContactCholeskyDecompositionTpl<Scalar, Options>::MatrixXs MatrixXs;
+  const Eigen::Index n = chol.size(), nv = chol.jointDim;
+  if (nv < 0 || nv > n || chol.Dinv.size() != n || chol.U.rows() != n || chol.U.cols() != n)
+    internal::throwContactCholesky("The decomposition is not allocated: its factors have inconsistent sizes.");
+  if (res_.rows() != nv || res_.cols() != nv)
+    internal::throwContactCholesky("res has the wrong shape: expected " + std::to_string(nv) + " x " +
+                                   std::to_string(nv) + ", got " + std::to_string(res_.rows()) + " x " +
+                                   std::to_string(res_.cols()) + ".");
+  // M = U2 D2 U2^T is positive definite, so every joint pivot of a computed factorisation is positive; the
+  // zeros left by allocate (or anything non-finite) mean there is nothing to invert yet.
+  const auto d = chol.Dinv.tail(nv);
+  if (!(d.array() > Scalar(0)).all() || !d.allFinite())
+    internal::throwContactCholesky(
+        "The joint rows of the decomposition are not factorised: call compute before getInverseMassMatrix.");
+
+  // M^{-1} = U2^{-T} D2^{-1} U2^{-1}, U2 the bottom-right (joint) block of U, read as unit upper triangular.
+  MatrixXs jointBlockInverse = MatrixXs::Identity(nv, nv);
+  if (nv != 0)
+    chol.U.bottomRightCorner(nv, nv).template triangularView<Eigen::UnitUpper>().solveInPlace(jointBlockInverse);
+  const MatrixXs inverseMassTemp = jointBlockInverse.transpose() * d.asDiagonal();
+  MatrixLike& res = const_cast<MatrixLike&>(res_.derived());
+  res.noalias() = inverseMassTemp * jointBlockInverse;
+}
+
 template <typename Scalar, int Options>
 typename ContactCholeskyDecompositionTpl<Scalar, Options>::MatrixXs
 ContactCholeskyDecompositionTpl<Scalar, Options>::getInverseMassMatrix() const {
-  const Eigen::Index m = constraintDim(), nv = jointDim;
-  const auto U2 = U.bottomRightCorner(nv, nv).template triangularView<Eigen::UnitUpper>();
-  MatrixXs res = MatrixXs::Identity(nv, nv);
-  U2.solveInPlace(res);
-  res = D.tail(nv).cwiseInverse().asDiagonal() * res;
-  U2.transpose().solveInPlace(res);
-  (void)m;
+  MatrixXs res(jointDim, jointDim);
+  velkor::getInverseMassMatrix(*this, res);
   return res;
 }
 

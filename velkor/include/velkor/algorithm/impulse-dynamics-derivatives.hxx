@@ -6,6 +6,7 @@
 #include <string>
 
 #include "velkor/algorithm/compute-minverse.hpp"
+#include "velkor/algorithm/contact-cholesky.hpp"
 #include "velkor/algorithm/constraint-jacobian.hpp"
 #include "velkor/algorithm/delassus.hpp"
 #include "velkor/algorithm/frames-derivatives.hpp"
@@ -75,7 +76,7 @@ void computeImpulseDynamicsDerivatives(
           "The impulse dynamics derivatives handle constraints between a body and the world only (joint2_id = 0).");
   const auto& inputs = data.workVectorList_1;
   if (inputs.size() != 2 || inputs[0].size() != model.nq || inputs[1].size() != nv || data.dq_after.size() != nv ||
-      data.impulse_c.size() != nc || constraintTotalSize(contact_models) != nc)
+      data.impulse_c.size() != nc || constraintTotalSize(contact_models) != nc || data.contact_chol.jointDim != nv)
     throw std::invalid_argument(
         "impulseDynamics should have been called before, on the same constraints: no impulse to differentiate.");
 
@@ -83,7 +84,7 @@ void computeImpulseDynamicsDerivatives(
   const VectorX dv = data.dq_after - v_before;
   const VectorX impulse = data.impulse_c;
 
-  // Constraint Jacobian (dac_da), frames of the constraints and the inverse inertia at q.
+  // Constraint Jacobian (dac_da) and frames of the constraints at q.
   computeJointJacobians(model, data, q);
   for (std::size_t k = 0; k < contact_models.size(); ++k)
     contact_models[k].updatePlacements(model, data, contact_datas[k]);
@@ -151,8 +152,9 @@ void computeImpulseDynamicsDerivatives(
   }
 
   // Inverse inertia and the operational-space inertia of the constraints.
-  computeMinverse(model, data, q);
-  data.Minv.template triangularView<Eigen::StrictlyLower>() = data.Minv.transpose();
+  // impulseDynamics factorised the KKT matrix at q: M^{-1} comes from the joint block of that factorisation.
+  data.Minv.resize(nv, nv);
+  getInverseMassMatrix(data.contact_chol, data.Minv);
   const MatrixX Minv = data.Minv;
   const MatrixX G = J * Minv * J.transpose();
   Eigen::LDLT<MatrixX> ldlt(G);
