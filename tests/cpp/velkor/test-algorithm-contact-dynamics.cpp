@@ -302,6 +302,53 @@ TEST(ImpulseDynamics, ConstraintModelsStopTheContactsForRestitutionZero) {
   EXPECT_GT(prox.iter, 1);
 }
 
+TEST(ImpulseDynamics, ConstraintModelsReachTheDesiredVelocityWithTheCorrection) {
+  std::srand(16);
+  Humanoid h;
+  const Model& model = h.model;
+  Data data(model);
+  const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Random(model.nv);
+  for (const auto& set : kContactSets) {
+    RigidConstraintModelVector cms = h.contacts(set.second);
+    Eigen::VectorXd desired(rowsOf(cms)), gains(rowsOf(cms));
+    Eigen::Index row = 0;
+    for (auto& cm : cms) {
+      cm.desired_contact_velocity = Motion(Eigen::Matrix<double, 6, 1>::Random());
+      desired.segment(row, cm.size()) = cm.desired_contact_velocity.toVector().head(cm.size());
+      row += cm.size();
+    }
+    RigidConstraintDataVector cds = datasOf(cms);
+    const Eigen::MatrixXd J = constraintJacobian(model, q, cms);
+    const Eigen::VectorXd after = impulseDynamics(model, data, q, v, cms, cds, 0., ProximalSettings());
+    EXPECT_LT((J * after - desired).lpNorm<Eigen::Infinity>(), 1e-9) << set.first;
+
+    // Proportional gains on the placement error (the random joint placements leave one), Kd set too: the
+    // result is the dense KKT solution with the target -r J v + desired - Kp .* error.
+    row = 0;
+    for (auto& cm : cms) {
+      cm.corrector.Kp = Eigen::VectorXd::Random(cm.size()).cwiseAbs();
+      cm.corrector.Kd = Eigen::VectorXd::Random(cm.size()).cwiseAbs();
+      gains.segment(row, cm.size()) = cm.corrector.Kp;
+      row += cm.size();
+    }
+    const double r = 0.5;
+    const Eigen::VectorXd corrected = impulseDynamics(model, data, q, v, cms, cds, r, ProximalSettings());
+    Eigen::VectorXd error(rowsOf(cms));
+    row = 0;
+    for (std::size_t k = 0; k < cms.size(); ++k) {
+      error.segment(row, cms[k].size()) = cds[k].contact_placement_error.toVector().head(cms[k].size());
+      row += cms[k].size();
+    }
+    EXPECT_GT(error.norm(), 1e-3) << set.first;
+    const Eigen::VectorXd target = -r * J * v + desired - gains.cwiseProduct(error);
+    const Eigen::MatrixXd M = data.M.selfadjointView<Eigen::Upper>();
+    const Eigen::VectorXd kkt = denseKkt(M, Eigen::VectorXd::Zero(model.nv), J, target - J * v, 0.);
+    EXPECT_TRUE(corrected.isApprox(v + kkt.head(model.nv), 1e-8)) << set.first;
+    EXPECT_TRUE(data.impulse_c.isApprox(kkt.tail(J.rows()), 1e-7)) << set.first;
+    EXPECT_LT((J * corrected - target).lpNorm<Eigen::Infinity>(), 1e-9) << set.first;
+  }
+}
+
 TEST(ConstraintDynamicsDerivatives, AgreeWithCentralDifferencesAndTheKktInverse) {
   std::srand(16);
   Humanoid h;

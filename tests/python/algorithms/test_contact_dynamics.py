@@ -115,6 +115,27 @@ def test_impulse_dynamics_over_constraint_models(standing):
         vk.impulseDynamics(model, data, q, v, contact_models, tuple(datas))
 
 
+def test_impulse_dynamics_reaches_the_desired_contact_velocity(standing):
+    model, contact_models, q = standing
+    data = model.createData()
+    v = np.random.rand(model.nv)
+    J = jacobian(model, contact_models, q)
+    desired = np.random.rand(12)
+    for k, cm in enumerate(contact_models):
+        cm.desired_contact_velocity = vk.Motion(desired[6 * k:6 * k + 6])
+    datas = [c.createData() for c in contact_models]
+    after = vk.impulseDynamics(model, data, q, v, contact_models, datas)
+    np.testing.assert_allclose(J @ after, desired, atol=1e-9)
+    # The placement error the proportional gain acts on is left in the constraint datas.
+    contact_models[0].corrector.Kp = np.full(6, 2.0)
+    corrected = vk.impulseDynamics(model, data, q, v, contact_models, datas, 0.5)
+    error = datas[0].contact_placement_error.vector
+    np.testing.assert_allclose(J[:6] @ corrected, -0.5 * J[:6] @ v + desired[:6] - 2.0 * error, atol=1e-9)
+    np.testing.assert_allclose(J[6:] @ corrected, -0.5 * J[6:] @ v + desired[6:], atol=1e-9)
+    with pytest.raises(ValueError, match="corrector.Kp must be zero"):
+        vk.computeImpulseDynamicsDerivatives(model, data, contact_models, datas, 0.5)
+
+
 def test_constraint_dynamics_derivatives(standing):
     model, contact_models, q = standing
     data = model.createData()

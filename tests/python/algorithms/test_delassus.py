@@ -17,16 +17,21 @@ def humanoid():
     return model, vk.randomConfiguration(model)
 
 
+def random_placement():
+    # From NumPy's seeded generator: the result must not depend on which tests drew from the library's one.
+    return vk.SE3(vk.exp3(np.random.uniform(-1, 1, 3)), np.random.uniform(-1, 1, 3))
+
+
 def contact_sets(model):
     jid = model.getJointId
-    placement = vk.SE3.Random()
+    placement = random_placement()
     return {
         "feet as frames": [vk.RigidConstraintModel(CONTACT_6D, model, jid(f), placement)
                            for f in ("rleg_wrist2_joint", "lleg_wrist2_joint")],
         "foot point and hand on hand": [
             vk.RigidConstraintModel(CONTACT_3D, model, jid("rleg_wrist2_joint"), placement, LWA),
             vk.RigidConstraintModel(CONTACT_6D, model, jid("rarm_wrist2_joint"), placement,
-                                    jid("larm_wrist2_joint"), vk.SE3.Random(), LWA)],
+                                    jid("larm_wrist2_joint"), random_placement(), LWA)],
     }
 
 

@@ -74,6 +74,10 @@ void computeImpulseDynamicsDerivatives(
     if (cm.joint2_id != 0 && cm.size() > 0)
       throw std::invalid_argument(
           "The impulse dynamics derivatives handle constraints between a body and the world only (joint2_id = 0).");
+  for (const auto& cm : contact_models)
+    if (cm.size() > 0 && !cm.corrector.Kp.head(cm.size()).isZero(0))
+      throw std::invalid_argument(
+          "The impulse dynamics derivatives do not handle a proportional corrector gain (corrector.Kp must be zero).");
   const auto& inputs = data.workVectorList_1;
   if (inputs.size() != 2 || inputs[0].size() != model.nq || inputs[1].size() != nv || data.dq_after.size() != nv ||
       data.impulse_c.size() != nc || constraintTotalSize(contact_models) != nc || data.contact_chol.jointDim != nv)

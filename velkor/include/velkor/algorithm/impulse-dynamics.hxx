@@ -30,16 +30,26 @@ const typename DataTpl<Scalar, Options, JC>::VectorXs& impulseDynamics(
   forwardKinematics(model, data, q, v_before, VectorXs::Zero(nv));  // body velocities for the constraint rows
   chol.compute(model, data, contact_models, contact_datas, settings.mu);
 
-  // Constraint rows: J dv = -(1 + r) J v_before; joint rows: M dv - J^T impulse = 0.
+  // Impact law of each constraint: its velocity after the impact is
+  //   J dq_after = -r J v_before + desired_contact_velocity - Kp .* placement error,
+  // the proportional gain pulling a drifted contact back to its desired placement. Kd damps a velocity
+  // error over time and has nothing to act on in an instantaneous velocity jump.
+  // Constraint rows: J dv = target - J v_before; joint rows: M dv - J^T impulse = 0.
   VectorXs& rhs = data.primal_rhs_contact;
   rhs.resize(m + nv);
   typedef Eigen::Matrix<Scalar, Eigen::Dynamic, 1, Options, 6, 1> RowsVector;
   Eigen::Index row = 0;
   for (std::size_t i = 0; i < contact_models.size(); ++i) {
-    const int s = contact_models[i].size();
+    const auto& cm = contact_models[i];
+    auto& cd = contact_datas[i];
+    const int s = cm.size();
     RowsVector velocity(s), drift(s), error(s);
-    internal::constraintKinematics(contact_models[i], data, contact_datas[i], velocity, drift, error);
-    rhs.segment(row, s) = (-Scalar(1) - r_coeff) * velocity;
+    internal::constraintKinematics(cm, data, cd, velocity, drift, error);
+    const RowsVector target = -r_coeff * velocity + cm.desired_contact_velocity.toVector().head(s) -
+                              cm.corrector.Kp.head(s).cwiseProduct(error);
+    cd.contact_placement_error.setZero();
+    cd.contact_placement_error.toVector().head(s) = error;
+    rhs.segment(row, s) = target - velocity;
     row += s;
   }
   rhs.tail(nv).setZero();
