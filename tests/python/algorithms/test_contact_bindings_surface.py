@@ -247,3 +247,42 @@ def test_jacobian_forms_size_messages(feet, raises_exactly):
     for call, expected, got, hint in cases:
         with raises_exactly(ValueError, size_message(expected, got, hint)):
             call()
+
+
+def skew(w):
+    return np.array([[0, -w[2], w[1]], [w[2], 0, -w[0]], [-w[1], w[0], 0]])
+
+
+def expected_column(cm, cd, s, v, w):
+    """One column of a constraint Jacobian from the joint Jacobian column (v, w) and the column sign s."""
+    R1, p1, R2, p2 = cd.oMc1.rotation, cd.oMc1.translation, cd.oMc2.rotation, cd.oMc2.translation
+    local = cm.reference_frame == vk.ReferenceFrame.LOCAL
+    if cm.type == vk.ContactType.CONTACT_6D:
+        return s * (np.concatenate([R1.T @ (v - skew(p1) @ w), R1.T @ w]) if local
+                    else np.concatenate([v - skew(p1) @ w, w]))
+    if local:
+        u1, u2 = R1.T @ (v - skew(p1) @ w), cd.c1Mc2.rotation @ R2.T @ (v - skew(p2) @ w)
+        return {1: u1, 0: u1 - u2, -1: -u2}[s]
+    return {1: v - skew(p1) @ w, 0: skew(p2 - p1) @ w, -1: skew(p2) @ w - v}[s]
+
+
+@pytest.mark.parametrize("kind", [vk.ContactType.CONTACT_3D, vk.ContactType.CONTACT_6D])
+@pytest.mark.parametrize("frame", [vk.ReferenceFrame.LOCAL, vk.ReferenceFrame.LOCAL_WORLD_ALIGNED])
+def test_two_body_constraint_jacobian_columns(kind, frame):
+    # Hand on hand: the chains share the trunk, so the columns carry the signs +1, -1 and (3-D only) 0.
+    model = vk.buildSampleModelHumanoid()
+    q = vk.randomConfiguration(model, -np.ones(model.nq), np.ones(model.nq))
+    data = model.createData()
+    vk.computeJointJacobians(model, data, q)
+    cm = vk.RigidConstraintModel(kind, model, model.getJointId("rarm_wrist2_joint"), vk.SE3.Random(),
+                                 model.getJointId("larm_wrist2_joint"), vk.SE3.Random(), frame)
+    cd = cm.createData()
+    J = vk.getConstraintJacobian(model, data, cm, cd)
+    first, second = np.array(cm.colwise_joint1_sparsity), np.array(cm.colwise_joint2_sparsity)
+    expected = np.zeros_like(J)
+    for c in cm.colwise_span_indexes:
+        s = 0 if first[c] == second[c] else (1 if first[c] else -1)
+        expected[:, c] = expected_column(cm, cd, s, data.J[:3, c], data.J[3:, c])
+    np.testing.assert_allclose(J, expected, atol=1e-12)
+    shared = any(first[c] and second[c] for c in cm.colwise_span_indexes)  # the trunk's columns, sign 0
+    assert shared == (kind == vk.ContactType.CONTACT_3D)
