@@ -180,12 +180,21 @@ def test_cone_classes_and_properties():
         assert vector.__doc__ in ("", None)
 
 
+def configuration(model, seed):
+    # Drawn from NumPy, so that the library's shared generator is left to the tests that use it.
+    return vk.integrate(model, vk.neutral(model), np.random.default_rng(seed).uniform(-1, 1, model.nv))
+
+
+def placement(rng):
+    return vk.SE3(vk.exp3(rng.uniform(-1, 1, 3)), rng.uniform(-1, 1, 3))
+
+
 @pytest.fixture
 def feet():
     model = vk.buildSampleModelHumanoid()
     joints = [model.getJointId("rleg_wrist2_joint"), model.getJointId("lleg_wrist2_joint")]
     cms = [vk.RigidConstraintModel(vk.ContactType.CONTACT_6D, model, j, vk.SE3.Identity()) for j in joints]
-    q = vk.randomConfiguration(model, -np.ones(model.nq), np.ones(model.nq))
+    q = configuration(model, 0)
     data = model.createData()
     vk.computeJointJacobians(model, data, q)
     return model, data, q, cms, joints
@@ -271,11 +280,12 @@ def expected_column(cm, cd, s, v, w):
 def test_two_body_constraint_jacobian_columns(kind, frame):
     # Hand on hand: the chains share the trunk, so the columns carry the signs +1, -1 and (3-D only) 0.
     model = vk.buildSampleModelHumanoid()
-    q = vk.randomConfiguration(model, -np.ones(model.nq), np.ones(model.nq))
+    rng = np.random.default_rng(1)
+    q = configuration(model, 1)
     data = model.createData()
     vk.computeJointJacobians(model, data, q)
-    cm = vk.RigidConstraintModel(kind, model, model.getJointId("rarm_wrist2_joint"), vk.SE3.Random(),
-                                 model.getJointId("larm_wrist2_joint"), vk.SE3.Random(), frame)
+    cm = vk.RigidConstraintModel(kind, model, model.getJointId("rarm_wrist2_joint"), placement(rng),
+                                 model.getJointId("larm_wrist2_joint"), placement(rng), frame)
     cd = cm.createData()
     J = vk.getConstraintJacobian(model, data, cm, cd)
     first, second = np.array(cm.colwise_joint1_sparsity), np.array(cm.colwise_joint2_sparsity)

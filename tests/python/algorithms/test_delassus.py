@@ -14,7 +14,9 @@ LWA = vk.ReferenceFrame.LOCAL_WORLD_ALIGNED
 def humanoid():
     model = vk.buildSampleModelHumanoid()
     np.random.seed(5)
-    return model, vk.randomConfiguration(model)
+    # From NumPy's seeded generator, like the placements below: the library's own generator is shared with
+    # every earlier test.
+    return model, vk.integrate(model, vk.neutral(model), np.random.uniform(-1, 1, model.nv))
 
 
 def random_placement():

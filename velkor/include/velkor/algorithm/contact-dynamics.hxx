@@ -14,9 +14,7 @@ namespace velkor {
 namespace internal {
 
 inline void checkSize(Eigen::Index expected, Eigen::Index got, const char* hint) {
-  if (expected != got)
-    throw std::invalid_argument("wrong argument size: expected " + std::to_string(expected) + ", got " +
-                                std::to_string(got) + "\nhint: " + hint + "\n");
+  if (expected != got) throw std::invalid_argument(argumentSizeMessage(expected, got, hint));
 }
 
 inline void checkDataFor(const Model& model, const Data& data) {
