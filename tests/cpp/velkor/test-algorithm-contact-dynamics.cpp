@@ -15,6 +15,7 @@
 #include "velkor/algorithm/constrained-dynamics-derivatives.hpp"
 #include "velkor/algorithm/constraint-jacobian.hpp"
 #include "velkor/algorithm/contact-dynamics.hpp"
+#include "velkor/algorithm/contact-inverse-dynamics.hpp"
 #include "velkor/algorithm/impulse-dynamics.hpp"
 #include "velkor/algorithm/jacobian.hpp"
 #include "velkor/algorithm/joint-configuration.hpp"
@@ -412,3 +413,30 @@ TEST(ConstraintDynamicsDerivatives, AgreeWithCentralDifferencesAndTheKktInverse)
 }
 
 }  // namespace
+
+// The contact-force iteration counts its sweeps from 1: with fewer than one allowed it sweeps nothing, reports
+// iter 1, keeps the previous residual and returns the guess (or zeros). Python cannot reach this case: its
+// settings refuse max_iter below 1.
+TEST(ContactForces, NoSweepBelowOneIteration) {
+  Humanoid h;
+  Data data(h.model);
+  computeJointJacobians(h.model, data, randomConfiguration(h.model));
+  RigidConstraintModelVector cms = h.contacts({{CONTACT_3D, "rleg_wrist2_joint", LOCAL}});
+  RigidConstraintDataVector cds = datasOf(cms);
+  const CoulombFrictionConeVector cones(1, CoulombFrictionCone(0.5));
+  const Eigen::VectorXd c_ref = Eigen::Vector3d(0, 0, -1), R = Eigen::Vector3d::Ones(), zero = Eigen::Vector3d::Zero();
+  const Eigen::VectorXd guess = Eigen::Vector3d(0.1, 0.2, 0.3);
+  for (const boost::optional<Eigen::VectorXd>& start : {boost::optional<Eigen::VectorXd>(), boost::make_optional(guess)}) {
+    ProximalSettings settings(1e-12, 1e-6, 1.0, 10);
+    settings.max_iter = 0;
+    settings.relative_residual = 7.0;
+    const Eigen::VectorXd& impulse = computeContactForces(h.model, data, c_ref, cms, cds, cones, R, zero, settings, start);
+    EXPECT_EQ(settings.iter, 1);
+    EXPECT_EQ(settings.relative_residual, 7.0);
+    EXPECT_EQ(impulse, start ? guess : Eigen::VectorXd(zero));
+    settings.max_iter = 2;  // two sweeps of 1 - 2^-k, not converged: iter is one past the limit
+    computeContactForces(h.model, data, c_ref, cms, cds, cones, R, zero, settings);
+    EXPECT_EQ(settings.iter, 3);
+    EXPECT_NEAR(data.impulse_c[2], 0.75, 1e-15);
+  }
+}
