@@ -19,6 +19,8 @@
 #include "velkor/algorithm/impulse-dynamics.hpp"
 #include "velkor/algorithm/jacobian.hpp"
 #include "velkor/algorithm/joint-configuration.hpp"
+#include "velkor/algorithm/kinematics.hpp"
+#include "velkor/spatial/explog.hpp"
 
 namespace {
 
@@ -350,23 +352,80 @@ TEST(ImpulseDynamics, ConstraintModelsReachTheDesiredVelocityWithTheCorrection) 
   }
 }
 
+// A constraint of the derivative table: frame 2 on joint2 (the world when null), Baumgarte gains or none.
+struct Constraint {
+  ContactType type;
+  const char* joint1;
+  const char* joint2;
+  ReferenceFrame frame;
+  bool gains;
+};
+
+// The constraints of `set` at random placements, with the desired placement near where q puts frame 2 in frame
+// 1 (a moderate placement error) and random gains where asked.
+RigidConstraintModelVector constraintsOf(const Model& model, const Eigen::VectorXd& q, const std::vector<Constraint>& set) {
+  Data data(model);
+  forwardKinematics(model, data, q);
+  RigidConstraintModelVector cms;
+  for (const Constraint& c : set) {
+    const JointIndex j2 = c.joint2 ? model.getJointId(c.joint2) : 0;
+    cms.emplace_back(c.type, model, model.getJointId(c.joint1), SE3::Random(), j2, SE3::Random(), c.frame);
+    RigidConstraintDataVector cd = datasOf({cms.back()});
+    cms.back().updatePlacements(model, data, cd[0]);
+    cms.back().desired_contact_placement = cd[0].c1Mc2 * exp6(Motion(0.2 * Motion::Vector6::Random()));
+    if (c.gains) {
+      cms.back().corrector.Kp = 5 * (Eigen::VectorXd::Random(c.type == CONTACT_6D ? 6 : 3).array() + 1.5);
+      cms.back().corrector.Kd = 3 * (Eigen::VectorXd::Random(c.type == CONTACT_6D ? 6 : 3).array() + 1.5);
+    }
+  }
+  return cms;
+}
+
 TEST(ConstraintDynamicsDerivatives, AgreeWithCentralDifferencesAndTheKktInverse) {
   std::srand(16);
-  Humanoid h;
-  const Model& model = h.model;
-  const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Random(model.nv),
-                        tau = Eigen::VectorXd::Random(model.nv);
-  // Constraints in local axes take the analytic path, a foot in world axes the differences.
-  const std::vector<std::pair<const char*, std::vector<Contact>>> sets = {
-      {"feet, local frames (analytic)",
-       {{CONTACT_6D, "rleg_wrist2_joint", LOCAL}, {CONTACT_6D, "lleg_wrist2_joint", LOCAL}}},
-      {"foot frame and hand point, local (analytic)",
-       {{CONTACT_6D, "rleg_wrist2_joint", LOCAL}, {CONTACT_3D, "rarm_wrist2_joint", LOCAL}}},
-      kContactSets[0]};
-  for (const auto& set : sets) {
+  Model humanoid, chain;
+  buildModels::humanoid(humanoid);
+  buildModels::manipulator(chain);
+  // Every kind of constraint the dynamics accepts: local and world-aligned axes, frames and points, one body
+  // and two moving bodies, with and without Baumgarte gains.
+  struct Set {
+    const char* name;
+    const Model& model;
+    std::vector<Constraint> constraints;
+  };
+  const std::vector<Set> sets = {
+      {"feet, local frames", humanoid,
+       {{CONTACT_6D, "rleg_wrist2_joint", nullptr, LOCAL, false}, {CONTACT_6D, "lleg_wrist2_joint", nullptr, LOCAL, false}}},
+      {"foot frame and hand point, local", humanoid,
+       {{CONTACT_6D, "rleg_wrist2_joint", nullptr, LOCAL, false}, {CONTACT_3D, "rarm_wrist2_joint", nullptr, LOCAL, false}}},
+      {"feet, local and world-aligned frames", humanoid,
+       {{CONTACT_6D, "rleg_wrist2_joint", nullptr, LOCAL, false},
+        {CONTACT_6D, "lleg_wrist2_joint", nullptr, LOCAL_WORLD_ALIGNED, false}}},
+      {"points, world-aligned, one and two bodies", humanoid,
+       {{CONTACT_3D, "rleg_wrist2_joint", nullptr, LOCAL_WORLD_ALIGNED, false},
+        {CONTACT_3D, "rarm_wrist2_joint", "larm_elbow_joint", LOCAL_WORLD_ALIGNED, false}}},
+      {"two-body frames and points, local", humanoid,
+       {{CONTACT_6D, "rarm_wrist2_joint", "larm_wrist2_joint", LOCAL, false},
+        {CONTACT_3D, "lleg_wrist2_joint", "rleg_elbow_joint", LOCAL, false}}},
+      {"two-body frame, world-aligned, with gains", humanoid,
+       {{CONTACT_6D, "rarm_wrist2_joint", "lleg_wrist2_joint", LOCAL_WORLD_ALIGNED, true},
+        {CONTACT_6D, "rleg_wrist2_joint", nullptr, LOCAL, true}}},
+      {"every kind with gains", humanoid,
+       {{CONTACT_6D, "rleg_wrist2_joint", nullptr, LOCAL_WORLD_ALIGNED, true},
+        {CONTACT_3D, "lleg_wrist2_joint", nullptr, LOCAL, true},
+        {CONTACT_3D, "rarm_wrist2_joint", "larm_wrist2_joint", LOCAL, true},
+        {CONTACT_3D, "head2_joint", "larm_elbow_joint", LOCAL_WORLD_ALIGNED, true}}},
+      {"chain, loop point with gains", chain, {{CONTACT_3D, "wrist2_joint", "shoulder2_joint", LOCAL, true}}},
+      {"chain, world-aligned frame with gains", chain,
+       {{CONTACT_6D, "wrist2_joint", nullptr, LOCAL_WORLD_ALIGNED, true}}},
+  };
+  for (const Set& set : sets) {
+    const Model& model = set.model;
+    const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Random(model.nv),
+                          tau = Eigen::VectorXd::Random(model.nv);
+    const RigidConstraintModelVector cms = constraintsOf(model, q, set.constraints);
     for (const ProximalSettings& prox : {ProximalSettings(), ProximalSettings(1e-12, 1e-12, 1e-6, 50)}) {
       Data data(model), work(model);
-      const RigidConstraintModelVector cms = h.contacts(set.second);
       RigidConstraintDataVector cds = datasOf(cms), scratch = datasOf(cms);
       ProximalSettings settings = prox;
       EXPECT_THROW(computeConstraintDynamicsDerivatives(model, data, cms, cds, settings), std::runtime_error);
@@ -376,7 +435,7 @@ TEST(ConstraintDynamicsDerivatives, AgreeWithCentralDifferencesAndTheKktInverse)
       EXPECT_EQ(data.ddq, ddq);  // data keeps the state of the call
       EXPECT_EQ(data.lambda_c, lambda);
 
-      // Independent differences with another step, moving q along each tangent direction.
+      // Independent differences, moving q along each tangent direction.
       const double step = 1e-4;
       const Eigen::Index nv = model.nv, nc = lambda.size();
       Eigen::MatrixXd ddq_dq(nv, nv), lambda_dq(nc, nv), ddq_dv(nv, nv), lambda_dv(nc, nv);
@@ -400,14 +459,16 @@ TEST(ConstraintDynamicsDerivatives, AgreeWithCentralDifferencesAndTheKktInverse)
       for (std::size_t p = 0; p < pairs.size(); ++p)
         EXPECT_LT((pairs[p].first - pairs[p].second).lpNorm<Eigen::Infinity>(),
                   1e-5 * (1 + pairs[p].second.lpNorm<Eigen::Infinity>()))
-            << set.first << ", mu " << prox.mu << ", matrix " << p;
+            << set.name << ", mu " << prox.mu << ", matrix " << p;
 
       // With respect to tau: the blocks of the KKT inverse, M^-1 - M^-1 J^T S^-1 J M^-1 and -S^-1 J M^-1.
       const Eigen::MatrixXd J = constraintJacobian(model, q, cms);
       Eigen::MatrixXd inverse(nv + nc, nv + nc);
       computeKKTContactDynamicMatrixInverse(model, work, q, J, inverse);
-      EXPECT_TRUE(Eigen::MatrixXd(data.ddq_dtau).isApprox(inverse.topLeftCorner(nv, nv), 1e-6)) << set.first;
-      EXPECT_TRUE(data.dlambda_dtau.isApprox(-inverse.bottomLeftCorner(nc, nv), 1e-6)) << set.first;
+      // (absolute near zero: a chain held by as many rows as it has joints does not move under tau)
+      const Eigen::MatrixXd top = inverse.topLeftCorner(nv, nv), bottom = -inverse.bottomLeftCorner(nc, nv);
+      EXPECT_LE((data.ddq_dtau - top).norm(), 1e-6 * std::max(1., top.norm())) << set.name;
+      EXPECT_LE((data.dlambda_dtau - bottom).norm(), 1e-6 * std::max(1., bottom.norm())) << set.name;
     }
   }
 }

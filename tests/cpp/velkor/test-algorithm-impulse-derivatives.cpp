@@ -1,5 +1,5 @@
 // Derivatives of the impulse dynamics on the humanoid (feet as frames in local and world-aligned axes, feet
-// and a hand as points) against central differences of impulseDynamics (q moved by integrate), and the
+// and a hand as points, constraints between two moving bodies, proportional gains) against central differences of impulseDynamics (q moved by integrate), and the
 // argument checks.
 #include <gtest/gtest.h>
 
@@ -18,10 +18,13 @@ namespace {
 using namespace velkor;
 using velkor::dynamics_testing::randomConfiguration;
 
+// Frame 2 on joint2 (the world when null); a proportional Baumgarte gain or none.
 struct Contact {
   ContactType type;
   const char* joint;
   ReferenceFrame frame;
+  const char* joint2 = nullptr;
+  bool gain = false;
 };
 
 const std::vector<std::pair<const char*, std::vector<Contact>>> kContactSets = {
@@ -31,11 +34,23 @@ const std::vector<std::pair<const char*, std::vector<Contact>>> kContactSets = {
       {CONTACT_3D, "lleg_wrist2_joint", LOCAL_WORLD_ALIGNED},
       {CONTACT_UNDEFINED, "chest2_joint", LOCAL},
       {CONTACT_3D, "rarm_wrist2_joint", LOCAL}}},
+    {"two bodies, frames and points, proportional gains",
+     {{CONTACT_6D, "rarm_wrist2_joint", LOCAL_WORLD_ALIGNED, "lleg_wrist2_joint", true},
+      {CONTACT_6D, "rleg_wrist2_joint", LOCAL, "larm_elbow_joint", false},
+      {CONTACT_3D, "larm_wrist2_joint", LOCAL, "head2_joint", true},
+      {CONTACT_3D, "lleg_wrist2_joint", LOCAL_WORLD_ALIGNED, "rarm_elbow_joint", true}}},
+    {"one body, proportional gains",
+     {{CONTACT_6D, "rleg_wrist2_joint", LOCAL, nullptr, true},
+      {CONTACT_3D, "lleg_wrist2_joint", LOCAL_WORLD_ALIGNED, nullptr, true}}},
 };
 
 RigidConstraintModelVector contactsOf(const Model& model, const std::vector<Contact>& set) {
   RigidConstraintModelVector cms;
-  for (const Contact& c : set) cms.emplace_back(c.type, model, model.getJointId(c.joint), SE3::Random(), c.frame);
+  for (const Contact& c : set) {
+    cms.emplace_back(c.type, model, model.getJointId(c.joint), SE3::Random(), c.joint2 ? model.getJointId(c.joint2) : 0,
+                     SE3::Random(), c.frame);
+    if (c.gain) cms.back().corrector.Kp = 2 * (Eigen::VectorXd::Random(cms.back().size()).array() + 1.5);
+  }
   return cms;
 }
 
@@ -111,8 +126,6 @@ TEST(ImpulseDynamicsDerivatives, RefusesBadArgumentsBeforeWriting) {
   negative.mu = -1;
   Model tilted = model;
   tilted.gravity.angular()[2] = 1e-300;
-  RigidConstraintModelVector two_body = cms;
-  two_body[0].joint2_id = model.getJointId("rarm_wrist2_joint");
   const std::string check = "The following check on the input argument has failed: ";
   struct Case {
     const char* name;
@@ -136,8 +149,6 @@ TEST(ImpulseDynamicsDerivatives, RefusesBadArgumentsBeforeWriting) {
                "restitution lies between 0 and 1.\""},
       {"negative mu", [&] { computeImpulseDynamicsDerivatives(model, data, cms, cds, 0., negative, a, b, c, d); },
        check + "check_expression_if_real<Scalar>(settings.mu >= (Scalar(0))) && \"mu must be positive.\""},
-      {"two bodies", [&] { computeImpulseDynamicsDerivatives(model, data, two_body, cds, 0., {}, a, b, c, d); },
-       "The impulse dynamics derivatives handle constraints between a body and the world only (joint2_id = 0)."},
   };
   const Data before = data;
   for (const Case& k : cases) {

@@ -132,8 +132,6 @@ def test_impulse_dynamics_reaches_the_desired_contact_velocity(standing):
     error = datas[0].contact_placement_error.vector
     np.testing.assert_allclose(J[:6] @ corrected, -0.5 * J[:6] @ v + desired[:6] - 2.0 * error, atol=1e-9)
     np.testing.assert_allclose(J[6:] @ corrected, -0.5 * J[6:] @ v + desired[6:], atol=1e-9)
-    with pytest.raises(ValueError, match="corrector.Kp must be zero"):
-        vk.computeImpulseDynamicsDerivatives(model, data, contact_models, datas, 0.5)
 
 
 def test_constraint_dynamics_derivatives(standing):

@@ -88,9 +88,12 @@ def test_delassus_refusals(humanoid):
         vk.computeImpulseDynamicsDerivatives(mimic, mimic.createData(), [], [])
 
 
-def test_impulse_dynamics_derivatives_match_differences(humanoid):
+@pytest.mark.parametrize("name, gain", [("feet as frames", 0.0), ("foot point and hand on hand", 2.0)])
+def test_impulse_dynamics_derivatives_match_differences(humanoid, name, gain):
     model, q = humanoid
-    cms = contact_sets(model)["feet as frames"]
+    cms = contact_sets(model)[name]
+    for cm in cms:  # a proportional gain: the impact aims at -r J v - Kp placement error
+        cm.corrector.Kp = np.full(6 if cm.type == CONTACT_6D else 3, gain)
     v = np.random.rand(model.nv)
     r = 0.5
     data = model.createData()
@@ -99,7 +102,8 @@ def test_impulse_dynamics_derivatives_match_differences(humanoid):
         vk.computeImpulseDynamicsDerivatives(model, data, cms, datas, r)
     vk.impulseDynamics(model, data, q, v, cms, datas, r)
     vk.computeImpulseDynamicsDerivatives(model, data, cms, datas, r)
-    assert data.ddq_dq.shape == (model.nv, model.nv) and data.dlambda_dq.shape == (12, model.nv)
+    nc = sum(6 if cm.type == CONTACT_6D else 3 for cm in cms)
+    assert data.ddq_dq.shape == (model.nv, model.nv) and data.dlambda_dq.shape == (nc, model.nv)
 
     def impulse(qq, vv):
         work = model.createData()

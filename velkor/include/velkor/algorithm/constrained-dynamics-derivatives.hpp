@@ -7,10 +7,10 @@
 namespace velkor {
 
 /// Fills data.ddq_dq, ddq_dv, ddq_dtau (nv x nv) and data.dlambda_dq, dlambda_dv, dlambda_dtau (nc x nv)
-/// around the q, v and tau of the last constraintDynamics call on data. Frame and point constraints of one
-/// body in its local frame without Baumgarte gains are differentiated analytically (implicit differentiation
-/// of the KKT system with the derivatives of inverse dynamics and of the frame accelerations); other
-/// constraint sets by central differences of constraintDynamics (q moved on its configuration manifold).
+/// around the q, v and tau of the last constraintDynamics call on data, analytically for every constraint set
+/// the dynamics accepts (frame and point constraints, one or two moving bodies, local or world-aligned axes,
+/// Baumgarte gains): implicit differentiation of the KKT system with the derivatives of inverse dynamics and
+/// of the constraint rows, solved with the proximal iterations of the dynamics.
 /// data, the constraint datas and the settings are left as the last call left them. Throws
 /// std::runtime_error when constraintDynamics did not run on data first, std::invalid_argument for
 /// constraints that do not fit the model or the last call.

@@ -11,8 +11,9 @@ namespace velkor {
 /// partial derivatives of the velocity change dq_after - v_before (not of dq_after: no identity in the
 /// second), impulse_partial_dq and impulse_partial_dv (nc x nv) those of the impulses. The derivatives with
 /// respect to q are taken along the tangent directions of integrate. Overwrites data.dtau_dq, dvc_dq, dac_da
-/// (the constraint Jacobian), osim, Minv, dlambda_dtau and the kinematics of data. Constraints between two
-/// moving bodies are refused.
+/// (the constraint Jacobian), osim, Minv, dlambda_dtau and the kinematics of data. Frame and point
+/// constraints of one or two moving bodies, in local or world-aligned axes; a proportional gain Kp enters
+/// through the placement error that the impact corrects (desired velocities are constants).
 template <typename Scalar, int Options, template <typename, int> class JC, class ModelAllocator, class DataAllocator,
           typename MatrixType1, typename MatrixType2, typename MatrixType3, typename MatrixType4>
 void computeImpulseDynamicsDerivatives(

@@ -9,8 +9,7 @@
 #include "velkor/algorithm/contact-cholesky.hpp"
 #include "velkor/algorithm/constraint-jacobian.hpp"
 #include "velkor/algorithm/delassus.hpp"
-#include "velkor/algorithm/frames-derivatives.hpp"
-#include "velkor/algorithm/kinematics-derivatives.hpp"
+#include "velkor/algorithm/constraint-kinematics-derivatives.hpp"
 #include "velkor/algorithm/rnea-derivatives.hpp"
 
 namespace velkor {
@@ -34,10 +33,6 @@ void computeImpulseDynamicsDerivatives(
     const Eigen::MatrixBase<MatrixType4>& impulse_partial_dv_) {
   typedef Eigen::Matrix<Scalar, Eigen::Dynamic, Eigen::Dynamic, Options> MatrixX;
   typedef Eigen::Matrix<Scalar, Eigen::Dynamic, 1, Options> VectorX;
-  typedef Eigen::Matrix<Scalar, 6, Eigen::Dynamic, Options> Matrix6x;
-  typedef Eigen::Matrix<Scalar, 6, 6, Options> Matrix6;
-  typedef Eigen::Matrix<Scalar, 6, 1, Options> Vector6;
-  typedef Eigen::Matrix<Scalar, 3, 3, Options> Matrix3;
   typedef Eigen::Matrix<Scalar, 3, 1, Options> Vector3;
   typedef ForceTpl<Scalar, Options> Force;
   MatrixType1& dvimpulse_partial_dq = const_cast<MatrixType1&>(dvimpulse_partial_dq_.derived());
@@ -70,14 +65,6 @@ void computeImpulseDynamicsDerivatives(
     throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
   if (!model.check(data)) throw std::invalid_argument("data was not built for this model.");
   checkConstraints(model, contact_models, contact_datas);
-  for (const auto& cm : contact_models)
-    if (cm.joint2_id != 0 && cm.size() > 0)
-      throw std::invalid_argument(
-          "The impulse dynamics derivatives handle constraints between a body and the world only (joint2_id = 0).");
-  for (const auto& cm : contact_models)
-    if (cm.size() > 0 && !cm.corrector.Kp.head(cm.size()).isZero(0))
-      throw std::invalid_argument(
-          "The impulse dynamics derivatives do not handle a proportional corrector gain (corrector.Kp must be zero).");
   const auto& inputs = data.workVectorList_1;
   if (inputs.size() != 2 || inputs[0].size() != model.nq || inputs[1].size() != nv || data.dq_after.size() != nv ||
       data.impulse_c.size() != nc || constraintTotalSize(contact_models) != nc || data.contact_chol.jointDim != nv)
@@ -95,64 +82,29 @@ void computeImpulseDynamicsDerivatives(
   data.dac_da.setZero(nc, nv);
   getConstraintsJacobian(model, data, contact_models, contact_datas, data.dac_da);
   const MatrixX J = data.dac_da;
-  std::vector<Eigen::Index> offset(contact_models.size() + 1, 0);
-  for (std::size_t k = 0; k < contact_models.size(); ++k) offset[k + 1] = offset[k] + contact_models[k].size();
 
-  // The impulses as forces on the bodies, in each joint's frame: J^T impulse = sum of J_i^T fext[i].
+  // The impulses as forces held in the bodies: J^T impulse = sum of J_i^T fext[i].
   std::vector<Force, Eigen::aligned_allocator<Force>> fext(model.njoints, Force::Zero());
-  for (std::size_t k = 0; k < contact_models.size(); ++k) {
-    const auto& cm = contact_models[k];
-    const int m = cm.size();
-    if (m == 0 || cm.joint1_id == 0) continue;
-    const auto& oMc1 = contact_datas[k].oMc1;
-    const Matrix3 Rt = cm.reference_frame == LOCAL ? Matrix3(oMc1.rotation().transpose()) : Matrix3(Matrix3::Identity());
-    const Matrix6 A = internal::delassusRowMap<Matrix6>(Rt, oMc1.translation(), m);
-    Vector6 rows = Vector6::Zero();
-    rows.head(m) = impulse.segment(offset[k], m);
-    const Vector6 world = A.transpose() * rows;
-    fext[cm.joint1_id] += data.oMi[cm.joint1_id].actInv(Force(world));
-  }
+  internal::addConstraintForces(data, contact_models, impulse, fext);
 
   // d/dq of M(q) dv - J(q)^T impulse at fixed dv and impulse: the inverse dynamics at zero velocity with
-  // the impulses as forces held in the bodies' frames, without its gravity part.
+  // the impulses as forces held in the bodies, without its gravity part, and what the turning of the
+  // constraint frames adds to the forces.
   MatrixX rnea_dq = MatrixX::Zero(nv, nv), rnea_dv = MatrixX::Zero(nv, nv), rnea_da = MatrixX::Zero(nv, nv);
   MatrixX gravity_dq = MatrixX::Zero(nv, nv);
   computeGeneralizedGravityDerivatives(model, data, q, gravity_dq);
   computeRNEADerivatives(model, data, q, VectorX::Zero(nv), dv, fext, rnea_dq, rnea_dv, rnea_da);
-  MatrixX dtau_dq = rnea_dq - gravity_dq;
-  // Impulses in world-aligned axes do not turn with the body: remove the turning that the body-held forces
-  // carried, column by column of the joints that move the constraint frame.
-  computeJointJacobians(model, data, q);
-  for (std::size_t k = 0; k < contact_models.size(); ++k) {
-    const auto& cm = contact_models[k];
-    const int m = cm.size();
-    if (m == 0 || cm.joint1_id == 0 || cm.reference_frame != LOCAL_WORLD_ALIGNED) continue;
-    const Vector3 f_l = impulse.segment(offset[k], 3);
-    const Vector3 f_a = m == 6 ? Vector3(impulse.segment(offset[k] + 3, 3)) : Vector3::Zero();
-    for (Eigen::Index col = 0; col < nv; ++col) {
-      if (!cm.colwise_joint1_sparsity[col]) continue;
-      const Vector3 w = data.J.col(col).template tail<3>();
-      VectorX turned(m);
-      turned.head(3) = w.cross(f_l);
-      if (m == 6) turned.tail(3) = w.cross(f_a);
-      dtau_dq.col(col) += J.middleRows(offset[k], m).transpose() * turned;
-    }
-  }
-
-  // d/dq of J(q) w at fixed w = dv + (1 + r) v_before, the constraint velocity after the impact.
+  // d/dq of J(q) w + Kp error(q) at fixed w = dv + (1 + r) v_before, the constraint velocity after the impact.
   const VectorX w = dv + (Scalar(1) + r_coeff) * v_before;
-  computeForwardKinematicsDerivatives(model, data, q, w, VectorX::Zero(nv));
-  data.dvc_dq.setZero(nc, nv);
-  Matrix6x frame_dq(6, nv), frame_dv(6, nv);
-  for (std::size_t k = 0; k < contact_models.size(); ++k) {
-    const auto& cm = contact_models[k];
+  internal::ConstraintRowsDerivatives<Scalar, Options> rows;
+  internal::constraintRowsDerivatives(model, data, q, w, VectorX(VectorX::Zero(nv)), contact_models, impulse, rows);
+  MatrixX dtau_dq = rnea_dq - gravity_dq - rows.force_dq;
+  data.dvc_dq = rows.velocity_dq;
+  Eigen::Index row = 0;
+  for (const auto& cm : contact_models) {
     const int m = cm.size();
-    if (m == 0 || cm.joint1_id == 0) continue;
-    frame_dq.setZero();
-    frame_dv.setZero();
-    getFrameVelocityDerivatives(model, data, cm.joint1_id, cm.joint1_placement, cm.reference_frame, frame_dq,
-                                frame_dv);
-    data.dvc_dq.middleRows(offset[k], m) = frame_dq.topRows(m);
+    data.dvc_dq.middleRows(row, m) += cm.corrector.Kp.head(m).asDiagonal() * rows.error_dq.middleRows(row, m);
+    row += m;
   }
 
   // Inverse inertia and the operational-space inertia of the constraints.
@@ -167,7 +119,7 @@ void computeImpulseDynamicsDerivatives(
         "The constraints are dependent (J M^-1 J^T is singular): the impulses have no derivative.");
   data.osim = ldlt.solve(MatrixX::Identity(nc, nc));
 
-  // Implicit derivative of  M dv - J^T impulse = 0,  J (dv + (1 + r) v_before) = 0.
+  // Implicit derivative of  M dv - J^T impulse = 0,  J (dv + (1 + r) v_before) - desired + Kp error = 0.
   data.dtau_dq = dtau_dq;
   data.dlambda_dtau.noalias() = data.dac_da * Minv;
   data.dvc_dq.noalias() -= data.dlambda_dtau * dtau_dq;
