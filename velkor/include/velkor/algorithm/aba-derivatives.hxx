@@ -183,20 +183,88 @@ void rowsByColumnBlock(const ModelTpl<Scalar, Options, JointCollectionTpl>& mode
   }
 }
 
-/// From the joint data at (q, v), v and the accelerations data.ddq: the inverse inertia, the RNEA derivatives
-/// at ddq, and their products with -Minv.
+/// The backward step of the articulated-body recursion in the world frame and that of the inverse inertia on
+/// the same joint: the second takes U and D^-1 from the first.
+template <typename Model, typename Data>
+struct AbaMinverseBackwardStep {
+  AbaWorldPass2Step<Model, Data> aba;
+  MinverseBackwardStep<Model, Data, true> minv;
+  template <typename JM, typename JD>
+  VELKOR_ALWAYS_INLINE void operator()(const JM& jmodel, JD& jdata) const {
+    aba(jmodel, jdata);
+    minv(jmodel, jdata);
+  }
+};
+
+/// The first forward step of the articulated-body recursion, inlined whole into the pass (and so into its AVX2
+/// and FMA copy).
+template <typename Step>
+struct InlinedStep {
+  Step step;
+  template <typename JM, typename JD>
+  VELKOR_ALWAYS_INLINE __attribute__((flatten)) void operator()(const JM& jmodel, JD& jdata) const {
+    step(jmodel, jdata);
+  }
+};
+
+/// The last forward step of both: the joint's accelerations, and its rows of Minv against the later columns.
+template <typename Model, typename Data>
+struct AbaMinverseForwardStep {
+  AbaWorldPass3Step<Model, Data> aba;
+  MinverseFinalStep<Model, Data> minv;
+  template <typename JM, typename JD>
+  VELKOR_ALWAYS_INLINE void operator()(const JM& jmodel, JD& jdata) const {
+    aba(jmodel, jdata);
+    minv(jmodel, jdata);
+  }
+};
+
+/// ddq = ABA(q, v, tau[, fext]) and the upper triangle of Minv in one articulated-body recursion (world frame):
+/// one forward pass forms the placements, the subspaces in data.J and the bodies' inertias, the backward pass
+/// the articulated inertias once for both. Sizes and mimic joints are the caller's checks.
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
-void abaDerivativesFromState(
+void abaWithMinverse(
+    const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
+    const typename DerivativeOutputs<Scalar, Options>::ConstVector& q,
+    const typename DerivativeOutputs<Scalar, Options>::ConstVector& v,
+    const typename DerivativeOutputs<Scalar, Options>::ConstVector& tau,
+    const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext) {
+  typedef ModelTpl<Scalar, Options, JointCollectionTpl> Model;
+  typedef DataTpl<Scalar, Options, JointCollectionTpl> Data;
+  typedef typename DerivativeOutputs<Scalar, Options>::ConstVector ConstVector;
+  typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
+  data.oa_gf[0] = -model.gravity;
+  data.of[0].setZero();
+  data.u = tau;
+  data.Fcrb[0].setZero();
+  InlinedStep<AbaWorldPass1Step<Model, Data, ConstVector, ConstVector, ForceVector>> first{{model, data, q, v, fext}};
+  AbaMinverseBackwardStep<Model, Data> backward{{model, data}, {model, data}};
+  AbaMinverseForwardStep<Model, Data> last{{model, data}, {model, data}};
+  runWidestPasses([&](auto wide) {
+    enum { W = decltype(wide)::value };
+    for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) visitJointPass<W>(model.joints[i], data.joints[i], first);
+    for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
+      visitJointPass<W>(model.joints[i], data.joints[i], backward);
+    for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) visitJointPass<W>(model.joints[i], data.joints[i], last);
+  });
+}
+
+/// Once the upper triangle of Minv, liMi, oMi, J and the bodies' world inertias (data.oYcrb) are known at
+/// (q, v), with v and the accelerations data.ddq: the RNEA derivatives at ddq and their products with -Minv.
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
+void abaDerivativesAfterMinverse(
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const typename DerivativeOutputs<Scalar, Options>::ConstVector& v,
     const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext) {
   typedef typename DerivativeOutputs<Scalar, Options>::ConstVector ConstVector;
-  computeMinverse(model, data);
   auto& Minv = data.Minv;
-  for (Eigen::Index r = 1; r < Minv.rows(); ++r)
-    for (Eigen::Index c = 0; c < r; ++c) Minv(r, c) = Minv(c, r);
+  // The lower triangle mirrored, and the whole matrix copied to ddq_dtau in the same sweep.
+  for (Eigen::Index r = 0; r < Minv.rows(); ++r) {
+    for (Eigen::Index c = 0; c < r; ++c) data.ddq_dtau(r, c) = Minv(r, c) = Minv(c, r);
+    for (Eigen::Index c = r; c < Minv.cols(); ++c) data.ddq_dtau(r, c) = Minv(r, c);
+  }
   const ConstVector a(data.ddq);
-  kinematicDerivativePass(model, data, v, &a);
+  kinematicDerivativePass(model, data, v, &a, true);
   rneaDerivativeForcesWithoutInertia(model, data, fext);
   if constexpr (std::is_same<Scalar, double>::value) {
     rowsByColumnBlock(model, data);
@@ -207,7 +275,16 @@ void abaDerivativesFromState(
     data.ddq_dq.noalias() = -Minv * data.dtau_dq;
     data.ddq_dv.noalias() = -Minv * data.dtau_dv;
   }
-  data.ddq_dtau = Minv;
+}
+
+/// From the joint data at (q, v) that a previous aba left, v and the accelerations data.ddq.
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
+void abaDerivativesFromState(
+    const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
+    const typename DerivativeOutputs<Scalar, Options>::ConstVector& v,
+    const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext) {
+  computeMinverse(model, data);
+  abaDerivativesAfterMinverse(model, data, v, fext);
 }
 
 /// The velocities that the last calc of each joint read, gathered into data.workVector.
@@ -232,9 +309,11 @@ void computeABADerivatives(const ModelTpl<Scalar, Options, JointCollectionTpl>& 
   typedef typename internal::DerivativeOutputs<Scalar, Options>::ConstVector ConstVector;
   typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
   internal::checkDerivativeWorkspace(model, data);
+  internal::abaCheckArguments(model, q.size(), v.size(), tau.size(), nullptr, true);
   const ConstVector qr(q.derived()), vr(v.derived()), taur(tau.derived());
-  abaLocalConvention(model, data, qr, vr, taur);
-  internal::abaDerivativesFromState(model, data, vr, static_cast<const ForceVector*>(nullptr));
+  const ForceVector* none = nullptr;
+  internal::abaWithMinverse(model, data, qr, vr, taur, none);
+  internal::abaDerivativesAfterMinverse(model, data, vr, none);
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
@@ -247,9 +326,11 @@ void computeABADerivatives(
   typedef typename internal::DerivativeOutputs<Scalar, Options>::ConstVector ConstVector;
   internal::checkExternalForces(model, fext);
   internal::checkDerivativeWorkspace(model, data);
+  const std::size_t nfext = fext.size();
+  internal::abaCheckArguments(model, q.size(), v.size(), tau.size(), &nfext, true);
   const ConstVector qr(q.derived()), vr(v.derived()), taur(tau.derived());
-  abaLocalConventionWithExternalForces(model, data, qr, vr, taur, fext);
-  internal::abaDerivativesFromState(model, data, vr, &fext);
+  internal::abaWithMinverse(model, data, qr, vr, taur, &fext);
+  internal::abaDerivativesAfterMinverse(model, data, vr, &fext);
 }
 
 }  // namespace impl

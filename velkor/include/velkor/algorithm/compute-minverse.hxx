@@ -40,7 +40,10 @@ struct MinverseForwardStep {
   }
 };
 
-template <typename Model, typename Data>
+/// With `ArticulatedKnown`, a backward step of the articulated-body recursion has just run for the joint (U,
+/// D^-1, U D^-1 in its data, the reduced inertia handed to the parent): only the rows of Minv and the force set
+/// are formed here.
+template <typename Model, typename Data, bool ArticulatedKnown = false>
 struct MinverseBackwardStep {
   const Model& model;
   Data& data;
@@ -58,11 +61,13 @@ struct MinverseBackwardStep {
       const auto Jc = jointCols<NV>(data.J, iv, nv);
       auto& Y = data.oYaba[i];
       auto& F = data.Fcrb[0];
-      abaWorldJointInertia<NV>(model, data, jdata, Jc, Y, iv, nv);
-      if constexpr (NV == Eigen::Dynamic)
-        jdata.UDinv.noalias() = jdata.U * jdata.Dinv;
-      else
-        ab::times6N<NV>(jdata.U, jdata.Dinv, jdata.UDinv);
+      if constexpr (!ArticulatedKnown) {
+        abaWorldJointInertia<NV>(model, data, jdata, Jc, Y, iv, nv);
+        if constexpr (NV == Eigen::Dynamic)
+          jdata.UDinv.noalias() = jdata.U * jdata.Dinv;
+        else
+          ab::times6N<NV>(jdata.U, jdata.Dinv, jdata.UDinv);
+      }
 
       auto rows = [&]() {
         if constexpr (NV == Eigen::Dynamic)
@@ -84,7 +89,7 @@ struct MinverseBackwardStep {
         } else {
           F.middleCols(iv, nsub).noalias() = jdata.U * rows.middleCols(iv, nsub);
         }
-        if (parent == 0) return;
+        if (parent == 0 || ArticulatedKnown) return;
         Y.noalias() -= jdata.UDinv * jdata.U.transpose();
         data.oYaba[parent] += Y;
       } else {
@@ -145,7 +150,7 @@ struct MinverseBackwardStep {
             ab::storeSix(&F.coeffRef(0, c), Fc);
           }
         }
-        if (parent == 0) return;
+        if (parent == 0 || ArticulatedKnown) return;
         ab::subtractOuterAndAdd<NV>(Y, jdata.UDinv, jdata.U, data.oYaba[parent]);
       }
     }

@@ -93,6 +93,8 @@ struct DerivativeForwardStep {
   Data& data;
   const ConstVector& v;
   const ConstVector* a;
+  /// liMi, oMi and J already hold this configuration's values (an earlier world pass wrote them).
+  bool placementsKnown = false;
 
   template <typename JM, typename JD>
   VELKOR_ALWAYS_INLINE void operator()(const JM& jm, JD& jd) const {
@@ -102,21 +104,23 @@ struct DerivativeForwardStep {
     if constexpr (!IsMimicJoint<JM>::value) {
       const JointIndex i = jm.id();
       const JointIndex parent = model.parents[i];
-      motion_ops::composeJointPlacement(model.jointPlacements[i], jd.M, data.liMi[i]);
-      if (parent > 0)
-        motion_ops::composePlacements(data.oMi[parent], data.liMi[i], data.oMi[i]);
-      else
-        data.oMi[i] = data.liMi[i];
-      const auto& oMi = data.oMi[i];
-      const auto& R = oMi.rotation();
-      const Vector3& p = oMi.translation();
-      const auto Sm = jd.S.matrix();
       const int col = jm.idx_v();
-      for (int k = 0; k < jm.nv(); ++k) {
-        const Vector3 w = R * Sm.col(k).template tail<3>();
-        auto Jk = data.J.col(col + k);
-        Jk.template tail<3>() = w;
-        Jk.template head<3>() = R * Sm.col(k).template head<3>() + p.cross(w);
+      if (!placementsKnown) {
+        motion_ops::composeJointPlacement(model.jointPlacements[i], jd.M, data.liMi[i]);
+        if (parent > 0)
+          motion_ops::composePlacements(data.oMi[parent], data.liMi[i], data.oMi[i]);
+        else
+          data.oMi[i] = data.liMi[i];
+        const auto& oMi = data.oMi[i];
+        const auto& R = oMi.rotation();
+        const Vector3& p = oMi.translation();
+        const auto Sm = jd.S.matrix();
+        for (int k = 0; k < jm.nv(); ++k) {
+          const Vector3 w = R * Sm.col(k).template tail<3>();
+          auto Jk = data.J.col(col + k);
+          Jk.template tail<3>() = w;
+          Jk.template head<3>() = R * Sm.col(k).template head<3>() + p.cross(w);
+        }
       }
       Vector6 vf = data.ov[parent].toVector(), af = data.oa[parent].toVector();
       derivativeJointColumns(jm, data, col, v, a, vf, af);
@@ -195,7 +199,8 @@ template <typename Scalar, int Options, template <typename, int> class JointColl
 void kinematicDerivativePass(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
                              DataTpl<Scalar, Options, JointCollectionTpl>& data,
                              const typename DerivativeOutputs<Scalar, Options>::ConstVector& v,
-                             const typename DerivativeOutputs<Scalar, Options>::ConstVector* a) {
+                             const typename DerivativeOutputs<Scalar, Options>::ConstVector* a,
+                             const bool placementsKnown) {
   typedef ModelTpl<Scalar, Options, JointCollectionTpl> Model;
   typedef DataTpl<Scalar, Options, JointCollectionTpl> Data;
   data.oMi[0].setIdentity();
@@ -204,7 +209,7 @@ void kinematicDerivativePass(const ModelTpl<Scalar, Options, JointCollectionTpl>
     data.oa[0].setZero();
     data.oa_gf[0] = -model.gravity;
   }
-  DerivativeForwardStep<Model, Data> step{model, data, v, a};
+  DerivativeForwardStep<Model, Data> step{model, data, v, a, placementsKnown};
   runWidestPasses([&](auto wide) {
     enum { W = decltype(wide)::value };
     for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)

@@ -1,6 +1,7 @@
 #pragma once
 // Definitions of the RNEA derivatives declared in rnea-derivatives.hpp.
 
+#include <algorithm>
 #include <type_traits>
 
 #include "velkor/macros.hpp"
@@ -52,6 +53,19 @@ inline bool chainPrecedes(const JointModelTpl<S, O, JC>& jmodel, const int t1, c
 /// rotational inertia Ib about the origin), (v, w) its velocity and (hl, ha) = I (v, w) its momentum, 2 B
 /// reduces to [[0, -2 [hl]], [0, Bw]], Bw = -m (c v^T + v c^T - 2 (v.c) E) + [w] Ib - Ib [w] - [ha]: it acts on
 /// the angular part of a motion only.
+/// The inertia I (mass m, centre c, rotational inertia I_C about c, world frame) times a motion x at the
+/// origin: (m (v - c x w), I_C w + c x f), without forming the 6 x 6 matrix.
+template <typename S, int O, typename V>
+VELKOR_ALWAYS_INLINE Eigen::Matrix<S, 6, 1> inertiaTimesMotion(const InertiaTpl<S, O>& I, const V& x) {
+  typedef Eigen::Matrix<S, 3, 1> Vector3;
+  Eigen::Matrix<S, 6, 1> f;
+  const Vector3 w = x.template tail<3>();
+  const Vector3 fl = I.mass() * (Vector3(x.template head<3>()) - I.lever().cross(w));
+  f.template head<3>() = fl;
+  f.template tail<3>() = I.inertia() * w + I.lever().cross(fl);
+  return f;
+}
+
 template <typename S, int O, typename M6>
 VELKOR_ALWAYS_INLINE void bodyInertiaVariation(const InertiaTpl<S, O>& I, const MotionTpl<S, O>& nu, const ForceTpl<S, O>& h,
                                  M6& B) {
@@ -63,11 +77,12 @@ VELKOR_ALWAYS_INLINE void bodyInertiaVariation(const InertiaTpl<S, O>& I, const 
   const Vector3& w = nu.angular();
   Matrix3 Ib = I.inertia().matrix();
   Ib.noalias() += m * (c.squaredNorm() * Matrix3::Identity() - c * c.transpose());
-  Matrix3 Bw = -m * (c * v.transpose() + v * c.transpose());
+  // [w] Ib - Ib [w] = P + P^T with P = [w] Ib, and -m (c v^T + v c^T) = Q + Q^T with Q = -m c v^T: both
+  // symmetric parts come from one sum P + Q.
+  Matrix3 P;
+  for (int k = 0; k < 3; ++k) P.col(k) = w.cross(Vector3(Ib.col(k))) - m * v[k] * c;
+  Matrix3 Bw = P + P.transpose();
   Bw.diagonal().array() += S(2) * m * v.dot(c);
-  const Matrix3 W = skew(w);
-  Bw.noalias() += W * Ib;
-  Bw.noalias() -= Ib * W;
   Bw -= skew(h.angular());
   B.template leftCols<3>().setZero();
   B.template topRightCorner<3, 3>() = -skew(h.linear());
@@ -76,8 +91,9 @@ VELKOR_ALWAYS_INLINE void bodyInertiaVariation(const InertiaTpl<S, O>& I, const 
 
 /// The body of rneaDerivativeForces, compiled into its baseline and its AVX2 and FMA copies; without
 /// `WithInertia` the joint-space inertia data.M is left as it was (the ABA derivatives take theirs from
-/// the articulated-body recursion).
-template <bool WithInertia, typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
+/// the articulated-body recursion). With `InertiasKnown` the bodies' world inertias are already in data.oYcrb
+/// (the inverse-inertia passes leave them there) and are not formed again from the placements.
+template <bool WithInertia, bool InertiasKnown = false, typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
 VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext,
@@ -88,6 +104,8 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
   typedef Eigen::Matrix<Scalar, 3, 1> Vector3;
   const JointIndex n = JointIndex(model.njoints);
   const Vector6 g = model.gravity.toVector();
+  static_assert(Data::RowMatrixXs::IsRowMajor, "the rows of dtau_dq and dtau_dv are contiguous");
+  if (WithInertia && assemble && withVelocity) data.M.setZero();
 
   data.oYcrb[0].setZero();
   data.of[0].setZero();
@@ -95,9 +113,13 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
   data.B[0].setZero();
   for (JointIndex i = 1; i < n; ++i) {
     const auto& oMi = data.oMi[i];
-    data.oinertias[i] = oMi.act(model.inertias[i]);
+    if (InertiasKnown) {
+      data.oinertias[i] = data.oYcrb[i];
+    } else {
+      data.oinertias[i] = oMi.act(model.inertias[i]);
+      data.oYcrb[i] = data.oinertias[i];
+    }
     const auto& I = data.oinertias[i];
-    data.oYcrb[i] = I;
     data.oh[i] = I * data.ov[i];
     data.of[i] = I * data.oa_gf[i] + data.ov[i].cross(data.oh[i]);
     if (fext) data.of[i] -= oMi.act((*fext)[i]);
@@ -107,34 +129,25 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
       data.B[i].setZero();
     // dAdq - g x J of each column, kept in the column's force set until the backward pass reaches it: the rows
     // of every joint below read it for their ancestor columns.
-    const int col = model.joints[i].idx_v(), nvi = model.joints[i].nv();
+    const int col = model.idx_vs[i], nvi = model.nvs[i];
     for (int m = col; m < col + nvi; ++m)
       data.dFdq.col(m) = data.dAdq.col(m) - motionCrossMotion(g, Vector6(data.J.col(m)));
   }
 
-  if (assemble) {
-    data.dtau_dq.setZero();
-    if (withVelocity) {
-      data.dtau_dv.setZero();
-      if (WithInertia) data.M.setZero();
-    }
-  }
-  Matrix6& Y = data.work6x6_1;
   for (JointIndex j = n - 1; j > 0; --j) {
-    const int col = model.joints[j].idx_v(), nvj = model.joints[j].nv();
-    Y = data.oYcrb[j].matrix();
+    const int col = model.idx_vs[j], nvj = model.nvs[j];
+    const auto& Y = data.oYcrb[j];
     // 2 B of the subtree acts on the angular part of a motion: its right three columns.
     const Eigen::Matrix<Scalar, 6, 3> B2 = Scalar(2) * data.B[j].template rightCols<3>();
     const Vector6 F = data.of[j].toVector();
     for (int m = col; m < col + nvj; ++m) {
       const Vector6 Jm = data.J.col(m);
       data.tau[m] = Jm.dot(F);
-      // The subtree inertia on the three motions at once: J, dAdq - g x J and dAdv.
-      Eigen::Matrix<Scalar, 6, 3> X, YX;
-      X.col(0) = Jm;
-      X.col(1) = data.dFdq.col(m);
-      X.col(2) = data.dAdv.col(m);
-      YX.noalias() = Y * X;
+      // The subtree inertia on the three motions J, dAdq - g x J and dAdv.
+      Eigen::Matrix<Scalar, 6, 3> YX;
+      YX.col(0) = inertiaTimesMotion(Y, Jm);
+      YX.col(1) = inertiaTimesMotion(Y, data.dFdq.col(m));
+      YX.col(2) = inertiaTimesMotion(Y, data.dAdv.col(m));
       data.dFda.col(m) = YX.col(0);
       data.dFdq.col(m) = motionCrossForce(Jm, F) + YX.col(1);
       if (withVelocity) {
@@ -149,8 +162,18 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
       }
     }
     if (assemble) {
-      // Rows of j against the columns of its subtree (contiguous from its own): J_k . dF_m.
-      const int end = col + data.nvSubtree[j];
+      // Rows of j against the columns of its subtree (contiguous from its own): J_k . dF_m. The columns of
+      // other branches stay zero: the rows are cleared outside the subtree's columns here (the rows are
+      // contiguous), and the ancestors' columns written below.
+      const int end = col + data.nvSubtree[j], nv = int(model.nv);
+      for (int k = col; k < col + nvj; ++k) {
+        std::fill_n(&data.dtau_dq.coeffRef(k, 0), col, Scalar(0));
+        std::fill_n(&data.dtau_dq.coeffRef(k, 0) + end, nv - end, Scalar(0));
+        if (withVelocity) {
+          std::fill_n(&data.dtau_dv.coeffRef(k, 0), col, Scalar(0));
+          std::fill_n(&data.dtau_dv.coeffRef(k, 0) + end, nv - end, Scalar(0));
+        }
+      }
       if (nvj == 6) {
         // Six rows at once (a free joint): each column of the force sets gives one product with J_j^T.
         const Matrix6 JT = data.J.template middleCols<6>(col).transpose();
@@ -178,12 +201,16 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
         }
       }
       // Within j, a column m that does not lie before k in j's chain of bodies moves J_k as well: the part
-      // J_k . (J_m x* F) of J_k . dFdq_m cancels then.
-      const bool chain = isBodyChain(model.joints[j]);
-      for (int m = col; m < col + nvj; ++m) {
-        const Vector6 JmF = motionCrossForce(Vector6(data.J.col(m)), F);
-        for (int k = col; k < col + nvj; ++k)
-          if (!chain || !chainPrecedes(model.joints[j], k - col, m - col)) data.dtau_dq(k, m) -= data.J.col(k).dot(JmF);
+      // J_k . (J_m x* F) of J_k . dFdq_m cancels then. It is zero for k = m (J_k . (J_k x* F) = -(J_k x J_k) . F),
+      // so a joint of one column has none.
+      if (nvj > 1) {
+        const bool chain = isBodyChain(model.joints[j]);
+        for (int m = col; m < col + nvj; ++m) {
+          const Vector6 JmF = motionCrossForce(Vector6(data.J.col(m)), F);
+          for (int k = col; k < col + nvj; ++k)
+            if (k != m && (!chain || !chainPrecedes(model.joints[j], k - col, m - col)))
+              data.dtau_dq(k, m) -= data.J.col(k).dot(JmF);
+        }
       }
       // Rows of j against the columns of the joints above it, through the subtree sums of j.
       for (int k = col; k < col + nvj; ++k) {
@@ -212,24 +239,26 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
 }
 
 #if VELKOR_WIDE_PASSES
-template <bool WithInertia, typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
+template <bool WithInertia, bool InertiasKnown, typename Scalar, int Options,
+          template <typename, int> class JointCollectionTpl>
 __attribute__((target("avx2,fma"))) void rneaDerivativeForcesWide(
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext,
     const bool withVelocity, const bool assemble) {
-  rneaDerivativeForcesPasses<WithInertia>(model, data, fext, withVelocity, assemble);
+  rneaDerivativeForcesPasses<WithInertia, InertiasKnown>(model, data, fext, withVelocity, assemble);
 }
 #endif
 
-/// The forces and dtau/dq, dtau/dv at (v, a) without the joint-space inertia: the ABA derivatives' passes.
+/// The forces and dtau/dq, dtau/dv at (v, a) without the joint-space inertia: the ABA derivatives' passes,
+/// after the inverse-inertia passes (the bodies' world inertias in data.oYcrb).
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
 void rneaDerivativeForcesWithoutInertia(
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext) {
 #if VELKOR_WIDE_PASSES
-  if (widePassesEnabled()) return rneaDerivativeForcesWide<false>(model, data, fext, true, true);
+  if (widePassesEnabled()) return rneaDerivativeForcesWide<false, true>(model, data, fext, true, true);
 #endif
-  rneaDerivativeForcesPasses<false>(model, data, fext, true, true);
+  rneaDerivativeForcesPasses<false, true>(model, data, fext, true, true);
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
@@ -238,9 +267,9 @@ void rneaDerivativeForces(const ModelTpl<Scalar, Options, JointCollectionTpl>& m
                           const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext,
                           const bool withVelocity, const bool assemble) {
 #if VELKOR_WIDE_PASSES
-  if (widePassesEnabled()) return rneaDerivativeForcesWide<true>(model, data, fext, withVelocity, assemble);
+  if (widePassesEnabled()) return rneaDerivativeForcesWide<true, false>(model, data, fext, withVelocity, assemble);
 #endif
-  rneaDerivativeForcesPasses<true>(model, data, fext, withVelocity, assemble);
+  rneaDerivativeForcesPasses<true, false>(model, data, fext, withVelocity, assemble);
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
