@@ -42,7 +42,7 @@ bp::object getDelassus(bp::object self) {
   const Cholesky& cholesky = bp::extract<const Cholesky&>(self);
   bp::object expression{Expression(cholesky)};
   // The expression refers to the decomposition: it keeps the decomposition's Python object alive.
-  bp::objects::make_nurse_and_patient(expression.ptr(), self.ptr());
+  if (!bp::objects::make_nurse_and_patient(expression.ptr(), self.ptr())) bp::throw_error_already_set();
   return expression;
 }
 
