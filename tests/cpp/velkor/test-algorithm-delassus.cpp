@@ -1,9 +1,11 @@
 // The Delassus matrix by the tree recursion against the dense J M^-1 J^T on the humanoid (point and frame
 // constraints, on one body and between two), with damping, the damped inverse against the dense inverse,
-// and the refusals made before anything is written.
+// the refusals made before anything is written, and the branch algorithm of the damped inverse against both.
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -14,6 +16,7 @@
 #include "velkor/algorithm/crba.hpp"
 #include "velkor/algorithm/delassus.hpp"
 #include "velkor/algorithm/jacobian.hpp"
+#include "velkor/algorithm/kinematics.hpp"
 
 namespace {
 
@@ -153,6 +156,204 @@ TEST(Delassus, BadArgumentsAreRefusedBeforeAnythingIsWritten) {
   EXPECT_THROW(computeDelassusMatrix(massless, massless_data, q, cms, cds, good, 0.), std::invalid_argument);
   // The smallest accepted damping.
   EXPECT_NO_THROW(computeDampedDelassusMatrixInverse(model, data, q, cms, cds, good, 1e-12));
+}
+
+// One-body constraint sets for the branch algorithm: limbs apart, two on one joint, one on an ancestor of
+// another's joint, on joint 1 (the free flyer), on the universe, and a point alone (a three-row branch down
+// through the free flyer).
+const std::vector<std::pair<const char*, std::vector<Contact>>> kOneBodySets = {
+    {"feet, frames",
+     {{CONTACT_6D, "rleg_wrist2_joint", nullptr, LOCAL}, {CONTACT_6D, "lleg_wrist2_joint", nullptr, LOCAL_WORLD_ALIGNED}}},
+    {"feet and hands, points and frames",
+     {{CONTACT_3D, "rleg_wrist2_joint", nullptr, LOCAL},
+      {CONTACT_6D, "rarm_wrist2_joint", nullptr, LOCAL},
+      {CONTACT_3D, "lleg_wrist2_joint", nullptr, LOCAL_WORLD_ALIGNED},
+      {CONTACT_3D, "larm_wrist1_joint", nullptr, LOCAL}}},
+    {"two on one joint, undefined between",
+     {{CONTACT_6D, "rleg_wrist2_joint", nullptr, LOCAL},
+      {CONTACT_UNDEFINED, "chest2_joint", nullptr, LOCAL},
+      {CONTACT_3D, "rleg_wrist2_joint", nullptr, LOCAL}}},
+    {"hand, its elbow and the chest",
+     {{CONTACT_3D, "rarm_wrist2_joint", nullptr, LOCAL},
+      {CONTACT_3D, "chest2_joint", nullptr, LOCAL_WORLD_ALIGNED},
+      {CONTACT_6D, "rarm_elbow_joint", nullptr, LOCAL},
+      {CONTACT_3D, "larm_wrist2_joint", nullptr, LOCAL}}},
+    {"joint 1 and a foot", {{CONTACT_6D, "root_joint", nullptr, LOCAL}, {CONTACT_3D, "lleg_wrist2_joint", nullptr, LOCAL}}},
+    {"universe and a hand", {{CONTACT_3D, "universe", nullptr, LOCAL}, {CONTACT_6D, "larm_wrist2_joint", nullptr, LOCAL}}},
+    {"a point alone", {{CONTACT_3D, "rleg_wrist2_joint", nullptr, LOCAL}}},
+    {"no constraint", {}},
+};
+
+// The upper triangle, diagonal blocks included (what the branch algorithm writes).
+Eigen::MatrixXd upper(const Eigen::MatrixXd& X) { return X.triangularView<Eigen::Upper>(); }
+
+void expectBranchMatchesPathAndDense(const Model& model, const Eigen::VectorXd& q,
+                                     const RigidConstraintModelVector& cms, const std::string& name) {
+  Data data(model), path_data(model);
+  RigidConstraintDataVector cds = datasOf(cms), path_cds = datasOf(cms);
+  const Eigen::MatrixXd G = denseDelassus(model, q, cms);
+  const Eigen::Index n = G.rows();
+  const Eigen::MatrixXd I = Eigen::MatrixXd::Identity(n, n);
+  // X(m) itself: the upper triangle agrees with the path algorithm (m = 0: G), the rest is left alone.
+  for (const double m : {0., 20.}) {
+    Eigen::MatrixXd branch = Eigen::MatrixXd::Constant(n, n, 7.), path(n, n);
+    computeBranchDelassusMatrix(model, data, q, cms, cds, branch, m);
+    computeDelassusMatrix(model, path_data, q, cms, path_cds, path, m);
+    EXPECT_TRUE(upper(branch).isApprox(upper(path), 1e-9) || (n == 0)) << name << ", m " << m << "\n"
+                                                                        << upper(branch) - upper(path);
+    EXPECT_TRUE(upper(path).isApprox(upper(G * (I + m * G).inverse()), 1e-8) || (n == 0)) << name;
+    // Entries below the diagonal blocks keep what the matrix held.
+    std::vector<std::size_t> block_of;
+    for (std::size_t k = 0; k < cms.size(); ++k) block_of.insert(block_of.end(), std::size_t(cms[k].size()), k);
+    for (Eigen::Index j = 0; j < n; ++j)
+      for (Eigen::Index i = j + 1; i < n; ++i)
+        if (block_of[i] != block_of[j]) EXPECT_EQ(branch(i, j), 7.) << name << ": (" << i << ", " << j << ")";
+  }
+  for (const double mu : {1e-3, 0.05})
+    for (const bool scaled : {false, true}) {
+      Eigen::MatrixXd branch = Eigen::MatrixXd::Constant(n, n, 7.), path(n, n);
+      computeDampedDelassusMatrixInverse(model, data, q, cms, cds, branch, mu, scaled, true);
+      computeDampedDelassusMatrixInverse(model, path_data, q, cms, path_cds, path, mu, scaled, false);
+      const Eigen::MatrixXd expected = (scaled ? mu : 1.) * (G + mu * I).inverse();
+      const double scale = std::max(1., expected.norm());
+      EXPECT_LE((branch - path).norm(), 1e-9 * scale) << name << ", mu " << mu << ", scaled " << scaled;
+      EXPECT_LE((branch - expected).norm(), 1e-7 * scale) << name << ", mu " << mu << ", scaled " << scaled;
+    }
+}
+
+TEST(BranchDelassus, MatchesPathAlgorithmAndDenseInverseOnTheHumanoid) {
+  Model model;
+  buildModels::humanoid(model);
+  const Eigen::VectorXd q = randomConfiguration(model);
+  for (const auto& set : kOneBodySets) {
+    RigidConstraintModelVector cms;
+    for (const Contact& c : set.second)
+      cms.emplace_back(c.type, model, std::string(c.joint1) == "universe" ? JointIndex(0) : model.getJointId(c.joint1),
+                       SE3::Random(), c.frame);
+    expectBranchMatchesPathAndDense(model, q, cms, set.first);
+  }
+}
+
+// Joints of two to seven velocities on the constraint paths: a composite of a free flyer and a revolute
+// (seven), a spherical, a universal, a planar and a translation joint; a revolute off every path. With
+// armature on every joint.
+TEST(BranchDelassus, MatchesOnJointsOfSeveralVelocities) {
+  using velkor::dynamics_testing::randomBody;
+  Model model;
+  JointModelComposite root{JointModelFreeFlyer()};
+  root.addJoint(JointModelRY(), SE3::Random());
+  const JointIndex a = model.addJoint(0, root, SE3::Random(), "a");
+  const JointIndex b = model.addJoint(a, JointModelSpherical(), SE3::Random(), "b");
+  const JointIndex c = model.addJoint(b, JointModelUniversal(1., 0., 0., 0., 0., 1.), SE3::Random(), "c");
+  const JointIndex d = model.addJoint(a, JointModelPlanar(), SE3::Random(), "d");
+  const JointIndex e = model.addJoint(d, JointModelTranslation(), SE3::Random(), "e");
+  const JointIndex f = model.addJoint(a, JointModelRX(), SE3::Random(), "f");
+  for (const JointIndex j : {a, b, c, d, e, f}) model.appendBodyToJoint(j, randomBody());
+  // Seven velocities move one body: only the armature makes the composite's joint inertia invertible.
+  model.armature.setConstant(0.1);
+  const Eigen::VectorXd q = randomConfiguration(model);
+  const std::vector<std::pair<const char*, std::vector<std::pair<ContactType, JointIndex>>>> sets = {
+      {"frame at the universal, point at the translation", {{CONTACT_6D, c}, {CONTACT_3D, e}}},
+      {"point alone at the universal", {{CONTACT_3D, c}}},
+      {"frame at the composite, points below", {{CONTACT_3D, b}, {CONTACT_6D, a}, {CONTACT_3D, e}}},
+  };
+  for (const auto& set : sets) {
+    RigidConstraintModelVector cms;
+    for (const auto& contact : set.second) cms.emplace_back(contact.first, model, contact.second, SE3::Random(), LOCAL);
+    expectBranchMatchesPathAndDense(model, q, cms, set.first);
+  }
+}
+
+TEST(BranchDelassus, BranchesOfTheConstraints) {
+  Model model;
+  buildModels::humanoid(model);
+  const JointIndex hand = model.getJointId("rarm_wrist2_joint"), elbow = model.getJointId("rarm_elbow_joint"),
+                   foot = model.getJointId("lleg_wrist2_joint"), chest = model.getJointId("chest2_joint");
+  const RigidConstraintModelVector cms = {
+      RigidConstraintModel(CONTACT_3D, model, hand, LOCAL), RigidConstraintModel(CONTACT_6D, model, elbow, LOCAL),
+      RigidConstraintModel(CONTACT_UNDEFINED, model, chest, LOCAL), RigidConstraintModel(CONTACT_3D, model, foot, LOCAL)};
+  Data data(model);
+  updateDelassusBranches(model, cms, data);
+  // Heads: the universe, the root where the arm and the leg meet, the elbow, the hand and the foot.
+  const JointIndex root = model.getJointId("root_joint");
+  EXPECT_EQ(data.branch_heads, (Data::AlignedIndexVector{0, root, foot, elbow, hand}));
+  EXPECT_EQ(data.branch_parent[hand], elbow);
+  EXPECT_EQ(data.branch_parent[elbow], root);
+  EXPECT_EQ(data.branch_parent[foot], root);
+  EXPECT_EQ(data.branch_parent[root], 0u);
+  EXPECT_EQ(data.branch_head[model.getJointId("rarm_wrist1_joint")], hand);
+  EXPECT_EQ(data.branch_head[chest], elbow);
+  EXPECT_EQ(data.branch_head[model.getJointId("head1_joint")], 0u);
+  EXPECT_EQ(data.dependent_constraint_rows[root], 12);
+  EXPECT_EQ(data.dependent_constraint_rows[chest], 9);
+  EXPECT_EQ(data.dependent_constraints[elbow].size(), 2u);
+  EXPECT_EQ(data.attached_constraints[elbow], (std::vector<Index>{1}));
+  EXPECT_TRUE(data.attached_constraints[chest].empty());  // no rows: no branch
+}
+
+TEST(BranchDelassus, RefusalsLeaveDataAsItWas) {
+  Model model;
+  buildModels::humanoid(model);
+  Data data(model);
+  const Eigen::VectorXd q = randomConfiguration(model);
+  RigidConstraintModelVector cms;
+  for (const Contact& c : kOneBodySets[0].second) cms.emplace_back(c.type, model, model.getJointId(c.joint1), SE3::Random(), c.frame);
+  RigidConstraintDataVector cds = datasOf(cms);
+  RigidConstraintModelVector beyond = cms, two_body = cms;
+  RigidConstraintDataVector two_body_cds;
+  beyond[1].joint1_id = JointIndex(model.njoints);
+  two_body[1] = RigidConstraintModel(CONTACT_6D, model, model.getJointId("lleg_wrist2_joint"), SE3::Random(),
+                                     model.getJointId("rarm_wrist2_joint"), SE3::Random(), LOCAL);
+  two_body_cds = datasOf(two_body);
+  Eigen::MatrixXd result(12, 12);
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"mu below 1e-12", [&] { computeDampedDelassusMatrixInverse(model, data, q, cms, cds, result, 9e-13, false, true); },
+       "mu is too small."},
+      {"nan mu",
+       [&] { computeDampedDelassusMatrixInverse(model, data, q, cms, cds, result, std::nan(""), false, true); },
+       "mu is too small."},
+      {"negative mass", [&] { computeBranchDelassusMatrix(model, data, q, cms, cds, result, -1.); }, "mu has to be positive"},
+      {"joint1_id beyond the model",
+       [&] { computeDampedDelassusMatrixInverse(model, data, q, beyond, cds, result, 0.1, false, true); },
+       "joint1_id is not valid."},
+      {"two bodies, branch algorithm asked directly",
+       [&] { computeBranchDelassusMatrix(model, data, q, two_body, two_body_cds, result, 1.); },
+       "computeBranchDelassusMatrix handles constraints on one body only (joint2_id 0); computeDelassusMatrix "
+       "takes constraints between two bodies."},
+  };
+  const Data before = data;
+  const RigidConstraintDataVector cds_before = cds;
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.name << ": accepted";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(std::string(e.what()), c.message) << c.name;
+    }
+    EXPECT_TRUE(data == before) << c.name << ": data changed";
+    EXPECT_TRUE(data.branch_heads.empty()) << c.name << ": branches filled";
+    EXPECT_TRUE(cds[0].oMc1 == cds_before[0].oMc1) << c.name;
+  }
+  EXPECT_NO_THROW(computeDampedDelassusMatrixInverse(model, data, q, cms, cds, result, 1e-12, false, true));
+  EXPECT_TRUE(result.allFinite());
+  // The damped inverse falls back to the path algorithm for a two-body constraint.
+  const Eigen::MatrixXd G = denseDelassus(model, q, two_body);
+  computeDampedDelassusMatrixInverse(model, data, q, two_body, two_body_cds, result, 0.1, false, true);
+  EXPECT_TRUE(result.isApprox((G + 0.1 * Eigen::MatrixXd::Identity(12, 12)).inverse(), 1e-8));
+  // Without constraints the passes still run: Data follows q.
+  Eigen::MatrixXd empty(0, 0);
+  RigidConstraintModelVector none;
+  RigidConstraintDataVector no_datas;
+  const Eigen::VectorXd q2 = randomConfiguration(model);
+  computeDampedDelassusMatrixInverse(model, data, q2, none, no_datas, empty, 0.1, false, true);
+  Data reference(model);
+  forwardKinematics(model, reference, q2);
+  EXPECT_TRUE(data.oMi[5].isApprox(reference.oMi[5]));
 }
 
 }  // namespace

@@ -80,10 +80,10 @@ const std::vector<MemberSize>& memberSizes() {
       MEMBER(contact_chol.U, 0, 0), MEMBER(primal_dual_contact_solution, s.nv, 1),
       MEMBER(primal_rhs_contact, s.nv, 1), MEMBER(d2tau_dqdq, s.nv, s.nv, s.nv),
       MEMBER(d2tau_dvdv, s.nv, s.nv, s.nv), MEMBER(d2tau_dqdv, s.nv, s.nv, s.nv),
-      MEMBER(d2tau_dadq, s.nv, s.nv, s.nv), MEMBER(workMatrix6List_0, 0), MEMBER(workMatrix6List_1, 0),
-      MEMBER(workMatrix6List_2, 0), MEMBER(workIndexList_0, 0), MEMBER(workIndexList_1, 0),
-      MEMBER(workIntList_2, 0), MEMBER(workIndexSetList, 0), MEMBER(workIndexList_2, 0),
-      MEMBER(workIndexList_3, 0), MEMBER(workIndexListList, 0),
+      MEMBER(d2tau_dadq, s.nv, s.nv, s.nv), MEMBER(branch_motion_map, 0), MEMBER(branch_exit_map, 0),
+      MEMBER(branch_inverse_inertia, 0), MEMBER(branch_head, 0), MEMBER(branch_parent, 0),
+      MEMBER(workIntList_2, 0), MEMBER(dependent_constraint_rows, 0), MEMBER(dependent_constraints, 0),
+      MEMBER(workIndexList_2, 0), MEMBER(branch_heads, 0), MEMBER(attached_constraints, 0),
   };
   return table;
 }
@@ -406,7 +406,7 @@ TEST(Data, EqualityDetectsEachComparedMember) {
       {"primal_rhs_contact", [](Data& d) { d.primal_rhs_contact.setOnes(3); }},
       {"kineticEnergyRegressor", [](Data& d) { d.kineticEnergyRegressor.setOnes(); }},
       {"potentialEnergyRegressor", [](Data& d) { d.potentialEnergyRegressor.resize(0); }},
-      {"scratch", [](Data& d) { d.workVector.setOnes(); d.work6x6_2.setOnes(); d.workIndexSetList.resize(2); }},
+      {"scratch", [](Data& d) { d.workVector.setOnes(); d.work6x6_2.setOnes(); d.dependent_constraints.resize(2); }},
       {"signed zero", [](Data& d) { d.tau[0] = -0.; d.M(1, 1) = -0.; }},
   };
   for (const auto& c : ignored) {

@@ -80,6 +80,15 @@ def test_delassus_refusals(humanoid):
         vk.computeDelassusMatrix(model, data, q, cms, datas[:1])
     with pytest.raises(ValueError, match="joint configuration vector"):
         vk.computeDelassusMatrix(model, data, q[:-1], cms, datas)
+    # A joint index beyond the model is refused before anything is read or written, by both functions.
+    vk.computeDelassusMatrix(model, data, q, cms, datas)
+    placement = data.oMi[1].copy()
+    bad = vk.RigidConstraintModel(CONTACT_6D, model, model.getJointId("rleg_wrist2_joint"), vk.SE3.Identity())
+    bad.joint1_id = model.njoints
+    for call in (vk.computeDelassusMatrix, vk.computeDampedDelassusMatrixInverse):
+        with pytest.raises(ValueError, match="joint1_id is not valid."):
+            call(model, data, q * 0.5, [bad, cms[1]], datas, 1.0)
+    assert data.oMi[1] == placement
     mimic = vk.buildSampleModelManipulator(True)
     for call in (vk.computeDelassusMatrix, vk.computeDampedDelassusMatrixInverse):
         with pytest.raises(RuntimeError, match="does not support Joint Mimic"):

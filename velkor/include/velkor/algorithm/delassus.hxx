@@ -42,14 +42,22 @@ void delassusForwardPass(const ModelTpl<Scalar, Options, JC>& model, DataTpl<Sca
   }
 }
 
-/// One joint of the backward pass with temporaries of type MatrixD (nv x nv) and Matrix6xD (6 x nv).
-template <typename MatrixD, typename Matrix6xD, typename Scalar, int Options, template <typename, int> class JC>
+/// Visitor of the backward pass that does nothing: the plain Delassus matrix needs no per-joint extra.
+struct NoJointVisit {
+  template <typename SType, typename DinvType>
+  void operator()(JointIndex, const SType&, const DinvType&) const {}
+};
+
+/// One joint of the backward pass with temporaries of type MatrixD (nv x nv) and Matrix6xD (6 x nv); ends
+/// with visit(i, S, D^-1).
+template <typename MatrixD, typename Matrix6xD, typename Scalar, int Options, template <typename, int> class JC,
+          typename Visit>
 void delassusBackwardStep(const ModelTpl<Scalar, Options, JC>& model, DataTpl<Scalar, Options, JC>& data,
-                          JointIndex i) {
+                          JointIndex i, Visit& visit) {
   typedef Eigen::Matrix<Scalar, 6, 6, Options> Matrix6;
   const int idx_v = model.joints[i].idx_v(), nv = model.joints[i].nv();
   const Matrix6& Y = data.oYaba[i];
-  const auto S = data.J.middleCols(idx_v, nv);
+  const auto S = jointColumnBlock(model.joints[i], data.J);
   const Matrix6xD U = Y * S;
   MatrixD D = S.transpose() * U;
   D.diagonal() += model.armature.segment(idx_v, nv);
@@ -67,13 +75,16 @@ void delassusBackwardStep(const ModelTpl<Scalar, Options, JC>& model, DataTpl<Sc
     data.oYaba[parent] += Y;
     data.oYaba[parent].noalias() -= U * (Dinv * U.transpose());
   }
+  visit(i, S, Dinv);
 }
 
 /// Backward pass, leaves first: for joint i with world subspace S (its columns of J), U = Y S and
 /// D = S^T U + armature; oK = S D^-1 S^T, oL = I - S D^-1 U^T, and the parent receives Y - U D^-1 U^T.
-/// Joints of up to six velocities work on the stack; wider (composite) joints on the heap.
-template <typename Scalar, int Options, template <typename, int> class JC>
-void delassusBackwardPass(const ModelTpl<Scalar, Options, JC>& model, DataTpl<Scalar, Options, JC>& data) {
+/// Joints of up to six velocities work on the stack; wider (composite) joints on the heap. After each joint's
+/// step, visit(i, S, D^-1) sees its world subspace and inverse joint inertia (D^-1 is 1 x 1 for one velocity).
+template <typename Scalar, int Options, template <typename, int> class JC, typename Visit = NoJointVisit>
+void delassusBackwardPass(const ModelTpl<Scalar, Options, JC>& model, DataTpl<Scalar, Options, JC>& data,
+                          Visit&& visit = Visit()) {
   typedef Eigen::Matrix<Scalar, Eigen::Dynamic, Eigen::Dynamic, Options, 6, 6> MatrixSmall;
   typedef Eigen::Matrix<Scalar, 6, Eigen::Dynamic, Options, 6, 6> Matrix6xSmall;
   typedef Eigen::Matrix<Scalar, Eigen::Dynamic, Eigen::Dynamic, Options> MatrixX;
@@ -97,11 +108,78 @@ void delassusBackwardPass(const ModelTpl<Scalar, Options, JC>& model, DataTpl<Sc
         data.oYaba[parent] += data.oYaba[i];
         data.oYaba[parent].noalias() -= (U / d) * U.transpose();
       }
+      visit(i, S, Eigen::Matrix<Scalar, 1, 1, Options>::Constant(Scalar(1) / d));
     } else if (model.joints[i].nv() <= 6)
-      delassusBackwardStep<MatrixSmall, Matrix6xSmall>(model, data, i);
+      delassusBackwardStep<MatrixSmall, Matrix6xSmall>(model, data, i, visit);
     else
-      delassusBackwardStep<MatrixX, Matrix6x>(model, data, i);
+      delassusBackwardStep<MatrixX, Matrix6x>(model, data, i, visit);
   }
+}
+
+/// The argument checks shared by both Delassus algorithms, made before anything is written; returns whether
+/// a constraint with rows moves a second body.
+template <typename Scalar, int Options, template <typename, int> class JC, typename ConfigVectorType,
+          class ModelAllocator, class DataAllocator, typename MatrixType>
+bool checkDelassusArguments(const ModelTpl<Scalar, Options, JC>& model, const DataTpl<Scalar, Options, JC>& data,
+                            const Eigen::MatrixBase<ConfigVectorType>& q,
+                            const std::vector<RigidConstraintModelTpl<Scalar, Options>, ModelAllocator>& contact_models,
+                            const std::vector<RigidConstraintDataTpl<Scalar, Options>, DataAllocator>& contact_datas,
+                            const Eigen::MatrixBase<MatrixType>& delassus, const Scalar mu) {
+  checkDelassusSize(model.nq, q.size(), "The joint configuration vector is not of right size");
+  if (!(mu >= Scalar(0))) throw std::invalid_argument("mu has to be positive");
+  checkDelassusSize(Eigen::Index(contact_datas.size()), Eigen::Index(contact_models.size()),
+                    "contact models and data size are not the same");
+  const Eigen::Index total = constraintTotalSize(contact_models);
+  checkDelassusSize(total, delassus.rows(),
+                    "delassus_.rows() is different from (Eigen::DenseIndex)constraint_total_size");
+  checkDelassusSize(total, delassus.cols(),
+                    "delassus_.cols() is different from (Eigen::DenseIndex)constraint_total_size");
+  // Everything the passes index is checked before anything is written.
+  if (!model.mimicking_joints.empty())
+    throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
+  if (!model.check(data)) throw std::invalid_argument("data was not built for this model.");
+  bool two_body = false;
+  for (std::size_t c = 0; c < contact_models.size(); ++c) {
+    const auto& cm = contact_models[c];
+    const auto& cd = contact_datas[c];
+    if (cm.joint1_id >= std::size_t(model.njoints)) throw std::invalid_argument("joint1_id is not valid.");
+    if (cm.joint2_id >= std::size_t(model.njoints)) throw std::invalid_argument("joint2_id is not valid.");
+    if (cm.size() > 0 && cm.reference_frame != LOCAL && cm.reference_frame != LOCAL_WORLD_ALIGNED)
+      throw std::invalid_argument("contact_models[" + std::to_string(c) +
+                                  "]: reference_frame should be LOCAL or LOCAL_WORLD_ALIGNED");
+    if (cd.extended_motion_propagators_joint1.size() != model.supports[cm.joint1_id].size() ||
+        cd.lambdas_joint1.size() != model.supports[cm.joint1_id].size() ||
+        cd.extended_motion_propagators_joint2.size() != model.supports[cm.joint2_id].size())
+      throw std::invalid_argument("contact_datas[" + std::to_string(c) +
+                                  "] was not created from its constraint model on this model.");
+    if (cm.joint2_id != 0 && cm.size() > 0) two_body = true;
+  }
+  return two_body;
+}
+
+/// Whether every constraint with rows holds a single body (frame 2 fixed in the world).
+template <typename Scalar, int Options, class ModelAllocator>
+bool allConstraintsOnOneBody(const std::vector<RigidConstraintModelTpl<Scalar, Options>, ModelAllocator>& cms) {
+  for (const auto& cm : cms)
+    if (cm.size() > 0 && cm.joint2_id != 0) return false;
+  return true;
+}
+
+/// Hangs the constraint inertia of mass m at the constraint frame of a one-body constraint (and the rotational
+/// inertia m I3 for a frame constraint), in the world frame, on its joint's entry of oYaba. A constraint
+/// without rows, or on the universe, has no damping to stand for: it loads nothing.
+template <typename Scalar, int Options, typename Matrix6Vector>
+void addConstraintInertia(const RigidConstraintModelTpl<Scalar, Options>& cm,
+                          const RigidConstraintDataTpl<Scalar, Options>& cd, const Scalar m, Matrix6Vector& oYaba) {
+  typedef Eigen::Matrix<Scalar, 3, 3, Options> Matrix3;
+  if (cm.joint1_id == 0 || cm.size() == 0) return;
+  const Matrix3 P = skew(cd.oMc1.translation());
+  auto& Y = oYaba[cm.joint1_id];
+  Y.template block<3, 3>(0, 0).diagonal().array() += m;
+  Y.template block<3, 3>(0, 3) -= m * P;
+  Y.template block<3, 3>(3, 0) += m * P;
+  Y.template block<3, 3>(3, 3) -= m * P * P;
+  if (cm.type == CONTACT_6D) Y.template block<3, 3>(3, 3).diagonal().array() += m;
 }
 
 /// Map from a world spatial velocity (linear, angular) at the world origin to the velocity of the point
@@ -130,36 +208,7 @@ void computeDelassusMatrix(const ModelTpl<Scalar, Options, JC>& model, DataTpl<S
   typedef internal::DelassusSide<Scalar, Options> Side;
   MatrixType& delassus = const_cast<MatrixType&>(delassus_.derived());
 
-  internal::checkDelassusSize(model.nq, q.size(), "The joint configuration vector is not of right size");
-  if (!(mu >= Scalar(0))) throw std::invalid_argument("mu has to be positive");
-  internal::checkDelassusSize(Eigen::Index(contact_datas.size()), Eigen::Index(contact_models.size()),
-                              "contact models and data size are not the same");
-  const Eigen::Index total = constraintTotalSize(contact_models);
-  internal::checkDelassusSize(total, delassus.rows(),
-                              "delassus_.rows() is different from (Eigen::DenseIndex)constraint_total_size");
-  internal::checkDelassusSize(total, delassus.cols(),
-                              "delassus_.cols() is different from (Eigen::DenseIndex)constraint_total_size");
-  // Everything the passes index is checked before anything is written.
-  if (!model.mimicking_joints.empty())
-    throw std::invalid_argument("This algorithm does not support Joint Mimic type in the model.");
-  if (!model.check(data)) throw std::invalid_argument("data was not built for this model.");
-  bool two_body = false;
-  for (std::size_t c = 0; c < contact_models.size(); ++c) {
-    const auto& cm = contact_models[c];
-    const auto& cd = contact_datas[c];
-    if (cm.joint1_id >= std::size_t(model.njoints) || cm.joint2_id >= std::size_t(model.njoints))
-      throw std::out_of_range("contact_models[" + std::to_string(c) + "]: joint index out of range: the model has " +
-                              std::to_string(model.njoints) + " joints");
-    if (cm.size() > 0 && cm.reference_frame != LOCAL && cm.reference_frame != LOCAL_WORLD_ALIGNED)
-      throw std::invalid_argument("contact_models[" + std::to_string(c) +
-                                  "]: reference_frame should be LOCAL or LOCAL_WORLD_ALIGNED");
-    if (cd.extended_motion_propagators_joint1.size() != model.supports[cm.joint1_id].size() ||
-        cd.lambdas_joint1.size() != model.supports[cm.joint1_id].size() ||
-        cd.extended_motion_propagators_joint2.size() != model.supports[cm.joint2_id].size())
-      throw std::invalid_argument("contact_datas[" + std::to_string(c) +
-                                  "] was not created from its constraint model on this model.");
-    if (cm.joint2_id != 0 && cm.size() > 0) two_body = true;
-  }
+  const bool two_body = internal::checkDelassusArguments(model, data, q, contact_models, contact_datas, delassus, mu);
 
   internal::delassusForwardPass(model, data, q);
   for (std::size_t c = 0; c < contact_models.size(); ++c)
@@ -168,19 +217,8 @@ void computeDelassusMatrix(const ModelTpl<Scalar, Options, JC>& model, DataTpl<S
   // two-body constraint the damped form is taken from the undamped matrix below.
   const bool damp_by_inertia = mu > Scalar(0) && !two_body;
   if (damp_by_inertia) {
-    for (std::size_t c = 0; c < contact_models.size(); ++c) {
-      const auto& cm = contact_models[c];
-      // A constraint without rows has no damping to stand for: it loads nothing.
-      if (cm.joint1_id == 0 || cm.size() == 0) continue;
-      const Vector3& p = contact_datas[c].oMc1.translation();
-      const Matrix3 P = skew(p);
-      Matrix6& Y = data.oYaba[cm.joint1_id];
-      Y.template block<3, 3>(0, 0).diagonal().array() += mu;
-      Y.template block<3, 3>(0, 3) -= mu * P;
-      Y.template block<3, 3>(3, 0) += mu * P;
-      Y.template block<3, 3>(3, 3) -= mu * P * P;
-      if (cm.type == CONTACT_6D) Y.template block<3, 3>(3, 3).diagonal().array() += mu;
-    }
+    for (std::size_t c = 0; c < contact_models.size(); ++c)
+      internal::addConstraintInertia(contact_models[c], contact_datas[c], mu, data.oYaba);
   }
   internal::delassusBackwardPass(model, data);
   if (contact_models.empty()) return;
@@ -258,15 +296,23 @@ void computeDampedDelassusMatrixInverse(
     const Eigen::MatrixBase<ConfigVectorType>& q,
     const std::vector<RigidConstraintModelTpl<Scalar, Options>, ModelAllocator>& contact_models,
     std::vector<RigidConstraintDataTpl<Scalar, Options>, DataAllocator>& contact_datas,
-    const Eigen::MatrixBase<MatrixType>& result_, const Scalar mu, const bool scaled, const bool) {
+    const Eigen::MatrixBase<MatrixType>& result_, const Scalar mu, const bool scaled,
+    const bool use_branch_algorithm) {
   MatrixType& result = const_cast<MatrixType&>(result_.derived());
   if (!(mu >= Scalar(1e-12))) throw std::invalid_argument("mu is too small.");
   // (G + mu I)^-1 = m (I - m X) with m = 1 / mu and X = G (I + m G)^-1, the Delassus matrix damped by m.
   const Scalar m = Scalar(1) / mu;
-  computeDelassusMatrix(model, data, q, contact_models, contact_datas, result, m);
+  if (use_branch_algorithm && internal::allConstraintsOnOneBody(contact_models)) {
+    computeBranchDelassusMatrix(model, data, q, contact_models, contact_datas, result, m);
+    result.template triangularView<Eigen::StrictlyLower>() = result.transpose();
+  } else {
+    computeDelassusMatrix(model, data, q, contact_models, contact_datas, result, m);
+  }
   result *= -m;
   result.diagonal().array() += Scalar(1);
   if (!scaled) result *= m;
 }
 
 }  // namespace velkor
+
+#include "velkor/algorithm/delassus-branch.hxx"

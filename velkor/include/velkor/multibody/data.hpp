@@ -225,16 +225,21 @@ struct DataTpl {
   Tensor3x d2tau_dvdv;       ///< (nv x nv x nv) second derivative of tau with respect to v, v
   Tensor3x d2tau_dqdv;       ///< (nv x nv x nv) second derivative of tau with respect to q, v
   Tensor3x d2tau_dadq;       ///< (nv x nv x nv) second derivative of tau with respect to a, q
-  Matrix6Vector workMatrix6List_0;  ///< scratch: per-joint 6 x 6 matrices of the damped Delassus inverse
-  Matrix6Vector workMatrix6List_1;  ///< scratch, as above
-  Matrix6Vector workMatrix6List_2;  ///< scratch, as above
-  AlignedIndexVector workIndexList_0;  ///< scratch: joint or constraint indexes
-  AlignedIndexVector workIndexList_1;  ///< scratch: joint or constraint indexes
-  AlignedIntVector workIntList_2;      ///< scratch
-  IndexSetVector workIndexSetList;     ///< scratch: ordered sets of joint or constraint indexes
-  AlignedIndexVector workIndexList_2;  ///< scratch: joint or constraint indexes
-  AlignedIndexVector workIndexList_3;  ///< scratch: joint or constraint indexes
-  IndexVectorVector workIndexListList; ///< scratch: lists of constraint indexes
+  // Branches of the constraints' tree for the damped Delassus inverse, filled per call from the constraint
+  // list (empty until then). "Head" is the lowest joint of a branch: where a constraint is attached or where
+  // the paths of several constraints meet; the universe is always one.
+  Matrix6Vector branch_motion_map;       ///< (n) motion of joint i in the coordinates of its branch head
+  Matrix6Vector branch_exit_map;         ///< (n, by head) motion map of the branch's top joint times its oL
+  Matrix6Vector branch_inverse_inertia;  ///< (n, by head) inverse inertia of the branch and all above it,
+                                         ///< in the head's coordinates
+  AlignedIndexVector branch_head;        ///< (n) head of the branch holding joint i, 0 off every path
+  AlignedIndexVector branch_parent;      ///< (n, by head) head of the next branch towards the root, 0 if none
+  AlignedIntVector workIntList_2;        ///< scratch
+  AlignedIntVector dependent_constraint_rows;  ///< (n) constraint rows whose path passes through joint i
+  IndexSetVector dependent_constraints;  ///< (n) constraints whose path passes through joint i
+  AlignedIndexVector workIndexList_2;    ///< scratch: joint or constraint indexes
+  AlignedIndexVector branch_heads;       ///< the branch heads, each after the head of its parent branch
+  IndexVectorVector attached_constraints;  ///< (n) constraints whose joint1_id is joint i
 
   /// An empty workspace (no joint, every dynamic member empty, every fixed-size member zero); a model's
   /// check refuses it. Unpickling and archive loads start from it.
@@ -245,7 +250,7 @@ struct DataTpl {
 
   /// Exact equality, member by member (no tolerance; NaN is unequal to itself). Members of different
   /// sizes are unequal. B, ddq_dtau, contact_chol, primal_rhs_contact and the two energy regressors are not
-  /// compared, nor is any scratch member.
+  /// compared, nor is any scratch or branch member.
   bool operator==(const DataTpl& other) const;
   bool operator!=(const DataTpl& other) const { return !(*this == other); }
 };
