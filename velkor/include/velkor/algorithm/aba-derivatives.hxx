@@ -202,7 +202,7 @@ template <typename Step>
 struct InlinedStep {
   Step step;
   template <typename JM, typename JD>
-  VELKOR_ALWAYS_INLINE __attribute__((flatten)) void operator()(const JM& jmodel, JD& jdata) const {
+  VELKOR_ALWAYS_INLINE VELKOR_FLATTEN void operator()(const JM& jmodel, JD& jdata) const {
     step(jmodel, jdata);
   }
 };

@@ -10,15 +10,17 @@
 
 /// Forces the inlining of the small spatial operations of the recursive algorithms' hot path: the compiler's
 /// size heuristics otherwise leave the 3x3 products of a motion transform or a composition as calls.
-/// VELKOR_INLINE_ATTRIBUTE is the attribute alone, for lambdas and member operators. Every forced inlining of
-/// the library goes through these two, so that VELKOR_NO_FORCED_INLINE (set by the sanitizer build, where
+/// VELKOR_INLINE_ATTRIBUTE is the attribute alone, for lambdas and member operators; VELKOR_FLATTEN inlines
+/// every call inside a function into it. Every forced inlining of the library goes through these three, so that VELKOR_NO_FORCED_INLINE (set by the sanitizer build, where
 /// the forced-inline kernels make units take tens of minutes and gigabytes) turns them all into plain inline.
 #if defined(__GNUC__) && !defined(VELKOR_NO_FORCED_INLINE)
 #define VELKOR_INLINE_ATTRIBUTE __attribute__((always_inline))
 #define VELKOR_ALWAYS_INLINE inline __attribute__((always_inline))
+#define VELKOR_FLATTEN __attribute__((flatten))
 #else
 #define VELKOR_INLINE_ATTRIBUTE
 #define VELKOR_ALWAYS_INLINE inline
+#define VELKOR_FLATTEN
 #endif
 
 namespace velkor {
