@@ -44,7 +44,8 @@ struct HumanoidContacts {
     const Eigen::MatrixXd J = K.topRightCorner(m, model.nv);
     Eigen::MatrixXd M = K.bottomRightCorner(model.nv, model.nv).selfadjointView<Eigen::Upper>();
     G = J * M.llt().solve(J.transpose());
-    const Eigen::VectorXd nle = nonLinearEffects(model, data, q, Eigen::VectorXd::Zero(model.nv));
+    const Eigen::VectorXd v = Eigen::VectorXd::Zero(model.nv);
+    const Eigen::VectorXd nle = nonLinearEffects(model, data, q, v);
     g = J * (-0.01 * M.llt().solve(nle));
     cones.assign(8, CoulombFrictionCone(0.8));
   }

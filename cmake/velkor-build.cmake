@@ -55,11 +55,12 @@ function(velkor_test_program target)
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# Test files compiled together in one unit. A GoogleTest unit's time goes mostly into what every test file of
-# a program shares (Eigen, the model and data, the joint variant, GoogleTest itself), so five files in one unit
-# cost little more than one. Each file keeps its helpers in a namespace named after it; files named in no
-# group (new files among them) are compiled alone, as before.
-function(velkor_test_group target group)
+# Source files compiled together in one unit. Most of a unit's time goes into what its files share (Eigen, the
+# model and data, the joint variant, GoogleTest or Boost.Python), so five light files in one unit cost little
+# more than the heaviest of them; heavy files gain nothing from a group and stay alone. Each file keeps its
+# helpers in a namespace named after it, or names them apart; files named in no group (new files among them)
+# are compiled alone, as before.
+function(velkor_unit_group target group)
   if(NOT TARGET ${target})
     return()
   endif()

@@ -10,7 +10,7 @@ namespace bp = boost::python;
 namespace ostrel {
 namespace python {
 
-namespace {
+namespace expose_transform {
 
 void setTransformRT(Transform3s& self, const Matrix3s& R, const Vec3s& T) { self.setTransform(R, T); }
 void setTransformQT(Transform3s& self, const Quatf& q, const Vec3s& T) { self.setTransform(q, T); }
@@ -23,9 +23,10 @@ bp::object multiplyInPlace(bp::back_reference<Transform3s&> self, const Transfor
 bool equal(const Transform3s& self, const Transform3s& other) { return self == other; }
 bool notEqual(const Transform3s& self, const Transform3s& other) { return !(self == other); }
 
-}  // namespace
+}  // namespace expose_transform
 
 void exposeTransform() {
+  using namespace expose_transform;
   // Overloads are tried last registered first: one argument is a Transform3s, then a 3-vector, a
   // quaternion, a 3×3 matrix; two arguments are (q, T) before (R, T).
   bp::class_<Transform3s>("Transform3s", bp::init<>())

@@ -9,7 +9,7 @@ namespace bp = boost::python;
 namespace ostrel {
 namespace python {
 
-namespace {
+namespace expose_triangle {
 
 /// Position k of a triangle: 0, 1, 2, or -1, -2, -3 counted from the end as Python does; IndexError else.
 int position(int k) {
@@ -24,9 +24,10 @@ Triangle::index_type getItem(const Triangle& self, int k) { return self[position
 void setItem(Triangle& self, int k, Triangle::index_type value) { self[position(k)] = value; }
 bool equal(const Triangle& self, const Triangle& other) { return self == other; }
 
-}  // namespace
+}  // namespace expose_triangle
 
 void exposeTriangle() {
+  using namespace expose_triangle;
   bp::class_<Triangle>("Triangle", bp::no_init)
       .def(bp::init<>())
       .def(bp::init<Triangle::index_type, Triangle::index_type, Triangle::index_type>())

@@ -11,7 +11,7 @@ namespace bp = boost::python;
 namespace ostrel {
 namespace python {
 
-namespace {
+namespace expose_contact {
 
 struct PointPairToPython {
   static PyObject* convert(const PointPair& pair) {
@@ -66,9 +66,10 @@ Contact* makeFull(const GeometryOwner& g1, const GeometryOwner& g2, int b1, int 
 Vec3s nearestPoint1(const Contact& self) { return self.getNearestPoint1(); }
 Vec3s nearestPoint2(const Contact& self) { return self.getNearestPoint2(); }
 
-}  // namespace
+}  // namespace expose_contact
 
 void registerPointPairConverters() {
+  using namespace expose_contact;
   if (vexil::hasToPython<PointPair>()) return;
   bp::to_python_converter<PointPair, PointPairToPython>();
   bp::converter::registry::push_back(&PointPairFromPython::convertible, &PointPairFromPython::construct,
@@ -76,6 +77,7 @@ void registerPointPairConverters() {
 }
 
 void exposeContact() {
+  using namespace expose_contact;
   registerPointPairConverters();
   if (!linkRegisteredClass<Contact>()) {
     bp::class_<Contact> cl("Contact", "", bp::init<>(bp::arg("self"), "Default constructor"));

@@ -14,7 +14,7 @@ namespace bp = boost::python;
 namespace ostrel {
 namespace python {
 
-namespace {
+namespace expose_distance_queries {
 
 const char* const kNearestPointsDeprecated =
     "enable_nearest_points has been marked as deprecated. Nearest points are always computed when computing "
@@ -60,9 +60,10 @@ void exposeDistanceResult() {
       .def(ArchiveFileMethods<DistanceResult>());
 }
 
-}  // namespace
+}  // namespace expose_distance_queries
 
 void exposeDistanceQueries() {
+  using namespace expose_distance_queries;
   registerPointPairConverters();
   exposeDistanceRequest();
   exposePlainVector<std::vector<DistanceRequest>>("StdVec_DistanceRequest");

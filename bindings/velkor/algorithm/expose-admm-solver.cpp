@@ -10,7 +10,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_admm_solver {
 
 typedef ADMMContactSolver Solver;
 typedef Solver::SolverStats SolverStats;
@@ -37,29 +37,29 @@ bp::object primalSolution(bp::object self) {
 bp::object dualSolution(bp::object self) { return readOnlyView(bp::extract<Solver&>(self)().getDualSolution(), self); }
 
 Eigen::VectorXd coneProjection(const CoulombFrictionConeVector& cones, const Eigen::VectorXd& forces) {
-  internal::checkStackedSize(cones, forces.size(), "forces.size() is different from 3 * cones.size()");
+  velkor::internal::checkStackedSize(cones, forces.size(), "forces.size() is different from 3 * cones.size()");
   Eigen::VectorXd res(forces.size());
   computeConeProjection(cones, forces, res);
   return res;
 }
 Eigen::VectorXd dualConeProjection(const CoulombFrictionConeVector& cones, const Eigen::VectorXd& velocities) {
-  internal::checkStackedSize(cones, velocities.size(), "velocities.size() is different from 3 * cones.size()");
+  velkor::internal::checkStackedSize(cones, velocities.size(), "velocities.size() is different from 3 * cones.size()");
   Eigen::VectorXd res(velocities.size());
   computeDualConeProjection(cones, velocities, res);
   return res;
 }
 double primalFeasibility(const CoulombFrictionConeVector& cones, const Eigen::VectorXd& forces) {
-  internal::checkStackedSize(cones, forces.size(), "forces.size() is different from 3 * cones.size()");
+  velkor::internal::checkStackedSize(cones, forces.size(), "forces.size() is different from 3 * cones.size()");
   return computePrimalFeasibility(cones, forces);
 }
 double reprojectionError(const CoulombFrictionConeVector& cones, const Eigen::VectorXd& forces,
                          const Eigen::VectorXd& velocities) {
-  internal::checkStackedSize(cones, forces.size(), "forces.size() is different from 3 * cones.size()");
-  internal::checkStackedSize(cones, velocities.size(), "velocities.size() is different from 3 * cones.size()");
+  velkor::internal::checkStackedSize(cones, forces.size(), "forces.size() is different from 3 * cones.size()");
+  velkor::internal::checkStackedSize(cones, velocities.size(), "velocities.size() is different from 3 * cones.size()");
   return computeReprojectionError(cones, forces, velocities);
 }
 Eigen::VectorXd complementarityShift(const CoulombFrictionConeVector& cones, const Eigen::VectorXd& velocities) {
-  internal::checkStackedSize(cones, velocities.size(), "velocities.size() is different from 3 * cones.size()");
+  velkor::internal::checkStackedSize(cones, velocities.size(), "velocities.size() is different from 3 * cones.size()");
   Eigen::VectorXd res(velocities.size());
   computeComplementarityShift(cones, velocities, res);
   return res;
@@ -92,9 +92,10 @@ void defSolve(bp::class_<Solver>& cl) {
          "Solve the constrained conic problem, starting from the optional initial guess.");
 }
 
-}  // namespace
+}  // namespace expose_admm_solver
 
 void exposeADMMContactSolver() {
+  using namespace expose_admm_solver;
   bp::class_<Solver> cl("ADMMContactSolver", "Alternating Direction Method of Multi-pliers solver for contact dynamics.",
                         bp::init<int, double, double, double, double, double, int>(
                             (bp::arg("self"), bp::arg("problem_dim"), bp::arg("mu_prox") = 1e-6, bp::arg("tau") = 0.5,

@@ -17,7 +17,7 @@ namespace {
 typedef Eigen::Ref<const Eigen::VectorXd> VectorView;
 typedef Data::Matrix6x Matrix6x;
 
-bp::tuple computeDerivatives(const Model& model, Data& data, const Eigen::VectorXd& q, const Eigen::VectorXd& v,
+bp::tuple centroidalDynamicsDerivatives(const Model& model, Data& data, const Eigen::VectorXd& q, const Eigen::VectorXd& v,
                              const Eigen::VectorXd& a) {
   Matrix6x dh_dq = Matrix6x::Zero(6, model.nv), dhdot_dq = Matrix6x::Zero(6, model.nv),
            dhdot_dv = Matrix6x::Zero(6, model.nv), dhdot_da = Matrix6x::Zero(6, model.nv);
@@ -37,7 +37,7 @@ bp::tuple retrieveDerivatives(const Model& model, Data& data) {
 
 void exposeCentroidalDerivatives() {
   const checked_mimic_not_supported<> refused;
-  bp::def("computeCentroidalDynamicsDerivatives", &computeDerivatives, refused,
+  bp::def("computeCentroidalDynamicsDerivatives", &centroidalDynamicsDerivatives, refused,
           (bp::arg("model"), bp::arg("data"), bp::arg("q"), bp::arg("v"), bp::arg("a")),
           "Computes the analytical derivatives of the centroidal dynamics\nwith respect to the joint configuration "
           "vector, velocity and acceleration.");

@@ -13,7 +13,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_constraint_dynamics {
 
 typedef DelassusOperatorDense Dense;
 typedef DelassusOperatorSparse Sparse;
@@ -83,9 +83,10 @@ void initConstraintDynamicsPy(const Model& model, Data& data, const RigidConstra
   initConstraintDynamics(model, data, cms);
 }
 
-}  // namespace
+}  // namespace expose_constraint_dynamics
 
 void exposeConstraintVectors() {
+  using namespace expose_constraint_dynamics;
   // These three take the member set of the standard-allocator vectors (`id`, `reserve`, "std::vector" in the
   // `tolist` docstring) although they allocate aligned. The propagator lists of the constraint datas are the
   // class StdVec_Matrix6 that Data registered: it is linked, not created again, and gains `reserve` and a
@@ -96,6 +97,7 @@ void exposeConstraintVectors() {
 }
 
 void exposeDelassusOperators() {
+  using namespace expose_constraint_dynamics;
   bp::class_<Dense> dense("DelassusOperatorDense", "Delassus Cholesky dense operator from a dense matrix.",
                           bp::no_init);
   dense.def("__init__", bp::make_constructor(&makeDense, bp::default_call_policies(), bp::arg("matrix")),
@@ -110,6 +112,7 @@ void exposeDelassusOperators() {
 }
 
 void exposeConstraintDynamicsEntryPoints() {
+  using namespace expose_constraint_dynamics;
   const mimic_not_supported_function<> noMimic(0);
   bp::def("initConstraintDynamics", &initConstraintDynamicsPy, noMimic,
           (bp::arg("model"), bp::arg("data"), bp::arg("contact_models")),

@@ -13,7 +13,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_contact_cholesky {
 
 typedef ContactCholeskyDecomposition Cholesky;
 typedef Cholesky::DelassusCholeskyExpression Expression;
@@ -57,9 +57,10 @@ double lowest(const Expression& self, bool reset, bool compute_largest, int max_
   return self.computeLowestEigenValue(reset, compute_largest, max_it, prec);
 }
 
-}  // namespace
+}  // namespace expose_contact_cholesky
 
 void exposeContactCholesky() {
+  using namespace expose_contact_cholesky;
   const mimic_not_supported_function<WriteBackLists<>> noMimicWriteBack(1);
   bp::class_<Cholesky>("ContactCholeskyDecomposition", "Contact information container for contact dynamic algorithms.",
                        bp::no_init)

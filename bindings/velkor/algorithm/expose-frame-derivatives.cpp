@@ -44,7 +44,7 @@ bp::tuple placedFrameAccelerationDerivatives(const Model& model, Data& data, Joi
   return bp::make_tuple(D1, D2, D3, D4);
 }
 
-const char* const frameSentence =
+const char* const frameDerivativesSentence =
     "The partial derivatives can be either expressed in the LOCAL frame of the joint, in the LOCAL_WORLD_ALIGNED "
     "frame or in the WORLD coordinate frame depending on the value of reference_frame.\nYou must first call "
     "computeForwardKinematicsDerivatives before calling this function.\n\nParameters:\n\tmodel: model of the "
@@ -54,7 +54,7 @@ const char* const frameSentence =
 
 void exposeFrameDerivatives() {
   const checked_mimic_not_supported<> refused;
-  const std::string common(frameSentence);
+  const std::string common(frameDerivativesSentence);
   const std::string byIndex =
       "\tframe_id: index of the frame\n\treference_frame: reference frame in which the resulting derivatives are "
       "expressed\n";

@@ -43,7 +43,7 @@ bp::object workspaceWithCollisions(const Model& model, const GeometryModel& geom
 }
 
 bp::tuple hull(ReachableSetResults& results) {
-  internal::buildConvexHull(results);
+  velkor::internal::buildConvexHull(results);
   return bp::make_tuple(toArray(results.vertex), toArray(results.faces));
 }
 

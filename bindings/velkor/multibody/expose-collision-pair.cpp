@@ -14,7 +14,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_collision_pair {
 
 std::string print(const CollisionPair& pair) {
   std::ostringstream ss;
@@ -26,9 +26,10 @@ void setFirst(CollisionPair& pair, std::uint64_t index) { pair.first = index; }
 std::uint64_t getSecond(const CollisionPair& pair) { return pair.second; }
 void setSecond(CollisionPair& pair, std::uint64_t index) { pair.second = index; }
 
-}  // namespace
+}  // namespace expose_collision_pair
 
 void exposeCollisionPair() {
+  using namespace expose_collision_pair;
   if (linkRegisteredClass<CollisionPair>()) return;
   bp::class_<CollisionPair>("CollisionPair", "Pair of ordered index defining a pair of collisions", bp::no_init)
       .def(bp::init<>(bp::arg("self"), "Empty constructor."))

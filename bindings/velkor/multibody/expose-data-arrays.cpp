@@ -9,7 +9,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_data_arrays {
 
 typedef Data::VectorXs VectorXs;
 typedef Data::RowVectorXs RowVectorXs;
@@ -37,9 +37,10 @@ void defArray(DataClass& cl, const char* name, const char* doc) {
   cl.add_property(name, &getArray<MatType, member>, &setArray<MatType, member>, doc);
 }
 
-}  // namespace
+}  // namespace expose_data_arrays
 
 void defDataArrayProperties(DataClass& cl) {
+  using namespace expose_data_arrays;
   typedef bp::return_value_policy<bp::return_by_value> ByValue;
 
   defArray<VectorXs, &Data::tau>(cl, "tau", "Joint torques (output of RNEA)");

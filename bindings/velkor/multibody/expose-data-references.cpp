@@ -11,7 +11,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_data_references {
 
 /// The elements of `Fcrb` are read as tracked views; they are detached before the vector is replaced.
 void setFcrb(Data& data, const Data::Matrix6xVector& value) {
@@ -24,9 +24,10 @@ void defReference(DataClass& cl, const char* name, const char* doc) {
   cl.add_property(name, bp::make_getter(member, bp::return_internal_reference<>()), bp::make_setter(member), doc);
 }
 
-}  // namespace
+}  // namespace expose_data_references
 
 void defDataReferenceProperties(DataClass& cl) {
+  using namespace expose_data_references;
   defReference<Data::JointDataVector, &Data::joints>(
       cl, "joints", "Vector of JointData associated to each JointModel stored in the related model.");
   defReference<Data::MotionVector, &Data::a>(cl, "a",

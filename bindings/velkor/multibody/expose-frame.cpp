@@ -19,7 +19,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_frame {
 
 typedef Model::FrameVector FrameVector;
 
@@ -164,9 +164,10 @@ void exposeFrameClass() {
       .def_pickle(FramePickle());
 }
 
-}  // namespace
+}  // namespace expose_frame
 
 void exposeFrame() {
+  using namespace expose_frame;
   exposeFrameType();
   exposeFrameClass();
   exposeStdVector<FrameVector>("StdVec_Frame", "");

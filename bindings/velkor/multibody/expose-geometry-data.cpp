@@ -15,7 +15,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_geometry_data {
 
 typedef bp::class_<GeometryData> GeometryDataClass;
 
@@ -40,9 +40,10 @@ void defVectorMember(GeometryDataClass& cl, const char* name, const char* doc) {
 GeometryData copy(const GeometryData& self) { return GeometryData(self); }
 GeometryData deepcopy(const GeometryData& self, bp::dict) { return GeometryData(self); }
 
-}  // namespace
+}  // namespace expose_geometry_data
 
 void exposeGeometryData() {
+  using namespace expose_geometry_data;
   if (linkRegisteredClass<GeometryData>()) return;
   GeometryDataClass cl("GeometryData", "Geometry data linked to a Geometry Model and a Data struct.", bp::no_init);
   // The data keeps its model alive: what it holds per pair refers to the model's geometry objects.

@@ -18,7 +18,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_geometry_model {
 
 GeomIndex getNgeoms(const GeometryModel& self) { return self.ngeoms; }
 bp::object getGeometryObjects(bp::back_reference<GeometryModel&> self) {
@@ -40,9 +40,10 @@ GeomIndex addObjectOnModel(GeometryModel& self, const GeometryObject& object, co
 GeometryData createData(const GeometryModel& self) { return GeometryData(self); }
 GeometryModel clone(const GeometryModel& self) { return self.clone(); }
 
-}  // namespace
+}  // namespace expose_geometry_model
 
 void exposeGeometryModel() {
+  using namespace expose_geometry_model;
   if (linkRegisteredClass<GeometryModel>()) return;
   // The boolean maps of setCollisionPairs and setActiveCollisionPairs.
   vexil::registerMatrixConverters<GeometryModel::MatrixXb>();

@@ -24,7 +24,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_geometry_object {
 
 typedef GeometryObject::CollisionGeometryPtr GeometryPtr;
 const std::uint64_t kLargestIndex = std::numeric_limits<std::uint64_t>::max();
@@ -339,9 +339,10 @@ void exposeMaterials() {
                       "Shininess associated to the specular lighting model (between 0 and 1)");
 }
 
-}  // namespace
+}  // namespace expose_geometry_object
 
 void exposeGeometryObject() {
+  using namespace expose_geometry_object;
   exposeGeometryObjectClass();
   exposeCollisionObjectClass();
   exposeMaterials();

@@ -24,7 +24,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_model {
 
 typedef Model::VectorXs VectorXs;
 typedef Model::JointModel JointModel;
@@ -331,9 +331,10 @@ struct ModelMembers : bp::def_visitor<ModelMembers> {
   }
 };
 
-}  // namespace
+}  // namespace expose_model
 
 void exposeModel() {
+  using namespace expose_model;
   exposeStdContainers();
   bp::class_<Model>("Model", "Articulated Rigid Body model", bp::no_init)
       .def(ModelMembers())

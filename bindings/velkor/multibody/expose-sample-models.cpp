@@ -10,7 +10,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_sample_models {
 
 Model humanoidRandom(bool using_free_flyer, bool mimic) {
   Model model;
@@ -42,9 +42,10 @@ GeometryModel humanoidGeometries(const Model& model) {
   return geom_model;
 }
 
-}  // namespace
+}  // namespace expose_sample_models
 
 void exposeSampleModels() {
+  using namespace expose_sample_models;
   bp::def("buildSampleModelHumanoidRandom", &humanoidRandom,
           (bp::arg("using_free_flyer") = true, bp::arg("mimic") = false),
           "Generate a (hard-coded) model of a humanoid robot with 6-DOF limbs and random joint placements.\nOnly "

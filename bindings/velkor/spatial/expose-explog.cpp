@@ -11,7 +11,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_explog {
 
 typedef Eigen::Vector3d Vector3;
 typedef Eigen::Vector4d Vector4;
@@ -58,9 +58,10 @@ Matrix6 Jlog6SE3(const SE3& M) { return Jlog6(M); }
   "It maps from S^3 -> { v in so3, ||v|| < 2pi }."
 #define VELKOR_THETA_DOC "\nIt also returns the angle of rotation theta around the rotation axis."
 
-}  // namespace
+}  // namespace expose_explog
 
 void exposeExpLog() {
+  using namespace expose_explog;
   bp::def("exp3", &exp3Vector, bp::arg("w"),
           "Exp: so3 -> SO3. Return the integral of the input vector w during time 1. This is also known as the "
           "Rodrigues formula.");

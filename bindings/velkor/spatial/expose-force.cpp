@@ -14,7 +14,7 @@ namespace python {
 
 namespace bp = boost::python;
 
-namespace {
+namespace expose_force {
 
 Force se3Action(const Force& f, const SE3& M) { return f.se3Action(M); }
 Force se3ActionInverse(const Force& f, const SE3& M) { return f.se3ActionInverse(M); }
@@ -74,9 +74,10 @@ void exposeForceClass() {
       .def(defPrintable<Force>());
 }
 
-}  // namespace
+}  // namespace expose_force
 
 void exposeForce() {
+  using namespace expose_force;
   exposeForceClass();
   exposeStdVector<serialization::StdVecForce>("StdVec_Force", "");
   defBufferSerialization<serialization::StdVecForce>();

@@ -15,7 +15,7 @@ namespace python {
 
 namespace bp = boost::python;
 
-namespace {
+namespace expose_inertia {
 
 typedef Inertia::Matrix6 Matrix6;
 
@@ -192,9 +192,10 @@ void exposeInertiaClass() {
       .def(defPrintable<Inertia>());
 }
 
-}  // namespace
+}  // namespace expose_inertia
 
 void exposeInertia() {
+  using namespace expose_inertia;
   exposeInertiaClass();
   exposePseudoInertiaClass();
   // Then the class LogCholeskyParameters, the vector class StdVec_Inertia and its buffer functions.

@@ -17,7 +17,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_log_cholesky {
 
 typedef LogCholeskyParameters::Vector10 Vector10;
 
@@ -38,9 +38,10 @@ struct LogCholeskyPickle : InstanceDictPickleSuite {
   static bp::tuple getinitargs(const LogCholeskyParameters& self) { return bp::make_tuple(Vector10(self.parameters)); }
 };
 
-}  // namespace
+}  // namespace expose_log_cholesky
 
 void exposeLogCholeskyParameters() {
+  using namespace expose_log_cholesky;
   bp::class_<LogCholeskyParameters>("LogCholeskyParameters",
                                     "This class represents log Cholesky parameters.\n\nSupported operations ...",
                                     bp::no_init)
@@ -67,6 +68,7 @@ void exposeLogCholeskyParameters() {
 }
 
 void exposeStdVecInertia() {
+  using namespace expose_log_cholesky;
   exposeStdVector<serialization::StdVecInertia>("StdVec_Inertia", "");
   defBufferSerialization<serialization::StdVecInertia>();
 }

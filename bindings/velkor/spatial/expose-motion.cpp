@@ -14,7 +14,7 @@ namespace python {
 
 namespace bp = boost::python;
 
-namespace {
+namespace expose_motion {
 
 typedef MotionDense<Motion> AnyMotion;
 
@@ -106,9 +106,10 @@ void exposeMotionClass() {
       .def(defPrintable<Motion>());
 }
 
-}  // namespace
+}  // namespace expose_motion
 
 void exposeMotion() {
+  using namespace expose_motion;
   defClassicAcceleration();
   exposeMotionClass();
   exposeStdVector<serialization::StdVecMotion>("StdVec_Motion", "");

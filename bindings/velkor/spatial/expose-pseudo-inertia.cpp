@@ -11,7 +11,7 @@ namespace python {
 
 namespace bp = boost::python;
 
-namespace {
+namespace expose_pseudo_inertia {
 
 double getMass(const PseudoInertia& P) { return P.mass; }
 void setMass(PseudoInertia& P, double mass) { P.mass = mass; }
@@ -67,9 +67,10 @@ struct PseudoInertiaMembers : bp::def_visitor<PseudoInertiaMembers> {
   }
 };
 
-}  // namespace
+}  // namespace expose_pseudo_inertia
 
 void exposePseudoInertiaClass() {
+  using namespace expose_pseudo_inertia;
   bp::class_<PseudoInertia>("PseudoInertia",
                             "This class represents a pseudo inertia matrix and it is defined by its mass, vector part, "
                             "and 3x3 matrix part.\n\nSupported operations ...",

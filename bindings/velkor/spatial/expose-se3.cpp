@@ -19,7 +19,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_se3 {
 
 typedef SE3::Matrix3 Matrix3;
 typedef SE3::Vector3 Vector3;
@@ -170,9 +170,10 @@ void exposeSE3Class() {
       .def("__repr__", &repr);
 }
 
-}  // namespace
+}  // namespace expose_se3
 
 void exposeSE3() {
+  using namespace expose_se3;
   exposeSE3Class();
   exposeStdVector<serialization::StdVecSE3>("StdVec_SE3", "");
   defBufferSerialization<serialization::StdVecSE3>();

@@ -10,13 +10,14 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_skew {
 Eigen::Matrix3d skewOf(const Eigen::Vector3d& u) { return skew(u); }
 Eigen::Matrix3d skewSquareOf(const Eigen::Vector3d& u, const Eigen::Vector3d& v) { return skewSquare(u, v); }
 Eigen::Vector3d unSkewOf(const Eigen::Matrix3d& U) { return unSkew(U); }
-}  // namespace
+}  // namespace expose_skew
 
 void exposeSkew() {
+  using namespace expose_skew;
   bp::def("skew", &skewOf, bp::arg("u"),
           "Computes the skew representation of a given 3d vector, i.e. the antisymmetric matrix representation of the "
           "cross product operator, aka U = [u]x.\n"

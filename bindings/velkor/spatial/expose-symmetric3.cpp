@@ -14,7 +14,7 @@ namespace python {
 
 namespace bp = boost::python;
 
-namespace {
+namespace expose_symmetric3 {
 
 typedef Symmetric3::Vector6 Vector6;
 typedef Eigen::Ref<Eigen::Matrix3d, 0, Eigen::OuterStride<>> Matrix3Out;
@@ -116,9 +116,10 @@ void exposeSymmetric3Class() {
       .def(defPrintable<Symmetric3>());
 }
 
-}  // namespace
+}  // namespace expose_symmetric3
 
 void exposeSymmetric3() {
+  using namespace expose_symmetric3;
   exposeSymmetric3Class();
   exposeStdVector<serialization::StdVecSymmetric3>("StdVec_Symmetric3", "");
   defBufferSerialization<serialization::StdVecSymmetric3>();

@@ -74,7 +74,7 @@ TEST(CenterOfMass, VelocityAndAccelerationAreDerivativesOfTheCentre) {
       });
       // Along q(t) = q + t v + t^2/2 a the velocity is v + t a.
       const Vector3d acom = derivative([&](double t) {
-        centerOfMass(model, moved, integrate(model, q, t * v + 0.5 * t * t * a), v + t * a);
+        centerOfMass(model, moved, integrate(model, q, t * v + 0.5 * t * t * a), (v + t * a).eval());
         return moved.vcom[i];
       });
       EXPECT_TRUE(near(data.vcom[i], vcom)) << c.name << " joint " << i;
@@ -227,7 +227,7 @@ TEST(CenterOfMass, SubtreeJacobianRefusesBadArguments) {
                std::invalid_argument);
   EXPECT_THROW(getJacobianSubtreeCenterOfMass(model, data, static_cast<JointIndex>(-1), J), std::invalid_argument);
   EXPECT_THROW(getJacobianSubtreeCenterOfMass(model, data, 1, wrong), std::invalid_argument);
-  EXPECT_THROW(jacobianSubtreeCenterOfMass(model, data, Eigen::VectorXd::Zero(model.nq + 1), 1, J),
+  EXPECT_THROW(jacobianSubtreeCenterOfMass(model, data, Eigen::VectorXd::Zero(model.nq + 1).eval(), 1, J),
                std::invalid_argument);
 }
 

@@ -100,7 +100,7 @@ TEST(Centroidal, MomentumTimeVariationIsTheDerivativeAlongTheMotion) {
     EXPECT_EQ(&dhg, &data.dhg);
     // Along q(t) = q + t v + t^2/2 a the velocity is v + t a.
     const Eigen::MatrixXd expected = derivative([&](double t) -> Eigen::MatrixXd {
-      return computeCentroidalMomentum(model, moved, integrate(model, q, t * v + 0.5 * t * t * a), v + t * a).toVector();
+      return computeCentroidalMomentum(model, moved, integrate(model, q, t * v + 0.5 * t * t * a), (v + t * a).eval()).toVector();
     });
     EXPECT_TRUE(near(dhg.toVector(), expected)) << c.name;
     Data momentum(model);

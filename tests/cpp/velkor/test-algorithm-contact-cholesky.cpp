@@ -132,7 +132,7 @@ TEST(ContactCholesky, SolvesTheKktSystemOfTheHumanoid) {
     crbaWorldConvention(model, data, q);
     chol.compute(model, data, cms, cds, c.mu);
     for (Eigen::Index k = 0; k < nv; ++k) {
-      forwardKinematics(model, data, q, Eigen::VectorXd::Unit(nv, k));
+      forwardKinematics(model, data, q, Eigen::VectorXd::Unit(nv, k).eval());
       Eigen::Index row = 0;
       for (std::size_t i = 0; i < cms.size(); ++i) {
         J.block(row, k, cms[i].size(), 1) = relativeVelocity(cms[i], data, cds[i]);

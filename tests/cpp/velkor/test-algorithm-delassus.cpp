@@ -106,6 +106,7 @@ TEST(Delassus, BadArgumentsAreRefusedBeforeAnythingIsWritten) {
   buildModels::humanoid(model);
   Data data(model);
   const Eigen::VectorXd q = randomConfiguration(model);
+  const Eigen::VectorXd short_q = q.head(3);
   const RigidConstraintModelVector cms = contactsOf(model, kContactSets[0].second);
   RigidConstraintDataVector cds = datasOf(cms), short_cds(cds.begin(), cds.begin() + 1);
   RigidConstraintDataVector foreign = cds;
@@ -121,7 +122,7 @@ TEST(Delassus, BadArgumentsAreRefusedBeforeAnythingIsWritten) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"short q", [&] { computeDelassusMatrix(model, data, q.head(3), cms, cds, good, 0.); },
+      {"short q", [&] { computeDelassusMatrix(model, data, short_q, cms, cds, good, 0.); },
        size(model.nq, 3, "The joint configuration vector is not of right size")},
       {"negative mu", [&] { computeDelassusMatrix(model, data, q, cms, cds, good, -1.); }, "mu has to be positive"},
       {"nan mu", [&] { computeDelassusMatrix(model, data, q, cms, cds, good, std::nan("")); }, "mu has to be positive"},

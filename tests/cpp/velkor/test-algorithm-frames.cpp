@@ -91,7 +91,7 @@ TEST(Frames, VelocitiesAndAccelerationsAreDerivativesOfThePlacement) {
       };
       // Along q(t) = q + t v + t^2/2 a the velocity is v + t a.
       auto velocityAt = [&](double t, ReferenceFrame rf) {
-        forwardKinematics(model, moved, integrate(model, q, t * v + 0.5 * t * t * a), v + t * a);
+        forwardKinematics(model, moved, integrate(model, q, t * v + 0.5 * t * t * a), (v + t * a).eval());
         return getFrameVelocity(model, moved, i, P, rf).toVector();
       };
       for (const ReferenceFrame rf : kFrames)

@@ -93,7 +93,7 @@ TEST(Kinematics, AccelerationsAreTheDerivativesOfTheVelocities) {
     forwardKinematics(model, data, q, v, a);
     // Along q(t) = q + t v + t^2/2 a (moved on the configuration space) the velocity is v + t a.
     auto velocityAt = [&](double t, JointIndex i, ReferenceFrame rf) {
-      forwardKinematics(model, moved, integrate(model, q, t * v + 0.5 * t * t * a), v + t * a);
+      forwardKinematics(model, moved, integrate(model, q, t * v + 0.5 * t * t * a), (v + t * a).eval());
       return getVelocity(model, moved, i, rf).toVector();
     };
     for (JointIndex i = 1; i < static_cast<JointIndex>(model.njoints); ++i) {

@@ -151,7 +151,7 @@ TEST(Regressors, RefuseWrongSizesAndForeignData) {
   Model massless;
   massless.addJoint(0, JointModelRX(), SE3::Identity(), "j");
   Data masslessData(massless);
-  EXPECT_THROW(computeStaticRegressor(massless, masslessData, Eigen::VectorXd::Zero(1)), std::invalid_argument);
+  EXPECT_THROW(computeStaticRegressor(massless, masslessData, Eigen::VectorXd::Zero(1).eval()), std::invalid_argument);
 }
 
 }  // namespace algorithm_regressor_tests

@@ -84,7 +84,8 @@ JointData randomState(const JointModel& jmodel) {
   VectorXd q = VectorXd::Random(j.nq() + 1);
   if (j.nq() == 7) q.segment<4>(3).normalize();
   if (j.shortname() == "JointModelSpherical") q.head<4>().normalize();
-  j.calc(data, q, VectorXd::Random(j.nv() + 1));
+  const VectorXd v = VectorXd::Random(j.nv() + 1);
+  j.calc(data, q, v);
   return data;
 }
 

@@ -494,7 +494,8 @@ TEST(JointComposite, CopiesAreIndependentAndMovesEmptyTheSource) {
   empty.setIndexes(1, 0, 0);
   JointDataComposite de = empty.createData();
   de.M = SE3::Random();
-  empty.calc(de, VectorXd::Zero(1), VectorXd::Zero(1));
+  const VectorXd zero1 = VectorXd::Zero(1);
+  empty.calc(de, zero1, zero1);
   EXPECT_TRUE(de.M.isIdentity(0.0));
   EXPECT_TRUE(de.v.isZero(0.0));
 }
@@ -560,7 +561,8 @@ TEST(JointMimic, SpecialValuesAndRefusals) {
   EXPECT_EQ(mimic.idx_q(), 5);
   EXPECT_EQ(mimic.id(), internal::kUnsetJointIndex);
   JointDataMimic data = mimic.createData();
-  mimic.calc(data, VectorXd::Constant(6, 1.0), VectorXd::Constant(6, 3.0));
+  const VectorXd q = VectorXd::Constant(6, 1.0), v = VectorXd::Constant(6, 3.0);
+  mimic.calc(data, q, v);
   EXPECT_EQ(data.m_q_transform[0], 2.5);
   EXPECT_EQ(data.m_v_transform[0], 6.0);
   EXPECT_DOUBLE_EQ(boost::get<JointDataRX>(data.jdata).M.sin(), std::sin(2.5));  // within an ulp or two
@@ -747,37 +749,39 @@ TEST(JointVariant, BadInputRaisesAndWritesNothing) {
       EXPECT_EQ(std::string(e.what()).rfind(expected.str(), 0), 0u) << e.what();
     }
     EXPECT_THROW(j.calc(jd, q0, shortV), std::invalid_argument) << c.name;
-    EXPECT_THROW(j.calc(jd, shortQ, VectorXd::Zero(vSize(j))), std::invalid_argument) << c.name;
+    const VectorXd v0 = VectorXd::Zero(vSize(j));
+    EXPECT_THROW(j.calc(jd, shortQ, v0), std::invalid_argument) << c.name;
     EXPECT_TRUE(jd == initial) << c.name;
 
     // data of another kind
     JointData other = (c.name == "RX") ? JointData(JointDataRY()) : JointData(JointDataRX());
     const JointData otherBefore = other;
     EXPECT_THROW(j.calc(other, q0), boost::bad_get) << c.name;
-    EXPECT_THROW(j.calc(other, q0, VectorXd::Zero(vSize(j))), boost::bad_get) << c.name;
+    EXPECT_THROW(j.calc(other, q0, v0), boost::bad_get) << c.name;
     EXPECT_TRUE(other == otherBefore) << c.name;
   }
   // composite data made for another composite
   JointModelComposite c1 = makeComposite(), c2{JointModelRX()};
   c1.setIndexes(1, 0, 0);
   JointDataComposite d2 = c2.createData();
-  EXPECT_THROW(c1.calc(d2, VectorXd::Zero(10)), std::invalid_argument);
+  const VectorXd q10 = VectorXd::Zero(10), q20 = VectorXd::Zero(20), q3 = VectorXd::Zero(3);
+  EXPECT_THROW(c1.calc(d2, q10), std::invalid_argument);
   // a composite whose children were edited after its data was made
   JointModelComposite c3 = makeComposite();
   c3.setIndexes(1, 0, 0);
   JointDataComposite d3 = c3.createData();
   c3.joints.push_back(JointModelRX());
-  EXPECT_THROW(c3.calc(d3, VectorXd::Zero(20)), std::invalid_argument);
+  EXPECT_THROW(c3.calc(d3, q20), std::invalid_argument);
   c3.joints.pop_back();
   c3.joints[1] = JointModelFreeFlyer();
-  EXPECT_THROW(c3.calc(d3, VectorXd::Zero(20)), boost::bad_get);
+  EXPECT_THROW(c3.calc(d3, q20), boost::bad_get);
   c3.joints[1] = JointModelPZ();
   c3.updateJointIndexes();
-  EXPECT_THROW(c3.calc(d3, VectorXd::Zero(20)), boost::bad_get);
+  EXPECT_THROW(c3.calc(d3, q20), boost::bad_get);
   // an unplaced mimic
   JointModelMimic m(JointModelRX(), 1.0, 0.0);
   JointDataMimic dm = m.createData();
-  EXPECT_THROW(m.calc(dm, VectorXd::Zero(3)), std::invalid_argument);
+  EXPECT_THROW(m.calc(dm, q3), std::invalid_argument);
 }
 
 TEST(JointKinematics, UnalignedKindsFollowAnAxisChangedAfterCreateData) {

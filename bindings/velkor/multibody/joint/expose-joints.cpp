@@ -8,7 +8,7 @@
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_joints {
 
 typedef JointModelVectorTpl<double, 0, JointCollectionDefaultTpl> JointModelVector;
 typedef JointDataVectorTpl<double, 0, JointCollectionDefaultTpl> JointDataVector;
@@ -36,9 +36,10 @@ void exposeJointDataClass() {
       .def_pickle(GenericJointPickleSuite<JointData>());
 }
 
-}  // namespace
+}  // namespace expose_joints
 
 void exposeJoints() {
+  using namespace expose_joints;
   exposeJointModelKindsRevoluteToSpherical();
   exposeJointModelKindsPrismaticToUnbounded();
   exposeJointModelKindsHelicalToMimic();

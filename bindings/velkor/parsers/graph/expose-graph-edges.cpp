@@ -7,7 +7,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_graph_edges {
 using namespace velkor::graph;
 
 JointVariant getJoint(const EdgeParameters& e) { return e.joint; }
@@ -20,9 +20,10 @@ bp::object chain(bp::back_reference<EdgeBuilder&> self, A value) {
   (self.get().*setter)(value);
   return self.source();
 }
-}  // namespace
+}  // namespace expose_graph_edges
 
 void exposeGraphJointLimits() {
+  using namespace expose_graph_edges;
   bp::class_<JointLimits>("JointLimits", bp::init<>(bp::arg("self")))
       .VELKOR_GRAPH_ARRAY(JointLimits, maxEffort, "Max effort ")
       .VELKOR_GRAPH_ARRAY(JointLimits, maxVel, "Max velocity ")
@@ -37,6 +38,7 @@ void exposeGraphJointLimits() {
 }
 
 void exposeGraphEdges() {
+  using namespace expose_graph_edges;
   bp::class_<EdgeParameters>("EdgeParameters", "Parameters for defining an edge (joint) in the ModelGraph.",
                              bp::init<>(bp::arg("self")))
       .def(bp::init<std::string, std::string, SE3, std::string, SE3, JointVariant, boost::optional<Eigen::VectorXd>>(

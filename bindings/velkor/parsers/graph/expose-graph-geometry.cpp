@@ -16,7 +16,7 @@ inline bool elementEquals(const Geometry& a, const Geometry& b) { return &a == &
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_graph_geometry {
 using namespace velkor::graph;
 
 template <typename P>
@@ -35,9 +35,10 @@ bp::object chain(bp::back_reference<GeometryBuilder&> self, A value) {
   (self.get().*setter)(value);
   return self.source();
 }
-}  // namespace
+}  // namespace expose_graph_geometry
 
 void exposeGraphGeometryPrimitives() {
+  using namespace expose_graph_geometry;
   vexil::registerMatrixConverters<Eigen::Vector2d>();
   vexil::registerMatrixConverters<Eigen::Vector4d>();
   bp::class_<Mesh>("Mesh", "Represents a mesh geometry.", bp::init<>(bp::arg("self")))
@@ -60,6 +61,7 @@ void exposeGraphGeometryPrimitives() {
 }
 
 void exposeGraphGeometry() {
+  using namespace expose_graph_geometry;
   bp::enum_<GeomType>("GeomType")
       .value("VISUAL", graph::VISUAL)
       .value("COLLISION", graph::COLLISION)
@@ -81,6 +83,7 @@ void exposeGraphGeometry() {
 }
 
 void exposeGeometryBuilder() {
+  using namespace expose_graph_geometry;
   bp::class_<GeometryBuilder>("GeometryBuilder", "A builder for Geometries in Model Graph.", bp::no_init)
       // The builder adds to the graph: the graph stays alive as long as the builder.
       .def(bp::init<ModelGraph&>((bp::arg("self"), bp::arg("model_graph")))[bp::with_custodian_and_ward<1, 2>()])

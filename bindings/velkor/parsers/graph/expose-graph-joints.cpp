@@ -8,7 +8,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_graph_joints {
 using namespace velkor::graph;
 
 template <typename J>
@@ -74,9 +74,10 @@ template <typename J>
 void convertibleToVariant() {
   bp::implicitly_convertible<J, JointVariant>();
 }
-}  // namespace
+}  // namespace expose_graph_joints
 
 void exposeGraphJoints() {
+  using namespace expose_graph_joints;
   {
     bp::class_<JointFixed> cl("JointFixed", "Represents a fixed joint in the graph.",
                               bp::init<>(bp::arg("self"), "Default constructor."));

@@ -6,11 +6,12 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_graph_scope {
 struct GraphNamespace {};
-}  // namespace
+}  // namespace expose_graph_scope
 
 void exposeGraphScope() {
+  using namespace expose_graph_scope;
   bp::object graph_class = bp::class_<GraphNamespace>("graph", bp::init<>());
   // The previous scope comes back when the guard goes, also when a registration throws.
   const bp::scope guard(graph_class);

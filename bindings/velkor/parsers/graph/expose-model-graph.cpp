@@ -13,7 +13,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_model_graph {
 using namespace velkor::graph;
 
 Model buildModelDefault(const ModelGraph& g, const std::string& root_body, const SE3& root_position) {
@@ -75,9 +75,10 @@ struct SliceableArrayAccess : bp::def_visitor<SliceableArrayAccess<Vector>> {
     return bp::object(out);
   }
 };
-}  // namespace
+}  // namespace expose_model_graph
 
 void exposeModelGraph() {
+  using namespace expose_model_graph;
   bp::class_<ModelGraphBuildInfo>("ModelGraphBuildInfo",
                                   "Contains information about how buildModel walked the ModelGraph to construct a Model",
                                   bp::init<>(bp::arg("self")));
@@ -111,6 +112,7 @@ void exposeModelGraph() {
 }
 
 void exposeModelGraphFunctions() {
+  using namespace expose_model_graph;
   const char* build_doc = "Build a velkor model based on the graph.";
   bp::def("buildModel", &buildModelDefault, (bp::arg("g"), bp::arg("root_body"), bp::arg("root_position")), build_doc);
   bp::def("buildModel", &buildModel,
@@ -140,12 +142,14 @@ void exposeModelGraphFunctions() {
 }
 
 void exposeBuildGeometryModel() {
+  using namespace expose_model_graph;
   bp::def("buildGeometryModel", &buildGeometry,
           (bp::arg("g"), bp::arg("model"), bp::arg("type"), bp::arg("mesh_loader") = bp::object()),
           "Build a velkor model based on the graph.");
 }
 
 void exposeConfigurationConverter() {
+  using namespace expose_model_graph;
   bp::class_<ModelConfigurationConverter>("ModelConfigurationConverter",
                                           "Convert configuration or tangent vector from two model with different root.",
                                           bp::no_init)
