@@ -264,7 +264,7 @@ void abaDerivativesAfterMinverse(
     for (Eigen::Index c = r; c < Minv.cols(); ++c) data.ddq_dtau(r, c) = Minv(r, c);
   }
   const ConstVector a(data.ddq);
-  kinematicDerivativePass(model, data, v, &a, true);
+  kinematicDerivativePass(model, data, v, &a, true, true);
   rneaDerivativeForcesWithoutInertia(model, data, fext);
   if constexpr (std::is_same<Scalar, double>::value) {
     rowsByColumnBlock(model, data);
