@@ -10,6 +10,7 @@
 
 #include "velkor/algorithm/aba.hpp"
 #include "velkor/algorithm/extras/joint-pass.hpp"
+#include "velkor/algorithm/extras/mirror-triangle.hpp"
 #include "velkor/algorithm/compute-minverse.hpp"
 #include "velkor/macros.hpp"
 
@@ -258,11 +259,9 @@ void abaDerivativesAfterMinverse(
     const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext) {
   typedef typename DerivativeOutputs<Scalar, Options>::ConstVector ConstVector;
   auto& Minv = data.Minv;
-  // The lower triangle mirrored, and the whole matrix copied to ddq_dtau in the same sweep.
-  for (Eigen::Index r = 0; r < Minv.rows(); ++r) {
-    for (Eigen::Index c = 0; c < r; ++c) data.ddq_dtau(r, c) = Minv(r, c) = Minv(c, r);
-    for (Eigen::Index c = r; c < Minv.cols(); ++c) data.ddq_dtau(r, c) = Minv(r, c);
-  }
+  // The lower triangle mirrored, then the whole matrix copied to ddq_dtau.
+  mirrorIntoLower(Minv.data(), int(Minv.rows()));
+  data.ddq_dtau = Minv;
   const ConstVector a(data.ddq);
   kinematicDerivativePass(model, data, v, &a, true, true);
   rneaDerivativeForcesWithoutInertia(model, data, fext);

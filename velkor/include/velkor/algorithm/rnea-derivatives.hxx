@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "velkor/algorithm/extras/mirror-triangle.hpp"
 #include "velkor/macros.hpp"
 
 namespace velkor {
@@ -238,8 +239,8 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
   }
   if (WithInertia && assemble && withVelocity) {
     data.M.diagonal() += model.armature;
-    for (Eigen::Index c = 0; c < data.M.cols(); ++c)
-      for (Eigen::Index r = c + 1; r < data.M.rows(); ++r) data.M(c, r) = data.M(r, c);
+    // The upper triangle from the lower one (M is column-major: its columns are the rows of that call).
+    mirrorIntoLower(data.M.data(), nvAll);
   }
 }
 
