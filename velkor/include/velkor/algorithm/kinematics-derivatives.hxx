@@ -74,18 +74,9 @@ VELKOR_ALWAYS_INLINE void derivativeColumnGroup(Data& data, const int col, const
   vf = vout;
 }
 
+/// The columns of one joint of a known kind, in the order of its chain of bodies.
 template <typename JM, typename Data, typename V>
-void derivativeNestedColumns(const JM& jm, Data& data, const int col, const V& v,
-                             const typename DerivativeOutputs<typename Data::Scalar, Data::Options>::ConstVector* a,
-                             const Eigen::Matrix<typename Data::Scalar, 6, 1>* g,
-                             Eigen::Matrix<typename Data::Scalar, 6, 1>& vf,
-                             Eigen::Matrix<typename Data::Scalar, 6, 1>& af);
-
-/// The columns of one joint of a known kind, in the order of its chain of bodies. Forced inline into the step
-/// (and so into its AVX2 and FMA copy); composite joints and the generic joint go through
-/// derivativeNestedColumns, which calls this again for their parts.
-template <typename JM, typename Data, typename V>
-VELKOR_ALWAYS_INLINE void derivativeJointColumns(const JM& jm, Data& data, const int col, const V& v,
+inline void derivativeJointColumns(const JM& jm, Data& data, const int col, const V& v,
                                    const typename DerivativeOutputs<typename Data::Scalar, Data::Options>::ConstVector* a,
                                    const Eigen::Matrix<typename Data::Scalar, 6, 1>* g,
                                    Eigen::Matrix<typename Data::Scalar, 6, 1>& vf,
@@ -98,25 +89,14 @@ VELKOR_ALWAYS_INLINE void derivativeJointColumns(const JM& jm, Data& data, const
     for (int k = 0; k < jm.nv(); ++k) derivativeColumnGroup(data, col + k, 1, v, a, g, vf, af);
   } else if constexpr (IsMimicJoint<JM>::value) {
     // Refused before any pass runs.
-  } else if constexpr (std::is_same<JM, typename Data::Model::JointModel>::value || IsCompositeJoint<JM>::value) {
-    derivativeNestedColumns(jm, data, col, v, a, g, vf, af);
-  } else {
-    derivativeColumnGroup(data, col, jm.nv(), v, a, g, vf, af);
-  }
-}
-
-template <typename JM, typename Data, typename V>
-void derivativeNestedColumns(const JM& jm, Data& data, const int col, const V& v,
-                             const typename DerivativeOutputs<typename Data::Scalar, Data::Options>::ConstVector* a,
-                             const Eigen::Matrix<typename Data::Scalar, 6, 1>* g,
-                             Eigen::Matrix<typename Data::Scalar, 6, 1>& vf,
-                             Eigen::Matrix<typename Data::Scalar, 6, 1>& af) {
-  if constexpr (IsCompositeJoint<JM>::value) {
-    for (std::size_t s = 0; s < jm.joints.size(); ++s)
-      derivativeNestedColumns(jm.joints[s], data, col + jm.m_idx_v[s] - jm.m_idx_v[0], v, a, g, vf, af);
-  } else {
+  } else if constexpr (std::is_same<JM, typename Data::Model::JointModel>::value) {
     boost::apply_visitor([&](const auto& child) { derivativeJointColumns(child, data, col, v, a, g, vf, af); },
                          jm.toVariant());
+  } else if constexpr (IsCompositeJoint<JM>::value) {
+    for (std::size_t s = 0; s < jm.joints.size(); ++s)
+      derivativeJointColumns(jm.joints[s], data, col + jm.m_idx_v[s] - jm.m_idx_v[0], v, a, g, vf, af);
+  } else {
+    derivativeColumnGroup(data, col, jm.nv(), v, a, g, vf, af);
   }
 }
 
