@@ -117,6 +117,8 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
     const bool withVelocity, const bool assemble) {
   typedef DataTpl<Scalar, Options, JointCollectionTpl> Data;
   typedef typename Data::Inertia Inertia;
+  typedef typename Data::Motion Motion;
+  typedef typename Data::Force Force;
   typedef Eigen::Matrix<Scalar, 6, 1> Vector6;
   typedef Eigen::Matrix<Scalar, 3, 1> Vector3;
   const JointIndex n = JointIndex(model.njoints);
@@ -133,21 +135,34 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
   data.oh[0].setZero();
   data.B[0].setZero();
   for (JointIndex i = 1; i < n; ++i) {
-    const auto& oMi = data.oMi[i];
-    if (InertiasKnown) {
+    if constexpr (InertiasKnown) {
       data.oinertias[i] = data.oYcrb[i];
+      const auto& I = data.oinertias[i];
+      data.oh[i] = I * data.ov[i];
+      data.of[i] = I * data.oa_gf[i] + data.ov[i].cross(data.oh[i]);
+      if (fext) data.of[i] -= data.oMi[i].act((*fext)[i]);
+      if (withVelocity)
+        bodyInertiaVariation(I, data.ov[i], data.oh[i], data.B[i]);
+      else
+        data.B[i].setZero();
     } else {
-      data.oinertias[i] = oMi.act(model.inertias[i]);
-      data.oYcrb[i] = data.oinertias[i];
+      // The body's terms in local values, each stored once: read through references into data, every input
+      // would be read again after each store (the stores may overlap them as far as the compiler knows). The
+      // same for the known inertias measured slower: there they stay read in place.
+      const Inertia I = data.oMi[i].act(model.inertias[i]);
+      data.oinertias[i] = I;
+      data.oYcrb[i] = I;
+      const Motion ov = data.ov[i];
+      const Force h = I * ov;
+      Force f = I * data.oa_gf[i] + ov.cross(h);
+      if (fext) f -= data.oMi[i].act((*fext)[i]);
+      data.oh[i] = h;
+      data.of[i] = f;
+      if (withVelocity)
+        bodyInertiaVariation(I, ov, h, data.B[i]);
+      else
+        data.B[i].setZero();
     }
-    const auto& I = data.oinertias[i];
-    data.oh[i] = I * data.ov[i];
-    data.of[i] = I * data.oa_gf[i] + data.ov[i].cross(data.oh[i]);
-    if (fext) data.of[i] -= oMi.act((*fext)[i]);
-    if (withVelocity)
-      bodyInertiaVariation(I, data.ov[i], data.oh[i], data.B[i]);
-    else
-      data.B[i].setZero();
   }
 
   for (JointIndex j = n - 1; j > 0; --j) {
@@ -178,7 +193,7 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
         for (int r = 0; r < 6; ++r) {
           Tq[r * nvAll + m] = fq[r];
           Tv[r * nvAll + m] = fv[r];
-          Ta[r * nvAll + m] = fa[r];
+          if (WithInertia) Ta[r * nvAll + m] = fa[r];
         }
     }
     if (assemble) {
