@@ -446,11 +446,14 @@ TEST(Derivatives, MirroredTriangleMatchesTheTransposeAtEverySize) {
     MatrixXd expected = A;
     expected.triangularView<Eigen::StrictlyLower>() = A.transpose();
     // The call reads and writes storage: column-major here, so its "lower" side is the upper triangle.
-    MatrixXd scalar = A.transpose(), picked = A.transpose();
+    MatrixXd scalar = A.transpose(), picked = A.transpose(), copied = A.transpose(), copy = MatrixXd::Zero(n, n);
     internal::mirrorIntoLowerScalar(scalar.data(), n);
     internal::mirrorIntoLower(picked.data(), n);
+    internal::mirrorIntoLowerAndCopy(copied.data(), copy.data(), n);
     EXPECT_EQ(MatrixXd(scalar.transpose()), expected) << n;
     EXPECT_EQ(MatrixXd(picked.transpose()), expected) << n;
+    EXPECT_EQ(MatrixXd(copied.transpose()), expected) << n;
+    EXPECT_EQ(copy, copied) << n;
   }
 }
 

@@ -271,9 +271,8 @@ void abaDerivativesAfterMinverse(
     const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext) {
   typedef typename DerivativeOutputs<Scalar, Options>::ConstVector ConstVector;
   auto& Minv = data.Minv;
-  // The lower triangle mirrored, then the whole matrix copied to ddq_dtau.
-  mirrorIntoLower(Minv.data(), int(Minv.rows()));
-  data.ddq_dtau = Minv;
+  // The lower triangle mirrored and the whole matrix copied to ddq_dtau in the same sweep.
+  mirrorIntoLowerAndCopy(Minv.data(), data.ddq_dtau.data(), int(Minv.rows()));
   const ConstVector a(data.ddq);
   kinematicDerivativePass(model, data, v, &a, true, true);
   rneaDerivativeForcesWithoutInertia(model, data, fext);

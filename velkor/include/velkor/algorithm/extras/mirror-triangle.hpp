@@ -49,6 +49,37 @@ __attribute__((target("avx2,fma"))) inline void mirrorIntoLowerWide(double* A, c
     for (; j0 <= i0; j0 += 4) mirrorTileScalar(A, n, i0, i1, j0, std::min(j0 + 4, n));
   }
 }
+
+/// The same, and the completed matrix copied to C (n x n, same storage) in the same sweep: each tile below the
+/// diagonal is stored to both from the registers it was transposed in, the others copied by rows.
+__attribute__((target("avx2,fma"))) inline void mirrorIntoLowerAndCopyWide(double* A, double* C, const int n) {
+  for (int i0 = 0; i0 < n; i0 += 4) {
+    const int i1 = std::min(i0 + 4, n);
+    int j0 = 0;
+    if (i1 - i0 == 4)
+      for (; j0 + 4 <= i0; j0 += 4) {
+        const __m256d r0 = _mm256_loadu_pd(A + j0 * n + i0), r1 = _mm256_loadu_pd(A + (j0 + 1) * n + i0);
+        const __m256d r2 = _mm256_loadu_pd(A + (j0 + 2) * n + i0), r3 = _mm256_loadu_pd(A + (j0 + 3) * n + i0);
+        const __m256d a0 = _mm256_unpacklo_pd(r0, r1), a1 = _mm256_unpackhi_pd(r0, r1);
+        const __m256d a2 = _mm256_unpacklo_pd(r2, r3), a3 = _mm256_unpackhi_pd(r2, r3);
+        const __m256d t[4] = {_mm256_permute2f128_pd(a0, a2, 0x20), _mm256_permute2f128_pd(a1, a3, 0x20),
+                              _mm256_permute2f128_pd(a0, a2, 0x31), _mm256_permute2f128_pd(a1, a3, 0x31)};
+        for (int k = 0; k < 4; ++k) {
+          _mm256_storeu_pd(A + (i0 + k) * n + j0, t[k]);
+          _mm256_storeu_pd(C + (i0 + k) * n + j0, t[k]);
+        }
+      }
+    // The tile on the diagonal (every tile of a last narrow row) entry by entry, then the rows copied from the
+    // first column not stored above.
+    const int copied = j0;
+    for (; j0 <= i0; j0 += 4) mirrorTileScalar(A, n, i0, i1, j0, std::min(j0 + 4, n));
+    for (int i = i0; i < i1; ++i) {
+      int j = copied;
+      for (; j + 4 <= n; j += 4) _mm256_storeu_pd(C + i * n + j, _mm256_loadu_pd(A + i * n + j));
+      for (; j < n; ++j) C[i * n + j] = A[i * n + j];
+    }
+  }
+}
 #endif
 
 /// A[i n + j] = A[j n + i] for all i > j.
@@ -59,6 +90,17 @@ inline void mirrorIntoLower(S* A, const int n) {
     if (widePassesEnabled()) return mirrorIntoLowerWide(A, n);
 #endif
   mirrorIntoLowerScalar(A, n);
+}
+
+/// The same, then C = A (n x n, same storage).
+template <typename S>
+inline void mirrorIntoLowerAndCopy(S* A, S* C, const int n) {
+#if VELKOR_WIDE_PASSES
+  if constexpr (std::is_same<S, double>::value)
+    if (widePassesEnabled()) return mirrorIntoLowerAndCopyWide(A, C, n);
+#endif
+  mirrorIntoLowerScalar(A, n);
+  std::copy_n(A, std::size_t(n) * std::size_t(n), C);
 }
 
 }  // namespace internal
