@@ -147,8 +147,8 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
         data.B[i].setZero();
     } else {
       // The body's terms in local values, each stored once: read through references into data, every input
-      // would be read again after each store (the stores may overlap them as far as the compiler knows). The
-      // same for the known inertias measured slower: there they stay read in place.
+      // would be read again after each store (the stores may overlap them as far as the compiler knows). With
+      // the inertias known, the reads in place above measured faster than this.
       const Inertia I = data.oMi[i].act(model.inertias[i]);
       data.oinertias[i] = I;
       data.oYcrb[i] = I;
