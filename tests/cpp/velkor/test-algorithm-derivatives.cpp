@@ -5,6 +5,7 @@
 // refusals of bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -404,6 +405,56 @@ TEST(Derivatives, ModelWithoutMassGivesFiniteZeroCentroidalDerivatives) {
   Data::Matrix6x r1(6, 2), r2(6, 2), r3(6, 2), r4(6, 2);
   computeCentroidalDynamicsDerivatives(model, data, s.q, s.v, s.a, r1, r2, r3, r4);
   for (const auto* r : {&r1, &r2, &r3, &r4}) EXPECT_TRUE(r->isZero()) << *r;
+}
+
+TEST(Derivatives, ProductRowListsCoverEachRowsSupportAndSubtree) {
+  // Two long chains, the second branching off the first: more than 32 blocks of eight columns, so that the
+  // bit sets of the blocks span several words.
+  Model model;
+  JointIndex parent = 0, branch = 0;
+  for (int i = 0; i < 140; ++i) {
+    parent = model.addJoint(parent, JointModelRY(), SE3::Random(), "a" + std::to_string(i));
+    if (i == 9) branch = parent;
+  }
+  parent = branch;
+  for (int i = 0; i < 124; ++i) parent = model.addJoint(parent, JointModelRX(), SE3::Random(), "b" + std::to_string(i));
+  Data data(model);
+  internal::rowsByColumnBlock(model, data);
+  const int n = model.nv, blocks = (n + 7) / 8;
+  // The columns each row may have an entry in: its support and its subtree.
+  std::vector<std::vector<bool>> entries(std::size_t(n), std::vector<bool>(std::size_t(n), false));
+  for (int k = 0; k < n; ++k) {
+    for (const int c : data.supports_fromRow[std::size_t(k)]) entries[k][c] = true;
+    for (int c = k; c < k + data.nvSubtree_fromRow[std::size_t(k)]; ++c) entries[k][c] = true;
+  }
+  for (int b = 0; b < blocks; ++b) {
+    std::vector<int> expected;
+    for (int k = 0; k < n; ++k)
+      if (std::any_of(entries[k].begin() + 8 * b, entries[k].begin() + std::min(8 * b + 8, n),
+                      [](bool e) { return e; }))
+        expected.push_back(k);
+    const std::vector<int> listed(data.workIntList_0.begin() + std::ptrdiff_t(b) * n,
+                                  data.workIntList_0.begin() + std::ptrdiff_t(b) * n + data.workIntList_1[b]);
+    EXPECT_EQ(listed, expected) << "block " << b;
+  }
+}
+
+TEST(Derivatives, MirroredTriangleMatchesTheTransposeAtEverySize) {
+  // Sizes around the 4 x 4 tiles, in the baseline copy and in the one the processor runs.
+  for (const int n : {1, 2, 3, 4, 5, 7, 8, 9, 13, 34}) {
+    const MatrixXd A = MatrixXd::Random(n, n);
+    MatrixXd expected = A;
+    expected.triangularView<Eigen::StrictlyLower>() = A.transpose();
+    // The call reads and writes storage: column-major here, so its "lower" side is the upper triangle.
+    MatrixXd scalar = A.transpose(), picked = A.transpose(), copied = A.transpose(), copy = MatrixXd::Zero(n, n);
+    internal::mirrorIntoLowerScalar(scalar.data(), n);
+    internal::mirrorIntoLower(picked.data(), n);
+    internal::mirrorIntoLowerAndCopy(copied.data(), copy.data(), n);
+    EXPECT_EQ(MatrixXd(scalar.transpose()), expected) << n;
+    EXPECT_EQ(MatrixXd(picked.transpose()), expected) << n;
+    EXPECT_EQ(MatrixXd(copied.transpose()), expected) << n;
+    EXPECT_EQ(copy, copied) << n;
+  }
 }
 
 }  // namespace algorithm_derivatives_tests

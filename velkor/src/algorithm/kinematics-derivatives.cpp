@@ -7,7 +7,7 @@ typedef DerivativeOutputs<double, 0> Outputs;
 template void checkDerivativeWorkspace(const Model&, const Data&);
 template void calcJointsFirstOrder(const Model&, Data&, const Outputs::ConstVector&, const Outputs::ConstVector&);
 template void kinematicDerivativePass(const Model&, Data&, const Outputs::ConstVector&, const Outputs::ConstVector*,
-                                      bool);
+                                      bool, bool);
 template void frameMotionDerivatives(const Model&, const Data&, JointIndex, const SE3&, ReferenceFrame,
                                      Outputs::Matrix6x*, Outputs::Matrix6x*, Outputs::Matrix6x*, Outputs::Matrix6x*,
                                      Outputs::Matrix6x*);

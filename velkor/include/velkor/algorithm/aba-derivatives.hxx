@@ -2,6 +2,7 @@
 // Definitions of the ABA derivatives declared in aba-derivatives.hpp.
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -10,6 +11,7 @@
 
 #include "velkor/algorithm/aba.hpp"
 #include "velkor/algorithm/extras/joint-pass.hpp"
+#include "velkor/algorithm/extras/mirror-triangle.hpp"
 #include "velkor/algorithm/compute-minverse.hpp"
 #include "velkor/macros.hpp"
 
@@ -158,28 +160,39 @@ inline void negatedProductsDispatch(const double* A, const double* B1, const dou
 
 /// For every block of eight columns of the RNEA derivatives, the rows that may have an entry in it, in
 /// increasing order: row k has entries only in the columns of its support and of its subtree (the others are
-/// on other branches). Lists in data.workIntList_0 (nv per block), counts in data.workIntList_1, the last row
-/// listed per block in data.workIntList_2 (sized on the first call).
+/// on other branches). Lists in data.workIntList_0 (nv per block), counts in data.workIntList_1; in
+/// data.workIntList_2 the blocks of each row's support as a bit set, formed from its parent row's (all sized on
+/// the first call).
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
 void rowsByColumnBlock(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
                        DataTpl<Scalar, Options, JointCollectionTpl>& data) {
-  const int n = model.nv, blocks = (n + 7) / 8;
+  const int n = model.nv, blocks = (n + 7) / 8, words = (blocks + 31) / 32;
   auto& rows = data.workIntList_0;
   auto& counts = data.workIntList_1;
-  auto& last = data.workIntList_2;
+  auto& support = data.workIntList_2;
   rows.resize(std::size_t(blocks) * std::size_t(n));
   counts.assign(std::size_t(blocks), 0);
-  last.assign(std::size_t(blocks), -1);
+  support.resize(std::size_t(words) * std::size_t(n));
   for (int k = 0; k < n; ++k) {
-    auto add = [&](const int b) {
-      if (last[b] != k) {
-        last[b] = k;
+    // The blocks of the rows above k on its support: those of its parent row and the parent row's own.
+    std::uint32_t* above = reinterpret_cast<std::uint32_t*>(&support[std::size_t(k) * words]);
+    const int p = data.parents_fromRow[k];
+    if (p < 0) {
+      std::fill_n(above, words, std::uint32_t(0));
+    } else {
+      std::copy_n(reinterpret_cast<const std::uint32_t*>(&support[std::size_t(p) * words]), words, above);
+      above[p / 256] |= std::uint32_t(1) << (p / 8 % 32);
+    }
+    // Those blocks and the subtree's, k's own first.
+    const int first = k / 8, last = (k + data.nvSubtree_fromRow[k] - 1) / 8;
+    for (int w = 0; w < words; ++w) {
+      std::uint32_t bits = above[w];
+      for (int b = std::max(first, 32 * w); b <= std::min(last, 32 * w + 31); ++b) bits |= std::uint32_t(1) << (b % 32);
+      for (; bits; bits &= bits - 1) {
+        const int b = 32 * w + __builtin_ctz(bits);
         rows[std::size_t(b) * n + counts[b]++] = k;
       }
-    };
-    const int end = k + data.nvSubtree_fromRow[k] - 1;
-    for (int b = k / 8; b <= end / 8; ++b) add(b);
-    for (int m = data.parents_fromRow[k]; m >= 0; m = data.parents_fromRow[m]) add(m / 8);
+    }
   }
 }
 
@@ -258,13 +271,10 @@ void abaDerivativesAfterMinverse(
     const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext) {
   typedef typename DerivativeOutputs<Scalar, Options>::ConstVector ConstVector;
   auto& Minv = data.Minv;
-  // The lower triangle mirrored, and the whole matrix copied to ddq_dtau in the same sweep.
-  for (Eigen::Index r = 0; r < Minv.rows(); ++r) {
-    for (Eigen::Index c = 0; c < r; ++c) data.ddq_dtau(r, c) = Minv(r, c) = Minv(c, r);
-    for (Eigen::Index c = r; c < Minv.cols(); ++c) data.ddq_dtau(r, c) = Minv(r, c);
-  }
+  // The lower triangle mirrored and the whole matrix copied to ddq_dtau in the same sweep.
+  mirrorIntoLowerAndCopy(Minv.data(), data.ddq_dtau.data(), int(Minv.rows()));
   const ConstVector a(data.ddq);
-  kinematicDerivativePass(model, data, v, &a, true);
+  kinematicDerivativePass(model, data, v, &a, true, true);
   rneaDerivativeForcesWithoutInertia(model, data, fext);
   if constexpr (std::is_same<Scalar, double>::value) {
     rowsByColumnBlock(model, data);

@@ -47,13 +47,14 @@ void calcJointsFirstOrder(const ModelTpl<Scalar, Options, JointCollectionTpl>& m
 /// The world pass above from the joint data already computed at (q, v): liMi, oMi, ov and J, dJ, dVdq, dAdv;
 /// with `a` also oa, oa_gf (oa minus gravity) and dAdq. The local motions data.v, data.a are not touched.
 /// With `placementsKnown`, liMi, oMi and J are taken as they are (a world pass at this configuration, such
-/// as the inverse-inertia passes, has just written them). Sizes are the caller's checks.
+/// as the inverse-inertia passes, has just written them). With `forceColumns` (and `a`), dFdq starts as
+/// dAdq - g x J, the force pass of the dynamics derivatives going on from there. Sizes are the caller's checks.
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
 void kinematicDerivativePass(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
                              DataTpl<Scalar, Options, JointCollectionTpl>& data,
                              const typename DerivativeOutputs<Scalar, Options>::ConstVector& v,
                              const typename DerivativeOutputs<Scalar, Options>::ConstVector* a,
-                             bool placementsKnown = false);
+                             bool placementsKnown = false, bool forceColumns = false);
 
 /// The partial derivatives of the spatial velocity (v_dq, v_dv) and, when the acceleration outputs are given,
 /// of the spatial acceleration (a_dq, a_dv, a_da) of a frame at oMf attached to joint `joint_id`, expressed in
@@ -154,7 +155,7 @@ extern template void checkDerivativeWorkspace(const Model&, const Data&);
 extern template void calcJointsFirstOrder(const Model&, Data&, const DerivativeOutputs<double, 0>::ConstVector&,
                                           const DerivativeOutputs<double, 0>::ConstVector&);
 extern template void kinematicDerivativePass(const Model&, Data&, const DerivativeOutputs<double, 0>::ConstVector&,
-                                             const DerivativeOutputs<double, 0>::ConstVector*, bool);
+                                             const DerivativeOutputs<double, 0>::ConstVector*, bool, bool);
 extern template void frameMotionDerivatives(const Model&, const Data&, JointIndex, const SE3&, ReferenceFrame,
                                             DerivativeOutputs<double, 0>::Matrix6x*,
                                             DerivativeOutputs<double, 0>::Matrix6x*,

@@ -41,22 +41,35 @@ VELKOR_ALWAYS_INLINE Eigen::Matrix<typename V1::Scalar, 6, 1> motionCrossForce(c
 
 /// Columns [col, col + n) fixed in one body: the frame before them moves with (vf, af) on entry, their body
 /// with (vf, af) on exit.
+/// With `g` (the gravity as a 6-vector, and `a` given), dFdq of each column also starts as dAdq - g x J: the force
+/// pass of the dynamics derivatives takes it from there.
 template <typename Data, typename V>
 VELKOR_ALWAYS_INLINE void derivativeColumnGroup(Data& data, const int col, const int n, const V& v,
                                   const typename DerivativeOutputs<typename Data::Scalar, Data::Options>::ConstVector* a,
+                                  const Eigen::Matrix<typename Data::Scalar, 6, 1>* g,
                                   Eigen::Matrix<typename Data::Scalar, 6, 1>& vf,
                                   Eigen::Matrix<typename Data::Scalar, 6, 1>& af) {
   typedef Eigen::Matrix<typename Data::Scalar, 6, 1> Vector6;
+  // Each column is read into a local value and its terms stored once: a store into data would otherwise make
+  // the compiler read back the columns it may overlap.
   Vector6 vout = vf;
   for (int c = col; c < col + n; ++c) {
-    data.dVdq.col(c) = motionCrossMotion(vf, data.J.col(c));
-    if (a) data.dAdq.col(c) = motionCrossMotion(af, data.J.col(c)) + motionCrossMotion(vf, data.dVdq.col(c));
-    vout += data.J.col(c) * v[c];
+    const Vector6 Jc = data.J.col(c);
+    const Vector6 dV = motionCrossMotion(vf, Jc);
+    data.dVdq.col(c) = dV;
+    if (a) {
+      const Vector6 dA = motionCrossMotion(af, Jc) + motionCrossMotion(vf, dV);
+      data.dAdq.col(c) = dA;
+      if (g) data.dFdq.col(c) = dA - motionCrossMotion(*g, Jc);
+    }
+    vout += Jc * v[c];
   }
   for (int c = col; c < col + n; ++c) {
-    data.dJ.col(c) = motionCrossMotion(vout, data.J.col(c));
-    data.dAdv.col(c) = data.dJ.col(c) + data.dVdq.col(c);
-    if (a) af += data.J.col(c) * (*a)[c] + data.dJ.col(c) * v[c];
+    const Vector6 Jc = data.J.col(c);
+    const Vector6 dJ = motionCrossMotion(vout, Jc);
+    data.dJ.col(c) = dJ;
+    data.dAdv.col(c) = dJ + Vector6(data.dVdq.col(c));
+    if (a) af += Jc * (*a)[c] + dJ * v[c];
   }
   vf = vout;
 }
@@ -65,6 +78,7 @@ VELKOR_ALWAYS_INLINE void derivativeColumnGroup(Data& data, const int col, const
 template <typename JM, typename Data, typename V>
 inline void derivativeJointColumns(const JM& jm, Data& data, const int col, const V& v,
                                    const typename DerivativeOutputs<typename Data::Scalar, Data::Options>::ConstVector* a,
+                                   const Eigen::Matrix<typename Data::Scalar, 6, 1>* g,
                                    Eigen::Matrix<typename Data::Scalar, 6, 1>& vf,
                                    Eigen::Matrix<typename Data::Scalar, 6, 1>& af) {
   typedef typename Data::Scalar S;
@@ -72,17 +86,17 @@ inline void derivativeJointColumns(const JM& jm, Data& data, const int col, cons
   if constexpr (std::is_same<JM, JointModelSphericalZYXTpl<S, O>>::value ||
                 std::is_same<JM, JointModelUniversalTpl<S, O>>::value) {
     // A chain of one-axis rotations: each column is fixed in the body between two of them.
-    for (int k = 0; k < jm.nv(); ++k) derivativeColumnGroup(data, col + k, 1, v, a, vf, af);
+    for (int k = 0; k < jm.nv(); ++k) derivativeColumnGroup(data, col + k, 1, v, a, g, vf, af);
   } else if constexpr (IsMimicJoint<JM>::value) {
     // Refused before any pass runs.
   } else if constexpr (std::is_same<JM, typename Data::Model::JointModel>::value) {
-    boost::apply_visitor([&](const auto& child) { derivativeJointColumns(child, data, col, v, a, vf, af); },
+    boost::apply_visitor([&](const auto& child) { derivativeJointColumns(child, data, col, v, a, g, vf, af); },
                          jm.toVariant());
   } else if constexpr (IsCompositeJoint<JM>::value) {
     for (std::size_t s = 0; s < jm.joints.size(); ++s)
-      derivativeJointColumns(jm.joints[s], data, col + jm.m_idx_v[s] - jm.m_idx_v[0], v, a, vf, af);
+      derivativeJointColumns(jm.joints[s], data, col + jm.m_idx_v[s] - jm.m_idx_v[0], v, a, g, vf, af);
   } else {
-    derivativeColumnGroup(data, col, jm.nv(), v, a, vf, af);
+    derivativeColumnGroup(data, col, jm.nv(), v, a, g, vf, af);
   }
 }
 
@@ -95,6 +109,8 @@ struct DerivativeForwardStep {
   const ConstVector* a;
   /// liMi, oMi and J already hold this configuration's values (an earlier world pass wrote them).
   bool placementsKnown = false;
+  /// The gravity (6-vector) when dFdq is to start as dAdq - g x J, null otherwise.
+  const Eigen::Matrix<typename Data::Scalar, 6, 1>* gravity = nullptr;
 
   template <typename JM, typename JD>
   VELKOR_ALWAYS_INLINE void operator()(const JM& jm, JD& jd) const {
@@ -123,7 +139,7 @@ struct DerivativeForwardStep {
         }
       }
       Vector6 vf = data.ov[parent].toVector(), af = data.oa[parent].toVector();
-      derivativeJointColumns(jm, data, col, v, a, vf, af);
+      derivativeJointColumns(jm, data, col, v, a, gravity, vf, af);
       data.ov[i].toVector() = vf;
       if (a) {
         data.oa[i].toVector() = af;
@@ -165,7 +181,8 @@ void checkDerivativeWorkspace(const ModelTpl<Scalar, Options, JointCollectionTpl
       data.B.size() != n || data.com.size() != n || data.vcom.size() != n ||
       data.mass.size() != n || data.J.cols() != nv || data.dJ.cols() != nv || data.dVdq.cols() != nv ||
       data.dAdq.cols() != nv || data.dAdv.cols() != nv || data.dFdq.cols() != nv || data.dFdv.cols() != nv ||
-      data.dFda.cols() != nv || data.dHdq.cols() != nv || data.Ag.cols() != nv || data.M.rows() != nv ||
+      data.dFda.cols() != nv || data.SDinv.cols() != nv || data.UDinv.cols() != nv || data.IS.cols() != nv ||
+      data.dHdq.cols() != nv || data.Ag.cols() != nv || data.M.rows() != nv ||
       data.M.cols() != nv || data.Minv.rows() != nv || data.Minv.cols() != nv || data.dtau_dq.rows() != nv ||
       data.dtau_dq.cols() != nv || data.dtau_dv.rows() != nv || data.dtau_dv.cols() != nv ||
       data.ddq_dq.rows() != nv || data.ddq_dq.cols() != nv || data.ddq_dv.rows() != nv ||
@@ -200,7 +217,7 @@ void kinematicDerivativePass(const ModelTpl<Scalar, Options, JointCollectionTpl>
                              DataTpl<Scalar, Options, JointCollectionTpl>& data,
                              const typename DerivativeOutputs<Scalar, Options>::ConstVector& v,
                              const typename DerivativeOutputs<Scalar, Options>::ConstVector* a,
-                             const bool placementsKnown) {
+                             const bool placementsKnown, const bool forceColumns) {
   typedef ModelTpl<Scalar, Options, JointCollectionTpl> Model;
   typedef DataTpl<Scalar, Options, JointCollectionTpl> Data;
   data.oMi[0].setIdentity();
@@ -209,7 +226,8 @@ void kinematicDerivativePass(const ModelTpl<Scalar, Options, JointCollectionTpl>
     data.oa[0].setZero();
     data.oa_gf[0] = -model.gravity;
   }
-  DerivativeForwardStep<Model, Data> step{model, data, v, a, placementsKnown};
+  const Eigen::Matrix<Scalar, 6, 1> g = model.gravity.toVector();
+  DerivativeForwardStep<Model, Data> step{model, data, v, a, placementsKnown, forceColumns && a ? &g : nullptr};
   runWidestPasses([&](auto wide) {
     enum { W = decltype(wide)::value };
     for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)

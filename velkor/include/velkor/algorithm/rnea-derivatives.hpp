@@ -21,10 +21,11 @@
 namespace velkor {
 namespace internal {
 
-/// The body terms and the backward pass after kinematicDerivativePass (with the accelerations): oinertias, oh
-/// (momentum of each body), and per subtree oYcrb, of (force, external forces subtracted), B; the force sets
-/// dFdq, dFdv, dFda; data.tau. With `assemble`, also data.dtau_dq, and with `withVelocity` data.dtau_dv and the
-/// upper triangle of data.M (armature included). `withVelocity` false takes v = a = 0 (the gravity terms only).
+/// The body terms and the backward pass after kinematicDerivativePass (with the accelerations and
+/// `forceColumns`): oinertias, oh (momentum of each body), and per subtree oYcrb, of (force, external forces
+/// subtracted), B; the force sets dFdq, dFdv, dFda; data.tau. With `assemble`, also data.dtau_dq, and with
+/// `withVelocity` data.dtau_dv and data.M (both triangles, armature included); data.SDinv, UDinv and IS serve
+/// as scratch then. `withVelocity` false takes v = a = 0 (the gravity terms only).
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
 void rneaDerivativeForces(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
                           DataTpl<Scalar, Options, JointCollectionTpl>& data,

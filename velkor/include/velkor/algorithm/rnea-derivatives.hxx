@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "velkor/algorithm/extras/mirror-triangle.hpp"
 #include "velkor/macros.hpp"
 
 namespace velkor {
@@ -89,6 +90,22 @@ VELKOR_ALWAYS_INLINE void bodyInertiaVariation(const InertiaTpl<S, O>& I, const 
   B.template bottomRightCorner<3, 3>() = S(0.5) * Bw;
 }
 
+/// out[m] = J . T_m for m in [begin, end), T a 6 x n force set laid out by rows (row r at T + r n): a sum of six
+/// rows, which the compiler vectorizes across the columns.
+template <typename S>
+VELKOR_ALWAYS_INLINE void rowTimesForceSet(const Eigen::Matrix<S, 6, 1>& J, const S* __restrict T, const int n,
+                                           const int begin, const int end, S* __restrict out) {
+  const S j0 = J[0], j1 = J[1], j2 = J[2], j3 = J[3], j4 = J[4], j5 = J[5];
+  const S* __restrict t0 = T;
+  const S* __restrict t1 = T + n;
+  const S* __restrict t2 = T + 2 * n;
+  const S* __restrict t3 = T + 3 * n;
+  const S* __restrict t4 = T + 4 * n;
+  const S* __restrict t5 = T + 5 * n;
+  for (int m = begin; m < end; ++m)
+    out[m] = j0 * t0[m] + j1 * t1[m] + j2 * t2[m] + j3 * t3[m] + j4 * t4[m] + j5 * t5[m];
+}
+
 /// The body of rneaDerivativeForces, compiled into its baseline and its AVX2 and FMA copies; without
 /// `WithInertia` the joint-space inertia data.M is left as it was (the ABA derivatives take theirs from
 /// the articulated-body recursion). With `InertiasKnown` the bodies' world inertias are already in data.oYcrb
@@ -99,44 +116,58 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
     const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext,
     const bool withVelocity, const bool assemble) {
   typedef DataTpl<Scalar, Options, JointCollectionTpl> Data;
-  typedef typename Data::Matrix6 Matrix6;
+  typedef typename Data::Inertia Inertia;
+  typedef typename Data::Motion Motion;
+  typedef typename Data::Force Force;
   typedef Eigen::Matrix<Scalar, 6, 1> Vector6;
   typedef Eigen::Matrix<Scalar, 3, 1> Vector3;
   const JointIndex n = JointIndex(model.njoints);
-  const Vector6 g = model.gravity.toVector();
   static_assert(Data::RowMatrixXs::IsRowMajor, "the rows of dtau_dq and dtau_dv are contiguous");
-  if (WithInertia && assemble && withVelocity) data.M.setZero();
+  // The force sets of the finished columns, also laid out by rows (6 x nv, row-major) in the articulated-body
+  // scratch: of q, v and a.
+  const int nvAll = int(model.nv);
+  Scalar* const Tq = data.SDinv.data();
+  Scalar* const Tv = data.UDinv.data();
+  Scalar* const Ta = data.IS.data();
 
   data.oYcrb[0].setZero();
   data.of[0].setZero();
   data.oh[0].setZero();
   data.B[0].setZero();
   for (JointIndex i = 1; i < n; ++i) {
-    const auto& oMi = data.oMi[i];
-    if (InertiasKnown) {
+    if constexpr (InertiasKnown) {
       data.oinertias[i] = data.oYcrb[i];
+      const auto& I = data.oinertias[i];
+      data.oh[i] = I * data.ov[i];
+      data.of[i] = I * data.oa_gf[i] + data.ov[i].cross(data.oh[i]);
+      if (fext) data.of[i] -= data.oMi[i].act((*fext)[i]);
+      if (withVelocity)
+        bodyInertiaVariation(I, data.ov[i], data.oh[i], data.B[i]);
+      else
+        data.B[i].setZero();
     } else {
-      data.oinertias[i] = oMi.act(model.inertias[i]);
-      data.oYcrb[i] = data.oinertias[i];
+      // The body's terms in local values, each stored once: read through references into data, every input
+      // would be read again after each store (the stores may overlap them as far as the compiler knows). With
+      // the inertias known, the reads in place above measured faster than this.
+      const Inertia I = data.oMi[i].act(model.inertias[i]);
+      data.oinertias[i] = I;
+      data.oYcrb[i] = I;
+      const Motion ov = data.ov[i];
+      const Force h = I * ov;
+      Force f = I * data.oa_gf[i] + ov.cross(h);
+      if (fext) f -= data.oMi[i].act((*fext)[i]);
+      data.oh[i] = h;
+      data.of[i] = f;
+      if (withVelocity)
+        bodyInertiaVariation(I, ov, h, data.B[i]);
+      else
+        data.B[i].setZero();
     }
-    const auto& I = data.oinertias[i];
-    data.oh[i] = I * data.ov[i];
-    data.of[i] = I * data.oa_gf[i] + data.ov[i].cross(data.oh[i]);
-    if (fext) data.of[i] -= oMi.act((*fext)[i]);
-    if (withVelocity)
-      bodyInertiaVariation(I, data.ov[i], data.oh[i], data.B[i]);
-    else
-      data.B[i].setZero();
-    // dAdq - g x J of each column, kept in the column's force set until the backward pass reaches it: the rows
-    // of every joint below read it for their ancestor columns.
-    const int col = model.idx_vs[i], nvi = model.nvs[i];
-    for (int m = col; m < col + nvi; ++m)
-      data.dFdq.col(m) = data.dAdq.col(m) - motionCrossMotion(g, Vector6(data.J.col(m)));
   }
 
   for (JointIndex j = n - 1; j > 0; --j) {
     const int col = model.idx_vs[j], nvj = model.nvs[j];
-    const auto& Y = data.oYcrb[j];
+    const Inertia Y = data.oYcrb[j];
     // 2 B of the subtree acts on the angular part of a motion: its right three columns.
     const Eigen::Matrix<Scalar, 6, 3> B2 = Scalar(2) * data.B[j].template rightCols<3>();
     const Vector6 F = data.of[j].toVector();
@@ -144,59 +175,49 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
       const Vector6 Jm = data.J.col(m);
       data.tau[m] = Jm.dot(F);
       // The subtree inertia on the three motions J, dAdq - g x J and dAdv.
-      Eigen::Matrix<Scalar, 6, 3> YX;
-      YX.col(0) = inertiaTimesMotion(Y, Jm);
-      YX.col(1) = inertiaTimesMotion(Y, data.dFdq.col(m));
-      YX.col(2) = inertiaTimesMotion(Y, data.dAdv.col(m));
-      data.dFda.col(m) = YX.col(0);
-      data.dFdq.col(m) = motionCrossForce(Jm, F) + YX.col(1);
+      const Vector6 fa = inertiaTimesMotion(Y, Jm);
+      Vector6 fq = motionCrossForce(Jm, F) + inertiaTimesMotion(Y, data.dFdq.col(m));
+      Vector6 fv = Vector6::Zero();
       if (withVelocity) {
         Eigen::Matrix<Scalar, 3, 2> W;
         W.col(0) = data.dVdq.col(m).template tail<3>();
         W.col(1) = Jm.template tail<3>();
         const Eigen::Matrix<Scalar, 6, 2> BW = B2 * W;
-        data.dFdq.col(m) += BW.col(0);
-        data.dFdv.col(m) = YX.col(2) + BW.col(1);
-      } else {
-        data.dFdv.col(m).setZero();
+        fq += BW.col(0);
+        fv = inertiaTimesMotion(Y, data.dAdv.col(m)) + BW.col(1);
       }
+      data.dFda.col(m) = fa;
+      data.dFdq.col(m) = fq;
+      data.dFdv.col(m) = fv;
+      if (assemble)
+        for (int r = 0; r < 6; ++r) {
+          Tq[r * nvAll + m] = fq[r];
+          Tv[r * nvAll + m] = fv[r];
+          if (WithInertia) Ta[r * nvAll + m] = fa[r];
+        }
     }
     if (assemble) {
-      // Rows of j against the columns of its subtree (contiguous from its own): J_k . dF_m. The columns of
-      // other branches stay zero: the rows are cleared outside the subtree's columns here (the rows are
-      // contiguous), and the ancestors' columns written below.
-      const int end = col + data.nvSubtree[j], nv = int(model.nv);
+      // Rows of j against the columns of its subtree (contiguous from its own): J_k . dF_m, from the force sets
+      // laid out by rows, so that a row of the result is a sum of six rows. The columns of other branches stay
+      // zero: the rows are cleared outside the subtree's columns here (the rows are contiguous), and the
+      // ancestors' columns written below. The inertia is written by columns (its lower triangle, contiguous)
+      // and mirrored at the end.
+      const int end = col + data.nvSubtree[j], nv = nvAll;
       for (int k = col; k < col + nvj; ++k) {
-        std::fill_n(&data.dtau_dq.coeffRef(k, 0), col, Scalar(0));
-        std::fill_n(&data.dtau_dq.coeffRef(k, 0) + end, nv - end, Scalar(0));
+        const Vector6 Jk = data.J.col(k);
+        Scalar* rq = &data.dtau_dq.coeffRef(k, 0);
+        std::fill_n(rq, col, Scalar(0));
+        std::fill_n(rq + end, nv - end, Scalar(0));
+        rowTimesForceSet(Jk, Tq, nv, col, end, rq);
         if (withVelocity) {
-          std::fill_n(&data.dtau_dv.coeffRef(k, 0), col, Scalar(0));
-          std::fill_n(&data.dtau_dv.coeffRef(k, 0) + end, nv - end, Scalar(0));
-        }
-      }
-      if (nvj == 6) {
-        // Six rows at once (a free joint): each column of the force sets gives one product with J_j^T.
-        const Matrix6 JT = data.J.template middleCols<6>(col).transpose();
-        for (int m = col; m < end; ++m) {
-          const Vector6 rq = JT * data.dFdq.col(m);
-          for (int r = 0; r < 6; ++r) data.dtau_dq(col + r, m) = rq[r];
-          if (withVelocity) {
-            const Vector6 rv = JT * data.dFdv.col(m);
-            for (int r = 0; r < 6; ++r) data.dtau_dv(col + r, m) = rv[r];
-            if (WithInertia) data.M.col(m).template segment<6>(col).noalias() = JT * data.dFda.col(m);
-          }
-        }
-      } else {
-        for (int k = col; k < col + nvj; ++k) {
-          const Vector6 Jk = data.J.col(k);
-          Scalar* rq = &data.dtau_dq(k, 0);
-          for (int m = col; m < end; ++m) rq[m] = Jk.dot(data.dFdq.col(m));
-          if (withVelocity) {
-            Scalar* rv = &data.dtau_dv(k, 0);
-            for (int m = col; m < end; ++m) {
-              rv[m] = Jk.dot(data.dFdv.col(m));
-              if (WithInertia) data.M(k, m) = Jk.dot(data.dFda.col(m));
-            }
+          Scalar* rv = &data.dtau_dv.coeffRef(k, 0);
+          std::fill_n(rv, col, Scalar(0));
+          std::fill_n(rv + end, nv - end, Scalar(0));
+          rowTimesForceSet(Jk, Tv, nv, col, end, rv);
+          if (WithInertia) {
+            Scalar* mk = &data.M.coeffRef(0, k);
+            std::fill_n(mk + end, nv - end, Scalar(0));
+            rowTimesForceSet(Jk, Ta, nv, col, end, mk);
           }
         }
       }
@@ -227,14 +248,14 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
       }
     }
     const JointIndex parent = model.parents[j];
-    data.oYcrb[parent] += data.oYcrb[j];
+    data.oYcrb[parent] += Y;
     data.of[parent] += data.of[j];
     if (withVelocity) data.B[parent].template rightCols<3>() += data.B[j].template rightCols<3>();
   }
   if (WithInertia && assemble && withVelocity) {
     data.M.diagonal() += model.armature;
-    for (Eigen::Index c = 0; c < data.M.cols(); ++c)
-      for (Eigen::Index r = c + 1; r < data.M.rows(); ++r) data.M(r, c) = data.M(c, r);
+    // The upper triangle from the lower one (M is column-major: its columns are the rows of that call).
+    mirrorIntoLower(data.M.data(), nvAll);
   }
 }
 
@@ -281,7 +302,7 @@ void rneaDerivativeState(const ModelTpl<Scalar, Options, JointCollectionTpl>& mo
                          const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext,
                          const bool assemble) {
   calcJointsFirstOrder(model, data, q, v);
-  kinematicDerivativePass(model, data, v, &a);
+  kinematicDerivativePass(model, data, v, &a, false, true);
   rneaDerivativeForces(model, data, fext, true, assemble);
 }
 
@@ -295,7 +316,7 @@ void staticTorqueDerivatives(
   data.workVector.setZero();
   const ConstVector qr(q.derived()), zero(data.workVector);
   calcJointsFirstOrder(model, data, qr, zero);
-  kinematicDerivativePass(model, data, zero, &zero);
+  kinematicDerivativePass(model, data, zero, &zero, false, true);
   rneaDerivativeForces(model, data, fext, false, true);
 }
 

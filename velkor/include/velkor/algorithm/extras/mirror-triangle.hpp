@@ -1,0 +1,107 @@
+#pragma once
+// Completing a symmetric n x n matrix stored densely (either storage order) from its other triangle: the
+// entry at i n + j is copied from the one at j n + i for every i > j. Tiles of 4 x 4 are read by rows of
+// the source and written by rows of the destination, transposed in registers with AVX2 on processors that
+// have it, so that neither side is walked with a stride of n.
+
+#include <algorithm>
+#include <type_traits>
+
+#include "velkor/algorithm/extras/joint-pass.hpp"
+
+#if VELKOR_WIDE_PASSES
+#include <immintrin.h>
+#endif
+
+namespace velkor {
+namespace internal {
+
+/// The entries of the tile rows [i0, i1) x columns [j0, j1) below the diagonal, one by one.
+template <typename S>
+inline void mirrorTileScalar(S* A, const int n, const int i0, const int i1, const int j0, const int j1) {
+  for (int i = i0; i < i1; ++i)
+    for (int j = j0; j < std::min(j1, i); ++j) A[i * n + j] = A[j * n + i];
+}
+
+template <typename S>
+inline void mirrorIntoLowerScalar(S* A, const int n) {
+  for (int i0 = 0; i0 < n; i0 += 4)
+    for (int j0 = 0; j0 <= i0; j0 += 4) mirrorTileScalar(A, n, i0, std::min(i0 + 4, n), j0, std::min(j0 + 4, n));
+}
+
+#if VELKOR_WIDE_PASSES
+__attribute__((target("avx2,fma"))) inline void mirrorIntoLowerWide(double* A, const int n) {
+  for (int i0 = 0; i0 < n; i0 += 4) {
+    const int i1 = std::min(i0 + 4, n);
+    int j0 = 0;
+    if (i1 - i0 == 4)
+      for (; j0 + 4 <= i0; j0 += 4) {
+        // Rows j0..j0+3 of the source at columns i0..i0+3 become columns j0..j0+3 of rows i0..i0+3.
+        const __m256d r0 = _mm256_loadu_pd(A + j0 * n + i0), r1 = _mm256_loadu_pd(A + (j0 + 1) * n + i0);
+        const __m256d r2 = _mm256_loadu_pd(A + (j0 + 2) * n + i0), r3 = _mm256_loadu_pd(A + (j0 + 3) * n + i0);
+        const __m256d a0 = _mm256_unpacklo_pd(r0, r1), a1 = _mm256_unpackhi_pd(r0, r1);
+        const __m256d a2 = _mm256_unpacklo_pd(r2, r3), a3 = _mm256_unpackhi_pd(r2, r3);
+        _mm256_storeu_pd(A + i0 * n + j0, _mm256_permute2f128_pd(a0, a2, 0x20));
+        _mm256_storeu_pd(A + (i0 + 1) * n + j0, _mm256_permute2f128_pd(a1, a3, 0x20));
+        _mm256_storeu_pd(A + (i0 + 2) * n + j0, _mm256_permute2f128_pd(a0, a2, 0x31));
+        _mm256_storeu_pd(A + (i0 + 3) * n + j0, _mm256_permute2f128_pd(a1, a3, 0x31));
+      }
+    for (; j0 <= i0; j0 += 4) mirrorTileScalar(A, n, i0, i1, j0, std::min(j0 + 4, n));
+  }
+}
+
+/// The same, and the completed matrix copied to C (n x n, same storage) in the same sweep: each tile below the
+/// diagonal is stored to both from the registers it was transposed in, the others copied by rows.
+__attribute__((target("avx2,fma"))) inline void mirrorIntoLowerAndCopyWide(double* A, double* C, const int n) {
+  for (int i0 = 0; i0 < n; i0 += 4) {
+    const int i1 = std::min(i0 + 4, n);
+    int j0 = 0;
+    if (i1 - i0 == 4)
+      for (; j0 + 4 <= i0; j0 += 4) {
+        const __m256d r0 = _mm256_loadu_pd(A + j0 * n + i0), r1 = _mm256_loadu_pd(A + (j0 + 1) * n + i0);
+        const __m256d r2 = _mm256_loadu_pd(A + (j0 + 2) * n + i0), r3 = _mm256_loadu_pd(A + (j0 + 3) * n + i0);
+        const __m256d a0 = _mm256_unpacklo_pd(r0, r1), a1 = _mm256_unpackhi_pd(r0, r1);
+        const __m256d a2 = _mm256_unpacklo_pd(r2, r3), a3 = _mm256_unpackhi_pd(r2, r3);
+        const __m256d t[4] = {_mm256_permute2f128_pd(a0, a2, 0x20), _mm256_permute2f128_pd(a1, a3, 0x20),
+                              _mm256_permute2f128_pd(a0, a2, 0x31), _mm256_permute2f128_pd(a1, a3, 0x31)};
+        for (int k = 0; k < 4; ++k) {
+          _mm256_storeu_pd(A + (i0 + k) * n + j0, t[k]);
+          _mm256_storeu_pd(C + (i0 + k) * n + j0, t[k]);
+        }
+      }
+    // The tile on the diagonal (every tile of a last narrow row) entry by entry, then the rows copied from the
+    // first column not stored above.
+    const int copied = j0;
+    for (; j0 <= i0; j0 += 4) mirrorTileScalar(A, n, i0, i1, j0, std::min(j0 + 4, n));
+    for (int i = i0; i < i1; ++i) {
+      int j = copied;
+      for (; j + 4 <= n; j += 4) _mm256_storeu_pd(C + i * n + j, _mm256_loadu_pd(A + i * n + j));
+      for (; j < n; ++j) C[i * n + j] = A[i * n + j];
+    }
+  }
+}
+#endif
+
+/// A[i n + j] = A[j n + i] for all i > j.
+template <typename S>
+inline void mirrorIntoLower(S* A, const int n) {
+#if VELKOR_WIDE_PASSES
+  if constexpr (std::is_same<S, double>::value)
+    if (widePassesEnabled()) return mirrorIntoLowerWide(A, n);
+#endif
+  mirrorIntoLowerScalar(A, n);
+}
+
+/// The same, then C = A (n x n, same storage).
+template <typename S>
+inline void mirrorIntoLowerAndCopy(S* A, S* C, const int n) {
+#if VELKOR_WIDE_PASSES
+  if constexpr (std::is_same<S, double>::value)
+    if (widePassesEnabled()) return mirrorIntoLowerAndCopyWide(A, C, n);
+#endif
+  mirrorIntoLowerScalar(A, n);
+  std::copy_n(A, std::size_t(n) * std::size_t(n), C);
+}
+
+}  // namespace internal
+}  // namespace velkor
