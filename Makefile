@@ -77,12 +77,14 @@ install: build
 	cmake --install $(BUILD_DIR)
 
 # Every test under AddressSanitizer and UBSan, in a build of its own (-O1 -g, no forced inlining; see
-# cmake/velkor-build.cmake). At most two compile jobs: a sanitized heavy unit can take several GB.
+# cmake/velkor-build.cmake). At most two compile jobs: a sanitized heavy unit can take several GB. The build
+# runs the test programs to list their tests: leaks are not checked there either (the embedded interpreter
+# keeps its allocations until exit).
 SANITIZE_DIR ?= build-sanitize
 SANITIZE_JOBS := $(shell j=$(JOBS); echo $$(( j < 2 ? j : 2 )))
 sanitize: deps
 	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELKOR_SANITIZE=ON -DBUILD_BENCHMARKS=OFF
-	cmake --build $(SANITIZE_DIR) -j $(SANITIZE_JOBS)
+	ASAN_OPTIONS=detect_leaks=0 cmake --build $(SANITIZE_DIR) -j $(SANITIZE_JOBS)
 	bash scripts/sanitize-tests.sh $(SANITIZE_DIR) $(SANITIZE_JOBS)
 
 clean:
