@@ -11,6 +11,7 @@
 #include <boost/archive/xml_oarchive.hpp>
 #include <boost/math/special_functions/nonfinite_num_facets.hpp>
 #include <boost/serialization/nvp.hpp>
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -53,6 +54,34 @@ inline void checkXmlTag(std::istream& is, const std::string& tag) {
   if (name != tag)
     throw boost::archive::xml_archive_exception(boost::archive::xml_archive_exception::xml_archive_tag_mismatch,
                                                 tag.c_str());
+}
+
+/// The XML reader checks a closing tag against the name it expects by reading as many characters of that
+/// name as the file's tag has, so a long tag in a crafted file made it read far past the name (a tag of a few
+/// hundred megabytes crashed the process). Tags longer than `longest` (more than any archive of this library
+/// writes) are refused before the reader starts; the comparison then stays within the section that holds the
+/// expected names. Reads the stream from its position to its end and puts it back.
+inline void checkXmlTagLengths(std::istream& is, const std::size_t longest) {
+  const std::streampos at = is.tellg();
+  std::streambuf* buffer = is.rdbuf();
+  bool in_tag = false;
+  std::size_t length = 0;
+  for (int c = buffer->sbumpc(); c != EOF; c = buffer->sbumpc()) {
+    if (c == '<') {
+      in_tag = true;
+      length = 0;
+    } else if (in_tag) {
+      if (std::isspace(c) || c == '>' || c == '=' || (c == '/' && length > 0)) {
+        in_tag = false;
+      } else if (c != '/' && ++length > longest) {
+        is.clear();
+        is.seekg(at);
+        throw boost::archive::xml_archive_exception(boost::archive::xml_archive_exception::xml_archive_tag_name_error);
+      }
+    }
+  }
+  is.clear();
+  is.seekg(at);
 }
 
 template <typename T, typename Read>
@@ -128,6 +157,7 @@ void loadFromXML(T& object, const std::string& filename, const std::string& tag)
   internal::checkTagName(tag);
   std::ifstream ifs(filename.c_str());
   if (!ifs) internal::openFailure(filename);
+  internal::checkXmlTagLengths(ifs, std::max<std::size_t>(128, tag.size()));
   internal::readInto(
       object, ifs,
       [&](std::istream& is, T& loaded) {
