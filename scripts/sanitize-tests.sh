@@ -9,12 +9,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cxx=${CXX:-c++}
 
 # UBSan's reports are written to files and collected at the end, so that one finding does not hide the
-# next; AddressSanitizer stops the process at its first fault. Leaks are not checked: the embedded
+# next; AddressSanitizer stops the process at its first fault (scripts/asan-suppressions.txt lists the one
+# report that belongs to a library we do not build). Leaks are not checked: the embedded
 # interpreter and NumPy keep their allocations until exit. VELKOR_SANITIZED tells the tests that the
 # sanitizer's operator new aborts on a huge request instead of throwing.
 reports="$dir/sanitizer-reports"
 rm -rf "$reports" && mkdir -p "$reports"
-export ASAN_OPTIONS=detect_leaks=0
+export ASAN_OPTIONS="detect_leaks=0:suppressions=$root/scripts/asan-suppressions.txt"
 export UBSAN_OPTIONS="print_stacktrace=1:log_path=$reports/ubsan"
 export VELKOR_SANITIZED=1
 

@@ -1,6 +1,5 @@
 """Archives of the requests and results: every medium round trips, crafted and cut archives are refused and
 leave the object as it was."""
-import os
 import re
 import warnings
 
@@ -116,9 +115,6 @@ def test_loaded_contacts_name_no_geometry():
     assert [(c.o1, c.o2, c.b1) for c in target.getContacts()] == [(None, None, -1), (None, None, -2)]
 
 
-# The XML reader compares a closing tag with the expected name over the tag's length: a swapped tag longer
-# than the name it replaces reads a few bytes past that name, which AddressSanitizer reports.
-@pytest.mark.skipif(bool(os.environ.get("VELKOR_SANITIZED")), reason="the XML reader's tag check over-reads")
 def test_collision_result_xml_layout(tmp_path):
     path = tmp_path / "result.xml"
     collision_result().saveToXML(str(path), "result")
