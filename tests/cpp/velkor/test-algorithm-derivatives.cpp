@@ -408,8 +408,8 @@ TEST(Derivatives, ModelWithoutMassGivesFiniteZeroCentroidalDerivatives) {
 }
 
 TEST(Derivatives, ProductRowListsCoverEachRowsSupportAndSubtree) {
-  // Two long chains, the second branching off the first: more than 32 blocks of eight columns, so that the
-  // bit sets of the blocks span several words.
+  // Two long chains, the second branching off the first: more than 32 column blocks, so that the bit sets of
+  // the blocks span several words.
   Model model;
   JointIndex parent = 0, branch = 0;
   for (int i = 0; i < 140; ++i) {
@@ -420,7 +420,7 @@ TEST(Derivatives, ProductRowListsCoverEachRowsSupportAndSubtree) {
   for (int i = 0; i < 124; ++i) parent = model.addJoint(parent, JointModelRX(), SE3::Random(), "b" + std::to_string(i));
   Data data(model);
   internal::rowsByColumnBlock(model, data);
-  const int n = model.nv, blocks = (n + 7) / 8;
+  const int w = internal::kProductBlock, n = model.nv, blocks = (n + w - 1) / w;
   // The columns each row may have an entry in: its support and its subtree.
   std::vector<std::vector<bool>> entries(std::size_t(n), std::vector<bool>(std::size_t(n), false));
   for (int k = 0; k < n; ++k) {
@@ -430,7 +430,7 @@ TEST(Derivatives, ProductRowListsCoverEachRowsSupportAndSubtree) {
   for (int b = 0; b < blocks; ++b) {
     std::vector<int> expected;
     for (int k = 0; k < n; ++k)
-      if (std::any_of(entries[k].begin() + 8 * b, entries[k].begin() + std::min(8 * b + 8, n),
+      if (std::any_of(entries[k].begin() + w * b, entries[k].begin() + std::min(w * b + w, n),
                       [](bool e) { return e; }))
         expected.push_back(k);
     const std::vector<int> listed(data.workIntList_0.begin() + std::ptrdiff_t(b) * n,

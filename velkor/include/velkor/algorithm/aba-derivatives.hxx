@@ -18,23 +18,29 @@
 namespace velkor {
 namespace internal {
 
+/// Width of the column blocks of the -Minv products: each block has its own list of the rows of the RNEA
+/// derivatives that may have an entry in it. Four columns (one AVX2 register) keep those lists short where two
+/// branches of the tree meet inside a block.
+enum { kProductBlock = 4 };
+
 /// C1 = -A B1 and C2 = -A B2 for n x n row-major matrices: each row of C is a combination of the rows of B,
-/// formed eight columns at a time in registers (a loop the compiler vectorizes), over the rows of B listed for
-/// those columns (`rows`, `counts`: see rowsByColumnBlock; rows left out are zero there).
+/// formed one block of columns at a time in registers (a loop the compiler vectorizes), over the rows of B
+/// listed for that block (`rows`, `counts`: see rowsByColumnBlock; rows left out are zero there). Rows of C
+/// from `first` on.
 template <typename S>
 VELKOR_ALWAYS_INLINE void negatedProducts(const S* __restrict A, const S* __restrict B1, const S* __restrict B2,
                                           S* __restrict C1, S* __restrict C2, const int n, const int* rows,
-                                          const int* counts) {
-  enum { W = 8 };
-  for (int i = 0; i < n; ++i) {
+                                          const int* counts, const int first = 0) {
+  enum { W = kProductBlock };
+  for (int i = first; i < n; ++i) {
     const S* __restrict a = A + std::ptrdiff_t(i) * n;
     int j0 = 0;
-    // Eight columns at a time, their sums held in registers across the whole row of A.
+    // One block of columns at a time, its sums held in registers across the whole row of A.
     for (; j0 + W <= n; j0 += W) {
       S acc1[W] = {}, acc2[W] = {};
-      const int* chunkRows = rows + std::ptrdiff_t(j0 / W) * n;
+      const int* blockRows = rows + std::ptrdiff_t(j0 / W) * n;
       for (int r = 0; r < counts[j0 / W]; ++r) {
-        const int k = chunkRows[r];
+        const int k = blockRows[r];
         const S* __restrict b1 = B1 + std::ptrdiff_t(k) * n + j0;
         const S* __restrict b2 = B2 + std::ptrdiff_t(k) * n + j0;
         for (int j = 0; j < W; ++j) {
@@ -49,9 +55,9 @@ VELKOR_ALWAYS_INLINE void negatedProducts(const S* __restrict A, const S* __rest
     }
     for (int j = j0; j < n; ++j) {
       S s1 = S(0), s2 = S(0);
-      const int* chunkRows = rows + std::ptrdiff_t(j / W) * n;
+      const int* blockRows = rows + std::ptrdiff_t(j / W) * n;
       for (int r = 0; r < counts[j / W]; ++r) {
-        const int k = chunkRows[r];
+        const int k = blockRows[r];
         s1 += a[k] * B1[std::ptrdiff_t(k) * n + j];
         s2 += a[k] * B2[std::ptrdiff_t(k) * n + j];
       }
@@ -61,93 +67,98 @@ VELKOR_ALWAYS_INLINE void negatedProducts(const S* __restrict A, const S* __rest
   }
 }
 #if VELKOR_WIDE_PASSES
-/// The same with AVX2 and FMA: two rows of C at a time, eight columns of each held in registers (the last ones two at a time), so that each
-/// load of a row of B serves two rows of A.
+/// The same with AVX2 and FMA: four rows of C at a time against one block of four columns of both products,
+/// eight sums in registers, so that each load of a row of B serves four rows of A. The last columns of a
+/// block cut short go two at a time, then one; the rows left after the last four one at a time.
 __attribute__((target("avx2,fma"))) inline void negatedProductsWide(const double* A, const double* B1,
                                                                      const double* B2, double* C1, double* C2,
                                                                      const int n, const int* rows,
                                                                      const int* counts) {
+  static_assert(kProductBlock == 4, "one register of four doubles per block");
   const __m256d zero = _mm256_setzero_pd();
+  const __m128d zero2 = _mm_setzero_pd();
   int i = 0;
-  for (; i + 2 <= n; i += 2) {
+  for (; i + 4 <= n; i += 4) {
     const double* a0 = A + std::ptrdiff_t(i) * n;
     const double* a1 = a0 + n;
+    const double* a2 = a1 + n;
+    const double* a3 = a2 + n;
     int j0 = 0;
-    for (; j0 + 8 <= n; j0 += 8) {
-      __m256d x00 = zero, x01 = zero, x10 = zero, x11 = zero, y00 = zero, y01 = zero, y10 = zero, y11 = zero;
-      const int* chunkRows = rows + std::ptrdiff_t(j0 / 8) * n;
-      for (int t = 0; t < counts[j0 / 8]; ++t) {
-        const int k = chunkRows[t];
-        const double* b1 = B1 + std::ptrdiff_t(k) * n + j0;
-        const double* b2 = B2 + std::ptrdiff_t(k) * n + j0;
+    for (; j0 + 4 <= n; j0 += 4) {
+      __m256d x0 = zero, x1 = zero, x2 = zero, x3 = zero, y0 = zero, y1 = zero, y2 = zero, y3 = zero;
+      const int* blockRows = rows + std::ptrdiff_t(j0 / 4) * n;
+      for (int t = 0; t < counts[j0 / 4]; ++t) {
+        const int k = blockRows[t];
+        const __m256d p = _mm256_loadu_pd(B1 + std::ptrdiff_t(k) * n + j0);
+        const __m256d r = _mm256_loadu_pd(B2 + std::ptrdiff_t(k) * n + j0);
         const __m256d s0 = _mm256_broadcast_sd(a0 + k), s1 = _mm256_broadcast_sd(a1 + k);
-        const __m256d p0 = _mm256_loadu_pd(b1), p1 = _mm256_loadu_pd(b1 + 4);
-        const __m256d r0 = _mm256_loadu_pd(b2), r1 = _mm256_loadu_pd(b2 + 4);
-        x00 = _mm256_fmadd_pd(s0, p0, x00);
-        x01 = _mm256_fmadd_pd(s0, p1, x01);
-        x10 = _mm256_fmadd_pd(s1, p0, x10);
-        x11 = _mm256_fmadd_pd(s1, p1, x11);
-        y00 = _mm256_fmadd_pd(s0, r0, y00);
-        y01 = _mm256_fmadd_pd(s0, r1, y01);
-        y10 = _mm256_fmadd_pd(s1, r0, y10);
-        y11 = _mm256_fmadd_pd(s1, r1, y11);
+        const __m256d s2 = _mm256_broadcast_sd(a2 + k), s3 = _mm256_broadcast_sd(a3 + k);
+        x0 = _mm256_fmadd_pd(s0, p, x0);
+        x1 = _mm256_fmadd_pd(s1, p, x1);
+        x2 = _mm256_fmadd_pd(s2, p, x2);
+        x3 = _mm256_fmadd_pd(s3, p, x3);
+        y0 = _mm256_fmadd_pd(s0, r, y0);
+        y1 = _mm256_fmadd_pd(s1, r, y1);
+        y2 = _mm256_fmadd_pd(s2, r, y2);
+        y3 = _mm256_fmadd_pd(s3, r, y3);
       }
-      double* c10 = C1 + std::ptrdiff_t(i) * n + j0;
-      double* c20 = C2 + std::ptrdiff_t(i) * n + j0;
-      _mm256_storeu_pd(c10, _mm256_sub_pd(zero, x00));
-      _mm256_storeu_pd(c10 + 4, _mm256_sub_pd(zero, x01));
-      _mm256_storeu_pd(c10 + n, _mm256_sub_pd(zero, x10));
-      _mm256_storeu_pd(c10 + n + 4, _mm256_sub_pd(zero, x11));
-      _mm256_storeu_pd(c20, _mm256_sub_pd(zero, y00));
-      _mm256_storeu_pd(c20 + 4, _mm256_sub_pd(zero, y01));
-      _mm256_storeu_pd(c20 + n, _mm256_sub_pd(zero, y10));
-      _mm256_storeu_pd(c20 + n + 4, _mm256_sub_pd(zero, y11));
+      double* c1 = C1 + std::ptrdiff_t(i) * n + j0;
+      double* c2 = C2 + std::ptrdiff_t(i) * n + j0;
+      _mm256_storeu_pd(c1, _mm256_sub_pd(zero, x0));
+      _mm256_storeu_pd(c1 + n, _mm256_sub_pd(zero, x1));
+      _mm256_storeu_pd(c1 + 2 * n, _mm256_sub_pd(zero, x2));
+      _mm256_storeu_pd(c1 + 3 * n, _mm256_sub_pd(zero, x3));
+      _mm256_storeu_pd(c2, _mm256_sub_pd(zero, y0));
+      _mm256_storeu_pd(c2 + n, _mm256_sub_pd(zero, y1));
+      _mm256_storeu_pd(c2 + 2 * n, _mm256_sub_pd(zero, y2));
+      _mm256_storeu_pd(c2 + 3 * n, _mm256_sub_pd(zero, y3));
     }
-    // The last columns two at a time, then one.
     for (; j0 + 2 <= n; j0 += 2) {
-      __m128d x0 = _mm_setzero_pd(), x1 = x0, y0 = x0, y1 = x0;
-      const int* chunkRows = rows + std::ptrdiff_t(j0 / 8) * n;
-      for (int t = 0; t < counts[j0 / 8]; ++t) {
-        const int k = chunkRows[t];
+      __m128d x0 = zero2, x1 = zero2, x2 = zero2, x3 = zero2, y0 = zero2, y1 = zero2, y2 = zero2, y3 = zero2;
+      const int* blockRows = rows + std::ptrdiff_t(j0 / 4) * n;
+      for (int t = 0; t < counts[j0 / 4]; ++t) {
+        const int k = blockRows[t];
         const __m128d p = _mm_loadu_pd(B1 + std::ptrdiff_t(k) * n + j0);
         const __m128d r = _mm_loadu_pd(B2 + std::ptrdiff_t(k) * n + j0);
         const __m128d s0 = _mm_set1_pd(a0[k]), s1 = _mm_set1_pd(a1[k]);
+        const __m128d s2 = _mm_set1_pd(a2[k]), s3 = _mm_set1_pd(a3[k]);
         x0 = _mm_fmadd_pd(s0, p, x0);
         x1 = _mm_fmadd_pd(s1, p, x1);
+        x2 = _mm_fmadd_pd(s2, p, x2);
+        x3 = _mm_fmadd_pd(s3, p, x3);
         y0 = _mm_fmadd_pd(s0, r, y0);
         y1 = _mm_fmadd_pd(s1, r, y1);
+        y2 = _mm_fmadd_pd(s2, r, y2);
+        y3 = _mm_fmadd_pd(s3, r, y3);
       }
-      const __m128d z = _mm_setzero_pd();
-      _mm_storeu_pd(C1 + std::ptrdiff_t(i) * n + j0, _mm_sub_pd(z, x0));
-      _mm_storeu_pd(C1 + std::ptrdiff_t(i + 1) * n + j0, _mm_sub_pd(z, x1));
-      _mm_storeu_pd(C2 + std::ptrdiff_t(i) * n + j0, _mm_sub_pd(z, y0));
-      _mm_storeu_pd(C2 + std::ptrdiff_t(i + 1) * n + j0, _mm_sub_pd(z, y1));
+      double* c1 = C1 + std::ptrdiff_t(i) * n + j0;
+      double* c2 = C2 + std::ptrdiff_t(i) * n + j0;
+      _mm_storeu_pd(c1, _mm_sub_pd(zero2, x0));
+      _mm_storeu_pd(c1 + n, _mm_sub_pd(zero2, x1));
+      _mm_storeu_pd(c1 + 2 * n, _mm_sub_pd(zero2, x2));
+      _mm_storeu_pd(c1 + 3 * n, _mm_sub_pd(zero2, x3));
+      _mm_storeu_pd(c2, _mm_sub_pd(zero2, y0));
+      _mm_storeu_pd(c2 + n, _mm_sub_pd(zero2, y1));
+      _mm_storeu_pd(c2 + 2 * n, _mm_sub_pd(zero2, y2));
+      _mm_storeu_pd(c2 + 3 * n, _mm_sub_pd(zero2, y3));
     }
-    for (int j = j0; j < n; ++j)
-      for (int r = 0; r < 2; ++r) {
-        const double* a = r == 0 ? a0 : a1;
+    for (; j0 < n; ++j0) {
+      const int* blockRows = rows + std::ptrdiff_t(j0 / 4) * n;
+      for (int r = 0; r < 4; ++r) {
+        const double* a = a0 + std::ptrdiff_t(r) * n;
         double s1 = 0, s2 = 0;
-        for (int k = 0; k < n; ++k) {  // at most one column per row pair: all rows
-          s1 += a[k] * B1[std::ptrdiff_t(k) * n + j];
-          s2 += a[k] * B2[std::ptrdiff_t(k) * n + j];
+        for (int t = 0; t < counts[j0 / 4]; ++t) {
+          const int k = blockRows[t];
+          s1 += a[k] * B1[std::ptrdiff_t(k) * n + j0];
+          s2 += a[k] * B2[std::ptrdiff_t(k) * n + j0];
         }
-        C1[std::ptrdiff_t(i + r) * n + j] = -s1;
-        C2[std::ptrdiff_t(i + r) * n + j] = -s2;
+        C1[std::ptrdiff_t(i + r) * n + j0] = -s1;
+        C2[std::ptrdiff_t(i + r) * n + j0] = -s2;
       }
-  }
-  if (i < n) {
-    // The last row of an odd count, all rows of B.
-    const double* a = A + std::ptrdiff_t(i) * n;
-    for (int j = 0; j < n; ++j) {
-      double s1 = 0, s2 = 0;
-      for (int k = 0; k < n; ++k) {
-        s1 += a[k] * B1[std::ptrdiff_t(k) * n + j];
-        s2 += a[k] * B2[std::ptrdiff_t(k) * n + j];
-      }
-      C1[std::ptrdiff_t(i) * n + j] = -s1;
-      C2[std::ptrdiff_t(i) * n + j] = -s2;
     }
   }
+  // The last rows of a count not a multiple of four: the baseline loop, on those rows only.
+  negatedProducts(A, B1, B2, C1, C2, n, rows, counts, i);
 }
 #endif
 inline void negatedProductsDispatch(const double* A, const double* B1, const double* B2, double* C1, double* C2,
@@ -158,7 +169,7 @@ inline void negatedProductsDispatch(const double* A, const double* B1, const dou
   negatedProducts(A, B1, B2, C1, C2, n, rows, counts);
 }
 
-/// For every block of eight columns of the RNEA derivatives, the rows that may have an entry in it, in
+/// For every block of kProductBlock columns of the RNEA derivatives, the rows that may have an entry in it, in
 /// increasing order: row k has entries only in the columns of its support and of its subtree (the others are
 /// on other branches). Lists in data.workIntList_0 (nv per block), counts in data.workIntList_1; in
 /// data.workIntList_2 the blocks of each row's support as a bit set, formed from its parent row's (all sized on
@@ -166,7 +177,8 @@ inline void negatedProductsDispatch(const double* A, const double* B1, const dou
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
 void rowsByColumnBlock(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
                        DataTpl<Scalar, Options, JointCollectionTpl>& data) {
-  const int n = model.nv, blocks = (n + 7) / 8, words = (blocks + 31) / 32;
+  enum { W = kProductBlock };
+  const int n = model.nv, blocks = (n + W - 1) / W, words = (blocks + 31) / 32;
   auto& rows = data.workIntList_0;
   auto& counts = data.workIntList_1;
   auto& support = data.workIntList_2;
@@ -181,10 +193,10 @@ void rowsByColumnBlock(const ModelTpl<Scalar, Options, JointCollectionTpl>& mode
       std::fill_n(above, words, std::uint32_t(0));
     } else {
       std::copy_n(reinterpret_cast<const std::uint32_t*>(&support[std::size_t(p) * words]), words, above);
-      above[p / 256] |= std::uint32_t(1) << (p / 8 % 32);
+      above[p / W / 32] |= std::uint32_t(1) << (p / W % 32);
     }
     // Those blocks and the subtree's, k's own first.
-    const int first = k / 8, last = (k + data.nvSubtree_fromRow[k] - 1) / 8;
+    const int first = k / W, last = (k + data.nvSubtree_fromRow[k] - 1) / W;
     for (int w = 0; w < words; ++w) {
       std::uint32_t bits = above[w];
       for (int b = std::max(first, 32 * w); b <= std::min(last, 32 * w + 31); ++b) bits |= std::uint32_t(1) << (b % 32);
