@@ -30,21 +30,29 @@ inline void mirrorIntoLowerScalar(S* A, const int n) {
 }
 
 #if VELKOR_WIDE_PASSES
+/// Rows j0..j0+3 of A at columns i0..i0+3, transposed: t[k] is row i0 + k of the mirrored tile at columns
+/// j0..j0+3.
+__attribute__((target("avx2,fma"))) inline void transposedTile(const double* A, const int n, const int i0,
+                                                                const int j0, __m256d t[4]) {
+  const __m256d r0 = _mm256_loadu_pd(A + j0 * n + i0), r1 = _mm256_loadu_pd(A + (j0 + 1) * n + i0);
+  const __m256d r2 = _mm256_loadu_pd(A + (j0 + 2) * n + i0), r3 = _mm256_loadu_pd(A + (j0 + 3) * n + i0);
+  const __m256d a0 = _mm256_unpacklo_pd(r0, r1), a1 = _mm256_unpackhi_pd(r0, r1);
+  const __m256d a2 = _mm256_unpacklo_pd(r2, r3), a3 = _mm256_unpackhi_pd(r2, r3);
+  t[0] = _mm256_permute2f128_pd(a0, a2, 0x20);
+  t[1] = _mm256_permute2f128_pd(a1, a3, 0x20);
+  t[2] = _mm256_permute2f128_pd(a0, a2, 0x31);
+  t[3] = _mm256_permute2f128_pd(a1, a3, 0x31);
+}
+
 __attribute__((target("avx2,fma"))) inline void mirrorIntoLowerWide(double* A, const int n) {
   for (int i0 = 0; i0 < n; i0 += 4) {
     const int i1 = std::min(i0 + 4, n);
     int j0 = 0;
     if (i1 - i0 == 4)
       for (; j0 + 4 <= i0; j0 += 4) {
-        // Rows j0..j0+3 of the source at columns i0..i0+3 become columns j0..j0+3 of rows i0..i0+3.
-        const __m256d r0 = _mm256_loadu_pd(A + j0 * n + i0), r1 = _mm256_loadu_pd(A + (j0 + 1) * n + i0);
-        const __m256d r2 = _mm256_loadu_pd(A + (j0 + 2) * n + i0), r3 = _mm256_loadu_pd(A + (j0 + 3) * n + i0);
-        const __m256d a0 = _mm256_unpacklo_pd(r0, r1), a1 = _mm256_unpackhi_pd(r0, r1);
-        const __m256d a2 = _mm256_unpacklo_pd(r2, r3), a3 = _mm256_unpackhi_pd(r2, r3);
-        _mm256_storeu_pd(A + i0 * n + j0, _mm256_permute2f128_pd(a0, a2, 0x20));
-        _mm256_storeu_pd(A + (i0 + 1) * n + j0, _mm256_permute2f128_pd(a1, a3, 0x20));
-        _mm256_storeu_pd(A + (i0 + 2) * n + j0, _mm256_permute2f128_pd(a0, a2, 0x31));
-        _mm256_storeu_pd(A + (i0 + 3) * n + j0, _mm256_permute2f128_pd(a1, a3, 0x31));
+        __m256d t[4];
+        transposedTile(A, n, i0, j0, t);
+        for (int k = 0; k < 4; ++k) _mm256_storeu_pd(A + (i0 + k) * n + j0, t[k]);
       }
     for (; j0 <= i0; j0 += 4) mirrorTileScalar(A, n, i0, i1, j0, std::min(j0 + 4, n));
   }
@@ -58,12 +66,8 @@ __attribute__((target("avx2,fma"))) inline void mirrorIntoLowerAndCopyWide(doubl
     int j0 = 0;
     if (i1 - i0 == 4)
       for (; j0 + 4 <= i0; j0 += 4) {
-        const __m256d r0 = _mm256_loadu_pd(A + j0 * n + i0), r1 = _mm256_loadu_pd(A + (j0 + 1) * n + i0);
-        const __m256d r2 = _mm256_loadu_pd(A + (j0 + 2) * n + i0), r3 = _mm256_loadu_pd(A + (j0 + 3) * n + i0);
-        const __m256d a0 = _mm256_unpacklo_pd(r0, r1), a1 = _mm256_unpackhi_pd(r0, r1);
-        const __m256d a2 = _mm256_unpacklo_pd(r2, r3), a3 = _mm256_unpackhi_pd(r2, r3);
-        const __m256d t[4] = {_mm256_permute2f128_pd(a0, a2, 0x20), _mm256_permute2f128_pd(a1, a3, 0x20),
-                              _mm256_permute2f128_pd(a0, a2, 0x31), _mm256_permute2f128_pd(a1, a3, 0x31)};
+        __m256d t[4];
+        transposedTile(A, n, i0, j0, t);
         for (int k = 0; k < 4; ++k) {
           _mm256_storeu_pd(A + (i0 + k) * n + j0, t[k]);
           _mm256_storeu_pd(C + (i0 + k) * n + j0, t[k]);
