@@ -44,23 +44,10 @@ __attribute__((target("avx2,fma"))) inline void transposedTile(const double* A, 
   t[3] = _mm256_permute2f128_pd(a1, a3, 0x31);
 }
 
-__attribute__((target("avx2,fma"))) inline void mirrorIntoLowerWide(double* A, const int n) {
-  for (int i0 = 0; i0 < n; i0 += 4) {
-    const int i1 = std::min(i0 + 4, n);
-    int j0 = 0;
-    if (i1 - i0 == 4)
-      for (; j0 + 4 <= i0; j0 += 4) {
-        __m256d t[4];
-        transposedTile(A, n, i0, j0, t);
-        for (int k = 0; k < 4; ++k) _mm256_storeu_pd(A + (i0 + k) * n + j0, t[k]);
-      }
-    for (; j0 <= i0; j0 += 4) mirrorTileScalar(A, n, i0, i1, j0, std::min(j0 + 4, n));
-  }
-}
-
-/// The same, and the completed matrix copied to C (n x n, same storage) in the same sweep: each tile below the
-/// diagonal is stored to both from the registers it was transposed in, the others copied by rows.
-__attribute__((target("avx2,fma"))) inline void mirrorIntoLowerAndCopyWide(double* A, double* C, const int n) {
+/// The mirror sweep, and with C (n x n, same storage) the completed matrix copied to it in the same sweep:
+/// each tile below the diagonal is stored to both from the registers it was transposed in, the rest of C
+/// copied by rows.
+__attribute__((target("avx2,fma"))) inline void mirrorIntoLowerWide(double* A, double* C, const int n) {
   for (int i0 = 0; i0 < n; i0 += 4) {
     const int i1 = std::min(i0 + 4, n);
     int j0 = 0;
@@ -70,13 +57,14 @@ __attribute__((target("avx2,fma"))) inline void mirrorIntoLowerAndCopyWide(doubl
         transposedTile(A, n, i0, j0, t);
         for (int k = 0; k < 4; ++k) {
           _mm256_storeu_pd(A + (i0 + k) * n + j0, t[k]);
-          _mm256_storeu_pd(C + (i0 + k) * n + j0, t[k]);
+          if (C) _mm256_storeu_pd(C + (i0 + k) * n + j0, t[k]);
         }
       }
     // The tile on the diagonal (every tile of a last narrow row) entry by entry, then the rows copied from the
     // first column not stored above.
     const int copied = j0;
     for (; j0 <= i0; j0 += 4) mirrorTileScalar(A, n, i0, i1, j0, std::min(j0 + 4, n));
+    if (!C) continue;
     for (int i = i0; i < i1; ++i) {
       int j = copied;
       for (; j + 4 <= n; j += 4) _mm256_storeu_pd(C + i * n + j, _mm256_loadu_pd(A + i * n + j));
@@ -91,7 +79,7 @@ template <typename S>
 inline void mirrorIntoLower(S* A, const int n) {
 #if VELKOR_WIDE_PASSES
   if constexpr (std::is_same<S, double>::value)
-    if (widePassesEnabled()) return mirrorIntoLowerWide(A, n);
+    if (widePassesEnabled()) return mirrorIntoLowerWide(A, nullptr, n);
 #endif
   mirrorIntoLowerScalar(A, n);
 }
@@ -101,7 +89,7 @@ template <typename S>
 inline void mirrorIntoLowerAndCopy(S* A, S* C, const int n) {
 #if VELKOR_WIDE_PASSES
   if constexpr (std::is_same<S, double>::value)
-    if (widePassesEnabled()) return mirrorIntoLowerAndCopyWide(A, C, n);
+    if (widePassesEnabled()) return mirrorIntoLowerWide(A, C, n);
 #endif
   mirrorIntoLowerScalar(A, n);
   std::copy_n(A, std::size_t(n) * std::size_t(n), C);
