@@ -50,23 +50,49 @@ inline bool chainPrecedes(const JointModelTpl<S, O, JC>& jmodel, const int t1, c
       jmodel.toVariant());
 }
 
+/// An inertia (mass m, centre c, rotational inertia I_C about c: the six coefficients of its lower triangle, row
+/// by row) in plain scalars, and the spatial products of a column's terms written coefficient by coefficient.
+/// Built of fixed-size Eigen temporaries, the cross products went through single coefficients in memory that
+/// the following vector operations read back whole, each read waiting on the stores before it.
+template <typename S>
+struct InertiaCoefficients {
+  S m, c[3], I[6];
+  template <int O>
+  explicit VELKOR_ALWAYS_INLINE InertiaCoefficients(const InertiaTpl<S, O>& Y) : m(Y.mass()) {
+    for (int k = 0; k < 3; ++k) c[k] = Y.lever()[k];
+    for (int k = 0; k < 6; ++k) I[k] = Y.inertia().data()[k];
+  }
+  /// f = Y x for a motion x at the origin (linear part first): (m (v - c x w), I_C w + c x f_lin).
+  VELKOR_ALWAYS_INLINE void apply(const S* x, S* f) const {
+    const S w0 = x[3], w1 = x[4], w2 = x[5];
+    const S l0 = m * (x[0] - (c[1] * w2 - c[2] * w1));
+    const S l1 = m * (x[1] - (c[2] * w0 - c[0] * w2));
+    const S l2 = m * (x[2] - (c[0] * w1 - c[1] * w0));
+    f[0] = l0;
+    f[1] = l1;
+    f[2] = l2;
+    f[3] = I[0] * w0 + I[1] * w1 + I[3] * w2 + (c[1] * l2 - c[2] * l1);
+    f[4] = I[1] * w0 + I[2] * w1 + I[4] * w2 + (c[2] * l0 - c[0] * l2);
+    f[5] = I[3] * w0 + I[4] * w1 + I[5] * w2 + (c[0] * l1 - c[1] * l0);
+  }
+};
+
+/// r += a x* f for a motion a and a force f (6 coefficients each, linear part first): (a_w x f_l, a_v x f_l +
+/// a_w x f_a).
+template <typename S>
+VELKOR_ALWAYS_INLINE void addMotionCrossForce(const S* a, const S* f, S* r) {
+  r[0] += a[4] * f[2] - a[5] * f[1];
+  r[1] += a[5] * f[0] - a[3] * f[2];
+  r[2] += a[3] * f[1] - a[4] * f[0];
+  r[3] += a[1] * f[2] - a[2] * f[1] + a[4] * f[5] - a[5] * f[4];
+  r[4] += a[2] * f[0] - a[0] * f[2] + a[5] * f[3] - a[3] * f[5];
+  r[5] += a[0] * f[1] - a[1] * f[0] + a[3] * f[4] - a[4] * f[3];
+}
+
 /// B of one body (world frame), written into B: with I its inertia about the world origin (mass m, centre c,
 /// rotational inertia Ib about the origin), (v, w) its velocity and (hl, ha) = I (v, w) its momentum, 2 B
 /// reduces to [[0, -2 [hl]], [0, Bw]], Bw = -m (c v^T + v c^T - 2 (v.c) E) + [w] Ib - Ib [w] - [ha]: it acts on
 /// the angular part of a motion only.
-/// The inertia I (mass m, centre c, rotational inertia I_C about c, world frame) times a motion x at the
-/// origin: (m (v - c x w), I_C w + c x f), without forming the 6 x 6 matrix.
-template <typename S, int O, typename V>
-VELKOR_ALWAYS_INLINE Eigen::Matrix<S, 6, 1> inertiaTimesMotion(const InertiaTpl<S, O>& I, const V& x) {
-  typedef Eigen::Matrix<S, 3, 1> Vector3;
-  Eigen::Matrix<S, 6, 1> f;
-  const Vector3 w = x.template tail<3>();
-  const Vector3 fl = I.mass() * (Vector3(x.template head<3>()) - I.lever().cross(w));
-  f.template head<3>() = fl;
-  f.template tail<3>() = I.inertia() * w + I.lever().cross(fl);
-  return f;
-}
-
 template <typename S, int O, typename M6>
 VELKOR_ALWAYS_INLINE void bodyInertiaVariation(const InertiaTpl<S, O>& I, const MotionTpl<S, O>& nu, const ForceTpl<S, O>& h,
                                  M6& B) {
@@ -120,7 +146,6 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
   typedef typename Data::Motion Motion;
   typedef typename Data::Force Force;
   typedef Eigen::Matrix<Scalar, 6, 1> Vector6;
-  typedef Eigen::Matrix<Scalar, 3, 1> Vector3;
   const JointIndex n = JointIndex(model.njoints);
   static_assert(Data::RowMatrixXs::IsRowMajor, "the rows of dtau_dq and dtau_dv are contiguous");
   // The force sets of the finished columns, also laid out by rows (6 x nv, row-major) in the articulated-body
@@ -168,27 +193,38 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
   for (JointIndex j = n - 1; j > 0; --j) {
     const int col = model.idx_vs[j], nvj = model.nvs[j];
     const Inertia Y = data.oYcrb[j];
-    // 2 B of the subtree acts on the angular part of a motion: its right three columns.
-    const Eigen::Matrix<Scalar, 6, 3> B2 = Scalar(2) * data.B[j].template rightCols<3>();
+    const InertiaCoefficients<Scalar> Yc(Y);
+    // 2 B of the subtree acts on the angular part of a motion: its right three columns, b[r][k] = 2 B(r, 3 + k).
+    Scalar b[6][3];
+    for (int r = 0; r < 6; ++r)
+      for (int k = 0; k < 3; ++k) b[r][k] = Scalar(2) * data.B[j].coeff(r, 3 + k);
     const Vector6 F = data.of[j].toVector();
     for (int m = col; m < col + nvj; ++m) {
-      const Vector6 Jm = data.J.col(m);
-      data.tau[m] = Jm.dot(F);
-      // The subtree inertia on the three motions J, dAdq - g x J and dAdv.
-      const Vector6 fa = inertiaTimesMotion(Y, Jm);
-      Vector6 fq = motionCrossForce(Jm, F) + inertiaTimesMotion(Y, data.dFdq.col(m));
-      Vector6 fv = Vector6::Zero();
+      const Scalar* Jm = &data.J.coeffRef(0, m);
+      Scalar* dFq = &data.dFdq.coeffRef(0, m);
+      Scalar* dFv = &data.dFdv.coeffRef(0, m);
+      Scalar* dFa = &data.dFda.coeffRef(0, m);
+      data.tau[m] = data.J.col(m).dot(F);
+      // The subtree inertia on the three motions J, dAdq - g x J and dAdv, each term in scalars until stored.
+      Scalar fa[6], fq[6], fv[6];
+      Yc.apply(Jm, fa);
+      Yc.apply(dFq, fq);
+      addMotionCrossForce(Jm, F.data(), fq);
       if (withVelocity) {
-        Eigen::Matrix<Scalar, 3, 2> W;
-        W.col(0) = data.dVdq.col(m).template tail<3>();
-        W.col(1) = Jm.template tail<3>();
-        const Eigen::Matrix<Scalar, 6, 2> BW = B2 * W;
-        fq += BW.col(0);
-        fv = inertiaTimesMotion(Y, data.dAdv.col(m)) + BW.col(1);
+        const Scalar* dV = &data.dVdq.coeffRef(0, m);
+        Yc.apply(&data.dAdv.coeffRef(0, m), fv);
+        for (int r = 0; r < 6; ++r) {
+          fq[r] += b[r][0] * dV[3] + b[r][1] * dV[4] + b[r][2] * dV[5];
+          fv[r] += b[r][0] * Jm[3] + b[r][1] * Jm[4] + b[r][2] * Jm[5];
+        }
+      } else {
+        for (int r = 0; r < 6; ++r) fv[r] = Scalar(0);
       }
-      data.dFda.col(m) = fa;
-      data.dFdq.col(m) = fq;
-      data.dFdv.col(m) = fv;
+      for (int r = 0; r < 6; ++r) {
+        dFa[r] = fa[r];
+        dFq[r] = fq[r];
+        dFv[r] = fv[r];
+      }
       if (assemble)
         for (int r = 0; r < 6; ++r) {
           Tq[r * nvAll + m] = fq[r];
@@ -234,14 +270,24 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
         }
       }
       // Rows of j against the columns of the joints above it, through the subtree sums of j.
+      // In scalars too: P was just stored coefficient by coefficient.
       for (int k = col; k < col + nvj; ++k) {
-        const Vector6 P = data.dFda.col(k);
-        const Vector3 R = B2.transpose() * data.J.col(k);
+        const Scalar* P = &data.dFda.coeffRef(0, k);
+        const Scalar* Jk = &data.J.coeffRef(0, k);
+        Scalar R[3];
+        for (int c = 0; c < 3; ++c)
+          R[c] = b[0][c] * Jk[0] + b[1][c] * Jk[1] + b[2][c] * Jk[2] + b[3][c] * Jk[3] + b[4][c] * Jk[4] +
+                 b[5][c] * Jk[5];
+        auto dot6 = [P](const Scalar* x) VELKOR_INLINE_ATTRIBUTE {
+          return P[0] * x[0] + P[1] * x[1] + P[2] * x[2] + P[3] * x[3] + P[4] * x[4] + P[5] * x[5];
+        };
         for (int m = data.parents_fromRow[col]; m >= 0; m = data.parents_fromRow[m]) {
-          Scalar dq = P.dot(data.dFdq.col(m));
+          Scalar dq = dot6(&data.dFdq.coeffRef(0, m));
           if (withVelocity) {
-            dq += R.dot(data.dVdq.col(m).template tail<3>());
-            data.dtau_dv(k, m) = P.dot(data.dAdv.col(m)) + R.dot(data.J.col(m).template tail<3>());
+            const Scalar* dV = &data.dVdq.coeffRef(0, m);
+            const Scalar* Jm = &data.J.coeffRef(0, m);
+            dq += R[0] * dV[3] + R[1] * dV[4] + R[2] * dV[5];
+            data.dtau_dv(k, m) = dot6(&data.dAdv.coeffRef(0, m)) + R[0] * Jm[3] + R[1] * Jm[4] + R[2] * Jm[5];
           }
           data.dtau_dq(k, m) = dq;
         }
