@@ -93,27 +93,48 @@ VELKOR_ALWAYS_INLINE void addMotionCrossForce(const S* a, const S* f, S* r) {
 /// rotational inertia Ib about the origin), (v, w) its velocity and (hl, ha) = I (v, w) its momentum, 2 B
 /// reduces to [[0, -2 [hl]], [0, Bw]], Bw = -m (c v^T + v c^T - 2 (v.c) E) + [w] Ib - Ib [w] - [ha]: it acts on
 /// the angular part of a motion only.
-template <typename S, int O, typename M6>
-VELKOR_ALWAYS_INLINE void bodyInertiaVariation(const InertiaTpl<S, O>& I, const MotionTpl<S, O>& nu, const ForceTpl<S, O>& h,
-                                 M6& B) {
-  typedef Eigen::Matrix<S, 3, 3, O> Matrix3;
-  typedef Eigen::Matrix<S, 3, 1, O> Vector3;
-  const S m = I.mass();
-  const Vector3& c = I.lever();
-  const Vector3& v = nu.linear();
-  const Vector3& w = nu.angular();
-  Matrix3 Ib = I.inertia().matrix();
-  Ib.noalias() += m * (c.squaredNorm() * Matrix3::Identity() - c * c.transpose());
+template <typename S, typename M6>
+VELKOR_ALWAYS_INLINE void bodyInertiaVariation(const InertiaCoefficients<S>& Y, const S* nu, const S* h, M6& B) {
+  const S m = Y.m;
+  const S* c = Y.c;
+  const S* v = nu;
+  const S* w = nu + 3;
+  // Ib = I_C + m (|c|^2 E - c c^T), both triangles.
+  const S cc = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
+  S Ib[3][3];
+  Ib[0][0] = Y.I[0] + m * (cc - c[0] * c[0]);
+  Ib[1][1] = Y.I[2] + m * (cc - c[1] * c[1]);
+  Ib[2][2] = Y.I[5] + m * (cc - c[2] * c[2]);
+  Ib[1][0] = Ib[0][1] = Y.I[1] - m * c[1] * c[0];
+  Ib[2][0] = Ib[0][2] = Y.I[3] - m * c[2] * c[0];
+  Ib[2][1] = Ib[1][2] = Y.I[4] - m * c[2] * c[1];
   // [w] Ib - Ib [w] = P + P^T with P = [w] Ib, and -m (c v^T + v c^T) = Q + Q^T with Q = -m c v^T: both
   // symmetric parts come from one sum P + Q.
-  Matrix3 P;
-  for (int k = 0; k < 3; ++k) P.col(k) = w.cross(Vector3(Ib.col(k))) - m * v[k] * c;
-  Matrix3 Bw = P + P.transpose();
-  Bw.diagonal().array() += S(2) * m * v.dot(c);
-  Bw -= skew(h.angular());
+  S P[3][3];
+  for (int k = 0; k < 3; ++k) {
+    const S mv = m * v[k];
+    P[0][k] = w[1] * Ib[2][k] - w[2] * Ib[1][k] - mv * c[0];
+    P[1][k] = w[2] * Ib[0][k] - w[0] * Ib[2][k] - mv * c[1];
+    P[2][k] = w[0] * Ib[1][k] - w[1] * Ib[0][k] - mv * c[2];
+  }
+  // B's bottom-right block: (P + P^T + 2 m (v.c) E - [ha]) / 2; its top-right one -[hl].
+  const S half = S(0.5), d = m * (v[0] * c[0] + v[1] * c[1] + v[2] * c[2]);
+  const S* ha = h + 3;
   B.template leftCols<3>().setZero();
-  B.template topRightCorner<3, 3>() = -skew(h.linear());
-  B.template bottomRightCorner<3, 3>() = S(0.5) * Bw;
+  for (int r = 0; r < 3; ++r) B.coeffRef(r, 3 + r) = S(0);
+  B.coeffRef(0, 4) = h[2];
+  B.coeffRef(0, 5) = -h[1];
+  B.coeffRef(1, 3) = -h[2];
+  B.coeffRef(1, 5) = h[0];
+  B.coeffRef(2, 3) = h[1];
+  B.coeffRef(2, 4) = -h[0];
+  for (int r = 0; r < 3; ++r) B.coeffRef(3 + r, 3 + r) = P[r][r] + d;
+  B.coeffRef(3, 4) = half * (P[0][1] + P[1][0] + ha[2]);
+  B.coeffRef(4, 3) = half * (P[1][0] + P[0][1] - ha[2]);
+  B.coeffRef(3, 5) = half * (P[0][2] + P[2][0] - ha[1]);
+  B.coeffRef(5, 3) = half * (P[2][0] + P[0][2] + ha[1]);
+  B.coeffRef(4, 5) = half * (P[1][2] + P[2][1] + ha[0]);
+  B.coeffRef(5, 4) = half * (P[2][1] + P[1][2] - ha[0]);
 }
 
 /// out[m] = J . T_m for m in [begin, end), T a 6 x n force set laid out by rows (row r at T + r n): a sum of six
@@ -143,8 +164,6 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
     const bool withVelocity, const bool assemble) {
   typedef DataTpl<Scalar, Options, JointCollectionTpl> Data;
   typedef typename Data::Inertia Inertia;
-  typedef typename Data::Motion Motion;
-  typedef typename Data::Force Force;
   typedef Eigen::Matrix<Scalar, 6, 1> Vector6;
   const JointIndex n = JointIndex(model.njoints);
   static_assert(Data::RowMatrixXs::IsRowMajor, "the rows of dtau_dq and dtau_dv are contiguous");
@@ -162,32 +181,29 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
   for (JointIndex i = 1; i < n; ++i) {
     if constexpr (InertiasKnown) {
       data.oinertias[i] = data.oYcrb[i];
-      const auto& I = data.oinertias[i];
-      data.oh[i] = I * data.ov[i];
-      data.of[i] = I * data.oa_gf[i] + data.ov[i].cross(data.oh[i]);
-      if (fext) data.of[i] -= data.oMi[i].act((*fext)[i]);
-      if (withVelocity)
-        bodyInertiaVariation(I, data.ov[i], data.oh[i], data.B[i]);
-      else
-        data.B[i].setZero();
     } else {
-      // The body's terms in local values, each stored once: read through references into data, every input
-      // would be read again after each store (the stores may overlap them as far as the compiler knows). With
-      // the inertias known, the reads in place above measured faster than this.
       const Inertia I = data.oMi[i].act(model.inertias[i]);
       data.oinertias[i] = I;
       data.oYcrb[i] = I;
-      const Motion ov = data.ov[i];
-      const Force h = I * ov;
-      Force f = I * data.oa_gf[i] + ov.cross(h);
-      if (fext) f -= data.oMi[i].act((*fext)[i]);
-      data.oh[i] = h;
-      data.of[i] = f;
-      if (withVelocity)
-        bodyInertiaVariation(I, ov, h, data.B[i]);
-      else
-        data.B[i].setZero();
     }
+    // The body's terms in scalars, each stored once.
+    const InertiaCoefficients<Scalar> Ic(data.oinertias[i]);
+    const Scalar* v = data.ov[i].toVector().data();
+    Scalar h[6], f[6];
+    Ic.apply(v, h);
+    Ic.apply(data.oa_gf[i].toVector().data(), f);
+    addMotionCrossForce(v, h, f);
+    Scalar* oh = data.oh[i].toVector().data();
+    Scalar* of = data.of[i].toVector().data();
+    for (int r = 0; r < 6; ++r) {
+      oh[r] = h[r];
+      of[r] = f[r];
+    }
+    if (fext) data.of[i] -= data.oMi[i].act((*fext)[i]);
+    if (withVelocity)
+      bodyInertiaVariation(Ic, v, h, data.B[i]);
+    else
+      data.B[i].setZero();
   }
 
   for (JointIndex j = n - 1; j > 0; --j) {
