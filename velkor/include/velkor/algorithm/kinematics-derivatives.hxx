@@ -39,39 +39,72 @@ VELKOR_ALWAYS_INLINE Eigen::Matrix<typename V1::Scalar, 6, 1> motionCrossForce(c
   return r;
 }
 
+/// r = a x b for two motions (6 coefficients each, linear part first), coefficient by coefficient.
+template <typename S>
+VELKOR_ALWAYS_INLINE void motionCross(const S* a, const S* b, S* r) {
+  r[0] = a[4] * b[2] - a[5] * b[1] + a[1] * b[5] - a[2] * b[4];
+  r[1] = a[5] * b[0] - a[3] * b[2] + a[2] * b[3] - a[0] * b[5];
+  r[2] = a[3] * b[1] - a[4] * b[0] + a[0] * b[4] - a[1] * b[3];
+  r[3] = a[4] * b[5] - a[5] * b[4];
+  r[4] = a[5] * b[3] - a[3] * b[5];
+  r[5] = a[3] * b[4] - a[4] * b[3];
+}
+
 /// Columns [col, col + n) fixed in one body: the frame before them moves with (vf, af) on entry, their body
 /// with (vf, af) on exit.
 /// With `g` (the gravity as a 6-vector, and `a` given), dFdq of each column also starts as dAdq - g x J: the force
 /// pass of the dynamics derivatives takes it from there.
+/// Every term is formed in scalars and stored once: built of fixed-size Eigen temporaries, the cross products
+/// went through single coefficients in memory that the following vector operations read back whole, each read
+/// waiting on the stores before it.
 template <typename Data, typename V>
 VELKOR_ALWAYS_INLINE void derivativeColumnGroup(Data& data, const int col, const int n, const V& v,
                                   const typename DerivativeOutputs<typename Data::Scalar, Data::Options>::ConstVector* a,
                                   const Eigen::Matrix<typename Data::Scalar, 6, 1>* g,
                                   Eigen::Matrix<typename Data::Scalar, 6, 1>& vf,
                                   Eigen::Matrix<typename Data::Scalar, 6, 1>& af) {
-  typedef Eigen::Matrix<typename Data::Scalar, 6, 1> Vector6;
-  // Each column is read into a local value and its terms stored once: a store into data would otherwise make
-  // the compiler read back the columns it may overlap.
-  Vector6 vout = vf;
+  typedef typename Data::Scalar S;
+  static_assert(!Data::Matrix6x::IsRowMajor, "each column of J and of its derivatives is six contiguous scalars");
+  S vin[6], vout[6], acc[6];
+  for (int r = 0; r < 6; ++r) vin[r] = vout[r] = vf[r], acc[r] = af[r];
   for (int c = col; c < col + n; ++c) {
-    const Vector6 Jc = data.J.col(c);
-    const Vector6 dV = motionCrossMotion(vf, Jc);
-    data.dVdq.col(c) = dV;
+    const S* Jc = &data.J.coeffRef(0, c);
+    S dV[6];
+    motionCross(vin, Jc, dV);
+    S* dVout = &data.dVdq.coeffRef(0, c);
+    for (int r = 0; r < 6; ++r) dVout[r] = dV[r];
     if (a) {
-      const Vector6 dA = motionCrossMotion(af, Jc) + motionCrossMotion(vf, dV);
-      data.dAdq.col(c) = dA;
-      if (g) data.dFdq.col(c) = dA - motionCrossMotion(*g, Jc);
+      S dA[6], t[6];
+      motionCross(acc, Jc, dA);
+      motionCross(vin, dV, t);
+      S* dAout = &data.dAdq.coeffRef(0, c);
+      for (int r = 0; r < 6; ++r) dAout[r] = dA[r] += t[r];
+      if (g) {
+        motionCross(g->data(), Jc, t);
+        S* dFout = &data.dFdq.coeffRef(0, c);
+        for (int r = 0; r < 6; ++r) dFout[r] = dA[r] - t[r];
+      }
     }
-    vout += Jc * v[c];
+    const S vc = v[c];
+    for (int r = 0; r < 6; ++r) vout[r] += Jc[r] * vc;
   }
   for (int c = col; c < col + n; ++c) {
-    const Vector6 Jc = data.J.col(c);
-    const Vector6 dJ = motionCrossMotion(vout, Jc);
-    data.dJ.col(c) = dJ;
-    data.dAdv.col(c) = dJ + Vector6(data.dVdq.col(c));
-    if (a) af += Jc * (*a)[c] + dJ * v[c];
+    const S* Jc = &data.J.coeffRef(0, c);
+    const S* dV = &data.dVdq.coeffRef(0, c);
+    S dJ[6];
+    motionCross(vout, Jc, dJ);
+    S* dJout = &data.dJ.coeffRef(0, c);
+    S* dAv = &data.dAdv.coeffRef(0, c);
+    for (int r = 0; r < 6; ++r) {
+      dJout[r] = dJ[r];
+      dAv[r] = dJ[r] + dV[r];
+    }
+    if (a) {
+      const S ac = (*a)[c], vc = v[c];
+      for (int r = 0; r < 6; ++r) acc[r] += Jc[r] * ac + dJ[r] * vc;
+    }
   }
-  vf = vout;
+  for (int r = 0; r < 6; ++r) vf[r] = vout[r], af[r] = acc[r];
 }
 
 /// The columns of one joint of a known kind, in the order of its chain of bodies.
