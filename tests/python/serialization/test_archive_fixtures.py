@@ -1,4 +1,5 @@
-"""Binary archives of a small Model and of its Data, byte for byte against files kept under tests/data.
+"""Archives of a small Model and of its Data in every kind (binary buffer and file, text file and string,
+XML file), byte for byte against files kept under tests/data.
 
 The files were written by this code. A change of either layout (a field added, moved or widened) shows
 here; after a deliberate one, write them again with
@@ -46,28 +47,52 @@ def small_data(model):
     return data
 
 
-def saved(obj):
+def saved_binary(obj):
     buffer = velkor.serialization.StreamBuffer()
     obj.saveToBinary(buffer)
     return bytes(buffer.tobytes())
 
 
+def saved_file(save, tmp):
+    path = tmp / "archive"
+    save(str(path))
+    return path.read_bytes()
+
+
+# File suffix -> (bytes of a save, load from a fixture file).
+KINDS = {
+    "bin": (lambda obj, tmp: saved_binary(obj), lambda obj, path: obj.loadFromBinary(path)),
+    "txt": (lambda obj, tmp: saved_file(obj.saveToText, tmp), lambda obj, path: obj.loadFromText(path)),
+    "xml": (lambda obj, tmp: saved_file(lambda f: obj.saveToXML(f, "archive"), tmp),
+            lambda obj, path: obj.loadFromXML(path, "archive")),
+}
+
+
 def objects():
     model = small_model()
-    return {"small-model.bin": model, "small-data.bin": small_data(model)}
+    return {"small-model": model, "small-data": small_data(model)}
 
 
-def test_binary_archives_match_the_fixtures_byte_for_byte():
-    for name, obj in objects().items():
-        expected = (FIXTURES / name).read_bytes()
-        assert saved(obj) == expected, name
-        loaded = type(obj)()
-        loaded.loadFromBinary(str(FIXTURES / name))
-        assert loaded == obj, name
+def test_archives_match_the_fixtures_byte_for_byte(tmp_path):
+    for stem, obj in objects().items():
+        for suffix, (save, load) in KINDS.items():
+            name = stem + "." + suffix
+            expected = (FIXTURES / name).read_bytes()
+            assert save(obj, tmp_path) == expected, name
+            loaded = type(obj)()
+            load(loaded, str(FIXTURES / name))
+            assert loaded == obj, name
+        # The binary file and the string hold the same bytes as the buffer and the text file.
+        assert saved_file(obj.saveToBinary, tmp_path) == (FIXTURES / (stem + ".bin")).read_bytes(), stem
+        assert obj.saveToString().encode() == (FIXTURES / (stem + ".txt")).read_bytes(), stem
 
 
 if __name__ == "__main__":
+    import tempfile
+
     FIXTURES.mkdir(parents=True, exist_ok=True)
-    for name, obj in objects().items():
-        (FIXTURES / name).write_bytes(saved(obj))
-        print("wrote", FIXTURES / name)
+    with tempfile.TemporaryDirectory() as tmp:
+        for stem, obj in objects().items():
+            for suffix, (save, _) in KINDS.items():
+                (FIXTURES / (stem + "." + suffix)).write_bytes(save(obj, pathlib.Path(tmp)))
+                print("wrote", FIXTURES / (stem + "." + suffix))

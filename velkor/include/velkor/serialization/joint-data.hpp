@@ -26,6 +26,11 @@ namespace velkor {
 typedef JointCollectionDefaultTpl<double, 0>::JointDataVariant JointDataVariant;
 
 namespace serialization {
+namespace internal {
+template <>
+struct IsJointVariant<JointDataVariant> : std::true_type {};
+}  // namespace internal
+
 /// A stored joint data: the variant's object identifier, the kind number, and at least the fields of the
 /// smallest kind (a prismatic joint's: its q, v, displacement, velocity, U, Dinv, UDinv and StU).
 template <typename S, int O, template <typename, int> class JC>
@@ -202,21 +207,6 @@ void serialize(Archive& ar, velkor::JointDataTpl<S, O, JC>& x, const unsigned in
     velkor::serialization::internal::loadTrackedJointVariant(ar, x.toVariant());
   else
     ar& make_nvp("base_variant", x.toVariant());
-}
-
-template <class Archive>
-void save(Archive& ar, const velkor::JointDataVariant& variant, const unsigned int) {
-  velkor::serialization::internal::saveJointVariant(ar, variant);
-}
-
-template <class Archive>
-void load(Archive& ar, velkor::JointDataVariant& variant, const unsigned int version) {
-  velkor::serialization::internal::loadJointVariant(ar, variant, version);
-}
-
-template <class Archive>
-void serialize(Archive& ar, velkor::JointDataVariant& variant, const unsigned int version) {
-  split_free(ar, variant, version);
 }
 
 /// The joint-data variant is tracked always: an object identifier precedes every one.

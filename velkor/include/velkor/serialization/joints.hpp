@@ -176,6 +176,13 @@ struct JointKindLoader<N, N> {
   static void load(Archive&, Variant&, int) {}
 };
 
+/// The joint variants, stored as their kind number "which" and the held kind "value" (joint-data.hpp adds
+/// the variant of joint datas).
+template <typename Variant>
+struct IsJointVariant : std::false_type {};
+template <>
+struct IsJointVariant<JointModelVariant> : std::true_type {};
+
 /// A joint variant (of models or of data) as its kind index "which", then the held kind as "value".
 template <class Archive, typename Variant>
 void saveJointVariant(Archive& ar, const Variant& variant) {
@@ -339,18 +346,24 @@ void serialize(Archive& ar, velkor::JointModelTpl<S, O, JC>& joint, const unsign
   split_free(ar, joint, version);
 }
 
-template <class Archive>
-void save(Archive& ar, const velkor::JointModelVariant& variant, const unsigned int) {
+// The variant is a deduced parameter. An overload taking the variant type itself made every save, load and
+// serialize call of a layout, whatever its argument, ask whether that argument converts to the variant, and
+// the variant's converting constructor answers by testing each of its 24 kinds.
+template <class Archive, typename T0, typename... TN>
+typename std::enable_if<velkor::serialization::internal::IsJointVariant<boost::variant<T0, TN...>>::value>::type save(
+    Archive& ar, const boost::variant<T0, TN...>& variant, const unsigned int) {
   velkor::serialization::internal::saveJointVariant(ar, variant);
 }
 
-template <class Archive>
-void load(Archive& ar, velkor::JointModelVariant& variant, const unsigned int version) {
+template <class Archive, typename T0, typename... TN>
+typename std::enable_if<velkor::serialization::internal::IsJointVariant<boost::variant<T0, TN...>>::value>::type load(
+    Archive& ar, boost::variant<T0, TN...>& variant, const unsigned int version) {
   velkor::serialization::internal::loadJointVariant(ar, variant, version);
 }
 
-template <class Archive>
-void serialize(Archive& ar, velkor::JointModelVariant& variant, const unsigned int version) {
+template <class Archive, typename T0, typename... TN>
+typename std::enable_if<velkor::serialization::internal::IsJointVariant<boost::variant<T0, TN...>>::value>::type
+serialize(Archive& ar, boost::variant<T0, TN...>& variant, const unsigned int version) {
   split_free(ar, variant, version);
 }
 
