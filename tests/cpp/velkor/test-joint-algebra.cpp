@@ -14,66 +14,137 @@ using Eigen::VectorXd;
 typedef Eigen::Matrix<double, 6, 1> Vector6d;
 typedef Eigen::Matrix<double, 6, 6> Matrix6d;
 
-template <typename A, typename B>
-void expectNear(const A& a, const B& b, const std::string& what) {
-  const MatrixXd x = a, y = b;
+// Compared as dense matrices: one compiled body for every pair of expression types.
+void expectNearDense(const MatrixXd& x, const MatrixXd& y, const std::string& what) {
   ASSERT_EQ(x.rows(), y.rows()) << what;
   ASSERT_EQ(x.cols(), y.cols()) << what;
   EXPECT_LE((x - y).lpNorm<Eigen::Infinity>(), 1e-12) << what << "\nactual:\n" << x << "\nexpected:\n" << y;
 }
 
+template <typename A, typename B>
+void expectNear(const A& a, const B& b, const std::string& what) {
+  expectNearDense(MatrixXd(a), MatrixXd(b), what);
+}
+
+// Each check below is split in two: a template that only applies the compact type's own operations to random
+// operands and keeps the results, and a plain function that draws the operands, computes the same operations
+// on the dense value and compares. Only the compact operations are compiled once per kind.
+
 // Motion-like compact types: the cross products, actions and sum against those of the plain motion.
+struct MotionOperands {
+  Motion w = Motion::Random();
+  Force f = Force::Random();
+  SE3 X = SE3::Random();
+};
+
+struct MotionResults {
+  Vector6d crossMotion, crossForce, act, actInverse, sum, addTo, placementAct;
+  double dot = 0;
+};
+
+void compareMotion(const Motion& dense, const MotionOperands& in, const MotionResults& out,
+                   const std::string& name) {
+  expectNearDense(out.crossMotion, dense.cross(in.w).toVector(), name + " motion x motion");
+  expectNearDense(out.crossForce, dense.cross(in.f).toVector(), name + " motion x* force");
+  expectNearDense(out.act, dense.se3Action(in.X).toVector(), name + " se3Action");
+  expectNearDense(out.actInverse, dense.se3ActionInverse(in.X).toVector(), name + " se3ActionInverse");
+  expectNearDense(out.sum, (dense + in.w).toVector(), name + " sum");
+  expectNearDense(out.addTo, (dense + in.w).toVector(), name + " addTo");
+  EXPECT_NEAR(out.dot, dense.dot(in.f), 1e-12) << name;
+  expectNearDense(out.placementAct, in.X.act(dense).toVector(), name + " SE3 act");
+}
+
 template <typename MotionLike>
 void checkMotion(const MotionLike& m, const std::string& name) {
   const Motion dense(m);
-  const Motion w = Motion::Random();
-  const Force f = Force::Random();
-  const SE3 X = SE3::Random();
-  expectNear(m.cross(w).toVector(), dense.cross(w).toVector(), name + " motion x motion");
-  expectNear(m.cross(f).toVector(), dense.cross(f).toVector(), name + " motion x* force");
-  expectNear(m.se3Action(X).toVector(), dense.se3Action(X).toVector(), name + " se3Action");
-  expectNear(m.se3ActionInverse(X).toVector(), dense.se3ActionInverse(X).toVector(), name + " se3ActionInverse");
-  expectNear((m + w).toVector(), (dense + w).toVector(), name + " sum");
-  Motion sum = w;
+  const MotionOperands in;
+  MotionResults out;
+  out.crossMotion = m.cross(in.w).toVector();
+  out.crossForce = m.cross(in.f).toVector();
+  out.act = m.se3Action(in.X).toVector();
+  out.actInverse = m.se3ActionInverse(in.X).toVector();
+  out.sum = (m + in.w).toVector();
+  Motion sum = in.w;
   m.addTo(sum);
-  expectNear(sum.toVector(), (dense + w).toVector(), name + " addTo");
-  EXPECT_NEAR(m.dot(f), dense.dot(f), 1e-12) << name;
-  expectNear(X.act(m).toVector(), X.act(dense).toVector(), name + " SE3 act");
+  out.addTo = sum.toVector();
+  out.dot = m.dot(in.f);
+  out.placementAct = in.X.act(m).toVector();
+  compareMotion(dense, in, out, name);
+}
+
+struct PlacementResults {
+  Vector6d actMotion, actInvMotion, actForce, actInvForce;
+  Eigen::Matrix4d composition;
+};
+
+void comparePlacement(const SE3& dense, const MotionOperands& in, const PlacementResults& out,
+                      const std::string& name) {
+  expectNearDense(out.actMotion, dense.act(in.w).toVector(), name + " act motion");
+  expectNearDense(out.actInvMotion, dense.actInv(in.w).toVector(), name + " actInv motion");
+  expectNearDense(out.actForce, dense.act(in.f).toVector(), name + " act force");
+  expectNearDense(out.actInvForce, dense.actInv(in.f).toVector(), name + " actInv force");
+  expectNearDense(out.composition, (in.X * dense).toHomogeneousMatrix(), name + " composition");
 }
 
 template <typename Transform>
 void checkPlacement(const Transform& M, const std::string& name) {
   const SE3 dense = internal::toPlainPlacement(M);
-  const Motion w = Motion::Random();
-  const Force f = Force::Random();
-  const SE3 X = SE3::Random();
-  expectNear(M.act(w).toVector(), dense.act(w).toVector(), name + " act motion");
-  expectNear(M.actInv(w).toVector(), dense.actInv(w).toVector(), name + " actInv motion");
-  expectNear(M.act(f).toVector(), dense.act(f).toVector(), name + " act force");
-  expectNear(M.actInv(f).toVector(), dense.actInv(f).toVector(), name + " actInv force");
-  expectNear((X * M).toHomogeneousMatrix(), (X * dense).toHomogeneousMatrix(), name + " composition");
+  const MotionOperands in;
+  PlacementResults out;
+  out.actMotion = M.act(in.w).toVector();
+  out.actInvMotion = M.actInv(in.w).toVector();
+  out.actForce = M.act(in.f).toVector();
+  out.actInvForce = M.actInv(in.f).toVector();
+  out.composition = (in.X * M).toHomogeneousMatrix();
+  comparePlacement(dense, in, out, name);
+}
+
+struct SubspaceOperands {
+  explicit SubspaceOperands(Eigen::Index nv) : qdot(VectorXd::Random(nv)) {}
+  SE3 X = SE3::Random();
+  Motion w = Motion::Random();
+  Force f = Force::Random();
+  Inertia Y = Inertia::Random();
+  Matrix6d A = Matrix6d::Random();
+  Eigen::Matrix<double, 6, 4> F = Eigen::Matrix<double, 6, 4>::Random();
+  VectorXd qdot;
+};
+
+struct SubspaceResults {
+  Eigen::Index cols = 0;
+  MatrixXd act, actInverse, motionAction, transposeForce, transposeForces, inertiaProduct, leftProduct;
+  Vector6d velocity;
+};
+
+void compareSubspace(const MatrixXd& dense, const SubspaceOperands& in, const SubspaceResults& out,
+                     const std::string& name) {
+  EXPECT_EQ(out.cols, dense.cols()) << name;
+  expectNearDense(out.act, in.X.toActionMatrix() * dense, name + " se3Action");
+  expectNearDense(out.actInverse, in.X.toActionMatrixInverse() * dense, name + " se3ActionInverse");
+  expectNearDense(out.motionAction, in.w.toActionMatrix() * dense, name + " motionAction");
+  expectNearDense(out.transposeForce, dense.transpose() * in.f.toVector(), name + " S^T f");
+  expectNearDense(out.transposeForces, dense.transpose() * in.F, name + " S^T F");
+  expectNearDense(out.inertiaProduct, in.Y.matrix() * dense, name + " Y S");
+  expectNearDense(out.leftProduct, in.A * dense, name + " A S");
+  expectNearDense(out.velocity, dense * in.qdot, name + " S qdot");
 }
 
 template <typename Subspace>
 void checkSubspace(const Subspace& S, const std::string& name) {
-  const auto dense = S.matrix();
-  const Eigen::Index nv = dense.cols();
-  const SE3 X = SE3::Random();
-  const Motion w = Motion::Random();
-  const Force f = Force::Random();
-  const Inertia Y = Inertia::Random();
-  const Matrix6d A = Matrix6d::Random();
-  const Eigen::Matrix<double, 6, 4> F = Eigen::Matrix<double, 6, 4>::Random();
-  const VectorXd qdot = VectorXd::Random(nv);
-  EXPECT_EQ(S.cols(), nv) << name;
-  expectNear(S.se3Action(X), X.toActionMatrix() * dense, name + " se3Action");
-  expectNear(S.se3ActionInverse(X), X.toActionMatrixInverse() * dense, name + " se3ActionInverse");
-  expectNear(S.motionAction(w), w.toActionMatrix() * dense, name + " motionAction");
-  expectNear(S.transpose() * f, dense.transpose() * f.toVector(), name + " S^T f");
-  expectNear(S.transpose() * F, dense.transpose() * F, name + " S^T F");
-  expectNear(Y * S, Y.matrix() * dense, name + " Y S");
-  expectNear(A * S, A * dense, name + " A S");
-  expectNear(Motion(S * qdot).toVector(), dense * qdot, name + " S qdot");
+  const MatrixXd dense = S.matrix();
+  // the operands are drawn in one place, in the same order for every kind
+  const SubspaceOperands in(dense.cols());
+  SubspaceResults out;
+  out.cols = S.cols();
+  out.act = S.se3Action(in.X);
+  out.actInverse = S.se3ActionInverse(in.X);
+  out.motionAction = S.motionAction(in.w);
+  out.transposeForce = S.transpose() * in.f;
+  out.transposeForces = S.transpose() * in.F;
+  out.inertiaProduct = in.Y * S;
+  out.leftProduct = in.A * S;
+  out.velocity = Motion(S * in.qdot).toVector();
+  compareSubspace(dense, in, out, name);
 }
 
 // The simple kinds at a random state, through the generic data.

@@ -211,10 +211,17 @@ JointModel placed(JointModel jmodel) {
 int qSize(const JointModel& j) { return j.idx_q() + j.nq() + 1; }
 int vSize(const JointModel& j) { return j.idx_v() + j.nv() + 1; }
 
+// Compared as dense matrices: one compiled body for every pair of expression types.
+void expectNearDense(const Eigen::MatrixXd& a, const Eigen::MatrixXd& b, double tol, const std::string& what) {
+  ASSERT_EQ(a.rows(), b.rows()) << what;
+  ASSERT_EQ(a.cols(), b.cols()) << what;
+  const double err = (a - b).lpNorm<Eigen::Infinity>();
+  EXPECT_LE(err, tol) << what << "\nactual:\n" << a << "\nexpected:\n" << b;
+}
+
 template <typename A, typename B>
 void expectNear(const A& a, const B& b, double tol, const std::string& what) {
-  const double err = (a - b).template lpNorm<Eigen::Infinity>();
-  EXPECT_LE(err, tol) << what << "\nactual:\n" << a << "\nexpected:\n" << b;
+  expectNearDense(a, b, tol, what);
 }
 
 // --- tests ----------------------------------------------------------------------------------------------

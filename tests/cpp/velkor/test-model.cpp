@@ -8,6 +8,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "velkor/multibody/model.hpp"
@@ -549,6 +551,22 @@ TEST(Model, CopiesAreIndependent) {
   f.parent = 3;
   EXPECT_EQ(f.parentJoint, 3u);
   EXPECT_EQ(copy.frames[1].parentJoint, 1u);
+}
+
+TEST(Model, AssignmentsAndMovesKeepEveryMember) {
+  // a growing vector of models moves them rather than copying
+  static_assert(std::is_nothrow_move_constructible<Model>::value && std::is_nothrow_move_assignable<Model>::value,
+                "model moves must not throw");
+  const Model model = smallModel();
+  Model assigned;
+  assigned = model;
+  EXPECT_TRUE(assigned == model);
+  Model moved(std::move(assigned));
+  EXPECT_TRUE(moved == model);
+  Model moveAssigned;
+  moveAssigned = std::move(moved);
+  EXPECT_TRUE(moveAssigned == model);
+  EXPECT_EQ(moveAssigned.names, model.names);
 }
 
 TEST(ModelFrame, ConstructionEqualityAndCast) {

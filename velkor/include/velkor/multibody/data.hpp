@@ -248,6 +248,14 @@ struct DataTpl {
   /// sparsity tables of M (lastChild, nvSubtree, the *_fromRow tables, mimic_subtree_joint) filled in.
   explicit DataTpl(const Model& model);
 
+  // Member-wise copies, moves and destruction, defined out of line so that the double instance is compiled once
+  // in the library instead of in every unit that copies or destroys a workspace (none of them is on a hot path).
+  DataTpl(const DataTpl& other);
+  DataTpl(DataTpl&& other);
+  DataTpl& operator=(const DataTpl& other);
+  DataTpl& operator=(DataTpl&& other);
+  ~DataTpl();
+
   /// Exact equality, member by member (no tolerance; NaN is unequal to itself). Members of different
   /// sizes are unequal. B, ddq_dtau, contact_chol, primal_rhs_contact and the two energy regressors are not
   /// compared, nor is any scratch or branch member.

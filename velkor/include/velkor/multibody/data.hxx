@@ -54,6 +54,17 @@ bool isEqualJointData(const JointDataTpl<S, O, JC>& a, const JointDataTpl<S, O, 
 }
 
 template <typename S, int O, template <typename, int> class JC>
+DataTpl<S, O, JC>::DataTpl(const DataTpl&) = default;
+template <typename S, int O, template <typename, int> class JC>
+DataTpl<S, O, JC>::DataTpl(DataTpl&&) = default;
+template <typename S, int O, template <typename, int> class JC>
+DataTpl<S, O, JC>& DataTpl<S, O, JC>::operator=(const DataTpl&) = default;
+template <typename S, int O, template <typename, int> class JC>
+DataTpl<S, O, JC>& DataTpl<S, O, JC>::operator=(DataTpl&&) = default;
+template <typename S, int O, template <typename, int> class JC>
+DataTpl<S, O, JC>::~DataTpl() = default;
+
+template <typename S, int O, template <typename, int> class JC>
 DataTpl<S, O, JC>::DataTpl()
     : work6x6_0(Matrix6::Zero()),
       work6x6_1(Matrix6::Zero()),

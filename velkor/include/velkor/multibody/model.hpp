@@ -95,6 +95,14 @@ struct ModelTpl {
   /// The model holding only the universe: joint 0 "universe", frame 0 "universe" (FIXED_JOINT), Earth gravity.
   ModelTpl();
 
+  // Member-wise copies, moves and destruction, defined out of line so that the double instance is compiled once
+  // in the library instead of in every unit that copies or destroys a model.
+  ModelTpl(const ModelTpl& other);
+  ModelTpl(ModelTpl&& other) noexcept;
+  ModelTpl& operator=(const ModelTpl& other);
+  ModelTpl& operator=(ModelTpl&& other) noexcept;
+  ~ModelTpl();
+
   // --- building -------------------------------------------------------------------------------------------
 
   /// Adds a joint under `parent` at `joint_placement` (in the parent's frame) with default parameters:

@@ -38,6 +38,17 @@ template <typename S, int O, template <typename, int> class JC>
 const typename ModelTpl<S, O, JC>::Vector3 ModelTpl<S, O, JC>::gravity981(S(0), S(0), S(-9.81));
 
 template <typename S, int O, template <typename, int> class JC>
+ModelTpl<S, O, JC>::ModelTpl(const ModelTpl&) = default;
+template <typename S, int O, template <typename, int> class JC>
+ModelTpl<S, O, JC>::ModelTpl(ModelTpl&&) noexcept = default;
+template <typename S, int O, template <typename, int> class JC>
+ModelTpl<S, O, JC>& ModelTpl<S, O, JC>::operator=(const ModelTpl&) = default;
+template <typename S, int O, template <typename, int> class JC>
+ModelTpl<S, O, JC>& ModelTpl<S, O, JC>::operator=(ModelTpl&&) noexcept = default;
+template <typename S, int O, template <typename, int> class JC>
+ModelTpl<S, O, JC>::~ModelTpl() = default;
+
+template <typename S, int O, template <typename, int> class JC>
 ModelTpl<S, O, JC>::ModelTpl()
     : nq(0),
       nv(0),

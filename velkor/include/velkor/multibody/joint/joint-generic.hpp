@@ -30,6 +30,13 @@ struct JointModelTpl : JointCollectionTpl<_Scalar, _Options>::JointModelVariant 
   /// A revolute joint about x with every index unset.
   JointModelTpl() : JointModelVariant() {}
   JointModelTpl(const JointModelVariant& v) : JointModelVariant(v) {}
+  // Copies, moves and destruction visit every kind: defined out of line, so that the double instance is compiled
+  // once in the library rather than in every unit that copies a joint.
+  JointModelTpl(const JointModelTpl& other);
+  JointModelTpl(JointModelTpl&& other);
+  JointModelTpl& operator=(const JointModelTpl& other);
+  JointModelTpl& operator=(JointModelTpl&& other);
+  ~JointModelTpl();
   /// A copy of a joint of one kind (its indexes and parameters).
   template <typename JM>
   JointModelTpl(const JointModelBase<JM>& jmodel) : JointModelVariant(jmodel.derived()) {}
@@ -81,6 +88,12 @@ struct JointDataTpl : JointCollectionTpl<_Scalar, _Options>::JointDataVariant {
   JointDataTpl() : JointDataVariant() {}
   JointDataTpl(const JointDataVariant& v) : JointDataVariant(v) {}
   JointDataTpl(JointDataVariant&& v) : JointDataVariant(std::move(v)) {}
+  // Out of line for the same reason as the joint model's.
+  JointDataTpl(const JointDataTpl& other);
+  JointDataTpl(JointDataTpl&& other);
+  JointDataTpl& operator=(const JointDataTpl& other);
+  JointDataTpl& operator=(JointDataTpl&& other);
+  ~JointDataTpl();
   template <typename JD, typename = typename std::enable_if<!std::is_base_of<JointDataVariant, JD>::value>::type>
   JointDataTpl(const JD& jdata) : JointDataVariant(jdata) {}
 
@@ -98,8 +111,31 @@ using JointModelVectorTpl = std::vector<JointModelTpl<S, O, JC>, Eigen::aligned_
 template <typename S, int O, template <typename, int> class JC>
 using JointDataVectorTpl = std::vector<JointDataTpl<S, O, JC>, Eigen::aligned_allocator<JointDataTpl<S, O, JC>>>;
 
+template <typename S, int O, template <typename, int> class JC>
+JointModelTpl<S, O, JC>::JointModelTpl(const JointModelTpl&) = default;
+template <typename S, int O, template <typename, int> class JC>
+JointModelTpl<S, O, JC>::JointModelTpl(JointModelTpl&&) = default;
+template <typename S, int O, template <typename, int> class JC>
+JointModelTpl<S, O, JC>& JointModelTpl<S, O, JC>::operator=(const JointModelTpl&) = default;
+template <typename S, int O, template <typename, int> class JC>
+JointModelTpl<S, O, JC>& JointModelTpl<S, O, JC>::operator=(JointModelTpl&&) = default;
+template <typename S, int O, template <typename, int> class JC>
+JointModelTpl<S, O, JC>::~JointModelTpl() = default;
+
+template <typename S, int O, template <typename, int> class JC>
+JointDataTpl<S, O, JC>::JointDataTpl(const JointDataTpl&) = default;
+template <typename S, int O, template <typename, int> class JC>
+JointDataTpl<S, O, JC>::JointDataTpl(JointDataTpl&&) = default;
+template <typename S, int O, template <typename, int> class JC>
+JointDataTpl<S, O, JC>& JointDataTpl<S, O, JC>::operator=(const JointDataTpl&) = default;
+template <typename S, int O, template <typename, int> class JC>
+JointDataTpl<S, O, JC>& JointDataTpl<S, O, JC>::operator=(JointDataTpl&&) = default;
+template <typename S, int O, template <typename, int> class JC>
+JointDataTpl<S, O, JC>::~JointDataTpl() = default;
+
 }  // namespace velkor
 
 #include "velkor/multibody/joint/joint-composite.hpp"
 #include "velkor/multibody/joint/joint-mimic.hpp"
 #include "velkor/multibody/joint/joint-basic-visitors.hpp"
+
