@@ -1,4 +1,4 @@
-// Composite and mimic joints for double scalars, with their kinematics on dynamic vectors.
+// Composite and mimic joints for double scalars, with their kinematics on dynamic vectors and on read-only views of them.
 #include "velkor/multibody/joint/joints.hpp"
 
 namespace velkor {
@@ -8,12 +8,7 @@ template struct JointDataCompositeTpl<double, 0, JointCollectionDefaultTpl>;
 template struct JointModelMimicTpl<double, 0, JointCollectionDefaultTpl>;
 template struct JointDataMimicTpl<double, 0, JointCollectionDefaultTpl>;
 
-template void JointModelComposite::calc<Eigen::VectorXd>(JointDataComposite&,
-                                                         const Eigen::MatrixBase<Eigen::VectorXd>&) const;
-template void JointModelComposite::calc<Eigen::VectorXd, Eigen::VectorXd>(
-    JointDataComposite&, const Eigen::MatrixBase<Eigen::VectorXd>&, const Eigen::MatrixBase<Eigen::VectorXd>&) const;
-template void JointModelMimic::calc<Eigen::VectorXd>(JointDataMimic&, const Eigen::MatrixBase<Eigen::VectorXd>&) const;
-template void JointModelMimic::calc<Eigen::VectorXd, Eigen::VectorXd>(
-    JointDataMimic&, const Eigen::MatrixBase<Eigen::VectorXd>&, const Eigen::MatrixBase<Eigen::VectorXd>&) const;
+VELKOR_COMPOSITE_MIMIC_CALC(, Eigen::VectorXd)
+VELKOR_COMPOSITE_MIMIC_CALC(, Eigen::Ref<const Eigen::VectorXd>)
 
 }  // namespace velkor

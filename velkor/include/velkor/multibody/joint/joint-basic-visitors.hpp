@@ -561,13 +561,15 @@ extern template struct JointModelCompositeTpl<double, 0, JointCollectionDefaultT
 extern template struct JointDataCompositeTpl<double, 0, JointCollectionDefaultTpl>;
 extern template struct JointModelMimicTpl<double, 0, JointCollectionDefaultTpl>;
 extern template struct JointDataMimicTpl<double, 0, JointCollectionDefaultTpl>;
-extern template void JointModelComposite::calc<Eigen::VectorXd>(JointDataComposite&,
-                                                                const Eigen::MatrixBase<Eigen::VectorXd>&) const;
-extern template void JointModelComposite::calc<Eigen::VectorXd, Eigen::VectorXd>(
-    JointDataComposite&, const Eigen::MatrixBase<Eigen::VectorXd>&, const Eigen::MatrixBase<Eigen::VectorXd>&) const;
-extern template void JointModelMimic::calc<Eigen::VectorXd>(JointDataMimic&,
-                                                            const Eigen::MatrixBase<Eigen::VectorXd>&) const;
-extern template void JointModelMimic::calc<Eigen::VectorXd, Eigen::VectorXd>(
-    JointDataMimic&, const Eigen::MatrixBase<Eigen::VectorXd>&, const Eigen::MatrixBase<Eigen::VectorXd>&) const;
+// The composite and mimic kinematics on owned vectors and on the read-only views the algorithms pass.
+#define VELKOR_COMPOSITE_MIMIC_CALC(PREFIX, V)                                                                \
+  PREFIX template void JointModelComposite::calc<V>(JointDataComposite&, const Eigen::MatrixBase<V>&) const;  \
+  PREFIX template void JointModelComposite::calc<V, V>(JointDataComposite&, const Eigen::MatrixBase<V>&,      \
+                                                       const Eigen::MatrixBase<V>&) const;                    \
+  PREFIX template void JointModelMimic::calc<V>(JointDataMimic&, const Eigen::MatrixBase<V>&) const;          \
+  PREFIX template void JointModelMimic::calc<V, V>(JointDataMimic&, const Eigen::MatrixBase<V>&,              \
+                                                   const Eigen::MatrixBase<V>&) const;
+VELKOR_COMPOSITE_MIMIC_CALC(extern, Eigen::VectorXd)
+VELKOR_COMPOSITE_MIMIC_CALC(extern, Eigen::Ref<const Eigen::VectorXd>)
 
 }  // namespace velkor
