@@ -1,7 +1,14 @@
-// The dense types whose NumPy conversions the bridge itself provides.
+// The dense types whose NumPy conversions the bridge itself provides, and the element copies between arrays
+// and the bridge's scalar types, compiled here once for every user.
 #include "vexil/vexil.hpp"
 
 namespace vexil {
+
+VEXIL_ELEMENT_COPIES(, double)
+VEXIL_ELEMENT_COPIES(, long double)
+VEXIL_ELEMENT_COPIES(, bool)
+VEXIL_ELEMENT_COPIES(, int)
+VEXIL_ELEMENT_COPIES(, long)
 
 void registerDenseConverters() {
   registerMatrixConverters<Eigen::MatrixXd>();

@@ -4,6 +4,8 @@
 
 #include <Eigen/Core>
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 #include <boost/python/handle.hpp>
 
@@ -118,11 +120,26 @@ template <typename Dest>
 void fitDestination(Eigen::MatrixBase<Dest>&, const ArrayView&) {}
 }  // namespace detail
 
+/// Writes the elements of `view` (of the NumPy type `type_num`) into `dest`, element (r, c) going to
+/// dest[r * destRowStride + c * destColStride], each converted to `Scalar`. One copy per pair of element
+/// types serves every dense type, whatever its shape and layout.
+template <typename Scalar>
+void copyArrayElements(const ArrayView& view, int type_num, Scalar* dest, Eigen::Index destRowStride,
+                       Eigen::Index destColStride) {
+  typedef Eigen::Map<Eigen::Matrix<Scalar, Eigen::Dynamic, Eigen::Dynamic>, Eigen::Unaligned,
+                     Eigen::Stride<Eigen::Dynamic, Eigen::Dynamic>>
+      DestMap;
+  DestMap out(dest, view.rows, view.cols, Eigen::Stride<Eigen::Dynamic, Eigen::Dynamic>(destColStride, destRowStride));
+  dispatchTypeNumber(type_num, [&](auto source) {
+    typedef decltype(source) Source;
+    out = detail::sourceMap<Source>(view).template cast<Scalar>();
+  });
+}
+
 /// Fills `dest` from `array`, converting each element from the array's type to the destination's scalar.
-/// All checks run before anything is written.
+/// All checks run before anything is written. `dest` has direct access to its coefficients.
 template <typename MatType, typename Dest>
 void copyNumpyToMatrix(PyArrayObject* array, Dest& dest) {
-  typedef typename DenseTraits<MatType>::Scalar Scalar;
   const int type_num = arrayTypeNumber(array);
   if (type_num > NPY_CLONGDOUBLE) throw Exception("You asked for a conversion which is not implemented.");
   if (!isWellBehaved(array)) {
@@ -132,20 +149,51 @@ void copyNumpyToMatrix(PyArrayObject* array, Dest& dest) {
     return;
   }
   const ArrayView view = mapNumpyArray<MatType>(array, swapOneDimensional<MatType>(array));
-  dispatchTypeNumber(type_num, [&](auto source) {
-    typedef decltype(source) Source;
-    detail::fitDestination(dest, view);
-    if (DenseTraits<MatType>::IsVector && view.rows == 1 && dest.rows() != 1)
-      dest = detail::sourceMap<Source>(view).transpose().template cast<Scalar>();
-    else
-      dest = detail::sourceMap<Source>(view).template cast<Scalar>();
-  });
+  if (type_num < NPY_BOOL || type_num > NPY_LONGDOUBLE)
+    throw Exception("You asked for a conversion which is not implemented.");
+  detail::fitDestination(dest, view);
+  Eigen::Index rowStride = Dest::IsRowMajor ? dest.outerStride() : dest.innerStride();
+  Eigen::Index colStride = Dest::IsRowMajor ? dest.innerStride() : dest.outerStride();
+  // A row of the array filling a column vector: the array's element c goes to the vector's row c.
+  if (DenseTraits<MatType>::IsVector && view.rows == 1 && dest.rows() != 1) std::swap(rowStride, colStride);
+  copyArrayElements(view, type_num, dest.data(), rowStride, colStride);
 }
+
+/// Writes the `rows` x `cols` elements of `source` (element (r, c) at source[r * sourceRowStride + c *
+/// sourceColStride]) into the memory `view` describes, an array of the same element type and shape.
+template <typename Scalar>
+void copyElementsToArray(const Scalar* source, Eigen::Index rows, Eigen::Index cols, Eigen::Index sourceRowStride,
+                         Eigen::Index sourceColStride, const ArrayView& view) {
+  typedef Eigen::Stride<Eigen::Dynamic, Eigen::Dynamic> Strides;
+  Eigen::Map<const Eigen::Matrix<Scalar, Eigen::Dynamic, Eigen::Dynamic>, Eigen::Unaligned, Strides> in(
+      source, rows, cols, Strides(sourceColStride, sourceRowStride));
+  Eigen::Map<Eigen::Matrix<Scalar, Eigen::Dynamic, Eigen::Dynamic>, Eigen::Unaligned, Strides> out(
+      reinterpret_cast<Scalar*>(view.data), view.rows, view.cols, Strides(view.colStride, view.rowStride));
+  out = in;
+}
+
+#define VEXIL_ELEMENT_COPIES(EXTERN, Scalar)                                                                   \
+  EXTERN template VEXIL_DLLAPI void copyArrayElements<Scalar>(const ArrayView&, int, Scalar*, Eigen::Index,     \
+                                                              Eigen::Index);                                   \
+  EXTERN template VEXIL_DLLAPI void copyElementsToArray<Scalar>(const Scalar*, Eigen::Index, Eigen::Index,     \
+                                                                Eigen::Index, Eigen::Index, const ArrayView&);
+// The element types of the bridge's own dense types are compiled once, in the library.
+VEXIL_ELEMENT_COPIES(extern, double)
+VEXIL_ELEMENT_COPIES(extern, long double)
+VEXIL_ELEMENT_COPIES(extern, bool)
+VEXIL_ELEMENT_COPIES(extern, int)
+VEXIL_ELEMENT_COPIES(extern, long)
 
 /// Writes `mat` into an existing array of the matrix's own element type, through the array's strides.
 template <typename MatType, typename Derived>
 void copyMatrixToNumpy(const Eigen::MatrixBase<Derived>& mat, PyArrayObject* array) {
   typedef typename DenseTraits<MatType>::Scalar Scalar;
+  static_assert(std::is_same<Scalar, typename Derived::Scalar>::value, "the matrix holds the type's scalars");
+  if constexpr ((int(Derived::Flags) & Eigen::DirectAccessBit) == 0) {
+    // An expression: evaluated first, so that its coefficients have addresses.
+    copyMatrixToNumpy<MatType>(typename Derived::PlainObject(mat), array);
+    return;
+  }
   if (!sameElementType(arrayTypeNumber(array), NumpyScalar<Scalar>::type))
     throw Exception("Scalar conversion from Eigen to Numpy is not implemented.");
   if (!isWellBehaved(array)) {
@@ -155,18 +203,17 @@ void copyMatrixToNumpy(const Eigen::MatrixBase<Derived>& mat, PyArrayObject* arr
     copyArrayInto(array, reinterpret_cast<PyArrayObject*>(copy.get()));
     return;
   }
-  const ArrayView view = mapNumpyArray<MatType>(array, swapOneDimensional<MatType>(array));
-  typedef Eigen::Map<Eigen::Matrix<Scalar, Eigen::Dynamic, Eigen::Dynamic>, Eigen::Unaligned,
-                     Eigen::Stride<Eigen::Dynamic, Eigen::Dynamic>>
-      DestMap;
-  DestMap out(reinterpret_cast<Scalar*>(view.data), view.rows, view.cols,
-              Eigen::Stride<Eigen::Dynamic, Eigen::Dynamic>(view.colStride, view.rowStride));
-  if (out.rows() == mat.rows() && out.cols() == mat.cols())
-    out = mat;
-  else if (out.rows() == mat.cols() && out.cols() == mat.rows())
-    out = mat.transpose();
-  else
-    throw Exception("The number of elements does not fit with the vector type.");
+  if constexpr ((int(Derived::Flags) & Eigen::DirectAccessBit) != 0) {
+    const ArrayView view = mapNumpyArray<MatType>(array, swapOneDimensional<MatType>(array));
+    const Eigen::Index rowStride = Derived::IsRowMajor ? mat.outerStride() : mat.innerStride();
+    const Eigen::Index colStride = Derived::IsRowMajor ? mat.innerStride() : mat.outerStride();
+    if (view.rows == mat.rows() && view.cols == mat.cols())
+      copyElementsToArray<Scalar>(mat.derived().data(), mat.rows(), mat.cols(), rowStride, colStride, view);
+    else if (view.rows == mat.cols() && view.cols == mat.rows())  // the transpose
+      copyElementsToArray<Scalar>(mat.derived().data(), mat.cols(), mat.rows(), colStride, rowStride, view);
+    else
+      throw Exception("The number of elements does not fit with the vector type.");
+  }
 }
 
 /// The NumPy shape of a dense value: vectors are 1-D; a matrix is 1-D when exactly one of its dimensions is
