@@ -4,6 +4,7 @@
 
 #include <Eigen/Core>
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -120,6 +121,14 @@ template <typename Dest>
 void fitDestination(Eigen::MatrixBase<Dest>&, const ArrayView&) {}
 }  // namespace detail
 
+/// Whether a rows x cols block whose consecutive rows are `rowStride` and consecutive columns `colStride`
+/// elements apart fills rows * cols consecutive elements: 1 in column-major order, 2 in row-major order, 0 if not.
+inline int denseOrder(Eigen::Index rows, Eigen::Index cols, Eigen::Index rowStride, Eigen::Index colStride) {
+  if (rowStride == 1 && (cols == 1 || colStride == rows)) return 1;
+  if (colStride == 1 && (rows == 1 || rowStride == cols)) return 2;
+  return 0;
+}
+
 /// Writes the elements of `view` (of the NumPy type `type_num`) into `dest`, element (r, c) going to
 /// dest[r * destRowStride + c * destColStride], each converted to `Scalar`. One copy per pair of element
 /// types serves every dense type, whatever its shape and layout.
@@ -156,6 +165,13 @@ void copyNumpyToMatrix(PyArrayObject* array, Dest& dest) {
   Eigen::Index colStride = Dest::IsRowMajor ? dest.innerStride() : dest.outerStride();
   // A row of the array filling a column vector: the array's element c goes to the vector's row c.
   if (DenseTraits<MatType>::IsVector && view.rows == 1 && dest.rows() != 1) std::swap(rowStride, colStride);
+  const int order = denseOrder(view.rows, view.cols, view.rowStride, view.colStride);
+  if (order != 0 && order == denseOrder(view.rows, view.cols, rowStride, colStride) &&
+      type_num == NumpyScalar<typename DenseTraits<MatType>::Scalar>::type) {
+    // The matrix's own element type in the same dense order (the common case): one block copy, inline.
+    if (dest.size() > 0) std::memcpy(dest.data(), view.data, sizeof(typename DenseTraits<MatType>::Scalar) * dest.size());
+    return;
+  }
   copyArrayElements(view, type_num, dest.data(), rowStride, colStride);
 }
 
@@ -207,6 +223,16 @@ void copyMatrixToNumpy(const Eigen::MatrixBase<Derived>& mat, PyArrayObject* arr
     const ArrayView view = mapNumpyArray<MatType>(array, swapOneDimensional<MatType>(array));
     const Eigen::Index rowStride = Derived::IsRowMajor ? mat.outerStride() : mat.innerStride();
     const Eigen::Index colStride = Derived::IsRowMajor ? mat.innerStride() : mat.outerStride();
+    if (mat.size() == 0) return;
+    const int order = denseOrder(view.rows, view.cols, view.rowStride, view.colStride);
+    if (view.rows == mat.rows() && view.cols == mat.cols() && order != 0 &&
+        order == denseOrder(mat.rows(), mat.cols(), rowStride, colStride)) {
+      // The same dense order (the common case): one block copy, inline; nothing to do when the array is a
+      // view of the matrix itself.
+      if (static_cast<const void*>(view.data) != static_cast<const void*>(mat.derived().data()))
+        std::memcpy(view.data, mat.derived().data(), sizeof(Scalar) * mat.size());
+      return;
+    }
     if (view.rows == mat.rows() && view.cols == mat.cols())
       copyElementsToArray<Scalar>(mat.derived().data(), mat.rows(), mat.cols(), rowStride, colStride, view);
     else if (view.rows == mat.cols() && view.cols == mat.rows())  // the transpose
