@@ -169,7 +169,8 @@ void copyNumpyToMatrix(PyArrayObject* array, Dest& dest) {
   if (order != 0 && order == denseOrder(view.rows, view.cols, rowStride, colStride) &&
       type_num == NumpyScalar<typename DenseTraits<MatType>::Scalar>::type) {
     // The matrix's own element type in the same dense order (the common case): one block copy, inline.
-    if (dest.size() > 0) std::memcpy(dest.data(), view.data, sizeof(typename DenseTraits<MatType>::Scalar) * dest.size());
+    if (dest.size() > 0)
+      std::memcpy(dest.data(), view.data, sizeof(typename DenseTraits<MatType>::Scalar) * dest.size());
     return;
   }
   copyArrayElements(view, type_num, dest.data(), rowStride, colStride);
@@ -223,9 +224,8 @@ void copyMatrixToNumpy(const Eigen::MatrixBase<Derived>& mat, PyArrayObject* arr
     const ArrayView view = mapNumpyArray<MatType>(array, swapOneDimensional<MatType>(array));
     const Eigen::Index rowStride = Derived::IsRowMajor ? mat.outerStride() : mat.innerStride();
     const Eigen::Index colStride = Derived::IsRowMajor ? mat.innerStride() : mat.outerStride();
-    if (mat.size() == 0) return;
     const int order = denseOrder(view.rows, view.cols, view.rowStride, view.colStride);
-    if (view.rows == mat.rows() && view.cols == mat.cols() && order != 0 &&
+    if (view.rows == mat.rows() && view.cols == mat.cols() && mat.size() > 0 && order != 0 &&
         order == denseOrder(mat.rows(), mat.cols(), rowStride, colStride)) {
       // The same dense order (the common case): one block copy, inline; nothing to do when the array is a
       // view of the matrix itself.
