@@ -1,7 +1,7 @@
 #pragma once
 // Counting wrappers over glibc's allocator, for the test programs that check that code runs without touching
 // the heap: malloc, calloc and realloc of the program are counted (calls and requested bytes); glibc's free
-// releases their blocks unchanged. Include it in exactly one file of a program of its own.
+// releases their blocks unchanged. Include it in one unit of a program of its own (its files grouped in one unit).
 #include <atomic>
 #include <cstddef>
 
