@@ -14,7 +14,7 @@
 
 using namespace ostrel;
 
-namespace {
+namespace contact_patch_tests {
 
 Matrix3s rotation(Scalar angle, const Vec3s& axis) { return Eigen::AngleAxisd(angle, axis.normalized()).matrix(); }
 
@@ -39,8 +39,6 @@ bool convexCounterClockwise(const std::vector<Vec2s>& p) {
   }
   return true;
 }
-
-}  // namespace
 
 TEST(ContactPatch, RestingShapesGiveTheirAnalyticPatches) {
   const auto big = std::make_shared<Box>(2, 2, 2), unit = std::make_shared<Box>(1, 1, 1);
@@ -239,3 +237,5 @@ TEST(ContactPatch, NonFiniteShapesGiveTheContactPointOnly) {
   for (std::size_t i = 0; i < result.getContactPatch(0).size(); ++i)
     EXPECT_TRUE(result.getContactPatch(0).getPoint(i).allFinite());
 }
+
+}  // namespace contact_patch_tests

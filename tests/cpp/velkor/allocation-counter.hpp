@@ -1,7 +1,8 @@
 #pragma once
-// Counting wrappers over glibc's allocator, for the test programs that check that code runs without touching
-// the heap: malloc, calloc and realloc of the program are counted (calls and requested bytes); glibc's free
-// releases their blocks unchanged. Include it in exactly one file of a program of its own.
+// Counting wrappers over glibc's allocator, for the tests that check that code runs without touching the heap:
+// malloc, calloc and realloc of the whole program are counted (calls and requested bytes); glibc's free
+// releases their blocks unchanged. Include it in one unit of a program only (the files that use it grouped in
+// that unit), and compare counts before and after a call.
 #include <atomic>
 #include <cstddef>
 

@@ -29,7 +29,7 @@
 #include "velkor/algorithm/rnea.hpp"
 #include "velkor/multibody/sample-models.hpp"
 
-namespace {
+namespace algorithm_allocation_tests {
 
 using namespace velkor;
 
@@ -105,4 +105,4 @@ TEST(AlgorithmAllocation, SecondCallsAllocateNothing) {
   }
 }
 
-}  // namespace
+}  // namespace algorithm_allocation_tests

@@ -22,7 +22,7 @@
 #include "velkor/algorithm/kinematics.hpp"
 #include "velkor/spatial/explog.hpp"
 
-namespace {
+namespace algorithm_contact_dynamics_tests {
 
 using namespace velkor;
 using velkor::dynamics_testing::randomConfiguration;
@@ -473,8 +473,6 @@ TEST(ConstraintDynamicsDerivatives, AgreeWithCentralDifferencesAndTheKktInverse)
   }
 }
 
-}  // namespace
-
 // The contact-force iteration counts its sweeps from 1: with fewer than one allowed it sweeps nothing, reports
 // iter 1, keeps the previous residual and returns the guess (or zeros). Python cannot reach this case: its
 // settings refuse max_iter below 1.
@@ -501,3 +499,5 @@ TEST(ContactForces, NoSweepBelowOneIteration) {
     EXPECT_NEAR(data.impulse_c[2], 0.75, 1e-15);
   }
 }
+
+}  // namespace algorithm_contact_dynamics_tests

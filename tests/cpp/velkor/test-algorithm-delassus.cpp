@@ -18,7 +18,7 @@
 #include "velkor/algorithm/jacobian.hpp"
 #include "velkor/algorithm/kinematics.hpp"
 
-namespace {
+namespace algorithm_delassus_tests {
 
 using namespace velkor;
 using velkor::dynamics_testing::randomConfiguration;
@@ -357,4 +357,4 @@ TEST(BranchDelassus, RefusalsLeaveDataAsItWas) {
   EXPECT_TRUE(data.oMi[5].isApprox(reference.oMi[5]));
 }
 
-}  // namespace
+}  // namespace algorithm_delassus_tests

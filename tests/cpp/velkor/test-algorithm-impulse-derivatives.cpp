@@ -13,7 +13,7 @@
 #include "velkor/algorithm/impulse-dynamics-derivatives.hpp"
 #include "velkor/algorithm/joint-configuration.hpp"
 
-namespace {
+namespace algorithm_impulse_derivatives_tests {
 
 using namespace velkor;
 using velkor::dynamics_testing::randomConfiguration;
@@ -165,4 +165,4 @@ TEST(ImpulseDynamicsDerivatives, RefusesBadArgumentsBeforeWriting) {
   EXPECT_THROW(computeImpulseDynamicsDerivatives(model, fresh, cms, cds, 0., {}, a, b, none, none), std::invalid_argument);
 }
 
-}  // namespace
+}  // namespace algorithm_impulse_derivatives_tests

@@ -11,7 +11,7 @@
 #include "velkor/multibody/sample-geometry-models.hpp"
 #include "velkor/multibody/sample-models.hpp"
 
-namespace {
+namespace broadphase_managers_tests {
 
 using namespace velkor;
 
@@ -164,4 +164,4 @@ TEST(TreeBroadPhaseManager, GivesBackAccumulateWhenAPassThrows) {
   EXPECT_THROW(computeCollisions(tree, static_cast<CollisionCallBackBase*>(nullptr)), std::invalid_argument);
 }
 
-}  // namespace
+}  // namespace broadphase_managers_tests

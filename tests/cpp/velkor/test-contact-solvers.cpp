@@ -7,7 +7,7 @@
 
 #include "velkor/algorithm/contact-solvers.hpp"
 
-namespace {
+namespace contact_solvers_tests {
 
 using namespace velkor;
 
@@ -193,4 +193,4 @@ TEST(ContactSolvers, PgsWorkedExamples) {
   EXPECT_EQ(pgs.getIterationCount(), 1);
 }
 
-}  // namespace
+}  // namespace contact_solvers_tests

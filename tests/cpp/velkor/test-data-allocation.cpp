@@ -17,7 +17,7 @@
 
 #include "allocation-counter.hpp"
 
-namespace {
+namespace data_allocation_tests {
 
 using namespace velkor;
 typedef Data::JointDataVector JointDataVector;
@@ -89,4 +89,4 @@ TEST(DataAllocation, EachBlockAllocatedOnce) {
   std::free(p);
 }
 
-}  // namespace
+}  // namespace data_allocation_tests

@@ -16,7 +16,7 @@
 #include "velkor/multibody/sample-geometry-models.hpp"
 #include "velkor/multibody/sample-models.hpp"
 
-namespace {
+namespace geometry_collision_tests {
 
 using namespace velkor;
 
@@ -162,4 +162,4 @@ TEST(GeometryCollision, BodyRadiusReachesTheFarthestGeometryOfEachJoint) {
   EXPECT_EQ(geom_data.radius, before);
 }
 
-}  // namespace
+}  // namespace geometry_collision_tests

@@ -18,7 +18,7 @@
 #include "velkor/multibody/sample-geometry-models.hpp"
 #include "velkor/multibody/sample-models.hpp"
 
-namespace {
+namespace geometry_tests {
 
 using namespace velkor;
 
@@ -429,4 +429,4 @@ TEST(CollisionObject, RemembersItsGeometryIndex) {
   EXPECT_NE(placed, CollisionObject(sphere, M, 4));
 }
 
-}  // namespace
+}  // namespace geometry_tests

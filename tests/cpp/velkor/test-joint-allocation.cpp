@@ -11,7 +11,7 @@
 
 #include "allocation-counter.hpp"
 
-namespace {
+namespace joint_allocation_tests {
 
 using namespace velkor;
 
@@ -71,4 +71,4 @@ TEST(JointAllocation, CalcAllocatesNothing) {
   std::free(p);
 }
 
-}  // namespace
+}  // namespace joint_allocation_tests

@@ -11,7 +11,7 @@
 
 #include "allocation-counter.hpp"
 
-namespace {
+namespace liegroup_allocation_tests {
 
 using namespace velkor;
 
@@ -54,4 +54,4 @@ TEST(ConfigurationAllocation, OperationsWithOutputsAllocateNothing) {
   }
 }
 
-}  // namespace
+}  // namespace liegroup_allocation_tests

@@ -11,7 +11,7 @@
 #include "velkor/algorithm/reachable-workspace.hpp"
 #include "velkor/multibody/collision-object.hpp"
 
-namespace {
+namespace reachable_workspace_tests {
 
 using namespace velkor;
 
@@ -95,4 +95,4 @@ TEST(CollisionCallBack, PlainCollisionObjectsAreRefusedBeforeAnyIndexIsRead) {
   EXPECT_EQ(callback.count, 0u);
 }
 
-}  // namespace
+}  // namespace reachable_workspace_tests
