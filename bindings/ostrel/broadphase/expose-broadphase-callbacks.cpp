@@ -10,7 +10,7 @@ namespace bp = boost::python;
 
 namespace ostrel {
 
-namespace {
+namespace expose_broadphase_callbacks {
 
 bool truth(const bp::object& result) {
   const int t = PyObject_IsTrue(result.ptr());
@@ -131,9 +131,10 @@ bool existObjects(const CollisionCallBackCollect& self, const bp::object& o1, co
   return self.exist(optionalObject(o1), optionalObject(o2));
 }
 
-}  // namespace
+}  // namespace expose_broadphase_callbacks
 
 void CollisionCallBackBaseWrapper::init() {
+  using namespace expose_broadphase_callbacks;
   if (bp::override f = get_override("init"))
     f();
   else
@@ -141,6 +142,7 @@ void CollisionCallBackBaseWrapper::init() {
 }
 
 bool CollisionCallBackBaseWrapper::collide(CollisionObject* o1, CollisionObject* o2) {
+  using namespace expose_broadphase_callbacks;
   bp::override f = get_override("collide");
   if (!f) return truth(missingOverride("CollisionCallBackBase.collide"));
   const bp::object& method = f;  // called as a plain object: the result is examined, not converted
@@ -148,6 +150,7 @@ bool CollisionCallBackBaseWrapper::collide(CollisionObject* o1, CollisionObject*
 }
 
 void DistanceCallBackBaseWrapper::init() {
+  using namespace expose_broadphase_callbacks;
   if (bp::override f = get_override("init"))
     f();
   else
@@ -155,6 +158,7 @@ void DistanceCallBackBaseWrapper::init() {
 }
 
 bool DistanceCallBackBaseWrapper::distance(CollisionObject* o1, CollisionObject* o2, Scalar& dist) {
+  using namespace expose_broadphase_callbacks;
   bp::override f = get_override("distance");
   if (!f) return truth(missingOverride("DistanceCallBackBase.distance"));
   bp::object bound = boundArray(dist);
@@ -167,6 +171,7 @@ bool DistanceCallBackBaseWrapper::distance(CollisionObject* o1, CollisionObject*
 namespace python {
 
 void exposeCollisionCallBackBase() {
+  using namespace expose_broadphase_callbacks;
   bp::class_<CollisionCallBackBaseWrapper, boost::noncopyable>("CollisionCallBackBase", bp::init<>(""))
       .def("init", &CollisionCallBackBase::init, &CollisionCallBackBaseWrapper::defaultInit, "")
       .def("collide", &dispatchCollide, "")
@@ -174,6 +179,7 @@ void exposeCollisionCallBackBase() {
 }
 
 void exposeReadyMadeCallbacks() {
+  using namespace expose_broadphase_callbacks;
   bp::class_<CollisionCallBackDefault, bp::bases<CollisionCallBackBase>>("CollisionCallBackDefault", bp::init<>(""))
       .add_property("data", bp::make_getter(&CollisionCallBackDefault::data, bp::return_internal_reference<>()),
                     bp::make_setter(&CollisionCallBackDefault::data), "");
@@ -204,6 +210,7 @@ void exposeReadyMadeCallbacks() {
 }
 
 void exposeDistanceCallBackBase() {
+  using namespace expose_broadphase_callbacks;
   bp::class_<DistanceCallBackBaseWrapper, boost::noncopyable>("DistanceCallBackBase", bp::init<>(""))
       .def("init", &DistanceCallBackBase::init, &DistanceCallBackBaseWrapper::defaultInit, "")
       .def("distance", &callDistance<false>, "")

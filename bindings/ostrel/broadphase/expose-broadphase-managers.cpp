@@ -18,7 +18,7 @@ namespace bp = boost::python;
 namespace ostrel {
 namespace python {
 
-namespace {
+namespace expose_broadphase_managers {
 
 typedef BroadPhaseCollisionManager Manager;
 
@@ -192,9 +192,10 @@ bp::class_<T, bp::bases<Manager>> managerClass() {
   return bp::class_<T, bp::bases<Manager>>(managerName<T>().c_str(), bp::no_init);
 }
 
-}  // namespace
+}  // namespace expose_broadphase_managers
 
 void exposeBroadPhaseCollisionManager() {
+  using namespace expose_broadphase_managers;
   bp::class_<Manager, boost::noncopyable>("BroadPhaseCollisionManager", bp::no_init)
       .def("registerObjects", &registerObjects, "")
       .def("registerObject", &registerObject, "")
@@ -213,6 +214,7 @@ void exposeBroadPhaseCollisionManager() {
 }
 
 void exposeBroadPhaseManagers() {
+  using namespace expose_broadphase_managers;
   managerClass<DynamicAABBTreeCollisionManager>().def(bp::init<>(""));
   managerClass<DynamicAABBTreeArrayCollisionManager>().def(bp::init<>(""));
   managerClass<IntervalTreeCollisionManager>().def(bp::init<>(""));
@@ -222,6 +224,7 @@ void exposeBroadPhaseManagers() {
 }
 
 void exposeSpatialHashingCollisionManager() {
+  using namespace expose_broadphase_managers;
   managerClass<SpatialHashingCollisionManager>()
       .def(bp::init<Scalar, Vec3s, Vec3s, unsigned int>(""))
       .def(bp::init<Scalar, Vec3s, Vec3s>(""));

@@ -8,7 +8,7 @@ namespace bp = boost::python;
 namespace ostrel {
 namespace python {
 
-namespace {
+namespace python_objects {
 
 // Used only with the interpreter lock held. Holds strong references while a pass runs.
 std::vector<bp::dict>& lookupStack() {
@@ -21,13 +21,15 @@ std::vector<const BroadPhaseCollisionManager*>& runningManagers() {
   return running;
 }
 
-}  // namespace
+}  // namespace python_objects
 
 bp::object addressKey(const CollisionObject* obj) {
+  using namespace python_objects;
   return bp::object(bp::handle<>(PyLong_FromVoidPtr(const_cast<CollisionObject*>(obj))));
 }
 
 bp::dict registeredObjects(const bp::object& self_in) {
+  using namespace python_objects;
   bp::object self(self_in);
   static const char* const name = "_registered_objects";
   if (PyObject_HasAttrString(self.ptr(), name)) return bp::extract<bp::dict>(self.attr(name));
@@ -37,6 +39,7 @@ bp::dict registeredObjects(const bp::object& self_in) {
 }
 
 bp::object objectToPython(CollisionObject* obj) {
+  using namespace python_objects;
   if (obj == nullptr) return bp::object();
   const std::vector<bp::dict>& stack = lookupStack();
   if (!stack.empty()) {
@@ -50,6 +53,7 @@ bp::object objectToPython(CollisionObject* obj) {
 }
 
 CollisionObject* objectFromPython(const bp::object& obj) {
+  using namespace python_objects;
   if (obj.is_none()) {
     PyErr_SetString(PyExc_TypeError, "A collision object is expected, not None.");
     bp::throw_error_already_set();
@@ -64,11 +68,13 @@ CollisionObject* objectFromPython(const bp::object& obj) {
 
 PassScope::PassScope(std::vector<bp::dict> dicts, std::vector<const BroadPhaseCollisionManager*> managers)
     : dict_count_(dicts.size()), managers_(std::move(managers)) {
+  using namespace python_objects;
   for (bp::dict& d : dicts) lookupStack().push_back(d);
   for (const BroadPhaseCollisionManager* m : managers_) runningManagers().push_back(m);
 }
 
 PassScope::~PassScope() {
+  using namespace python_objects;
   std::vector<bp::dict>& stack = lookupStack();
   for (std::size_t i = 0; i < dict_count_; ++i) stack.pop_back();
   std::vector<const BroadPhaseCollisionManager*>& running = runningManagers();
@@ -76,6 +82,7 @@ PassScope::~PassScope() {
 }
 
 void PassScope::checkNotRunning(const BroadPhaseCollisionManager& manager) {
+  using namespace python_objects;
   const std::vector<const BroadPhaseCollisionManager*>& running = runningManagers();
   if (std::find(running.begin(), running.end(), &manager) != running.end()) {
     PyErr_SetString(PyExc_RuntimeError,

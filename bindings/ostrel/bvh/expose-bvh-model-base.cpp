@@ -10,7 +10,7 @@ namespace bp = boost::python;
 namespace ostrel {
 namespace python {
 
-namespace {
+namespace expose_bvh_model_base {
 
 const char* const kDeprecated =
     "This class member has been marked as deprecated and will be removed in a future release.";
@@ -60,9 +60,10 @@ int addSubModelTriangles(BVHModelBase& self, const std::vector<Vec3s>& points, c
 int addSubModelPoints(BVHModelBase& self, const std::vector<Vec3s>& points) { return self.addSubModel(points); }
 int endReplaceModel(BVHModelBase& self, bool refit, bool bottomup) { return self.endReplaceModel(refit, bottomup); }
 
-}  // namespace
+}  // namespace expose_bvh_model_base
 
 void exposeBVHModelBase() {
+  using namespace expose_bvh_model_base;
   bp::class_<BVHModelBase, bp::bases<CollisionGeometry>, std::shared_ptr<BVHModelBase>, boost::noncopyable>(
       "BVHModelBase", bp::no_init)
       .def("vertex", &vertex, (bp::arg("self"), bp::arg("index")), "Retrieve the vertex given by its index.")

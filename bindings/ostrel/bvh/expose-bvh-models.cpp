@@ -12,7 +12,7 @@ namespace bp = boost::python;
 namespace ostrel {
 namespace python {
 
-namespace {
+namespace expose_bvh_models {
 
 template <typename BV>
 void exposeBVHModel(const std::string& bv_name) {
@@ -29,9 +29,10 @@ void exposeBVHModel(const std::string& bv_name) {
       .def(IdentityVisitor<Model>());
 }
 
-}  // namespace
+}  // namespace expose_bvh_models
 
 void exposeBVHModels() {
+  using namespace expose_bvh_models;
   exposeBVHModelBase();
   exposeBVHModel<OBB>("OBB");
   exposeBVHModel<OBBRSS>("OBBRSS");

@@ -10,7 +10,7 @@ namespace bp = boost::python;
 namespace ostrel {
 namespace python {
 
-namespace {
+namespace expose_collision_object {
 
 typedef std::shared_ptr<CollisionGeometry> GeometryPtr;
 
@@ -44,9 +44,10 @@ void setCollisionGeometry(CollisionObject& self, const GeometryPtr& g, bool comp
   self.setCollisionGeometry(g, compute);
 }
 
-}  // namespace
+}  // namespace expose_collision_object
 
 void exposeCollisionObject() {
+  using namespace expose_collision_object;
   if (linkRegisteredClass<CollisionObject>()) return;
   bp::class_<CollisionObject, std::shared_ptr<CollisionObject>>("CollisionObject", bp::no_init)
       .def("__init__", bp::make_constructor(&make), "")

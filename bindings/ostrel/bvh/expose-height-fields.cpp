@@ -13,7 +13,7 @@ namespace bp = boost::python;
 namespace ostrel {
 namespace python {
 
-namespace {
+namespace expose_height_fields {
 
 template <typename BV>
 std::shared_ptr<HeightField<BV>> makeHeightField(Scalar x_dim, Scalar y_dim, const MatrixXs& heights) {
@@ -68,9 +68,10 @@ void exposeHeightField(const std::string& bv_name) {
       .def(IdentityVisitor<HF>());
 }
 
-}  // namespace
+}  // namespace expose_height_fields
 
 void exposeHeightFields() {
+  using namespace expose_height_fields;
   exposeHeightField<OBBRSS>("OBBRSS");
   exposeHeightField<AABB>("AABB");
 }

@@ -10,7 +10,7 @@ namespace bp = boost::python;
 namespace ostrel {
 namespace python {
 
-namespace {
+namespace expose_mesh_loader {
 
 // The loader's own reading, not an override of a derived loader.
 std::shared_ptr<BVHModelBase> loadMeshScaled(MeshLoader& self, const std::string& filename, const Vec3s& scale) {
@@ -20,9 +20,10 @@ std::shared_ptr<BVHModelBase> loadMeshUnitScale(MeshLoader& self, const std::str
   return self.MeshLoader::load(filename, Vec3s::Ones());
 }
 
-}  // namespace
+}  // namespace expose_mesh_loader
 
 void exposeMeshLoader() {
+  using namespace expose_mesh_loader;
   if (!linkRegisteredClass<MeshLoader>()) {
     bp::class_<MeshLoader, std::shared_ptr<MeshLoader>>("MeshLoader", "", bp::no_init)
         .def(bp::init<const NODE_TYPE&>((bp::arg("self"), bp::arg("node_type")), ""))

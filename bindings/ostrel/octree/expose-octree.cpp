@@ -12,7 +12,7 @@ namespace bp = boost::python;
 namespace ostrel {
 namespace python {
 
-namespace {
+namespace expose_octree {
 
 std::shared_ptr<OcTree> makeTree(Scalar resolution) { return std::make_shared<OcTree>(resolution); }
 
@@ -28,9 +28,10 @@ std::shared_ptr<OcTree> makeOctreeFromArray(const Matrixx3s& points, Scalar reso
   return makeOctree(points, resolution);
 }
 
-}  // namespace
+}  // namespace expose_octree
 
 void exposeOcTree() {
+  using namespace expose_octree;
   bp::class_<OcTree, bp::bases<CollisionGeometry>, std::shared_ptr<OcTree>>("OcTree", "", bp::no_init)
       .def("__init__", bp::make_constructor(&makeTree), "")
       .def(CloneVisitor<OcTree>())

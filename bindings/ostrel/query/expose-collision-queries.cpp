@@ -10,7 +10,7 @@ namespace bp = boost::python;
 namespace ostrel {
 namespace python {
 
-namespace {
+namespace expose_collision_queries {
 
 void clearTimes(CPUTimes& self) { self.clear(); }
 
@@ -32,9 +32,10 @@ void exposeCPUTimes() {
       .def("clear", &clearTimes, bp::arg("self"), "Reset the time values.");
 }
 
-}  // namespace
+}  // namespace expose_collision_queries
 
 void exposeCollisionQueries() {
+  using namespace expose_collision_queries;
   exposeRequestFlag();
   exposeCPUTimes();
   exposeQueryRequests();  // QueryRequest, CollisionRequest, StdVec_CollisionRequest

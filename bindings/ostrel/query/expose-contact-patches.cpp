@@ -18,7 +18,7 @@ namespace bp = boost::python;
 namespace ostrel {
 namespace python {
 
-namespace {
+namespace expose_contact_patches {
 
 bp::object patchFrame(bp::back_reference<ContactPatch&> self) {
   return memberReference<ContactPatch, Transform3s>(self.source().ptr(), self.get().tf);
@@ -110,9 +110,10 @@ void exposeContactPatchResult() {
   exposePlainVector<std::vector<ContactPatchResult>>("StdVec_ContactPatchResult");
 }
 
-}  // namespace
+}  // namespace expose_contact_patches
 
 void exposeContactPatches() {
+  using namespace expose_contact_patches;
   exposeContactPatch();
   exposeContactPatchRequest();
   exposeContactPatchResult();

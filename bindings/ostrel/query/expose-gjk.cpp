@@ -12,7 +12,7 @@ namespace bp = boost::python;
 namespace ostrel {
 namespace python {
 
-namespace {
+namespace expose_gjk {
 
 using details::GJK;
 using details::MinkowskiDiff;
@@ -154,9 +154,10 @@ bp::object getSupportHint(bp::back_reference<GJK&> self) {
 }
 void setSupportHint(GJK& gjk, const bp::object& value) { gjk.support_hint = hintArgument(value); }
 
-}  // namespace
+}  // namespace expose_gjk
 
 void exposeGJK() {
+  using namespace expose_gjk;
   if (!linkRegisteredClass<GJK::Status>())
     bp::enum_<GJK::Status>("GJKStatus")
         .value("Failed", GJK::Failed)

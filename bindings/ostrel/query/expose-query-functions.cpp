@@ -18,7 +18,7 @@ namespace bp = boost::python;
 namespace ostrel {
 namespace python {
 
-namespace {
+namespace expose_query_functions {
 
 typedef bp::back_reference<const CollisionGeometry&> GeometryArg;
 
@@ -83,9 +83,10 @@ Value callFunctor(const Functor& self, const Transform3s& tf1, const Transform3s
   return value;
 }
 
-}  // namespace
+}  // namespace expose_query_functions
 
 void exposeCollisionFunctions() {
+  using namespace expose_query_functions;
   bp::def("collide", &collideObjects, "");
   bp::def("collide", &collideGeometries, "");
   bp::class_<ComputeCollision, OwningFunctor<ComputeCollision>>("ComputeCollision", "",
@@ -94,6 +95,7 @@ void exposeCollisionFunctions() {
 }
 
 void exposeDistanceFunctions() {
+  using namespace expose_query_functions;
   bp::def("distance", &distanceObjects, "");
   bp::def("distance", &distanceGeometries, "");
   bp::class_<ComputeDistance, OwningFunctor<ComputeDistance>>("ComputeDistance", "",

@@ -13,7 +13,7 @@ namespace bp = boost::python;
 namespace ostrel {
 namespace python {
 
-namespace {
+namespace expose_requests {
 
 const char* const kCachedGuessDeprecated =
     "enable_cached_gjk_guess has been marked as deprecated and will be removed in a future release.\n"
@@ -61,9 +61,10 @@ void exposeCollisionRequest() {
   cl.def(ArchiveFileMethods<CollisionRequest>());
 }
 
-}  // namespace
+}  // namespace expose_requests
 
 void exposeQueryRequests() {
+  using namespace expose_requests;
   vexil::registerMatrixConverters<SupportFuncGuess>();
   exposeQueryRequest();
   exposeCollisionRequest();

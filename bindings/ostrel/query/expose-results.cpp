@@ -12,7 +12,7 @@ namespace bp = boost::python;
 namespace ostrel {
 namespace python {
 
-namespace {
+namespace expose_results {
 
 bp::object timings(bp::back_reference<QueryResult&> self) {
   return memberReference<QueryResult>(self.source().ptr(), self.get().timings);
@@ -48,9 +48,10 @@ void exposeCollisionResult() {
       .def(ArchiveFileMethods<CollisionResult>());
 }
 
-}  // namespace
+}  // namespace expose_results
 
 void exposeQueryResults() {
+  using namespace expose_results;
   exposeQueryResult();
   exposeCollisionResult();
   exposePlainVector<std::vector<CollisionResult>>("StdVec_CollisionResult");

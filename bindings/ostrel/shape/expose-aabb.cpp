@@ -12,7 +12,7 @@ namespace bp = boost::python;
 namespace ostrel {
 namespace python {
 
-namespace {
+namespace expose_aabb {
 
 bool containPoint(const AABB& self, const Vec3s& p) { return self.contain(p); }
 bool containBox(const AABB& self, const AABB& other) { return self.contain(other); }
@@ -23,9 +23,9 @@ AABB& expandCore(AABB& self, const AABB& core, Scalar ratio) { return self.expan
 AABB& expandScalar(AABB& self, Scalar delta) { return self.expand(delta); }
 AABB& expandVector(AABB& self, const Vec3s& delta) { return self.expand(delta); }
 
-}  // namespace
+}  // namespace expose_aabb
 
-namespace {
+namespace expose_aabb {
 void exposeAABBClass() {
   typedef bp::return_internal_reference<> Ref;
   bp::class_<AABB> cl("AABB",
@@ -67,9 +67,10 @@ void exposeAABBClass() {
       .def(Archivable<AABB>())
       .def(IdentityVisitor<AABB>());
 }
-}  // namespace
+}  // namespace expose_aabb
 
 void exposeAABB() {
+  using namespace expose_aabb;
   if (!linkRegisteredClass<AABB>()) exposeAABBClass();
   bp::def("translate", static_cast<AABB (*)(const AABB&, const Vec3s&)>(&translate),
           (bp::arg("aabb"), bp::arg("t")), "Translate the center of AABB by t");

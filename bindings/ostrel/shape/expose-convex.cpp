@@ -14,7 +14,7 @@ namespace bp = boost::python;
 namespace ostrel {
 namespace python {
 
-namespace {
+namespace expose_convex {
 
 typedef Convex<Triangle> ConvexTriangle;
 
@@ -140,9 +140,10 @@ void exposeConvex() {
       .def(IdentityVisitor<ConvexTriangle>());
 }
 
-}  // namespace
+}  // namespace expose_convex
 
 void exposeConvexClasses() {
+  using namespace expose_convex;
   exposeConvexBase();
   exposeConvex();
 }

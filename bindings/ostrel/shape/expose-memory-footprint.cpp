@@ -11,7 +11,7 @@ namespace bp = boost::python;
 namespace ostrel {
 namespace python {
 
-namespace {
+namespace expose_memory_footprint {
 /// The size of the shape's own object; nothing it might own elsewhere is added.
 template <typename T>
 std::uint64_t footprint(const T&) {
@@ -23,9 +23,10 @@ template <typename BV>
 std::uint64_t modelFootprint(const BVHModel<BV>& model) {
   return static_cast<std::uint64_t>(model.memUsage(false));
 }
-}  // namespace
+}  // namespace expose_memory_footprint
 
 void exposeMemoryFootprint() {
+  using namespace expose_memory_footprint;
   bp::def("computeMemoryFootprint", &footprint<Sphere>, "");
   bp::def("computeMemoryFootprint", &footprint<Ellipsoid>, "");
   bp::def("computeMemoryFootprint", &footprint<Cone>, "");

@@ -12,7 +12,7 @@ namespace bp = boost::python;
 namespace ostrel {
 namespace python {
 
-namespace {
+namespace expose_shapes {
 
 /// A shape class held by shared pointer, with an empty docstring and the constructors added afterwards.
 template <typename T, typename Base = ShapeBase>
@@ -109,9 +109,10 @@ void exposeTriangleP() {
       .def(IdentityVisitor<TriangleP>());
 }
 
-}  // namespace
+}  // namespace expose_shapes
 
 void exposeShapes() {
+  using namespace expose_shapes;
   exposeShapeBase();
   exposeBox();
   exposeRoundShape<Capsule>("Capsule");

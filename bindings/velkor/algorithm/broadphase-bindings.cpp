@@ -7,7 +7,7 @@ namespace velkor {
 namespace python {
 namespace broadphase {
 
-namespace {
+namespace broadphase_bindings {
 const char* const kOwner = "_velkor_owner";
 const char* const kKept = "_velkor_kept";
 const char* const kRegistrations = "_velkor_registrations";
@@ -17,14 +17,16 @@ bp::object ownerAttribute(const bp::object& self, const char* name, const bp::ob
   if (!PyObject_HasAttrString(o.ptr(), name)) o.attr(name) = fresh;
   return o.attr(name);
 }
-}  // namespace
+}  // namespace broadphase_bindings
 
 bp::object owner(const bp::object& self) {
+  using namespace broadphase_bindings;
   if (PyObject_HasAttrString(self.ptr(), kOwner)) return self.attr(kOwner);
   return self;
 }
 
 void keepAlive(const bp::object& self, const bp::object& ward) {
+  using namespace broadphase_bindings;
   bp::list kept = bp::extract<bp::list>(ownerAttribute(self, kKept, bp::list()));
   for (bp::ssize_t i = 0; i < bp::len(kept); ++i)
     if (bp::object(kept[i]).ptr() == ward.ptr()) return;
@@ -32,6 +34,7 @@ void keepAlive(const bp::object& self, const bp::object& ward) {
 }
 
 bp::object managerView(const bp::object& self, ostrel::BroadPhaseCollisionManager& manager) {
+  using namespace broadphase_bindings;
   bp::object view(bp::ptr(&manager));
   if (!bp::objects::make_nurse_and_patient(view.ptr(), self.ptr())) bp::throw_error_already_set();
   // The collision module keeps what is registered through a manager object in the object's
@@ -44,12 +47,14 @@ bp::object managerView(const bp::object& self, ostrel::BroadPhaseCollisionManage
 }
 
 bp::object elementReference(const bp::object& self, bp::object reference) {
+  using namespace broadphase_bindings;
   if (!bp::objects::make_nurse_and_patient(reference.ptr(), self.ptr())) bp::throw_error_already_set();
   reference.attr(kOwner) = owner(self);
   return reference;
 }
 
 bp::object inflationArray(const bp::object& self, const Eigen::VectorXd& vector) {
+  using namespace broadphase_bindings;
   const bool view = vexil::NumpyType::sharedMemory();
   PyArrayObject* array = vexil::newArrayFromReference<Eigen::VectorXd>(vector, false);
   bp::object wrapped = vexil::NumpyType::make(array);
@@ -58,6 +63,7 @@ bp::object inflationArray(const bp::object& self, const Eigen::VectorXd& vector)
 }
 
 bool requireBool(const bp::object& value, const char* name) {
+  using namespace broadphase_bindings;
   if (!PyLong_Check(value.ptr())) {  // bool is an int; None and other objects are refused
     PyErr_Format(PyExc_TypeError, "%s must be a bool, not '%s'.", name, Py_TYPE(value.ptr())->tp_name);
     bp::throw_error_already_set();

@@ -14,7 +14,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_aba_derivatives {
 
 typedef Eigen::Ref<const Eigen::VectorXd> VectorView;
 typedef std::vector<Force, Eigen::aligned_allocator<Force>> ForceVector;
@@ -48,9 +48,10 @@ bp::tuple computeABADerivativesAfterAbaFextWrapper(const Model& model, bp::back_
   return results(data);
 }
 
-}  // namespace
+}  // namespace expose_aba_derivatives
 
 void exposeAbaDerivatives() {
+  using namespace expose_aba_derivatives;
   const checked_mimic_not_supported<> refused;
 
   bp::def("computeABADerivatives", &computeABADerivativesWrapper, refused,

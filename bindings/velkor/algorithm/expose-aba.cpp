@@ -14,7 +14,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_aba {
 
 typedef Eigen::Ref<const Eigen::VectorXd> VectorView;
 typedef std::vector<Force, Eigen::aligned_allocator<Force>> ForceVector;
@@ -56,9 +56,10 @@ const Eigen::VectorXd& forwardDynamicsWithExternalForces(const Model& model, Dat
   throw std::invalid_argument("Bad convention.");
 }
 
-}  // namespace
+}  // namespace expose_aba
 
 void exposeAba() {
+  using namespace expose_aba;
   const checked_mimic_not_supported<return_copy> checkedCopy;
 
   bp::def("computeMinverse", &inverseInertia, checkedCopy, (bp::arg("model"), bp::arg("data"), bp::arg("q")),

@@ -11,7 +11,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_all_terms {
 
 typedef Eigen::Ref<const Eigen::VectorXd> VectorView;
 
@@ -22,9 +22,10 @@ void computeAllTermsSymmetric(const Model& model, Data& data, const Eigen::Vecto
   data.M.triangularView<Eigen::StrictlyLower>() = data.M.transpose();
 }
 
-}  // namespace
+}  // namespace expose_all_terms
 
 void exposeAllTerms() {
+  using namespace expose_all_terms;
   bp::def("computeAllTerms", &computeAllTermsSymmetric, checked_mimic_not_supported<>(),
           (bp::arg("model"), bp::arg("data"), bp::arg("q"), bp::arg("v")),
           "Compute all the terms M, non linear effects, center of mass quantities, centroidal quantities and "

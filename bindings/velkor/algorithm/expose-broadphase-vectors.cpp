@@ -15,7 +15,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_broadphase_vectors {
 
 [[noreturn]] void raise(PyObject* type, const char* message) {
   PyErr_SetString(type, message);
@@ -222,9 +222,10 @@ void exposeCollisionObjectVector() {
   guardLength(cls, "__setitem__", true);
 }
 
-}  // namespace
+}  // namespace expose_broadphase_vectors
 
 void exposeBroadPhaseVectors() {
+  using namespace expose_broadphase_vectors;
   exposePointerVector();
   exposeCollisionObjectVector();
 }

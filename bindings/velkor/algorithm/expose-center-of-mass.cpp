@@ -11,7 +11,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_center_of_mass {
 
 typedef Eigen::Ref<const Eigen::VectorXd> VectorView;
 typedef Eigen::Ref<Data::Matrix3x> Matrix3xView;
@@ -76,9 +76,10 @@ Data::Matrix3x getJacobianSubtreeCom(const Model& model, Data& data, JointIndex 
   return J;
 }
 
-}  // namespace
+}  // namespace expose_center_of_mass
 
 void exposeCenterOfMass() {
+  using namespace expose_center_of_mass;
   const model_data_checked<> checked;
   const checked_mimic_not_supported<> checkedNoMimic;
 

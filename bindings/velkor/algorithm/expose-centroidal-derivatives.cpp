@@ -12,7 +12,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_centroidal_derivatives {
 
 typedef Eigen::Ref<const Eigen::VectorXd> VectorView;
 typedef Data::Matrix6x Matrix6x;
@@ -33,9 +33,10 @@ bp::tuple retrieveDerivatives(const Model& model, Data& data) {
   return bp::make_tuple(dh_dq, dhdot_dq, dhdot_dv, dhdot_da);
 }
 
-}  // namespace
+}  // namespace expose_centroidal_derivatives
 
 void exposeCentroidalDerivatives() {
+  using namespace expose_centroidal_derivatives;
   const checked_mimic_not_supported<> refused;
   bp::def("computeCentroidalDynamicsDerivatives", &centroidalDynamicsDerivatives, refused,
           (bp::arg("model"), bp::arg("data"), bp::arg("q"), bp::arg("v"), bp::arg("a")),

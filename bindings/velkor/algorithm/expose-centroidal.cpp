@@ -11,7 +11,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_centroidal {
 
 typedef Eigen::Ref<const Eigen::VectorXd> VectorView;
 
@@ -39,9 +39,10 @@ Data::Matrix6x centroidalMapRate(const Model& model, Data& data, const Eigen::Ve
   return impl::computeCentroidalMapTimeVariation(model, data, VectorView(q), VectorView(v));
 }
 
-}  // namespace
+}  // namespace expose_centroidal
 
 void exposeCentroidal() {
+  using namespace expose_centroidal;
   const model_data_checked<> checked;
   const checked_mimic_not_supported<> checkedNoMimic;
 

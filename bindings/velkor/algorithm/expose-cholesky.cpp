@@ -13,7 +13,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_cholesky {
 
 const Eigen::MatrixXd& decompose(const Model& model, Data& data) { return cholesky::decompose(model, data); }
 
@@ -25,9 +25,10 @@ Eigen::VectorXd solve(const Model& model, const Data& data, const Eigen::VectorX
 
 const Data::RowMatrixXs& computeMinv(const Model& model, Data& data) { return cholesky::computeMinv(model, data); }
 
-}  // namespace
+}  // namespace expose_cholesky
 
 void exposeCholesky() {
+  using namespace expose_cholesky;
   bp::scope cholesky(getOrAddSubmodule("cholesky"));  // restores the module scope when it ends
   const checked_mimic_not_supported<return_copy> checkedCopy;
 

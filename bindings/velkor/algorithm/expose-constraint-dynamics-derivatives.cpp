@@ -13,7 +13,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_constraint_dynamics_derivatives {
 
 template <typename Member>
 bp::object member(bp::back_reference<Data&> data, Member& m) {
@@ -28,9 +28,10 @@ bp::tuple derivatives(const Model& model, bp::back_reference<Data&> data, const 
                         member(data, d.dlambda_dq), member(data, d.dlambda_dv), member(data, d.dlambda_dtau));
 }
 
-}  // namespace
+}  // namespace expose_constraint_dynamics_derivatives
 
 void exposeConstraintDynamicsDerivatives() {
+  using namespace expose_constraint_dynamics_derivatives;
   bp::def("computeConstraintDynamicsDerivatives", &derivatives, checked_mimic_not_supported<>(),
           (bp::arg("model"), bp::arg("data"), bp::arg("contact_models"), bp::arg("contact_datas"),
            bp::arg("settings") = ProximalSettings()),

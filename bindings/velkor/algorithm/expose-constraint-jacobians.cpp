@@ -11,7 +11,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_constraint_jacobians {
 
 Eigen::MatrixXd constraintJacobian(const Model& model, const Data& data, const RigidConstraintModel& cm,
                                    RigidConstraintData& cd) {
@@ -29,9 +29,10 @@ Eigen::MatrixXd constraintsJacobian(const Model& model, const Data& data, const 
   return J;
 }
 
-}  // namespace
+}  // namespace expose_constraint_jacobians
 
 void exposeConstraintJacobians() {
+  using namespace expose_constraint_jacobians;
   const checked_mimic_not_supported<> refused;
   bp::def("getConstraintJacobian", &constraintJacobian, refused,
           (bp::arg("model"), bp::arg("data"), bp::arg("contact_model"), bp::arg("contact_data")),

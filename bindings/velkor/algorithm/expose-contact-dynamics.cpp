@@ -11,7 +11,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_contact_dynamics {
 
 Eigen::VectorXd forwardDynamicsQ(const Model& model, Data& data, const Eigen::VectorXd& q, const Eigen::VectorXd& v,
                                  const Eigen::VectorXd& tau, const Eigen::MatrixXd& J, const Eigen::VectorXd& gamma,
@@ -43,9 +43,10 @@ Eigen::MatrixXd getKKTInverse(const Model& model, const Data& data, const Eigen:
   return inverse;
 }
 
-}  // namespace
+}  // namespace expose_contact_dynamics
 
 void exposeContactDynamics() {
+  using namespace expose_contact_dynamics;
   const checked_mimic_not_supported<> refused;
   bp::def("forwardDynamics", &forwardDynamicsQ, refused,
           (bp::arg("model"), bp::arg("data"), bp::arg("q"), bp::arg("v"), bp::arg("tau"),

@@ -19,7 +19,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_contact_info {
 
 typedef RigidConstraintModel::VectorXb VectorXb;
 typedef BaumgarteCorrectorParameters::Vector6Max Vector6Max;
@@ -278,9 +278,10 @@ void exposeRigidConstraintData() {
   cl.def(bp::self == bp::self).def(bp::self != bp::self).def(defCopyable<RigidConstraintData>());
 }
 
-}  // namespace
+}  // namespace expose_contact_info
 
 void exposeConstraintClasses() {
+  using namespace expose_contact_info;
   exposeContactType();
   exposeProximalSettings();
   exposeRigidConstraintModel();
@@ -289,6 +290,7 @@ void exposeConstraintClasses() {
 }
 
 void exposeContactInfo() {
+  using namespace expose_contact_info;
   exposeConstraintClasses();
   exposeConstraintVectors();
   exposeContactCholesky();

@@ -12,7 +12,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_contact_inverse_dynamics {
 
 typedef boost::optional<Eigen::VectorXd> OptionalVector;
 
@@ -33,9 +33,10 @@ Eigen::VectorXd inverseDynamics(const Model& model, Data& data, const Eigen::Vec
                                 lambda_guess);
 }
 
-}  // namespace
+}  // namespace expose_contact_inverse_dynamics
 
 void exposeContactInverseDynamics() {
+  using namespace expose_contact_inverse_dynamics;
   const checked_mimic_not_supported<> refused;
   bp::def("computeContactForces", &contactForces, refused,
           (bp::arg("model"), bp::arg("data"), bp::arg("c_ref"), bp::arg("contact_models"), bp::arg("contact_datas"),

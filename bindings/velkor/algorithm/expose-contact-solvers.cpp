@@ -11,7 +11,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_contact_solvers {
 
 typedef PGSContactSolver Solver;
 
@@ -24,9 +24,10 @@ bool solveSparse(Solver& self, const vexil::SparseMatrixXd& G, const Eigen::Vect
   return self.solve(G, g, cones, x, over_relax);
 }
 
-}  // namespace
+}  // namespace expose_contact_solvers
 
 void exposePGSContactSolver() {
+  using namespace expose_contact_solvers;
   bp::class_<Solver> cl("PGSContactSolver", "Projected Gauss Siedel solver for contact dynamics.",
                         bp::init<int>((bp::arg("self"), bp::arg("problem_dim")), "Default constructor."));
   defContactSolverBaseMembers<Solver>(cl);
@@ -41,6 +42,7 @@ void exposePGSContactSolver() {
 }
 
 void exposeContactSolvers() {
+  using namespace expose_contact_solvers;
   exposePGSContactSolver();
   exposeADMMContactSolver();
 }

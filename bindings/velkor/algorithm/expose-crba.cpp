@@ -12,23 +12,24 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_crba {
 
 typedef Eigen::Ref<const Eigen::VectorXd> VectorView;
 
 const Data::MatrixXs& crbaWrapper(const Model& model, Data& data, const Eigen::VectorXd& q,
                                   const Convention convention) {
   // Every check first, so that a refused call leaves data.M as it was.
-  internal::checkCrbaArguments(model, data, VectorView(q), convention);
+  ::velkor::internal::checkCrbaArguments(model, data, VectorView(q), convention);
   data.M.setZero();
   crba(model, data, VectorView(q), convention);
   data.M.triangularView<Eigen::StrictlyLower>() = data.M.transpose();
   return data.M;
 }
 
-}  // namespace
+}  // namespace expose_crba
 
 void exposeCrba() {
+  using namespace expose_crba;
   // The matrix is copied once, into the returned array.
   bp::def("crba", &crbaWrapper, model_data_checked<return_copy>(),
           (bp::arg("model"), bp::arg("data"), bp::arg("q"), bp::arg("convention") = Convention::LOCAL),

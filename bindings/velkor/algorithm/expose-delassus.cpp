@@ -11,7 +11,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_delassus {
 
 Eigen::MatrixXd computeDelassusMatrixBinding(const Model& model, Data& data, const Eigen::VectorXd& q,
                                              const RigidConstraintModelVector& cms, RigidConstraintDataVector& cds,
@@ -33,9 +33,10 @@ Eigen::MatrixXd computeDampedDelassusMatrixInverseBinding(const Model& model, Da
   return inverse;
 }
 
-}  // namespace
+}  // namespace expose_delassus
 
 void exposeDelassus() {
+  using namespace expose_delassus;
   bp::def("computeDelassusMatrix", &computeDelassusMatrixBinding, mimic_not_supported_function<>(0),
           (bp::arg("model"), bp::arg("data"), bp::arg("q"), bp::arg("contact_models"), bp::arg("contact_datas"),
            bp::arg("mu") = 0),

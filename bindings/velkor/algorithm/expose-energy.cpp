@@ -10,7 +10,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_energy {
 
 typedef Eigen::Ref<const Eigen::VectorXd> VectorView;
 
@@ -27,9 +27,10 @@ double mechanicalQV(const Model& model, Data& data, const Eigen::VectorXd& q, co
 }
 double mechanical(const Model& model, Data& data) { return computeMechanicalEnergy(model, data); }
 
-}  // namespace
+}  // namespace expose_energy
 
 void exposeEnergy() {
+  using namespace expose_energy;
   const checked_mimic_not_supported<> policy;
 
   bp::def("computeKineticEnergy", &kineticQV, policy, (bp::arg("model"), bp::arg("data"), bp::arg("q"), bp::arg("v")),

@@ -12,7 +12,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_frame_derivatives {
 
 typedef Data::Matrix6x Matrix6x;
 
@@ -50,9 +50,10 @@ const char* const frameDerivativesSentence =
     "computeForwardKinematicsDerivatives before calling this function.\n\nParameters:\n\tmodel: model of the "
     "kinematic tree\n\tdata: data related to the model\n";
 
-}  // namespace
+}  // namespace expose_frame_derivatives
 
 void exposeFrameDerivatives() {
+  using namespace expose_frame_derivatives;
   const checked_mimic_not_supported<> refused;
   const std::string common(frameDerivativesSentence);
   const std::string byIndex =

@@ -12,7 +12,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_frames {
 
 typedef Eigen::Ref<const Eigen::VectorXd> VectorView;
 typedef Eigen::Ref<Data::Matrix6x> MatrixView;
@@ -100,9 +100,10 @@ Force supportedForce(const Model& model, const Data& data, FrameIndex frame_id) 
   return computeSupportedForceByFrame(model, data, frame_id);
 }
 
-}  // namespace
+}  // namespace expose_frames
 
 void exposeFrameAlgorithms() {
+  using namespace expose_frames;
   const model_data_checked<> checked;
   const model_data_checked<return_copy> checkedCopy;
 

@@ -11,7 +11,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_friction_cones {
 
 typedef Eigen::Vector3d Vector3;
 
@@ -44,9 +44,10 @@ void defConeMembers(Class& cl, const char* vector_name) {
            "Check whether a vector x lies within the cone.");
 }
 
-}  // namespace
+}  // namespace expose_friction_cones
 
 void exposeFrictionCones() {
+  using namespace expose_friction_cones;
   {
     typedef CoulombFrictionCone Cone;
     bp::class_<Cone> cl("CoulombFrictionCone", "3d Coulomb friction cone.\n",

@@ -10,7 +10,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_geometry_collision {
 
 bool collisionWithRequest(const GeometryModel& geometry_model, GeometryData& geometry_data,
                           const PairIndex pair_index, ostrel::CollisionRequest& collision_request) {
@@ -37,9 +37,10 @@ void bodyRadius(const Model& model, const GeometryModel& geometry_model, Geometr
   computeBodyRadius(model, geometry_model, geometry_data);
 }
 
-}  // namespace
+}  // namespace expose_geometry_collision
 
 void exposeGeometryCollision() {
+  using namespace expose_geometry_collision;
   const char* collision_doc =
       "Check if the collision objects of a collision pair for a given Geometry Model and Data are in collision.\n"
       "The collision pair is given by the two index of the collision objects.";

@@ -9,7 +9,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_geometry_placements {
 
 void updateFromConfiguration(const Model& model, Data& data, const GeometryModel& geometry_model,
                              GeometryData& geometry_data, const Eigen::VectorXd& q) {
@@ -20,9 +20,10 @@ void updateFromData(const Model& model, const Data& data, const GeometryModel& g
   updateGeometryPlacements(model, data, geometry_model, geometry_data);
 }
 
-}  // namespace
+}  // namespace expose_geometry_placements
 
 void exposeGeometryPlacements() {
+  using namespace expose_geometry_placements;
   bp::def("updateGeometryPlacements", &updateFromConfiguration,
           (bp::arg("model"), bp::arg("data"), bp::arg("geometry_model"), bp::arg("geometry_data"), bp::arg("q")),
           "Update the placement of the collision objects according to the current configuration.\nThe algorithm "

@@ -11,7 +11,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_impulse_dynamics_derivatives {
 
 void computeImpulseDynamicsDerivativesBinding(const Model& model, Data& data, const RigidConstraintModelVector& cms,
                                               RigidConstraintDataVector& cds, double r_coeff,
@@ -28,9 +28,10 @@ void computeImpulseDynamicsDerivativesBinding(const Model& model, Data& data, co
   data.dlambda_dv.swap(lv);
 }
 
-}  // namespace
+}  // namespace expose_impulse_dynamics_derivatives
 
 void exposeImpulseDynamicsDerivatives() {
+  using namespace expose_impulse_dynamics_derivatives;
   bp::def("computeImpulseDynamicsDerivatives", &computeImpulseDynamicsDerivativesBinding,
           mimic_not_supported_function<>(0),
           (bp::arg("model"), bp::arg("data"), bp::arg("contact_models"), bp::arg("contact_datas"),

@@ -11,7 +11,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_impulse_dynamics {
 
 Eigen::VectorXd impulseDynamicsConstraints(const Model& model, Data& data, const Eigen::VectorXd& q,
                                            const Eigen::VectorXd& v, const RigidConstraintModelVector& cms,
@@ -20,9 +20,10 @@ Eigen::VectorXd impulseDynamicsConstraints(const Model& model, Data& data, const
   return impulseDynamics(model, data, q, v, cms, cds, r_coeff, settings);
 }
 
-}  // namespace
+}  // namespace expose_impulse_dynamics
 
 void exposeImpulseDynamics() {
+  using namespace expose_impulse_dynamics;
   bp::def("impulseDynamics", &impulseDynamicsConstraints, mimic_not_supported_function<>(0),
           (bp::arg("model"), bp::arg("data"), bp::arg("q"), bp::arg("v"), bp::arg("contact_models"),
            bp::arg("contact_datas"), bp::arg("r_coeff") = 0, bp::arg("prox_settings") = ProximalSettings()),

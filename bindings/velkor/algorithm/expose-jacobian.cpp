@@ -10,7 +10,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_jacobian {
 
 typedef Eigen::Ref<const Eigen::VectorXd> VectorView;
 typedef Eigen::Ref<Data::Matrix6x> MatrixView;
@@ -48,9 +48,10 @@ Data::Matrix6x jointJacobianTimeVariation(const Model& model, Data& data, JointI
   return dJ;
 }
 
-}  // namespace
+}  // namespace expose_jacobian
 
 void exposeJointJacobians() {
+  using namespace expose_jacobian;
   const model_data_checked<> checked;
   const model_data_checked<return_copy> checkedCopy;
 

@@ -13,7 +13,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_joint_configuration {
 
 typedef Eigen::VectorXd VectorXd;
 typedef Eigen::MatrixXd MatrixXd;
@@ -91,9 +91,10 @@ bool isSameConfigurationOf(const Model& model, const VectorXd& q1, const VectorX
 
 bool isNormalizedOf(const Model& model, const VectorXd& q, const double prec) { return isNormalized(model, q, prec); }
 
-}  // namespace
+}  // namespace expose_joint_configuration
 
 void exposeConfigurationOperations() {
+  using namespace expose_joint_configuration;
   bp::def("integrate", &integrateConfiguration, (bp::arg("model"), bp::arg("q"), bp::arg("v")),
           "Integrate the joint configuration vector q with a tangent vector v during one unit time.\n"
           "This is the canonical integrator of a Configuration Space composed of Lie groups, such as most robots.\n"

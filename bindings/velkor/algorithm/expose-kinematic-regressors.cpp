@@ -10,7 +10,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_kinematic_regressors {
 
 Data::Matrix6x placementRegressor(const Model& model, const Data& data, JointIndex joint_id,
                                   ReferenceFrame reference_frame, const SE3& placement) {
@@ -24,9 +24,10 @@ Data::Matrix6x frameRegressor(const Model& model, Data& data, FrameIndex frame_i
   return computeFrameKinematicRegressor(model, data, frame_id, reference_frame);
 }
 
-}  // namespace
+}  // namespace expose_kinematic_regressors
 
 void exposeKinematicRegressors() {
+  using namespace expose_kinematic_regressors;
   const checked_mimic_not_supported<> refused;
 
   bp::def("computeJointKinematicRegressor", &placementRegressor, refused,

@@ -12,7 +12,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_kinematics_derivatives {
 
 typedef Eigen::Ref<const Eigen::VectorXd> VectorView;
 typedef Data::Matrix6x Matrix6x;
@@ -61,9 +61,10 @@ const char* const frameSentence =
     "The partial derivatives can be either expressed in the LOCAL frame of the joint, in the LOCAL_WORLD_ALIGNED "
     "frame or in the WORLD coordinate frame depending on the value of reference_frame.\n";
 
-}  // namespace
+}  // namespace expose_kinematics_derivatives
 
 void exposeKinematicsDerivatives() {
+  using namespace expose_kinematics_derivatives;
   const checked_mimic_not_supported<> refused;
   const std::string frames(frameSentence);
   const std::string prior = "You must first call computeForwardKinematicsDerivatives before calling this function.\n\n";

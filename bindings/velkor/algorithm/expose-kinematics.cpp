@@ -12,7 +12,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_kinematics {
 
 typedef Eigen::Ref<const Eigen::VectorXd> VectorView;
 
@@ -40,9 +40,10 @@ void forwardKinematicsQVA(const Model& model, Data& data, const Eigen::VectorXd&
   impl::forwardKinematics(model, data, VectorView(q), VectorView(v), VectorView(a));
 }
 
-}  // namespace
+}  // namespace expose_kinematics
 
 void exposeKinematics() {
+  using namespace expose_kinematics;
   const model_data_checked<> checked;
 
   bp::def("updateGlobalPlacements", &updatePlacements, checked, (bp::arg("model"), bp::arg("data")),

@@ -13,7 +13,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_model_composition {
 
 Model appendModels(const Model& modelA, const Model& modelB, FrameIndex frame_in_modelA, const SE3& aMb) {
   return appendModel(modelA, modelB, frame_in_modelA, aMb);
@@ -77,9 +77,10 @@ Model jointIntoMimic(const Model& input_model, JointIndex index_mimicked, JointI
   return output_model;
 }
 
-}  // namespace
+}  // namespace expose_model_composition
 
 void exposeModelComposition() {
+  using namespace expose_model_composition;
   exposeStdVector<GeometryModelVector>("StdVec_GeometryModel", "", GeometryModelVectorMembers());
   bp::def("appendModel", &appendModels,
           (bp::arg("modelA"), bp::arg("modelB"), bp::arg("frame_in_modelA"), bp::arg("aMb")),

@@ -11,7 +11,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_reachable_workspace {
 
 /// A new NumPy array holding a copy of `matrix`.
 template <typename Matrix>
@@ -71,9 +71,10 @@ std::string doc(const char* first, bool collisions, const char* returns) {
   return text + returns;
 }
 
-}  // namespace
+}  // namespace expose_reachable_workspace
 
 void exposeReachableWorkspace() {
+  using namespace expose_reachable_workspace;
   const char* hull_note =
       "\n\nThe hull's faces are triangles (3 x F indices of vertex columns, counter-clockwise seen from outside). "
       "Fewer than four points, or points all in one plane, have no hull: ValueError.";

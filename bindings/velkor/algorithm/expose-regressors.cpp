@@ -12,7 +12,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_regressors {
 
 typedef Eigen::Ref<const Eigen::VectorXd> VectorView;
 
@@ -46,9 +46,10 @@ const Data::RowVectorXs& potentialEnergyRegressor(const Model& model, Data& data
   return computePotentialEnergyRegressor(model, data, VectorView(q));
 }
 
-}  // namespace
+}  // namespace expose_regressors
 
 void exposeRegressors() {
+  using namespace expose_regressors;
   const checked_mimic_not_supported<return_copy> refusingCopy;
   const checked_mimic_not_supported<> refusing;
 

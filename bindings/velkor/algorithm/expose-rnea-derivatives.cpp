@@ -15,7 +15,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_rnea_derivatives {
 
 typedef Eigen::Ref<const Eigen::VectorXd> VectorView;
 typedef std::vector<Force, Eigen::aligned_allocator<Force>> ForceVector;
@@ -49,9 +49,10 @@ bp::tuple computeRNEADerivativesFextWrapper(const Model& model, bp::back_referen
   return dataMembersTuple(data, d.dtau_dq, d.dtau_dv, d.M);
 }
 
-}  // namespace
+}  // namespace expose_rnea_derivatives
 
 void exposeRneaDerivatives() {
+  using namespace expose_rnea_derivatives;
   const checked_mimic_not_supported<> refused;
 
   bp::def("computeGeneralizedGravityDerivatives", &computeGeneralizedGravityDerivativesWrapper, refused,

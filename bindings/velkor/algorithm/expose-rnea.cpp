@@ -14,7 +14,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_rnea {
 
 typedef Eigen::Ref<const Eigen::VectorXd> VectorView;
 typedef std::vector<Force, Eigen::aligned_allocator<Force>> ForceVector;
@@ -51,9 +51,10 @@ const Eigen::MatrixXd& coriolisMatrix(const Model& model, Data& data, const Eige
 
 const Eigen::MatrixXd& storedCoriolisMatrix(const Model& model, Data& data) { return getCoriolisMatrix(model, data); }
 
-}  // namespace
+}  // namespace expose_rnea
 
 void exposeRnea() {
+  using namespace expose_rnea;
   const model_data_checked<return_copy> checkedCopy;
 
   bp::def("rnea", &inverseDynamics, checkedCopy,

@@ -12,7 +12,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_collision_callbacks {
 
 GeometryModel geometryModel(const CollisionCallBackBase& self) { return self.getGeometryModel(); }
 GeometryData& geometryData(CollisionCallBackDefault& self) { return self.getGeometryData(); }
@@ -25,9 +25,10 @@ void done(CollisionCallBackBase& self) { self.done(); }
 // element of a vector (its storage may move).
 typedef StableGeometryModel<1, bp::with_custodian_and_ward<1, 2, bp::with_custodian_and_ward<1, 3>>> KeepModelAndData;
 
-}  // namespace
+}  // namespace expose_collision_callbacks
 
 void exposeCollisionCallbacks() {
+  using namespace expose_collision_callbacks;
   // The classes derive from the collision module's callback: without that module loaded first there is no
   // base to derive from, and they are left out.
   const bp::converter::registration* base =

@@ -16,7 +16,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_collision_functors {
 
 /// The geometry object a functor refers to. An object that Python owns is referred to in place and kept
 /// alive by the functor and its copies; an element of a vector (its storage may move) is copied first.
@@ -68,9 +68,10 @@ void exposeFunctor(const char* name, const char* doc) {
       .def("print", &M::print);
 }
 
-}  // namespace
+}  // namespace expose_collision_functors
 
 void exposeCollisionFunctors() {
+  using namespace expose_collision_functors;
   if (!linkRegisteredClass<ComputeCollision>())
     exposeFunctor<ComputeCollision, ostrel::CollisionRequest, ostrel::CollisionResult>(
         "ComputeCollision", "Collision function between two geometry objects.\n\n");

@@ -20,7 +20,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_collision_type_buffers {
 
 /// From-Python conversion of a wrapped Source to a Target built by `convert`.
 template <typename Source, typename Target, Target (*convert)(const Source&)>
@@ -83,9 +83,10 @@ struct CollisionTypeBuffer {
   }
 };
 
-}  // namespace
+}  // namespace expose_collision_type_buffers
 
 void exposeCollisionTypeBuffers() {
+  using namespace expose_collision_type_buffers;
   bp::import("dornquib");
   TransformConversion<SE3, ostrel::Transform3s, &toTransform3s>::registerConverter();
   TransformConversion<ostrel::Transform3s, SE3, &toSE3>::registerConverter();

@@ -17,7 +17,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_std_containers {
 
 /// Binds the class registered for Vector under `alias` in the current scope.
 template <typename Vector>
@@ -27,9 +27,10 @@ void bindAlias(const char* alias) {
       bp::object(bp::handle<>(bp::borrowed(reinterpret_cast<PyObject*>(reg->get_class_object()))));
 }
 
-}  // namespace
+}  // namespace expose_std_containers
 
 void exposeStdContainers() {
+  using namespace expose_std_containers;
   typedef std::vector<std::size_t> StdVecIndex;
   typedef std::vector<StdVecIndex> StdVecIndexVector;
 
@@ -49,6 +50,7 @@ void exposeStdContainers() {
 }
 
 void exposeDataContainers() {
+  using namespace expose_std_containers;
   typedef std::vector<std::vector<int>> StdVecIntVector;
   exposeStdVector<StdVecIntVector>("StdVec_StdVec_Int", "");
   exposeStdVector<std::vector<int>>("StdVec_int");

@@ -15,7 +15,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_std_map {
 
 typedef StdMapStringVectorXd Map;
 
@@ -197,13 +197,15 @@ struct MapPickleSuite : bp::pickle_suite {
   static bool getstate_manages_dict() { return true; }
 };
 
-}  // namespace
+}  // namespace expose_std_map
 
 void detachStdMapViews(StdMapStringVectorXd& map) {
+  using namespace expose_std_map;
   for (Map::value_type& entry : map) detachValueViews(&map, entry.second);
 }
 
 void exposeStdMap(bp::object map_class) {
+  using namespace expose_std_map;
   const std::string name = bp::extract<std::string>(map_class.attr("__name__"))();
   bp::class_<MapEntry>(("map_indexing_suite_" + name + "_entry").c_str(), bp::init<>())
       .def("__repr__", &entryRepr)
@@ -224,6 +226,7 @@ void exposeStdMap(bp::object map_class) {
 }
 
 void exposeStdMapStringVectorXd() {
+  using namespace expose_std_map;
   bp::class_<Map> cl("StdMap_String_VectorXd", bp::init<>());
   cl.def_pickle(MapPickleSuite());
   exposeStdMap(cl);

@@ -9,7 +9,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_lanczos_decomposition {
 
 typedef LanczosDecompositionXd Lanczos;
 
@@ -22,9 +22,10 @@ Eigen::MatrixXd residual(const Lanczos& self, const Eigen::MatrixXd& mat) {
   return self.computeDecompositionResidual(mat);
 }
 
-}  // namespace
+}  // namespace expose_lanczos_decomposition
 
 void exposeLanczosDecomposition() {
+  using namespace expose_lanczos_decomposition;
   bp::class_<Lanczos>("LanczosDecomposition", "Lanczos decomposition.", bp::no_init)
       .def(bp::init<const Eigen::MatrixXd&, Eigen::Index>(
           (bp::arg("self"), bp::arg("mat"), bp::arg("decomposition_size")),

@@ -10,7 +10,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_linalg {
 
 Eigen::VectorXd largestEigenvector(const Eigen::MatrixXd& mat, const int max_it, const double rel_tol) {
   return computeLargestEigenvector(mat, max_it, rel_tol);
@@ -19,9 +19,10 @@ double largestEigenvalue(const Eigen::MatrixXd& eigenvector) { return retrieveLa
 Eigen::MatrixXd inverseDouble(const Eigen::MatrixXd& mat) { return inverse(mat); }
 vexil::MatrixXld inverseLongDouble(const vexil::MatrixXld& mat) { return inverse(mat); }
 
-}  // namespace
+}  // namespace expose_linalg
 
 void exposeLinalg() {
+  using namespace expose_linalg;
   bp::scope linalg(getOrAddSubmodule("linalg"));  // restores the module scope when it ends
 
   bp::def("computeLargestEigenvector", &largestEigenvector,

@@ -10,7 +10,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_rpy {
 
 Eigen::Matrix3d rpyToMatrixAngles(const double roll, const double pitch, const double yaw) {
   return rpyToMatrix(roll, pitch, yaw);
@@ -35,9 +35,10 @@ Eigen::Matrix3d jacobianTimeDerivative(const Eigen::Vector3d& rpy, const Eigen::
   "Roll-Pitch-Yaw vector\treference_frame  Reference frame in which the angular velocity is expressed. Notice "       \
   "LOCAL_WORLD_ALIGNED is equivalent to WORLD"
 
-}  // namespace
+}  // namespace expose_rpy
 
 void exposeRpy() {
+  using namespace expose_rpy;
   bp::scope rpy(getOrAddSubmodule("rpy"));  // restores the module scope when it ends
 
   const char* rpyToMatrixDoc =

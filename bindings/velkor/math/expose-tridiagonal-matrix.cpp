@@ -9,7 +9,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_tridiagonal_matrix {
 
 typedef TridiagonalSymmetricMatrixXd Tridiagonal;
 
@@ -30,9 +30,10 @@ Eigen::MatrixXd matrix(const Tridiagonal& self) { return self.matrix(); }
 Eigen::MatrixXd applyOnTheRight(const Tridiagonal& self, const Eigen::MatrixXd& mat) { return self * mat; }
 Eigen::MatrixXd applyOnTheLeft(const Tridiagonal& self, const Eigen::MatrixXd& mat) { return mat * self; }
 
-}  // namespace
+}  // namespace expose_tridiagonal_matrix
 
 void exposeTridiagonalSymmetricMatrix() {
+  using namespace expose_tridiagonal_matrix;
   bp::class_<Tridiagonal>("TridiagonalSymmetricMatrix", "Tridiagonal symmetric matrix.", bp::no_init)
       .def(bp::init<Eigen::Index>((bp::arg("self"), bp::arg("size")), "Default constructor from a given size."))
       .def(bp::self == bp::self)

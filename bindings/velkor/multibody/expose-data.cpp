@@ -26,7 +26,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_data {
 
 void defDataMembers(DataClass& cl) {
   cl.def(bp::init<>(bp::arg("self"), "Default constructor."))
@@ -52,9 +52,10 @@ void exposeDataVectors() {
   defBufferSerialization<std::vector<int>>();
 }
 
-}  // namespace
+}  // namespace expose_data
 
 void exposeData() {
+  using namespace expose_data;
   // Row-major members (Minv, the derivatives of tau and ddq, the energy regressors) are assigned from arrays.
   vexil::registerMatrixConverters<Data::RowMatrixXs>();
   vexil::registerMatrixConverters<Data::RowVectorXs>();

@@ -10,7 +10,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_mjcf_geometry {
 GeometryModel parseMjcfGeometry(const Model& model, const bp::object& filename, GeometryType type) {
   return mjcf::buildGeom(model, pathToString(filename), type);
 }
@@ -26,9 +26,10 @@ const char* const kDoc =
     "(GeometryType.VISUAL).\nParameters:\n\tmodel: model of the robot\n\tfilename: path to the mjcf file "
     "containing the model of the robot\n\tgeom_type: type of geometry to extract from the mjcf file (either the "
     "VISUAL for display or the COLLISION for collision detection).\n";
-}  // namespace
+}  // namespace expose_mjcf_geometry
 
 void exposeMjcfGeometry() {
+  using namespace expose_mjcf_geometry;
   bp::def("buildGeomFromMJCF", &parseMjcfGeometry, (bp::arg("model"), bp::arg("mjcf_filename"), bp::arg("geom_type")),
           kDoc);
   bp::def("buildGeomFromMJCF", &parseMjcfGeometryWithLoader,

@@ -10,7 +10,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_mjcf_model {
 typedef Model::JointModel JointModel;
 
 Model parseMjcf(const bp::object& filename) {
@@ -37,9 +37,10 @@ Model parseMjcfWithRootJoint(const bp::object& filename, const JointModel& root_
   mjcf::buildModel(path, root_joint, "root_joint", model, constraints);
   return model;
 }
-}  // namespace
+}  // namespace expose_mjcf_model
 
 void exposeMjcfModel() {
+  using namespace expose_mjcf_model;
   bp::def("buildModelFromMJCF", &parseMjcf, bp::arg("mjcf_filename"),
           "Parse the MJCF file given in input and return a velkor Model.");
   bp::def("buildModelFromMJCF", &parseMjcfWithRootJoint, (bp::arg("mjcf_filename"), bp::arg("root_joint")),

@@ -11,7 +11,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_parsers {
 /// Another module of the process may have registered the enum first: reuse its class.
 bool linkRegisteredLogLevel() {
   const bp::converter::registration* reg = bp::converter::registry::query(bp::type_id<console_bridge::LogLevel>());
@@ -20,9 +20,10 @@ bool linkRegisteredLogLevel() {
   bp::scope().attr(cls.attr("__name__")) = cls;
   return true;
 }
-}  // namespace
+}  // namespace expose_parsers
 
 void exposeLogLevel() {
+  using namespace expose_parsers;
   console_bridge::setLogLevel(console_bridge::CONSOLE_BRIDGE_LOG_ERROR);
   if (linkRegisteredLogLevel()) return;
   bp::enum_<console_bridge::LogLevel>("LogLevel")
@@ -34,6 +35,7 @@ void exposeLogLevel() {
 }
 
 void exposeParsers() {
+  using namespace expose_parsers;
   exposeSdfModel();
   exposeSdfGeometry();
   exposeLogLevel();

@@ -10,7 +10,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_sdf_geometry {
 typedef std::shared_ptr<ostrel::MeshLoader> LoaderPtr;
 typedef std::vector<std::string> Strings;
 
@@ -89,9 +89,10 @@ const std::string P =
 const std::string P1 = "\tpackage_dir: path pointing to the folder containing the meshes of the robot\n";
 const std::string M = "\tmesh_loader: an dorn-quib mesh loader (to load only once the related geometries).";
 const std::string N = "Note:\nThis function does not take any hint concerning the location of the meshes of the robot.";
-}  // namespace
+}  // namespace expose_sdf_geometry
 
 void exposeSdfGeometry() {
+  using namespace expose_sdf_geometry;
   typedef bp::return_internal_reference<4> SameModel;
   const bp::arg m("model"), f("sdf_filename"), t("geom_type"), g("geom_model"), r("root_link_name"),
       d("package_dir"), l("mesh_loader");

@@ -10,7 +10,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_sdf_model {
 typedef Model::JointModel JointModel;
 typedef std::vector<std::string> Strings;
 
@@ -41,9 +41,10 @@ bp::tuple rooted(const bp::object& filename, const JointModel& root_joint, const
                  const Strings& parent_guidance) {
   return named(filename, root_joint, root_link_name, "root_joint", parent_guidance);
 }
-}  // namespace
+}  // namespace expose_sdf_model
 
 void exposeSdfModel() {
+  using namespace expose_sdf_model;
   bp::def("buildModelFromSdf", &plain,
           (bp::arg("sdf_filename"), bp::arg("root_link_name"), bp::arg("parent_guidance") = bp::list()),
           "Parse the SDF file given in input and return a velkor Model and constraint models.");

@@ -12,7 +12,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_srdf {
 void removeCollisionPairs(const Model& model, GeometryModel& geom_model, const bp::object& filename, bool verbose) {
   srdf::removeCollisionPairs(model, geom_model, pathToString(filename), verbose);
 }
@@ -31,9 +31,10 @@ void loadReferenceConfigurationsFromXML(Model& model, const std::string& xml, bo
 bool loadRotorParameters(Model& model, const bp::object& filename, bool verbose) {
   return srdf::loadRotorParameters(model, pathToString(filename), verbose);
 }
-}  // namespace
+}  // namespace expose_srdf
 
 void exposeSrdf() {
+  using namespace expose_srdf;
   bp::def("removeCollisionPairs", &removeCollisionPairs,
           (bp::arg("model"), bp::arg("geom_model"), bp::arg("srdf_filename"), bp::arg("verbose") = false),
           "Parse an SRDF file in order to remove some collision pairs for a specific GeometryModel.\nParameters:\n"

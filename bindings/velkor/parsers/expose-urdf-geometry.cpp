@@ -11,7 +11,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_urdf_geometry {
 
 std::vector<std::string> packageDirs(const bp::object& dirs) {
   if (dirs.is_none()) return {};
@@ -93,9 +93,10 @@ std::string docstring(const char* source, const char* description) {
          "`geometry_model` is None else `geometry_model` (that has been updated).\n";
 }
 
-}  // namespace
+}  // namespace expose_urdf_geometry
 
 void exposeUrdfGeometry() {
+  using namespace expose_urdf_geometry;
   bp::def("buildGeomFromUrdf", &fromFile,
           (bp::arg("model"), bp::arg("urdf_filename"), bp::arg("geom_type"), bp::arg("geometry_model") = bp::object(),
            bp::arg("package_dirs") = bp::object(), bp::arg("mesh_loader") = bp::object()),

@@ -10,7 +10,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_urdf_model {
 typedef Model::JointModel JointModel;
 
 Model fileRoot(const bp::object& filename, const JointModel& root_joint, bool mimic) {
@@ -70,9 +70,10 @@ Model& xmlInto(const std::string& text, Model& model, bool mimic) {
 const char* const kRemark =
     "\nRemark: In the URDF format, a joint of type fixed can be defined. For efficiency reasons,it is treated as "
     "operational frame and not as a joint of the model.";
-}  // namespace
+}  // namespace expose_urdf_model
 
 void exposeUrdfModel() {
+  using namespace expose_urdf_model;
   const bp::arg mimic = (bp::arg("mimic") = false);
   bp::def("buildModelFromUrdf", &fileRoot, (bp::arg("urdf_filename"), bp::arg("root_joint"), mimic),
           "Parse the URDF file given in input and return a velkor Model starting with the given root joint.");

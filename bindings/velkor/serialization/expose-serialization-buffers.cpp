@@ -15,7 +15,7 @@ namespace bp = boost::python;
 namespace velkor {
 namespace python {
 
-namespace {
+namespace expose_serialization_buffers {
 
 std::size_t streamSize(ExportingStreambuf& self) { return self.size(); }
 std::size_t streamMaxSize(ExportingStreambuf& self) { return self.max_size(); }
@@ -65,9 +65,10 @@ void* streambufOfInstance(PyObject* obj) {
 std::size_t staticSize(velkor::serialization::StaticBuffer& self) { return self.size(); }
 void staticReserve(velkor::serialization::StaticBuffer& self, std::size_t new_size) { self.reserve(new_size); }
 
-}  // namespace
+}  // namespace expose_serialization_buffers
 
 void exposeSerializationBuffers() {
+  using namespace expose_serialization_buffers;
   bp::scope current;
   bp::object submodule = getOrAddSubmodule("serialization");
   bp::scope in_submodule(submodule);

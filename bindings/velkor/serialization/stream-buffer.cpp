@@ -6,7 +6,7 @@
 namespace velkor {
 namespace python {
 
-namespace {
+namespace stream_buffer {
 
 [[noreturn]] void refuseToMove() {
   PyErr_SetString(PyExc_BufferError,
@@ -60,18 +60,21 @@ PyTypeObject* exporterType() {
   return type;
 }
 
-}  // namespace
+}  // namespace stream_buffer
 
 void ExportingStreambuf::checkCanMakeRoom(std::size_t n) {
+  using namespace stream_buffer;
   if (exports > 0 && static_cast<std::size_t>(epptr() - pptr()) < n) refuseToMove();
 }
 
 ExportingStreambuf::int_type ExportingStreambuf::overflow(int_type c) {
+  using namespace stream_buffer;
   if (exports > 0 && !traits_type::eq_int_type(c, traits_type::eof()) && pptr() == epptr()) refuseToMove();
   return boost::asio::streambuf::overflow(c);
 }
 
 PyObject* streamBufferView(ExportingStreambuf& buffer, PyObject* owner) {
+  using namespace stream_buffer;
   PyTypeObject* type = exporterType();
   ViewExporter* e = PyObject_New(ViewExporter, type);
   if (!e) boost::python::throw_error_already_set();
