@@ -113,7 +113,9 @@ void BM_ImpulseDynamicsDerivativesOtherKinds(benchmark::State& bs) {
   const ProximalSettings settings;
   impulseDynamics(s.model, data, s.q, s.v, cms, cds, 0.5, settings);
   const Eigen::Index nv = s.model.nv;
-  Eigen::MatrixXd dv_dq(nv, nv), dv_dv(nv, nv), di_dq(9, nv), di_dv(9, nv);
+  // The output layouts the library compiles (and the bindings call).
+  Data::RowMatrixXs dv_dq(nv, nv), dv_dv(nv, nv);
+  Data::MatrixXs di_dq(9, nv), di_dv(9, nv);
   for (auto _ : bs) {
     computeImpulseDynamicsDerivatives(s.model, data, cms, cds, 0.5, settings, dv_dq, dv_dv, di_dq, di_dv);
     benchmark::DoNotOptimize(dv_dq.data());
