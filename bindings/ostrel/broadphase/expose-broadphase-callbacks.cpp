@@ -134,7 +134,6 @@ bool existObjects(const CollisionCallBackCollect& self, const bp::object& o1, co
 }  // namespace expose_broadphase_callbacks
 
 void CollisionCallBackBaseWrapper::init() {
-  using namespace expose_broadphase_callbacks;
   if (bp::override f = get_override("init"))
     f();
   else
@@ -150,7 +149,6 @@ bool CollisionCallBackBaseWrapper::collide(CollisionObject* o1, CollisionObject*
 }
 
 void DistanceCallBackBaseWrapper::init() {
-  using namespace expose_broadphase_callbacks;
   if (bp::override f = get_override("init"))
     f();
   else

@@ -54,7 +54,6 @@ bp::object elementReference(const bp::object& self, bp::object reference) {
 }
 
 bp::object inflationArray(const bp::object& self, const Eigen::VectorXd& vector) {
-  using namespace broadphase_bindings;
   const bool view = vexil::NumpyType::sharedMemory();
   PyArrayObject* array = vexil::newArrayFromReference<Eigen::VectorXd>(vector, false);
   bp::object wrapped = vexil::NumpyType::make(array);
@@ -63,7 +62,6 @@ bp::object inflationArray(const bp::object& self, const Eigen::VectorXd& vector)
 }
 
 bool requireBool(const bp::object& value, const char* name) {
-  using namespace broadphase_bindings;
   if (!PyLong_Check(value.ptr())) {  // bool is an int; None and other objects are refused
     PyErr_Format(PyExc_TypeError, "%s must be a bool, not '%s'.", name, Py_TYPE(value.ptr())->tp_name);
     bp::throw_error_already_set();

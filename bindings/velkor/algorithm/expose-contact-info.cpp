@@ -290,7 +290,6 @@ void exposeConstraintClasses() {
 }
 
 void exposeContactInfo() {
-  using namespace expose_contact_info;
   exposeConstraintClasses();
   exposeConstraintVectors();
   exposeContactCholesky();

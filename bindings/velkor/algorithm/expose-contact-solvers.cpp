@@ -42,7 +42,6 @@ void exposePGSContactSolver() {
 }
 
 void exposeContactSolvers() {
-  using namespace expose_contact_solvers;
   exposePGSContactSolver();
   exposeADMMContactSolver();
 }

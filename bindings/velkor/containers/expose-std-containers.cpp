@@ -50,7 +50,6 @@ void exposeStdContainers() {
 }
 
 void exposeDataContainers() {
-  using namespace expose_std_containers;
   typedef std::vector<std::vector<int>> StdVecIntVector;
   exposeStdVector<StdVecIntVector>("StdVec_StdVec_Int", "");
   exposeStdVector<std::vector<int>>("StdVec_int");

@@ -35,7 +35,6 @@ void exposeLogLevel() {
 }
 
 void exposeParsers() {
-  using namespace expose_parsers;
   exposeSdfModel();
   exposeSdfGeometry();
   exposeLogLevel();
