@@ -32,13 +32,16 @@ function(velkor_grow_inlining)
   endif()
 endfunction()
 
-# A binding target (module or helper library): binding flags and the precompiled Boost.Python/Eigen/NumPy
-# header, built once by velkor_pywrap_utils and reused. NO_PRECOMPILED_HEADER: a target that links neither
-# library of the header (the header holds their Boost definitions, so the compiler would refuse it and parse
-# the whole header as text).
+# A binding target (module or helper library): binding flags, hidden symbols (a module exports only its
+# entry point) and the precompiled Boost.Python/Eigen/NumPy header, built once by velkor_pywrap_utils and
+# reused; all of them with one visibility, or the header's Boost.Python declarations would keep another than
+# the unit's own and GCC would warn on each class that mixes them. NO_PRECOMPILED_HEADER: a target that links
+# neither library of the header (the header holds their Boost definitions, so the compiler would refuse it and
+# parse the whole header as text).
 function(velkor_binding_target target)
   cmake_parse_arguments(ARG "NO_PRECOMPILED_HEADER" "" "" ${ARGN})
   target_compile_options(${target} PRIVATE ${VELKOR_BINDINGS_COMPILE_OPTIONS})
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden)
   if(NOT target STREQUAL "velkor_pywrap_utils" AND NOT ARG_NO_PRECOMPILED_HEADER)
     target_precompile_headers(${target} REUSE_FROM velkor_pywrap_utils)
   endif()

@@ -46,7 +46,7 @@ void throwItemNotWritable(std::size_t index) {
      << " of the list given in place of the vector cannot take its element in place (an object of the element "
         "type, or a writeable array of the element's dtype and shape, is needed).";
   PyErr_SetString(PyExc_TypeError, ss.str().c_str());
-  boost::python::throw_error_already_set();
+  throw boost::python::error_already_set();
 }
 
 }  // namespace internal

@@ -113,10 +113,12 @@ template <typename T>
 bool isListOfConvertible(PyObject* obj) {
   if (!PyList_Check(obj)) return false;
   const Py_ssize_t n = PyList_GET_SIZE(obj);
-  for (Py_ssize_t i = 0; i < n; ++i) {
-    boost::python::extract<T> item(PyList_GET_ITEM(obj, i));
-    if (!item.check()) return false;
-  }
+  // The first stage of a by-value conversion only: nothing is built, so nothing is left to destroy.
+  for (Py_ssize_t i = 0; i < n; ++i)
+    if (!boost::python::converter::rvalue_from_python_stage1(
+             PyList_GET_ITEM(obj, i), boost::python::converter::registered<T>::converters)
+             .convertible)
+      return false;
   return true;
 }
 

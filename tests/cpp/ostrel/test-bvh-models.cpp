@@ -272,7 +272,9 @@ TEST(BVHModel, EveryCutAndEveryByteChangeOfABinaryArchiveIsSafe) {
   model.endModel();
   everyCutAndByteChange(model, reference, [](BVHModel<OBB>& loaded) {
     EXPECT_NO_THROW(loaded.checkGeometry());
-    if (loaded.nodes()) EXPECT_NO_THROW(loaded.setNodes(loaded.nodes(), loaded.getNumBVs()));
+    if (loaded.nodes()) {
+      EXPECT_NO_THROW(loaded.setNodes(loaded.nodes(), loaded.getNumBVs()));
+    }
   });
 }
 

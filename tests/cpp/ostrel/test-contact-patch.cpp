@@ -78,7 +78,9 @@ TEST(ContactPatch, RestingShapesGiveTheirAnalyticPatches) {
     EXPECT_NEAR(patch.penetration_depth, c.depth, 1e-6) << c.name;
     EXPECT_LE((patch.getNormal() - Vec3s::UnitZ()).norm(), 1e-6) << c.name;
     EXPECT_TRUE(c.size < 3 || convexCounterClockwise(planar(patch))) << c.name;
-    if (c.size == 2) EXPECT_NEAR((patch.getPoint(0) - patch.getPoint(1)).norm(), 1, 1e-6) << c.name;
+    if (c.size == 2) {
+      EXPECT_NEAR((patch.getPoint(0) - patch.getPoint(1)).norm(), 1, 1e-6) << c.name;
+    }
     // Every point lies on both surfaces: the top of shape 1, the bottom of shape 2.
     for (std::size_t i = 0; i < patch.size(); ++i) {
       EXPECT_NEAR(patch.getPointShape1(i)[2], c.top, 1e-6) << c.name << " point " << i;
@@ -114,7 +116,9 @@ TEST(ContactPatch, TurningOrTiltingTheUpperBoxShrinksThePatch) {
     const ContactPatch& patch = r.getContactPatch(0);
     ASSERT_EQ(patch.size(), t.size) << t.angle;
     EXPECT_NEAR(details::polygonArea(planar(patch)), t.area, 1e-6) << t.angle;
-    if (t.size == 2) EXPECT_NEAR((patch.getPoint(0) - patch.getPoint(1)).norm(), t.length, 1e-6) << t.angle;
+    if (t.size == 2) {
+      EXPECT_NEAR((patch.getPoint(0) - patch.getPoint(1)).norm(), t.length, 1e-6) << t.angle;
+    }
   }
 }
 

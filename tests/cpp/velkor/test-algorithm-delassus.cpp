@@ -208,7 +208,9 @@ void expectBranchMatchesPathAndDense(const Model& model, const Eigen::VectorXd& 
     for (std::size_t k = 0; k < cms.size(); ++k) block_of.insert(block_of.end(), std::size_t(cms[k].size()), k);
     for (Eigen::Index j = 0; j < n; ++j)
       for (Eigen::Index i = j + 1; i < n; ++i)
-        if (block_of[i] != block_of[j]) EXPECT_EQ(branch(i, j), 7.) << name << ": (" << i << ", " << j << ")";
+        if (block_of[i] != block_of[j]) {
+          EXPECT_EQ(branch(i, j), 7.) << name << ": (" << i << ", " << j << ")";
+        }
   }
   for (const double mu : {1e-3, 0.05})
     for (const bool scaled : {false, true}) {

@@ -92,7 +92,9 @@ TEST(ContactSolvers, BoxStickingAndSliding) {
         c.v.head<2>().norm() > 0 ? Eigen::Vector2d(-mu * total.z() * slip_direction) : Eigen::Vector2d::Zero();
     EXPECT_LT((total.head<2>() - expected_t).norm(), 1e-6) << c.name;
     expectCoulombLaw(problem, lambda, velocity, 1e-6, c.name);
-    if (c.v.norm() == 0) EXPECT_LT(velocity.lpNorm<Eigen::Infinity>(), 1e-6) << c.name;
+    if (c.v.norm() == 0) {
+      EXPECT_LT(velocity.lpNorm<Eigen::Infinity>(), 1e-6) << c.name;
+    }
     // The dual solution is the contact velocity, shifted by the normal correction.
     Eigen::VectorXd shifted = velocity;
     for (int i = 0; i < 4; ++i) shifted[3 * i + 2] += mu * velocity.segment<2>(3 * i).norm();

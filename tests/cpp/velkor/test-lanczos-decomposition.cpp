@@ -26,7 +26,9 @@ TEST(Lanczos, ReproducesTheRelationOnRandomSymmetricMatrices) {
     EXPECT_LT(lanczos.computeDecompositionResidual(A).cwiseAbs().maxCoeff(), 1e-10) << n << " " << m;
     // A·Qs − Qs·Ts, formed densely here, vanishes but for the remainder in the last column.
     const Eigen::MatrixXd R = A * Qs - Qs * lanczos.Ts().matrix();
-    if (m > 1) EXPECT_LT(R.leftCols(m - 1).cwiseAbs().maxCoeff(), 1e-10) << n << " " << m;
+    if (m > 1) {
+      EXPECT_LT(R.leftCols(m - 1).cwiseAbs().maxCoeff(), 1e-10) << n << " " << m;
+    }
     if (m == n) {  // a full decomposition keeps the spectrum
       Eigen::VectorXd expected = Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(A).eigenvalues();
       Eigen::VectorXd found = Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(lanczos.Ts().matrix()).eigenvalues();

@@ -46,7 +46,9 @@ void checkJacobians(const G& g) {
   const double h = 1e-6;
   const auto q = randomOf(g);
   T v = T::Random(nv);
-  typename G::ConfigVector qv(g.nq()), a(g.nq()), b(g.nq()), tmp(g.nq());
+  // Outputs zeroed: they are passed as const references (the Eigen output idiom), which GCC takes for reads.
+  typedef typename G::ConfigVector C;
+  C qv = C::Zero(g.nq()), a = C::Zero(g.nq()), b = C::Zero(g.nq()), tmp = C::Zero(g.nq());
   g.integrate(q, v, qv);
   MatrixXd J0(nv, nv), J1(nv, nv), N0(nv, nv), N1(nv, nv);
   g.dIntegrate(q, v, J0, ARG0);
@@ -71,7 +73,7 @@ void checkJacobians(const G& g) {
   EXPECT_TRUE(J1.isApprox(N1, 1e-6)) << g.name() << "\n" << J1 << "\n\n" << N1;
 
   // The difference: perturb either configuration on the right.
-  typename G::ConfigVector q1(g.nq());
+  C q1 = C::Zero(g.nq());
   g.integrate(q, T(0.7 * T::Random(nv)), q1);
   g.dDifference(q, q1, J0, ARG0);
   g.dDifference(q, q1, J1, ARG1);
@@ -129,7 +131,7 @@ TEST(LieGroup, NamesSizesAndNeutralElements) {
 
 TEST(LieGroup, IntegrateClosedFormCases) {
   // A quarter turn of SE(2) while moving along x: the arc ends at (2/pi, 2/pi) facing y.
-  Vector4d r;
+  Vector4d r = Vector4d::Zero();
   SE2().integrate(Vector4d(0, 0, 1, 0), Vector3d(1, 0, kPi / 2), r);
   EXPECT_TRUE(r.isApprox(Vector4d(2 / kPi, 2 / kPi, 0, 1), 1e-15));
   // Below the switch the increment is taken as it is.
@@ -139,7 +141,7 @@ TEST(LieGroup, IntegrateClosedFormCases) {
   // SO(3) keeps the product as it is; SE(3) keeps it in the hemisphere of q.
   SO3().integrate(Vector4d(0, 0, 0, 1), Vector3d(0, 0, 4), r);
   EXPECT_TRUE(r.isApprox(Vector4d(0, 0, std::sin(2.0), std::cos(2.0)), 1e-14));
-  Vector7d s;
+  Vector7d s = Vector7d::Zero();
   SE3g().integrate((Vector7d() << 0, 0, 0, 0, 0, 0, 1).finished(), (Vector6d() << 0, 0, 0, 0, 0, 4).finished(), s);
   EXPECT_TRUE(s.isApprox((Vector7d() << 0, 0, 0, 0, 0, -std::sin(2.0), -std::cos(2.0)).finished(), 1e-14));
   // A scaled quaternion comes out closer to unit length, not exactly; SE(2) pairs are not renormalised.
@@ -151,18 +153,18 @@ TEST(LieGroup, IntegrateClosedFormCases) {
 }
 
 TEST(LieGroup, DifferenceClosedFormCases) {
-  Eigen::Matrix<double, 1, 1> d1;
+  Eigen::Matrix<double, 1, 1> d1 = Eigen::Matrix<double, 1, 1>::Zero();
   SO2().difference(Vector2d(1, 0), Vector2d(-1, 0), d1);
   EXPECT_EQ(d1[0], kPi);  // a half turn is +pi, never -pi
   SO2().difference(Vector2d(1, 0), Vector2d(std::cos(0.3), std::sin(0.3)), d1);
   EXPECT_NEAR(d1[0], 0.3, 1e-15);
-  Vector3d d3;
+  Vector3d d3 = Vector3d::Zero();
   SO3().difference(Vector4d(0, 0, 0, 1), Vector4d(0, 0, 0, -1), d3);
   EXPECT_EQ(d3, Vector3d::Zero());  // q and -q are the same rotation
   SO3().difference(Vector4d(0, 0, 0, 1), Vector4d(1, 0, 0, 0), d3);
   EXPECT_NEAR(d3.norm(), kPi, 1e-14);
   // A pure translation of SE(3) is the translation seen from q0.
-  Vector6d d6;
+  Vector6d d6 = Vector6d::Zero();
   const Eigen::Quaterniond quat(Eigen::AngleAxisd(0.4, Vector3d(1, 2, 3).normalized()));
   Vector7d q0, q1;
   q0 << 1, 2, 3, quat.coeffs();

@@ -4,6 +4,7 @@ import gc
 import pickle
 
 import numpy as np
+import ostrel_pywrap as ostrel
 import pytest
 
 import velkor
@@ -204,6 +205,10 @@ def test_the_geometry_builder_names_its_geometry_and_outlives_nothing():
     model = G.buildModel(g, "a", velkor.SE3.Identity())
     collision = G.buildGeometryModel(g, model, velkor.GeometryType.COLLISION)
     visual = G.buildGeometryModel(g, model, velkor.GeometryType.VISUAL, mesh_loader=None)
+    loaded = G.buildGeometryModel(g, model, velkor.GeometryType.VISUAL, mesh_loader=ostrel.MeshLoader())
+    assert [o.name for o in loaded.geometryObjects] == ["ball"]
+    with pytest.raises(TypeError):
+        G.buildGeometryModel(g, model, velkor.GeometryType.VISUAL, mesh_loader="loader")
     assert [o.name for o in collision.geometryObjects] == ["box", "ball"]
     assert [o.name for o in visual.geometryObjects] == ["ball"]
     other = G.ModelGraph().geometryBuilder()  # its graph lives as long as the builder

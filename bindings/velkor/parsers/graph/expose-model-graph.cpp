@@ -31,9 +31,9 @@ ModelGraph mergeDefault(const ModelGraph& g1, const ModelGraph& g2, const std::s
                         const SE3& pose) {
   return merge(g1, g2, b1, b2, pose, JointFixed(), "merging_joint");
 }
-GeometryModel buildGeometry(const ModelGraph& g, const Model& model, GeometryType type, const bp::object& loader) {
-  std::shared_ptr<ostrel::MeshLoader> mesh_loader;
-  if (!loader.is_none()) mesh_loader = bp::extract<std::shared_ptr<ostrel::MeshLoader>>(loader)();
+// None converts to an empty loader.
+GeometryModel buildGeometry(const ModelGraph& g, const Model& model, GeometryType type,
+                            const std::shared_ptr<ostrel::MeshLoader>& mesh_loader) {
   return buildGeometryModel(g, model, type, mesh_loader);
 }
 

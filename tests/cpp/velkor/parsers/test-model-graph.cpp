@@ -426,7 +426,7 @@ TEST(ModelGraph, GeometryModelPlacesGeometriesOnTheirBodies) {
   graph.geometryBuilder().withName("box").withBody("b").withPlacement(pose).withGeom(g::Box(Vector3d(1., 2., 3.))).build();
   graph.geometryBuilder().withName("ball").withBody("a").withGeomType(g::VISUAL).withGeom(g::Sphere(0.5)).build();
   graph.geometryBuilder().withName("pill").withBody("b").withGeomType(g::COLLISION).withGeom(g::Capsule(Eigen::Vector2d(0.1, 0.4))).build();
-  for (const std::string& root : {"a", "b"}) {
+  for (const char* root : {"a", "b"}) {
     const Model model = g::buildModel(graph, root, SE3::Identity());
     const GeometryModel visual = g::buildGeometryModel(graph, model, VISUAL);
     const GeometryModel collision = g::buildGeometryModel(graph, model, COLLISION);

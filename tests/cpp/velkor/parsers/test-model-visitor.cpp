@@ -53,9 +53,10 @@ TEST(ModelVisitor, JointKindFromCodeAndAxis) {
     const std::string label = std::string(c.kind) + " from code " + std::to_string(c.code);
     ASSERT_EQ(model.njoints, 2) << label;
     EXPECT_EQ(model.joints[1].shortname(), c.kind) << label;
-    if (std::string(c.kind) == "JointModelRevoluteUnaligned")
+    if (std::string(c.kind) == "JointModelRevoluteUnaligned") {
       EXPECT_LT((boost::get<JointModelRevoluteUnaligned>(model.joints[1].toVariant()).axis - c.unaligned).norm(),
                 1e-15) << label;
+    }
     // Joint at z = 1 under the universe; the body frame coincides with the joint frame.
     EXPECT_TRUE(model.jointPlacements[1].translation().isApprox(Eigen::Vector3d(0, 0, 1))) << label;
     EXPECT_TRUE(model.inertias[1].matrix().isApprox(kBody.matrix())) << label;

@@ -66,9 +66,10 @@ void expectModelsNear(const Model& expected, const Model& actual, const std::str
     EXPECT_TRUE(expected.jointPlacements[i].isApprox(actual.jointPlacements[i], tol)) << label << " joint " << i;
     EXPECT_TRUE(expected.inertias[i].matrix().isApprox(actual.inertias[i].matrix(), tol)) << label << " joint " << i;
   }
-  if (expected.joints[2].shortname() == "JointModelRevoluteUnaligned")
+  if (expected.joints[2].shortname() == "JointModelRevoluteUnaligned") {
     EXPECT_TRUE(boost::get<JointModelRevoluteUnaligned>(expected.joints[2].toVariant()).axis.isApprox(
         boost::get<JointModelRevoluteUnaligned>(actual.joints[2].toVariant()).axis, tol)) << label;
+  }
   EXPECT_EQ(expected.lowerPositionLimit, actual.lowerPositionLimit) << label;
   EXPECT_EQ(expected.upperPositionLimit, actual.upperPositionLimit) << label;
   EXPECT_EQ(expected.effortLimit, actual.effortLimit) << label;
