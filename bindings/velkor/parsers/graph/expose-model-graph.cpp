@@ -31,11 +31,6 @@ ModelGraph mergeDefault(const ModelGraph& g1, const ModelGraph& g2, const std::s
                         const SE3& pose) {
   return merge(g1, g2, b1, b2, pose, JointFixed(), "merging_joint");
 }
-// None converts to an empty loader.
-GeometryModel buildGeometry(const ModelGraph& g, const Model& model, GeometryType type,
-                            const std::shared_ptr<ostrel::MeshLoader>& mesh_loader) {
-  return buildGeometryModel(g, model, type, mesh_loader);
-}
 
 Eigen::VectorXd convertConfiguration(const ModelConfigurationConverter& c, const Eigen::VectorXd& q_source) {
   Eigen::VectorXd q = Eigen::VectorXd::Zero(c.target_nq);
@@ -143,7 +138,8 @@ void exposeModelGraphFunctions() {
 
 void exposeBuildGeometryModel() {
   using namespace expose_model_graph;
-  bp::def("buildGeometryModel", &buildGeometry,
+  // None converts to an empty loader (the default one).
+  bp::def("buildGeometryModel", &buildGeometryModel,
           (bp::arg("g"), bp::arg("model"), bp::arg("type"), bp::arg("mesh_loader") = bp::object()),
           "Build a velkor model based on the graph.");
 }
