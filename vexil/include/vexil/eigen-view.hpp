@@ -150,7 +150,9 @@ void copyArrayElements(const ArrayView& view, int type_num, Scalar* dest, Eigen:
 template <typename MatType, typename Dest>
 void copyNumpyToMatrix(PyArrayObject* array, Dest& dest) {
   const int type_num = arrayTypeNumber(array);
-  if (type_num > NPY_CLONGDOUBLE) throw Exception("You asked for a conversion which is not implemented.");
+  // Real element types only (complex ones have no cast to a real scalar).
+  if (type_num < NPY_BOOL || type_num > NPY_LONGDOUBLE)
+    throw Exception("You asked for a conversion which is not implemented.");
   if (!isWellBehaved(array)) {
     // Swapped bytes or strides between whole elements: read a native copy instead.
     boost::python::handle<> copy(reinterpret_cast<PyObject*>(wellBehavedCopy(array)));
@@ -158,8 +160,6 @@ void copyNumpyToMatrix(PyArrayObject* array, Dest& dest) {
     return;
   }
   const ArrayView view = mapNumpyArray<MatType>(array, swapOneDimensional<MatType>(array));
-  if (type_num < NPY_BOOL || type_num > NPY_LONGDOUBLE)
-    throw Exception("You asked for a conversion which is not implemented.");
   detail::fitDestination(dest, view);
   Eigen::Index rowStride = Dest::IsRowMajor ? dest.outerStride() : dest.innerStride();
   Eigen::Index colStride = Dest::IsRowMajor ? dest.innerStride() : dest.outerStride();
