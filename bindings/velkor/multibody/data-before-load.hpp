@@ -1,6 +1,7 @@
 #pragma once
-// A load replaces the archived members of a Data: the NumPy views of its dense members and the views of
-// the elements of its vectors are detached first, so that no view is left on storage the load frees.
+// A load replaces the archived members of a Data (and, in a Data of no model, its model-sized workspaces):
+// the NumPy views of its dense members and the views of the elements of its vectors are detached first, so
+// that no view is left on storage the load frees.
 
 #include <Eigen/Core>
 #include <type_traits>
@@ -27,6 +28,10 @@ struct BeforeLoad<Data> {
   static void run(Data& data) {
 #define VELKOR_DETACH_MEMBER(name) detachDataMember(data, data.name);
     VELKOR_DATA_ARCHIVED_MEMBERS(VELKOR_DETACH_MEMBER)
+    // A Data of no model takes these too (acceptLoaded), whatever an assignment gave them before.
+    if (data.joints.empty()) {
+      VELKOR_DATA_MODEL_SIZED_WORKSPACE(VELKOR_DETACH_MEMBER)
+    }
 #undef VELKOR_DETACH_MEMBER
     detachAllElementViews(data.Fcrb);
   }

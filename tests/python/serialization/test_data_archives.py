@@ -41,8 +41,8 @@ def model(request):
     return sample_models()[request.param]
 
 
-def test_every_route_round_trips(model, tmp_path):
-    data = computed_data(model)
+def load_routes(data, tmp_path):
+    """Every way of loading the archive of `data` into a target: name -> function of the target."""
     text, xml, binary = str(tmp_path / "d.txt"), str(tmp_path / "d.xml"), str(tmp_path / "d.bin")
 
     def through_stream_buffer(d):
@@ -62,7 +62,7 @@ def test_every_route_round_trips(model, tmp_path):
         S.saveToBinary(data, buffer)
         S.loadFromBinary(d, buffer)
 
-    routes = {
+    return {
         "string": lambda d: d.loadFromString(data.saveToString()),
         "text": lambda d: (data.saveToText(text), d.loadFromText(text)),
         "xml": lambda d: (data.saveToXML(xml, "data"), d.loadFromXML(xml, "data")),
@@ -72,7 +72,11 @@ def test_every_route_round_trips(model, tmp_path):
         "module functions": through_module_functions,
         "setstate": lambda d: d.__setstate__(data.__getstate__()),
     }
-    for name, route in routes.items():
+
+
+def test_every_route_round_trips(model, tmp_path):
+    data = computed_data(model)
+    for name, route in load_routes(data, tmp_path).items():
         for target in (velkor.Data(), model.createData()):
             route(target)
             assert target == data and target.saveToString() == data.saveToString(), name
@@ -93,6 +97,68 @@ def test_loaded_data_keeps_its_workspaces_and_unarchived_members():
     q = velkor.neutral(model)
     velkor.computeAllTerms(model, target, q, np.zeros(model.nv))
     assert np.allclose(target.M, computed_data_at(model, q).M)
+
+
+UNARCHIVED = ["ddq_dtau", "primal_rhs_contact", "kineticEnergyRegressor", "potentialEnergyRegressor"]
+
+
+def algorithm_results(model, data):
+    """What a few algorithms give from one state, as lists of arrays (each refuses a Data that does not fit)."""
+    q = velkor.integrate(model, velkor.neutral(model), np.linspace(-0.5, 0.8, model.nv))
+    v, a = np.linspace(-1.0, 1.0, model.nv), np.linspace(0.3, -0.6, model.nv)
+
+    def all_terms():
+        velkor.computeAllTerms(model, data, q, v)
+        return [data.M, data.nle, data.Jcom]
+
+    def aba_derivatives():
+        return list(velkor.computeABADerivatives(model, data, q, v, a)) + [data.ddq_dtau]
+
+    calls = {
+        "rnea": lambda: [velkor.rnea(model, data, q, v, a)],
+        "aba": lambda: [velkor.aba(model, data, q, v, a)],
+        "computeAllTerms": all_terms,
+        "computeABADerivatives": aba_derivatives,
+        "computeKineticEnergyRegressor": lambda: [velkor.computeKineticEnergyRegressor(model, data, q, v)],
+        "computePotentialEnergyRegressor": lambda: [velkor.computePotentialEnergyRegressor(model, data, q)],
+    }
+    return {name: [np.array(x, copy=True) for x in call()] for name, call in calls.items()}
+
+
+@pytest.mark.parametrize("make", [velkor.buildSampleModelHumanoid, velkor.buildSampleModelManipulator],
+                         ids=["humanoid", "manipulator"])
+def test_a_data_loaded_into_an_empty_one_fits_its_model(make, tmp_path):
+    # The members no archive carries come back sized for the model the archive describes, on every route.
+    model = make()
+    fresh = model.createData()
+    expected = algorithm_results(model, model.createData())
+    routes = load_routes(computed_data(model), tmp_path)
+    for route_name in list(routes) + ["pickle"]:
+        if route_name == "pickle":
+            loaded = pickle.loads(pickle.dumps(computed_data(model)))
+        else:
+            loaded = velkor.Data()
+            routes[route_name](loaded)
+        assert model.check(loaded), route_name
+        for member in UNARCHIVED:
+            assert np.shape(getattr(loaded, member)) == np.shape(getattr(fresh, member)), (route_name, member)
+            assert not np.any(getattr(loaded, member)), (route_name, member)
+        results = algorithm_results(model, loaded)
+        for algorithm, values in expected.items():
+            assert all(np.array_equal(x, y) for x, y in zip(results[algorithm], values)), (route_name, algorithm)
+
+
+def test_an_empty_data_keeps_empty_workspaces_and_drops_views_of_what_it_held():
+    empty = velkor.Data()
+    empty.loadFromString(velkor.Data().saveToString())
+    assert all(np.size(getattr(empty, member)) == 0 for member in UNARCHIVED)
+    model = velkor.buildSampleModelManipulator()
+    target = velkor.Data()
+    target.ddq_dtau = np.ones((2, 2))
+    view = target.ddq_dtau
+    target.loadFromString(computed_data(model).saveToString())
+    assert model.check(target) and target.ddq_dtau.shape == (model.nv, model.nv)
+    assert np.array_equal(view, np.ones((2, 2)))  # a detached copy, never freed storage
 
 
 def computed_data_at(model, q):

@@ -1,7 +1,9 @@
 #pragma once
 // Data in archives: the 113 members of VELKOR_DATA_ARCHIVED_MEMBERS, in this order, each under its own name
 // (the three energies as bare doubles). Scratch members, the contact factorisation and the members no
-// archive carries keep what they hold in the target.
+// archive carries keep what they hold in the target; a target built for no model (the Data that unpickling
+// and the loads start from) receives them sized for the model the archive describes, as that model's
+// constructor sizes them, so that the loaded Data fits its model.
 //
 // A loaded Data is accepted only when its sizes agree with one another (validateLoaded), and it replaces
 // a Data built for a model only when it has that model's shape: the same joints, of the same kinds, and
@@ -39,6 +41,11 @@
   X(dq_after) X(impulse_c) X(lambda_c_prox) X(diff_lambda_c) X(sDUiJt) X(staticRegressor) X(bodyRegressor)   \
   X(jointTorqueRegressor) X(d2tau_dqdq) X(d2tau_dvdv) X(d2tau_dqdv) X(d2tau_dadq) X(kinematic_hessians)        \
   X(primal_dual_contact_solution)
+
+// The members that no archive carries but whose sizes follow the model (the rest are empty or fixed-size in
+// every Data the model's constructor builds, or sized by the algorithm that uses them).
+#define VELKOR_DATA_MODEL_SIZED_WORKSPACE(X) \
+  X(workVector) X(ddq_dtau) X(kineticEnergyRegressor) X(potentialEnergyRegressor) X(primal_rhs_contact)
 
 namespace boost {
 namespace serialization {
@@ -128,13 +135,34 @@ void checkLoadedFits(const DataTpl<S, O, JC>& target, const DataTpl<S, O, JC>& l
         "The archive holds the Data of another model: its joints or sizes differ from those of this Data");
 }
 
+/// Sizes the members of VELKOR_DATA_MODEL_SIZED_WORKSPACE for the shape of a validated Data (its joints and
+/// velocity rows), zeroed as the model's constructor leaves them. A Data of no model keeps them empty.
+template <typename S, int O, template <typename, int> class JC>
+void sizeModelWorkspace(DataTpl<S, O, JC>& data) {
+  if (data.joints.empty()) return;
+  const Eigen::Index nv = data.tau.size();
+  const Eigen::Index bodyParameters = 10 * (Eigen::Index(data.joints.size()) - 1);
+  data.workVector.setZero(nv);
+  data.ddq_dtau.setZero(nv, nv);
+  data.kineticEnergyRegressor.setZero(bodyParameters);
+  data.potentialEnergyRegressor.setZero(bodyParameters);
+  data.primal_rhs_contact.setZero(nv);
+}
+
 /// Puts a loaded Data into the target once it fits (checkLoadedFits): the archived members are moved in,
-/// the target's workspaces and the members no archive carries stay as they were.
+/// the target's workspaces and the members no archive carries stay as they were. A target of no model
+/// takes the loaded shape, so its model-sized workspaces are sized for it first; every allocation happens
+/// before the target changes.
 template <typename S, int O, template <typename, int> class JC>
 void acceptLoaded(DataTpl<S, O, JC>& target, DataTpl<S, O, JC>& loaded) {
   checkLoadedFits(target, loaded);
+  const bool takesShape = target.joints.empty();
+  if (takesShape) sizeModelWorkspace(loaded);
 #define VELKOR_MOVE_MEMBER(name) target.name = std::move(loaded.name);
   VELKOR_DATA_ARCHIVED_MEMBERS(VELKOR_MOVE_MEMBER)
+  if (takesShape) {
+    VELKOR_DATA_MODEL_SIZED_WORKSPACE(VELKOR_MOVE_MEMBER)
+  }
 #undef VELKOR_MOVE_MEMBER
 }
 
