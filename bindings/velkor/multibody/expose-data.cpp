@@ -39,8 +39,8 @@ void defDataMembers(DataClass& cl) {
 
 /// The vector classes of Data's members. Fixed-size elements (3-vectors, 6x6 matrices) live inside the
 /// vector's buffer, which may move: they are read as copies. 6-row matrices own their storage: they are read
-/// as tracked views. The vectors of 3-vectors, 6-row matrices and integers save into and load from the
-/// binary buffers.
+/// as tracked views. The vectors of 3-vectors, 6-row matrices, 6x6 matrices and integers save into and load
+/// from the binary buffers.
 void exposeDataVectors() {
   exposeDataContainers();  // StdVec_StdVec_Int, StdVec_int
   exposeStdVector<Data::Vector3Vector, true>("StdVec_Vector3", "");
@@ -49,6 +49,7 @@ void exposeDataVectors() {
   exposeStdVector<Data::Matrix6Vector, true>("StdVec_Matrix6", "");
   defBufferSerialization<Data::Vector3Vector>();
   defBufferSerialization<Data::Matrix6xVector>();
+  defBufferSerialization<Data::Matrix6Vector>();
   defBufferSerialization<std::vector<int>>();
 }
 

@@ -238,8 +238,11 @@ PRE = b"\x00" + struct.pack("<I", 0)  # class information of an object type: tra
     (velkor.StdVec_Matrix6x, [np.arange(12.0).reshape(6, 2), np.ones((6, 3)), np.zeros((6, 0))],
      PRE + struct.pack("<QI", 3, 0) + PRE + struct.pack("<q", 2) + np.arange(12.0).reshape(6, 2).tobytes("F")
      + struct.pack("<q", 3) + np.ones(18).tobytes() + struct.pack("<q", 0)),
+    (velkor.StdVec_Matrix6, [np.arange(36.0).reshape(6, 6), np.eye(6), -np.ones((6, 6))],
+     PRE + struct.pack("<QI", 3, 0) + PRE + np.arange(36.0).reshape(6, 6).tobytes("F") + np.eye(6).tobytes("F")
+     + (-np.ones(36)).tobytes()),
     (velkor.StdVec_int, [7, -1, 1 << 30], struct.pack("<Qiii", 3, 7, -1, 1 << 30)),
-], ids=["3-vectors", "6-row matrices", "integers"])
+], ids=["3-vectors", "6-row matrices", "6x6 matrices", "integers"])
 def test_data_vectors_through_binary_buffers(make, values, body):
     saved = make()
     for value in values:

@@ -1,6 +1,6 @@
 #pragma once
 // Binary buffers of the vectors that Data holds and hands out: 3-vectors and integers (declared with the
-// standard containers) and 6-row matrices, all compiled once in velkor_default.
+// standard containers), 6-row matrices and 6x6 matrices, all compiled once in velkor_default.
 
 #include "velkor/multibody/data.hpp"
 #include "velkor/serialization/container-buffers.hpp"
@@ -8,3 +8,4 @@
 #include "velkor/serialization/standard-containers.hpp"
 
 VELKOR_SERIALIZATION_BINARY_BUFFERS(extern, velkor::Data::Matrix6xVector);
+VELKOR_SERIALIZATION_BINARY_BUFFERS(extern, velkor::Data::Matrix6Vector);
