@@ -7,6 +7,7 @@
 #include <boost/type_index.hpp>
 #include <string>
 
+#include "bindings/velkor/multibody/stable-model-policy.hpp"
 #include "velkor/algorithm/broadphase.hpp"
 
 namespace velkor {
@@ -108,8 +109,8 @@ struct Members {
   static void defineConstructors(PyClass& cl) {
     cl.def("__init__",
            bp::make_function(&init,
-                             bp::with_custodian_and_ward<1, 2, bp::with_custodian_and_ward<1, 3,
-                                                                  bp::with_custodian_and_ward<1, 4>>>(),
+                             StableGeometryModel<2, bp::with_custodian_and_ward<1, 2, bp::with_custodian_and_ward<
+                                                        1, 3, bp::with_custodian_and_ward<1, 4>>>>(),
                              (bp::arg("self"), bp::arg("model"), bp::arg("geometry_model"), bp::arg("geometry_data"))),
            "Default constructor");
     cl.def("__init__",
@@ -121,7 +122,7 @@ struct Members {
   static void defineBaseMethods(PyClass& cl) {
     cl.def("getModel", &getModel, bp::arg("self"), "Returns the related model.", bp::return_internal_reference<1>())
         .def("getGeometryModel", &getGeometryModel, bp::arg("self"), "Returns the related geometry model.",
-             bp::return_internal_reference<1>())
+             ReturnStableReference<1>())
         .def("getGeometryData", &getGeometryData, bp::arg("self"), "Returns the related geometry data.",
              bp::return_internal_reference<1>())
         .def("check", &check, bp::arg("self"),

@@ -1,7 +1,9 @@
 #pragma once
-// A call policy for the calls that build a GeometryData: the data refers to the model's geometry objects, so
-// the model must stay where it is. A model that is an element of a vector (whose storage may move) is
-// refused with ValueError before the call; a model held by the Python object itself, or shared, is taken.
+// A call policy for the calls that build a GeometryData (or anything else that keeps the address of a
+// geometry model): the data refers to the model's geometry objects, so the model must stay where it is. A
+// model held by the Python object itself, or shared, is taken; so is a reference that a holder of such a
+// model hands out (ReturnStableReference). Any other reference, and an element of a vector (whose storage
+// may move), is refused with ValueError before the call.
 
 #include <Python.h>
 
@@ -14,13 +16,54 @@
 namespace velkor {
 namespace python {
 
+/// The pointer of a Python reference to a T that stays where it is for as long as the reference lives:
+/// a plain pointer, held by a holder type of its own so that the stability check can tell it from a
+/// reference into storage that may move.
+template <typename T>
+struct StableReference {
+  typedef T element_type;
+  T* pointer;
+};
+
+template <typename T>
+T* get_pointer(const StableReference<T>& reference) {
+  return reference.pointer;
+}
+
+/// Result converter of ReturnStableReference: a Python reference to the returned T& of that holder type.
+struct MakeStableReference {
+  template <class R>
+  struct apply {
+    typedef typename std::remove_cv<typename std::remove_reference<R>::type>::type T;
+    struct type {
+      bool convertible() const { return true; }
+      PyObject* operator()(R value) const {
+        typedef boost::python::objects::pointer_holder<StableReference<T>, T> Holder;
+        StableReference<T> reference{const_cast<T*>(&value)};
+        return boost::python::objects::make_ptr_instance<T, Holder>::execute(reference);
+      }
+      const PyTypeObject* get_pytype() const { return boost::python::converter::registered_pytype<T>::get_pytype(); }
+    };
+  };
+};
+
+/// return_internal_reference for an owner that keeps its referent in place for its whole life (a
+/// manager's geometry model, which the manager only accepted as stable): the result keeps the owner
+/// (argument `Owner`, 1 is the first) alive and passes the stability check.
+template <std::size_t Owner = 1>
+struct ReturnStableReference : boost::python::with_custodian_and_ward_postcall<0, Owner> {
+  typedef MakeStableReference result_converter;
+};
+
 inline bool holdsStableGeometryModel(PyObject* obj) {
   namespace bo = boost::python::objects;
   if (ownsWrappedValue<GeometryModel>(obj)) return true;
   if (!PyObject_TypeCheck(obj, bo::class_type().get())) return false;
   bo::instance<>* instance = reinterpret_cast<bo::instance<>*>(obj);
   for (boost::python::instance_holder* holder = instance->objects; holder; holder = holder->next())
-    if (dynamic_cast<bo::pointer_holder<std::shared_ptr<GeometryModel>, GeometryModel>*>(holder)) return true;
+    if (dynamic_cast<bo::pointer_holder<std::shared_ptr<GeometryModel>, GeometryModel>*>(holder) ||
+        dynamic_cast<bo::pointer_holder<StableReference<GeometryModel>, GeometryModel>*>(holder))
+      return true;
   return false;
 }
 
@@ -31,8 +74,9 @@ struct StableGeometryModel : BasePolicy {
   bool precall(const ArgumentPackage& args) const {
     if (!holdsStableGeometryModel(PyTuple_GET_ITEM(args, Index))) {
       PyErr_SetString(PyExc_ValueError,
-                      "A GeometryData needs a GeometryModel that stays where it is: this one is an element of a "
-                      "vector, whose storage may move. Use a copy of it (model.copy()).");
+                      "This call keeps the address of the GeometryModel, which must stay where it is: this one is "
+                      "an element of a vector, or a reference into storage that may move. Use a copy of it "
+                      "(model.copy()).");
       return false;
     }
     return BasePolicy::precall(args);

@@ -316,3 +316,32 @@ def test_a_geometry_data_of_another_model_is_refused(cls):
         manager.update(small.createData())
     assert manager.getGeometryData() == gd
     assert manager.check(velkor.CollisionCallBackDefault(gm, gd, False))
+
+
+@pytest.mark.parametrize("cls", [PLAIN[4], TREES[4]], ids=lambda c: c.__name__)
+def test_the_geometry_model_of_a_manager_stays_where_it_is(cls):
+    # A manager keeps the address of its geometry model: it takes only one that stays in place, so what it
+    # hands back builds geometry data and callbacks; an element of a vector is refused, for it too.
+    model, gm = humanoid()
+    gd = gm.createData()
+    manager = cls(model, gm, gd)
+    held = manager.getGeometryModel()
+    del manager
+    gc.collect()
+    built = {
+        "GeometryData": lambda g: velkor.GeometryData(g),
+        "createData": lambda g: g.createData(),
+        "callback": lambda g: velkor.CollisionCallBackDefault(g, gd, False),
+        "manager": lambda g: cls(model, g, gd),
+    }
+    for name, build in built.items():
+        made = build(held)
+        assert made is not None, name
+    again = cls(model, held, held.createData()).getGeometryModel()
+    data = velkor.GeometryData(again)
+    assert len(data.activeCollisionPairs) == len(gm.collisionPairs) and again == gm
+    models = velkor.StdVec_GeometryModel([gm])
+    for name, build in built.items():
+        with pytest.raises(ValueError, match="an element of a vector"):
+            build(models[0])
+    assert len(models) == 1 and models[0] == gm
