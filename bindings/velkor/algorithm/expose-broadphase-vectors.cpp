@@ -146,10 +146,28 @@ bp::object copy(const bp::object& self) {
 }
 bp::object deepCopy(const bp::object& self, const bp::dict&) { return copy(self); }
 
+// Pickling carries no addresses: the state of an empty vector is a 1-tuple holding an empty list; a vector
+// with elements is refused, since an address means nothing in another process and the collision objects
+// behind it do not pickle. Unpickling appends the addresses of the state's objects, all or none.
+bp::tuple getInitArgs(const PointerVector&) { return bp::tuple(); }
+bp::tuple getState(const bp::object& self) {
+  if (bp::len(items(self)) != 0)
+    raise(PyExc_TypeError,
+          "A StdVec_QUIB_CollisionObjectPointer holding addresses cannot be pickled: it designates collision "
+          "objects that live in this process only.");
+  return bp::make_tuple(bp::list());
+}
+void setState(const bp::object& self, const bp::tuple& state) {
+  if (bp::len(state) == 0) return;
+  if (!bp::extract<PointerVector&>(self).check())
+    raise(PyExc_TypeError, "__setstate__ needs a StdVec_QUIB_CollisionObjectPointer");
+  extend(self, state[0]);
+}
+
 void exposePointerVector() {
   if (linkRegisteredClass<PointerVector>()) return;
-  bp::class_<PointerVector>("StdVec_QUIB_CollisionObjectPointer", "", bp::no_init)
-      .def("__init__", bp::make_function(&initEmpty, bp::default_call_policies(), (bp::arg("self"))))
+  bp::class_<PointerVector> cl("StdVec_QUIB_CollisionObjectPointer", "", bp::no_init);
+  cl.def("__init__", bp::make_function(&initEmpty, bp::default_call_policies(), (bp::arg("self"))))
       .def("id", &id, bp::arg("self"),
            "Returns the unique identity of an object.\nFor object held in C++, it corresponds to its memory address.")
       .def("__init__", bp::make_function(&initFilled, bp::default_call_policies(),
@@ -171,6 +189,11 @@ void exposePointerVector() {
       .def("copy", &copy, bp::arg("self"), "Returns a copy of *this.")
       .def("__copy__", &copy, bp::arg("self"), "Returns a copy of *this.")
       .def("__deepcopy__", &deepCopy, (bp::arg("self"), bp::arg("memo")), "Returns a deep copy of *this.");
+  // The instance dictionary holds the objects behind the addresses: the state stands for it.
+  cl.enable_pickling_(true);
+  cl.def("__getinitargs__", &getInitArgs, bp::arg("self"))
+      .def("__getstate__", &getState, bp::arg("self"))
+      .def("__setstate__", &setState, (bp::arg("self"), bp::arg("state")));
 }
 
 // --- StdVec_CollisionObject -----------------------------------------------------------------------------------

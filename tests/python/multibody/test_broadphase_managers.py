@@ -2,6 +2,7 @@
 lifetimes, views and refusals."""
 import gc
 import itertools
+import pickle
 
 import numpy as np
 import pytest
@@ -303,6 +304,32 @@ def test_vector_of_object_addresses_keeps_its_objects():
             call()
     assert len(v) == 4
     assert len(velkor.StdVec_QUIB_CollisionObjectPointer(2, None)) == 2
+
+
+def test_vector_of_object_addresses_pickles_when_empty_and_unpickles_by_appending():
+    Vector = velkor.StdVec_QUIB_CollisionObjectPointer
+    a, b = dornquib.CollisionObject(dornquib.Sphere(1.0)), velkor.CollisionObject(dornquib.Box(1.0, 1.0, 1.0))
+    empty = Vector()
+    assert empty.__getinitargs__() == () and empty.__getstate__() == ([],)
+    for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
+        back = pickle.loads(pickle.dumps(empty, protocol))
+        assert type(back) is Vector and len(back) == 0
+    w = Vector()
+    w.__setstate__(([a, None],))
+    w.__setstate__(((b,),))  # any iterable; appends to what is there
+    w.__setstate__(())
+    assert len(w) == 3 and w[0] in w and w[1] is None and isinstance(w[2].collisionGeometry(), dornquib.Box)
+    refused = [
+        ("a vector holding addresses", lambda: pickle.dumps(w), TypeError),
+        ("its state", lambda: w.__getstate__(), TypeError),
+        ("an item that is no collision object", lambda: w.__setstate__(([a, 5],)), TypeError),
+        ("a state that is no tuple", lambda: w.__setstate__([[a]]), TypeError),
+        ("a list in place of the vector", lambda: Vector.__setstate__([], ([a],)), TypeError),
+    ]
+    for name, call, error in refused:
+        with pytest.raises(error):
+            call()
+        assert len(w) == 3 and w[1] is None, name
 
 
 @pytest.mark.parametrize("cls", [PLAIN[2], TREES[2]], ids=lambda c: c.__name__)
