@@ -511,10 +511,11 @@ TEST(ConstraintDynamicsDerivatives, AgreeWithCentralDifferencesAndTheKktInverse)
       EXPECT_EQ(data.ddq, ddq);  // data keeps the state of the call
       EXPECT_EQ(data.lambda_c, lambda);
 
-      // Independent differences, moving q along each tangent direction.
+      // Independent differences, moving q along each tangent direction, v and tau along each axis.
       const double step = 1e-4;
       const Eigen::Index nv = model.nv, nc = lambda.size();
-      Eigen::MatrixXd ddq_dq(nv, nv), lambda_dq(nc, nv), ddq_dv(nv, nv), lambda_dv(nc, nv);
+      Eigen::MatrixXd ddq_dq(nv, nv), lambda_dq(nc, nv), ddq_dv(nv, nv), lambda_dv(nc, nv), ddq_dtau(nv, nv),
+          lambda_dtau(nc, nv);
       for (Eigen::Index k = 0; k < nv; ++k) {
         const Eigen::VectorXd e = Eigen::VectorXd::Unit(nv, k) * step;
         Eigen::VectorXd qp(model.nq), qm(model.nq);
@@ -528,10 +529,15 @@ TEST(ConstraintDynamicsDerivatives, AgreeWithCentralDifferencesAndTheKktInverse)
         lambda_dv.col(k) = work.lambda_c;
         ddq_dv.col(k) -= constraintDynamics(model, work, q, (v - e).eval(), tau, cms, scratch, settings);
         lambda_dv.col(k) -= work.lambda_c;
+        ddq_dtau.col(k) = constraintDynamics(model, work, q, v, (tau + e).eval(), cms, scratch, settings);
+        lambda_dtau.col(k) = work.lambda_c;
+        ddq_dtau.col(k) -= constraintDynamics(model, work, q, v, (tau - e).eval(), cms, scratch, settings);
+        lambda_dtau.col(k) -= work.lambda_c;
       }
       const std::vector<std::pair<Eigen::MatrixXd, Eigen::MatrixXd>> pairs = {
           {data.ddq_dq, ddq_dq / (2 * step)}, {data.dlambda_dq, lambda_dq / (2 * step)},
-          {data.ddq_dv, ddq_dv / (2 * step)}, {data.dlambda_dv, lambda_dv / (2 * step)}};
+          {data.ddq_dv, ddq_dv / (2 * step)}, {data.dlambda_dv, lambda_dv / (2 * step)},
+          {data.ddq_dtau, ddq_dtau / (2 * step)}, {data.dlambda_dtau, lambda_dtau / (2 * step)}};
       for (std::size_t p = 0; p < pairs.size(); ++p)
         EXPECT_LT((pairs[p].first - pairs[p].second).lpNorm<Eigen::Infinity>(),
                   1e-5 * (1 + pairs[p].second.lpNorm<Eigen::Infinity>()))
