@@ -255,7 +255,8 @@ TEST(DelassusOperators, DenseAndSparseAgreeWithTheMatrix) {
 
 TEST(ConstraintDynamics, KeepsTheRelativeVelocityOfEveryConstraintConstant) {
   // Along q(t) = q + t v + t^2/2 ddq, v(t) = v + t ddq, the constraint velocities J(q(t)) v(t) keep their value
-  // to first order: the drift of both bodies enters the right-hand side (central finite difference).
+  // to first order: the drift of both bodies enters the right-hand side (central finite difference). A point
+  // constraint holds the relative velocity of its points in the world, whatever the axes of its rows.
   std::srand(5);
   Model model;
   buildModels::humanoid(model);
@@ -290,7 +291,11 @@ TEST(ConstraintDynamics, KeepsTheRelativeVelocityOfEveryConstraintConstant) {
       Eigen::Index row = 0;
       for (std::size_t i = 0; i < cms.size(); ++i) {
         cms[i].updatePlacements(model, data, cds[i]);
-        res.segment(row, cms[i].size()) = relativeVelocity(cms[i], data, cds[i]);
+        const Eigen::VectorXd rel = relativeVelocity(cms[i], data, cds[i]);
+        if (cms[i].type == CONTACT_3D && cms[i].reference_frame == LOCAL)
+          res.segment(row, 3) = cds[i].oMc1.rotation() * rel;
+        else
+          res.segment(row, cms[i].size()) = rel;
         row += cms[i].size();
       }
       return res;

@@ -16,6 +16,7 @@
 #include "velkor/algorithm/constraint-jacobian.hpp"
 #include "velkor/algorithm/contact-dynamics.hpp"
 #include "velkor/algorithm/contact-inverse-dynamics.hpp"
+#include "velkor/algorithm/frames.hpp"
 #include "velkor/algorithm/impulse-dynamics.hpp"
 #include "velkor/algorithm/jacobian.hpp"
 #include "velkor/algorithm/joint-configuration.hpp"
@@ -73,14 +74,30 @@ Eigen::MatrixXd constraintJacobian(const Model& model, const Eigen::VectorXd& q,
   return J;
 }
 
-// The drift J'(q, v) v, by a central difference of J(q (+) t v) v.
+// The constraint accelerations at ddq = 0. A frame constraint holds its rows' velocity J v: the drift J'(q, v) v,
+// by a central difference of J(q (+) t v) v. A point constraint holds its points: the relative classical
+// acceleration, the same difference of the world-axes rows, turned into frame 1 for rows in local axes.
 Eigen::VectorXd drift(const Model& model, const Eigen::VectorXd& q, const Eigen::VectorXd& v,
                       const RigidConstraintModelVector& cms) {
+  RigidConstraintModelVector world = cms;
+  for (auto& cm : world)
+    if (cm.type == CONTACT_3D) cm.reference_frame = LOCAL_WORLD_ALIGNED;
   const double h = 1e-5;
   Eigen::VectorXd qp(model.nq), qm(model.nq);
   integrate(model, q, (h * v).eval(), qp);
   integrate(model, q, (-h * v).eval(), qm);
-  return (constraintJacobian(model, qp, cms) - constraintJacobian(model, qm, cms)) * v / (2 * h);
+  Eigen::VectorXd gamma = (constraintJacobian(model, qp, world) - constraintJacobian(model, qm, world)) * v / (2 * h);
+  Data data(model);
+  forwardKinematics(model, data, q);
+  Eigen::Index row = 0;
+  for (const auto& cm : cms) {
+    if (cm.type == CONTACT_3D && cm.reference_frame == LOCAL) {
+      const SE3 oMc1 = cm.joint1_id ? data.oMi[cm.joint1_id] * cm.joint1_placement : cm.joint1_placement;
+      gamma.segment<3>(row) = oMc1.rotation().transpose() * gamma.segment<3>(row);
+    }
+    row += cm.size();
+  }
+  return gamma;
 }
 
 // [ddq; lambda] of M ddq = tau - nle + J^T lambda, J ddq + gamma = -d lambda by a dense LU.
@@ -261,6 +278,62 @@ TEST(ConstraintDynamics, ContactAccelerationsVanishAndMatchTheKktSolution) {
   }
 }
 
+TEST(ConstraintDynamics, PointContactsHoldTheirPointsInLocalAndWorldAxes) {
+  // A point held while it moves (random v): rows in frame 1's axes and in world axes give one motion, forces
+  // that differ by the rotation of frame 1, and, by forward kinematics with the returned ddq, a relative
+  // classical acceleration of the two points that is zero, or the Baumgarte term of the same gains in every
+  // axis: -kd (relative velocity) - kp (relative position minus the desired one).
+  std::srand(17);
+  Humanoid h;
+  const Model& model = h.model;
+  Data data(model), world(model), kinematics(model);
+  const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Random(model.nv),
+                        tau = Eigen::VectorXd::Random(model.nv);
+  struct Case {
+    const char* name;
+    const char* joint1;
+    const char* joint2;  // nullptr: the world
+    double kp, kd;
+  };
+  for (const Case& c : {Case{"moving foot on the ground", "rleg_wrist2_joint", nullptr, 0., 0.},
+                        Case{"moving foot, Baumgarte gains", "rleg_wrist2_joint", nullptr, 10., 4.},
+                        Case{"hand on the other elbow", "rarm_wrist2_joint", "larm_elbow_joint", 0., 0.},
+                        Case{"hand on the other elbow, gains", "rarm_wrist2_joint", "larm_elbow_joint", 10., 4.}}) {
+    const JointIndex j1 = model.getJointId(c.joint1), j2 = c.joint2 ? model.getJointId(c.joint2) : 0;
+    RigidConstraintModelVector local = {
+        RigidConstraintModel(CONTACT_3D, model, j1, SE3::Random(), j2, SE3::Random(), LOCAL)};
+    local[0].desired_contact_placement = SE3::Random();
+    local[0].corrector.Kp.setConstant(c.kp);
+    local[0].corrector.Kd.setConstant(c.kd);
+    RigidConstraintModelVector aligned = local;
+    aligned[0].reference_frame = LOCAL_WORLD_ALIGNED;
+    RigidConstraintDataVector local_datas = datasOf(local), aligned_datas = datasOf(aligned);
+    const Eigen::VectorXd ddq = constraintDynamics(model, data, q, v, tau, local, local_datas);
+    const Eigen::VectorXd ddq_aligned = constraintDynamics(model, world, q, v, tau, aligned, aligned_datas);
+    EXPECT_TRUE(ddq.isApprox(ddq_aligned, 1e-9)) << c.name << ": " << (ddq - ddq_aligned).norm() / ddq.norm();
+    const Eigen::Matrix3d R1 = local_datas[0].oMc1.rotation();
+    EXPECT_TRUE((R1 * data.lambda_c).isApprox(world.lambda_c, 1e-9)) << c.name;
+
+    // The points from first principles: world positions, velocities and classical accelerations.
+    forwardKinematics(model, kinematics, q, v, ddq);
+    const SE3 oMc1 = kinematics.oMi[j1] * local[0].joint1_placement;
+    const SE3 oMc2 = j2 ? kinematics.oMi[j2] * local[0].joint2_placement : local[0].joint2_placement;
+    Eigen::Vector3d dv = getFrameVelocity(model, kinematics, j1, local[0].joint1_placement, LOCAL_WORLD_ALIGNED).linear();
+    Eigen::Vector3d da =
+        getFrameClassicalAcceleration(model, kinematics, j1, local[0].joint1_placement, LOCAL_WORLD_ALIGNED).linear();
+    if (j2) {
+      dv -= getFrameVelocity(model, kinematics, j2, local[0].joint2_placement, LOCAL_WORLD_ALIGNED).linear();
+      da -= getFrameClassicalAcceleration(model, kinematics, j2, local[0].joint2_placement, LOCAL_WORLD_ALIGNED).linear();
+    }
+    // Frame 2 is where it should be when it sits at the desired placement in frame 1.
+    const Eigen::Vector3d offset =
+        oMc1.translation() - oMc2.translation() + oMc1.rotation() * local[0].desired_contact_placement.translation();
+    const Eigen::Vector3d expected = -c.kd * dv - c.kp * offset;
+    EXPECT_GT(dv.norm(), 0.1) << c.name << ": the point moves";
+    EXPECT_LT((da - expected).lpNorm<Eigen::Infinity>(), 1e-8 * (1 + expected.norm())) << c.name << ": " << da.transpose();
+  }
+}
+
 TEST(ImpulseDynamics, ConstraintModelsStopTheContactsForRestitutionZero) {
   std::srand(15);
   Humanoid h;
@@ -298,10 +371,13 @@ TEST(ImpulseDynamics, ConstraintModelsStopTheContactsForRestitutionZero) {
   const Eigen::VectorXd after = impulseDynamics(model, data, q, v, cms, cds, 0., damped);
   EXPECT_TRUE(after.allFinite());
   EXPECT_LT((constraintJacobian(model, q, cms) * after).lpNorm<Eigen::Infinity>(), 1e-6);
+  // The same rows in the dynamics, from the velocity after the impact: the foot at rest, the frame and the point
+  // ask for the same acceleration of the foot (while it moves, its frame's spatial acceleration and its point's
+  // classical acceleration differ by w x v and cannot both vanish).
   Data again(model);
   ProximalSettings prox = damped;
-  EXPECT_LT((constraintJacobian(model, q, cms) * constraintDynamics(model, again, q, v, Eigen::VectorXd::Zero(model.nv).eval(), cms, cds, prox) +
-             drift(model, q, v, cms)).lpNorm<Eigen::Infinity>(), 1e-5);
+  EXPECT_LT((constraintJacobian(model, q, cms) * constraintDynamics(model, again, q, after, Eigen::VectorXd::Zero(model.nv).eval(), cms, cds, prox) +
+             drift(model, q, after, cms)).lpNorm<Eigen::Infinity>(), 1e-5);
   EXPECT_GT(prox.iter, 1);
 }
 
@@ -435,10 +511,11 @@ TEST(ConstraintDynamicsDerivatives, AgreeWithCentralDifferencesAndTheKktInverse)
       EXPECT_EQ(data.ddq, ddq);  // data keeps the state of the call
       EXPECT_EQ(data.lambda_c, lambda);
 
-      // Independent differences, moving q along each tangent direction.
+      // Independent differences, moving q along each tangent direction, v and tau along each axis.
       const double step = 1e-4;
       const Eigen::Index nv = model.nv, nc = lambda.size();
-      Eigen::MatrixXd ddq_dq(nv, nv), lambda_dq(nc, nv), ddq_dv(nv, nv), lambda_dv(nc, nv);
+      Eigen::MatrixXd ddq_dq(nv, nv), lambda_dq(nc, nv), ddq_dv(nv, nv), lambda_dv(nc, nv), ddq_dtau(nv, nv),
+          lambda_dtau(nc, nv);
       for (Eigen::Index k = 0; k < nv; ++k) {
         const Eigen::VectorXd e = Eigen::VectorXd::Unit(nv, k) * step;
         Eigen::VectorXd qp(model.nq), qm(model.nq);
@@ -452,10 +529,15 @@ TEST(ConstraintDynamicsDerivatives, AgreeWithCentralDifferencesAndTheKktInverse)
         lambda_dv.col(k) = work.lambda_c;
         ddq_dv.col(k) -= constraintDynamics(model, work, q, (v - e).eval(), tau, cms, scratch, settings);
         lambda_dv.col(k) -= work.lambda_c;
+        ddq_dtau.col(k) = constraintDynamics(model, work, q, v, (tau + e).eval(), cms, scratch, settings);
+        lambda_dtau.col(k) = work.lambda_c;
+        ddq_dtau.col(k) -= constraintDynamics(model, work, q, v, (tau - e).eval(), cms, scratch, settings);
+        lambda_dtau.col(k) -= work.lambda_c;
       }
       const std::vector<std::pair<Eigen::MatrixXd, Eigen::MatrixXd>> pairs = {
           {data.ddq_dq, ddq_dq / (2 * step)}, {data.dlambda_dq, lambda_dq / (2 * step)},
-          {data.ddq_dv, ddq_dv / (2 * step)}, {data.dlambda_dv, lambda_dv / (2 * step)}};
+          {data.ddq_dv, ddq_dv / (2 * step)}, {data.dlambda_dv, lambda_dv / (2 * step)},
+          {data.ddq_dtau, ddq_dtau / (2 * step)}, {data.dlambda_dtau, lambda_dtau / (2 * step)}};
       for (std::size_t p = 0; p < pairs.size(); ++p)
         EXPECT_LT((pairs[p].first - pairs[p].second).lpNorm<Eigen::Infinity>(),
                   1e-5 * (1 + pairs[p].second.lpNorm<Eigen::Infinity>()))

@@ -134,6 +134,29 @@ def test_impulse_dynamics_reaches_the_desired_contact_velocity(standing):
     np.testing.assert_allclose(J[6:] @ corrected, -0.5 * J[6:] @ v + desired[6:], atol=1e-9)
 
 
+def test_point_contact_holds_the_moving_point(standing):
+    # The foot point moves (random v): in local and in world axes its classical acceleration after the step is
+    # zero, and the two give one motion with forces that differ by the foot's rotation.
+    model, contact_models, q = standing
+    foot, placement = contact_models[0].joint1_id, vk.SE3.Random()
+    v, tau = np.random.rand(model.nv), np.random.rand(model.nv)
+    world = vk.ReferenceFrame.LOCAL_WORLD_ALIGNED
+    results = []
+    for rf in (vk.ReferenceFrame.LOCAL, world):
+        point = vk.RigidConstraintModel(CONTACT_3D, model, foot, placement, rf)
+        data, datas = model.createData(), [point.createData()]
+        ddq = vk.constraintDynamics(model, data, q, v, tau, [point], datas)
+        results.append((ddq, data.lambda_c.copy(), datas[0].oMc1.rotation))
+        data = model.createData()
+        vk.forwardKinematics(model, data, q, v, ddq)
+        assert np.linalg.norm(vk.getFrameVelocity(model, data, foot, placement, world).linear) > 0.1
+        np.testing.assert_allclose(vk.getFrameClassicalAcceleration(model, data, foot, placement, world).linear,
+                                   0, atol=1e-8, err_msg=str(rf))
+    (ddq, force, rotation), (aligned_ddq, aligned_force, _) = results
+    np.testing.assert_allclose(ddq, aligned_ddq, rtol=1e-9, atol=1e-9)
+    np.testing.assert_allclose(rotation @ force, aligned_force, rtol=1e-9, atol=1e-9)
+
+
 def test_constraint_dynamics_derivatives(standing):
     model, contact_models, q = standing
     data = model.createData()

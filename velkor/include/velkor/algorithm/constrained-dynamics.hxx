@@ -63,14 +63,17 @@ void constraintKinematics(const RigidConstraintModelTpl<Scalar, Options>& cm, co
       error.template tail<3>() = R1 * err.angular();
     }
   } else if (cm.type == CONTACT_3D) {
-    // Classical accelerations of the two points, each in its own frame.
+    // A point contact holds the point itself: its rows are the relative velocity and the relative classical
+    // acceleration of the two points (second derivative of p1 - p2), in world axes or in frame 1's axes. The
+    // time derivative of the frame-1 velocity would add -w1 x rel, a turning of the axes rather than a motion
+    // of the points: a moving point would keep its velocity in frame 1 instead of in the world.
     const Vector3 acc1 = a1.linear() + v1.angular().cross(v1.linear());
     const Vector3 acc2 = a2.linear() + v2.angular().cross(v2.linear());
     const Eigen::Matrix<Scalar, 3, 3>& Rc = c1Mc2.rotation();
     const Vector3 rel = v1.linear() - Rc * v2.linear();  // in frame 1
     if (cm.reference_frame == LOCAL) {
       velocity = rel;
-      drift = acc1 - Rc * acc2 - w1.cross(rel);
+      drift = acc1 - Rc * acc2;
       error = cm.desired_contact_placement.translation() - c1Mc2.translation();
     } else {
       velocity = R1 * rel;

@@ -143,11 +143,9 @@ void constraintRowsVariation(const RigidConstraintModelTpl<Scalar, Options>& cm,
     if (cm.reference_frame == LOCAL) {
       const Matrix3& Rc = X.rotation();
       const Vector3 xa = xi.angular();
-      const Vector3 rel = s.v1.linear() - Rc * s.v2.linear();
       const Vector3 drel = d.dv1.linear() - xa.cross(Rc * s.v2.linear()) - Rc * d.dv2.linear();
       out.velocity.template head<3>() = drel;
-      out.acceleration.template head<3>() =
-          dacc1 - xa.cross(Rc * acc2) - Rc * dacc2 - d.dv1.angular().cross(rel) - w1.cross(drel);
+      out.acceleration.template head<3>() = dacc1 - xa.cross(Rc * acc2) - Rc * dacc2;
       out.error.template head<3>() = -(xi.linear() + xa.cross(X.translation()));
       out.force2.linear() = Rc.transpose() * xa.cross(l);
     } else {

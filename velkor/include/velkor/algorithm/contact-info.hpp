@@ -100,8 +100,11 @@ template <typename Scalar, int Options>
 struct RigidConstraintDataTpl;
 
 /// A rigid constraint between frame 1 (on joint1) and frame 2 (on joint2, 0 = the world), expressed in
-/// `reference_frame` (LOCAL or LOCAL_WORLD_ALIGNED of frame 1). The column sparsity is computed once, from
-/// the kinematic tree, by the constructors; the setters of the Python class recompute nothing.
+/// `reference_frame` (LOCAL or LOCAL_WORLD_ALIGNED of frame 1). A frame constraint (6 rows) holds the relative
+/// spatial motion of the frames; a point constraint (3 rows) holds the points themselves, so that its
+/// acceleration rows are the relative classical acceleration of the two points, in either axes. The column
+/// sparsity is computed once, from the kinematic tree, by the constructors; the setters of the Python class
+/// recompute nothing.
 template <typename _Scalar, int _Options = 0>
 struct RigidConstraintModelTpl {
   typedef _Scalar Scalar;
