@@ -291,3 +291,25 @@ def test_linear_joint_equality_is_a_mimic_joint(tmp_path):
 def test_refused_content_names_what_is_refused(tmp_path, body, tail, message):
     with pytest.raises(ValueError, match=message):
         velkor.buildModelFromMJCF(mjcf(tmp_path, body, tail=tail, name="bad.xml"))
+
+
+CUBE_OBJ = "".join(f"v {x} {y} {z}\n" for x, y, z in [(-1, -1, -1), (1, -1, -1), (1, 1, -1), (-1, 1, -1),
+                                                    (-1, -1, 1), (1, -1, 1), (1, 1, 1), (-1, 1, 1)]) + "".join(
+    f"f {a} {b} {c}\n" for a, b, c in [(1, 3, 2), (1, 4, 3), (5, 6, 7), (5, 7, 8), (1, 2, 6), (1, 6, 5), (2, 3, 7),
+                                       (2, 7, 6), (3, 4, 8), (3, 8, 7), (4, 1, 5), (4, 5, 8)])
+
+
+def test_mesh_inertia_is_the_closed_meshs_volume_integral(tmp_path):
+    (tmp_path / "cube.obj").write_text(CUBE_OBJ)
+    a, b, c = 0.1, 0.2, 0.3  # half-sizes through the asset's scale
+    head = f'<asset><mesh name="cube" file="cube.obj" scale="{a} {b} {c}"/></asset>'
+    body = '<body name="m"><joint name="j"/><geom type="mesh" mesh="cube" density="100" pos="0 0 1"/></body>'
+    Y = body_inertia(velkor.buildModelFromMJCF(mjcf(tmp_path, body, head)), "m")
+    m = 100 * 8 * a * b * c
+    assert Y.mass == pytest.approx(m, rel=1e-12) and np.allclose(Y.lever, [0, 0, 1])
+    assert np.allclose(Y.inertia, np.diag([m * (b * b + c * c) / 3, m * (a * a + c * c) / 3, m * (a * a + b * b) / 3]),
+                       rtol=1e-12, atol=0)
+    # shellinertia: the mass on the surface, density per area (as MuJoCo 2.2.2 with exactmeshinertia).
+    shell = velkor.buildModelFromMJCF(mjcf(tmp_path, body.replace('density="100"', 'density="100" shellinertia="true"'),
+                                           head, name="shell.xml"))
+    assert body_inertia(shell, "m").mass == pytest.approx(100 * 8 * (a * b + b * c + a * c), rel=1e-12)
