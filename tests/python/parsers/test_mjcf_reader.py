@@ -313,3 +313,13 @@ def test_mesh_inertia_is_the_closed_meshs_volume_integral(tmp_path):
     shell = velkor.buildModelFromMJCF(mjcf(tmp_path, body.replace('density="100"', 'density="100" shellinertia="true"'),
                                            head, name="shell.xml"))
     assert body_inertia(shell, "m").mass == pytest.approx(100 * 8 * (a * b + b * c + a * c), rel=1e-12)
+
+
+def test_box_along_fromto_has_the_square_section_of_its_first_size(tmp_path):
+    # As MuJoCo 2.2 compiles it: size[1] is replaced by size[0], size[2] by the half-length.
+    body = ('<body name="b"><joint name="j"/><geom type="box" size="0.02 0.03 0.04" fromto="0 0 0 0 0 0.3" '
+            'mass="0.7"/></body>')
+    Y = body_inertia(velkor.buildModelFromMJCF(mjcf(tmp_path, body)), "b")
+    a, c, m = 0.02, 0.15, 0.7
+    assert np.allclose(Y.lever, [0, 0, c])
+    assert np.allclose(Y.inertia, np.diag([m * (a * a + c * c) / 3, m * (a * a + c * c) / 3, m * 2 * a * a / 3]))

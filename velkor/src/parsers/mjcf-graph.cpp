@@ -320,7 +320,9 @@ struct TreeReader {
       if (graph.globalCoordinates) p1 = oMb.actInv(p1), p2 = oMb.actInv(p2);
       if (!((p2 - p1).norm() > 0)) graph.fail(where + ": fromto of zero length");
       geom.placement = SE3(zToVector(p2 - p1), (p1 + p2) / 2);
-      geom.size[geom.kind == "box" || geom.kind == "ellipsoid" ? 2 : 1] = (p2 - p1).norm() / 2;
+      // MuJoCo 2.2: a box or ellipsoid along fromto has a square (round) section of its first size.
+      if (geom.kind == "box" || geom.kind == "ellipsoid") geom.size[1] = geom.size[0], geom.size[2] = (p2 - p1).norm() / 2;
+      else geom.size[1] = (p2 - p1).norm() / 2;
     } else {
       geom.placement = placementOf(graph, a, where);
       if (graph.globalCoordinates) geom.placement = oMb.actInv(geom.placement);
