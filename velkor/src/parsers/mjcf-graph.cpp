@@ -587,11 +587,10 @@ Inertia MjcfGraph::bodyInertia(const MjcfBody& body, ostrel::MeshLoader& loader)
       const SE3 gMm = asset->second.reference.inverse();
       com = gMm.act(Eigen::Vector3d(m1 / volume));
       const Eigen::Matrix3d R = gMm.rotation();
-      const Eigen::Vector3d t = gMm.translation(), c0 = m1 / volume;
+      const Eigen::Vector3d c0 = m1 / volume;
       // Second moment per unit measure about the mesh's centre, then rotated into the geom frame.
       const Eigen::Matrix3d central = m2 / volume - c0 * c0.transpose();
       full = R * (central.trace() * Eigen::Matrix3d::Identity() - central) * R.transpose();
-      (void)t;
     }
     if (!isMesh && (s.head(geom.kind == "sphere" ? 1 : (geom.kind == "box" || geom.kind == "ellipsoid") ? 3 : 2)
                         .array() <= 0).any())
