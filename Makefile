@@ -10,7 +10,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export PYTHONPATH := $(CURDIR)/$(BUILD_DIR)/python:$(CURDIR)/$(BUILD_DIR)/python-tests
 
-.PHONY: deps configure build test test-cpp test-python demo bench install clean sanitize
+.PHONY: deps configure build test test-cpp test-python demo bench bench-peers-mjcf install clean sanitize
 
 deps:
 	@bash scripts/install-deps.sh
@@ -72,6 +72,10 @@ bench: build
 	$(BUILD_DIR)/bin/bench-broadphase
 	$(BUILD_DIR)/bin/bench-broadphase-managers
 	$(BUILD_DIR)/bin/bench-octree
+
+# MJCF load time beside MuJoCo's mj_loadXML; needs libmujoco-dev and libmujoco-samples (never in CI).
+bench-peers-mjcf: build
+	$(PYTHON) benchmarks/python/bench_peers_mjcf.py
 
 install: build
 	cmake --install $(BUILD_DIR)

@@ -92,3 +92,234 @@ def test_includes_are_relative_to_the_including_file(tmp_path):
     path.write_text('<mujoco><worldbody><include file="robot.xml"/></worldbody></mujoco>')
     with pytest.raises(ValueError, match="includes nested deeper"):
         velkor.buildModelFromMJCF(path)
+
+
+# Inertia from geoms, global coordinates, joint references, generated names, roots, joint equalities and
+# refusals, against closed forms.
+
+def mjcf(tmp_path, body, head="", tail="", name="robot.xml"):
+    path = tmp_path / name
+    path.write_text(f'<mujoco model="m">{head}<worldbody>{body}</worldbody>{tail}</mujoco>')
+    return path
+
+
+def body_inertia(model, body):
+    frame = model.frames[model.getFrameId(body)]
+    return model.inertias[frame.parentJoint]
+
+
+def test_box_geom_mass_is_density_times_volume(tmp_path):
+    a, b, c, rho = 0.1, 0.2, 0.3, 500.0
+    body = f'<body name="box"><joint name="j"/><geom type="box" size="{a} {b} {c}" density="{rho}"/></body>'
+    Y = body_inertia(velkor.buildModelFromMJCF(mjcf(tmp_path, body)), "box")
+    m = 8 * rho * a * b * c
+    assert Y.mass == pytest.approx(m, rel=1e-14)
+    assert np.allclose(Y.inertia, np.diag([m * (b * b + c * c) / 3, m * (a * a + c * c) / 3, m * (a * a + b * b) / 3]),
+                       rtol=1e-13, atol=0)
+    # Default density 1000; a given mass wins over the density.
+    Y = body_inertia(velkor.buildModelFromMJCF(mjcf(tmp_path, body.replace(f' density="{rho}"', ""))), "box")
+    assert Y.mass == pytest.approx(8000 * a * b * c, rel=1e-14)
+    Y = body_inertia(velkor.buildModelFromMJCF(mjcf(tmp_path, body.replace(f'density="{rho}"', 'mass="2"'))), "box")
+    assert Y.mass == pytest.approx(2, rel=1e-14)
+
+
+def test_capsule_inertia_closed_form(tmp_path):
+    r, half = 0.05, 0.2
+    body = f'<body name="c"><joint name="j"/><geom type="capsule" size="{r} {half}" density="1"/></body>'
+    Y = body_inertia(velkor.buildModelFromMJCF(mjcf(tmp_path, body)), "c")
+    h = 2 * half
+    mc, ms = math.pi * r * r * h, 4 * math.pi * r ** 3 / 3  # cylinder and the two hemispheres
+    # Hemispheres: centre 3r/8 from the flat face, at h/2 from the middle.
+    transverse = mc * (3 * r * r + h * h) / 12 + 2 * (
+        (83 / 320) * (ms / 2) * r * r + (ms / 2) * (h / 2 + 3 * r / 8) ** 2)
+    assert Y.mass == pytest.approx(mc + ms, rel=1e-14)
+    assert np.allclose(np.diag(Y.inertia), [transverse, transverse, mc * r * r / 2 + ms * 2 * r * r / 5], rtol=1e-12)
+
+
+def test_two_geoms_sum_by_parallel_axes_about_the_body_frame(tmp_path):
+    # Two spheres of mass 1 and 3 at x = -1 and x = 1, radius 0.1; a fromto capsule checks the axis along y.
+    body = ('<body name="b"><joint name="j"/><geom size="0.1" pos="-1 0 0" mass="1"/>'
+            '<geom size="0.1" pos="1 0 0" mass="3"/></body>')
+    Y = body_inertia(velkor.buildModelFromMJCF(mjcf(tmp_path, body)), "b")
+    assert Y.mass == pytest.approx(4) and np.allclose(Y.lever, [0.5, 0, 0])
+    own = 2 * 0.01 / 5
+    # About the centre of mass at x = 0.5: 1 * 1.5^2 + 3 * 0.5^2 = 3 for the axes across x.
+    assert np.allclose(Y.inertia, np.diag([4 * own, 4 * own + 3, 4 * own + 3]))
+    body = ('<body name="b"><joint name="j"/><geom type="cylinder" fromto="0 -1 0 0 1 0" size="0.1" mass="2"/>'
+            '</body>')
+    Y = body_inertia(velkor.buildModelFromMJCF(mjcf(tmp_path, body)), "b")
+    axial, across = 2 * 0.01 / 2, 2 * (3 * 0.01 + 4) / 12
+    assert np.allclose(Y.inertia, np.diag([across, axial, across]))
+
+
+def test_inertiafromgeom_and_group_range(tmp_path):
+    body = ('<body name="b"><joint name="j"/><inertial mass="7" diaginertia="1 1 1"/>'
+            '<geom size="0.1" mass="1"/><geom size="0.1" mass="2" group="3"/></body>')
+    masses = {}
+    for setting in ["auto", "true", "false"]:
+        model = velkor.buildModelFromMJCF(mjcf(tmp_path, body, f'<compiler inertiafromgeom="{setting}"/>'))
+        masses[setting] = body_inertia(model, "b").mass
+    assert masses == {"auto": 7, "true": 3, "false": 7}
+    model = velkor.buildModelFromMJCF(
+        mjcf(tmp_path, body, '<compiler inertiafromgeom="true" inertiagrouprange="0 2"/>'))
+    assert body_inertia(model, "b").mass == 1
+
+
+def test_defaults_reach_geoms_with_childclass_nested_classes_and_partial_sizes(tmp_path):
+    head = ('<default><geom type="box" size="0.1 0.2 0.3" density="10"/>'
+            '<default class="heavy"><geom density="20"/><default class="heavier"><geom size="0.4"/></default>'
+            '</default></default>')
+    body = ('<body name="a" childclass="heavy"><joint name="ja"/><geom/>'
+            '<body name="b"><joint name="jb"/><geom class="heavier"/></body></body>'
+            '<body name="c"><joint name="jc"/><geom/></body>')
+    model = velkor.buildModelFromMJCF(mjcf(tmp_path, body, head))
+    assert body_inertia(model, "a").mass == pytest.approx(20 * 8 * 0.1 * 0.2 * 0.3)
+    assert body_inertia(model, "b").mass == pytest.approx(20 * 8 * 0.4 * 0.2 * 0.3)  # only the first size
+    assert body_inertia(model, "c").mass == pytest.approx(10 * 8 * 0.1 * 0.2 * 0.3)
+
+
+def test_global_coordinates_give_the_local_twin(tmp_path):
+    local = ('<body name="a" pos="1 0 0" euler="0 0 90"><joint name="ja" axis="1 0 0" pos="0.1 0 0"/>'
+             '<geom type="capsule" fromto="0 0 0 0.5 0 0" size="0.05"/>'
+             '<body name="b" pos="0.5 0 0"><joint name="jb" type="slide" axis="0 1 0"/>'
+             '<inertial pos="0.1 0 0" mass="2" diaginertia="1 2 3"/></body></body>')
+    # The same in the world: a at (1, 0, 0) turned 90 degrees about z, so its x is the world's y. A joint
+    # without pos sits at the world's origin there, as in MuJoCo: jb gives its own.
+    world = ('<body name="a" pos="1 0 0" euler="0 0 90"><joint name="ja" axis="0 1 0" pos="1 0.1 0"/>'
+             '<geom type="capsule" fromto="1 0 0 1 0.5 0" size="0.05"/>'
+             '<body name="b" pos="1 0.5 0" euler="0 0 90"><joint name="jb" type="slide" axis="-1 0 0" pos="1 0.5 0"/>'
+             '<inertial pos="1 0.6 0" euler="0 0 90" mass="2" diaginertia="1 2 3"/></body></body>')
+    twin = velkor.buildModelFromMJCF(mjcf(tmp_path, local))
+    model = velkor.buildModelFromMJCF(mjcf(tmp_path, world, '<compiler coordinate="global"/>', name="g.xml"))
+    for i in range(1, twin.njoints):
+        assert twin.jointPlacements[i].isApprox(model.jointPlacements[i], 1e-12)
+        assert twin.inertias[i].isApprox(model.inertias[i], 1e-12)
+        assert twin.joints[i].shortname() == model.joints[i].shortname()
+
+
+def test_the_file_pose_is_q_equal_ref(tmp_path):
+    plain = ('<body name="a" pos="0 0 1"><joint name="h" axis="0 1 0" pos="0 0 0.1"/><inertial mass="1" '
+             'diaginertia="1 1 1"/><body name="b" pos="1 0 0"><joint name="s" type="slide" axis="1 0 0"/>'
+             '<inertial mass="1" diaginertia="1 1 1"/></body></body>')
+    with_ref = plain.replace('axis="0 1 0"', 'axis="0 1 0" ref="30"').replace('type="slide"', 'type="slide" ref="0.25"')
+    twin = velkor.buildModelFromMJCF(mjcf(tmp_path, plain))
+    model = velkor.buildModelFromMJCF(mjcf(tmp_path, with_ref, name="ref.xml"))
+    d_twin, d = twin.createData(), model.createData()
+    velkor.forwardKinematics(twin, d_twin, np.zeros(2))
+    velkor.forwardKinematics(model, d, np.array([math.radians(30), 0.25]))
+    for i in range(1, model.njoints):
+        assert d.oMi[i].isApprox(d_twin.oMi[i], 1e-12)
+    # q = 0 is then turned back by ref about the hinge, slid back by ref along the slide.
+    velkor.forwardKinematics(model, d, np.zeros(2))
+    velkor.forwardKinematics(twin, d_twin, np.array([-math.radians(30), -0.25]))
+    for i in range(1, model.njoints):
+        assert d.oMi[i].isApprox(d_twin.oMi[i], 1e-12)
+
+
+def test_unnamed_bodies_and_joints_get_mujoco_index_names(tmp_path):
+    body = ('<body name="body1"><body><joint/><geom size="0.1"/><body><joint type="slide"/><joint name="joint0"/>'
+            '</body></body></body><body><freejoint/></body>')
+    model = velkor.buildModelFromMJCF(mjcf(tmp_path, body))
+    # Bodies 1 to 4 in document order (the world is 0), joints 0 to 3; given names are kept free.
+    for name in ["body1", "body2", "body3", "body4"]:
+        assert model.existFrame(name, velkor.FrameType.BODY)
+    assert list(model.names) == ["universe", "joint0_", "joint1", "joint0", "joint3"]
+    geom = velkor.buildGeomFromMJCF(model, mjcf(tmp_path, body), velkor.GeometryType.VISUAL)
+    assert geom.geometryObjects[0].name == "body2_0"
+    assert model.frames[geom.geometryObjects[0].parentFrame].name == "body2"
+
+
+def test_several_root_bodies_and_a_welded_root_with_a_pose(tmp_path):
+    body = ('<body name="a" pos="1 0 0"><joint name="ja"/><geom size="0.1"/></body>'
+            '<body name="b" pos="0 2 0"><joint name="jb"/><geom size="0.1"/></body>')
+    model = velkor.buildModelFromMJCF(mjcf(tmp_path, body))
+    assert list(model.names) == ["universe", "ja", "jb"]
+    assert [model.parents[i] for i in (1, 2)] == [0, 0]
+    assert np.allclose(model.jointPlacements[2].translation, [0, 2, 0])
+    welded = ('<body name="base" pos="0 0 0.5" euler="0 0 90"><geom type="box" size="0.1 0.1 0.1"/>'
+              '<body name="arm" pos="1 0 0"><joint name="j"/><geom size="0.1"/></body></body>')
+    model = velkor.buildModelFromMJCF(mjcf(tmp_path, welded, name="w.xml"))
+    base = model.frames[model.getFrameId("base", velkor.FrameType.BODY)]
+    assert base.parentJoint == 0 and np.allclose(base.placement.translation, [0, 0, 0.5])
+    assert np.allclose(model.jointPlacements[1].translation, [0, 1, 0.5])
+    assert model.inertias[0].mass == pytest.approx(8)  # the base welded to the world
+    # At the world's origin it stays the root link itself.
+    model = velkor.buildModelFromMJCF(mjcf(tmp_path, welded.replace(' pos="0 0 0.5" euler="0 0 90"', ""), name="r.xml"))
+    assert model.frames[1].name == "base"
+
+
+def test_linear_joint_equality_is_a_mimic_joint(tmp_path):
+    body = ('<body name="a"><joint name="j1" ref="10"/><geom size="0.1"/>'
+            '<body name="b" pos="1 0 0"><joint name="j2" ref="20"/><geom size="0.1"/></body></body>')
+    # j2 - ref2 = 0.1 + 2 (j1 - ref1): j2 comes later, so it mimics j1.
+    tail = '<equality><joint joint1="j2" joint2="j1" polycoef="0.1 2 0 0 0"/></equality>'
+    model = velkor.buildModelFromMJCF(mjcf(tmp_path, body, tail=tail))
+    assert model.nq == 1 and model.joints[2].shortname() == "JointModelMimic"
+    ref1, ref2 = math.radians(10), math.radians(20)
+    d = model.createData()
+    q1 = 0.3
+    velkor.forwardKinematics(model, d, np.array([q1]))
+    q2 = ref2 + 0.1 + 2 * (q1 - ref1)
+    twin = velkor.buildModelFromMJCF(mjcf(tmp_path, body, name="twin.xml"))
+    d_twin = twin.createData()
+    velkor.forwardKinematics(twin, d_twin, np.array([q1, q2]))
+    assert d.oMi[2].isApprox(d_twin.oMi[2], 1e-12)
+    # Written the other way round, the equality is inverted: still j2 mimics j1.
+    tail = '<equality><joint joint1="j1" joint2="j2" polycoef="0.1 2 0 0 0"/></equality>'
+    model = velkor.buildModelFromMJCF(mjcf(tmp_path, body, tail=tail, name="inv.xml"))
+    velkor.forwardKinematics(model, model.createData(), np.array([q1]))
+    d = model.createData()
+    velkor.forwardKinematics(model, d, np.array([q1]))
+    # j1 - ref1 = 0.1 + 2 (j2 - ref2)
+    velkor.forwardKinematics(twin, d_twin, np.array([q1, ref2 + (q1 - ref1 - 0.1) / 2]))
+    assert d.oMi[2].isApprox(d_twin.oMi[2], 1e-12)
+    with pytest.raises(ValueError, match=r"<equality><joint name='quad'.*not linear"):
+        velkor.buildModelFromMJCF(mjcf(tmp_path, body, tail=tail.replace('joint joint1', 'joint name="quad" joint1')
+                                       .replace("0.1 2 0 0 0", "0 1 1 0 0"), name="quad.xml"))
+
+
+@pytest.mark.parametrize("body, tail, message", [
+    ('<body name="rope"><composite type="rope" count="3 1 1"/></body>', "", r"rope.*<composite>"),
+    ('<body name="neg"><joint/><inertial mass="-1" diaginertia="1 1 1"/></body>', "", r"bad\.xml.*body 'neg'.*negative mass"),
+    ('<body name="neg"><joint/><geom size="0.1" mass="-2"/></body>', "", r"bad\.xml.*body 'neg'.*negative mass"),
+    ('<body name="neg"><joint/><geom size="0.1" density="-2"/></body>', "", r"bad\.xml.*body 'neg'.*negative density"),
+    ('<body name="nan"><joint/><inertial mass="nan" diaginertia="1 1 1"/></body>', "", r"bad\.xml.*body 'nan'.*finite"),
+    ('<body name="neg"><joint/><inertial mass="1" diaginertia="1 -1 1"/></body>', "", r"body 'neg'.*negative diaginertia"),
+    ('<body name="a"><joint name="ball" type="ball"/><body name="b"><joint name="h"/></body></body>',
+     '<equality><joint joint1="h" joint2="ball"/></equality>', r"<equality><joint.*ball"),
+])
+def test_refused_content_names_what_is_refused(tmp_path, body, tail, message):
+    with pytest.raises(ValueError, match=message):
+        velkor.buildModelFromMJCF(mjcf(tmp_path, body, tail=tail, name="bad.xml"))
+
+
+CUBE_OBJ = "".join(f"v {x} {y} {z}\n" for x, y, z in [(-1, -1, -1), (1, -1, -1), (1, 1, -1), (-1, 1, -1),
+                                                    (-1, -1, 1), (1, -1, 1), (1, 1, 1), (-1, 1, 1)]) + "".join(
+    f"f {a} {b} {c}\n" for a, b, c in [(1, 3, 2), (1, 4, 3), (5, 6, 7), (5, 7, 8), (1, 2, 6), (1, 6, 5), (2, 3, 7),
+                                       (2, 7, 6), (3, 4, 8), (3, 8, 7), (4, 1, 5), (4, 5, 8)])
+
+
+def test_mesh_inertia_is_the_closed_meshs_volume_integral(tmp_path):
+    (tmp_path / "cube.obj").write_text(CUBE_OBJ)
+    a, b, c = 0.1, 0.2, 0.3  # half-sizes through the asset's scale
+    head = f'<asset><mesh name="cube" file="cube.obj" scale="{a} {b} {c}"/></asset>'
+    body = '<body name="m"><joint name="j"/><geom type="mesh" mesh="cube" density="100" pos="0 0 1"/></body>'
+    Y = body_inertia(velkor.buildModelFromMJCF(mjcf(tmp_path, body, head)), "m")
+    m = 100 * 8 * a * b * c
+    assert Y.mass == pytest.approx(m, rel=1e-12) and np.allclose(Y.lever, [0, 0, 1])
+    assert np.allclose(Y.inertia, np.diag([m * (b * b + c * c) / 3, m * (a * a + c * c) / 3, m * (a * a + b * b) / 3]),
+                       rtol=1e-12, atol=0)
+    # shellinertia: the mass on the surface, density per area (as MuJoCo 2.2.2 with exactmeshinertia).
+    shell = velkor.buildModelFromMJCF(mjcf(tmp_path, body.replace('density="100"', 'density="100" shellinertia="true"'),
+                                           head, name="shell.xml"))
+    assert body_inertia(shell, "m").mass == pytest.approx(100 * 8 * (a * b + b * c + a * c), rel=1e-12)
+
+
+def test_box_along_fromto_has_the_square_section_of_its_first_size(tmp_path):
+    # As MuJoCo 2.2 compiles it: size[1] is replaced by size[0], size[2] by the half-length.
+    body = ('<body name="b"><joint name="j"/><geom type="box" size="0.02 0.03 0.04" fromto="0 0 0 0 0 0.3" '
+            'mass="0.7"/></body>')
+    Y = body_inertia(velkor.buildModelFromMJCF(mjcf(tmp_path, body)), "b")
+    a, c, m = 0.02, 0.15, 0.7
+    assert np.allclose(Y.lever, [0, 0, c])
+    assert np.allclose(Y.inertia, np.diag([m * (a * a + c * c) / 3, m * (a * a + c * c) / 3, m * 2 * a * a / 3]))

@@ -1,14 +1,19 @@
 // MJCF reader: document reading (includes, compiler, default classes) and the walk of the body tree.
 #include "velkor/parsers/mjcf/graph.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
 #include <boost/property_tree/xml_parser.hpp>
+#include <Eigen/Eigenvalues>
 #include <Eigen/Geometry>
+
+#include "ostrel/bvh/bvh-model.hpp"
 
 #include "ostrel/shape/box.hpp"
 #include "ostrel/shape/capsule.hpp"
@@ -33,6 +38,29 @@ std::string folderOf(const std::string& path) {
 }
 
 bool isMarkup(const std::string& key) { return key == "<xmlattr>" || key == "<xmlcomment>"; }
+
+/// Sets `key` to `value` over what a default class gave, as MuJoCo reads an element into its defaults: a
+/// size of fewer numbers replaces only the first ones, and one orientation replaces any other.
+void overlay(Attributes& out, const std::string& key, const std::string& value) {
+  static const char* orientations[] = {"quat", "axisangle", "euler", "xyaxes", "zaxis"};
+  for (const char* o : orientations)
+    if (key == o)
+      for (const char* other : orientations) out.erase(other);
+  const auto previous = out.find(key);
+  if (key == "size" && previous != out.end()) {
+    std::istringstream mine(value), theirs(previous->second);
+    std::vector<std::string> a, b;
+    std::string token;
+    while (mine >> token) a.push_back(token);
+    while (theirs >> token) b.push_back(token);
+    for (std::size_t i = a.size(); i < b.size(); ++i) a.push_back(b[i]);
+    std::string merged;
+    for (const std::string& t : a) merged += (merged.empty() ? "" : " ") + t;
+    out[key] = merged;
+    return;
+  }
+  out[key] = value;
+}
 
 Attributes ownAttributes(const Tree& element) {
   Attributes out;
@@ -95,7 +123,7 @@ void readDefaults(MjcfGraph& graph, const Tree& node, const std::string& cls,
   mine = inherited;
   for (const auto& child : node) {
     if (isMarkup(child.first) || child.first == "default") continue;
-    for (const auto& a : ownAttributes(child.second)) mine[child.first][a.first] = a.second;
+    for (const auto& a : ownAttributes(child.second)) overlay(mine[child.first], a.first, a.second);
   }
   const std::map<std::string, Attributes> copy = mine;
   for (const auto& child : node) {
@@ -109,56 +137,6 @@ void readDefaults(MjcfGraph& graph, const Tree& node, const std::string& cls,
 
 }  // namespace
 
-void MjcfGraph::parseGraphFromXML(const std::string& path) {
-  const Tree mujoco = readExpanded(*this, path, 0);
-  modelName = mujoco.get<std::string>("<xmlattr>.model", "");
-  for (const auto& child : mujoco) {
-    if (child.first == "compiler") {
-      const Attributes a = ownAttributes(child.second);
-      for (const auto& entry : a) {
-        if (entry.first == "angle") {
-          if (entry.second != "degree" && entry.second != "radian")
-            fail("<compiler angle='" + entry.second + "'>: expected degree or radian");
-          angleInDegrees = entry.second == "degree";
-        } else if (entry.first == "eulerseq") {
-          const std::string& s = entry.second;
-          bool ok = s.size() == 3;
-          for (char c : s) ok = ok && std::string("xyzXYZ").find(c) != std::string::npos;
-          const bool lower = ok && std::islower(static_cast<unsigned char>(s[0]));
-          for (char c : s) ok = ok && (std::islower(static_cast<unsigned char>(c)) != 0) == lower;
-          if (!ok) fail("<compiler eulerseq='" + s + "'>: expected three of x, y, z, all lower or all upper case");
-          eulerSequence = s;
-        } else if (entry.first == "meshdir") {
-          meshdir = entry.second;
-        }
-      }
-    } else if (child.first == "default") {
-      readDefaults(*this, child.second, child.second.get<std::string>("<xmlattr>.class", "main"), {});
-    } else if (child.first == "worldbody") {
-      for (const auto& c : child.second) worldbody.push_back(c);
-    } else if (child.first == "equality") {
-      for (const auto& c : child.second) equality.push_back(c);
-    } else if (child.first == "asset") {
-      for (const auto& c : child.second) {
-        if (c.first != "mesh") continue;
-        const Attributes a = ownAttributes(c.second);
-        if (!a.count("file")) fail("<asset><mesh> without a file attribute");
-        const std::string& file = a.at("file");
-        std::string name = a.count("name") ? a.at("name") : file.substr(file.find_last_of('/') + 1);
-        if (!a.count("name")) name = name.substr(0, name.find_last_of('.'));
-        Eigen::Vector3d scale = Eigen::Vector3d::Ones();
-        if (a.count("scale")) {
-          std::istringstream in(a.at("scale"));
-          if (!(in >> scale[0] >> scale[1] >> scale[2]) || !scale.allFinite())
-            fail("<asset><mesh name='" + name + "'>: scale needs three finite numbers");
-        }
-        if (!meshAssets.emplace(name, std::make_pair(file, scale)).second) fail("mesh '" + name + "' is defined twice");
-      }
-    }
-  }
-  if (!classes.count("main")) classes["main"];
-}
-
 Attributes MjcfGraph::attributesOf(const std::string& tag, const Tree& element,
                                    const std::string& childclass) const {
   const Attributes own = ownAttributes(element);
@@ -170,7 +148,7 @@ Attributes MjcfGraph::attributesOf(const std::string& tag, const Tree& element,
   Attributes out;
   const auto defaults = found->second.find(tag);
   if (defaults != found->second.end()) out = defaults->second;
-  for (const auto& a : own) out[a.first] = a.second;
+  for (const auto& a : own) overlay(out, a.first, a.second);
   return out;
 }
 
@@ -244,87 +222,444 @@ SE3 placementOf(const MjcfGraph& graph, const Attributes& a, const std::string& 
   return SE3(R, pos);
 }
 
-/// The body's <inertial> in the body frame; zero without one (geoms do not give inertia here).
-Inertia inertiaOf(const MjcfGraph& graph, const Tree& body, const std::string& name) {
+/// MuJoCo's mjuu_z2quat: the smallest rotation taking z to `v` (about x for -z).
+Eigen::Matrix3d zToVector(const Eigen::Vector3d& v) {
+  const Eigen::Vector3d u = v.normalized();
+  Eigen::Vector3d axis = Eigen::Vector3d::UnitZ().cross(u);
+  const double s = axis.norm();
+  if (s < 1e-10) axis = Eigen::Vector3d::UnitX();
+  else axis /= s;
+  return Eigen::AngleAxisd(std::atan2(s, u.z()), axis).toRotationMatrix();
+}
+
+/// The <inertial> element of a body, in the body frame (`oMb` the body in the world, for global coordinates).
+boost::optional<Inertia> inertialOf(const MjcfGraph& graph, const Tree& body, const std::string& name,
+                                    const SE3& oMb) {
   const auto inertial = body.get_child_optional("inertial");
-  if (!inertial) return Inertia::Zero();
+  if (!inertial) return boost::none;
   const std::string where = "body '" + name + "' <inertial>";
   const Attributes a = ownAttributes(*inertial);
   if (!a.count("mass")) graph.fail(where + ": missing attribute mass");
   const double mass = numbers(graph, a, "mass", 1, zeros(1), where)[0];
-  const SE3 com = placementOf(graph, a, where);
+  if (mass < 0) graph.fail(where + ": negative mass " + a.at("mass"));
+  SE3 com = placementOf(graph, a, where);
+  if (graph.globalCoordinates) com = oMb.actInv(com);
   Eigen::Matrix3d I = Eigen::Matrix3d::Zero();
   if (a.count("fullinertia") && a.count("diaginertia")) graph.fail(where + ": both diaginertia and fullinertia");
   if (a.count("diaginertia")) {
     I.diagonal() = numbers(graph, a, "diaginertia", 3, zeros(3), where);
+    if ((I.diagonal().array() < 0).any()) graph.fail(where + ": negative diaginertia " + a.at("diaginertia"));
   } else if (a.count("fullinertia")) {
     const Eigen::VectorXd f = numbers(graph, a, "fullinertia", 6, zeros(6), where);  // xx yy zz xy xz yz
     I << f[0], f[3], f[4], f[3], f[1], f[5], f[4], f[5], f[2];
+    const double smallest = Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(I).eigenvalues()[0];
+    if (smallest < -1e-12 * I.norm())
+      graph.fail(where + ": fullinertia " + a.at("fullinertia") + " is not positive semi-definite");
   } else {
     graph.fail(where + ": missing attribute diaginertia or fullinertia");
   }
   return Inertia(mass, com.translation(), Eigen::Matrix3d(com.rotation() * I * com.rotation().transpose()));
 }
 
+/// Names given in the document, so that generated ones avoid them.
+void collectNames(const Tree& node, std::set<std::string>& bodies, std::set<std::string>& joints) {
+  for (const auto& c : node) {
+    if (c.first == "body") {
+      if (const auto n = c.second.get_optional<std::string>("<xmlattr>.name")) bodies.insert(*n);
+      collectNames(c.second, bodies, joints);
+    } else if (c.first == "joint" || c.first == "freejoint") {
+      if (const auto n = c.second.get_optional<std::string>("<xmlattr>.name")) joints.insert(*n);
+    }
+  }
+}
+
+std::string unique(std::string candidate, const std::set<std::string>& given, std::set<std::string>& used) {
+  while (given.count(candidate) || used.count(candidate)) candidate += "_";
+  used.insert(candidate);
+  return candidate;
+}
+
+/// Reads the body tree of <worldbody> into graph.bodies.
+struct TreeReader {
+  MjcfGraph& graph;
+  std::set<std::string> givenBodies, givenJoints, usedBodies, usedJoints;
+  int jointCount = 0;
+
+  MjcfGeom readGeom(const Tree& element, const std::string& childclass, const std::string& body,
+                    const SE3& oMb, std::size_t k) {
+    MjcfGeom geom;
+    geom.attributes = graph.attributesOf("geom", element, childclass);
+    const Attributes& a = geom.attributes;
+    geom.name = a.count("name") ? a.at("name") : "";
+    const std::string where = "body '" + body + "' geom " + (geom.name.empty() ? "#" + std::to_string(k)
+                                                                               : "'" + geom.name + "'");
+    geom.kind = a.count("type") ? a.at("type") : "sphere";
+    static const std::set<std::string> kinds{"sphere", "capsule", "cylinder", "box", "ellipsoid", "plane",
+                                             "mesh", "hfield"};
+    if (!kinds.count(geom.kind)) graph.fail(where + ": geom type '" + geom.kind + "' is not supported");
+    if (a.count("size")) {
+      std::istringstream in(a.at("size"));
+      std::vector<double> values;
+      std::string token;
+      while (in >> token) {
+        std::istringstream number(token);
+        double v;
+        if (!(number >> v) || !(number >> std::ws).eof() || !std::isfinite(v))
+          graph.fail(where + ": size='" + a.at("size") + "' is not a list of finite numbers");
+        values.push_back(v);
+      }
+      if (values.empty() || values.size() > 3) graph.fail(where + ": size needs one to three numbers");
+      for (std::size_t i = 0; i < values.size(); ++i) geom.size[static_cast<int>(i)] = values[i];
+    }
+    if (a.count("fromto")) {
+      // A segment: centred between its ends, z along it, half-length half its length.
+      if (geom.kind != "capsule" && geom.kind != "cylinder" && geom.kind != "box" && geom.kind != "ellipsoid")
+        graph.fail(where + ": fromto needs a capsule, cylinder, box or ellipsoid, not a " + geom.kind);
+      const Eigen::VectorXd ft = numbers(graph, a, "fromto", 6, zeros(6), where);
+      Eigen::Vector3d p1 = ft.head<3>(), p2 = ft.tail<3>();
+      if (graph.globalCoordinates) p1 = oMb.actInv(p1), p2 = oMb.actInv(p2);
+      if (!((p2 - p1).norm() > 0)) graph.fail(where + ": fromto of zero length");
+      geom.placement = SE3(zToVector(p2 - p1), (p1 + p2) / 2);
+      // MuJoCo 2.2: a box or ellipsoid along fromto has a square (round) section of its first size.
+      if (geom.kind == "box" || geom.kind == "ellipsoid") geom.size[1] = geom.size[0], geom.size[2] = (p2 - p1).norm() / 2;
+      else geom.size[1] = (p2 - p1).norm() / 2;
+    } else {
+      geom.placement = placementOf(graph, a, where);
+      if (graph.globalCoordinates) geom.placement = oMb.actInv(geom.placement);
+    }
+    return geom;
+  }
+
+  MjcfJoint readJoint(const std::string& tag, const Tree& element, const std::string& childclass,
+                      const std::string& body, const SE3& oMb) {
+    MjcfJoint joint;
+    const int index = jointCount++;
+    joint.attributes = tag == "freejoint" ? ownAttributes(element) : graph.attributesOf("joint", element, childclass);
+    const Attributes& a = joint.attributes;
+    joint.name = a.count("name") && !a.at("name").empty() ? a.at("name")
+                                                          : unique("joint" + std::to_string(index), givenJoints, usedJoints);
+    if (a.count("name")) usedJoints.insert(joint.name);
+    const std::string where = "body '" + body + "' joint '" + joint.name + "'";
+    joint.type = tag == "freejoint" ? "free" : (a.count("type") ? a.at("type") : "hinge");
+    if (joint.type != "hinge" && joint.type != "slide" && joint.type != "ball" && joint.type != "free")
+      graph.fail(where + ": unknown joint type '" + joint.type + "'");
+    if (joint.type == "free") return joint;  // at the body's origin, the pose its configuration
+    joint.pos = numbers(graph, a, "pos", 3, zeros(3), where);
+    joint.axis = numbers(graph, a, "axis", 3, Eigen::Vector3d::UnitZ(), where);
+    if (graph.globalCoordinates) joint.pos = oMb.actInv(joint.pos), joint.axis = oMb.rotation().transpose() * joint.axis;
+    if (!(joint.axis.norm() > 0)) graph.fail(where + ": zero axis");
+    joint.axis.normalize();
+    if (joint.type == "hinge" || joint.type == "slide") {
+      joint.ref = numbers(graph, a, "ref", 1, zeros(1), where)[0];
+      if (joint.type == "hinge" && graph.angleInDegrees) joint.ref *= M_PI / 180.0;
+    }
+    return joint;
+  }
+
+  void readBody(const Tree& element, int parent, const SE3& oMparent, const std::string& inherited_class) {
+    const int index = static_cast<int>(graph.bodies.size());
+    graph.bodies.emplace_back();
+    {
+      MjcfBody& body = graph.bodies.back();
+      body.parent = parent;
+      const auto given = element.get_optional<std::string>("<xmlattr>.name");
+      if (given && *given == "world") graph.fail("a <body> may not be named 'world' (MuJoCo's name of the world body)");
+      if (given && !given->empty() && usedBodies.count(*given)) graph.fail("body '" + *given + "' is defined twice");
+      body.name = given && !given->empty() ? *given
+                                           : unique("body" + std::to_string(index + 1), givenBodies, usedBodies);
+      usedBodies.insert(body.name);
+      const SE3 written = placementOf(graph, ownAttributes(element), "body '" + body.name + "'");
+      body.placement = graph.globalCoordinates ? oMparent.actInv(written) : written;
+      body.worldPlacement = oMparent * body.placement;
+    }
+    const std::string name = graph.bodies[index].name;
+    const SE3 oMb = graph.bodies[index].worldPlacement;
+    const std::string childclass = element.get<std::string>("<xmlattr>.childclass", inherited_class);
+    graph.bodies[index].inertial = inertialOf(graph, element, name, oMb);
+    std::size_t geoms = 0;
+    for (const auto& child : element) {
+      const std::string& tag = child.first;
+      if (tag == "joint" || tag == "freejoint") {
+        graph.bodies[index].joints.push_back(readJoint(tag, child.second, childclass, name, oMb));
+      } else if (tag == "geom") {
+        graph.bodies[index].geoms.push_back(readGeom(child.second, childclass, name, oMb, geoms++));
+      } else if (tag == "body") {
+        graph.bodies[index].children.push_back(static_cast<int>(graph.bodies.size()));
+        readBody(child.second, index, oMb, childclass);
+      } else if (tag == "composite") {
+        graph.fail("body '" + name + "': <composite> is not supported (MuJoCo generates its bodies, joints and "
+                   "equalities; write them out instead)");
+      } else if (!isMarkup(tag) && tag != "inertial" && tag != "site" && tag != "camera" && tag != "light") {
+        graph.fail("body '" + name + "': element <" + tag + "> is not supported");
+      }
+    }
+    const std::size_t free = std::count_if(graph.bodies[index].joints.begin(), graph.bodies[index].joints.end(),
+                                           [](const MjcfJoint& j) { return j.type == "free"; });
+    if (free > 0 && graph.bodies[index].joints.size() > 1)
+      graph.fail("body '" + name + "': a free joint must be the only joint of its body");
+  }
+
+  void readWorld(const Tree& worldbody) {
+    collectNames(worldbody, givenBodies, givenJoints);
+    std::size_t geoms = 0;
+    for (const auto& child : worldbody) {
+      const std::string& tag = child.first;
+      if (tag == "body") {
+        graph.rootBodies.push_back(static_cast<int>(graph.bodies.size()));
+        readBody(child.second, -1, SE3::Identity(), "main");
+      } else if (tag == "geom") {
+        graph.worldGeoms.push_back(readGeom(child.second, "main", "world", SE3::Identity(), geoms++));
+      } else if (tag == "composite" || tag == "joint" || tag == "freejoint" || tag == "inertial") {
+        graph.fail("<worldbody>: element <" + tag + "> is not supported there");
+      } else if (!isMarkup(tag) && tag != "site" && tag != "camera" && tag != "light") {
+        graph.fail("<worldbody>: element <" + tag + "> is not supported");
+      }
+    }
+  }
+};
+
+/// Volume integrals of a closed triangle mesh (outward or inward faces alike): volume, first moment and
+/// second moment (the integral of x x^T) about the mesh origin; with `shell`, the same over its surface.
+void meshIntegrals(const ostrel::BVHModelBase& mesh, bool shell, double& measure, Eigen::Vector3d& first,
+                   Eigen::Matrix3d& second) {
+  measure = 0, first.setZero(), second.setZero();
+  const auto& vertices = *mesh.vertices;
+  const auto& triangles = *mesh.tri_indices;
+  for (unsigned int t = 0; t < mesh.num_tris; ++t) {
+    const Eigen::Vector3d a = vertices[triangles[t][0]].cast<double>(), b = vertices[triangles[t][1]].cast<double>(),
+                          c = vertices[triangles[t][2]].cast<double>();
+    const Eigen::Vector3d s = a + b + c;
+    const Eigen::Matrix3d outer = a * a.transpose() + b * b.transpose() + c * c.transpose() + s * s.transpose();
+    if (shell) {
+      const double area = (b - a).cross(c - a).norm() / 2;
+      measure += area, first += area * s / 3, second += area / 12 * outer;
+    } else {
+      const double det = a.dot(b.cross(c));  // six times the signed volume of (0, a, b, c)
+      measure += det / 6, first += det * s / 24, second += det / 120 * outer;
+    }
+  }
+  if (measure < 0) measure = -measure, first = -first, second = -second;
+}
+
+}  // namespace
+
+void MjcfGraph::parseGraphFromXML(const std::string& path) {
+  const Tree mujoco = readExpanded(*this, path, 0);
+  modelName = mujoco.get<std::string>("<xmlattr>.model", "");
+  for (const auto& child : mujoco) {
+    if (child.first == "compiler") {
+      const Attributes a = ownAttributes(child.second);
+      for (const auto& entry : a) {
+        if (entry.first == "angle") {
+          if (entry.second != "degree" && entry.second != "radian")
+            fail("<compiler angle='" + entry.second + "'>: expected degree or radian");
+          angleInDegrees = entry.second == "degree";
+        } else if (entry.first == "eulerseq") {
+          const std::string& s = entry.second;
+          bool ok = s.size() == 3;
+          for (char c : s) ok = ok && std::string("xyzXYZ").find(c) != std::string::npos;
+          const bool lower = ok && std::islower(static_cast<unsigned char>(s[0]));
+          for (char c : s) ok = ok && (std::islower(static_cast<unsigned char>(c)) != 0) == lower;
+          if (!ok) fail("<compiler eulerseq='" + s + "'>: expected three of x, y, z, all lower or all upper case");
+          eulerSequence = s;
+        } else if (entry.first == "meshdir") {
+          meshdir = entry.second;
+        } else if (entry.first == "coordinate") {
+          if (entry.second != "local" && entry.second != "global")
+            fail("<compiler coordinate='" + entry.second + "'>: expected local or global");
+          globalCoordinates = entry.second == "global";
+        } else if (entry.first == "inertiafromgeom") {
+          if (entry.second != "true" && entry.second != "false" && entry.second != "auto")
+            fail("<compiler inertiafromgeom='" + entry.second + "'>: expected true, false or auto");
+          inertiaFromGeom = entry.second;
+        } else if (entry.first == "inertiagrouprange") {
+          const Eigen::VectorXd r = numbers(*this, a, "inertiagrouprange", 2, Eigen::VectorXd::Zero(2), "<compiler>");
+          inertiaGroupRange[0] = static_cast<int>(r[0]), inertiaGroupRange[1] = static_cast<int>(r[1]);
+        } else if (entry.first == "boundmass") {
+          boundMass = numbers(*this, a, "boundmass", 1, Eigen::VectorXd::Zero(1), "<compiler>")[0];
+        } else if (entry.first == "boundinertia") {
+          boundInertia = numbers(*this, a, "boundinertia", 1, Eigen::VectorXd::Zero(1), "<compiler>")[0];
+        } else if (entry.first == "settotalmass") {
+          setTotalMass = numbers(*this, a, "settotalmass", 1, Eigen::VectorXd::Zero(1), "<compiler>")[0];
+        } else if (entry.first == "balanceinertia") {
+          if (entry.second != "true" && entry.second != "false")
+            fail("<compiler balanceinertia='" + entry.second + "'>: expected true or false");
+          balanceInertia = entry.second == "true";
+        }
+      }
+    } else if (child.first == "default") {
+      readDefaults(*this, child.second, child.second.get<std::string>("<xmlattr>.class", "main"), {});
+    } else if (child.first == "worldbody") {
+      for (const auto& c : child.second) worldbody.push_back(c);
+    } else if (child.first == "equality") {
+      for (const auto& c : child.second) equality.push_back(c);
+    } else if (child.first == "asset") {
+      for (const auto& c : child.second) {
+        if (c.first != "mesh") continue;
+        const Attributes a = ownAttributes(c.second);
+        if (!a.count("file")) fail("<asset><mesh> without a file attribute");
+        const std::string& file = a.at("file");
+        std::string name = a.count("name") ? a.at("name") : file.substr(file.find_last_of('/') + 1);
+        if (!a.count("name")) name = name.substr(0, name.find_last_of('.'));
+        const std::string where = "<asset><mesh name='" + name + "'>";
+        MeshAsset asset;
+        asset.file = file;
+        asset.scale = numbers(*this, a, "scale", 3, Eigen::Vector3d::Ones(), where);
+        asset.reference.translation() = numbers(*this, a, "refpos", 3, Eigen::Vector3d::Zero(), where);
+        const Eigen::VectorXd q = numbers(*this, a, "refquat", 4, Eigen::Vector4d(1, 0, 0, 0), where);
+        if (!(q.norm() > 0)) fail(where + ": zero refquat");
+        asset.reference.rotation() = Eigen::Quaterniond(q[0], q[1], q[2], q[3]).normalized().toRotationMatrix();
+        if (!meshAssets.emplace(name, asset).second) fail("mesh '" + name + "' is defined twice");
+      }
+    } else if (child.first == "deformable") {
+      for (const auto& c : child.second)
+        if (c.first == "flex" || c.first == "flexcomp")
+          fail("<deformable><" + c.first + "> is not supported (deformable bodies)");
+    }
+  }
+  if (!classes.count("main")) classes["main"];
+  bodies.clear(), rootBodies.clear(), worldGeoms.clear();
+  TreeReader{*this, {}, {}, {}, {}}.readWorld(worldbody);
+}
+
+std::string MjcfGraph::meshPath(const MeshAsset& asset) const {
+  std::string folder = folderOf(filename);
+  folder = (!meshdir.empty() && meshdir[0] == '/') ? meshdir : (folder.empty() ? "./" : folder) + meshdir;
+  return resolveMeshPath(asset.file, folder, {}, filename);
+}
+
+Inertia MjcfGraph::bodyInertia(const MjcfBody& body, ostrel::MeshLoader& loader) const {
+  const bool fromGeoms = inertiaFromGeom == "true" || (inertiaFromGeom == "auto" && !body.inertial);
+  if (!fromGeoms) return body.inertial ? *body.inertial : Inertia::Zero();
+  // Mass, first moment and second moment about the body origin, summed over the geoms.
+  double mass = 0;
+  Eigen::Vector3d first = Eigen::Vector3d::Zero();
+  Eigen::Matrix3d inertia = Eigen::Matrix3d::Zero();  // about the body origin
+  std::size_t k = 0;
+  for (const MjcfGeom& geom : body.geoms) {
+    const Attributes& a = geom.attributes;
+    const std::string where = "body '" + body.name + "' geom " + (geom.name.empty() ? "#" + std::to_string(k)
+                                                                                    : "'" + geom.name + "'");
+    ++k;
+    const double group = numbers(*this, a, "group", 1, zeros(1), where)[0];
+    if (group < inertiaGroupRange[0] || group > inertiaGroupRange[1]) continue;
+    if (geom.kind == "plane" || geom.kind == "hfield") continue;  // no volume
+    const Eigen::Vector3d& s = geom.size;
+    double volume = 0;
+    Eigen::Vector3d com = Eigen::Vector3d::Zero();  // in the geom frame
+    Eigen::Vector3d diagonal = Eigen::Vector3d::Zero();  // per unit mass, about com, geom axes
+    Eigen::Matrix3d full = Eigen::Matrix3d::Zero();      // the same for a mesh
+    bool isMesh = false;
+    if (geom.kind == "sphere") {
+      volume = 4 * M_PI * s[0] * s[0] * s[0] / 3;
+      diagonal.setConstant(2 * s[0] * s[0] / 5);
+    } else if (geom.kind == "capsule") {
+      const double r = s[0], h = 2 * s[1];
+      volume = M_PI * r * r * h + 4 * M_PI * r * r * r / 3;
+      // The cylinder and the two hemispheres, each part's share of the mass by its volume.
+      const double sphere = (4 * r / 3) / (4 * r / 3 + h), cylinder = 1 - sphere;
+      const double transverse = cylinder * (3 * r * r + h * h) / 12 +
+                                sphere * (2 * r * r / 5 + h * h / 4 + 3 * r * h / 8);
+      diagonal << transverse, transverse, cylinder * r * r / 2 + sphere * 2 * r * r / 5;
+    } else if (geom.kind == "cylinder") {
+      const double r = s[0], h = 2 * s[1];
+      volume = M_PI * r * r * h;
+      diagonal << (3 * r * r + h * h) / 12, (3 * r * r + h * h) / 12, r * r / 2;
+    } else if (geom.kind == "ellipsoid") {
+      volume = 4 * M_PI * s[0] * s[1] * s[2] / 3;
+      diagonal << (s[1] * s[1] + s[2] * s[2]) / 5, (s[0] * s[0] + s[2] * s[2]) / 5, (s[0] * s[0] + s[1] * s[1]) / 5;
+    } else if (geom.kind == "box") {
+      volume = 8 * s[0] * s[1] * s[2];
+      diagonal << (s[1] * s[1] + s[2] * s[2]) / 3, (s[0] * s[0] + s[2] * s[2]) / 3, (s[0] * s[0] + s[1] * s[1]) / 3;
+    } else if (geom.kind == "mesh") {
+      isMesh = true;
+      if (!a.count("mesh")) fail(where + ": a mesh geom needs a mesh attribute");
+      const auto asset = meshAssets.find(a.at("mesh"));
+      if (asset == meshAssets.end()) fail(where + ": no mesh asset named '" + a.at("mesh") + "'");
+      const auto shape = loader.load(meshPath(asset->second), asset->second.scale);
+      const std::string shell_attr = a.count("shellinertia") ? a.at("shellinertia") : "false";
+      if (shell_attr != "true" && shell_attr != "false") fail(where + ": shellinertia is not true or false");
+      Eigen::Vector3d m1;
+      Eigen::Matrix3d m2;
+      meshIntegrals(*shape, shell_attr == "true", volume, m1, m2);
+      if (!(volume > 0)) fail(where + ": the mesh '" + a.at("mesh") + "' encloses no volume");
+      // The vertices are written in the asset's reference frame: bring them into the geom frame.
+      const SE3 gMm = asset->second.reference.inverse();
+      com = gMm.act(Eigen::Vector3d(m1 / volume));
+      const Eigen::Matrix3d R = gMm.rotation();
+      const Eigen::Vector3d c0 = m1 / volume;
+      // Second moment per unit measure about the mesh's centre, then rotated into the geom frame.
+      const Eigen::Matrix3d central = m2 / volume - c0 * c0.transpose();
+      full = R * (central.trace() * Eigen::Matrix3d::Identity() - central) * R.transpose();
+    }
+    if (!isMesh && (s.head(geom.kind == "sphere" ? 1 : (geom.kind == "box" || geom.kind == "ellipsoid") ? 3 : 2)
+                        .array() <= 0).any())
+      fail(where + ": sizes must be positive");
+    double m;
+    if (a.count("mass")) {
+      m = numbers(*this, a, "mass", 1, zeros(1), where)[0];
+      if (m < 0) fail(where + ": negative mass " + a.at("mass"));
+    } else {
+      const double density = numbers(*this, a, "density", 1, Eigen::VectorXd::Constant(1, 1000.0), where)[0];
+      if (density < 0) fail(where + ": negative density " + a.at("density"));
+      m = density * volume;
+    }
+    if (m == 0) continue;
+    const Eigen::Matrix3d R = geom.placement.rotation();
+    const Eigen::Vector3d c = geom.placement.act(com);
+    const Eigen::Matrix3d local = isMesh ? full : Eigen::Matrix3d(diagonal.asDiagonal());
+    inertia += m * (R * local * R.transpose()) + m * (c.squaredNorm() * Eigen::Matrix3d::Identity() - c * c.transpose());
+    first += m * c;
+    mass += m;
+  }
+  if (mass == 0) return Inertia::Zero();
+  const Eigen::Vector3d c = first / mass;
+  return Inertia(mass, c, Eigen::Matrix3d(inertia - mass * (c.squaredNorm() * Eigen::Matrix3d::Identity() -
+                                                            c * c.transpose())));
+}
+
+namespace {
+
+/// What the joint equalities make of a joint: q = multiplier * q[mimicked] + offset.
+struct Mimic {
+  std::string mimicked;
+  double multiplier, offset;
+};
+
 struct Walker {
   MjcfGraph& graph;
-  std::map<std::string, SE3, std::less<std::string>,
-           Eigen::aligned_allocator<std::pair<const std::string, SE3>>>& worldPlacements;
+  const std::vector<Inertia, Eigen::aligned_allocator<Inertia>>& inertias;
+  const std::map<std::string, Mimic>& mimics;
 
-  static std::vector<const Tree*> children(const Tree& node, const char* tag) {
-    std::vector<const Tree*> out;
-    for (const auto& c : node)
-      if (c.first == tag) out.push_back(&c.second);
-    return out;
-  }
-
-  static std::vector<std::pair<std::string, const Tree*>> joints(const Tree& body) {
-    std::vector<std::pair<std::string, const Tree*>> out;
-    for (const auto& c : body)
-      if (c.first == "joint" || c.first == "freejoint") out.emplace_back(c.first, &c.second);
-    return out;
-  }
-
-  std::string nameOf(const Tree& body) const {
-    const auto name = body.get_optional<std::string>("<xmlattr>.name");
-    if (!name || name->empty()) graph.fail("a <body> has no name");
-    return *name;
-  }
-
-  void addBody(const Tree& body, FrameIndex parent_frame, const SE3& oMparent, const std::string& inherited_class) {
+  void addBody(int index, FrameIndex parent_frame) {
     VisitorBase& visitor = graph.visitor;
-    const std::string name = nameOf(body);
-    if (visitor.existFrame(name, BODY)) graph.fail("body '" + name + "' is defined twice");
-    const std::string where = "body '" + name + "'";
-    const std::string childclass = body.get<std::string>("<xmlattr>.childclass", inherited_class);
-    const SE3 pMb = placementOf(graph, ownAttributes(body), where);
-    const Inertia Y = inertiaOf(graph, body, name);
-    const auto list = joints(body);
-    if (list.empty()) {
-      visitor.addFixedJointAndBody(parent_frame, pMb, name, Y, name);
+    const MjcfBody& body = graph.bodies[index];
+    const std::string& name = body.name;
+    const Inertia& Y = inertias[index];
+    if (body.joints.empty()) {
+      visitor.addFixedJointAndBody(parent_frame, body.placement, name, Y, name);
     } else {
       FrameIndex frame = parent_frame;
       Eigen::Vector3d previous = Eigen::Vector3d::Zero();
-      for (std::size_t k = 0; k < list.size(); ++k) {
-        const bool last = k + 1 == list.size();
-        const Attributes a = graph.attributesOf("joint", *list[k].second, childclass);
-        const std::string type = list[k].first == "freejoint" ? "free" : (a.count("type") ? a.at("type") : "hinge");
-        const std::string jname = a.count("name") ? a.at("name") : name + "_joint" + std::to_string(k);
-        const std::string jwhere = "joint '" + jname + "'";
-        const Eigen::Vector3d pos = type == "free" ? Eigen::Vector3d::Zero()
-                                                   : Eigen::Vector3d(numbers(graph, a, "pos", 3, zeros(3), jwhere));
-        Eigen::Vector3d axis = numbers(graph, a, "axis", 3, Eigen::Vector3d::UnitZ(), jwhere);
-        const SE3 placement = k == 0 ? pMb * SE3(Eigen::Matrix3d::Identity(), pos)
-                                     : SE3(Eigen::Matrix3d::Identity(), pos - previous);
-        previous = pos;
+      for (std::size_t k = 0; k < body.joints.size(); ++k) {
+        const MjcfJoint& joint = body.joints[k];
+        const Attributes& a = joint.attributes;
+        const bool last = k + 1 == body.joints.size();
+        const std::string jwhere = "body '" + name + "' joint '" + joint.name + "'";
+        // The file's pose is q = ref: the joint frame is turned (moved) back by ref about (along) the axis.
+        SE3 reference = SE3::Identity();
+        if (joint.type == "hinge") reference.rotation() = Eigen::AngleAxisd(-joint.ref, joint.axis).toRotationMatrix();
+        if (joint.type == "slide") reference.translation() = -joint.ref * joint.axis;
+        const SE3 at(Eigen::Matrix3d::Identity(), joint.pos - previous);
+        const SE3 placement = (k == 0 ? body.placement * at : at) * reference;
+        previous = joint.pos;
         VisitorBase::JointType code;
         int nq = 1, nv = 1;
         double scale = 1;
-        if (type == "hinge") code = VisitorBase::REVOLUTE, scale = graph.angleInDegrees ? M_PI / 180.0 : 1.0;
-        else if (type == "slide") code = VisitorBase::PRISMATIC;
-        else if (type == "ball") code = VisitorBase::SPHERICAL, nq = 4, nv = 3;
-        else if (type == "free") code = VisitorBase::FLOATING, nq = 7, nv = 6;
-        else graph.fail(jwhere + ": unknown joint type '" + type + "'");
+        if (joint.type == "hinge") code = VisitorBase::REVOLUTE, scale = graph.angleInDegrees ? M_PI / 180.0 : 1.0;
+        else if (joint.type == "slide") code = VisitorBase::PRISMATIC;
+        else if (joint.type == "ball") code = VisitorBase::SPHERICAL, nq = 4, nv = 3;
+        else code = VisitorBase::FLOATING, nq = 7, nv = 6;
         const double inf = std::numeric_limits<double>::infinity(), wide = std::numeric_limits<double>::max();
         double lower = -wide, upper = wide;
         const std::string limited = a.count("limited") ? a.at("limited") : "auto";
@@ -336,49 +671,144 @@ struct Walker {
         }
         const double damping = numbers(graph, a, "damping", 1, zeros(1), jwhere)[0];
         const double friction = numbers(graph, a, "frictionloss", 1, zeros(1), jwhere)[0];
+        boost::optional<VisitorBase::MimicInfo> mimic_info;
+        const auto mimic = mimics.find(joint.name);
+        if (mimic != mimics.end()) {
+          VisitorBase::MimicInfo info;
+          info.mimicked_name = mimic->second.mimicked;
+          info.multiplier = mimic->second.multiplier;
+          info.offset = mimic->second.offset;
+          info.axis = joint.axis;
+          info.joint_type = static_cast<int>(code);
+          mimic_info = info;
+          code = VisitorBase::MIMIC;
+          nq = nv = 0;
+        }
         typedef VisitorBase::Vector Vector;
-        const std::string bname = last ? name : name + "_" + jname;
-        const SE3 body_placement = last ? SE3(Eigen::Matrix3d::Identity(), -pos) : SE3::Identity();
-        visitor.addJointAndBody(code, axis, frame, placement, jname, last ? Y : Inertia::Zero(), body_placement,
-                                bname, Vector::Constant(nv, inf), Vector::Constant(nv, inf),
+        const std::string bname = last ? name : name + "_" + joint.name;
+        const SE3 body_placement = last ? SE3(Eigen::Matrix3d::Identity(), -joint.pos) : SE3::Identity();
+        visitor.addJointAndBody(code, joint.axis, frame, placement, joint.name, last ? Y : Inertia::Zero(),
+                                body_placement, bname, Vector::Constant(nv, inf), Vector::Constant(nv, inf),
                                 Vector::Constant(nq, lower), Vector::Constant(nq, upper),
-                                Vector::Constant(nv, friction), Vector::Constant(nv, damping));
+                                Vector::Constant(nv, friction), Vector::Constant(nv, damping), mimic_info);
         frame = visitor.getBodyId(bname);
       }
     }
-    const SE3 oMb = oMparent * pMb;
-    worldPlacements[name] = oMb;
+    graph.worldPlacements_[name] = body.worldPlacement;
     const FrameIndex body_frame = visitor.getBodyId(name);
-    for (const Tree* child : children(body, "body")) addBody(*child, body_frame, oMb, childclass);
+    for (int child : body.children) addBody(child, body_frame);
   }
 };
+
+/// The <equality><joint> elements as mimic joints, keyed by the mimicking joint's name. A joint equality
+/// q1 - ref1 = c0 + c1 (q2 - ref2) (MuJoCo's, its configuration q being ours) makes the later joint of the
+/// two in the tree mimic the earlier one.
+std::map<std::string, Mimic> mimicsOf(const MjcfGraph& graph) {
+  std::map<std::string, std::pair<std::size_t, const MjcfJoint*>> joints;
+  for (const MjcfBody& body : graph.bodies)
+    for (const MjcfJoint& joint : body.joints) {
+      const std::size_t order = joints.size();
+      if (!joints.emplace(joint.name, std::make_pair(order, &joint)).second)
+        graph.fail("joint '" + joint.name + "' is defined twice");
+    }
+  std::map<std::string, Mimic> out;
+  std::size_t k = 0;
+  for (const auto& entry : graph.equality) {
+    if (entry.first != "joint") continue;
+    const Attributes a = ownAttributes(entry.second);
+    const std::string where = "<equality><joint" + (a.count("name") ? " name='" + a.at("name") + "'"
+                                                                    : "> #" + std::to_string(k) + " <joint") +
+                              (a.count("joint1") ? " joint1='" + a.at("joint1") + "'" : "") +
+                              (a.count("joint2") ? " joint2='" + a.at("joint2") + "'" : "") + ">";
+    ++k;
+    const std::string active = a.count("active") ? a.at("active") : "true";
+    if (active == "false") continue;  // disabled at the start: no mimic
+    if (active != "true") graph.fail(where + ": active is not true or false");
+    if (!a.count("joint1")) graph.fail(where + ": missing attribute joint1");
+    if (!a.count("joint2"))
+      graph.fail(where + ": without joint2 it locks joint1 at a value, which the model cannot express");
+    Eigen::VectorXd c(5);
+    c << 0, 1, 0, 0, 0;
+    if (a.count("polycoef")) c = numbers(graph, a, "polycoef", 5, c, where);
+    if (c[2] != 0 || c[3] != 0 || c[4] != 0)
+      graph.fail(where + ": polycoef " + a.at("polycoef") +
+                 " is not linear (only the first two coefficients may be non-zero for a mimic joint)");
+    if (c[1] == 0) graph.fail(where + ": polycoef with a zero second coefficient locks joint1, which the model "
+                              "cannot express");
+    const auto j1 = joints.find(a.at("joint1")), j2 = joints.find(a.at("joint2"));
+    if (j1 == joints.end()) graph.fail(where + ": no joint named '" + a.at("joint1") + "'");
+    if (j2 == joints.end()) graph.fail(where + ": no joint named '" + a.at("joint2") + "'");
+    if (j1 == j2) graph.fail(where + ": a joint cannot mimic itself");
+    for (const auto* j : {&j1->second, &j2->second})
+      if (j->second->type != "hinge" && j->second->type != "slide")
+        graph.fail(where + ": joint '" + j->second->name + "' is a " + j->second->type +
+                   " joint; only hinge and slide joints can be mimicked");
+    const double ref1 = j1->second.second->ref, ref2 = j2->second.second->ref;
+    // q1 = c1 q2 + (ref1 + c0 - c1 ref2), or q2 = q1 / c1 - (ref1 + c0 - c1 ref2) / c1.
+    const double offset = ref1 + c[0] - c[1] * ref2;
+    std::string mimicking, mimicked;
+    Mimic mimic;
+    if (j2->second.first < j1->second.first) {
+      mimicking = j1->first, mimicked = j2->first;
+      mimic = Mimic{mimicked, c[1], offset};
+    } else {
+      mimicking = j2->first, mimicked = j1->first;
+      mimic = Mimic{mimicked, 1 / c[1], -offset / c[1]};
+    }
+    if (out.count(mimicking))
+      graph.fail(where + ": joint '" + mimicking + "' would mimic two joints, which the model cannot express");
+    out[mimicking] = mimic;
+  }
+  for (const auto& m : out)
+    if (out.count(m.second.mimicked))
+      graph.fail("<equality><joint>: joint '" + m.first + "' would mimic joint '" + m.second.mimicked +
+                 "', itself a mimic joint; chains of mimic joints cannot be expressed");
+  return out;
+}
 
 }  // namespace
 
 void MjcfGraph::parseRootTree() {
   visitor.setName(modelName);
-  std::map<std::string, SE3, std::less<std::string>, Eigen::aligned_allocator<std::pair<const std::string, SE3>>>
-      placements;
-  Walker walker{*this, placements};
-  const std::vector<const Tree*> bodies = Walker::children(worldbody, "body");
-  // One top body without joints is the root link itself; otherwise the world is, and the top bodies hang
-  // from it by their joints.
-  if (bodies.size() == 1 && Walker::joints(*bodies[0]).empty()) {
-    const Tree& root = *bodies[0];
-    const std::string name = walker.nameOf(root);
-    const SE3 oMb = placementOf(*this, ownAttributes(root), "body '" + name + "'");
-    if (!oMb.isIdentity()) fail("body '" + name + "': the root body must sit at the world origin");
-    visitor.addRootJoint(inertiaOf(*this, root, name), name);
-    placements[name] = SE3::Identity();
-    const std::string childclass = root.get<std::string>("<xmlattr>.childclass", "");
-    for (const Tree* child : Walker::children(root, "body"))
-      walker.addBody(*child, visitor.getBodyId(name), SE3::Identity(), childclass);
+  worldPlacements_.clear();
+  const std::map<std::string, Mimic> mimics = mimicsOf(*this);
+  // The inertias as MuJoCo compiles them: from <inertial> or the geoms, bounded, balanced, then scaled.
+  ostrel::MeshLoader loader;
+  std::vector<Inertia, Eigen::aligned_allocator<Inertia>> inertias;
+  double total = 0;
+  for (const MjcfBody& body : bodies) {
+    Inertia Y = bodyInertia(body, loader);
+    if (boundMass > 0 || boundInertia > 0 || balanceInertia) {
+      double m = std::max(Y.mass(), boundMass);
+      Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> eig(Y.inertia().matrix());
+      Eigen::Vector3d d = eig.eigenvalues().cwiseMax(boundInertia);
+      if (balanceInertia && (d[0] + d[1] < d[2] || d[0] + d[2] < d[1] || d[1] + d[2] < d[0]))
+        d.setConstant(d.sum() / 3);
+      Y = Inertia(m, Y.lever(), Eigen::Matrix3d(eig.eigenvectors() * d.asDiagonal() * eig.eigenvectors().transpose()));
+    }
+    const std::string where = "body '" + body.name + "'";
+    if (!std::isfinite(Y.mass()) || Y.mass() < 0) fail(where + ": the mass " + std::to_string(Y.mass()) + " is negative or not finite");
+    if (!Y.lever().allFinite() || !Y.inertia().matrix().allFinite()) fail(where + ": the inertia is not finite");
+    total += Y.mass();
+    inertias.push_back(Y);
+  }
+  if (setTotalMass > 0 && total > 0)
+    for (Inertia& Y : inertias)
+      Y = Inertia(Y.mass() * setTotalMass / total, Y.lever(), Eigen::Matrix3d(Y.inertia().matrix() * (setTotalMass / total)));
+  Walker walker{*this, inertias, mimics};
+  // One top body without joints at the world's origin is the root link itself; otherwise the world is, and
+  // the top bodies hang from it by their joints (or are welded to it where they have none).
+  if (rootBodies.size() == 1 && bodies[rootBodies[0]].joints.empty() &&
+      bodies[rootBodies[0]].placement.isIdentity(0)) {
+    const MjcfBody& root = bodies[rootBodies[0]];
+    visitor.addRootJoint(inertias[rootBodies[0]], root.name);
+    worldPlacements_[root.name] = SE3::Identity();
+    for (int child : root.children) walker.addBody(child, visitor.getBodyId(root.name));
   } else {
     visitor.addRootJoint(Inertia::Zero(), "world");
-    placements["world"] = SE3::Identity();
-    for (const Tree* body : bodies) walker.addBody(*body, visitor.getBodyId("world"), SE3::Identity(), "");
+    worldPlacements_["world"] = SE3::Identity();
+    for (int body : rootBodies) walker.addBody(body, visitor.getBodyId("world"));
   }
-  worldPlacements_.swap(placements);
 }
 
 namespace {
@@ -388,46 +818,23 @@ struct GeomWalker {
   GeometryType type;
   GeometryModel& geom_model;
   std::shared_ptr<ostrel::MeshLoader> loader;
-  std::string mesh_folder;
 
-  void addGeoms(const Tree& body, const std::string& body_name, const std::string& childclass) {
-    FrameIndex fid = 0;
-    Frame frame = graph.visitor.getBodyFrame(body_name);  // the universe frame for a world without a body
-    fid = graph.visitor.getBodyId(body_name);
+  void addGeoms(const std::vector<MjcfGeom>& geoms, const std::string& body_name,
+                const std::string& frame_name) {
+    const Frame frame = graph.visitor.getBodyFrame(frame_name);
+    const FrameIndex fid = graph.visitor.getBodyId(frame_name);
     std::size_t k = 0;
-    for (const auto& child : body) {
-      if (child.first != "geom") continue;
-      const Attributes a = graph.attributesOf("geom", child.second, childclass);
-      const std::string name = a.count("name") ? a.at("name") : body_name + "_" + std::to_string(k);
+    for (const MjcfGeom& geom : geoms) {
+      const Attributes& a = geom.attributes;
+      const std::string name = !geom.name.empty() ? geom.name : body_name + "_" + std::to_string(k);
       ++k;
       const std::string where = "geom '" + name + "'";
       const bool collides = numbers(graph, a, "contype", 1, Eigen::VectorXd::Ones(1), where)[0] != 0 ||
                             numbers(graph, a, "conaffinity", 1, Eigen::VectorXd::Ones(1), where)[0] != 0;
       if (type == COLLISION && !collides) continue;
-      const std::string kind = a.count("type") ? a.at("type") : "sphere";
-      Eigen::VectorXd size = Eigen::VectorXd::Zero(3);
-      if (a.count("size")) {
-        std::istringstream in(a.at("size"));
-        std::vector<double> values;
-        double v;
-        while (in >> v) values.push_back(v);
-        if (!(in >> std::ws).eof() || values.empty() || values.size() > 3)
-          graph.fail(where + ": size needs one to three numbers");
-        for (std::size_t i = 0; i < values.size(); ++i) {
-          if (!std::isfinite(values[i])) graph.fail(where + ": size is not finite");
-          size[static_cast<int>(i)] = values[i];
-        }
-      }
-      SE3 placement = placementOf(graph, a, where);
-      if (a.count("fromto")) {
-        // A segment: centred between its ends, z along it, half-length half its length.
-        const Eigen::VectorXd ft = numbers(graph, a, "fromto", 6, zeros(6), where);
-        const Eigen::Vector3d p1 = ft.head<3>(), p2 = ft.tail<3>();
-        if (!((p2 - p1).norm() > 0)) graph.fail(where + ": fromto of zero length");
-        placement = SE3(Eigen::Quaterniond::FromTwoVectors(Eigen::Vector3d::UnitZ(), p2 - p1).toRotationMatrix(),
-                        (p1 + p2) / 2);
-        size[kind == "box" || kind == "ellipsoid" ? 2 : 1] = (p2 - p1).norm() / 2;
-      }
+      const std::string& kind = geom.kind;
+      const Eigen::Vector3d& size = geom.size;
+      SE3 placement = geom.placement;
       GeometryObject::CollisionGeometryPtr shape;
       std::string mesh_path;
       Eigen::Vector3d scale = Eigen::Vector3d::Ones();
@@ -441,9 +848,10 @@ struct GeomWalker {
         if (!a.count("mesh")) graph.fail(where + ": a mesh geom needs a mesh attribute");
         const auto asset = graph.meshAssets.find(a.at("mesh"));
         if (asset == graph.meshAssets.end()) graph.fail(where + ": no mesh asset named '" + a.at("mesh") + "'");
-        scale = asset->second.second;
-        mesh_path = resolveMeshPath(asset->second.first, mesh_folder, {}, graph.filename);
+        scale = asset->second.scale;
+        mesh_path = graph.meshPath(asset->second);
         shape = (loader ? loader : std::make_shared<ostrel::MeshLoader>())->load(mesh_path, scale);
+        placement = placement * asset->second.reference.inverse();
       } else {
         graph.fail(where + ": geom type '" + kind + "' is not supported");
       }
@@ -452,11 +860,6 @@ struct GeomWalker {
       geom_model.addGeometryObject(GeometryObject(name, frame.parentJoint, fid, frame.placement * placement, shape,
                                                   mesh_path, scale, false, color));
     }
-    for (const auto& child : body) {
-      if (child.first != "body") continue;
-      const std::string name = child.second.get<std::string>("<xmlattr>.name", "");
-      addGeoms(child.second, name, child.second.get<std::string>("<xmlattr>.childclass", childclass));
-    }
   }
 };
 
@@ -464,28 +867,20 @@ struct GeomWalker {
 
 void MjcfGraph::parseGeomTree(GeometryType type, GeometryModel& geom_model,
                               std::shared_ptr<ostrel::MeshLoader> loader) {
-  std::string folder = folderOf(filename);
-  folder = (!meshdir.empty() && meshdir[0] == '/') ? meshdir : (folder.empty() ? "./" : folder) + meshdir;
-  GeomWalker walker{*this, type, geom_model, loader, folder};
-  // Geoms of the world itself hang on the world body when the model has one, else on the universe.
-  const bool world = visitor.existFrame("world", BODY);
-  if (world) {
-    walker.addGeoms(worldbody, "world", "");
-  } else {
-    for (const auto& child : worldbody)
-      if (child.first == "geom") fail("geoms of <worldbody> need a model whose root is the world");
-    for (const auto& child : worldbody)
-      if (child.first == "body")
-        walker.addGeoms(child.second, child.second.get<std::string>("<xmlattr>.name", ""),
-                        child.second.get<std::string>("<xmlattr>.childclass", ""));
-  }
+  GeomWalker walker{*this, type, geom_model, loader};
+  // Geoms of the world itself hang on the world body when the model has one, else on the root body, which
+  // then sits at the world's origin.
+  if (visitor.existFrame("world", BODY)) walker.addGeoms(worldGeoms, "world", "world");
+  else if (!worldGeoms.empty() && !rootBodies.empty())
+    walker.addGeoms(worldGeoms, "world", bodies[rootBodies[0]].name);
+  for (const MjcfBody& body : bodies) walker.addGeoms(body.geoms, body.name, body.name);
 }
 
 void MjcfGraph::parseContactInformation(const Model& model, RigidConstraintModelVector& constraint_models) {
   for (const auto& entry : equality) {
-    if (isMarkup(entry.first)) continue;
+    if (isMarkup(entry.first) || entry.first == "joint") continue;  // joint equalities: mimic joints
     if (entry.first != "connect" && entry.first != "weld")
-      fail("<equality><" + entry.first + "> is not supported (only connect and weld)");
+      fail("<equality><" + entry.first + "> is not supported (only connect, weld and linear joint)");
     const Attributes a = ownAttributes(entry.second);
     const std::string where = "<equality><" + entry.first + ">";
     if (!a.count("body1")) fail(where + ": missing attribute body1");

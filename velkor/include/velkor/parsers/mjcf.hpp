@@ -1,6 +1,7 @@
 #pragma once
-// MJCF reader: bodies, joints (hinge, slide, ball, free), inertials, default classes, compiler settings and
-// includes, over Boost.PropertyTree.
+// MJCF reader: the rigid-body content as MuJoCo 2.2 compiles it (bodies, hinge, slide, ball and free joints
+// with their references, inertials or the geoms' inertias, default classes, compiler settings, includes, joint
+// equalities as mimic joints), over Boost.PropertyTree.
 
 #include <memory>
 #include <string>

@@ -1,12 +1,14 @@
 #pragma once
-// The state of one MJCF read: the document with its includes expanded, the compiler settings and the
-// default classes; it reports the body tree to a model-building visitor.
+// The state of one MJCF read: the document with its includes expanded, the compiler settings, the default
+// classes and the body tree as MuJoCo 2.2 compiles it (local placements, generated names, joint references);
+// it reports the tree to a model-building visitor.
 
 #include <map>
-#include <string>
-
 #include <memory>
+#include <string>
+#include <vector>
 
+#include <boost/optional.hpp>
 #include <boost/property_tree/ptree.hpp>
 
 #include "ostrel/mesh/mesh-loader.hpp"
@@ -24,6 +26,37 @@ typedef boost::property_tree::ptree Tree;
 /// Attributes by name (the values of a default class, or of an element after its class was applied).
 typedef std::map<std::string, std::string> Attributes;
 
+/// A <joint> or <freejoint> of a body, in the body frame.
+struct MjcfJoint {
+  std::string name;   ///< given, or "joint<i>" with i the joint's MuJoCo index
+  std::string type;   ///< hinge, slide, ball or free
+  Eigen::Vector3d pos = Eigen::Vector3d::Zero();
+  Eigen::Vector3d axis = Eigen::Vector3d::UnitZ();  ///< unit
+  double ref = 0;     ///< radians for a hinge, length for a slide
+  Attributes attributes;
+};
+
+/// A <geom> of a body (or of the world), in the body frame.
+struct MjcfGeom {
+  std::string name;   ///< given, or empty
+  std::string kind;   ///< sphere, capsule, cylinder, box, ellipsoid, plane, mesh, hfield
+  Eigen::Vector3d size = Eigen::Vector3d::Zero();  ///< MuJoCo's sizes, fromto's half-length included
+  SE3 placement = SE3::Identity();
+  Attributes attributes;
+};
+
+/// A <body>, in document order (depth first, as MuJoCo numbers them: the world is 0, bodies[i] is i + 1).
+struct MjcfBody {
+  std::string name;             ///< given, or "body<i>" with i the body's MuJoCo index
+  int parent = -1;              ///< index in bodies, -1 for the world
+  SE3 placement = SE3::Identity();       ///< in the parent body's frame, at the file's pose
+  SE3 worldPlacement = SE3::Identity();  ///< in the world, at the file's pose
+  boost::optional<Inertia> inertial;     ///< the <inertial> element, in the body frame
+  std::vector<MjcfJoint> joints;
+  std::vector<MjcfGeom> geoms;
+  std::vector<int> children;
+};
+
 struct MjcfGraph {
   typedef urdf::details::UrdfVisitorBase Visitor;
 
@@ -34,17 +67,34 @@ struct MjcfGraph {
   std::string modelName;
   bool angleInDegrees = true;     ///< <compiler angle>: MJCF's default unit is the degree
   std::string eulerSequence = "xyz";  ///< <compiler eulerseq>: lower case for moving axes, upper for fixed
+  bool globalCoordinates = false; ///< <compiler coordinate="global">
+  std::string inertiaFromGeom = "auto";  ///< <compiler inertiafromgeom>: true, false or auto
+  int inertiaGroupRange[2] = {0, 5};     ///< <compiler inertiagrouprange>
+  double boundMass = 0, boundInertia = 0, setTotalMass = -1;
+  bool balanceInertia = false;
   std::string meshdir;            ///< <compiler meshdir>
-  /// <asset><mesh>: file and scale by mesh name (the file's stem when the mesh has no name).
-  std::map<std::string, std::pair<std::string, Eigen::Vector3d>> meshAssets;
+  /// <asset><mesh>: file, scale and the reference frame of its vertices (refpos, refquat) by mesh name (the
+  /// file's stem when the mesh has no name).
+  struct MeshAsset {
+    std::string file;
+    Eigen::Vector3d scale = Eigen::Vector3d::Ones();
+    SE3 reference = SE3::Identity();
+  };
+  std::map<std::string, MeshAsset> meshAssets;
   /// Per class, per element tag: the attributes the class gives ("main" is the top class).
   std::map<std::string, std::map<std::string, Attributes>> classes;
 
+  std::vector<MjcfBody> bodies;
+  std::vector<int> rootBodies;    ///< the bodies of <worldbody>
+  std::vector<MjcfGeom> worldGeoms;
+
   MjcfGraph(Visitor& visitor, const std::string& filename) : visitor(visitor), filename(filename) {}
 
-  /// Reads the file, expands <include>, and takes the compiler settings and the default classes.
+  /// Reads the file, expands <include>, takes the compiler settings and the default classes, and reads the
+  /// body tree (placements made local, names generated).
   void parseGraphFromXML(const std::string& filename);
-  /// Reports the body tree to the visitor.
+  /// Reports the body tree to the visitor, with the inertias MuJoCo gives the bodies and the joint
+  /// equalities as mimic joints.
   void parseRootTree();
   /// Appends one constraint model per <connect> (3-D) and <weld> (6-D) of <equality>.
   void parseContactInformation(const Model& model, RigidConstraintModelVector& constraint_models);
@@ -58,7 +108,11 @@ struct MjcfGraph {
   Attributes attributesOf(const std::string& tag, const Tree& element, const std::string& childclass) const;
   [[noreturn]] void fail(const std::string& what) const;
 
-  /// The placement of every body in the world at the neutral configuration, filled by parseRootTree.
+  /// The body's inertia in its frame, as MuJoCo computes it (the <inertial>, or the sum of its geoms').
+  Inertia bodyInertia(const MjcfBody& body, ostrel::MeshLoader& loader) const;
+  std::string meshPath(const MeshAsset& asset) const;
+
+  /// The placement of every body in the world at the file's pose, filled by parseRootTree.
   std::map<std::string, SE3, std::less<std::string>, Eigen::aligned_allocator<std::pair<const std::string, SE3>>>
       worldPlacements_;
 };
