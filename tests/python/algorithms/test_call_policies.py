@@ -73,3 +73,25 @@ def test_mimic_refusal_by_keyword_and_type_errors_first(mimic_manipulator):
         velkor.computeAllTerms(model, data, "not a vector", v)
     # The RNEA family accepts mimic models.
     assert velkor.rnea(model, data, q, v, v).shape == (model.nv,)
+
+
+# (table, an entry outside the range the algorithms may index with it); -2 and large values on both ends.
+OUT_OF_RANGE_ENTRIES = [
+    ("lastChild", -1), ("lastChild", 8), ("nvSubtree", -1), ("nvSubtree", 7),
+    ("parents_fromRow", -2), ("parents_fromRow", 6), ("non_mimic_parents_fromRow", -2),
+    ("idx_vExtended_to_idx_v_fromRow", -1), ("nvSubtree_fromRow", 7), ("start_idx_v_fromRow", 6),
+    ("end_idx_v_fromRow", -(2**31)), ("end_idx_v_fromRow", 2**31 - 1),
+]
+
+
+@pytest.mark.parametrize("table, entry", OUT_OF_RANGE_ENTRIES)
+def test_index_table_entries_out_of_range_are_refused(manipulator, table, entry):
+    model, data = manipulator
+    q, v = velkor.neutral(model), np.zeros(model.nv)
+    values = getattr(data, table)
+    kept = values[len(values) - 1]
+    values[len(values) - 1] = entry
+    with pytest.raises(ValueError, match="does not fit the Model"):
+        velkor.rnea(model, data, q, v, v)
+    values[len(values) - 1] = kept
+    velkor.rnea(model, data, q, v, v)

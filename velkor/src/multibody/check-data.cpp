@@ -1,5 +1,8 @@
 #include "velkor/multibody/check-data.hpp"
 
+#include <limits>
+#include <type_traits>
+
 namespace velkor {
 
 namespace {
@@ -9,12 +12,33 @@ bool sized(const Vector& vector, long long n) {
   return static_cast<long long>(vector.size()) == n;
 }
 
-/// Every entry of `table` lies in [lower, upper).
+/// The same test where the bounds do not fit the entry type (never for the tables of a real model).
+template <typename Table>
+bool inRangeWide(const Table& table, long long lower, long long upper) {
+  for (const auto entry : table)
+    if (static_cast<long double>(entry) < lower || static_cast<long double>(entry) >= upper) return false;
+  return true;
+}
+
+/// Every entry of `table` lies in [lower, upper). One unsigned comparison per entry (an entry below `lower`
+/// wraps to a large value) and no branch, so that the compiler vectorizes the loop: the check runs before
+/// every algorithm call from Python.
 template <typename Table>
 bool inRange(const Table& table, long long lower, long long upper) {
-  for (const auto entry : table)
-    if (static_cast<long long>(entry) < lower || static_cast<long long>(entry) >= upper) return false;
-  return true;
+  typedef typename Table::value_type Entry;
+  typedef typename std::make_unsigned<Entry>::type Unsigned;
+  if (table.empty()) return true;
+  if (upper <= lower) return false;
+  if (std::is_unsigned<Entry>::value && lower < 0) lower = 0;
+  if (std::is_signed<Entry>::value &&
+      (lower < static_cast<long long>(std::numeric_limits<Entry>::min()) ||
+       upper - 1 > static_cast<long long>(std::numeric_limits<Entry>::max())))
+    return inRangeWide(table, lower, upper);
+  const Unsigned first = static_cast<Unsigned>(static_cast<Entry>(lower));
+  const Unsigned width = static_cast<Unsigned>(static_cast<unsigned long long>(upper - lower));
+  Unsigned outside = 0;
+  for (const Entry entry : table) outside |= static_cast<Unsigned>(static_cast<Unsigned>(entry) - first) >= width;
+  return outside == 0;
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+// The C++ side of the call-path benchmark (benchmarks/python/bench_call_path.py): the library calls that the
+// module's rnea, crba, aba, forwardKinematics, computeJointJacobians and integrate make, on the sample humanoid
+// at the state the script writes (nq doubles of q, then nv of v, then nv of a). Prints one line per call: its
+// name and the fastest of `rounds` rounds, in nanoseconds per call. Run alone it uses a fixed random state.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+
+#include "velkor/algorithm/aba.hpp"
+#include "velkor/algorithm/crba.hpp"
+#include "velkor/algorithm/jacobian.hpp"
+#include "velkor/algorithm/joint-configuration.hpp"
+#include "velkor/algorithm/kinematics.hpp"
+#include "velkor/algorithm/rnea.hpp"
+#include "velkor/multibody/check-data.hpp"
+#include "humanoid-state.hpp"
+
+namespace {
+
+using namespace velkor;
+
+/// Nanoseconds per call of `call`, the fastest of `rounds` rounds of `count` calls.
+template <typename Call>
+double fastest(Call call, int rounds, int count) {
+  double best = std::numeric_limits<double>::infinity();
+  for (int r = 0; r < rounds; ++r) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) call();
+    const std::chrono::duration<double, std::nano> elapsed = std::chrono::steady_clock::now() - start;
+    best = std::min(best, elapsed.count() / count);
+  }
+  return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::HumanoidState s = bench::state();
+  if (argc > 1) {
+    std::ifstream in(argv[1], std::ios::binary);
+    in.read(reinterpret_cast<char*>(s.q.data()), s.q.size() * sizeof(double));
+    in.read(reinterpret_cast<char*>(s.v.data()), s.v.size() * sizeof(double));
+    in.read(reinterpret_cast<char*>(s.a.data()), s.a.size() * sizeof(double));
+    if (!in) {
+      std::fprintf(stderr, "bench-call-path: %s does not hold the humanoid's q, v and a\n", argv[1]);
+      return 2;
+    }
+  }
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+  const Model& model = s.model;
+  Data data(model);
+  Eigen::VectorXd qout(model.nq);
+  volatile double sink = 0;
+  const int count = 20000;
+  std::printf("rnea %.1f\n", fastest([&] { sink = sink + rnea(model, data, s.q, s.v, s.a)[0]; }, rounds, count));
+  std::printf("crba %.1f\n", fastest([&] { sink = sink + crba(model, data, s.q)(0, 0); }, rounds, count));
+  std::printf("aba %.1f\n", fastest([&] { sink = sink + aba(model, data, s.q, s.v, s.a)[0]; }, rounds, count));
+  std::printf("forwardKinematics %.1f\n",
+              fastest([&] { forwardKinematics(model, data, s.q); sink = sink + data.oMi[1].translation()[0]; },
+                      rounds, count));
+  std::printf("computeJointJacobians %.1f\n",
+              fastest([&] { sink = sink + computeJointJacobians(model, data, s.q)(0, 0); }, rounds, count));
+  std::printf("integrate %.1f\n", fastest([&] { integrate(model, s.q, s.v, qout); sink = sink + qout[0]; },
+                                         rounds, count));
+  // Not a module call: the model/data check every algorithm call from Python makes first.
+  std::printf("dataFitsModel %.1f\n", fastest([&] { sink = sink + dataFitsModel(model, data); }, rounds, count));
+  return 0;
+}
