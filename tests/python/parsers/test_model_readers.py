@@ -147,6 +147,10 @@ MALFORMED = [
     ("twice.sdf", SDF_HEAD + '<link name="a"/><link name="a"/></model></sdf>', ValueError, "link 'a'"),
     ("orphan.sdf", SDF_HEAD + '<link name="a"/>' + sdf_joint("j", "revolute", "a", "ghost") + "</model></sdf>",
      ValueError, "ghost"),
+    ("pose_cycle.sdf", SDF_HEAD + '<link name="a"><pose relative_to="b"/></link><link name="b"><pose relative_to="a"/>'
+     '</link>' + sdf_joint("j", "revolute", "a", "b") + "</model></sdf>", ValueError, "cannot be resolved"),
+    ("pose_ghost.sdf", SDF_HEAD + '<link name="a"/><link name="b"><pose relative_to="ghost"/></link>' +
+     sdf_joint("j", "revolute", "a", "b") + "</model></sdf>", ValueError, "relative_to name[ghost]"),
     ("negative_mass.urdf", urdf(urdf_inertial("-1")), ValueError, "link 'a'"),
     ("negative_inertia.urdf", urdf(urdf_inertial("1", iyy="-0.5")), ValueError, "link 'a'"),
     # urdfdom reads no infinite number and names the link its own way.
