@@ -31,7 +31,7 @@ struct MeshPath : ::testing::Test {
     fs::create_directory_symlink(root / "outside/deep", root / "share/gripper/meshes/deep");
   }
   void TearDown() override { fs::remove_all(root); }
-  std::string canonical(const fs::path& p) { return fs::absolute(p).lexically_normal().string(); }
+  std::string lexical(const fs::path& p) { return fs::absolute(p).lexically_normal().string(); }
 };
 
 TEST_F(MeshPath, ResolvesAndConfines) {
@@ -39,19 +39,19 @@ TEST_F(MeshPath, ResolvesAndConfines) {
   const std::vector<std::string> packages = {(root / "share").string()};
   struct Case { std::string reference; std::string expected; };  // expected "" means refused
   const Case cases[] = {
-      {"meshes/link.stl", canonical(root / "robots/arm/meshes/link.stl")},
-      {"./meshes/../meshes/link.stl", canonical(root / "robots/arm/meshes/link.stl")},
-      {"package://gripper/meshes/finger.stl", canonical(root / "share/gripper/meshes/finger.stl")},
-      {(root / "robots/arm/meshes/link.stl").string(), canonical(root / "robots/arm/meshes/link.stl")},
-      {"file://" + (root / "share/gripper/meshes/finger.stl").string(), canonical(root / "share/gripper/meshes/finger.stl")},
+      {"meshes/link.stl", lexical(root / "robots/arm/meshes/link.stl")},
+      {"./meshes/../meshes/link.stl", lexical(root / "robots/arm/meshes/link.stl")},
+      {"package://gripper/meshes/finger.stl", lexical(root / "share/gripper/meshes/finger.stl")},
+      {(root / "robots/arm/meshes/link.stl").string(), lexical(root / "robots/arm/meshes/link.stl")},
+      {"file://" + (root / "share/gripper/meshes/finger.stl").string(), lexical(root / "share/gripper/meshes/finger.stl")},
       {"../../secret.stl", ""},
       {(root / "secret.stl").string(), ""},
       {"package://gripper/../../secret.stl", ""},
       {"meshes/missing.stl", ""},
       // Links the caller placed are followed; the path handed on is the one the file writes.
-      {"package://hand/meshes/palm.stl", canonical(root / "share/hand/meshes/palm.stl")},
-      {"package://gripper/meshes/thumb.stl", canonical(root / "share/gripper/meshes/thumb.stl")},
-      {(root / "share/hand/meshes/palm.stl").string(), canonical(root / "share/hand/meshes/palm.stl")},
+      {"package://hand/meshes/palm.stl", lexical(root / "share/hand/meshes/palm.stl")},
+      {"package://gripper/meshes/thumb.stl", lexical(root / "share/gripper/meshes/thumb.stl")},
+      {(root / "share/hand/meshes/palm.stl").string(), lexical(root / "share/hand/meshes/palm.stl")},
       {(root / "src/hand/meshes/palm.stl").string(), ""},  // where the link points is no allowed folder
       {"package://hand/../../secret.stl", ""},
       {"package://gripper/meshes/deep/../hidden.stl", ""},  // the ".." is folded by name, not after the link
@@ -71,7 +71,7 @@ TEST_F(MeshPath, ResolvesAndConfines) {
   }
   // A package folder given as the package itself.
   EXPECT_EQ(velkor::resolveMeshPath("package://gripper/meshes/finger.stl", "", {(root / "share/gripper").string()}, "s"),
-            canonical(root / "share/gripper/meshes/finger.stl"));
+            lexical(root / "share/gripper/meshes/finger.stl"));
 }
 
 }  // namespace mesh_path_tests
