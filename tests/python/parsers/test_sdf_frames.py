@@ -80,7 +80,8 @@ VARIANTS = [
     ("1.4", lambda: sdf("1.4", False, axes_in("__model__", "__model__", "__model__", "__model__"))),
     # 1.5: use_parent_model_frame chooses per axis between the model frame and the joint frame.
     ("1.5", lambda: sdf("1.5", False, axes_in("__model__", None, None, "__model__"), use_parent_model_frame=True)),
-    # 1.9: the model frame, the parent link, another frame of the model, the child link.
+    # 1.7 and 1.9: the model frame, the parent link, another frame of the model, the child link.
+    ("1.7", lambda: sdf("1.7", True, axes_in("__model__", "arm", "mount", "finger"))),
     ("1.9 a", lambda: sdf("1.9", True, axes_in("__model__", "arm", "mount", "finger"))),
     # 1.9: the parent link, the joint named, the child link, the joint by default; joint poses in other frames.
     ("1.9 b", lambda: sdf("1.9", True, axes_in("base", "slide", "tip", None),
