@@ -66,6 +66,25 @@ def test_urdf_geometry_errors_leave_the_target_unchanged(arm, call, message):
     assert target.ngeoms == 0
 
 
+def test_urdf_meshes_through_links_the_caller_placed(arm, tmp_path):
+    # A workspace installed as links: one package folder that is a link to the sources, one whose mesh is a
+    # link to a file elsewhere. Containment is judged on the path as the file writes it.
+    (tmp_path / "linked").mkdir()
+    (tmp_path / "linked" / "arm").symlink_to(ARM, target_is_directory=True)
+    (tmp_path / "copied" / "arm" / "meshes").mkdir(parents=True)
+    (tmp_path / "copied" / "arm" / "meshes" / "tip.stl").symlink_to(ARM / "meshes" / "tip.stl")
+    (tmp_path / "secret.stl").write_bytes((ARM / "meshes" / "tip.stl").read_bytes())
+    for folder in ("linked", "copied"):
+        visual = velkor.buildGeomFromUrdf(arm, ARM / "arm.urdf", velkor.GeometryType.VISUAL,
+                                          package_dirs=[tmp_path / folder])
+        assert visual.geometryObjects[0].meshPath == str(tmp_path / folder / "arm" / "meshes" / "tip.stl"), folder
+    text = (ARM / "arm.urdf").read_text()
+    for escape in ("package://arm/../../secret.stl", "package://arm/meshes/../../../secret.stl", str(tmp_path / "secret.stl")):
+        with pytest.raises(ValueError, match="lies outside the allowed folders"):
+            velkor.buildGeomFromUrdfString(arm, text.replace("package://arm/meshes/tip.stl", escape),
+                                           velkor.GeometryType.VISUAL, package_dirs=[tmp_path / "linked"])
+
+
 def test_sdf_and_mjcf_geometry():
     model, _ = velkor.buildModelFromSdf(ARM / "arm.sdf", "")
     model.name = "mine"

@@ -112,6 +112,16 @@ def sdf_joint(name, kind, parent, child, extra=""):
     return f'<joint name="{name}" type="{kind}"><parent>{parent}</parent><child>{child}</child>{extra}</joint>'
 
 
+def urdf_inertial(mass, ixx="1", iyy="1", izz="1"):
+    return (f'<link name="a"><inertial><mass value="{mass}"/>'
+            f'<inertia ixx="{ixx}" ixy="0" ixz="0" iyy="{iyy}" iyz="0" izz="{izz}"/></inertial></link>')
+
+
+def sdf_inertial(mass, ixx="1", iyy="1", izz="1"):
+    return (SDF_HEAD + f'<link name="a"><inertial><mass>{mass}</mass><inertia><ixx>{ixx}</ixx><iyy>{iyy}</iyy>'
+            f"<izz>{izz}</izz></inertia></inertial></link></model></sdf>")
+
+
 MALFORMED = [
     # (file name, text, exception, what the message must name)
     ("unclosed.urdf", '<robot name="r"><link name="a">', ValueError, "unclosed.urdf"),
@@ -137,6 +147,17 @@ MALFORMED = [
     ("twice.sdf", SDF_HEAD + '<link name="a"/><link name="a"/></model></sdf>', ValueError, "link 'a'"),
     ("orphan.sdf", SDF_HEAD + '<link name="a"/>' + sdf_joint("j", "revolute", "a", "ghost") + "</model></sdf>",
      ValueError, "ghost"),
+    ("pose_cycle.sdf", SDF_HEAD + '<link name="a"><pose relative_to="b"/></link><link name="b"><pose relative_to="a"/>'
+     '</link>' + sdf_joint("j", "revolute", "a", "b") + "</model></sdf>", ValueError, "cannot be resolved"),
+    ("pose_ghost.sdf", SDF_HEAD + '<link name="a"/><link name="b"><pose relative_to="ghost"/></link>' +
+     sdf_joint("j", "revolute", "a", "b") + "</model></sdf>", ValueError, "relative_to name[ghost]"),
+    ("negative_mass.urdf", urdf(urdf_inertial("-1")), ValueError, "link 'a'"),
+    ("negative_inertia.urdf", urdf(urdf_inertial("1", iyy="-0.5")), ValueError, "link 'a'"),
+    # urdfdom reads no infinite number and names the link its own way.
+    ("infinite_inertia.urdf", urdf(urdf_inertial("1", izz="inf")), ValueError, "Link [a]"),
+    ("negative_mass.sdf", sdf_inertial("-2"), ValueError, "link 'a'"),
+    ("negative_inertia.sdf", sdf_inertial("1", ixx="-1"), ValueError, "link 'a'"),
+    ("infinite_mass.sdf", sdf_inertial("inf"), ValueError, "link 'a'"),
     ("unclosed.xml", '<mujoco><worldbody><body name="a">', ValueError, "unclosed.xml"),
     ("no_mass.xml", '<mujoco><worldbody><body name="a"><inertial diaginertia="1 1 1"/></body></worldbody></mujoco>',
      ValueError, "body 'a'"),
@@ -162,6 +183,15 @@ def test_malformed_input_raises_naming_file_and_element(tmp_path, name, text, er
         read()
     assert str(path) in str(info.value)
     assert element in str(info.value)
+
+
+def test_inertias_breaking_the_triangle_inequality_are_read_as_written(tmp_path):
+    # ixx > iyy + izz: no rigid body has it, real robot files do.
+    (tmp_path / "skewed.urdf").write_text(urdf(urdf_inertial("2", ixx="1", iyy="0.1", izz="0.2")))
+    (tmp_path / "skewed.sdf").write_text(sdf_inertial("2", ixx="1", iyy="0.1", izz="0.2"))
+    for model in (velkor.buildModelFromUrdf(tmp_path / "skewed.urdf"),
+                  velkor.buildModelFromSdf(tmp_path / "skewed.sdf", "")[0]):
+        assert model.inertias[0].mass == 2 and np.allclose(np.diag(model.inertias[0].inertia), [1, 0.1, 0.2]), model.name
 
 
 def test_mimic_switch():

@@ -10,19 +10,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// Whether `path` lies inside `folder` once both are resolved (symbolic links followed).
-bool inside(const fs::path& path, const fs::path& folder) {
+/// `path` absolute with "." and ".." folded by name, symbolic links left as they are ("" when the working folder
+/// is gone).
+fs::path lexical(const fs::path& path) {
   std::error_code error;
-  const fs::path p = fs::weakly_canonical(path, error);
-  if (error) return false;
-  const fs::path f = fs::weakly_canonical(folder, error);
-  if (error) return false;
-  auto pi = p.begin();
-  for (auto fi = f.begin(); fi != f.end(); ++fi, ++pi) {
-    if (fi->empty()) continue;  // a trailing separator
-    if (pi == p.end() || *pi != *fi) return false;
-  }
-  return pi != p.end();
+  const fs::path absolute = fs::absolute(path, error);
+  return error ? fs::path() : absolute.lexically_normal();
+}
+
+/// Whether `path` lies inside `folder`, both lexical. Judged on the names as written, never on where a link
+/// points: a package folder may hold links the caller placed (a workspace installed as links to its sources),
+/// while ".." or an absolute path cannot leave it.
+bool inside(const fs::path& path, const fs::path& folder) {
+  if (path.empty() || folder.empty()) return false;
+  const fs::path relative = path.lexically_relative(folder);
+  return !relative.empty() && *relative.begin() != ".." && relative != ".";
 }
 
 bool isFile(const fs::path& path) {
@@ -50,17 +52,19 @@ std::string resolveMeshPath(const std::string& reference, const std::string& fil
     const fs::path package = *rest.begin();
     const fs::path inner = rest.lexically_relative(package);
     for (const std::string& dir : folders) {
-      candidates.emplace_back(fs::path(dir) / rest, dir);
+      candidates.emplace_back(lexical(fs::path(dir) / rest), lexical(dir));
       if (fs::path(dir).filename() == package || fs::path(dir).parent_path().filename() == package)
-        candidates.emplace_back(fs::path(dir) / inner, dir);
+        candidates.emplace_back(lexical(fs::path(dir) / inner), lexical(dir));
     }
   } else {
     if (!file_folder.empty()) folders.insert(folders.begin(), file_folder);
     const std::string path =
         reference.compare(0, file_prefix.size(), file_prefix) == 0 ? reference.substr(file_prefix.size()) : reference;
     for (const std::string& dir : folders)
-      candidates.emplace_back(fs::path(path).is_absolute() ? fs::path(path) : fs::path(dir) / path, dir);
+      candidates.emplace_back(lexical(fs::path(path).is_absolute() ? fs::path(path) : fs::path(dir) / path),
+                              lexical(dir));
   }
+  // The path handed on is the folded one, so that the system never resolves a ".." after a link.
   bool escaped = false;
   for (const auto& candidate : candidates) {
     if (!isFile(candidate.first)) continue;
@@ -68,7 +72,7 @@ std::string resolveMeshPath(const std::string& reference, const std::string& fil
       escaped = true;
       continue;
     }
-    return fs::weakly_canonical(candidate.first).string();
+    return candidate.first.string();
   }
   std::string searched;
   for (const std::string& dir : folders) searched += (searched.empty() ? "" : ", ") + dir;

@@ -1,5 +1,5 @@
-// SDF reader over SDFormat 12's element tree. Poses are resolved in the model frame: a link's pose is
-// relative to the model unless it names another frame, a joint's is relative to its child link.
+// SDF reader over SDFormat 12's element tree. Poses and axes are resolved by SDFormat's own frame graphs, so
+// that "relative_to" and "expressed_in" mean what SDFormat says for every version it converts.
 #include "velkor/parsers/sdf.hpp"
 
 #include <cmath>
@@ -61,28 +61,70 @@ std::string childText(const ::sdf::ElementPtr& element, const char* name) {
   return element->HasElement(name) ? element->GetElement(name)->Get<std::string>() : std::string();
 }
 
+std::string messages(const ::sdf::Errors& errors) {
+  std::string text;
+  for (const ::sdf::Error& error : errors) text += "\n" + error.Message();
+  return text;
+}
+
+/// SDFormat's model of the document. Its load errors are kept, not raised: it also judges things this reader
+/// reads its own way (inertias breaking the triangle inequality, which real robot files have), so they count
+/// only when a pose or an axis cannot be resolved.
+const ::sdf::Model& frameModel(SdfGraph& graph) {
+  if (!graph.frames) {
+    auto frames = std::make_shared<::sdf::Root>();
+    graph.frameErrors = frames->Load(graph.document);
+    graph.frames = frames;
+  }
+  if (!graph.frames->Model()) fail(graph, "SDFormat could not build the model's frames" + messages(graph.frameErrors));
+  return *graph.frames->Model();
+}
+
+[[noreturn]] void failResolving(const SdfGraph& graph, const std::string& what, const ::sdf::Errors& errors) {
+  fail(graph, what + messages(errors) + messages(graph.frameErrors));
+}
+
 /// Placement of the link or joint `name` in the model frame.
-SE3 placementInModel(SdfGraph& graph, const std::string& name, int depth = 0) {
+SE3 placementInModel(SdfGraph& graph, const std::string& name) {
   const auto cached = graph.framePlacements.find(name);
   if (cached != graph.framePlacements.end()) return cached->second;
-  if (depth > 64) fail(graph, "the poses of '" + name + "' are relative to each other in a cycle");
-  std::string relative_to;
-  SE3 placement;
-  const auto link = graph.linkElements.find(name);
-  const auto joint = graph.jointElements.find(name);
-  if (link != graph.linkElements.end()) {
-    const SE3 pose = localPose(graph, link->second, relative_to, "link '" + name + "'");
-    placement = (relative_to.empty() || relative_to == "__model__")
-                    ? pose : placementInModel(graph, relative_to, depth + 1) * pose;
-  } else if (joint != graph.jointElements.end()) {
-    const SE3 pose = localPose(graph, joint->second, relative_to, "joint '" + name + "'");
-    if (relative_to.empty()) relative_to = childText(joint->second, "child");
-    placement = relative_to == "__model__" ? pose : placementInModel(graph, relative_to, depth + 1) * pose;
+  const ::sdf::Model& model = frameModel(graph);
+  ignition::math::Pose3d pose;
+  ::sdf::Errors errors;
+  std::string where;
+  if (const ::sdf::Link* link = graph.linkElements.count(name) ? model.LinkByName(name) : nullptr) {
+    where = "link '" + name + "'";
+    errors = link->SemanticPose().Resolve(pose, "__model__");
+  } else if (const ::sdf::Joint* joint = graph.jointElements.count(name) ? model.JointByName(name) : nullptr) {
+    where = "joint '" + name + "'";
+    errors = joint->SemanticPose().Resolve(pose, "__model__");
   } else {
-    fail(graph, "no link or joint named '" + name + "' to place a pose relative to");
+    fail(graph, "no link or joint named '" + name + "' to place" + messages(graph.frameErrors));
   }
+  if (!errors.empty()) failResolving(graph, where + ": its pose cannot be resolved in the model frame", errors);
+  const SE3 placement = toSE3(graph, pose, where);
   graph.framePlacements.emplace(name, placement);
   return placement;
+}
+
+/// The joint's axis in the joint frame. "expressed_in" names any frame of the model (SDF 1.7 and later); the
+/// older use_parent_model_frame reaches here as "__model__", SDFormat's conversion of older files.
+Eigen::Vector3d axisInJoint(SdfGraph& graph, const std::string& joint_name, const ::sdf::ElementPtr& xyz,
+                            const std::string& where) {
+  const ignition::math::Vector3d a = xyz->Get<ignition::math::Vector3d>();
+  const Eigen::Vector3d written(finite(graph, a.X(), where + " <axis>"), finite(graph, a.Y(), where + " <axis>"),
+                                finite(graph, a.Z(), where + " <axis>"));
+  const ::sdf::ParamPtr expressed = xyz->GetAttribute("expressed_in");
+  if (!expressed || expressed->GetAsString().empty() || expressed->GetAsString() == joint_name) return written;
+  const ::sdf::Joint* joint = frameModel(graph).JointByName(joint_name);
+  const ::sdf::JointAxis* axis = joint ? joint->Axis(0) : nullptr;
+  if (!axis) failResolving(graph, where + ": SDFormat holds no axis for it", {});
+  ignition::math::Vector3d resolved;
+  const ::sdf::Errors errors = axis->ResolveXyz(resolved);
+  if (!errors.empty())
+    failResolving(graph, where + ": its axis expressed in '" + expressed->GetAsString() + "' cannot be resolved",
+                  errors);
+  return Eigen::Vector3d(resolved.X(), resolved.Y(), resolved.Z());
 }
 
 /// The link's inertia in the link frame (zero without <inertial>).
@@ -96,12 +138,15 @@ Inertia inertiaOf(const SdfGraph& graph, const std::string& link_name) {
   if (!relative_to.empty() && relative_to != link_name)
     fail(graph, where + ": a pose relative to another frame than its link is not supported");
   const double mass = childValue(graph, inertial, "mass", 1.0, where);
+  if (mass < 0) fail(graph, where + ": the mass is negative");
   Eigen::Matrix3d I = Eigen::Matrix3d::Identity();
   if (inertial->HasElement("inertia")) {
     const ::sdf::ElementPtr in = inertial->GetElement("inertia");
     const double ixx = childValue(graph, in, "ixx", 1, where), iyy = childValue(graph, in, "iyy", 1, where),
                  izz = childValue(graph, in, "izz", 1, where), ixy = childValue(graph, in, "ixy", 0, where),
                  ixz = childValue(graph, in, "ixz", 0, where), iyz = childValue(graph, in, "iyz", 0, where);
+    // Moments that break the triangle inequality stay as written: real robot files have them.
+    if (ixx < 0 || iyy < 0 || izz < 0) fail(graph, where + ": a moment of inertia (ixx, iyy, izz) is negative");
     I << ixx, ixy, ixz, ixy, iyy, iyz, ixz, iyz, izz;
   }
   return Inertia(mass, com.translation(), Eigen::Matrix3d(com.rotation() * I * com.rotation().transpose()));
@@ -144,15 +189,7 @@ void addJoint(SdfGraph& graph, const std::string& joint_name) {
   Eigen::Vector3d axis = Eigen::Vector3d::UnitZ();
   if (joint->HasElement("axis")) {
     const ::sdf::ElementPtr ax = joint->GetElement("axis");
-    if (ax->HasElement("xyz")) {
-      const ::sdf::ElementPtr xyz = ax->GetElement("xyz");
-      const ::sdf::ParamPtr expressed = xyz->GetAttribute("expressed_in");
-      if (expressed && !expressed->GetAsString().empty() && expressed->GetAsString() != joint_name)
-        fail(graph, where + ": an axis expressed in another frame than the joint is not supported");
-      const ignition::math::Vector3d a = xyz->Get<ignition::math::Vector3d>();
-      axis << finite(graph, a.X(), where + " <axis>"), finite(graph, a.Y(), where + " <axis>"),
-          finite(graph, a.Z(), where + " <axis>");
-    }
+    if (ax->HasElement("xyz")) axis = axisInJoint(graph, joint_name, ax->GetElement("xyz"), where);
     if (ax->HasElement("limit") && nq == 1 && code != VisitorBase::CONTINUOUS) {
       const ::sdf::ElementPtr limit = ax->GetElement("limit");
       lower = childValue(graph, limit, "lower", -wide, where + " <limit>");
@@ -203,6 +240,7 @@ void SdfGraph::parseGraphFromFile(const std::string& filename) {
 }
 
 void SdfGraph::parseGraph(const ::sdf::SDFPtr& document) {
+  this->document = document;
   const ::sdf::ElementPtr root = document->Root();
   if (!root || !root->HasElement("model"))
     throw std::invalid_argument("The sdf model does not contain model element");

@@ -43,7 +43,9 @@ class ErrorCollector : public console_bridge::OutputHandler {
 ::urdf::ModelInterfaceSharedPtr parseWithErrors(const std::string& xml, const std::string& source) {
   ErrorCollector collector;
   ::urdf::ModelInterfaceSharedPtr robot = ::urdf::parseURDF(xml);
-  if (!robot || !robot->getRoot())
+  // urdfdom goes on after some of its errors (an inertial it cannot read is left empty, its mass zero): any
+  // error it reports refuses the document, lest a robot be read without what it could not read.
+  if (!robot || !robot->getRoot() || !collector.errors().empty())
     throw std::invalid_argument("URDF " + source + ": " +
                                 (collector.errors().empty() ? std::string("not a valid URDF document")
                                                             : collector.errors()));
@@ -112,6 +114,9 @@ class Reader {
     const std::string element = "link '" + link.name + "' <inertial>";
     const double values[7] = {in.mass, in.ixx, in.ixy, in.ixz, in.iyy, in.iyz, in.izz};
     for (double v : values) checkFinite(v, element, "mass or inertia");
+    if (in.mass < 0) fail(element + ": the mass is negative");
+    // Moments that break the triangle inequality stay as written: real robot files have them.
+    if (in.ixx < 0 || in.iyy < 0 || in.izz < 0) fail(element + ": a moment of inertia (ixx, iyy, izz) is negative");
     const SE3 com = placementOf(in.origin, element);
     Eigen::Matrix3d I;
     I << in.ixx, in.ixy, in.ixz, in.ixy, in.iyy, in.iyz, in.ixz, in.iyz, in.izz;

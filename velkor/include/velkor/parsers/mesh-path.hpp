@@ -1,14 +1,15 @@
 #pragma once
 // Where a mesh named by a description file lies: "package://<package>/<path>" in one of the package folders
 // the caller gives, a relative path beside the description file (or in a package folder), an absolute path
-// (or "file://") only inside one of these folders. A resolved path never leaves the folder it was found in.
+// (or "file://") only inside one of these folders. A resolved path never leaves the folder it was found in,
+// judged on the path as written: links inside a folder are the caller's and are followed.
 
 #include <string>
 #include <vector>
 
 namespace velkor {
 
-/// The mesh file `reference` names, as an absolute path without "." or ".." or symbolic links. `file_folder`
+/// The mesh file `reference` names, as an absolute path without "." or ".." (symbolic links kept). `file_folder`
 /// is the folder of the description file (empty for a description held in a string). Throws
 /// std::invalid_argument naming the reference, `source` and the folders searched when no allowed file exists.
 std::string resolveMeshPath(const std::string& reference, const std::string& file_folder,

@@ -42,6 +42,12 @@ struct SdfGraph {
   void parseGraph(const ::sdf::SDFPtr& document);
 
   std::string source;  ///< the file name, for messages
+  ::sdf::SDFPtr document;  ///< the document read, whose elements the maps above hold
+  /// SDFormat's own object model of the document, built when a pose or an axis is first resolved: its frame
+  /// graphs give every "relative_to" and "expressed_in" the meaning SDFormat defines (frames, links, joints,
+  /// the model frame, nested chains).
+  std::shared_ptr<::sdf::Root> frames;
+  ::sdf::Errors frameErrors;  ///< what SDFormat reported while building it, told when a resolution fails
 };
 
 /// The link that no joint moves; throws when there is none (a cycle) or several.
