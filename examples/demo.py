@@ -1,4 +1,7 @@
-"""A first look at the two modules: versions, enums, and NumPy arrays crossing into native code."""
+"""A first look at the two modules: versions, enums, NumPy arrays crossing into native code, models and
+their dynamics, derivatives, a parsed robot file, geometry and collision."""
+import pathlib
+
 import numpy as np
 
 import dornquib
@@ -51,4 +54,28 @@ print("centre of mass:", velkor.centerOfMass(humanoid, data, q))
 foot = humanoid.getFrameId("rleg_wrist2_joint")
 J = velkor.computeFrameJacobian(humanoid, data, q, foot, velkor.LOCAL_WORLD_ALIGNED)
 print(f"right ankle Jacobian {J.shape}, its velocity J v = {np.round(J @ v, 3)}")
-print("not built yet: derivatives, geometry, collision, parsers (see README)")
+
+# Analytic derivatives: dtau/da of inverse dynamics is the joint-space inertia. Results are views of the
+# data's storage, which the next algorithm overwrites: keep copies.
+dtau_dq, dtau_dv, dtau_da = (m.copy() for m in velkor.computeRNEADerivatives(humanoid, data, q, v, a))
+M = velkor.crba(humanoid, data, q).copy()
+print(f"derivatives: dtau/dq {dtau_dq.shape}, dtau/da equals crba: {np.allclose(dtau_da, M)}")
+
+# Parsers: the two-link arm of robot.urdf.
+arm = velkor.buildModelFromUrdf(pathlib.Path(__file__).parent / "robot.urdf")
+print(f"parsers: robot.urdf gives {arm.njoints - 1} joints: {', '.join(arm.names[1:])}")
+
+# Geometry and collision: the humanoid's sample geometries, every pair between different joints.
+geom_model = velkor.buildSampleGeometryModelHumanoid(humanoid)
+geom_model.addAllCollisionPairs()
+geom_data = geom_model.createData()
+colliding = velkor.computeCollisions(humanoid, data, geom_model, geom_data, q, False)
+nearest = velkor.computeDistances(humanoid, data, geom_model, geom_data, q)
+pair = geom_model.collisionPairs[nearest]
+print(f"geometry: {geom_model.ngeoms} objects, {len(geom_model.collisionPairs)} pairs, any in collision: {colliding};"
+      f" nearest pair {geom_model.geometryObjects[pair.first].name} / {geom_model.geometryObjects[pair.second].name}"
+      f" (signed distance {geom_data.distanceResults[nearest].min_distance:.3f} m)")
+request, result = dornquib.DistanceRequest(), dornquib.DistanceResult()
+apart = dornquib.Transform3s(np.eye(3), np.array([3.0, 0.0, 0.0]))
+dornquib.distance(dornquib.Sphere(0.5), dornquib.Transform3s(), dornquib.Box(1.0, 1.0, 1.0), apart, request, result)
+print(f"collision library: a sphere of radius 0.5 and a unit box 3 m apart are {result.min_distance:.3f} m apart")

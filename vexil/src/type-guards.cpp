@@ -7,6 +7,8 @@
 #include <climits>
 #include <unordered_map>
 
+#include "vexil/keyword-names.hpp"
+
 namespace vexil {
 
 namespace {
@@ -58,6 +60,7 @@ void adoptInit(PyObject* function, PyObject* cls) {
 }
 
 int setClassAttribute(PyObject* cls, PyObject* name, PyObject* value) {
+  if (value && !completeKeywordNames(value)) return -1;
   if (!value || Py_TYPE(value) != g_functionType || !isInitName(name)) return g_classSetattro(cls, name, value);
   PyObject* existing = PyDict_GetItemWithError(reinterpret_cast<PyTypeObject*>(cls)->tp_dict, name);  // borrowed
   if (!existing && PyErr_Occurred()) return -1;

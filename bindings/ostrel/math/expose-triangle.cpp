@@ -11,9 +11,10 @@ namespace python {
 
 namespace expose_triangle {
 
-/// Position k of a triangle: 0, 1, 2, or -1, -2, -3 counted from the end as Python does; IndexError else.
+/// Position k of a triangle: 0, 1, 2, or -1 and -2 counted from the end; IndexError for any other, -3
+/// included (the class's interface accepts -2 to 2 only).
 int position(int k) {
-  if (k >= 3 || k < -3) {
+  if (k >= 3 || k <= -3) {
     PyErr_SetString(PyExc_IndexError, "Index out of range");
     bp::throw_error_already_set();
   }

@@ -80,8 +80,8 @@ TEST(GeometryCollision, BadPairIndexAndDataOfAnotherModelAreRefused) {
   Humanoid h, other;
   GeometryData geom_data(h.geom_model);
   const PairIndex npairs = h.geom_model.collisionPairs.size();
-  EXPECT_THROW(computeCollision(h.geom_model, geom_data, npairs), std::out_of_range);
-  EXPECT_THROW(computeDistance(h.geom_model, geom_data, npairs), std::out_of_range);
+  EXPECT_THROW(computeCollision(h.geom_model, geom_data, npairs), std::invalid_argument);
+  EXPECT_THROW(computeDistance(h.geom_model, geom_data, npairs), std::invalid_argument);
   EXPECT_THROW(computeCollision(other.geom_model, geom_data, 0), std::invalid_argument);
   EXPECT_THROW(computeCollisions(other.geom_model, geom_data), std::invalid_argument);
   EXPECT_THROW(computeDistances(other.geom_model, geom_data), std::invalid_argument);

@@ -8,12 +8,14 @@ import ostrel_pywrap as ostrel
 def test_triangle_positions():
     t = ostrel.Triangle(0, 1, 2)
     assert [t[0], t[1], t[2]] == [0, 1, 2] and list(t) == [0, 1, 2]
-    assert [t[-1], t[-2], t[-3]] == [2, 1, 0]
-    for k in (3, 7, -4):
+    assert [t[-1], t[-2]] == [2, 1]
+    for k in (3, 7, -3, -4):
         with pytest.raises(IndexError, match="^Index out of range$"):
             t[k]
-    with pytest.raises(IndexError, match="^Index out of range$"):
-        t[3] = 5
+    for k in (3, -3):
+        with pytest.raises(IndexError, match="^Index out of range$"):
+            t[k] = 5
+        assert list(t) == [0, 1, 2]
     t[1] = 2**64 - 1
     assert t[1] == 18446744073709551615
     with pytest.raises(OverflowError):

@@ -425,6 +425,17 @@ def test_stu_is_a_writable_view(cls):
     assert data.StU[0, 1] == 0.0
 
 
+@pytest.mark.parametrize("cls", [velkor.JointDataPlanar, velkor.JointDataSphericalZYX])
+def test_equality_leaves_stu_out(cls):
+    a, b = cls(), cls()
+    a.StU[:] = 7.0
+    assert a == b and not a != b
+    assert velkor.JointData(a) == velkor.JointData(b)
+    c = cls()
+    c.StU[1, 1] = np.nan
+    assert c == cls()
+
+
 def test_default_mimic_data_has_no_coordinate():
     data = velkor.JointDataMimic()
     assert data.joint_q.shape == (0,) and data.joint_v.shape == (0,) and data.S.shape == (6, 0)

@@ -150,10 +150,11 @@ CALLS = [
 
 
 @pytest.mark.parametrize("name,call", CALLS)
-def test_bad_pair_indices_raise_index_error(name, call):
+def test_bad_pair_indices_raise_value_error(name, call):
     gm, gd = two_spheres(0.5)
     for k in [1, 2**64 - 1]:
-        with pytest.raises(IndexError, match="pair_id < geom_model.collisionPairs.size"):
+        with pytest.raises(ValueError, match="^The following check on the input argument has failed: "
+                                             r"pair_id < geom_model\.collisionPairs\.size\(\)$"):
             call(gm, gd, k)
     with pytest.raises((TypeError, OverflowError)):
         call(gm, gd, -1)

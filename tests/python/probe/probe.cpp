@@ -144,6 +144,17 @@ void initProbe() {
   });
   bp::def("register_reference_frame", &registerReferenceFrame);
   bp::def("throw_index", +[](long i, long lo, long hi) { throw vexil::ExceptionIndex(i, lo, hi); });
+  // Keyword lists that name the last arguments only: completed at the end of the module body.
+  bp::def("trailing_keywords", +[](int a, int b, int c) { return 100 * a + 10 * b + c; }, (bp::arg("b"), bp::arg("c")));
+  // A function (a, b) whose list names `b` as given and is not completed yet: it is completed where it is
+  // registered (set on a class, or passed to complete_module_keywords).
+  bp::def("uncompleted_function", +[](const std::string& keyword) {
+    return bp::make_function(+[](bp::object a, int b) { return bp::make_tuple(a, b); }, bp::default_call_policies(),
+                             bp::arg(keyword.c_str()));
+  });
+  bp::def("complete_module_keywords", +[](bp::object module) {
+    if (!vexil::completeModuleKeywordNames(module.ptr())) bp::throw_error_already_set();
+  });
 }
 
 VEXIL_PYTHON_MODULE(vexil_probe, initProbe)

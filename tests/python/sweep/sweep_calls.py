@@ -1,14 +1,17 @@
 """Calls every public callable of the two extension modules with bad arguments.
 
-Run as a script: ``sweep_calls.py FIRST LAST PROGRESS_FILE`` calls the targets [FIRST, LAST) of `targets()`.
-Before each call it writes what it is about to call into PROGRESS_FILE, so that a parent that sees this
-process die by a signal can name the call. Python exceptions are the expected outcome and are only counted.
-At the end it prints one line: "SWEEP", the number of calls, then the calls that broke the C API's rules (a
-SystemError: a result returned with an error set, or an error set without a result).
+Run as a script: ``sweep_calls.py FIRST LAST PROGRESS_FILE [keywords]`` calls the targets [FIRST, LAST) of
+`targets()`, with positional arguments, or with keyword arguments only when the fourth argument is
+"keywords". Before each call it writes what it is about to call into PROGRESS_FILE, so that a parent that
+sees this process die by a signal can name the call. Python exceptions are the expected outcome and are only
+counted. At the end it prints one line: "SWEEP", the number of calls, then the calls that broke the C API's
+rules (a SystemError: a result returned with an error set, or an error set without a result).
 """
+import builtins
 import gc
 import math
 import os
+import re
 import sys
 
 import numpy as np
@@ -107,6 +110,38 @@ def resolve(path):
     return obj
 
 
+# One signature line of a binding's docstring, "name( (Type)first, (Type)second [, (Type)third=3]) -> Result",
+# and its parameters, each a type name and a keyword (optional ones with "=" and their default after it).
+SIGNATURE = re.compile(r"^\s*\w+\((.*)\) -> ", re.M)
+PARAMETER = re.compile(r"\(([\w.]+)\)(\w+)(=?)")
+
+
+def keyword_signatures(function):
+    """The parameter lists of every signature that a callable's docstring shows: (type name, keyword,
+    optional) triples, `self` (or the name its signature gives it) included."""
+    doc = getattr(function, "__doc__", None)
+    if not isinstance(doc, str):
+        return []
+    return [[(kind, name, bool(optional)) for kind, name, optional in PARAMETER.findall(line)]
+            for line in SIGNATURE.findall(doc)]
+
+
+def keyword_sets(function, default_of, skip_first=False, signatures=None):
+    """Keyword-only argument sets for each signature of `function` (or the given ones): every keyword set to
+    None, to -1, and to a default instance of the parameter's type; once with every parameter and once with
+    the required ones only. With skip_first, the first parameter is left out (the `self` that a call through
+    a class or an instance supplies)."""
+    for parameters in keyword_signatures(function) if signatures is None else signatures:
+        parameters = parameters[1:] if skip_first else parameters
+        subsets = [parameters, [p for p in parameters if not p[2]]]
+        for subset in subsets[:1] if subsets[0] == subsets[1] else subsets:
+            names = ", ".join(name for _, name, _ in subset)
+            for value_name, value in (("None", lambda kind: None), ("-1", lambda kind: -1),
+                                      ("default", default_of)):
+                yield (f"({names} = {value_name})",
+                       lambda s=subset, v=value: {name: v(kind) for kind, name, _ in s})
+
+
 def argument_sets(extra_heads=()):
     """Argument tuples: none, then one, two and three copies of each bad value, then each head (valid
     leading arguments such as a model and its data) followed by one or two bad values."""
@@ -126,16 +161,65 @@ class Sweep:
         self.progress = os.open(progress_path, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
         self.calls = 0
         self.broken = []
+        self.classes = None
 
-    def call(self, description, function, *args):
+    def call(self, description, function, *args, **kwargs):
         os.write(self.progress, (description + "\n").encode())
         self.calls += 1
         try:
-            function(*args)
+            function(*args, **kwargs)
         except SystemError as error:
             self.broken.append(f"{description}: {error}")
         except Exception:
             pass
+
+    def default_of(self, type_name):
+        """A new default instance of the type that a signature names (a class of the modules or a builtin),
+        None when there is no such type or it has no default constructor."""
+        if self.classes is None:
+            self.classes = {}
+            for kind, path in targets():
+                if kind == "class":
+                    self.classes.setdefault(path[-1], resolve(path))
+        cls = self.classes.get(type_name) or {"numpy.ndarray": np.ndarray}.get(type_name)
+        if cls is None and isinstance(getattr(builtins, type_name, None), type):
+            cls = getattr(builtins, type_name)
+        if cls is np.ndarray:
+            return np.zeros(3)
+        return self.default_instance(cls) if cls is not None and cls is not object else None
+
+    def run_keywords(self, kind, path):
+        """Calls with keyword arguments only, named after the target's signatures."""
+        label = ".".join(path[1:])
+        target = resolve(path)
+        if kind in ("function", "method"):
+            member = vars(resolve(path[:-1])).get(path[-1]) if kind == "method" else target
+            if isinstance(member, (staticmethod, classmethod)):
+                member = member.__func__
+            for text, make in keyword_sets(member, self.default_of):
+                self.call(f"{label}{text}", lambda: target(**make()))
+            instance = self.default_instance(resolve(path[:-1])) if kind == "method" else None
+            if instance is not None and not isinstance(vars(resolve(path[:-1]))[path[-1]], staticmethod):
+                for text, make in keyword_sets(member, self.default_of, skip_first=True):
+                    self.call(f"instance.{path[-1]}{text}", lambda: getattr(instance, path[-1])(**make()))
+        elif kind == "class":
+            init = vars(target).get("__init__")
+            for text, make in keyword_sets(init, self.default_of, skip_first=True):
+                self.call(f"{label}{text}", lambda: target(**make()))
+            for text, make in keyword_sets(init, self.default_of):
+                self.call(f"{label}.__init__{text}", lambda: target.__init__(**make()))
+        elif kind == "property":
+            owner = path[-2]
+            member = vars(resolve(path[:-1]))[path[-1]]
+            # Accessors show no signature: they are called with the names Boost.Python would give them.
+            for accessor_name, names in (("fget", [(owner, "arg1", False)]),
+                                         ("fset", [(owner, "arg1", False), ("object", "arg2", False)])):
+                accessor = getattr(member, accessor_name)
+                if accessor is None:
+                    continue
+                signatures = keyword_signatures(accessor) or [names]
+                for text, make in keyword_sets(accessor, self.default_of, signatures=signatures):
+                    self.call(f"{label}.{accessor_name}{text}", lambda: accessor(**make()))
 
     def run(self, kind, path):
         import velkor
@@ -191,9 +275,10 @@ class Sweep:
 
 def main():
     first, last, progress_path = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+    keywords = sys.argv[4:] == ["keywords"]
     sweep = Sweep(progress_path)
     for index, (kind, path) in enumerate(targets()[first:last]):
-        sweep.run(kind, path)
+        (sweep.run_keywords if keywords else sweep.run)(kind, path)
         if index % 40 == 39:
             os.write(sweep.progress, b"garbage collection after the calls above\n")
             gc.collect()

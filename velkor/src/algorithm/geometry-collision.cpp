@@ -15,9 +15,7 @@ ostrel::Transform3s toTransform(const SE3& placement) {
 }
 
 void checkPairIndex(const GeometryModel& geom_model, const PairIndex pair_id) {
-  if (!(pair_id < geom_model.collisionPairs.size()))
-    throw std::out_of_range("The following check on the input argument has failed: "
-                            "pair_id < geom_model.collisionPairs.size()");
+  VELKOR_CHECK_INPUT_ARGUMENT(pair_id < geom_model.collisionPairs.size());
 }
 
 void checkPairObjects(const GeometryModel& geom_model, const CollisionPair& pair) {

@@ -11,9 +11,11 @@
 // - a hook on the Boost.Python class metatype: whenever a class gets an `__init__` (its first constructor,
 //   each further overload, `no_init`), the function is recorded with its class and refuses, with TypeError,
 //   a `self` that is not an instance of that class; overloads still chain as Boost.Python chains them;
+//   every function (method, static method, property accessor) that a class receives has its keyword list
+//   completed first (vexil/keyword-names.hpp);
 // - a constructor for every enum created afterwards that refuses, with OverflowError, a value outside the
 //   C int range (the fixed underlying type of the library's enums).
-// Other functions are not touched and pay nothing. The module entry VEXIL_PYTHON_MODULE calls it before
+// Calls pay nothing for any of this but the guarded `__init__`. The module entry VEXIL_PYTHON_MODULE calls it before
 // the module body, so every class and enum that a module registers is covered without any code of its own.
 
 #include "vexil/config.hpp"

@@ -19,7 +19,7 @@ constexpr double kCollisionDistanceMargin = 1e-6;
 void checkGeometryDataOf(const GeometryModel& geom_model, const GeometryData& geom_data);
 
 /// Tests pair `pair_id` with `collision_request` (whose distance_upper_bound becomes its security margin
-/// + 1e-6) and fills the pair's collision result. std::out_of_range for a pair index past the pairs.
+/// + 1e-6) and fills the pair's collision result. std::invalid_argument for a pair index past the pairs.
 bool computeCollision(const GeometryModel& geom_model, GeometryData& geom_data, const PairIndex pair_id,
                       ostrel::CollisionRequest& collision_request);
 /// The same with the pair's own request of geom_data.collisionRequests.

@@ -96,8 +96,9 @@ struct JointModelBase {
 // ---------------------------------------------------------------------------------------------------------
 // Joint data
 
-/// Equality shared by the simple joint data: every member (configuration and velocity copies, S, M, v, c and
-/// the four workspace matrices), coefficient by coefficient.
+/// Equality shared by the simple joint data: the configuration and velocity copies, S, M, v, c, U, Dinv and
+/// UDinv, coefficient by coefficient. StU is left out: it is scratch of the articulated-body pass (S^T U), so
+/// two data that agree on everything else hold the same joint state.
 template <typename Derived>
 struct JointDataBase {
   Derived& derived() { return *static_cast<Derived*>(this); }
@@ -105,7 +106,7 @@ struct JointDataBase {
   bool operator==(const Derived& o) const {
     const Derived& d = derived();
     return d.joint_q == o.joint_q && d.joint_v == o.joint_v && d.S == o.S && d.M == o.M && d.v == o.v &&
-           d.c == o.c && d.U == o.U && d.Dinv == o.Dinv && d.UDinv == o.UDinv && d.StU == o.StU;
+           d.c == o.c && d.U == o.U && d.Dinv == o.Dinv && d.UDinv == o.UDinv;
   }
   bool operator!=(const Derived& o) const { return !(*this == o); }
 };
