@@ -23,15 +23,59 @@ const Scalar kInf = std::numeric_limits<Scalar>::infinity();
 /// Radius of a box along a unit direction.
 Scalar reach(const WorldBox& b, const Vec3s& n) { return (b.R.transpose() * n).cwiseAbs().dot(b.e); }
 
-/// A lower bound of the distance between the two volumes (negative or zero when they may overlap).
+/// The interval that a volume's points cover along a unit direction: the box's, cut by the swept
+/// rectangle's when there is one (each holds every point).
+void span(const WorldBox& w, const Vec3s& u, Scalar& lo, Scalar& hi) {
+  const Scalar m = u.dot(w.c), r = reach(w, u);
+  lo = m - r;
+  hi = m + r;
+  if (!w.swept) return;
+  const Scalar ms = u.dot(w.sc);
+  const Scalar rs = std::abs(u.dot(w.sR.col(0))) * w.sl[0] + std::abs(u.dot(w.sR.col(1))) * w.sl[1] + w.sr;
+  lo = std::max(lo, ms - rs);
+  hi = std::min(hi, ms + rs);
+}
+
+/// Gap between two volumes along the line of their centres. Far apart, every separating axis of the two
+/// boxes is at an angle to that line and bounds the distance only by its cosine; along the line itself the
+/// gap misses the distance by the volumes' size squared over their distance.
+Scalar centreLineGap(const WorldBox& a, const WorldBox& b) {
+  Vec3s u = b.c - a.c;
+  const Scalar length = u.norm();
+  if (!(length > 0)) return -kInf;
+  u /= length;
+  Scalar lo_a, hi_a, lo_b, hi_b;
+  span(a, u, lo_a, hi_a);
+  span(b, u, lo_b, hi_b);
+  return std::max(lo_b - hi_a, lo_a - hi_b);
+}
+
+/// Signed distance from p to a volume, a lower bound of that to the points it holds: the larger of the
+/// signed distances to the box and to the swept rectangle.
+Scalar pointGap(const Vec3s& p, const WorldBox& b) {
+  const Vec3s u = (b.R.transpose() * (p - b.c)).cwiseAbs() - b.e;
+  Scalar gap = u.maxCoeff() > 0 ? u.cwiseMax(Vec3s::Zero()).norm() : u.maxCoeff();
+  if (b.swept) {
+    const Vec3s v = b.sR.transpose() * (p - b.sc);
+    const Scalar dx = std::max(std::abs(v[0]) - b.sl[0], Scalar(0)), dy = std::max(std::abs(v[1]) - b.sl[1], Scalar(0));
+    gap = std::max(gap, std::sqrt(dx * dx + dy * dy + v[2] * v[2]) - b.sr);
+  }
+  return gap;
+}
+
+/// A lower bound of the signed distance between the two volumes (negative or zero when they may overlap).
+/// Exact between a ball and a box or a swept rectangle; otherwise the larger of the boxes' separating-axis
+/// gap and the gap along the line of centres.
 Scalar separation(const WorldBox& a, const WorldBox& b) {
   if (a.kind != WorldBox::Bounded && b.kind != WorldBox::Bounded) return -kInf;
   if (a.kind != WorldBox::Bounded) return separation(b, a);
   if (b.kind == WorldBox::HalfspaceBoundary) return b.n.dot(a.c) - reach(a, b.n) - b.d - b.e[0];
   if (b.kind == WorldBox::PlaneBoundary) return std::abs(b.n.dot(a.c) - b.d) - reach(a, b.n) - b.e[0];
+  if (a.isBall()) return pointGap(a.sc, b) - a.sr;
+  if (b.isBall()) return pointGap(b.sc, a) - b.sr;
   const Matrix3s B = a.R.transpose() * b.R;
   const Vec3s T = a.R.transpose() * (b.c - a.c);
-  return obbSeparation(B, T, a.e, b.e);
+  return std::max(obbSeparation(B, T, a.e, b.e), centreLineGap(a, b));
 }
 
 /// Box of a bounding volume, in the geometry's frame.
@@ -61,6 +105,19 @@ void localBox(const KDOP<N>& bv, Vec3s& c, Matrix3s& R, Vec3s& e) {
   e = (hi - lo) / 2;
 }
 
+/// The swept rectangle of a bounding volume that has one, placed by tf.
+template <typename BV>
+void placeSwept(const BV&, const Transform3s&, WorldBox&) {}
+void placeSwept(const RSS& bv, const Transform3s& tf, WorldBox& b) {
+  b.swept = true;
+  b.sc = tf.transform(bv.center());
+  b.sR = tf.getRotation() * bv.axes;
+  b.sl[0] = bv.length[0] / 2;
+  b.sl[1] = bv.length[1] / 2;
+  b.sr = bv.radius;
+}
+void placeSwept(const OBBRSS& bv, const Transform3s& tf, WorldBox& b) { placeSwept(bv.rss, tf, b); }
+
 template <typename BV>
 WorldBox placedBox(const BV& bv, const Transform3s& tf) {
   WorldBox b;
@@ -69,6 +126,7 @@ WorldBox placedBox(const BV& bv, const Transform3s& tf) {
   localBox(bv, c, R, b.e);
   b.c = tf.transform(c);
   b.R = tf.getRotation() * R;
+  placeSwept(bv, tf, b);
   return b;
 }
 
@@ -98,6 +156,21 @@ class ShapeTree : public Tree {
         local.min_[k] = f(s, -Vec3s::Unit(k), hint)[k] - radius;
       }
       bounding = placedBox(local, tf);
+      // Balls and capsules are swept points and segments: their exact volume bounds far better than the box.
+      if (t == GEOM_SPHERE || t == GEOM_CAPSULE) {
+        bounding.swept = true;
+        bounding.sc = tf.getTranslation();
+        bounding.sR = tf.getRotation();
+        if (t == GEOM_CAPSULE) {
+          const Capsule& capsule = static_cast<const Capsule&>(s);
+          bounding.sR.col(0) = tf.getRotation().col(2);
+          bounding.sR.col(2) = tf.getRotation().col(0);
+          bounding.sl[0] = capsule.halfLength;
+          bounding.sr = capsule.radius + s.swept_sphere_radius;
+        } else {
+          bounding.sr = static_cast<const Sphere&>(s).radius + s.swept_sphere_radius;
+        }
+      }
     }
   }
   bool isLeaf(int) const override { return true; }
@@ -377,7 +450,10 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
 }
 
 LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
-                               const Transform3s& tf2, const GJKSolver& solver) {
+                               const Transform3s& tf2, const GJKSolver& solver, Scalar rel_err, Scalar abs_err) {
+  // A negative or undefined tolerance asks for nothing looser than the exact answer.
+  rel_err = std::max(Scalar(0), rel_err);
+  abs_err = std::max(Scalar(0), abs_err);
   if (!walkable(g1, g2)) unsupported(g1, g2);
   std::unique_ptr<Tree> A = makeTree(g1, tf1), B = makeTree(g2, tf2);
   if (!A || !B) unsupported(g1, g2);
@@ -389,9 +465,11 @@ LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& t
   while (!front.empty()) {
     const NodePair p = front.top();
     front.pop();
-    // Nearest boxes first: once the closest remaining box is no nearer than the best leaf, stop. Overlapping
-    // boxes (bound ≤ 0) are always opened so that the deepest overlap is found.
-    if (p.bound > 0 && p.bound >= best.witness.distance) break;
+    // Nearest boxes first: once the closest remaining box could improve the best leaf by no more than the
+    // tolerated error, stop (whatever lies in it is at least `bound` away, so the best is within the
+    // tolerance of the true distance). Overlapping boxes (bound ≤ 0) are always opened so that the deepest
+    // overlap is found.
+    if (p.bound > 0 && p.bound * (1 + rel_err) + abs_err >= best.witness.distance) break;
     if (A->isLeaf(p.a) && B->isLeaf(p.b)) {
       LeafContact c;
       leafPair(*A, p.a, *B, p.b, solver, true, c);

@@ -10,7 +10,10 @@ namespace ostrel {
 namespace details {
 
 /// A box placed in the world (centre, axes as columns, half extents), or the boundary of a half-space or
-/// plane (unbounded volumes are compared through their planes).
+/// plane (unbounded volumes are compared through their planes). A bounded volume may also carry a swept
+/// rectangle holding the same points (the points within `sr` of the rectangle sc + s u + t v, |s| ≤ sl[0],
+/// |t| ≤ sl[1], u and v the first two columns of sR): the box and the swept rectangle each bound the
+/// points, and a gap to either is a gap to the points. A swept rectangle of zero sides is a ball.
 struct WorldBox {
   enum Kind { Bounded, HalfspaceBoundary, PlaneBoundary } kind = Bounded;
   Vec3s c = Vec3s::Zero();
@@ -18,6 +21,13 @@ struct WorldBox {
   Vec3s e = Vec3s::Zero();
   Vec3s n = Vec3s::UnitZ();  // unbounded kinds: n·x ≤ d (half-space) or n·x = d (plane), grown by e[0]
   Scalar d = 0;
+  bool swept = false;
+  Vec3s sc = Vec3s::Zero();  // centre of the rectangle
+  Matrix3s sR = Matrix3s::Identity();
+  Scalar sl[2] = {0, 0};  // half sides
+  Scalar sr = 0;
+
+  bool isBall() const { return swept && sl[0] == 0 && sl[1] == 0; }
 };
 
 /// A geometry seen as a tree of boxes whose leaves are convex shapes (one or more per leaf). Node 0 is the
