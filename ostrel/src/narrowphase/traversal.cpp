@@ -384,15 +384,46 @@ Scalar rootSeparation(const WorldBox& a, const WorldBox& b) {
   return separation(a, b);
 }
 
-/// Opens the pair p by one level of the tree chosen by descendFirst, pushing the child pairs.
-void descend(const Tree& A, const Tree& B, const NodePair& p, std::priority_queue<NodePair>& front) {
+/// The pairs of nodes still to open, nearest bound on top.
+class Front {
+ public:
+  Front() { heap_.reserve(64); }
+  bool empty() const { return heap_.empty(); }
+  const NodePair& top() const { return heap_.front(); }
+  void push(const NodePair& p) {
+    heap_.push_back(p);
+    std::push_heap(heap_.begin(), heap_.end());
+  }
+  NodePair pop() {
+    std::pop_heap(heap_.begin(), heap_.end());
+    const NodePair p = heap_.back();
+    heap_.pop_back();
+    return p;
+  }
+
+ private:
+  std::vector<NodePair> heap_;
+};
+
+/// Opens the pair p by one level of the tree chosen by descendFirst, pushing the child pairs that `keep`
+/// accepts by their bound (the others are pruned at once rather than queued).
+template <typename Keep>
+void descend(const Tree& A, const Tree& B, const NodePair& p, Front& front, Keep&& keep) {
   int kids[8];
   if (descendFirst(A, p.a, B, p.b)) {
     const int n = A.children(p.a, kids);
-    for (int k = 0; k < n; ++k) front.push({separation(A.box(kids[k]), B.box(p.b)), kids[k], p.b});
+    const WorldBox b = B.box(p.b);
+    for (int k = 0; k < n; ++k) {
+      const Scalar bound = separation(A.box(kids[k]), b);
+      if (keep(bound)) front.push({bound, kids[k], p.b});
+    }
   } else {
     const int n = B.children(p.b, kids);
-    for (int k = 0; k < n; ++k) front.push({separation(A.box(p.a), B.box(kids[k])), p.a, kids[k]});
+    const WorldBox a = A.box(p.a);
+    for (int k = 0; k < n; ++k) {
+      const Scalar bound = separation(a, B.box(kids[k]));
+      if (keep(bound)) front.push({bound, p.a, kids[k]});
+    }
   }
 }
 
@@ -424,16 +455,17 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   if (!A || !B) unsupported(g1, g2);
   lower_bound = kInf;
   if (A->empty() || B->empty()) return;  // nothing occupied: no contact, no finite bound
-  std::priority_queue<NodePair> front;
-  front.push({rootSeparation(A->box(0), B->box(0)), 0, 0});
+  Front front;
   Scalar pruned = kInf;  // smallest separation of a pruned pair
+  auto keep = [&](Scalar bound) {
+    if (!(bound > margin)) return true;
+    pruned = std::min(pruned, bound);
+    return false;
+  };
+  const Scalar root = rootSeparation(A->box(0), B->box(0));
+  if (keep(root)) front.push({root, 0, 0});
   while (!front.empty()) {
-    const NodePair p = front.top();
-    front.pop();
-    if (p.bound > margin) {
-      pruned = std::min(pruned, p.bound);
-      continue;
-    }
+    const NodePair p = front.pop();
     if (A->isLeaf(p.a) && B->isLeaf(p.b)) {
       LeafContact c;
       leafPair(*A, p.a, *B, p.b, solver, compute_penetration, c);
@@ -444,7 +476,7 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
       }
       continue;
     }
-    descend(*A, *B, p, front);
+    descend(*A, *B, p, front, keep);
   }
   lower_bound = std::min(lower_bound, std::max(Scalar(0), pruned));
 }
@@ -460,23 +492,22 @@ LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& t
   LeafContact best;
   best.witness.distance = kInf;
   if (A->empty() || B->empty()) return best;  // nothing occupied: infinitely far
-  std::priority_queue<NodePair> front;
+  // Nearest boxes first: a pair whose bound could improve the best leaf by no more than the tolerated error
+  // is not opened (whatever lies in it is at least `bound` away, so the best is within the tolerance of the
+  // true distance). Overlapping boxes (bound ≤ 0) are always opened so that the deepest overlap is found.
+  auto keep = [&](Scalar bound) { return !(bound > 0 && bound * (1 + rel_err) + abs_err >= best.witness.distance); };
+  Front front;
   front.push({rootSeparation(A->box(0), B->box(0)), 0, 0});
   while (!front.empty()) {
-    const NodePair p = front.top();
-    front.pop();
-    // Nearest boxes first: once the closest remaining box could improve the best leaf by no more than the
-    // tolerated error, stop (whatever lies in it is at least `bound` away, so the best is within the
-    // tolerance of the true distance). Overlapping boxes (bound ≤ 0) are always opened so that the deepest
-    // overlap is found.
-    if (p.bound > 0 && p.bound * (1 + rel_err) + abs_err >= best.witness.distance) break;
+    const NodePair p = front.pop();
+    if (!keep(p.bound)) break;  // the best improved since the pair was queued: so did it for every other
     if (A->isLeaf(p.a) && B->isLeaf(p.b)) {
       LeafContact c;
       leafPair(*A, p.a, *B, p.b, solver, true, c);
       if (c.witness.distance < best.witness.distance) best = c;
       continue;
     }
-    descend(*A, *B, p, front);
+    descend(*A, *B, p, front, keep);
   }
   return best;
 }
