@@ -64,18 +64,21 @@ Scalar pointGap(const Vec3s& p, const WorldBox& b) {
 }
 
 /// A lower bound of the signed distance between the two volumes (negative or zero when they may overlap).
-/// Exact between a ball and a box or a swept rectangle; otherwise the larger of the boxes' separating-axis
-/// gap and the gap along the line of centres.
-Scalar separation(const WorldBox& a, const WorldBox& b) {
+/// Exact between a ball and a box or a swept rectangle; otherwise the larger of the gap along the line of
+/// centres and the boxes' separating-axis gap, the latter skipped when the former already exceeds `enough`
+/// (a walk that prunes every pair beyond `enough` needs no more).
+Scalar separation(const WorldBox& a, const WorldBox& b, Scalar enough = kInf) {
   if (a.kind != WorldBox::Bounded && b.kind != WorldBox::Bounded) return -kInf;
-  if (a.kind != WorldBox::Bounded) return separation(b, a);
+  if (a.kind != WorldBox::Bounded) return separation(b, a, enough);
   if (b.kind == WorldBox::HalfspaceBoundary) return b.n.dot(a.c) - reach(a, b.n) - b.d - b.e[0];
   if (b.kind == WorldBox::PlaneBoundary) return std::abs(b.n.dot(a.c) - b.d) - reach(a, b.n) - b.e[0];
   if (a.isBall()) return pointGap(a.sc, b) - a.sr;
   if (b.isBall()) return pointGap(b.sc, a) - b.sr;
+  const Scalar line = centreLineGap(a, b);
+  if (line > enough) return line;
   const Matrix3s B = a.R.transpose() * b.R;
   const Vec3s T = a.R.transpose() * (b.c - a.c);
-  return std::max(obbSeparation(B, T, a.e, b.e), centreLineGap(a, b));
+  return std::max(obbSeparation(B, T, a.e, b.e), line);
 }
 
 /// Box of a bounding volume, in the geometry's frame.
@@ -406,22 +409,23 @@ class Front {
 };
 
 /// Opens the pair p by one level of the tree chosen by descendFirst, pushing the child pairs that `keep`
-/// accepts by their bound (the others are pruned at once rather than queued).
+/// accepts by their bound (the others are pruned at once rather than queued); `keep` refuses every bound
+/// above `enough`.
 template <typename Keep>
-void descend(const Tree& A, const Tree& B, const NodePair& p, Front& front, Keep&& keep) {
+void descend(const Tree& A, const Tree& B, const NodePair& p, Front& front, Scalar enough, Keep&& keep) {
   int kids[8];
   if (descendFirst(A, p.a, B, p.b)) {
     const int n = A.children(p.a, kids);
     const WorldBox b = B.box(p.b);
     for (int k = 0; k < n; ++k) {
-      const Scalar bound = separation(A.box(kids[k]), b);
+      const Scalar bound = separation(A.box(kids[k]), b, enough);
       if (keep(bound)) front.push({bound, kids[k], p.b});
     }
   } else {
     const int n = B.children(p.b, kids);
     const WorldBox a = A.box(p.a);
     for (int k = 0; k < n; ++k) {
-      const Scalar bound = separation(a, B.box(kids[k]));
+      const Scalar bound = separation(a, B.box(kids[k]), enough);
       if (keep(bound)) front.push({bound, p.a, kids[k]});
     }
   }
@@ -476,7 +480,7 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
       }
       continue;
     }
-    descend(*A, *B, p, front, keep);
+    descend(*A, *B, p, front, margin, keep);
   }
   lower_bound = std::min(lower_bound, std::max(Scalar(0), pruned));
 }
@@ -507,7 +511,7 @@ LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& t
       if (c.witness.distance < best.witness.distance) best = c;
       continue;
     }
-    descend(*A, *B, p, front, keep);
+    descend(*A, *B, p, front, std::max(Scalar(0), best.witness.distance), keep);
   }
   return best;
 }

@@ -12,6 +12,7 @@
 #include "ostrel/bvh/bvh-model.hpp"
 #include "ostrel/collision.hpp"
 #include "ostrel/distance.hpp"
+#include "ostrel/narrowphase/shape-pairs.hpp"
 
 using namespace ostrel;
 
@@ -191,4 +192,29 @@ TEST(Collide, WithoutContactsTheVerdictIsThatWithContacts) {
   // The table holds both verdicts in good number.
   EXPECT_GT(collisions, total / 5);
   EXPECT_LT(collisions, total * 4 / 5);
+}
+
+TEST(ShapePairs, SphereAgainstTriangleMatchesGJKAndEPA) {
+  // The closed form against the general solver, apart and overlapping, in both orders.
+  std::mt19937 rng(17);
+  std::normal_distribution<Scalar> gauss;
+  const TriangleP tri(Vec3s(0, 0, 0), Vec3s(1, 0.1, 0), Vec3s(0.2, 0.8, 0.1));
+  GJKSolver solver;
+  for (int k = 0; k < 200; ++k) {
+    const Sphere sphere(0.05 + 0.3 * std::abs(gauss(rng)));
+    const Transform3s tf_tri(Eigen::AngleAxisd(gauss(rng), Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized()).matrix(),
+                             Vec3s(gauss(rng), gauss(rng), gauss(rng)) * 0.1);
+    const Transform3s tf_sphere(Vec3s(Vec3s(0.4, 0.3, 0) + Vec3s(gauss(rng), gauss(rng), gauss(rng)) * 0.4));
+    details::Witness exact, general, swapped;
+    details::shapePair(sphere, tf_sphere, tri, tf_tri, solver, true, exact);
+    details::gjkPair(sphere, tf_sphere, tri, tf_tri, solver, true, general);
+    details::shapePair(tri, tf_tri, sphere, tf_sphere, solver, true, swapped);
+    const std::string at = "case " + std::to_string(k);
+    EXPECT_NEAR(exact.distance, general.distance, 1e-7) << at;
+    EXPECT_NEAR(exact.normal.norm(), 1, 1e-12) << at;
+    EXPECT_LE((exact.p2 - exact.p1 - exact.distance * exact.normal).norm(), 1e-9) << at;
+    EXPECT_EQ(swapped.distance, exact.distance) << at;
+    EXPECT_LE((swapped.normal + exact.normal).norm(), 1e-12) << at;
+    if (std::abs(exact.distance) > 1e-6) EXPECT_LE((exact.normal - general.normal).norm(), 1e-5) << at;
+  }
 }
