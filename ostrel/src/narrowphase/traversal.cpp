@@ -108,34 +108,41 @@ void localBox(const KDOP<N>& bv, Vec3s& c, Matrix3s& R, Vec3s& e) {
   e = (hi - lo) / 2;
 }
 
-/// The swept rectangle of a bounding volume that has one, placed by tf.
+/// The swept rectangle of a bounding volume that has one, placed by tf (as stored when `identity`).
 template <typename BV>
-void placeSwept(const BV&, const Transform3s&, WorldBox&) {}
-void placeSwept(const RSS& bv, const Transform3s& tf, WorldBox& b) {
+void placeSwept(const BV&, const Transform3s&, bool, WorldBox&) {}
+void placeSwept(const RSS& bv, const Transform3s& tf, bool identity, WorldBox& b) {
   b.swept = true;
-  b.sc = tf.transform(bv.center());
-  b.sR = tf.getRotation() * bv.axes;
+  b.sc = identity ? bv.center() : tf.transform(bv.center());
+  b.sR = identity ? bv.axes : Matrix3s(tf.getRotation() * bv.axes);
   b.sl[0] = bv.length[0] / 2;
   b.sl[1] = bv.length[1] / 2;
   b.sr = bv.radius;
 }
-void placeSwept(const OBBRSS& bv, const Transform3s& tf, WorldBox& b) { placeSwept(bv.rss, tf, b); }
+void placeSwept(const OBBRSS& bv, const Transform3s& tf, bool identity, WorldBox& b) {
+  placeSwept(bv.rss, tf, identity, b);
+}
 
 template <typename BV>
-WorldBox placedBox(const BV& bv, const Transform3s& tf) {
+WorldBox placedBox(const BV& bv, const Transform3s& tf, bool identity = false) {
   WorldBox b;
   Vec3s c;
   Matrix3s R;
   localBox(bv, c, R, b.e);
-  b.c = tf.transform(c);
-  b.R = tf.getRotation() * R;
-  placeSwept(bv, tf, b);
+  if (identity) {
+    b.c = c;
+    b.R = R;
+  } else {
+    b.c = tf.transform(c);
+    b.R = tf.getRotation() * R;
+  }
+  placeSwept(bv, tf, identity, b);
   return b;
 }
 
 class ShapeTree : public Tree {
  public:
-  ShapeTree(const ShapeBase& s, const Transform3s& tf_) : Tree(tf_), shape(s) {
+  ShapeTree(const ShapeBase& s, const Transform3s& tf_, const Transform3s& frame_) : Tree(tf_, frame_), shape(s) {
     const NODE_TYPE t = s.getNodeType();
     if (t == GEOM_HALFSPACE || t == GEOM_PLANE) {
       const Halfspace* h = dynamic_cast<const Halfspace*>(&s);
@@ -143,8 +150,8 @@ class ShapeTree : public Tree {
       const Vec3s n_local = h ? h->n : p->n;
       const Scalar d_local = h ? h->d : p->d;
       bounding.kind = h ? WorldBox::HalfspaceBoundary : WorldBox::PlaneBoundary;
-      bounding.n = tf.getRotation() * n_local;
-      bounding.d = d_local + bounding.n.dot(tf.getTranslation());
+      bounding.n = frame.getRotation() * n_local;
+      bounding.d = d_local + bounding.n.dot(frame.getTranslation());
       bounding.e = Vec3s::Constant(s.swept_sphere_radius);
     } else {
       // The box is taken from the shape's supports along the axes, not from its stored local box, which a
@@ -158,16 +165,16 @@ class ShapeTree : public Tree {
         local.max_[k] = f(s, Vec3s::Unit(k), hint)[k] + radius;
         local.min_[k] = f(s, -Vec3s::Unit(k), hint)[k] - radius;
       }
-      bounding = placedBox(local, tf);
+      bounding = placedBox(local, frame);
       // Balls and capsules are swept points and segments: their exact volume bounds far better than the box.
       if (t == GEOM_SPHERE || t == GEOM_CAPSULE) {
         bounding.swept = true;
-        bounding.sc = tf.getTranslation();
-        bounding.sR = tf.getRotation();
+        bounding.sc = frame.getTranslation();
+        bounding.sR = frame.getRotation();
         if (t == GEOM_CAPSULE) {
           const Capsule& capsule = static_cast<const Capsule&>(s);
-          bounding.sR.col(0) = tf.getRotation().col(2);
-          bounding.sR.col(2) = tf.getRotation().col(0);
+          bounding.sR.col(0) = frame.getRotation().col(2);
+          bounding.sR.col(2) = frame.getRotation().col(0);
           bounding.sl[0] = capsule.halfLength;
           bounding.sr = capsule.radius + s.swept_sphere_radius;
         } else {
@@ -191,7 +198,7 @@ class ShapeTree : public Tree {
 template <typename BV>
 class BVHTree : public Tree {
  public:
-  BVHTree(const BVHModel<BV>& m, const Transform3s& tf_) : Tree(tf_), model(m) {
+  BVHTree(const BVHModel<BV>& m, const Transform3s& tf_, const Transform3s& frame_) : Tree(tf_, frame_), model(m) {
     if (m.getNumBVs() == 0 || !m.nodes() || m.nodes()->empty() || !m.vertices ||
         (m.getModelType() != BVH_MODEL_POINTCLOUD && !m.tri_indices))
       throw std::invalid_argument("Collision with a BVH model that is not built (call endModel first).");
@@ -204,7 +211,7 @@ class BVHTree : public Tree {
     out[1] = checked(node, (*nodes)[node].rightChild());
     return 2;
   }
-  WorldBox box(int node) const override { return placedBox((*nodes)[node].bv, tf); }
+  WorldBox box(int node) const override { return placedBox((*nodes)[node].bv, frame, identity_frame); }
   Scalar size(int node) const override {
     Vec3s c, e;
     Matrix3s R;
@@ -243,7 +250,8 @@ class BVHTree : public Tree {
 template <typename BV>
 class HeightFieldTree : public Tree {
  public:
-  HeightFieldTree(const HeightField<BV>& h, const Transform3s& tf_) : Tree(tf_), hf(h) {
+  HeightFieldTree(const HeightField<BV>& h, const Transform3s& tf_, const Transform3s& frame_)
+      : Tree(tf_, frame_), hf(h) {
     // Every index the walk uses is checked on use (a loaded height field may be inconsistent).
     if (h.bvs.empty() || h.x_grid.size() < 2 || h.y_grid.size() < 2 || h.heights.rows() != h.y_grid.size() ||
         h.heights.cols() != h.x_grid.size())
@@ -260,7 +268,7 @@ class HeightFieldTree : public Tree {
     out[1] = checked(node, hf.bvs[node].rightChild());
     return 2;
   }
-  WorldBox box(int node) const override { return placedBox(hf.bvs[node].bv, tf); }
+  WorldBox box(int node) const override { return placedBox(hf.bvs[node].bv, frame, identity_frame); }
   Scalar size(int node) const override {
     Vec3s c, e;
     Matrix3s R;
@@ -303,36 +311,36 @@ class HeightFieldTree : public Tree {
 };
 
 template <typename BV>
-std::unique_ptr<Tree> bvhTree(const CollisionGeometry& g, const Transform3s& tf) {
-  return std::make_unique<BVHTree<BV>>(static_cast<const BVHModel<BV>&>(g), tf);
+std::unique_ptr<Tree> bvhTree(const CollisionGeometry& g, const Transform3s& tf, const Transform3s& frame) {
+  return std::make_unique<BVHTree<BV>>(static_cast<const BVHModel<BV>&>(g), tf, frame);
 }
 
-/// The tree of a geometry, or null for kinds the narrow phase cannot walk.
-std::unique_ptr<Tree> makeTree(const CollisionGeometry& g, const Transform3s& tf) {
+/// The tree of a geometry placed by tf, its boxes placed by frame; null for kinds the narrow phase cannot walk.
+std::unique_ptr<Tree> makeTree(const CollisionGeometry& g, const Transform3s& tf, const Transform3s& frame) {
   switch (g.getObjectType()) {
     case OT_GEOM:
       if (!shapePairFunction(g.getNodeType(), GEOM_HALFSPACE)) return nullptr;
-      return std::make_unique<ShapeTree>(static_cast<const ShapeBase&>(g), tf);
+      return std::make_unique<ShapeTree>(static_cast<const ShapeBase&>(g), tf, frame);
     case OT_BVH:
       switch (g.getNodeType()) {
-        case BV_AABB: return bvhTree<AABB>(g, tf);
-        case BV_OBB: return bvhTree<OBB>(g, tf);
-        case BV_RSS: return bvhTree<RSS>(g, tf);
-        case BV_kIOS: return bvhTree<kIOS>(g, tf);
-        case BV_OBBRSS: return bvhTree<OBBRSS>(g, tf);
-        case BV_KDOP16: return bvhTree<KDOP<16>>(g, tf);
-        case BV_KDOP18: return bvhTree<KDOP<18>>(g, tf);
-        case BV_KDOP24: return bvhTree<KDOP<24>>(g, tf);
+        case BV_AABB: return bvhTree<AABB>(g, tf, frame);
+        case BV_OBB: return bvhTree<OBB>(g, tf, frame);
+        case BV_RSS: return bvhTree<RSS>(g, tf, frame);
+        case BV_kIOS: return bvhTree<kIOS>(g, tf, frame);
+        case BV_OBBRSS: return bvhTree<OBBRSS>(g, tf, frame);
+        case BV_KDOP16: return bvhTree<KDOP<16>>(g, tf, frame);
+        case BV_KDOP18: return bvhTree<KDOP<18>>(g, tf, frame);
+        case BV_KDOP24: return bvhTree<KDOP<24>>(g, tf, frame);
         default: return nullptr;
       }
     case OT_HFIELD:
       if (g.getNodeType() == HF_AABB)
-        return std::make_unique<HeightFieldTree<AABB>>(static_cast<const HeightField<AABB>&>(g), tf);
+        return std::make_unique<HeightFieldTree<AABB>>(static_cast<const HeightField<AABB>&>(g), tf, frame);
       if (g.getNodeType() == HF_OBBRSS)
-        return std::make_unique<HeightFieldTree<OBBRSS>>(static_cast<const HeightField<OBBRSS>&>(g), tf);
+        return std::make_unique<HeightFieldTree<OBBRSS>>(static_cast<const HeightField<OBBRSS>&>(g), tf, frame);
       return nullptr;
     case OT_OCTREE:
-      return makeOcTreeTree(g, tf);
+      return makeOcTreeTree(g, tf, frame);
     default:
       return nullptr;
   }
@@ -455,7 +463,7 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
                        const Transform3s& tf2, const GJKSolver& solver, Scalar margin, std::size_t max_contacts,
                        bool compute_penetration, std::vector<LeafContact>& contacts, Scalar& lower_bound) {
   if (!walkable(g1, g2)) unsupported(g1, g2);
-  std::unique_ptr<Tree> A = makeTree(g1, tf1), B = makeTree(g2, tf2);
+  std::unique_ptr<Tree> A = makeTree(g1, tf1, Transform3s()), B = makeTree(g2, tf2, tf1.inverseTimes(tf2));
   if (!A || !B) unsupported(g1, g2);
   lower_bound = kInf;
   if (A->empty() || B->empty()) return;  // nothing occupied: no contact, no finite bound
@@ -491,7 +499,7 @@ LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& t
   rel_err = std::max(Scalar(0), rel_err);
   abs_err = std::max(Scalar(0), abs_err);
   if (!walkable(g1, g2)) unsupported(g1, g2);
-  std::unique_ptr<Tree> A = makeTree(g1, tf1), B = makeTree(g2, tf2);
+  std::unique_ptr<Tree> A = makeTree(g1, tf1, Transform3s()), B = makeTree(g2, tf2, tf1.inverseTimes(tf2));
   if (!A || !B) unsupported(g1, g2);
   LeafContact best;
   best.witness.distance = kInf;

@@ -31,10 +31,13 @@ struct WorldBox {
 };
 
 /// A geometry seen as a tree of boxes whose leaves are convex shapes (one or more per leaf). Node 0 is the
-/// root; an empty tree has no node at all.
+/// root; an empty tree has no node at all. Leaves are placed in the world by `tf`; boxes are placed in the
+/// frame of the walk by `frame`, the first geometry's frame, so that its own boxes are used as stored and
+/// only the other geometry's are moved.
 class Tree {
  public:
-  explicit Tree(const Transform3s& tf_) : tf(tf_) {}
+  Tree(const Transform3s& tf_, const Transform3s& frame_)
+      : tf(tf_), frame(frame_), identity_frame(frame_.getRotation().isIdentity(0) && frame_.getTranslation().isZero(0)) {}
   virtual ~Tree() = default;
   /// Whether the tree has no node (nothing to collide with).
   virtual bool empty() const { return false; }
@@ -52,10 +55,12 @@ class Tree {
   /// Primitive index reported for a leaf (-1 for a plain shape).
   virtual int primitive(int node) const = 0;
   const Transform3s& tf;
+  const Transform3s frame;
+  const bool identity_frame;
 };
 
 /// The tree of the occupied cells of an octree (each a box); defined beside the octree walk.
-std::unique_ptr<Tree> makeOcTreeTree(const CollisionGeometry& g, const Transform3s& tf);
+std::unique_ptr<Tree> makeOcTreeTree(const CollisionGeometry& g, const Transform3s& tf, const Transform3s& frame);
 
 }  // namespace details
 }  // namespace ostrel
