@@ -78,7 +78,7 @@ Scalar separation(const WorldBox& a, const WorldBox& b, Scalar enough = kInf) {
   if (line > enough) return line;
   const Matrix3s B = a.R.transpose() * b.R;
   const Vec3s T = a.R.transpose() * (b.c - a.c);
-  return std::max(obbSeparation(B, T, a.e, b.e), line);
+  return std::max(obbSeparation(B, T, a.e, b.e, enough), line);
 }
 
 /// Box of a bounding volume, in the geometry's frame.
