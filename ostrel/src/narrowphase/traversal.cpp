@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <queue>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "ostrel/bv/obb.hpp"
 #include "ostrel/bvh/bvh-model.hpp"
