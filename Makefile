@@ -10,7 +10,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export PYTHONPATH := $(CURDIR)/$(BUILD_DIR)/python:$(CURDIR)/$(BUILD_DIR)/python-tests
 
-.PHONY: deps configure build test test-cpp test-python demo bench bench-peers-mjcf install clean sanitize
+.PHONY: deps configure build test test-cpp test-python demo bench bench-peers-mjcf bench-peers-narrowphase install clean sanitize
 
 deps:
 	@bash scripts/install-deps.sh
@@ -93,3 +93,13 @@ sanitize: deps
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Our narrow-phase and BVH queries beside libccd's and Bullet's (Debian's libccd-dev and libbullet-dev,
+# installed when missing), one pinned core: a project of its own beside the build, never needed by the CI.
+PEERS_CPU ?= 1
+bench-peers-narrowphase: build
+	@bash benchmarks/peers/install-peer-libraries.sh
+	cmake -S benchmarks/peers -B $(BUILD_DIR)/peers -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DOSTREL_SOURCE_DIR=$(CURDIR) -DOSTREL_BUILD_DIR=$(CURDIR)/$(BUILD_DIR)
+	cmake --build $(BUILD_DIR)/peers -j $(JOBS) --target narrowphase-peers
+	taskset -c $(PEERS_CPU) $(BUILD_DIR)/peers/narrowphase-peers

@@ -12,7 +12,9 @@ namespace ostrel {
 /// o1) and p2 (on o2) in the world frame with p2 − p1 = −depth·normal, its position midway between them
 /// and a positive penetration depth when the geometries overlap. The result's distance lower bound is
 /// lowered to the smallest signed distance found, and its cached guesses are set for the next query.
-/// Returns the number of contacts the result holds. Null geometries, unknown request settings and pairs
+/// With `request.enable_contact` off the query answers yes or no: contacts name the pair and primitives
+/// only, overlapping convex pieces are not searched for their depth (unless a negative margin needs it), and
+/// the bound then holds GJK's non-positive distance for them. Returns the number of contacts the result holds. Null geometries, unknown request settings and pairs
 /// the library cannot answer raise std::invalid_argument (the message names both kinds).
 std::size_t collide(const CollisionGeometry* o1, const Transform3s& tf1, const CollisionGeometry* o2,
                     const Transform3s& tf2, const CollisionRequest& request, CollisionResult& result);

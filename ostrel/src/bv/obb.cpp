@@ -27,7 +27,7 @@ bool OBB::contain(const Vec3s& p) const {
   return (u.cwiseAbs().array() <= extent.array()).all();
 }
 
-Scalar obbSeparation(const Matrix3s& B, const Vec3s& T, const Vec3s& a, const Vec3s& b) {
+Scalar obbSeparation(const Matrix3s& B, const Vec3s& T, const Vec3s& a, const Vec3s& b, Scalar enough) {
   const Matrix3s Babs = B.cwiseAbs();
   Scalar sep = -std::numeric_limits<Scalar>::infinity();
   // Gap along an axis, measured in units of the axis's length.
@@ -37,6 +37,7 @@ Scalar obbSeparation(const Matrix3s& B, const Vec3s& T, const Vec3s& a, const Ve
   };
   for (int i = 0; i < 3; ++i) consider(T[i], a[i], Babs.row(i).dot(b), 1);  // axes of box a
   for (int j = 0; j < 3; ++j) consider(B.col(j).dot(T), Babs.col(j).dot(a), b[j], 1);  // axes of box b
+  if (sep > enough) return sep;
   for (int i = 0; i < 3; ++i) {  // cross products of an axis of a and an axis of b
     const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
     for (int j = 0; j < 3; ++j) {
@@ -63,7 +64,7 @@ bool overlap(const Matrix3s& R, const Vec3s& T, const OBB& b1, const OBB& b2) {
   Matrix3s B;
   Vec3s t;
   relativeBox(R, T, b1, b2, B, t);
-  return !(obbSeparation(B, t, b1.extent, b2.extent) > 0);
+  return !(obbSeparation(B, t, b1.extent, b2.extent, 0) > 0);
 }
 
 Scalar distance(const Matrix3s& R, const Vec3s& T, const OBB& b1, const OBB& b2) {

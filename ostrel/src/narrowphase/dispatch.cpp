@@ -87,6 +87,9 @@ std::size_t collidePair(const PairDispatch& dispatch, const CollisionGeometry* g
   solver.distance_upper_bound = std::min(request.distance_upper_bound, margin + std::max(0.0, request.break_distance));
   if (request.isSatisfied(result)) return result.numContacts();
   const std::size_t room = request.num_max_contacts - std::min(request.num_max_contacts, result.numContacts());
+  // Without contacts the answer is GJK's verdict: the depth is searched for only when a negative margin
+  // makes it part of the verdict. An overlap then lowers the distance bound to GJK's non-positive distance.
+  const bool depth = request.enable_contact || margin < 0;
 
   auto store = [&](const LeafContact& c) {
     Contact contact(g1, g2, c.b1, c.b2);
@@ -119,7 +122,7 @@ std::size_t collidePair(const PairDispatch& dispatch, const CollisionGeometry* g
       }
       if (gap > 0) gjkPair(s1, tf1, s2, tf2, solver, true, c.witness);
     } else {
-      dispatch.shape_pair(s1, tf1, s2, tf2, solver, true, c.witness);
+      dispatch.shape_pair(s1, tf1, s2, tf2, solver, depth, c.witness);
     }
     result.updateDistanceLowerBound(c.witness.distance);
     if (c.witness.distance <= margin) {
@@ -134,7 +137,7 @@ std::size_t collidePair(const PairDispatch& dispatch, const CollisionGeometry* g
     Scalar lower_bound;
     const CollisionGeometry* a = dispatch.swap ? g2 : g1;
     const CollisionGeometry* b = dispatch.swap ? g1 : g2;
-    collideGeometries(*a, dispatch.swap ? tf2 : tf1, *b, dispatch.swap ? tf1 : tf2, solver, margin, room, true,
+    collideGeometries(*a, dispatch.swap ? tf2 : tf1, *b, dispatch.swap ? tf1 : tf2, solver, margin, room, depth,
                       found, lower_bound);
     result.updateDistanceLowerBound(lower_bound);
     for (LeafContact& c : found) {
@@ -163,11 +166,11 @@ Scalar distancePair(const PairDispatch& dispatch, const CollisionGeometry* g1, c
     dispatch.shape_pair(static_cast<const ShapeBase&>(*g1), tf1, static_cast<const ShapeBase&>(*g2), tf2, solver,
                         request.enable_signed_distance, c.witness);
   } else if (dispatch.swap) {
-    c = distanceGeometries(*g2, tf2, *g1, tf1, solver);
+    c = distanceGeometries(*g2, tf2, *g1, tf1, solver, request.rel_err, request.abs_err);
     flip(c.witness);
     std::swap(c.b1, c.b2);
   } else {
-    c = distanceGeometries(*g1, tf1, *g2, tf2, solver);
+    c = distanceGeometries(*g1, tf1, *g2, tf2, solver, request.rel_err, request.abs_err);
   }
   Scalar d = c.witness.distance;
   if (!request.enable_signed_distance && d < 0) d = 0;

@@ -18,7 +18,7 @@ namespace {
 /// occupied cell beneath it and is never entered.
 class OcTreeTree : public Tree {
  public:
-  OcTreeTree(const OcTree& t, const Transform3s& tf_) : Tree(tf_), octree(t) {
+  OcTreeTree(const OcTree& t, const Transform3s& tf_, const Transform3s& frame_) : Tree(tf_, frame_), octree(t) {
     const OcTree::OcTreeNode* root = t.getRoot();
     if (root && t.isNodeOccupied(root)) cells.push_back(Cell{root, t.getRootBV()});
   }
@@ -33,8 +33,8 @@ class OcTreeTree : public Tree {
   WorldBox box(int node) const override {
     const AABB& b = cells[node].box;
     WorldBox w;
-    w.c = tf.transform(b.center());
-    w.R = tf.getRotation();
+    w.c = frame.transform(b.center());
+    w.R = frame.getRotation();
     w.e = (b.max_ - b.min_) / 2;
     return w;
   }
@@ -78,10 +78,10 @@ class OcTreeTree : public Tree {
 
 }  // namespace
 
-std::unique_ptr<Tree> makeOcTreeTree(const CollisionGeometry& g, const Transform3s& tf) {
+std::unique_ptr<Tree> makeOcTreeTree(const CollisionGeometry& g, const Transform3s& tf, const Transform3s& frame) {
   const OcTree* octree = dynamic_cast<const OcTree*>(&g);
   if (!octree) return nullptr;
-  return std::make_unique<OcTreeTree>(*octree, tf);
+  return std::make_unique<OcTreeTree>(*octree, tf, frame);
 }
 
 }  // namespace details

@@ -146,6 +146,57 @@ void sphereBox(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2,
   out.p2 = tf2.transform(face) - box.swept_sphere_radius * out.normal;
 }
 
+/// The point of the triangle (a, b, c) nearest to p, found by the Voronoi region of its features that holds p.
+Vec3s closestOnTriangle(const Vec3s& p, const Vec3s& a, const Vec3s& b, const Vec3s& c) {
+  const Vec3s ab = b - a, ac = c - a, ap = p - a;
+  const Scalar d1 = ab.dot(ap), d2 = ac.dot(ap);
+  if (d1 <= 0 && d2 <= 0) return a;
+  const Vec3s bp = p - b;
+  const Scalar d3 = ab.dot(bp), d4 = ac.dot(bp);
+  if (d3 >= 0 && d4 <= d3) return b;
+  const Scalar vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+  const Vec3s cp = p - c;
+  const Scalar d5 = ab.dot(cp), d6 = ac.dot(cp);
+  if (d6 >= 0 && d5 <= d6) return c;
+  const Scalar vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+  const Scalar va = d3 * d6 - d5 * d4;
+  if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+  const Scalar sum = va + vb + vc;
+  if (!(std::abs(sum) > 0)) return a;  // a degenerate triangle whose regions all failed: one of its points
+  return a + ab * (vb / sum) + ac * (vc / sum);
+}
+
+/// Sphere (s1) against triangle (s2). The triangle is convex, so the signed distance is that of the centre
+/// to its nearest point less the radii, overlapping or not; a centre on the triangle leaves along its normal.
+void sphereTriangle(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+                    const GJKSolver&, bool, Witness& out) {
+  const TriangleP& t = static_cast<const TriangleP&>(s2);
+  const Vec3s A = tf2.transform(t.a), B = tf2.transform(t.b), C = tf2.transform(t.c);
+  const Vec3s& centre = tf1.getTranslation();
+  const Vec3s q = closestOnTriangle(centre, A, B, C);
+  const Vec3s d = q - centre;
+  const Scalar n = d.norm();
+  if (n > 0) {
+    out.normal = d / n;
+  } else {
+    out.normal = (B - A).cross(C - A);
+    if (out.normal.squaredNorm() > 0)
+      out.normal.normalize();
+    else if ((B - A).squaredNorm() > 0)
+      out.normal = (B - A).unitOrthogonal();
+    else if ((C - A).squaredNorm() > 0)
+      out.normal = (C - A).unitOrthogonal();
+    else
+      out.normal = Vec3s(0, 0, 1);
+  }
+  const Scalar r1 = grownRadius(s1), r2 = t.swept_sphere_radius;
+  out.distance = n - r1 - r2;
+  out.p1 = centre + r1 * out.normal;
+  out.p2 = q - r2 * out.normal;
+}
+
 /// A shape (s1) against a half-space (s2).
 void shapeHalfspace(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
                     const GJKSolver&, bool, Witness& out) {
@@ -309,6 +360,8 @@ struct PairTable {
     f[GEOM_SPHERE][GEOM_BOX] = &sphereBox;
     f[GEOM_BOX][GEOM_SPHERE] = &swapped<sphereBox>;
     f[GEOM_BOX][GEOM_BOX] = &boxBox;
+    f[GEOM_SPHERE][GEOM_TRIANGLE] = &sphereTriangle;
+    f[GEOM_TRIANGLE][GEOM_SPHERE] = &swapped<sphereTriangle>;
   }
 };
 

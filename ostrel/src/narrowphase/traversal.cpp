@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <queue>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "ostrel/bv/obb.hpp"
 #include "ostrel/bvh/bvh-model.hpp"
@@ -23,15 +23,62 @@ const Scalar kInf = std::numeric_limits<Scalar>::infinity();
 /// Radius of a box along a unit direction.
 Scalar reach(const WorldBox& b, const Vec3s& n) { return (b.R.transpose() * n).cwiseAbs().dot(b.e); }
 
-/// A lower bound of the distance between the two volumes (negative or zero when they may overlap).
-Scalar separation(const WorldBox& a, const WorldBox& b) {
+/// The interval that a volume's points cover along a unit direction: the box's, cut by the swept
+/// rectangle's when there is one (each holds every point).
+void span(const WorldBox& w, const Vec3s& u, Scalar& lo, Scalar& hi) {
+  const Scalar m = u.dot(w.c), r = reach(w, u);
+  lo = m - r;
+  hi = m + r;
+  if (!w.swept) return;
+  const Scalar ms = u.dot(w.sc);
+  const Scalar rs = std::abs(u.dot(w.sR.col(0))) * w.sl[0] + std::abs(u.dot(w.sR.col(1))) * w.sl[1] + w.sr;
+  lo = std::max(lo, ms - rs);
+  hi = std::min(hi, ms + rs);
+}
+
+/// Gap between two volumes along the line of their centres. Far apart, every separating axis of the two
+/// boxes is at an angle to that line and bounds the distance only by its cosine; along the line itself the
+/// gap misses the distance by the volumes' size squared over their distance.
+Scalar centreLineGap(const WorldBox& a, const WorldBox& b) {
+  Vec3s u = b.c - a.c;
+  const Scalar length = u.norm();
+  if (!(length > 0)) return -kInf;
+  u /= length;
+  Scalar lo_a, hi_a, lo_b, hi_b;
+  span(a, u, lo_a, hi_a);
+  span(b, u, lo_b, hi_b);
+  return std::max(lo_b - hi_a, lo_a - hi_b);
+}
+
+/// Signed distance from p to a volume, a lower bound of that to the points it holds: the larger of the
+/// signed distances to the box and to the swept rectangle.
+Scalar pointGap(const Vec3s& p, const WorldBox& b) {
+  const Vec3s u = (b.R.transpose() * (p - b.c)).cwiseAbs() - b.e;
+  Scalar gap = u.maxCoeff() > 0 ? u.cwiseMax(Vec3s::Zero()).norm() : u.maxCoeff();
+  if (b.swept) {
+    const Vec3s v = b.sR.transpose() * (p - b.sc);
+    const Scalar dx = std::max(std::abs(v[0]) - b.sl[0], Scalar(0)), dy = std::max(std::abs(v[1]) - b.sl[1], Scalar(0));
+    gap = std::max(gap, std::sqrt(dx * dx + dy * dy + v[2] * v[2]) - b.sr);
+  }
+  return gap;
+}
+
+/// A lower bound of the signed distance between the two volumes (negative or zero when they may overlap).
+/// Exact between a ball and a box or a swept rectangle; otherwise the larger of the gap along the line of
+/// centres and the boxes' separating-axis gap, the latter skipped when the former already exceeds `enough`
+/// (a walk that prunes every pair beyond `enough` needs no more).
+Scalar separation(const WorldBox& a, const WorldBox& b, Scalar enough = kInf) {
   if (a.kind != WorldBox::Bounded && b.kind != WorldBox::Bounded) return -kInf;
-  if (a.kind != WorldBox::Bounded) return separation(b, a);
+  if (a.kind != WorldBox::Bounded) return separation(b, a, enough);
   if (b.kind == WorldBox::HalfspaceBoundary) return b.n.dot(a.c) - reach(a, b.n) - b.d - b.e[0];
   if (b.kind == WorldBox::PlaneBoundary) return std::abs(b.n.dot(a.c) - b.d) - reach(a, b.n) - b.e[0];
+  if (a.isBall()) return pointGap(a.sc, b) - a.sr;
+  if (b.isBall()) return pointGap(b.sc, a) - b.sr;
+  const Scalar line = centreLineGap(a, b);
+  if (line > enough) return line;
   const Matrix3s B = a.R.transpose() * b.R;
   const Vec3s T = a.R.transpose() * (b.c - a.c);
-  return obbSeparation(B, T, a.e, b.e);
+  return std::max(obbSeparation(B, T, a.e, b.e, enough), line);
 }
 
 /// Box of a bounding volume, in the geometry's frame.
@@ -61,20 +108,41 @@ void localBox(const KDOP<N>& bv, Vec3s& c, Matrix3s& R, Vec3s& e) {
   e = (hi - lo) / 2;
 }
 
+/// The swept rectangle of a bounding volume that has one, placed by tf (as stored when `identity`).
 template <typename BV>
-WorldBox placedBox(const BV& bv, const Transform3s& tf) {
+void placeSwept(const BV&, const Transform3s&, bool, WorldBox&) {}
+void placeSwept(const RSS& bv, const Transform3s& tf, bool identity, WorldBox& b) {
+  b.swept = true;
+  b.sc = identity ? bv.center() : tf.transform(bv.center());
+  b.sR = identity ? bv.axes : Matrix3s(tf.getRotation() * bv.axes);
+  b.sl[0] = bv.length[0] / 2;
+  b.sl[1] = bv.length[1] / 2;
+  b.sr = bv.radius;
+}
+void placeSwept(const OBBRSS& bv, const Transform3s& tf, bool identity, WorldBox& b) {
+  placeSwept(bv.rss, tf, identity, b);
+}
+
+template <typename BV>
+WorldBox placedBox(const BV& bv, const Transform3s& tf, bool identity = false) {
   WorldBox b;
   Vec3s c;
   Matrix3s R;
   localBox(bv, c, R, b.e);
-  b.c = tf.transform(c);
-  b.R = tf.getRotation() * R;
+  if (identity) {
+    b.c = c;
+    b.R = R;
+  } else {
+    b.c = tf.transform(c);
+    b.R = tf.getRotation() * R;
+  }
+  placeSwept(bv, tf, identity, b);
   return b;
 }
 
 class ShapeTree : public Tree {
  public:
-  ShapeTree(const ShapeBase& s, const Transform3s& tf_) : Tree(tf_), shape(s) {
+  ShapeTree(const ShapeBase& s, const Transform3s& tf_, const Transform3s& frame_) : Tree(tf_, frame_), shape(s) {
     const NODE_TYPE t = s.getNodeType();
     if (t == GEOM_HALFSPACE || t == GEOM_PLANE) {
       const Halfspace* h = dynamic_cast<const Halfspace*>(&s);
@@ -82,8 +150,8 @@ class ShapeTree : public Tree {
       const Vec3s n_local = h ? h->n : p->n;
       const Scalar d_local = h ? h->d : p->d;
       bounding.kind = h ? WorldBox::HalfspaceBoundary : WorldBox::PlaneBoundary;
-      bounding.n = tf.getRotation() * n_local;
-      bounding.d = d_local + bounding.n.dot(tf.getTranslation());
+      bounding.n = frame.getRotation() * n_local;
+      bounding.d = d_local + bounding.n.dot(frame.getTranslation());
       bounding.e = Vec3s::Constant(s.swept_sphere_radius);
     } else {
       // The box is taken from the shape's supports along the axes, not from its stored local box, which a
@@ -97,7 +165,22 @@ class ShapeTree : public Tree {
         local.max_[k] = f(s, Vec3s::Unit(k), hint)[k] + radius;
         local.min_[k] = f(s, -Vec3s::Unit(k), hint)[k] - radius;
       }
-      bounding = placedBox(local, tf);
+      bounding = placedBox(local, frame);
+      // Balls and capsules are swept points and segments: their exact volume bounds far better than the box.
+      if (t == GEOM_SPHERE || t == GEOM_CAPSULE) {
+        bounding.swept = true;
+        bounding.sc = frame.getTranslation();
+        bounding.sR = frame.getRotation();
+        if (t == GEOM_CAPSULE) {
+          const Capsule& capsule = static_cast<const Capsule&>(s);
+          bounding.sR.col(0) = frame.getRotation().col(2);
+          bounding.sR.col(2) = frame.getRotation().col(0);
+          bounding.sl[0] = capsule.halfLength;
+          bounding.sr = capsule.radius + s.swept_sphere_radius;
+        } else {
+          bounding.sr = static_cast<const Sphere&>(s).radius + s.swept_sphere_radius;
+        }
+      }
     }
   }
   bool isLeaf(int) const override { return true; }
@@ -115,7 +198,7 @@ class ShapeTree : public Tree {
 template <typename BV>
 class BVHTree : public Tree {
  public:
-  BVHTree(const BVHModel<BV>& m, const Transform3s& tf_) : Tree(tf_), model(m) {
+  BVHTree(const BVHModel<BV>& m, const Transform3s& tf_, const Transform3s& frame_) : Tree(tf_, frame_), model(m) {
     if (m.getNumBVs() == 0 || !m.nodes() || m.nodes()->empty() || !m.vertices ||
         (m.getModelType() != BVH_MODEL_POINTCLOUD && !m.tri_indices))
       throw std::invalid_argument("Collision with a BVH model that is not built (call endModel first).");
@@ -128,7 +211,7 @@ class BVHTree : public Tree {
     out[1] = checked(node, (*nodes)[node].rightChild());
     return 2;
   }
-  WorldBox box(int node) const override { return placedBox((*nodes)[node].bv, tf); }
+  WorldBox box(int node) const override { return placedBox((*nodes)[node].bv, frame, identity_frame); }
   Scalar size(int node) const override {
     Vec3s c, e;
     Matrix3s R;
@@ -167,7 +250,8 @@ class BVHTree : public Tree {
 template <typename BV>
 class HeightFieldTree : public Tree {
  public:
-  HeightFieldTree(const HeightField<BV>& h, const Transform3s& tf_) : Tree(tf_), hf(h) {
+  HeightFieldTree(const HeightField<BV>& h, const Transform3s& tf_, const Transform3s& frame_)
+      : Tree(tf_, frame_), hf(h) {
     // Every index the walk uses is checked on use (a loaded height field may be inconsistent).
     if (h.bvs.empty() || h.x_grid.size() < 2 || h.y_grid.size() < 2 || h.heights.rows() != h.y_grid.size() ||
         h.heights.cols() != h.x_grid.size())
@@ -184,7 +268,7 @@ class HeightFieldTree : public Tree {
     out[1] = checked(node, hf.bvs[node].rightChild());
     return 2;
   }
-  WorldBox box(int node) const override { return placedBox(hf.bvs[node].bv, tf); }
+  WorldBox box(int node) const override { return placedBox(hf.bvs[node].bv, frame, identity_frame); }
   Scalar size(int node) const override {
     Vec3s c, e;
     Matrix3s R;
@@ -227,36 +311,36 @@ class HeightFieldTree : public Tree {
 };
 
 template <typename BV>
-std::unique_ptr<Tree> bvhTree(const CollisionGeometry& g, const Transform3s& tf) {
-  return std::make_unique<BVHTree<BV>>(static_cast<const BVHModel<BV>&>(g), tf);
+std::unique_ptr<Tree> bvhTree(const CollisionGeometry& g, const Transform3s& tf, const Transform3s& frame) {
+  return std::make_unique<BVHTree<BV>>(static_cast<const BVHModel<BV>&>(g), tf, frame);
 }
 
-/// The tree of a geometry, or null for kinds the narrow phase cannot walk.
-std::unique_ptr<Tree> makeTree(const CollisionGeometry& g, const Transform3s& tf) {
+/// The tree of a geometry placed by tf, its boxes placed by frame; null for kinds the narrow phase cannot walk.
+std::unique_ptr<Tree> makeTree(const CollisionGeometry& g, const Transform3s& tf, const Transform3s& frame) {
   switch (g.getObjectType()) {
     case OT_GEOM:
       if (!shapePairFunction(g.getNodeType(), GEOM_HALFSPACE)) return nullptr;
-      return std::make_unique<ShapeTree>(static_cast<const ShapeBase&>(g), tf);
+      return std::make_unique<ShapeTree>(static_cast<const ShapeBase&>(g), tf, frame);
     case OT_BVH:
       switch (g.getNodeType()) {
-        case BV_AABB: return bvhTree<AABB>(g, tf);
-        case BV_OBB: return bvhTree<OBB>(g, tf);
-        case BV_RSS: return bvhTree<RSS>(g, tf);
-        case BV_kIOS: return bvhTree<kIOS>(g, tf);
-        case BV_OBBRSS: return bvhTree<OBBRSS>(g, tf);
-        case BV_KDOP16: return bvhTree<KDOP<16>>(g, tf);
-        case BV_KDOP18: return bvhTree<KDOP<18>>(g, tf);
-        case BV_KDOP24: return bvhTree<KDOP<24>>(g, tf);
+        case BV_AABB: return bvhTree<AABB>(g, tf, frame);
+        case BV_OBB: return bvhTree<OBB>(g, tf, frame);
+        case BV_RSS: return bvhTree<RSS>(g, tf, frame);
+        case BV_kIOS: return bvhTree<kIOS>(g, tf, frame);
+        case BV_OBBRSS: return bvhTree<OBBRSS>(g, tf, frame);
+        case BV_KDOP16: return bvhTree<KDOP<16>>(g, tf, frame);
+        case BV_KDOP18: return bvhTree<KDOP<18>>(g, tf, frame);
+        case BV_KDOP24: return bvhTree<KDOP<24>>(g, tf, frame);
         default: return nullptr;
       }
     case OT_HFIELD:
       if (g.getNodeType() == HF_AABB)
-        return std::make_unique<HeightFieldTree<AABB>>(static_cast<const HeightField<AABB>&>(g), tf);
+        return std::make_unique<HeightFieldTree<AABB>>(static_cast<const HeightField<AABB>&>(g), tf, frame);
       if (g.getNodeType() == HF_OBBRSS)
-        return std::make_unique<HeightFieldTree<OBBRSS>>(static_cast<const HeightField<OBBRSS>&>(g), tf);
+        return std::make_unique<HeightFieldTree<OBBRSS>>(static_cast<const HeightField<OBBRSS>&>(g), tf, frame);
       return nullptr;
     case OT_OCTREE:
-      return makeOcTreeTree(g, tf);
+      return makeOcTreeTree(g, tf, frame);
     default:
       return nullptr;
   }
@@ -311,15 +395,47 @@ Scalar rootSeparation(const WorldBox& a, const WorldBox& b) {
   return separation(a, b);
 }
 
-/// Opens the pair p by one level of the tree chosen by descendFirst, pushing the child pairs.
-void descend(const Tree& A, const Tree& B, const NodePair& p, std::priority_queue<NodePair>& front) {
+/// The pairs of nodes still to open, nearest bound on top.
+class Front {
+ public:
+  Front() { heap_.reserve(64); }
+  bool empty() const { return heap_.empty(); }
+  const NodePair& top() const { return heap_.front(); }
+  void push(const NodePair& p) {
+    heap_.push_back(p);
+    std::push_heap(heap_.begin(), heap_.end());
+  }
+  NodePair pop() {
+    std::pop_heap(heap_.begin(), heap_.end());
+    const NodePair p = heap_.back();
+    heap_.pop_back();
+    return p;
+  }
+
+ private:
+  std::vector<NodePair> heap_;
+};
+
+/// Opens the pair p by one level of the tree chosen by descendFirst, pushing the child pairs that `keep`
+/// accepts by their bound (the others are pruned at once rather than queued); `keep` refuses every bound
+/// above `enough`.
+template <typename Keep>
+void descend(const Tree& A, const Tree& B, const NodePair& p, Front& front, Scalar enough, Keep&& keep) {
   int kids[8];
   if (descendFirst(A, p.a, B, p.b)) {
     const int n = A.children(p.a, kids);
-    for (int k = 0; k < n; ++k) front.push({separation(A.box(kids[k]), B.box(p.b)), kids[k], p.b});
+    const WorldBox b = B.box(p.b);
+    for (int k = 0; k < n; ++k) {
+      const Scalar bound = separation(A.box(kids[k]), b, enough);
+      if (keep(bound)) front.push({bound, kids[k], p.b});
+    }
   } else {
     const int n = B.children(p.b, kids);
-    for (int k = 0; k < n; ++k) front.push({separation(A.box(p.a), B.box(kids[k])), p.a, kids[k]});
+    const WorldBox a = A.box(p.a);
+    for (int k = 0; k < n; ++k) {
+      const Scalar bound = separation(a, B.box(kids[k]), enough);
+      if (keep(bound)) front.push({bound, p.a, kids[k]});
+    }
   }
 }
 
@@ -347,20 +463,21 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
                        const Transform3s& tf2, const GJKSolver& solver, Scalar margin, std::size_t max_contacts,
                        bool compute_penetration, std::vector<LeafContact>& contacts, Scalar& lower_bound) {
   if (!walkable(g1, g2)) unsupported(g1, g2);
-  std::unique_ptr<Tree> A = makeTree(g1, tf1), B = makeTree(g2, tf2);
+  std::unique_ptr<Tree> A = makeTree(g1, tf1, Transform3s()), B = makeTree(g2, tf2, tf1.inverseTimes(tf2));
   if (!A || !B) unsupported(g1, g2);
   lower_bound = kInf;
   if (A->empty() || B->empty()) return;  // nothing occupied: no contact, no finite bound
-  std::priority_queue<NodePair> front;
-  front.push({rootSeparation(A->box(0), B->box(0)), 0, 0});
+  Front front;
   Scalar pruned = kInf;  // smallest separation of a pruned pair
+  auto keep = [&](Scalar bound) {
+    if (!(bound > margin)) return true;
+    pruned = std::min(pruned, bound);
+    return false;
+  };
+  const Scalar root = rootSeparation(A->box(0), B->box(0));
+  if (keep(root)) front.push({root, 0, 0});
   while (!front.empty()) {
-    const NodePair p = front.top();
-    front.pop();
-    if (p.bound > margin) {
-      pruned = std::min(pruned, p.bound);
-      continue;
-    }
+    const NodePair p = front.pop();
     if (A->isLeaf(p.a) && B->isLeaf(p.b)) {
       LeafContact c;
       leafPair(*A, p.a, *B, p.b, solver, compute_penetration, c);
@@ -371,34 +488,38 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
       }
       continue;
     }
-    descend(*A, *B, p, front);
+    descend(*A, *B, p, front, margin, keep);
   }
   lower_bound = std::min(lower_bound, std::max(Scalar(0), pruned));
 }
 
 LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
-                               const Transform3s& tf2, const GJKSolver& solver) {
+                               const Transform3s& tf2, const GJKSolver& solver, Scalar rel_err, Scalar abs_err) {
+  // A negative or undefined tolerance asks for nothing looser than the exact answer.
+  rel_err = std::max(Scalar(0), rel_err);
+  abs_err = std::max(Scalar(0), abs_err);
   if (!walkable(g1, g2)) unsupported(g1, g2);
-  std::unique_ptr<Tree> A = makeTree(g1, tf1), B = makeTree(g2, tf2);
+  std::unique_ptr<Tree> A = makeTree(g1, tf1, Transform3s()), B = makeTree(g2, tf2, tf1.inverseTimes(tf2));
   if (!A || !B) unsupported(g1, g2);
   LeafContact best;
   best.witness.distance = kInf;
   if (A->empty() || B->empty()) return best;  // nothing occupied: infinitely far
-  std::priority_queue<NodePair> front;
+  // Nearest boxes first: a pair whose bound could improve the best leaf by no more than the tolerated error
+  // is not opened (whatever lies in it is at least `bound` away, so the best is within the tolerance of the
+  // true distance). Overlapping boxes (bound ≤ 0) are always opened so that the deepest overlap is found.
+  auto keep = [&](Scalar bound) { return !(bound > 0 && bound * (1 + rel_err) + abs_err >= best.witness.distance); };
+  Front front;
   front.push({rootSeparation(A->box(0), B->box(0)), 0, 0});
   while (!front.empty()) {
-    const NodePair p = front.top();
-    front.pop();
-    // Nearest boxes first: once the closest remaining box is no nearer than the best leaf, stop. Overlapping
-    // boxes (bound ≤ 0) are always opened so that the deepest overlap is found.
-    if (p.bound > 0 && p.bound >= best.witness.distance) break;
+    const NodePair p = front.pop();
+    if (!keep(p.bound)) break;  // the best improved since the pair was queued: so did it for every other
     if (A->isLeaf(p.a) && B->isLeaf(p.b)) {
       LeafContact c;
       leafPair(*A, p.a, *B, p.b, solver, true, c);
       if (c.witness.distance < best.witness.distance) best = c;
       continue;
     }
-    descend(*A, *B, p, front);
+    descend(*A, *B, p, front, std::max(Scalar(0), best.witness.distance), keep);
   }
   return best;
 }

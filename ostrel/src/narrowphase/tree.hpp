@@ -10,7 +10,10 @@ namespace ostrel {
 namespace details {
 
 /// A box placed in the world (centre, axes as columns, half extents), or the boundary of a half-space or
-/// plane (unbounded volumes are compared through their planes).
+/// plane (unbounded volumes are compared through their planes). A bounded volume may also carry a swept
+/// rectangle holding the same points (the points within `sr` of the rectangle sc + s u + t v, |s| ≤ sl[0],
+/// |t| ≤ sl[1], u and v the first two columns of sR): the box and the swept rectangle each bound the
+/// points, and a gap to either is a gap to the points. A swept rectangle of zero sides is a ball.
 struct WorldBox {
   enum Kind { Bounded, HalfspaceBoundary, PlaneBoundary } kind = Bounded;
   Vec3s c = Vec3s::Zero();
@@ -18,13 +21,23 @@ struct WorldBox {
   Vec3s e = Vec3s::Zero();
   Vec3s n = Vec3s::UnitZ();  // unbounded kinds: n·x ≤ d (half-space) or n·x = d (plane), grown by e[0]
   Scalar d = 0;
+  bool swept = false;
+  Vec3s sc = Vec3s::Zero();  // centre of the rectangle
+  Matrix3s sR = Matrix3s::Identity();
+  Scalar sl[2] = {0, 0};  // half sides
+  Scalar sr = 0;
+
+  bool isBall() const { return swept && sl[0] == 0 && sl[1] == 0; }
 };
 
 /// A geometry seen as a tree of boxes whose leaves are convex shapes (one or more per leaf). Node 0 is the
-/// root; an empty tree has no node at all.
+/// root; an empty tree has no node at all. Leaves are placed in the world by `tf`; boxes are placed in the
+/// frame of the walk by `frame`, the first geometry's frame, so that its own boxes are used as stored and
+/// only the other geometry's are moved.
 class Tree {
  public:
-  explicit Tree(const Transform3s& tf_) : tf(tf_) {}
+  Tree(const Transform3s& tf_, const Transform3s& frame_)
+      : tf(tf_), frame(frame_), identity_frame(frame_.getRotation().isIdentity(0) && frame_.getTranslation().isZero(0)) {}
   virtual ~Tree() = default;
   /// Whether the tree has no node (nothing to collide with).
   virtual bool empty() const { return false; }
@@ -42,10 +55,12 @@ class Tree {
   /// Primitive index reported for a leaf (-1 for a plain shape).
   virtual int primitive(int node) const = 0;
   const Transform3s& tf;
+  const Transform3s frame;
+  const bool identity_frame;
 };
 
 /// The tree of the occupied cells of an octree (each a box); defined beside the octree walk.
-std::unique_ptr<Tree> makeOcTreeTree(const CollisionGeometry& g, const Transform3s& tf);
+std::unique_ptr<Tree> makeOcTreeTree(const CollisionGeometry& g, const Transform3s& tf, const Transform3s& frame);
 
 }  // namespace details
 }  // namespace ostrel

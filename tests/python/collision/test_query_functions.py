@@ -139,3 +139,47 @@ def test_bad_arguments_are_refused(argument_error):
     kept = ostrel.CollisionResult()
     with pytest.raises(ValueError):
         ostrel.collide(ostrel.Box(1.0, 1.0, 1.0), tf, ostrel.Capsule(0.5, 1.0), tf, bad, kept)
+
+
+def _sphere_mesh(rings=12, sectors=16):
+    th, ph = np.meshgrid(np.linspace(0, np.pi, rings + 1), np.linspace(0, 2 * np.pi, sectors, endpoint=False),
+                         indexing="ij")
+    vertices = np.stack([np.sin(th) * np.cos(ph), np.sin(th) * np.sin(ph), np.cos(th)], axis=-1).reshape(-1, 3)
+    triangles = []
+    for i in range(rings):
+        for j in range(sectors):
+            a, b = i * sectors + j, i * sectors + (j + 1) % sectors
+            triangles += [[a, b, b + sectors], [a, b + sectors, a + sectors]]
+    model = ostrel.BVHModelOBBRSS()
+    model.beginModel(len(triangles), len(vertices))
+    model.addVertices(vertices)
+    model.addTriangles(np.array(triangles))
+    assert model.endModel() == 0
+    return model
+
+
+@pytest.mark.parametrize("gap", [0.05, 1.0, 30.0, 300.0])
+def test_mesh_distance_honours_the_tolerated_errors(gap):
+    mesh, sphere = _sphere_mesh(), ostrel.Sphere(0.1)
+    tf = placed(1.1 + gap, 0.3, -0.2)
+    exact = ostrel.distance(mesh, ostrel.Transform3s(), sphere, tf, ostrel.DistanceRequest(), ostrel.DistanceResult())
+    for rel, abs_ in ((0.1, 0.0), (0.0, 0.05), (0.2, 0.1)):
+        loose = ostrel.distance(mesh, ostrel.Transform3s(), sphere, tf, ostrel.DistanceRequest(True, rel, abs_),
+                                ostrel.DistanceResult())
+        assert exact - 1e-9 <= loose <= exact * (1 + rel) + abs_ + 1e-9, (rel, abs_)
+
+
+@pytest.mark.parametrize("x", [0.0, 0.95, 1.3])
+def test_collide_without_contacts_gives_the_verdict_only(x):
+    mesh, box = _sphere_mesh(), ostrel.Box(0.3, 0.3, 0.3)
+    full, bare = ostrel.CollisionRequest(), ostrel.CollisionRequest()
+    bare.enable_contact = False
+    full.num_max_contacts = bare.num_max_contacts = 4
+    r_full, r_bare = ostrel.CollisionResult(), ostrel.CollisionResult()
+    count = ostrel.collide(mesh, ostrel.Transform3s(), box, placed(x), full, r_full)
+    assert ostrel.collide(mesh, ostrel.Transform3s(), box, placed(x), bare, r_bare) == count
+    assert count == (0 if x == 0.0 or x == 1.3 else 4)
+    for k in range(count):
+        contact = r_bare.getContact(k)
+        assert (contact.b1, contact.b2) == (r_full.getContact(k).b1, r_full.getContact(k).b2)
+        assert np.array_equal(contact.normal, np.zeros(3)) and contact.penetration_depth == 0

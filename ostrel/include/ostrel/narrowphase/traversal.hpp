@@ -27,9 +27,11 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
                        bool compute_penetration, std::vector<LeafContact>& contacts, Scalar& lower_bound);
 
 /// The nearest pair of leaves (signed distance: the deepest overlap when leaves overlap). Subtrees whose
-/// box separation is at least the best distance so far are skipped.
+/// lower bound d satisfies d (1 + rel_err) + abs_err >= the best distance so far are skipped, so that a
+/// positive distance returned is at most the true one times (1 + rel_err) plus abs_err (exact with both 0).
 LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
-                               const Transform3s& tf2, const GJKSolver& solver);
+                               const Transform3s& tf2, const GJKSolver& solver, Scalar rel_err = 0,
+                               Scalar abs_err = 0);
 
 /// Whether the library can answer the pair of geometries (kinds and node types).
 bool supportsPair(const CollisionGeometry& g1, const CollisionGeometry& g2);

@@ -1,0 +1,470 @@
+// Narrow-phase and BVH queries beside the libraries a user would pick instead, on the same shapes, poses and
+// tolerances: boolean collision of every convex pair kind against libccd's GJK intersection test, a mesh
+// against a sphere against Bullet's btBvhTriangleMeshShape, a mesh against a mesh against Bullet's GImpact,
+// and BVH distance at growing range against a plain loop over every triangle. Each case first checks that
+// the answers agree, then times both sides in alternating blocks (run it pinned: taskset -c N) and prints
+// the median time per query and the ratio ours / theirs (below 1 is faster).
+#include <btBulletCollisionCommon.h>
+#include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
+#include <BulletCollision/Gimpact/btGImpactShape.h>
+#include <ccd/ccd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ostrel/bvh/bvh-model.hpp"
+#include "ostrel/collision.hpp"
+#include "ostrel/distance.hpp"
+
+namespace {
+
+using namespace ostrel;
+
+// ---------------------------------------------------------------------------------------------- timing
+double secondsPerCall(const std::function<void(int)>& f, int n) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < n; ++i) f(i);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / n;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+struct Timing {
+  double ours, theirs;
+};
+
+/// Both sides in alternating blocks of about 2 ms each (the order swapped every round), medians per call.
+Timing sideBySide(const std::function<void(int)>& ours, const std::function<void(int)>& theirs, int rounds = 21) {
+  auto block = [](const std::function<void(int)>& f) {
+    int n = 1;
+    while (secondsPerCall(f, n) * n < 2e-3 && n < (1 << 24)) n *= 2;
+    return n;
+  };
+  const int n_ours = block(ours), n_theirs = block(theirs);
+  std::vector<double> a, b;
+  for (int r = 0; r < rounds; ++r) {
+    if (r % 2) {
+      a.push_back(secondsPerCall(ours, n_ours));
+      b.push_back(secondsPerCall(theirs, n_theirs));
+    } else {
+      b.push_back(secondsPerCall(theirs, n_theirs));
+      a.push_back(secondsPerCall(ours, n_ours));
+    }
+  }
+  return {median(a), median(b)};
+}
+
+int failures = 0;
+
+void report(const std::string& name, const Timing& t, double target, const std::string& theirs) {
+  const double ratio = t.ours / t.theirs;
+  std::printf("%-44s %10.3f us %10.3f us  %6.3f  (target <= %.2f vs %s)%s\n", name.c_str(), t.ours * 1e6,
+              t.theirs * 1e6, ratio, target, theirs.c_str(), ratio <= target ? "" : "  ** above target");
+}
+
+void disagree(const std::string& what) {
+  std::printf("ANSWERS DIFFER: %s\n", what.c_str());
+  ++failures;
+}
+
+Matrix3s randomRotation(std::mt19937& rng) {
+  std::normal_distribution<Scalar> g;
+  return Eigen::Quaterniond(g(rng), g(rng), g(rng), g(rng)).normalized().toRotationMatrix();
+}
+
+// ------------------------------------------------------------------------------------------ the shapes
+/// A convex shape for both libraries: ours, and its support function for libccd (written from the shape's
+/// definition, in the shape's frame).
+struct Kind {
+  std::string name;
+  std::shared_ptr<ShapeBase> shape;
+  std::function<Vec3s(const Vec3s&)> support;
+  Scalar radius;  // of a ball holding the shape
+};
+
+std::vector<Kind> kinds() {
+  std::vector<Kind> k;
+  k.push_back({"sphere", std::make_shared<Sphere>(0.5), [](const Vec3s& d) { return Vec3s(0.5 * d.normalized()); },
+               0.5});
+  const Vec3s half(0.4, 0.3, 0.5);
+  k.push_back({"box", std::make_shared<Box>(0.8, 0.6, 1.0),
+               [half](const Vec3s& d) {
+                 return Vec3s(d[0] >= 0 ? half[0] : -half[0], d[1] >= 0 ? half[1] : -half[1],
+                              d[2] >= 0 ? half[2] : -half[2]);
+               },
+               half.norm()});
+  k.push_back({"capsule", std::make_shared<Capsule>(0.3, 0.8),
+               [](const Vec3s& d) { return Vec3s(0.3 * d.normalized() + Vec3s(0, 0, d[2] >= 0 ? 0.4 : -0.4)); },
+               0.7});
+  auto disc = [](const Vec3s& d, Scalar r) {
+    const Scalar n = std::hypot(d[0], d[1]);
+    return n > 0 ? Vec3s(r * d[0] / n, r * d[1] / n, 0) : Vec3s(Vec3s::Zero());
+  };
+  k.push_back({"cylinder", std::make_shared<Cylinder>(0.35, 0.9),
+               [disc](const Vec3s& d) { return Vec3s(disc(d, 0.35) + Vec3s(0, 0, d[2] >= 0 ? 0.45 : -0.45)); },
+               std::hypot(0.35, 0.45)});
+  k.push_back({"cone", std::make_shared<Cone>(0.4, 1.0),
+               [disc](const Vec3s& d) {
+                 const Vec3s apex(0, 0, 0.5), base = disc(d, 0.4) + Vec3s(0, 0, -0.5);
+                 return apex.dot(d) >= base.dot(d) ? apex : base;
+               },
+               std::hypot(0.4, 0.5)});
+  const Vec3s radii(0.5, 0.3, 0.4);
+  k.push_back({"ellipsoid", std::make_shared<Ellipsoid>(radii[0], radii[1], radii[2]),
+               [radii](const Vec3s& d) {
+                 const Vec3s r2d = radii.cwiseProduct(radii).cwiseProduct(d);
+                 return Vec3s(r2d / std::sqrt(d.dot(r2d)));
+               },
+               0.5});
+  std::mt19937 rng(7);
+  std::normal_distribution<Scalar> g;
+  auto points = std::make_shared<std::vector<Vec3s>>();
+  for (int i = 0; i < 30; ++i) points->push_back(Vec3s(g(rng), g(rng), g(rng)).normalized() * 0.5);
+  auto convex = std::make_shared<Convex<Triangle>>(points, 30u, std::make_shared<std::vector<Triangle>>(), 0u);
+  k.push_back({"convex", convex,
+               [points](const Vec3s& d) {
+                 Vec3s best = (*points)[0];
+                 for (const Vec3s& p : *points)
+                   if (p.dot(d) > best.dot(d)) best = p;
+                 return best;
+               },
+               0.5});
+  return k;
+}
+
+struct CcdBody {
+  const Kind* kind;
+  Transform3s tf;
+};
+void ccdSupport(const void* obj, const ccd_vec3_t* dir, ccd_vec3_t* out) {
+  const CcdBody& b = *static_cast<const CcdBody*>(obj);
+  const Vec3s d(dir->v[0], dir->v[1], dir->v[2]);
+  const Vec3s v = b.tf.transform(b.kind->support(b.tf.getRotation().transpose() * d));
+  ccdVec3Set(out, v[0], v[1], v[2]);
+}
+
+void booleanCollision() {
+  std::printf("\nBoolean collision (contacts off) vs libccd ccdGJKIntersect, 64 poses per case\n");
+  std::printf("%-44s %13s %13s %7s\n", "case", "ours", "libccd", "ratio");
+  const std::vector<Kind> all = kinds();
+  ccd_t ccd;
+  CCD_INIT(&ccd);
+  ccd.support1 = ccd.support2 = ccdSupport;
+  ccd.max_iterations = 128;
+  double worst = 0;
+  for (std::size_t i = 0; i < all.size(); ++i)
+    for (std::size_t j = i; j < all.size(); ++j)
+      for (const bool overlap : {true, false}) {
+        // Overlapping: centres 0.1 apart (every shape holds a ball of radius 0.3 about its centre); apart:
+        // beyond both bounding balls.
+        const Scalar centre = overlap ? 0.1 : (all[i].radius + all[j].radius) * 1.05;
+        std::mt19937 rng(unsigned(100 * i + j));
+        std::normal_distribution<Scalar> g;
+        std::vector<Transform3s> poses;
+        for (int k = 0; k < 64; ++k)
+          poses.emplace_back(randomRotation(rng), Vec3s(g(rng), g(rng), g(rng)).normalized() * centre);
+        const ComputeCollision collide(all[i].shape.get(), all[j].shape.get());
+        CollisionRequest request;
+        request.enable_contact = false;
+        CollisionResult result;
+        CcdBody a{&all[i], Transform3s()}, b{&all[j], Transform3s()};
+        for (int k = 0; k < 64; ++k) {
+          result.clear();
+          const bool ours = collide(Transform3s(), poses[k], request, result) > 0;
+          b.tf = poses[k];
+          const bool theirs = ccdGJKIntersect(&a, &b, &ccd) != 0;
+          if (ours != theirs || ours != overlap) disagree(all[i].name + "-" + all[j].name + " pose " + std::to_string(k));
+        }
+        int sink = 0;
+        const Timing t = sideBySide(
+            [&](int k) {
+              result.clear();
+              sink += int(collide(Transform3s(), poses[k & 63], request, result));
+            },
+            [&](int k) {
+              b.tf = poses[k & 63];
+              sink += ccdGJKIntersect(&a, &b, &ccd);
+            });
+        report(all[i].name + "-" + all[j].name + (overlap ? " overlapping" : " apart"), t, 1.0, "libccd");
+        worst = std::max(worst, t.ours / t.theirs);
+        if (sink < 0) std::printf("%d\n", sink);
+      }
+  std::printf("worst ratio over every pair kind: %.3f\n", worst);
+}
+
+// ------------------------------------------------------------------------------------------- the meshes
+/// A sphere of radius about `radius` with bumps, 2·rings·sectors triangles less the slivers at the poles.
+struct BumpySphere {
+  std::vector<Vec3s> vertices;
+  std::vector<Triangle> triangles;
+  BumpySphere(int rings, int sectors, Scalar radius) {
+    for (int i = 0; i <= rings; ++i)
+      for (int j = 0; j < sectors; ++j) {
+        const Scalar th = M_PI * i / rings, ph = 2 * M_PI * j / sectors;
+        const Scalar r = radius * (1 + 0.15 * std::sin(5 * th) * std::cos(4 * ph));
+        vertices.emplace_back(r * std::sin(th) * std::cos(ph), r * std::sin(th) * std::sin(ph), r * std::cos(th));
+      }
+    for (int i = 0; i < rings; ++i)
+      for (int j = 0; j < sectors; ++j) {
+        const unsigned a = i * sectors + j, b = i * sectors + (j + 1) % sectors;
+        if (i > 0) triangles.emplace_back(a, b, b + sectors);
+        if (i + 1 < rings) triangles.emplace_back(a, b + sectors, a + sectors);
+      }
+  }
+  std::shared_ptr<BVHModel<OBBRSS>> model() const {
+    auto m = std::make_shared<BVHModel<OBBRSS>>();
+    m->beginModel();
+    m->addSubModel(vertices, triangles);
+    m->endModel();
+    return m;
+  }
+  Scalar diagonal() const {
+    Vec3s lo = vertices[0], hi = vertices[0];
+    for (const Vec3s& v : vertices) lo = lo.cwiseMin(v), hi = hi.cwiseMax(v);
+    return (hi - lo).norm();
+  }
+};
+
+/// Bullet's view of the same triangles (its arrays are kept here, it only points at them).
+struct BulletMesh {
+  std::vector<int> indices;
+  std::vector<btScalar> coordinates;
+  std::unique_ptr<btTriangleIndexVertexArray> array;
+  explicit BulletMesh(const BumpySphere& m) {
+    for (const Triangle& t : m.triangles)
+      for (int k = 0; k < 3; ++k) indices.push_back(int(t[k]));
+    for (const Vec3s& v : m.vertices)
+      for (int k = 0; k < 3; ++k) coordinates.push_back(v[k]);
+    array = std::make_unique<btTriangleIndexVertexArray>(int(m.triangles.size()), indices.data(), 3 * sizeof(int),
+                                                         int(m.vertices.size()), coordinates.data(),
+                                                         3 * sizeof(btScalar));
+  }
+};
+
+btTransform toBullet(const Transform3s& tf) {
+  const Matrix3s& R = tf.getRotation();
+  const Vec3s& t = tf.getTranslation();
+  return btTransform(btMatrix3x3(R(0, 0), R(0, 1), R(0, 2), R(1, 0), R(1, 1), R(1, 2), R(2, 0), R(2, 1), R(2, 2)),
+                     btVector3(t[0], t[1], t[2]));
+}
+
+/// One persistent Bullet pair: the algorithm is found once and run on every query, its manifolds emptied
+/// after each, as a query that keeps no contact from one call to the next.
+struct BulletPair {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btCollisionObject a, b;
+  btDispatcherInfo info;
+  btCollisionObjectWrapper wa, wb;
+  btCollisionAlgorithm* algorithm = nullptr;
+  BulletPair(btCollisionShape* sa, btCollisionShape* sb, bool gimpact)
+      : wa(nullptr, sa, &a, a.getWorldTransform(), -1, -1), wb(nullptr, sb, &b, b.getWorldTransform(), -1, -1) {
+    if (gimpact) btGImpactCollisionAlgorithm::registerAlgorithm(&dispatcher);
+    a.setCollisionShape(sa);
+    b.setCollisionShape(sb);
+    algorithm = dispatcher.findAlgorithm(&wa, &wb, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+  }
+  ~BulletPair() {
+    algorithm->~btCollisionAlgorithm();
+    dispatcher.freeCollisionAlgorithm(algorithm);
+  }
+  /// Number of contact points at distance <= 0 with b placed at tf.
+  int collide(const btTransform& tf) {
+    b.setWorldTransform(tf);
+    btManifoldResult result(&wa, &wb);
+    algorithm->processCollision(&wa, &wb, info, &result);
+    int n = 0;
+    btManifoldArray manifolds;
+    algorithm->getAllContactManifolds(manifolds);
+    for (int m = 0; m < manifolds.size(); ++m) {
+      for (int p = 0; p < manifolds[m]->getNumContacts(); ++p) n += manifolds[m]->getContactPoint(p).getDistance() <= 0;
+      manifolds[m]->clearManifold();
+    }
+    return n;
+  }
+};
+
+/// Distance from p to the triangle (a, b, c): the closest point by the Voronoi regions of its features.
+Scalar pointTriangle(const Vec3s& p, const Vec3s& a, const Vec3s& b, const Vec3s& c) {
+  const Vec3s ab = b - a, ac = c - a, ap = p - a;
+  const Scalar d1 = ab.dot(ap), d2 = ac.dot(ap);
+  if (d1 <= 0 && d2 <= 0) return ap.norm();
+  const Vec3s bp = p - b;
+  const Scalar d3 = ab.dot(bp), d4 = ac.dot(bp);
+  if (d3 >= 0 && d4 <= d3) return bp.norm();
+  const Scalar vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return (p - (a + ab * (d1 / (d1 - d3)))).norm();
+  const Vec3s cp = p - c;
+  const Scalar d5 = ab.dot(cp), d6 = ac.dot(cp);
+  if (d6 >= 0 && d5 <= d6) return cp.norm();
+  const Scalar vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return (p - (a + ac * (d2 / (d2 - d6)))).norm();
+  const Scalar va = d3 * d6 - d5 * d4;
+  if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0)
+    return (p - (b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6))))).norm();
+  const Scalar denom = 1 / (va + vb + vc);
+  return (p - (a + ab * (vb * denom) + ac * (vc * denom))).norm();
+}
+
+void bvhDistanceByRange(const BumpySphere& mesh) {
+  const auto model = mesh.model();
+  const Scalar radius = 0.1, diagonal = mesh.diagonal();
+  const Sphere sphere(radius);
+  std::printf("\nBVH distance, sphere (r %.2f) against %zu triangles, vs a plain loop over every triangle\n", radius,
+              mesh.triangles.size());
+  std::printf("%-44s %13s %13s %7s\n", "range (mesh diagonals)", "ours", "loop", "ratio");
+  const ComputeDistance f(model.get(), &sphere);
+  DistanceRequest request;
+  DistanceResult result;
+  double at_near = 0;
+  for (const Scalar range : {0.3, 1., 3., 10., 100.}) {
+    std::mt19937 rng(5);
+    std::normal_distribution<Scalar> g;
+    std::vector<Transform3s> poses;
+    for (int k = 0; k < 64; ++k)
+      poses.emplace_back(randomRotation(rng), Vec3s(g(rng), g(rng), g(rng)).normalized() * (1.15 + range * diagonal));
+    auto loop = [&](const Vec3s& p) {
+      Scalar best = std::numeric_limits<Scalar>::infinity();
+      for (const Triangle& t : mesh.triangles)
+        best = std::min(best, pointTriangle(p, mesh.vertices[t[0]], mesh.vertices[t[1]], mesh.vertices[t[2]]));
+      return best - radius;
+    };
+    for (int k = 0; k < 64; ++k) {
+      const Scalar ours = f(Transform3s(), poses[k], request, result);
+      const Scalar theirs = loop(poses[k].getTranslation());
+      if (!(std::abs(ours - theirs) <= 1e-9 * std::max(Scalar(1), theirs)))
+        disagree("distance at range " + std::to_string(range) + ": " + std::to_string(ours) + " vs " +
+                 std::to_string(theirs));
+    }
+    Scalar sink = 0;
+    const Timing t = sideBySide([&](int k) { sink += f(Transform3s(), poses[k & 63], request, result); },
+                                [&](int k) { sink += loop(poses[k & 63].getTranslation()); }, 11);
+    report("range " + std::to_string(range).substr(0, 5), t, 0.2, "loop");
+    if (range == 0.3)
+      at_near = t.ours;
+    else
+      std::printf("%-44s %10.3f    (target <= 2 vs range 0.3)%s\n", "  cost / cost at range 0.3", t.ours / at_near,
+                  t.ours / at_near <= 2 ? "" : "  ** above target");
+    if (sink == 42) std::printf(" ");
+  }
+}
+
+void meshSphere(const BumpySphere& mesh) {
+  std::printf("\nMesh against a sphere (r 0.1) apart by 0.005 to 0.05, collide vs Bullet btBvhTriangleMeshShape\n");
+  const auto model = mesh.model();
+  const Sphere sphere(0.1);
+  const ComputeCollision collide(model.get(), &sphere);
+  const ComputeDistance distance(model.get(), &sphere);
+  CollisionRequest request;
+  CollisionResult result;
+  DistanceRequest drequest;
+  DistanceResult dresult;
+  // Poses close to the surface: the sphere moved along a radius until it is apart by the chosen gap.
+  std::mt19937 rng(9);
+  std::normal_distribution<Scalar> g;
+  std::uniform_real_distribution<Scalar> gap(0.005, 0.05);
+  std::vector<Transform3s> poses;
+  while (poses.size() < 64) {
+    const Vec3s dir = Vec3s(g(rng), g(rng), g(rng)).normalized();
+    const Scalar want = gap(rng);
+    Scalar c = 1.3;
+    for (int it = 0; it < 60; ++it) {
+      const Scalar d = distance(Transform3s(), Transform3s(Vec3s(dir * c)), drequest, dresult);
+      if (std::abs(d - want) < 1e-4) break;
+      c += want - d;
+    }
+    if (distance(Transform3s(), Transform3s(Vec3s(dir * c)), drequest, dresult) > 0.004)
+      poses.emplace_back(randomRotation(rng), dir * c);
+  }
+  BulletMesh arrays(mesh);
+  btBvhTriangleMeshShape bt_mesh(arrays.array.get(), true);
+  bt_mesh.setMargin(0);
+  btSphereShape bt_sphere(0.1);
+  BulletPair pair(&bt_mesh, &bt_sphere, false);
+  std::vector<btTransform> bt_poses;
+  for (const Transform3s& tf : poses) bt_poses.push_back(toBullet(tf));
+  for (int k = 0; k < 64; ++k) {
+    result.clear();
+    const bool ours = collide(Transform3s(), poses[k], request, result) > 0;
+    const bool theirs = pair.collide(bt_poses[k]) > 0;
+    if (ours || theirs) disagree("mesh-sphere pose " + std::to_string(k) + " should be apart");
+  }
+  int sink = 0;
+  for (const bool contacts : {true, false}) {
+    request.enable_contact = contacts;
+    const Timing t = sideBySide(
+        [&](int k) {
+          result.clear();
+          sink += int(collide(Transform3s(), poses[k & 63], request, result));
+        },
+        [&](int k) { sink += pair.collide(bt_poses[k & 63]); });
+    report(std::string("mesh-sphere apart, contacts ") + (contacts ? "on" : "off"), t, 1.0, "Bullet");
+  }
+  if (sink < 0) std::printf(" ");
+}
+
+void meshMesh(const BumpySphere& big) {
+  const BumpySphere small(20, 30, 0.5);
+  std::printf("\nMesh (%zu triangles) against mesh (%zu), contacts off, vs Bullet GImpact\n", big.triangles.size(),
+              small.triangles.size());
+  const auto a = big.model(), b = small.model();
+  const ComputeCollision collide(a.get(), b.get());
+  CollisionRequest request;
+  request.enable_contact = false;
+  CollisionResult result;
+  BulletMesh arrays_a(big), arrays_b(small);
+  btGImpactMeshShape gi_a(arrays_a.array.get()), gi_b(arrays_b.array.get());
+  gi_a.setMargin(0);
+  gi_b.setMargin(0);
+  gi_a.updateBound();
+  gi_b.updateBound();
+  BulletPair pair(&gi_a, &gi_b, true);
+  for (const bool overlap : {true, false}) {
+    std::mt19937 rng(13);
+    std::normal_distribution<Scalar> g;
+    std::vector<Transform3s> poses;
+    std::vector<btTransform> bt_poses;
+    for (int k = 0; k < 32; ++k) {
+      poses.emplace_back(randomRotation(rng), Vec3s(g(rng), g(rng), g(rng)).normalized() * (overlap ? 1.2 : 1.9));
+      bt_poses.push_back(toBullet(poses.back()));
+    }
+    for (int k = 0; k < 32; ++k) {
+      result.clear();
+      const bool ours = collide(Transform3s(), poses[k], request, result) > 0;
+      const bool theirs = pair.collide(bt_poses[k]) > 0;
+      if (ours != theirs) disagree("mesh-mesh pose " + std::to_string(k));
+    }
+    int sink = 0;
+    const Timing t = sideBySide(
+        [&](int k) {
+          result.clear();
+          sink += int(collide(Transform3s(), poses[k & 31], request, result));
+        },
+        [&](int k) { sink += pair.collide(bt_poses[k & 31]); }, 11);
+    report(std::string("mesh-mesh ") + (overlap ? "overlapping" : "apart"), t, 1.0, "GImpact");
+    if (sink < 0) std::printf(" ");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string only = argc > 1 ? argv[1] : "";
+  const BumpySphere mesh(61, 100, 1.0);  // 12 000 triangles
+  if (only.empty() || only == "boolean") booleanCollision();
+  if (only.empty() || only == "range") bvhDistanceByRange(mesh);
+  if (only.empty() || only == "mesh-sphere") meshSphere(mesh);
+  if (only.empty() || only == "mesh-mesh") meshMesh(mesh);
+  std::printf("\n%s\n", failures ? "SOME ANSWERS DIFFER" : "all answers agree");
+  return failures ? 1 : 0;
+}

@@ -1,0 +1,220 @@
+// Queries that walk bounding-volume hierarchies, against plain loops over every triangle: distances at every
+// range with and without tolerated errors, and collision verdicts with and without contact computation.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ostrel/bvh/bvh-model.hpp"
+#include "ostrel/collision.hpp"
+#include "ostrel/distance.hpp"
+#include "ostrel/narrowphase/shape-pairs.hpp"
+
+using namespace ostrel;
+
+namespace {
+
+/// A sphere of radius about 1 with bumps, 2·rings·sectors triangles (closed, not convex).
+struct BumpySphere {
+  std::vector<Vec3s> vertices;
+  std::vector<Triangle> triangles;
+  BumpySphere(int rings, int sectors) {
+    const Scalar pi = std::acos(Scalar(-1));
+    for (int i = 0; i <= rings; ++i)
+      for (int j = 0; j < sectors; ++j) {
+        const Scalar th = pi * i / rings, ph = 2 * pi * j / sectors;
+        const Scalar r = 1 + 0.15 * std::sin(5 * th) * std::cos(4 * ph);
+        vertices.emplace_back(r * std::sin(th) * std::cos(ph), r * std::sin(th) * std::sin(ph), r * std::cos(th));
+      }
+    for (int i = 0; i < rings; ++i)
+      for (int j = 0; j < sectors; ++j) {
+        const unsigned a = i * sectors + j, b = i * sectors + (j + 1) % sectors;
+        triangles.emplace_back(a, b, b + sectors);
+        triangles.emplace_back(a, b + sectors, a + sectors);
+      }
+  }
+  template <typename BV>
+  std::shared_ptr<BVHModel<BV>> model() const {
+    auto m = std::make_shared<BVHModel<BV>>();
+    m->beginModel();
+    m->addSubModel(vertices, triangles);
+    m->endModel();
+    return m;
+  }
+  /// Signed distance to the geometry, the least over every pair of a triangle and a piece of the other (a
+  /// shape, or each triangle of a mesh).
+  Scalar bruteForce(const Transform3s& tf, const CollisionGeometry& other, const Transform3s& tf_other) const {
+    std::vector<std::shared_ptr<CollisionGeometry>> pieces;
+    if (const auto* m = dynamic_cast<const BVHModelBase*>(&other)) {
+      for (const Triangle& t : *m->tri_indices)
+        pieces.push_back(std::make_shared<TriangleP>((*m->vertices)[t[0]], (*m->vertices)[t[1]], (*m->vertices)[t[2]]));
+    }
+    Scalar best = std::numeric_limits<Scalar>::infinity();
+    for (const Triangle& t : triangles) {
+      const TriangleP tri(vertices[t[0]], vertices[t[1]], vertices[t[2]]);
+      DistanceRequest request;
+      DistanceResult result;
+      if (pieces.empty()) best = std::min(best, distance(&tri, tf, &other, tf_other, request, result));
+      for (const auto& piece : pieces) best = std::min(best, distance(&tri, tf, piece.get(), tf_other, request, result));
+    }
+    return best;
+  }
+};
+
+/// The diagonal of the bumpy sphere's bounding box.
+const Scalar kDiagonal = 2 * std::sqrt(3.) * 1.15;
+
+struct Tolerance {
+  Scalar rel, abs;
+};
+
+/// The distance of the mesh (of volume BV) to `other` placed at each range, in a few directions, against the
+/// loop over every triangle: exact without tolerance, else never farther than the tolerance allows.
+template <typename BV>
+void expectDistancesOfTheLoop(const BumpySphere& mesh, const CollisionGeometry& other, const std::string& name) {
+  const auto model = mesh.template model<BV>();
+  std::mt19937 rng(3);
+  std::normal_distribution<Scalar> gauss;
+  const Transform3s tf_mesh(Eigen::AngleAxisd(0.4, Vec3s(1, 2, 3).normalized()).matrix(), Vec3s(0.2, -0.1, 0.3));
+  for (const Scalar range : {0., 0.05, 0.3, 1., 10., 100.})
+    for (int k = 0; k < 3; ++k) {
+      const Vec3s dir = Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized();
+      const Matrix3s R = Eigen::AngleAxisd(gauss(rng), Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized()).matrix();
+      // Range 0 puts the other geometry across the surface; the others measure from the bounding sphere.
+      const Scalar centre = range == 0 ? 1.0 : 1.15 + range * kDiagonal;
+      const Transform3s tf_other(R, tf_mesh.getTranslation() + dir * centre);
+      const Scalar expected = mesh.bruteForce(tf_mesh, other, tf_other);
+      const std::string where = name + " range " + std::to_string(range) + " direction " + std::to_string(k);
+      for (const Tolerance tol : {Tolerance{0, 0}, Tolerance{0.1, 0}, Tolerance{0, 0.05}, Tolerance{0.05, 0.02}}) {
+        DistanceRequest request(true, tol.rel, tol.abs);
+        DistanceResult result;
+        const Scalar d = distance(model.get(), tf_mesh, &other, tf_other, request, result);
+        const std::string at = where + " rel " + std::to_string(tol.rel) + " abs " + std::to_string(tol.abs);
+        ASSERT_GE(result.b1, 0) << at;
+        ASSERT_LT(result.b1, int(mesh.triangles.size())) << at;
+        EXPECT_GE(d, expected - 1e-9) << at;
+        if (tol.rel == 0 && tol.abs == 0) {
+          EXPECT_NEAR(d, expected, 1e-9) << at;
+        } else if (expected > 0) {
+          EXPECT_LE(d, expected * (1 + tol.rel) + tol.abs + 1e-9) << at;
+        } else {
+          EXPECT_NEAR(d, expected, 1e-9) << at;  // overlaps are always searched for the deepest
+        }
+        // The points are as far apart as reported, along the normal.
+        EXPECT_LE((result.nearest_points[1] - result.nearest_points[0] - d * result.normal).norm(), 1e-7) << at;
+      }
+    }
+}
+
+}  // namespace
+
+TEST(BVHDistance, MeshAgainstShapesMatchesTheLoopOverTrianglesAtEveryRange) {
+  const BumpySphere mesh(20, 28);  // 1120 triangles
+  const Sphere sphere(0.1);
+  const Capsule capsule(0.08, 0.5);
+  const Box box(0.3, 0.1, 0.2);
+  const Ellipsoid ellipsoid(0.2, 0.1, 0.15);
+  const struct {
+    const char* name;
+    const CollisionGeometry* shape;
+  } shapes[] = {{"sphere", &sphere}, {"capsule", &capsule}, {"box", &box}, {"ellipsoid", &ellipsoid}};
+  for (const auto& s : shapes) {
+    expectDistancesOfTheLoop<OBBRSS>(mesh, *s.shape, std::string("OBBRSS ") + s.name);
+    expectDistancesOfTheLoop<RSS>(mesh, *s.shape, std::string("RSS ") + s.name);
+    expectDistancesOfTheLoop<OBB>(mesh, *s.shape, std::string("OBB ") + s.name);
+    expectDistancesOfTheLoop<AABB>(mesh, *s.shape, std::string("AABB ") + s.name);
+  }
+}
+
+TEST(BVHDistance, MeshAgainstMeshMatchesTheLoopOverTriangles) {
+  const BumpySphere mesh(8, 12);  // 192 triangles
+  const auto other = BumpySphere(6, 8).model<OBBRSS>();
+  expectDistancesOfTheLoop<OBBRSS>(mesh, *other, "OBBRSS mesh");
+  expectDistancesOfTheLoop<RSS>(mesh, *other, "RSS mesh");
+}
+
+TEST(Collide, WithoutContactsTheVerdictIsThatWithContacts) {
+  // Every pair kind, overlapping, touching within the margin and apart: the same contacts (pair and
+  // primitives) with contacts off as with them on, only without depth, normal or points.
+  const auto mesh = BumpySphere(8, 12).model<OBBRSS>();
+  auto points = std::make_shared<std::vector<Vec3s>>();
+  std::mt19937 rng(11);
+  std::normal_distribution<Scalar> gauss;
+  for (int i = 0; i < 30; ++i) points->push_back(Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized() * 0.4);
+  const auto convex = std::make_shared<Convex<Triangle>>(points, 30u, std::make_shared<std::vector<Triangle>>(), 0u);
+  const std::vector<std::shared_ptr<CollisionGeometry>> geometries = {
+      std::make_shared<Sphere>(0.4),          std::make_shared<Box>(0.8, 0.5, 0.6),
+      std::make_shared<Capsule>(0.3, 0.6),    std::make_shared<Cylinder>(0.35, 0.7),
+      std::make_shared<Cone>(0.4, 0.8),       std::make_shared<Ellipsoid>(0.45, 0.3, 0.35),
+      convex,                                 mesh};
+  std::uniform_real_distribution<Scalar> range(0, 2.5);
+  int collisions = 0, total = 0;
+  for (std::size_t i = 0; i < geometries.size(); ++i)
+    for (std::size_t j = i; j < geometries.size(); ++j)
+      for (const Scalar margin : {0., 0.1, -0.05})
+        for (int k = 0; k < 25; ++k) {
+          const Vec3s dir = Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized();
+          const Matrix3s R =
+              Eigen::AngleAxisd(gauss(rng), Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized()).matrix();
+          const Transform3s tf2(R, dir * range(rng));
+          CollisionRequest with, without;
+          with.security_margin = without.security_margin = margin;
+          with.num_max_contacts = without.num_max_contacts = 3;
+          without.enable_contact = false;
+          CollisionResult r_with, r_without;
+          const std::size_t n = collide(geometries[i].get(), Transform3s(), geometries[j].get(), tf2, with, r_with);
+          const std::string at = "pair " + std::to_string(i) + "-" + std::to_string(j) + " margin " +
+                                 std::to_string(margin) + " case " + std::to_string(k);
+          ASSERT_EQ(collide(geometries[i].get(), Transform3s(), geometries[j].get(), tf2, without, r_without), n)
+              << at;
+          for (std::size_t c = 0; c < n; ++c) {
+            const Contact& a = r_with.getContact(c);
+            const Contact& b = r_without.getContact(c);
+            EXPECT_EQ(b.o1.get(), geometries[i].get()) << at;
+            EXPECT_EQ(b.o2.get(), geometries[j].get()) << at;
+            EXPECT_EQ(std::make_pair(a.b1, a.b2), std::make_pair(b.b1, b.b2)) << at;
+            EXPECT_EQ(b.normal, Vec3s::Zero()) << at;
+            EXPECT_EQ(b.penetration_depth, 0) << at;
+          }
+          // The bound holds in both modes: below the margin on contact, and the same when apart.
+          if (n > 0) {
+            EXPECT_LE(r_without.distance_lower_bound, std::max(margin, 0.) + 1e-9) << at;
+          } else {
+            EXPECT_EQ(r_without.distance_lower_bound, r_with.distance_lower_bound) << at;
+          }
+          collisions += n > 0;
+          ++total;
+        }
+  // The table holds both verdicts in good number.
+  EXPECT_GT(collisions, total / 5);
+  EXPECT_LT(collisions, total * 4 / 5);
+}
+
+TEST(ShapePairs, SphereAgainstTriangleMatchesGJKAndEPA) {
+  // The closed form against the general solver, apart and overlapping, in both orders.
+  std::mt19937 rng(17);
+  std::normal_distribution<Scalar> gauss;
+  const TriangleP tri(Vec3s(0, 0, 0), Vec3s(1, 0.1, 0), Vec3s(0.2, 0.8, 0.1));
+  GJKSolver solver;
+  for (int k = 0; k < 200; ++k) {
+    const Sphere sphere(0.05 + 0.3 * std::abs(gauss(rng)));
+    const Transform3s tf_tri(Eigen::AngleAxisd(gauss(rng), Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized()).matrix(),
+                             Vec3s(gauss(rng), gauss(rng), gauss(rng)) * 0.1);
+    const Transform3s tf_sphere(Vec3s(Vec3s(0.4, 0.3, 0) + Vec3s(gauss(rng), gauss(rng), gauss(rng)) * 0.4));
+    details::Witness exact, general, swapped;
+    details::shapePair(sphere, tf_sphere, tri, tf_tri, solver, true, exact);
+    details::gjkPair(sphere, tf_sphere, tri, tf_tri, solver, true, general);
+    details::shapePair(tri, tf_tri, sphere, tf_sphere, solver, true, swapped);
+    const std::string at = "case " + std::to_string(k);
+    EXPECT_NEAR(exact.distance, general.distance, 1e-7) << at;
+    EXPECT_NEAR(exact.normal.norm(), 1, 1e-12) << at;
+    EXPECT_LE((exact.p2 - exact.p1 - exact.distance * exact.normal).norm(), 1e-9) << at;
+    EXPECT_EQ(swapped.distance, exact.distance) << at;
+    EXPECT_LE((swapped.normal + exact.normal).norm(), 1e-12) << at;
+    if (std::abs(exact.distance) > 1e-6) EXPECT_LE((exact.normal - general.normal).norm(), 1e-5) << at;
+  }
+}
