@@ -10,7 +10,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export PYTHONPATH := $(CURDIR)/$(BUILD_DIR)/python:$(CURDIR)/$(BUILD_DIR)/python-tests
 
-.PHONY: deps configure build test test-cpp test-python demo bench install clean sanitize
+.PHONY: deps configure build test test-cpp test-python demo bench bench-peers install clean sanitize
 
 deps:
 	@bash scripts/install-deps.sh
@@ -72,6 +72,16 @@ bench: build
 	$(BUILD_DIR)/bin/bench-broadphase
 	$(BUILD_DIR)/bin/bench-broadphase-managers
 	$(BUILD_DIR)/bin/bench-octree
+
+# Comparison benchmarks (benchmarks/peers/): installs the libraries they compare with when missing, builds
+# the programs (outside the default build) and runs each pinned to one core, PEER_CPU (the last by default).
+PEER_CPU ?= $(shell echo $$(( $$(nproc) - 1 )))
+bench-peers: configure
+	@bash scripts/install-peer-deps.sh
+	cmake -S . -B $(BUILD_DIR) -DBUILD_PEER_BENCHMARKS=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target peer-benchmarks
+	@for program in $(BUILD_DIR)/bin/peer-*; do echo "== $$program (core $(PEER_CPU))"; \
+	  taskset -c $(PEER_CPU) $$program || exit 1; done
 
 install: build
 	cmake --install $(BUILD_DIR)
