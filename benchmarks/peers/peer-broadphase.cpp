@@ -179,7 +179,9 @@ struct Kind {
 
 }  // namespace
 
-int main() {
+// An argument keeps the manager kinds whose name contains it.
+int main(int argc, char** argv) {
+  const std::string only = argc > 1 ? argv[1] : "";
   const std::vector<Kind> kinds = {
       {"DynamicAABBTree", [](int) { return std::unique_ptr<BroadPhaseCollisionManager>(new DynamicAABBTreeCollisionManager()); }},
       {"DynamicAABBTreeArray", [](int) { return std::unique_ptr<BroadPhaseCollisionManager>(new DynamicAABBTreeArrayCollisionManager()); }},
@@ -201,6 +203,7 @@ int main() {
       const Motion motion(n, share, 17);
       if (share >= 1) std::printf("%d boxes: %.1f %% overlap another\n", n, 100 * motion.overlappingShare());
       for (const Kind& kind : kinds) {
+        if (std::string(kind.name).find(only) == std::string::npos) continue;
         Ours ours(motion, kind.make(n));
         Theirs theirs(motion);
         const std::string name = std::string(kind.name) + ", " + std::to_string(n) +

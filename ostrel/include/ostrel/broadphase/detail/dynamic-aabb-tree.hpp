@@ -31,7 +31,8 @@ struct PointerTreeNode {
   bool isLeaf() const { return obj != nullptr; }
 };
 
-/// Nodes allocated one by one; a handle is the node's address. Released nodes are kept for reuse.
+/// Nodes allocated in blocks (neighbours in memory, not one allocation each); a handle is the node's
+/// address, which never moves. Released nodes are kept for reuse.
 class PointerNodeStore {
  public:
   typedef PointerTreeNode* Handle;
@@ -39,12 +40,15 @@ class PointerNodeStore {
   static Handle null() { return nullptr; }
   Handle reuseOrCreate() {
     Handle h;
-    if (free_.empty()) {
-      owned_.emplace_back(new PointerTreeNode());
-      h = owned_.back().get();
-    } else {
+    if (!free_.empty()) {
       h = free_.back();
       free_.pop_back();
+    } else {
+      if (blocks_.empty() || used_ == kBlock) {
+        blocks_.emplace_back(new PointerTreeNode[kBlock]);
+        used_ = 0;
+      }
+      h = &blocks_.back()[used_++];
     }
     h->parent = h->child[0] = h->child[1] = nullptr;
     h->obj = nullptr;
@@ -54,12 +58,15 @@ class PointerNodeStore {
   NodeBase& at(Handle h) { return *h; }
   const NodeBase& at(Handle h) const { return *h; }
   void clear() {
-    owned_.clear();
+    blocks_.clear();
     free_.clear();
+    used_ = 0;
   }
 
  private:
-  std::vector<std::unique_ptr<PointerTreeNode>> owned_;
+  static constexpr std::size_t kBlock = 256;
+  std::vector<std::unique_ptr<PointerTreeNode[]>> blocks_;
+  std::size_t used_ = 0;  // nodes handed out from the last block
   std::vector<Handle> free_;
 };
 
