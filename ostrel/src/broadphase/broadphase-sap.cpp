@@ -81,9 +81,11 @@ void SaPCollisionManager::findPositions() {
 
 void SaPCollisionManager::passEvent(const EndPoint& moving, const EndPoint& passed) {
   if (passed.obj == moving.obj || moving.upper == passed.upper) return;
-  // Whether, after the pass, `moving` lies on the overlapping side of `passed` along this axis.
-  const bool leftwards = moving < passed ? true : false;
-  const bool starts = leftwards ? (!moving.upper && passed.upper) : (moving.upper && !passed.upper);
+  // `moving` holds its new value and goes left when it now sorts first. A lower end going left past an
+  // upper end, or an upper end going right past a lower end, may start an overlap (confirmed on the current
+  // boxes); the other two crossings end one.
+  const bool leftwards = moving < passed;
+  const bool starts = leftwards != moving.upper;
   if (starts) {
     if (moving.obj->getAABB().overlap(passed.obj->getAABB())) pairs_.insert(ordered(moving.obj, passed.obj));
   } else {
