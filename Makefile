@@ -10,7 +10,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export PYTHONPATH := $(CURDIR)/$(BUILD_DIR)/python:$(CURDIR)/$(BUILD_DIR)/python-tests
 
-.PHONY: deps configure build test test-cpp test-python demo bench bench-peers-mjcf bench-peers-narrowphase install clean sanitize
+.PHONY: deps configure build test test-cpp test-python demo bench bench-peers bench-peers-narrowphase bench-peers-mjcf install clean sanitize
 
 deps:
 	@bash scripts/install-deps.sh
@@ -73,6 +73,25 @@ bench: build
 	$(BUILD_DIR)/bin/bench-broadphase-managers
 	$(BUILD_DIR)/bin/bench-octree
 
+# Comparison benchmarks (benchmarks/peers/): installs the libraries they compare with when missing, builds
+# the programs (outside the default build) and runs each pinned to one core, PEER_CPU (the last by default);
+# then the MJCF load beside MuJoCo's, which skips itself unless libmujoco-dev and libmujoco-samples are there.
+PEER_CPU ?= $(shell echo $$(( $$(nproc) - 1 )))
+bench-peers: configure
+	@bash scripts/install-peer-deps.sh
+	cmake -S . -B $(BUILD_DIR) -DBUILD_PEER_BENCHMARKS=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target peer-benchmarks
+	@for program in $(BUILD_DIR)/bin/peer-*; do echo "== $$program (core $(PEER_CPU))"; \
+	  taskset -c $(PEER_CPU) $$program || exit 1; done
+	$(PYTHON) benchmarks/python/bench_peers_mjcf.py
+
+# One area of them: the narrow phase and BVH queries beside libccd and Bullet.
+bench-peers-narrowphase: configure
+	@bash scripts/install-peer-deps.sh
+	cmake -S . -B $(BUILD_DIR) -DBUILD_PEER_BENCHMARKS=ON
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target peer-narrowphase
+	taskset -c $(PEER_CPU) $(BUILD_DIR)/bin/peer-narrowphase
+
 # MJCF load time beside MuJoCo's mj_loadXML; needs libmujoco-dev and libmujoco-samples (never in CI).
 bench-peers-mjcf: build
 	$(PYTHON) benchmarks/python/bench_peers_mjcf.py
@@ -93,13 +112,3 @@ sanitize: deps
 
 clean:
 	rm -rf $(BUILD_DIR)
-
-# Our narrow-phase and BVH queries beside libccd's and Bullet's (Debian's libccd-dev and libbullet-dev,
-# installed when missing), one pinned core: a project of its own beside the build, never needed by the CI.
-PEERS_CPU ?= 1
-bench-peers-narrowphase: build
-	@bash benchmarks/peers/install-peer-libraries.sh
-	cmake -S benchmarks/peers -B $(BUILD_DIR)/peers -G Ninja -DCMAKE_BUILD_TYPE=Release \
-	  -DOSTREL_SOURCE_DIR=$(CURDIR) -DOSTREL_BUILD_DIR=$(CURDIR)/$(BUILD_DIR)
-	cmake --build $(BUILD_DIR)/peers -j $(JOBS) --target narrowphase-peers
-	taskset -c $(PEERS_CPU) $(BUILD_DIR)/peers/narrowphase-peers

@@ -60,6 +60,15 @@ void IntervalTreeCollisionManager::update(CollisionObject* obj) {
   makePending(obj);
 }
 
+void IntervalTreeCollisionManager::update(const std::vector<CollisionObject*>& updated_objs) {
+  for (CollisionObject* obj : updated_objs) checkObject(obj);
+  if (updated_objs.size() > 32 && updated_objs.size() * 32 > objs_.size()) {
+    rebuild();
+    return;
+  }
+  for (CollisionObject* obj : updated_objs) update(obj);
+}
+
 void IntervalTreeCollisionManager::clear() {
   objs_.clear();
   in_tree_.clear();

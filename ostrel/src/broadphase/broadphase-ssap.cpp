@@ -2,6 +2,7 @@
 #include "ostrel/broadphase/broadphase-ssap.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "ostrel/broadphase/detail/candidates.hpp"
 
@@ -33,6 +34,18 @@ void SSaPCollisionManager::update(CollisionObject* obj) {
   objs_.erase(it);
   const Entry e = entry(obj);
   objs_.insert(std::upper_bound(objs_.begin(), objs_.end(), e), e);
+}
+
+void SSaPCollisionManager::update(const std::vector<CollisionObject*>& updated_objs) {
+  for (CollisionObject* obj : updated_objs) checkObject(obj);
+  if (updated_objs.size() < 16) {
+    for (CollisionObject* obj : updated_objs) update(obj);
+    return;
+  }
+  const std::unordered_set<CollisionObject*> moved(updated_objs.begin(), updated_objs.end());
+  for (Entry& e : objs_)
+    if (moved.count(e.obj)) e.lo = sortKey(e.obj->getAABB().min_[0]);
+  std::stable_sort(objs_.begin(), objs_.end());
 }
 
 void SSaPCollisionManager::sort() {

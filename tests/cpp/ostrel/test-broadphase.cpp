@@ -112,15 +112,21 @@ TEST(BroadPhase, EveryKindFindsTheOverlapsOfTheNaiveManagerAcrossMovesAndUpdates
     manager->registerObjects(scene.pointers);
     manager->setup();
   }
-  // Rounds: a fresh setup, then the three forms of update after moves.
-  for (int round = 0; round < 4; ++round) {
+  // Rounds: a fresh setup, then the three forms of update after moves; then the moved objects taken out
+  // and registered again one by one, and objects updated one by one after that.
+  for (int round = 0; round < 6; ++round) {
     if (round > 0) {
       const std::vector<CollisionObject*> moved = scene.move();
       for (auto& manager : kinds) {
         if (round == 1) manager->update();
         if (round == 2) manager->update(moved);
-        if (round == 3)
+        if (round == 3 || round == 5)
           for (CollisionObject* obj : moved) manager->update(obj);
+        if (round == 4) {  // each once: the spatial hash counts a second registration
+          const std::set<CollisionObject*> once(moved.begin(), moved.end());
+          for (CollisionObject* obj : once) manager->unregisterObject(obj);
+          for (CollisionObject* obj : once) manager->registerObject(obj);
+        }
       }
     }
     const std::set<Pair> expected = selfPairs(*kinds[0], "Naive");

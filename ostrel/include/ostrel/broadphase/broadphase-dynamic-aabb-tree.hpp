@@ -10,8 +10,8 @@ namespace ostrel {
 namespace detail {
 
 /// A manager over a dynamic tree of boxes (detail::DynamicAABBTree), for either node storage. `update`
-/// moves the leaves whose object left its grown box, and rebuilds the tree balanced when more than half
-/// moved; `setup` always rebuilds.
+/// moves the leaves whose object left its grown box, or rebuilds the tree balanced when more than half
+/// left theirs; `setup` always rebuilds.
 template <typename Store>
 class TreeCollisionManager : public BroadPhaseCollisionManager {
  public:
@@ -47,6 +47,7 @@ class TreeCollisionManager : public BroadPhaseCollisionManager {
   void rebuild();
 
   std::vector<CollisionObject*> objs_;  // registration order
+  std::vector<Handle> handles_;         // each object's leaf, in registration order
   std::unordered_map<CollisionObject*, Handle> leaves_;
   DynamicAABBTree<Store> tree_;
 };

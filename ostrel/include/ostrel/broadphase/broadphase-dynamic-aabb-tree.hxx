@@ -11,15 +11,13 @@ namespace detail {
 template <typename Store>
 TreeCollisionManager<Store>::TreeCollisionManager(const TreeCollisionManager& other)
     : BroadPhaseCollisionManager(other), objs_(other.objs_) {
-  rebuild();
+  tree_.build(objs_, handles_);
+  for (std::size_t i = 0; i < objs_.size(); ++i) leaves_[objs_[i]] = handles_[i];
 }
 
 template <typename Store>
 void TreeCollisionManager<Store>::rebuild() {
-  std::vector<Handle> leaves;
-  tree_.build(objs_, leaves);
-  leaves_.clear();
-  for (std::size_t i = 0; i < objs_.size(); ++i) leaves_[objs_[i]] = leaves[i];
+  tree_.rebuild(handles_);
 }
 
 template <typename Store>
@@ -28,6 +26,7 @@ void TreeCollisionManager<Store>::registerObject(CollisionObject* obj) {
   if (leaves_.count(obj)) return;
   leaves_[obj] = tree_.insert(obj);
   objs_.push_back(obj);
+  handles_.push_back(leaves_[obj]);
 }
 
 template <typename Store>
@@ -35,8 +34,10 @@ void TreeCollisionManager<Store>::unregisterObject(CollisionObject* obj) {
   auto it = leaves_.find(obj);
   if (it == leaves_.end()) return;
   tree_.remove(it->second);
+  const std::size_t at = std::find(objs_.begin(), objs_.end(), obj) - objs_.begin();
   leaves_.erase(it);
-  objs_.erase(std::find(objs_.begin(), objs_.end(), obj));
+  objs_.erase(objs_.begin() + at);
+  handles_.erase(handles_.begin() + at);
 }
 
 template <typename Store>
@@ -46,23 +47,30 @@ void TreeCollisionManager<Store>::update(CollisionObject* obj) {
   if (it != leaves_.end()) tree_.refit(it->second);
 }
 
+// Counted first: when more than half the leaves must move, one balanced rebuild costs less than moving
+// them one by one, and leaves a better tree.
 template <typename Store>
 void TreeCollisionManager<Store>::update() {
-  std::size_t moved = 0;
-  for (const auto& leaf : leaves_) moved += tree_.refit(leaf.second);
-  if (moved * 2 > objs_.size()) rebuild();
+  std::size_t escaped = 0;
+  for (const Handle h : handles_) escaped += tree_.escaped(h);
+  if (escaped * 2 > objs_.size()) {
+    rebuild();
+  } else if (escaped > 0) {
+    for (const Handle h : handles_) tree_.refit(h);
+  }
 }
 
 template <typename Store>
 void TreeCollisionManager<Store>::clear() {
   objs_.clear();
+  handles_.clear();
   leaves_.clear();
   tree_.clear();
 }
 
 template <typename Store>
 bool TreeCollisionManager<Store>::collideObject(CollisionObject* obj, CollisionCallBackBase* callback) const {
-  return tree_.query(obj->getAABB(), 0, [&](CollisionObject* other) {
+  return tree_.query(obj->getAABB(), &DynamicAABBTree<Store>::touch, [&](CollisionObject* other) {
     return other != obj && offerCollision(obj, other, callback);
   });
 }
@@ -70,7 +78,7 @@ bool TreeCollisionManager<Store>::collideObject(CollisionObject* obj, CollisionC
 template <typename Store>
 bool TreeCollisionManager<Store>::selfCollide(CollisionCallBackBase* callback) const {
   return tree_.selfPairs([&](CollisionObject* a, CollisionObject* b) { return offerCollision(a, b, callback); },
-                         [] { return Scalar(0); });
+                         &DynamicAABBTree<Store>::touch);
 }
 
 template <typename Store>
@@ -78,7 +86,9 @@ bool TreeCollisionManager<Store>::distanceObject(CollisionObject* obj, DistanceC
                                                  Scalar& bound) const {
   // The bound only drops during the walk: gather with the bound at the start, offer with the current one.
   std::vector<CollisionObject*> candidates;
-  tree_.query(obj->getAABB(), bound, [&](CollisionObject* other) {
+  const Scalar start = bound;
+  tree_.query(obj->getAABB(), [start](const AABB& a, const AABB& b) { return a.distance(b) <= start; },
+              [&](CollisionObject* other) {
     if (other != obj) candidates.push_back(other);
     return false;
   });
@@ -91,7 +101,7 @@ template <typename Store>
 bool TreeCollisionManager<Store>::selfDistance(DistanceCallBackBase* callback, Scalar& bound) const {
   return tree_.selfPairs(
       [&](CollisionObject* a, CollisionObject* b) { return offerDistance(a, b, callback, bound); },
-      [&] { return bound; });
+      [&](const AABB& a, const AABB& b) { return a.distance(b) <= bound; });
 }
 
 }  // namespace detail

@@ -17,7 +17,6 @@ class IntervalTreeCollisionManager : public BroadPhaseCollisionManager {
   IntervalTreeCollisionManager(const IntervalTreeCollisionManager& other) = default;
 
   using BroadPhaseCollisionManager::registerObjects;
-  using BroadPhaseCollisionManager::update;
   using BroadPhaseCollisionManager::getObjects;
   using BroadPhaseCollisionManager::collide;
   using BroadPhaseCollisionManager::distance;
@@ -25,6 +24,9 @@ class IntervalTreeCollisionManager : public BroadPhaseCollisionManager {
   void registerObject(CollisionObject* obj) override;
   void unregisterObject(CollisionObject* obj) override;
   void setup() override { rebuild(); }
+  /// A list longer than a thirty-second of the objects rebuilds the tree once: searches walk every waiting
+  /// object, so many of them cost more than a rebuild.
+  void update(const std::vector<CollisionObject*>& updated_objs) override;
   void update(CollisionObject* obj) override;
   void update() override { rebuild(); }
   void clear() override;

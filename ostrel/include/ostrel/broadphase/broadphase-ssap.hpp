@@ -13,7 +13,6 @@ class SSaPCollisionManager : public BroadPhaseCollisionManager {
   SSaPCollisionManager(const SSaPCollisionManager& other) = default;
 
   using BroadPhaseCollisionManager::registerObjects;
-  using BroadPhaseCollisionManager::update;
   using BroadPhaseCollisionManager::getObjects;
   using BroadPhaseCollisionManager::collide;
   using BroadPhaseCollisionManager::distance;
@@ -21,6 +20,8 @@ class SSaPCollisionManager : public BroadPhaseCollisionManager {
   void registerObject(CollisionObject* obj) override;
   void unregisterObject(CollisionObject* obj) override;
   void setup() override { sort(); }
+  /// A long list is taken at once: its keys refreshed, then one sort (not one move in the array each).
+  void update(const std::vector<CollisionObject*>& updated_objs) override;
   void update(CollisionObject* obj) override;
   void update() override { sort(); }
   void clear() override { objs_.clear(); }

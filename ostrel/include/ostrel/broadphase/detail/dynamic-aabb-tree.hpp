@@ -31,7 +31,8 @@ struct PointerTreeNode {
   bool isLeaf() const { return obj != nullptr; }
 };
 
-/// Nodes allocated one by one; a handle is the node's address. Released nodes are kept for reuse.
+/// Nodes allocated in blocks (neighbours in memory, not one allocation each); a handle is the node's
+/// address, which never moves. Released nodes are kept for reuse.
 class PointerNodeStore {
  public:
   typedef PointerTreeNode* Handle;
@@ -39,12 +40,15 @@ class PointerNodeStore {
   static Handle null() { return nullptr; }
   Handle reuseOrCreate() {
     Handle h;
-    if (free_.empty()) {
-      owned_.emplace_back(new PointerTreeNode());
-      h = owned_.back().get();
-    } else {
+    if (!free_.empty()) {
       h = free_.back();
       free_.pop_back();
+    } else {
+      if (blocks_.empty() || used_ == kBlock) {
+        blocks_.emplace_back(new PointerTreeNode[kBlock]);
+        used_ = 0;
+      }
+      h = &blocks_.back()[used_++];
     }
     h->parent = h->child[0] = h->child[1] = nullptr;
     h->obj = nullptr;
@@ -54,12 +58,15 @@ class PointerNodeStore {
   NodeBase& at(Handle h) { return *h; }
   const NodeBase& at(Handle h) const { return *h; }
   void clear() {
-    owned_.clear();
+    blocks_.clear();
     free_.clear();
+    used_ = 0;
   }
 
  private:
-  std::vector<std::unique_ptr<PointerTreeNode>> owned_;
+  static constexpr std::size_t kBlock = 256;
+  std::vector<std::unique_ptr<PointerTreeNode[]>> blocks_;
+  std::size_t used_ = 0;  // nodes handed out from the last block
   std::vector<Handle> free_;
 };
 
@@ -135,14 +142,39 @@ class DynamicAABBTree {
     store_.destroy(leaf);
   }
 
+  /// Whether the leaf's object left the leaf's box.
+  bool escaped(Handle leaf) const {
+    const Node& node = store_.at(leaf);
+    return !node.box.contain(node.obj->getAABB());
+  }
+
   /// Whether the leaf's box still holds its object's box; otherwise the leaf is moved.
   bool refit(Handle leaf) {
-    Node& node = store_.at(leaf);
-    if (node.box.contain(node.obj->getAABB())) return false;
+    if (!escaped(leaf)) return false;
     removeLeaf(leaf);
     store_.at(leaf).box = fatBox(store_.at(leaf).obj);
     insertLeaf(leaf);
     return true;
+  }
+
+  /// Rebuilds the tree balanced over its own leaves (all of them, in `leaves`), their boxes taken anew.
+  /// The leaves keep their handles; only the inner nodes are made again.
+  void rebuild(const std::vector<Handle>& leaves) {
+    std::vector<Handle> stack;
+    if (root_ != Store::null() && !store_.at(root_).isLeaf()) stack.push_back(root_);
+    while (!stack.empty()) {
+      const Handle h = stack.back();
+      stack.pop_back();
+      for (const Handle c : store_.at(h).child)
+        if (!store_.at(c).isLeaf()) stack.push_back(c);
+      store_.destroy(h);
+    }
+    root_ = Store::null();
+    if (leaves.empty()) return;
+    std::vector<Handle> work(leaves);
+    for (const Handle h : work) store_.at(h).box = fatBox(store_.at(h).obj);
+    root_ = buildTopDown(work.begin(), work.end());
+    store_.at(root_).parent = Store::null();
   }
 
   /// Builds a balanced tree over the objects; `leaves` receives each object's leaf, in order.
@@ -162,15 +194,18 @@ class DynamicAABBTree {
     }
   }
 
-  /// Calls f(leaf object) for every leaf whose box meets `box` grown by `margin`; stops when f returns true.
-  template <typename F>
-  bool query(const AABB& box, Scalar margin, F f) const {
+  /// Calls f(leaf object) for every leaf whose box is near `box` (near(node box, box) true); stops when f
+  /// returns true. `near` must hold for a node whenever it holds for a leaf below it.
+  template <typename Near, typename F>
+  bool query(const AABB& box, Near near, F f) const {
     if (root_ == Store::null()) return false;
-    std::vector<Handle> stack(1, root_);
+    std::vector<Handle> stack;
+    stack.reserve(64);
+    stack.push_back(root_);
     while (!stack.empty()) {
       const Node& node = store_.at(stack.back());
       stack.pop_back();
-      if (!(node.box.distance(box) <= margin)) continue;
+      if (!near(node.box, box)) continue;
       if (node.isLeaf()) {
         if (f(node.obj)) return true;
       } else {
@@ -181,12 +216,14 @@ class DynamicAABBTree {
     return false;
   }
 
-  /// Calls f(a, b) once for every pair of leaves whose boxes are within `margin()` of each other, where
-  /// margin is re-read at each step (a distance pass lowers it); stops when f returns true.
-  template <typename F, typename M>
-  bool selfPairs(F f, M margin) const {
+  /// Calls f(a, b) once for every pair of leaves whose boxes are near each other (near(box, box) true, read
+  /// anew at each step: a distance pass tightens it); stops when f returns true.
+  template <typename F, typename Near>
+  bool selfPairs(F f, Near near) const {
     if (root_ == Store::null()) return false;
-    std::vector<std::pair<Handle, Handle>> stack(1, std::make_pair(root_, root_));
+    std::vector<std::pair<Handle, Handle>> stack;
+    stack.reserve(128);
+    stack.emplace_back(root_, root_);
     while (!stack.empty()) {
       const std::pair<Handle, Handle> p = stack.back();
       stack.pop_back();
@@ -199,18 +236,33 @@ class DynamicAABBTree {
         continue;
       }
       const Node& b = store_.at(p.second);
-      if (!(a.box.distance(b.box) <= margin())) continue;
-      if (a.isLeaf() && b.isLeaf()) {
-        if (f(a.obj, b.obj)) return true;
-      } else if (b.isLeaf() || (!a.isLeaf() && a.box.volume() >= b.box.volume())) {
+      if (!near(a.box, b.box)) continue;
+      if (a.isLeaf()) {
+        if (b.isLeaf()) {
+          if (f(a.obj, b.obj)) return true;
+        } else {
+          stack.emplace_back(p.first, b.child[0]);
+          stack.emplace_back(p.first, b.child[1]);
+        }
+      } else if (b.isLeaf()) {
         stack.emplace_back(a.child[0], p.second);
         stack.emplace_back(a.child[1], p.second);
       } else {
-        stack.emplace_back(p.first, b.child[0]);
-        stack.emplace_back(p.first, b.child[1]);
+        // Both inner: the four pairs of children at once, one test of the pair saved on each.
+        stack.emplace_back(a.child[0], b.child[0]);
+        stack.emplace_back(a.child[0], b.child[1]);
+        stack.emplace_back(a.child[1], b.child[0]);
+        stack.emplace_back(a.child[1], b.child[1]);
       }
     }
     return false;
+  }
+
+  /// Whether two boxes share a point, without the emptiness tests of AABB::overlap: an empty box (min
+  /// above max) fails the comparisons by itself, and so does a NaN bound, as the distance test did.
+  static bool touch(const AABB& a, const AABB& b) {
+    return a.min_[0] <= b.max_[0] && b.min_[0] <= a.max_[0] && a.min_[1] <= b.max_[1] && b.min_[1] <= a.max_[1] &&
+           a.min_[2] <= b.max_[2] && b.min_[2] <= a.max_[2];
   }
 
  private:

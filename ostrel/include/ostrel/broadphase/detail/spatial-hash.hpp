@@ -60,9 +60,12 @@ class SimpleHashTable {
   }
   /// Every value filed under a cell of the box, once each, in increasing order.
   std::vector<Value> query(const AABB& box) const {
-    std::set<Value> found;
-    const_cast<SimpleHashTable*>(this)->forBuckets(box, [&](std::vector<Value>& bucket) { found.insert(bucket.begin(), bucket.end()); });
-    return std::vector<Value>(found.begin(), found.end());
+    std::vector<Value> found;
+    const_cast<SimpleHashTable*>(this)->forBuckets(
+        box, [&](std::vector<Value>& bucket) { found.insert(found.end(), bucket.begin(), bucket.end()); });
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
   }
   void clear() { buckets_.assign(bucket_count_, std::vector<Value>()); }
   std::size_t bucketCount() const { return bucket_count_; }
