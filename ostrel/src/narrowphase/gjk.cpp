@@ -525,16 +525,25 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
   // face's plane, the tolerance relative to the size of the difference once that exceeds one.
   const Scalar tol = std::max(tolerance * std::max(Scalar(1), scale), 4 * eps);
   std::vector<HorizonEdge> horizon;
-  std::vector<int> removed, stack;
+  std::vector<int> removed;
   std::vector<Face> fresh;
+  // The faces by distance, nearest on top; removed faces leave it when they reach the top.
+  std::vector<std::pair<Scalar, int>> queue;
+  const auto farther = [](const std::pair<Scalar, int>& x, const std::pair<Scalar, int>& y) { return x > y; };
+  auto enqueue = [&](int i) {
+    queue.emplace_back(faces[i].d, i);
+    std::push_heap(queue.begin(), queue.end(), farther);
+  };
+  for (int i = 0; i < 4; ++i) enqueue(i);
+  auto nearest = [&]() {
+    while (!queue.empty() && !faces[queue.front().second].alive) {
+      std::pop_heap(queue.begin(), queue.end(), farther);
+      queue.pop_back();
+    }
+    return queue.empty() ? -1 : queue.front().second;
+  };
   int best = -1;
   status = Failed;
-  auto nearest = [&]() {
-    int k = -1;
-    for (int i = 0; i < static_cast<int>(faces.size()); ++i)
-      if (faces[i].alive && (k < 0 || faces[i].d < faces[k].d)) k = i;
-    return k;
-  };
   for (; iterations < max_iterations; ++iterations) {
     best = nearest();
     if (best < 0) break;
@@ -613,6 +622,7 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
       f.adj[2] = first + (i + count - 1) % count;
       f.adj_edge[2] = 1;
       faces.push_back(f);
+      enqueue(first + i);
     }
   }
   if (status == Failed) best = nearest();

@@ -121,6 +121,12 @@ TEST(ShapePairs, ClosedForms) {
        -Vec3s::UnitZ()},
       {"sphere-cylinder by GJK", sphere(0.5), std::make_shared<Cylinder>(1, 2), Transform3s(Vec3s(0, 3, 0)),
        Transform3s(), 1.5, -Vec3s::UnitY()},
+      {"sphere-cylinder rim", sphere(0.5), std::make_shared<Cylinder>(1, 2), Transform3s(Vec3s(2, 0, 2)),
+       Transform3s(), std::sqrt(2.) - 0.5, -Vec3s(1, 0, 1).normalized()},
+      {"sphere-cone apex", sphere(0.5), std::make_shared<Cone>(1, 2), Transform3s(Vec3s(0, 0, 3)), Transform3s(), 1.5,
+       -Vec3s::UnitZ()},
+      {"cone-sphere slant", std::make_shared<Cone>(1, 2), sphere(0.25), Transform3s(),
+       Transform3s(Vec3s(Vec3s(0.5, 0, 0) + 0.75 * Vec3s(2, 0, 1).normalized())), 0.5, Vec3s(2, 0, 1).normalized()},
       {"cone-cone by EPA", std::make_shared<Cone>(1, 2), std::make_shared<Cone>(1, 2), Transform3s(),
        Transform3s(Vec3s(0, 0, 1.5)), -0.5, Vec3s::UnitZ()},
   };
@@ -413,7 +419,7 @@ InteriorPoint insideBox(const Box& b, const Vec3s& p) {
 
 }  // namespace
 
-TEST(ShapePairs, PenetrationOfASphereByGJKAndEPAMatchesTheClosedForms) {
+TEST(ShapePairs, PenetrationOfASphereMatchesTheClosedForms) {
   // The sphere's core is its centre: EPA works on the other shape itself, whose depth at a point is known.
   const Cylinder cylinder(0.7, 1.6);
   const Cone cone(0.9, 1.4);
@@ -445,12 +451,15 @@ TEST(ShapePairs, PenetrationOfASphereByGJKAndEPAMatchesTheClosedForms) {
       for (const Matrix3s& Rk : {R, Matrix3s(rotation(1e-15, Vec3s(1, 2, 3)) * R)}) {
         const Transform3s tf2(Rk, t), tf1(Vec3s(Rk * local + t));
         GJKSolver solver;
-        Witness w;
-        details::gjkPair(sphere, tf1, c.shape, tf2, solver, true, w);
-        const std::string name = std::string(c.name) + " trial " + std::to_string(trial);
-        EXPECT_NEAR(w.distance, -(expected.depth + sphere.radius), 1e-6) << name;
-        EXPECT_LE((w.normal + Rk * expected.normal).norm(), 1e-6) << name << ": normal " << w.normal.transpose();
-        expectConvention(w, name, 1e-8);
+        Witness by_epa;
+        details::gjkPair(sphere, tf1, c.shape, tf2, solver, true, by_epa);
+        // The pair's own routine too (a closed form for the solids of revolution).
+        for (const Witness& w : {by_epa, pair(sphere, tf1, c.shape, tf2)}) {
+          const std::string name = std::string(c.name) + " trial " + std::to_string(trial);
+          EXPECT_NEAR(w.distance, -(expected.depth + sphere.radius), 1e-6) << name;
+          EXPECT_LE((w.normal + Rk * expected.normal).norm(), 1e-6) << name << ": normal " << w.normal.transpose();
+          expectConvention(w, name, 1e-8);
+        }
       }
     }
     EXPECT_GT(tested, 50) << c.name;
