@@ -527,6 +527,11 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
   std::vector<HorizonEdge> horizon;
   std::vector<int> removed;
   std::vector<Face> fresh;
+  // The flood's stack: a face, how many of its edges were looked across, the edge it was entered by.
+  struct Step {
+    int face, k, entry;
+  };
+  std::vector<Step> walk;
   // The faces by distance, nearest on top; removed faces leave it when they reach the top.
   std::vector<std::pair<Scalar, int>> queue;
   const auto farther = [](const std::pair<Scalar, int>& x, const std::pair<Scalar, int>& y) { return x > y; };
@@ -559,12 +564,7 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
     horizon.clear();
     removed.assign(1, best);
     faces[best].alive = false;
-    // (face, next edge to look across, edge it was entered by)
-    struct Step {
-      int face, k, entry;
-    };
-    std::vector<Step> walk;
-    walk.push_back({best, 0, -1});
+    walk.assign(1, {best, 0, -1});
     while (!walk.empty()) {
       Step& st = walk.back();
       if (st.k == 3) {
