@@ -150,6 +150,26 @@ void BM_SphereCapsuleDistance(benchmark::State& s) {
   static const Capsule b(0.3, 1);
   runDistance(s, a, b, 2);
 }
+// Curved pairs overlapping: EPA over supports that are not polytope vertices.
+void BM_SphereCylinderCollision(benchmark::State& s) {
+  static const Sphere a(0.5);
+  static const Cylinder b(0.6, 1.5);
+  runCollision(s, a, b, 0.6);
+}
+void BM_CapsuleCylinderCollision(benchmark::State& s) {
+  static const Capsule a(0.3, 1);
+  static const Cylinder b(0.6, 1.5);
+  runCollision(s, a, b, 0.7);
+}
+void BM_CylinderConeCollision(benchmark::State& s) {
+  static const Cylinder a(0.5, 1);
+  static const Cone b(0.6, 1.5);
+  runCollision(s, a, b, 0.7);
+}
+void BM_EllipsoidEllipsoidCollision(benchmark::State& s) {
+  static const Ellipsoid a(1, 0.5, 0.3), b(0.8, 0.6, 0.4);
+  runCollision(s, a, b, 0.8);
+}
 void BM_MeshMeshCollision(benchmark::State& s) { runCollision(s, mesh(0), mesh(1), 1.7); }
 void BM_MeshMeshDistance(benchmark::State& s) { runDistance(s, mesh(0), mesh(1), 2.5); }
 void BM_MeshBoxCollision(benchmark::State& s) {
@@ -170,6 +190,10 @@ BENCHMARK(BM_BoxBoxCollision);
 BENCHMARK(BM_BoxBoxDistance);
 BENCHMARK(BM_SphereCapsuleCollision);
 BENCHMARK(BM_SphereCapsuleDistance);
+BENCHMARK(BM_SphereCylinderCollision);
+BENCHMARK(BM_CapsuleCylinderCollision);
+BENCHMARK(BM_CylinderConeCollision);
+BENCHMARK(BM_EllipsoidEllipsoidCollision);
 BENCHMARK(BM_MeshMeshCollision);
 BENCHMARK(BM_MeshMeshDistance);
 BENCHMARK(BM_MeshBoxCollision);

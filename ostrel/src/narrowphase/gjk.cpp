@@ -324,43 +324,91 @@ void GJK::getWitnessPointsAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s
 
 namespace {
 
+/// A triangle of the expanding polytope, counter-clockwise seen from outside. `adj[k]` is the face across
+/// the edge (v[k], v[k+1]) and `adj_edge[k]` that edge's index in it.
 struct Face {
-  int v[3];
-  Vec3s n;
-  Scalar d;
-  bool alive;
+  int v[3] = {0, 0, 0};
+  int adj[3] = {-1, -1, -1};
+  int adj_edge[3] = {0, 0, 0};
+  Vec3s n = Vec3s::Zero();  ///< outward unit normal
+  Scalar d = 0;  ///< signed distance of the face's plane from the origin (negative: the origin is outside)
+  bool alive = false;
 };
 
-bool makeFace(const std::vector<SimplexVertex>& verts, int a, int b, int c, Face& f) {
+/// Sets the plane of the face (a, b, c); false for a sliver, whose normal would be mostly rounding.
+bool setPlane(const std::vector<SimplexVertex>& verts, int a, int b, int c, Face& f) {
   f.v[0] = a;
   f.v[1] = b;
   f.v[2] = c;
-  const Vec3s e1 = verts[b].w - verts[a].w, e2 = verts[c].w - verts[a].w;
-  const Vec3s n = e1.cross(e2);
+  const Vec3s& pa = verts[a].w;
+  const Vec3s& pb = verts[b].w;
+  const Vec3s& pc = verts[c].w;
+  // The normal from the two edges at the corner facing the longest edge: the best conditioned cross product.
+  const Vec3s ab = pb - pa, bc = pc - pb, ca = pa - pc;
+  const Scalar lab = ab.squaredNorm(), lbc = bc.squaredNorm(), lca = ca.squaredNorm();
+  Vec3s n;
+  Scalar scale2;
+  if (lab >= lbc && lab >= lca) {
+    n = bc.cross(ca);
+    scale2 = lbc * lca;
+  } else if (lbc >= lca) {
+    n = ca.cross(ab);
+    scale2 = lca * lab;
+  } else {
+    n = ab.cross(bc);
+    scale2 = lab * lbc;
+  }
   const Scalar nn = n.norm();
-  // A sliver's normal is mostly rounding: refuse it.
-  if (!(nn > 1e-12 * e1.norm() * e2.norm())) return false;
+  if (!(nn > 1e-10 * std::sqrt(scale2))) return false;
   f.n = n / nn;
-  // Distance of the face's plane from the origin, the smallest over its corners to absorb rounding.
-  f.d = std::min({f.n.dot(verts[a].w), f.n.dot(verts[b].w), f.n.dot(verts[c].w)});
+  f.d = (f.n.dot(pa) + f.n.dot(pb) + f.n.dot(pc)) / 3;
   f.alive = true;
   return true;
 }
 
-/// Barycentric weights of p in the triangle (a, b, c), p in its plane.
-void barycentric(const Vec3s& a, const Vec3s& b, const Vec3s& c, const Vec3s& p, Scalar l[3]) {
-  const Vec3s v0 = b - a, v1 = c - a, v2 = p - a;
-  const Scalar d00 = v0.dot(v0), d01 = v0.dot(v1), d11 = v1.dot(v1), d20 = v2.dot(v0), d21 = v2.dot(v1);
-  const Scalar den = d00 * d11 - d01 * d01;
-  if (!(std::abs(den) > 0)) {
+/// Barycentric weights of p in the triangle (a, b, c), p in its plane, as ratios of the signed areas of
+/// the sub-triangles along the normal n. Cross products keep their accuracy on the long thin faces that
+/// curved supports produce, where the Gram determinant of two edges cancels.
+void barycentric(const Vec3s& a, const Vec3s& b, const Vec3s& c, const Vec3s& n, const Vec3s& p, Scalar l[3]) {
+  const Scalar area = n.dot((b - a).cross(c - a));
+  if (!(std::abs(area) > 0)) {
     l[0] = 1;
     l[1] = l[2] = 0;
     return;
   }
-  l[1] = (d11 * d20 - d01 * d21) / den;
-  l[2] = (d00 * d21 - d01 * d20) / den;
-  l[0] = 1 - l[1] - l[2];
+  l[0] = n.dot((b - p).cross(c - p)) / area;
+  l[1] = n.dot((c - p).cross(a - p)) / area;
+  l[2] = 1 - l[0] - l[1];
 }
+
+/// How far the foot of the origin on the face's plane lies inside the face: the distance from it to the
+/// nearest edge (0 on or beyond an edge).
+///
+/// It bounds the error of the face's normal: the support function of the polytope exceeds the face's plane
+/// by at least this clearance times the sine of any tilt of the normal, while the difference's support along
+/// the face normal exceeds the face by `gap`; so the deepest direction lies within gap / clearance of the
+/// face normal. On a curved part of the difference, the gap shrinks as the square of the faces' size and the
+/// clearance as their size: the normal needs faces far smaller than the depth does.
+Scalar footClearance(const std::vector<SimplexVertex>& verts, const Face& f) {
+  const Vec3s& a = verts[f.v[0]].w;
+  const Vec3s& b = verts[f.v[1]].w;
+  const Vec3s& c = verts[f.v[2]].w;
+  Scalar l[3];
+  barycentric(a, b, c, f.n, f.d * f.n, l);
+  const Scalar area2 = (b - a).cross(c - a).norm();
+  // The distance to the edge facing corner k is l[k] times the height of the triangle over that edge.
+  const Scalar h0 = area2 / (c - b).norm(), h1 = area2 / (a - c).norm(), h2 = area2 / (b - a).norm();
+  return std::max(Scalar(0), std::min({l[0] * h0, l[1] * h1, l[2] * h2}));
+}
+
+/// The accuracy asked of the penetration normal, as the bound gap / clearance above.
+constexpr Scalar kNormalTolerance = 1e-7;
+
+/// The edge of the visible region of the polytope seen from a new support point: the edge (a, b) of a
+/// removed face whose neighbour `face` (across its edge `edge`) stays.
+struct HorizonEdge {
+  int a, b, face, edge;
+};
 
 }  // namespace
 
@@ -370,7 +418,10 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
   normal = Vec3s(0, 0, 1);
   const Simplex& s = gjk.getSimplex();
   if (s.rank == 0) return status = Failed;
-  std::vector<SimplexVertex> verts(s.vertex, s.vertex + s.rank);
+  for (int k = 0; k < 3; ++k) {
+    face_vertex[k] = s.vertex[k < s.rank ? k : 0];
+    face_lambda[k] = k < s.rank ? s.lambda[k] : Scalar(0);
+  }
   support_func_guess_t hint = gjk.support_hint;
   auto supportAlong = [&](const Vec3s& dir) {
     SimplexVertex v;
@@ -378,151 +429,209 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
     v.w = v.w0 - v.w1;
     return v;
   };
-  const Scalar scale = std::max(Scalar(1), verts[0].w.norm());
-  const Scalar eps = 1e-12 * scale;
 
-  // Grow a lower-dimensional simplex (the origin on a vertex, edge or face) into a tetrahedron.
-  static const Vec3s axes[6] = {Vec3s(1, 0, 0), Vec3s(-1, 0, 0), Vec3s(0, 1, 0),
-                                Vec3s(0, -1, 0), Vec3s(0, 0, 1),  Vec3s(0, 0, -1)};
-  if (verts.size() == 1) {
-    for (const Vec3s& d : axes) {
-      const SimplexVertex v = supportAlong(d);
-      if ((v.w - verts[0].w).norm() > eps) {
-        verts.push_back(v);
-        break;
-      }
-    }
-  }
-  if (verts.size() == 2) {
-    const Vec3s e = verts[1].w - verts[0].w;
-    Vec3s u = e.unitOrthogonal(), v = e.cross(u).normalized();
-    const Vec3s dirs[4] = {u, -u, v, -v};
-    for (const Vec3s& d : dirs) {
-      const SimplexVertex c = supportAlong(d);
-      if ((c.w - verts[0].w).cross(e).norm() > eps * e.norm()) {
-        verts.push_back(c);
-        break;
-      }
-    }
-  }
-  if (verts.size() == 3) {
-    const Vec3s n = (verts[1].w - verts[0].w).cross(verts[2].w - verts[0].w);
-    for (const Vec3s& d : {n, Vec3s(-n)}) {
-      const SimplexVertex c = supportAlong(d);
-      if (std::abs(n.normalized().dot(c.w - verts[0].w)) > eps) {
-        verts.push_back(c);
-        break;
-      }
-    }
-  }
-  if (verts.size() < 4) {
-    // The difference is flat (a polygon, segment or point) and holds the origin: the shapes touch without
-    // depth. The witnesses are GJK's, whose weights put the origin on its simplex; the normal is that of
-    // the difference's plane (any direction across a segment or a point).
-    status = Degenerated;
-    for (int k = 0; k < 3; ++k) {
-      face_vertex[k] = s.vertex[k < s.rank ? k : 0];
-      face_lambda[k] = k < s.rank ? s.lambda[k] : Scalar(0);
-    }
-    if (verts.size() == 3) {
-      const Vec3s n = (verts[1].w - verts[0].w).cross(verts[2].w - verts[0].w);
-      if (n.norm() > 0) normal = n.normalized();
-    } else if (verts.size() == 2 && (verts[1].w - verts[0].w).norm() > 0) {
-      normal = (verts[1].w - verts[0].w).unitOrthogonal();
-    }
-    return status;
-  }
-  // Orient the tetrahedron so that its faces' normals point outwards.
-  if ((verts[1].w - verts[0].w).cross(verts[2].w - verts[0].w).dot(verts[3].w - verts[0].w) > 0)
-    std::swap(verts[1], verts[2]);
-  std::vector<Face> faces;
-  faces.reserve(std::min<std::size_t>(max_iterations, 512) * 2 + 8);
-  const int init[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
-  for (const auto& t : init) {
-    Face f;
-    if (!makeFace(verts, t[0], t[1], t[2], f)) return status = Failed;
-    faces.push_back(f);
-  }
-
-  status = Failed;
-  std::vector<std::pair<int, int>> edges;
-  const Face* best = nullptr;
-  Face last_closest;
-  bool has_last = false;
-  const Scalar drift = 1e-9 * scale;
-  auto answer = [&](const Face& f) {
-    depth = std::max(Scalar(0), f.d);
-    normal = f.n;
-    face_vertex[0] = verts[f.v[0]];
-    face_vertex[1] = verts[f.v[1]];
-    face_vertex[2] = verts[f.v[2]];
-    barycentric(face_vertex[0].w, face_vertex[1].w, face_vertex[2].w, f.d * normal, face_lambda);
+  std::vector<SimplexVertex> verts(s.vertex, s.vertex + s.rank);
+  Scalar scale = 0;
+  for (const SimplexVertex& v : verts) scale = std::max(scale, v.w.norm());
+  auto volume = [&](const std::vector<SimplexVertex>& p) {
+    return (p[1].w - p[0].w).cross(p[2].w - p[0].w).dot(p[3].w - p[0].w);
   };
-  for (; iterations < max_iterations; ++iterations) {
-    best = nullptr;
-    for (const Face& f : faces)
-      if (f.alive && (!best || f.d < best->d)) best = &f;
-    if (!best) break;
-    // The nearest face can only move away from the origin as the polytope grows; a step back is rounding
-    // breaking the polytope: the previous face is the answer.
-    if (has_last && best->d < last_closest.d - drift) {
-      answer(last_closest);
-      return status = AccuracyReached;
+  auto wellShaped = [&](const std::vector<SimplexVertex>& p) {
+    const Scalar l = std::max({(p[1].w - p[0].w).norm(), (p[2].w - p[0].w).norm(), (p[3].w - p[0].w).norm()});
+    return std::abs(volume(p)) > 1e-9 * l * l * l;
+  };
+  if (verts.size() < 4 || !wellShaped(verts)) {
+    // GJK stopped on a vertex, edge or face through the origin, or on a flat tetrahedron: build a
+    // tetrahedron of supports spread as widely as the difference allows. EPA only needs a solid start: the
+    // signed face distances bring the origin inside as the polytope grows.
+    auto farthest = [&](std::initializer_list<Vec3s> dirs, auto&& spread) {
+      SimplexVertex best_v = supportAlong(*dirs.begin());
+      Scalar best = spread(best_v.w);
+      for (auto it = dirs.begin() + 1; it != dirs.end(); ++it) {
+        const SimplexVertex v = supportAlong(*it);
+        const Scalar sv = spread(v.w);
+        if (sv > best) {
+          best = sv;
+          best_v = v;
+        }
+      }
+      return std::make_pair(best_v, best);
+    };
+    const SimplexVertex v0 = verts[0];
+    verts.assign(1, v0);
+    const auto p1 = farthest({Vec3s::UnitX(), -Vec3s::UnitX(), Vec3s::UnitY(), -Vec3s::UnitY(), Vec3s::UnitZ(),
+                              -Vec3s::UnitZ()},
+                             [&](const Vec3s& w) { return (w - v0.w).norm(); });
+    scale = std::max(scale, p1.second);
+    const Scalar flat = 1e-10 * scale;
+    if (p1.second > flat) {
+      verts.push_back(p1.first);
+      const Vec3s e = (verts[1].w - v0.w).normalized();
+      const Vec3s u = e.unitOrthogonal(), v = e.cross(u);
+      const auto p2 = farthest({u, Vec3s(-u), v, Vec3s(-v), Vec3s(u + v), Vec3s(-u - v)},
+                               [&](const Vec3s& w) { return (w - v0.w).cross(e).norm(); });
+      if (p2.second > flat) {
+        verts.push_back(p2.first);
+        const Vec3s n = (verts[1].w - v0.w).cross(verts[2].w - v0.w).normalized();
+        const auto p3 = farthest({n, Vec3s(-n)}, [&](const Vec3s& w) { return std::abs(n.dot(w - v0.w)); });
+        if (p3.second > flat) verts.push_back(p3.first);
+      }
     }
-    const Face closest = *best;
-    last_closest = closest;
-    has_last = true;
+    if (verts.size() < 4) {
+      // The difference is flat (a polygon, segment or point) and holds the origin: the shapes touch without
+      // depth. The witnesses are GJK's, whose weights put the origin on its simplex; the normal is that of
+      // the difference's plane (any direction across a segment or a point).
+      status = Degenerated;
+      if (verts.size() == 3) {
+        const Vec3s n = (verts[1].w - verts[0].w).cross(verts[2].w - verts[0].w);
+        if (n.norm() > 0) normal = n.normalized();
+      } else if (verts.size() == 2) {
+        normal = (verts[1].w - verts[0].w).unitOrthogonal();
+      }
+      return status;
+    }
+  }
+  for (const SimplexVertex& v : verts) scale = std::max(scale, v.w.norm());
+  // Orient the tetrahedron so that its faces' normals point outwards.
+  if (volume(verts) > 0) std::swap(verts[1], verts[2]);
+  const Vec3s interior = (verts[0].w + verts[1].w + verts[2].w + verts[3].w) / 4;
+
+  std::vector<Face> faces;
+  faces.reserve(2 * std::min<std::size_t>(max_iterations, 1024) + 8);
+  verts.reserve(std::min<std::size_t>(max_iterations, 1024) + 8);
+  {
+    // Faces of the tetrahedron and their neighbours: face i leaves out vertex 3 − i.
+    static const int init[4][3] = {{0, 1, 2}, {0, 3, 1}, {0, 2, 3}, {1, 3, 2}};
+    for (const auto& t : init) {
+      Face f;
+      if (!setPlane(verts, t[0], t[1], t[2], f)) return status = Failed;
+      faces.push_back(f);
+    }
+    for (int i = 0; i < 4; ++i)
+      for (int k = 0; k < 3; ++k) {
+        const int a = faces[i].v[k], b = faces[i].v[(k + 1) % 3];
+        for (int j = 0; j < 4; ++j)
+          for (int m = 0; m < 3; ++m)
+            if (faces[j].v[m] == b && faces[j].v[(m + 1) % 3] == a) {
+              faces[i].adj[k] = j;
+              faces[i].adj_edge[k] = m;
+            }
+      }
+  }
+
+  // Rounding of a plane test: products of coordinates of the size of the difference.
+  const Scalar eps = 2e-15 * std::max(scale, Scalar(1e-300));
+  // The stop test: the support along the nearest face's normal is no farther than the tolerance from the
+  // face's plane, the tolerance relative to the size of the difference once that exceeds one.
+  const Scalar tol = std::max(tolerance * std::max(Scalar(1), scale), 4 * eps);
+  std::vector<HorizonEdge> horizon;
+  std::vector<int> removed;
+  std::vector<Face> fresh;
+  // The flood's stack: a face, how many of its edges were looked across, the edge it was entered by.
+  struct Step {
+    int face, k, entry;
+  };
+  std::vector<Step> walk;
+  // The faces by distance, nearest on top; removed faces leave it when they reach the top.
+  std::vector<std::pair<Scalar, int>> queue;
+  const auto farther = [](const std::pair<Scalar, int>& x, const std::pair<Scalar, int>& y) { return x > y; };
+  auto enqueue = [&](int i) {
+    queue.emplace_back(faces[i].d, i);
+    std::push_heap(queue.begin(), queue.end(), farther);
+  };
+  for (int i = 0; i < 4; ++i) enqueue(i);
+  auto nearest = [&]() {
+    while (!queue.empty() && !faces[queue.front().second].alive) {
+      std::pop_heap(queue.begin(), queue.end(), farther);
+      queue.pop_back();
+    }
+    return queue.empty() ? -1 : queue.front().second;
+  };
+  int best = -1;
+  status = Failed;
+  for (; iterations < max_iterations; ++iterations) {
+    best = nearest();
+    if (best < 0) break;
+    const Face closest = faces[best];
     const SimplexVertex w = supportAlong(closest.n);
-    const Scalar gain = closest.n.dot(w.w) - closest.d;
-    if (gain <= tolerance) {
+    const Scalar gap = closest.n.dot(w.w) - closest.d;
+    if (gap <= tol && (gap <= 4 * eps || gap <= kNormalTolerance * footClearance(verts, closest))) {
       status = Valid;
       break;
     }
-    // Remove every face that w sees and stitch the horizon to w.
-    const int iw = static_cast<int>(verts.size());
-    verts.push_back(w);
-    edges.clear();
-    for (Face& f : faces) {
-      if (!f.alive || f.n.dot(w.w - verts[f.v[0]].w) <= 0) continue;
-      f.alive = false;
-      for (int k = 0; k < 3; ++k) {
-        const std::pair<int, int> e(f.v[k], f.v[(k + 1) % 3]);
-        auto twin = std::find(edges.begin(), edges.end(), std::make_pair(e.second, e.first));
-        if (twin != edges.end())
-          edges.erase(twin);
-        else
-          edges.push_back(e);
+    // The visible region, flooded from the nearest face (visible, since w lies beyond its plane by more
+    // than the tolerance). Its boundary, walked in order, is the horizon that w is joined to.
+    horizon.clear();
+    removed.assign(1, best);
+    faces[best].alive = false;
+    walk.assign(1, {best, 0, -1});
+    while (!walk.empty()) {
+      Step& st = walk.back();
+      if (st.k == 3) {
+        walk.pop_back();
+        continue;
+      }
+      const int e = st.entry < 0 ? st.k : (st.entry + 1 + st.k) % 3;
+      if (st.entry >= 0 && st.k == 2) {
+        walk.pop_back();
+        continue;
+      }
+      ++st.k;
+      const Face& f = faces[st.face];
+      const int g = f.adj[e];
+      if (!faces[g].alive) continue;
+      const Face& fg = faces[g];
+      if (fg.n.dot(w.w - verts[fg.v[0]].w) > eps) {
+        faces[g].alive = false;
+        removed.push_back(g);
+        walk.push_back({g, 0, f.adj_edge[e]});
+      } else {
+        horizon.push_back({f.v[e], f.v[(e + 1) % 3], g, f.adj_edge[e]});
       }
     }
-    bool ok = !edges.empty();
-    for (const auto& e : edges) {
+    // The new faces, checked before any is kept: each must be a proper triangle facing away from the
+    // polytope's interior, and the horizon a closed loop.
+    const int iw = static_cast<int>(verts.size());
+    verts.push_back(w);
+    fresh.clear();
+    bool ok = horizon.size() >= 3;
+    for (std::size_t i = 0; ok && i < horizon.size(); ++i) {
+      const HorizonEdge& h = horizon[i];
       Face f;
-      if (makeFace(verts, e.first, e.second, iw, f))
-        faces.push_back(f);
-      else
-        ok = false;
+      ok = h.b == horizon[(i + 1) % horizon.size()].a && setPlane(verts, h.a, h.b, iw, f) &&
+           f.n.dot(interior - w.w) < 0;
+      fresh.push_back(f);
     }
     if (!ok) {
-      // Keep the last good face as the answer.
-      answer(closest);
-      return status = AccuracyReached;
+      // Rounding keeps the polytope from growing any more: the nearest face stands.
+      verts.pop_back();
+      for (int r : removed) faces[r].alive = true;
+      status = AccuracyReached;
+      break;
     }
-    // Drop dead faces now and then so that the scan stays short.
-    if (faces.size() > 4 * verts.size()) faces.erase(std::remove_if(faces.begin(), faces.end(),
-                                                                    [](const Face& f) { return !f.alive; }),
-                                                     faces.end());
+    const int first = static_cast<int>(faces.size()), count = static_cast<int>(fresh.size());
+    for (int i = 0; i < count; ++i) {
+      Face& f = fresh[i];
+      const HorizonEdge& h = horizon[i];
+      f.adj[0] = h.face;
+      f.adj_edge[0] = h.edge;
+      faces[h.face].adj[h.edge] = first + i;
+      faces[h.face].adj_edge[h.edge] = 0;
+      f.adj[1] = first + (i + 1) % count;
+      f.adj_edge[1] = 2;
+      f.adj[2] = first + (i + count - 1) % count;
+      f.adj_edge[2] = 1;
+      faces.push_back(f);
+      enqueue(first + i);
+    }
   }
-  if (!best) {
-    for (const Face& f : faces)
-      if (f.alive && (!best || f.d < best->d)) best = &f;
-  }
-  if (!best) return status = Failed;
-  depth = std::max(Scalar(0), best->d);
-  normal = best->n;
-  face_vertex[0] = verts[best->v[0]];
-  face_vertex[1] = verts[best->v[1]];
-  face_vertex[2] = verts[best->v[2]];
-  barycentric(face_vertex[0].w, face_vertex[1].w, face_vertex[2].w, best->d * normal, face_lambda);
+  if (status == Failed) best = nearest();
+  if (best < 0) return status = Failed;
+  const Face& f = faces[best];
+  depth = std::max(Scalar(0), f.d);
+  normal = f.n;
+  for (int k = 0; k < 3; ++k) face_vertex[k] = verts[f.v[k]];
+  barycentric(face_vertex[0].w, face_vertex[1].w, face_vertex[2].w, normal, f.d * normal, face_lambda);
   return status;
 }
 

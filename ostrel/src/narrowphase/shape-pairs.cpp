@@ -197,6 +197,78 @@ void sphereTriangle(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase
   out.p2 = q - r2 * out.normal;
 }
 
+/// Signed distance from a point of the plane to a convex polygon (counter-clockwise corners), with the
+/// nearest point of its boundary: negative inside, where the nearest point lies on the nearest edge's line.
+template <int N>
+Scalar polygonDistance(const Eigen::Vector2d (&corners)[N], const Eigen::Vector2d& p, Eigen::Vector2d& nearest) {
+  Scalar inside_depth = kInf, outside = kInf;
+  bool inside = true;
+  Eigen::Vector2d inside_point = p, outside_point = p;
+  for (int i = 0; i < N; ++i) {
+    const Eigen::Vector2d& a = corners[i];
+    const Eigen::Vector2d e = corners[(i + 1) % N] - a;
+    const Scalar l2 = e.squaredNorm();
+    if (!(l2 > 0)) continue;
+    const Eigen::Vector2d out(e[1], -e[0]);  // outward for counter-clockwise corners
+    const Scalar beyond = out.dot(p - a) / std::sqrt(l2);
+    if (beyond > 0) inside = false;
+    if (-beyond < inside_depth) {
+      inside_depth = -beyond;
+      inside_point = p - beyond * out / std::sqrt(l2);
+    }
+    const Scalar t = std::clamp(e.dot(p - a) / l2, Scalar(0), Scalar(1));
+    const Eigen::Vector2d q = a + t * e;
+    const Scalar dq = (p - q).norm();
+    if (dq < outside) {
+      outside = dq;
+      outside_point = q;
+    }
+  }
+  nearest = inside ? inside_point : outside_point;
+  return inside ? -inside_depth : outside;
+}
+
+/// Sphere (s1) against a cylinder or a cone (s2), both solids of revolution about z: the distance from the
+/// sphere's centre to the solid is that from its point (radius from the axis, height) to the solid's
+/// cross-section through the axis, a rectangle or a triangle.
+void sphereRevolved(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+                    const GJKSolver& solver, bool compute_penetration, Witness& out) {
+  if (s2.swept_sphere_radius > 0) return gjkPair(s1, tf1, s2, tf2, solver, compute_penetration, out);
+  const Vec3s c = tf2.getRotation().transpose() * (tf1.getTranslation() - tf2.getTranslation());
+  const Scalar rho = c.head<2>().norm();
+  // On the axis every radial direction is as good; x is taken.
+  const Eigen::Vector2d radial = rho > 0 ? Eigen::Vector2d(c.head<2>() / rho) : Eigen::Vector2d(1, 0);
+  const Eigen::Vector2d p(rho, c[2]);
+  Eigen::Vector2d q;
+  Scalar signed_distance;
+  if (s2.getNodeType() == GEOM_CYLINDER) {
+    const Cylinder& cyl = static_cast<const Cylinder&>(s2);
+    const Scalar r = cyl.radius, h = cyl.halfLength;
+    const Eigen::Vector2d corners[4] = {{-r, -h}, {r, -h}, {r, h}, {-r, h}};
+    signed_distance = polygonDistance(corners, p, q);
+  } else {
+    const Cone& cone = static_cast<const Cone&>(s2);
+    const Scalar r = cone.radius, h = cone.halfLength;
+    const Eigen::Vector2d corners[3] = {{-r, -h}, {r, -h}, {0, h}};
+    signed_distance = polygonDistance(corners, p, q);
+  }
+  const Vec3s q_local(q[0] * radial[0], q[0] * radial[1], q[1]);
+  Vec3s n_local = q_local - c;  // from the centre towards the nearest surface point
+  const Scalar gap = n_local.norm();
+  if (signed_distance < 0) n_local = -n_local;  // inside: the surface is left through, not reached
+  if (gap > 0) {
+    n_local /= gap;
+  } else {
+    // The centre on the side: the sphere leaves along the outward normal there.
+    n_local = -Vec3s(radial[0], radial[1], 0);
+  }
+  const Scalar rs = grownRadius(s1);
+  out.normal = tf2.getRotation() * n_local;
+  out.distance = signed_distance - rs;
+  out.p1 = tf1.getTranslation() + rs * out.normal;
+  out.p2 = tf2.transform(q_local);
+}
+
 /// A shape (s1) against a half-space (s2).
 void shapeHalfspace(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
                     const GJKSolver&, bool, Witness& out) {
@@ -358,6 +430,10 @@ struct PairTable {
     for (int a : {GEOM_SPHERE, GEOM_CAPSULE})
       for (int b : {GEOM_SPHERE, GEOM_CAPSULE}) f[a][b] = &roundPair;
     f[GEOM_SPHERE][GEOM_BOX] = &sphereBox;
+    for (int b : {GEOM_CYLINDER, GEOM_CONE}) {
+      f[GEOM_SPHERE][b] = &sphereRevolved;
+      f[b][GEOM_SPHERE] = &swapped<sphereRevolved>;
+    }
     f[GEOM_BOX][GEOM_SPHERE] = &swapped<sphereBox>;
     f[GEOM_BOX][GEOM_BOX] = &boxBox;
     f[GEOM_SPHERE][GEOM_TRIANGLE] = &sphereTriangle;

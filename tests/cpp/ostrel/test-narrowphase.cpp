@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -14,6 +15,7 @@
 #include "ostrel/distance.hpp"
 #include "ostrel/hfield/height-field.hpp"
 #include "ostrel/narrowphase/shape-pairs.hpp"
+#include "shape-sampling.hpp"
 
 using namespace ostrel;
 using details::Witness;
@@ -119,6 +121,12 @@ TEST(ShapePairs, ClosedForms) {
        -Vec3s::UnitZ()},
       {"sphere-cylinder by GJK", sphere(0.5), std::make_shared<Cylinder>(1, 2), Transform3s(Vec3s(0, 3, 0)),
        Transform3s(), 1.5, -Vec3s::UnitY()},
+      {"sphere-cylinder rim", sphere(0.5), std::make_shared<Cylinder>(1, 2), Transform3s(Vec3s(2, 0, 2)),
+       Transform3s(), std::sqrt(2.) - 0.5, -Vec3s(1, 0, 1).normalized()},
+      {"sphere-cone apex", sphere(0.5), std::make_shared<Cone>(1, 2), Transform3s(Vec3s(0, 0, 3)), Transform3s(), 1.5,
+       -Vec3s::UnitZ()},
+      {"cone-sphere slant", std::make_shared<Cone>(1, 2), sphere(0.25), Transform3s(),
+       Transform3s(Vec3s(Vec3s(0.5, 0, 0) + 0.75 * Vec3s(2, 0, 1).normalized())), 0.5, Vec3s(2, 0, 1).normalized()},
       {"cone-cone by EPA", std::make_shared<Cone>(1, 2), std::make_shared<Cone>(1, 2), Transform3s(),
        Transform3s(Vec3s(0, 0, 1.5)), -0.5, Vec3s::UnitZ()},
   };
@@ -364,6 +372,137 @@ TEST(ShapePairs, CurvedShapesGiveAccurateNormals) {
     const Witness w = pair(e, Transform3s(), s, tf2);
     const Vec3s gradient = w.p1.cwiseQuotient(e.radii.cwiseAbs2()).normalized();
     EXPECT_LE((w.normal - gradient).norm(), 1e-4) << "direction " << dir.transpose();
+  }
+}
+
+namespace {
+
+/// Depth of a point inside a shape (its distance to the surface) and the surface's outward normal there,
+/// in the shape's frame; `margin` is how much farther the second nearest part of the surface lies, small
+/// where the deepest direction is nearly a tie or barely determined.
+struct InteriorPoint {
+  Scalar depth;
+  Vec3s normal;
+  Scalar margin;
+};
+
+InteriorPoint insideCylinder(const Cylinder& c, const Vec3s& p) {
+  const Scalar rho = p.head<2>().norm(), side = c.radius - rho, cap = c.halfLength - std::abs(p[2]);
+  // Near the axis every radial direction is nearly as deep: keep the point off it.
+  const Scalar margin = std::min(std::abs(side - cap), rho);
+  if (side < cap) return {side, Vec3s(p[0] / rho, p[1] / rho, 0), margin};
+  return {cap, Vec3s(0, 0, p[2] < 0 ? -1 : 1), margin};
+}
+
+InteriorPoint insideCone(const Cone& c, const Vec3s& p) {
+  const Scalar rho = p.head<2>().norm(), h = c.halfLength;
+  const Scalar slant_norm = std::hypot(2 * h, c.radius);
+  // The slant edge of the cross-section runs from the rim (radius, −h) to the apex (0, h).
+  const Scalar slant = ((c.radius - rho) * 2 * h - (p[2] + h) * c.radius) / slant_norm;
+  const Scalar base = p[2] + h;
+  const Scalar margin = std::min(std::abs(slant - base), rho);
+  if (slant < base) return {slant, Vec3s(2 * h * p[0] / rho, 2 * h * p[1] / rho, c.radius) / slant_norm, margin};
+  return {base, -Vec3s::UnitZ(), margin};
+}
+
+InteriorPoint insideBox(const Box& b, const Vec3s& p) {
+  Scalar gaps[3];
+  for (int i = 0; i < 3; ++i) gaps[i] = b.halfSide[i] - std::abs(p[i]);
+  const int k = int(std::min_element(gaps, gaps + 3) - gaps);
+  Scalar second = std::numeric_limits<Scalar>::infinity();
+  for (int i = 0; i < 3; ++i)
+    if (i != k) second = std::min(second, gaps[i]);
+  Vec3s n = Vec3s::Zero();
+  n[k] = p[k] < 0 ? -1 : 1;
+  return {gaps[k], n, second - gaps[k]};
+}
+
+}  // namespace
+
+TEST(ShapePairs, PenetrationOfASphereMatchesTheClosedForms) {
+  // The sphere's core is its centre: EPA works on the other shape itself, whose depth at a point is known.
+  const Cylinder cylinder(0.7, 1.6);
+  const Cone cone(0.9, 1.4);
+  const Box box(0.8, 1.2, 1.6);
+  const struct {
+    const char* name;
+    const ShapeBase& shape;
+    std::function<InteriorPoint(const Vec3s&)> interior;
+    Vec3s half_extent;
+  } cases[] = {
+      {"cylinder", cylinder, [&](const Vec3s& p) { return insideCylinder(cylinder, p); }, Vec3s(0.7, 0.7, 0.8)},
+      {"cone", cone, [&](const Vec3s& p) { return insideCone(cone, p); }, Vec3s(0.9, 0.9, 0.7)},
+      {"box", box, [&](const Vec3s& p) { return insideBox(box, p); }, box.halfSide},
+  };
+  std::mt19937 rng(51);
+  std::uniform_real_distribution<Scalar> u(-1, 1);
+  for (const auto& c : cases) {
+    int tested = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+      const Vec3s local = c.half_extent.cwiseProduct(Vec3s(u(rng), u(rng), u(rng)));
+      const Sphere sphere(0.05 + 0.5 * (u(rng) + 1));
+      if (!ostrel_test::inside(c.shape, local)) continue;
+      const InteriorPoint expected = c.interior(local);
+      if (expected.margin < 0.05) continue;
+      ++tested;
+      const Matrix3s R = rotation(3 * u(rng), Vec3s(u(rng), u(rng), u(rng)));
+      const Vec3s t(u(rng), u(rng), u(rng));
+      // The same placement turned by a rotation below rounding: the answer must not depend on those bits.
+      for (const Matrix3s& Rk : {R, Matrix3s(rotation(1e-15, Vec3s(1, 2, 3)) * R)}) {
+        const Transform3s tf2(Rk, t), tf1(Vec3s(Rk * local + t));
+        GJKSolver solver;
+        Witness by_epa;
+        details::gjkPair(sphere, tf1, c.shape, tf2, solver, true, by_epa);
+        // The pair's own routine too (a closed form for the solids of revolution).
+        for (const Witness& w : {by_epa, pair(sphere, tf1, c.shape, tf2)}) {
+          const std::string name = std::string(c.name) + " trial " + std::to_string(trial);
+          EXPECT_NEAR(w.distance, -(expected.depth + sphere.radius), 1e-6) << name;
+          EXPECT_LE((w.normal + Rk * expected.normal).norm(), 1e-6) << name << ": normal " << w.normal.transpose();
+          expectConvention(w, name, 1e-8);
+        }
+      }
+    }
+    EXPECT_GT(tested, 50) << c.name;
+  }
+}
+
+TEST(ShapePairs, MovingByTheDepthAlongTheNormalJustSeparatesCurvedShapes) {
+  // The depth is the shortest translation of the second shape that separates the two: along the normal,
+  // 1e-6 less keeps them overlapping and 1e-6 more leaves them apart.
+  const std::vector<std::pair<std::shared_ptr<ShapeBase>, std::shared_ptr<ShapeBase>>> pairs = {
+      {std::make_shared<Capsule>(0.3, 1), std::make_shared<Cylinder>(0.6, 1.5)},
+      {std::make_shared<Cylinder>(0.5, 1), std::make_shared<Cylinder>(0.4, 1.2)},
+      {std::make_shared<Cylinder>(0.5, 1), std::make_shared<Cone>(0.6, 1.5)},
+      {std::make_shared<Cone>(0.5, 1), std::make_shared<Ellipsoid>(0.4, 0.6, 0.3)},
+      {std::make_shared<Ellipsoid>(1, 0.5, 0.3), std::make_shared<Ellipsoid>(0.8, 0.6, 0.4)},
+      {std::make_shared<Capsule>(0.2, 0.8), std::make_shared<Cone>(0.7, 1)},
+      {std::make_shared<Box>(1, 0.6, 0.8), std::make_shared<Cylinder>(0.4, 1)},
+      {polytope({Vec3s(0, 0, 0), Vec3s(1, 0, 0), Vec3s(0, 1, 0), Vec3s(0, 0, 1)}), std::make_shared<Ellipsoid>(0.5, 0.4, 0.3)},
+  };
+  std::srand(51);
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    const ShapeBase& a = *pairs[k].first;
+    const ShapeBase& b = *pairs[k].second;
+    int overlapping = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+      const Transform3s tf1 = Transform3s::Random();
+      Transform3s tf2 = Transform3s::Random();
+      tf2.setTranslation(tf1.getTranslation() + 0.5 * tf2.getTranslation());
+      const Witness w = pair(a, tf1, b, tf2);
+      if (w.distance >= -1e-6) continue;
+      ++overlapping;
+      const std::string name = "pair " + std::to_string(k) + " trial " + std::to_string(trial);
+      expectConvention(w, name, 1e-8);
+      const Scalar depth = -w.distance;
+      const Transform3s less(tf2.getRotation(), tf2.getTranslation() + (depth - 1e-6) * w.normal);
+      const Transform3s more(tf2.getRotation(), tf2.getTranslation() + (depth + 1e-6) * w.normal);
+      const Witness w_less = pair(a, tf1, b, less), w_more = pair(a, tf1, b, more);
+      // GJK alone decides that the shapes still overlap, and on an overlap of 1e-6 its stop on a stalled
+      // descent can report a gap of a few 1e-10 instead: the bound leaves that room, far below the 1e-6.
+      EXPECT_LT(w_less.distance, 1e-8) << name;
+      EXPECT_GT(w_more.distance, 0) << name;
+    }
+    EXPECT_GT(overlapping, 5) << "pair " << k;
   }
 }
 
