@@ -5,6 +5,7 @@
 
 #include "bindings/velkor/algorithm/algorithms.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
+#include "bindings/velkor/utils/result-copies.hpp"
 #include "velkor/algorithm/crba.hpp"
 
 namespace bp = boost::python;
@@ -30,8 +31,8 @@ const Data::MatrixXs& crbaWrapper(const Model& model, Data& data, const Eigen::V
 
 void exposeCrba() {
   using namespace expose_crba;
-  // The matrix is copied once, into the returned array.
-  bp::def("crba", &crbaWrapper, model_data_checked<return_copy>(),
+  // The matrix is copied once, into the returned array, as one block: both triangles are stored.
+  bp::def("crba", &crbaWrapper, model_data_checked<return_symmetric_copy>(),
           (bp::arg("model"), bp::arg("data"), bp::arg("q"), bp::arg("convention") = Convention::LOCAL),
           "Computes CRBA, store the result in Data and return it.\nParameters:\n\tmodel: model of the kinematic "
           "tree\n\tdata: data related to the model\n\tq: the joint configuration vector (size model.nq)\n\t "
