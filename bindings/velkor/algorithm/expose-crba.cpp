@@ -17,13 +17,30 @@ namespace expose_crba {
 
 typedef Eigen::Ref<const Eigen::VectorXd> VectorView;
 
+/// Copies the strictly upper triangle of the square column-major `M` onto the strictly lower one, by 4 x 4
+/// tiles: a tile is read and written by columns, where the element-wise transpose reads one element per
+/// column of the source.
+void mirrorUpperTriangle(Data::MatrixXs& M) {
+  constexpr Eigen::Index T = 4;
+  const Eigen::Index n = M.rows();
+  Eigen::Index r0 = 0;
+  for (; r0 + T <= n; r0 += T) {
+    for (Eigen::Index c0 = 0; c0 < r0; c0 += T) M.block<T, T>(r0, c0) = M.block<T, T>(c0, r0).transpose();
+    for (Eigen::Index c = r0; c < r0 + T; ++c)
+      for (Eigen::Index r = c + 1; r < r0 + T; ++r) M(r, c) = M(c, r);
+  }
+  for (Eigen::Index r = r0; r < n; ++r)
+    for (Eigen::Index c = 0; c < r; ++c) M(r, c) = M(c, r);
+}
+
 const Data::MatrixXs& crbaWrapper(const Model& model, Data& data, const Eigen::VectorXd& q,
                                   const Convention convention) {
   // Every check first, so that a refused call leaves data.M as it was.
   ::velkor::internal::checkCrbaArguments(model, data, VectorView(q), convention);
-  data.M.setZero();
+  // The strictly lower triangle is overwritten by the mirror: only the part crba leaves unwritten is zeroed.
+  data.M.triangularView<Eigen::Upper>().setZero();
   crba(model, data, VectorView(q), convention);
-  data.M.triangularView<Eigen::StrictlyLower>() = data.M.transpose();
+  mirrorUpperTriangle(data.M);
   return data.M;
 }
 
