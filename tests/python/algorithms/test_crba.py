@@ -50,6 +50,7 @@ def test_symmetric_copy_equal_to_data_and_same_in_both_conventions(named_model):
     assert np.array_equal(M, M.T)
     assert np.array_equal(M, data.M)
     assert not np.shares_memory(M, data.M)
+    assert M.flags.c_contiguous and M.flags.owndata
     assert np.array_equal(velkor.crba(model, data, q, LOCAL), M)
     assert np.array_equal(velkor.crba(model=model, data=data, q=q, convention=LOCAL), M)
     world = velkor.crba(model, model.createData(), q, WORLD)

@@ -138,3 +138,17 @@ def test_bad_input_is_refused(argument_error):
         velkor.computeJointJacobians(model, foreign)
     with pytest.raises(ValueError):
         velkor.getJointJacobianTimeVariation(model, foreign, 1, RF.WORLD)
+
+
+def test_full_jacobian_copies_keep_their_shape_and_order():
+    one = velkor.Model()
+    one.addJoint(0, velkor.JointModelRZ(), SE3.Random(), "only")
+    data = one.createData()
+    J = velkor.computeJointJacobians(one, data, np.zeros(1))
+    assert J.shape == (6,) and np.array_equal(J, data.J)
+    empty = velkor.Model()
+    assert velkor.computeJointJacobians(empty, empty.createData(), np.zeros(0)).shape == (6, 0)
+    model = velkor.buildSampleModelHumanoidRandom()
+    data = model.createData()
+    J = velkor.computeJointJacobians(model, data, state(model)[0])
+    assert J.flags.c_contiguous and J.flags.owndata and np.array_equal(J, data.J)
