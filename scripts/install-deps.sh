@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that the build, the tests and the benchmarks need.
+# Installs every Debian package that the build, the tests and the benchmarks need, or the packages named
+# as arguments instead (scripts/install-peer-deps.sh names the comparison libraries).
 # Idempotent: when everything is present it touches nothing and returns at once.
 set -euo pipefail
 
@@ -13,6 +14,7 @@ packages=(
   libqhull-dev
   googletest libgtest-dev libbenchmark-dev
 )
+if [[ $# -gt 0 ]]; then packages=("$@"); fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -154,21 +154,28 @@ Attributes MjcfGraph::attributesOf(const std::string& tag, const Tree& element,
 
 namespace {
 
+/// The whitespace-separated numbers of `text` appended to `values`; false at the first token that is not a
+/// finite number.
+bool finiteNumbers(const std::string& text, std::vector<double>& values) {
+  std::istringstream in(text);
+  std::string token;
+  while (in >> token) {
+    std::istringstream number(token);
+    double v;
+    if (!(number >> v) || !(number >> std::ws).eof() || !std::isfinite(v)) return false;
+    values.push_back(v);
+  }
+  return true;
+}
+
 /// The numbers of attribute `key`, exactly `count` of them (finite), or `fallback` when absent.
 Eigen::VectorXd numbers(const MjcfGraph& graph, const Attributes& a, const std::string& key, int count,
                         const Eigen::VectorXd& fallback, const std::string& where) {
   const auto it = a.find(key);
   if (it == a.end()) return fallback;
-  std::istringstream in(it->second);
   std::vector<double> values;
-  std::string token;
-  while (in >> token) {
-    std::istringstream number(token);
-    double v;
-    if (!(number >> v) || !(number >> std::ws).eof() || !std::isfinite(v))
-      graph.fail(where + ": attribute " + key + "='" + it->second + "' is not a list of finite numbers");
-    values.push_back(v);
-  }
+  if (!finiteNumbers(it->second, values))
+    graph.fail(where + ": attribute " + key + "='" + it->second + "' is not a list of finite numbers");
   if (static_cast<int>(values.size()) != count)
     graph.fail(where + ": attribute " + key + " needs " + std::to_string(count) + " numbers, got " +
                std::to_string(values.size()));
@@ -298,16 +305,9 @@ struct TreeReader {
                                              "mesh", "hfield"};
     if (!kinds.count(geom.kind)) graph.fail(where + ": geom type '" + geom.kind + "' is not supported");
     if (a.count("size")) {
-      std::istringstream in(a.at("size"));
       std::vector<double> values;
-      std::string token;
-      while (in >> token) {
-        std::istringstream number(token);
-        double v;
-        if (!(number >> v) || !(number >> std::ws).eof() || !std::isfinite(v))
-          graph.fail(where + ": size='" + a.at("size") + "' is not a list of finite numbers");
-        values.push_back(v);
-      }
+      if (!finiteNumbers(a.at("size"), values))
+        graph.fail(where + ": size='" + a.at("size") + "' is not a list of finite numbers");
       if (values.empty() || values.size() > 3) graph.fail(where + ": size needs one to three numbers");
       for (std::size_t i = 0; i < values.size(); ++i) geom.size[static_cast<int>(i)] = values[i];
     }
