@@ -121,10 +121,11 @@ Vec3s projectTetrahedron(Simplex& s) {
     const Vec3s& a = *p[f[0]];
     const Vec3s n = (*p[f[1]] - a).cross(*p[f[2]] - a);
     const Scalar side_origin = -n.dot(a), side_opposite = n.dot(*p[f[3]] - a);
-    // The origin is beyond this face when it lies on the other side from the opposite vertex. Outside, every
-    // face competes: on a nearly flat tetrahedron the side tests round, and skipping the face that holds
-    // the closest point would stall the descent.
+    // The origin is beyond this face when it lies on the other side from the opposite vertex. A face is
+    // skipped only when the origin is clearly on its inner side: on a nearly flat tetrahedron the side
+    // tests round, and skipping the face that holds the closest point would stall the descent.
     if (!flat && side_origin * side_opposite < 0) inside = false;
+    if (!flat && side_origin * side_opposite > 0 && std::abs(side_origin) > 1e-9 * n.norm() * a.norm()) continue;
     Simplex t = s;
     const Vec3s q = projectTriangle(t, f[0], f[1], f[2]);
     const Scalar d = q.squaredNorm();
