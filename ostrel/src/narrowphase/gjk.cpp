@@ -70,8 +70,12 @@ Vec3s projectTriangle(Simplex& s, int ia, int ib, int ic) {
     const Scalar lc = 1 - la - lb;
     if (la >= 0 && lb >= 0 && lc >= 0) {
       const Vec3s p = la * a + lb * b + lc * c;
-      // Inside the triangle the plane's foot is the answer; the edges only guard against a normal that
-      // rounding has tilted.
+      // Inside the triangle the plane's foot is the answer; on a thin triangle the edges guard against a
+      // normal that rounding has tilted.
+      if (nn2 > 1e-6 * scale2) {
+        keep(s, {ia, ib, ic}, {la, lb, lc});
+        return p;
+      }
       Simplex s1 = s, s2 = s, s3 = s;
       const Vec3s p1 = projectSegment(s1, ia, ib), p2 = projectSegment(s2, ib, ic), p3 = projectSegment(s3, ia, ic);
       const Scalar np = p.squaredNorm(), n1 = p1.squaredNorm(), n2 = p2.squaredNorm(), n3 = p3.squaredNorm();
