@@ -41,64 +41,74 @@ Vec3s projectSegment(Simplex& s, int ia, int ib) {
   return p;
 }
 
-/// Closest point of the triangle (ia, ib, ic) to the origin by its Voronoi regions.
+/// Closest point of the triangle (ia, ib, ic) to the origin. Near convergence on a curved difference the
+/// triangle is long and thin, where the Voronoi tests built from differences of dot products cancel and
+/// can pick a farther region: the interior point comes from signed areas along the best-conditioned
+/// normal, is rebuilt from its weights (so its norm never undershoots the triangle), and competes with the
+/// edges, the smallest norm winning.
 Vec3s projectTriangle(Simplex& s, int ia, int ib, int ic) {
   const Vec3s a = s.vertex[ia].w, b = s.vertex[ib].w, c = s.vertex[ic].w;
-  const Vec3s ab = b - a, ac = c - a;
-  const Scalar area2 = ab.cross(ac).squaredNorm();
-  if (!(area2 > 1e-24 * ab.squaredNorm() * ac.squaredNorm()) || area2 == 0) {
-    // Flat triangle: the best of its edges.
-    Simplex s1 = s, s2 = s, s3 = s;
-    const Vec3s p1 = projectSegment(s1, ia, ib), p2 = projectSegment(s2, ib, ic), p3 = projectSegment(s3, ia, ic);
-    const Scalar n1 = p1.squaredNorm(), n2 = p2.squaredNorm(), n3 = p3.squaredNorm();
-    if (n1 <= n2 && n1 <= n3) {
-      s = s1;
-      return p1;
+  const Vec3s ab = b - a, bc = c - b, ca = a - c;
+  const Scalar lab = ab.squaredNorm(), lbc = bc.squaredNorm(), lca = ca.squaredNorm();
+  Vec3s n;
+  Scalar scale2;
+  if (lab >= lbc && lab >= lca) {
+    n = bc.cross(ca);
+    scale2 = lbc * lca;
+  } else if (lbc >= lca) {
+    n = ca.cross(ab);
+    scale2 = lca * lab;
+  } else {
+    n = ab.cross(bc);
+    scale2 = lab * lbc;
+  }
+  const Scalar nn2 = n.squaredNorm();
+  if (nn2 > 1e-24 * scale2 && nn2 > 0) {
+    const Vec3s foot = n * (n.dot(a + b + c) / (3 * nn2));
+    const Scalar la = n.dot((b - foot).cross(c - foot)) / nn2;
+    const Scalar lb = n.dot((c - foot).cross(a - foot)) / nn2;
+    const Scalar lc = 1 - la - lb;
+    if (la >= 0 && lb >= 0 && lc >= 0) {
+      const Vec3s p = la * a + lb * b + lc * c;
+      // Inside the triangle the plane's foot is the answer; on a thin triangle the edges guard against a
+      // normal that rounding has tilted.
+      if (nn2 > 1e-6 * scale2) {
+        keep(s, {ia, ib, ic}, {la, lb, lc});
+        return p;
+      }
+      Simplex s1 = s, s2 = s, s3 = s;
+      const Vec3s p1 = projectSegment(s1, ia, ib), p2 = projectSegment(s2, ib, ic), p3 = projectSegment(s3, ia, ic);
+      const Scalar np = p.squaredNorm(), n1 = p1.squaredNorm(), n2 = p2.squaredNorm(), n3 = p3.squaredNorm();
+      if (np <= n1 && np <= n2 && np <= n3) {
+        keep(s, {ia, ib, ic}, {la, lb, lc});
+        return p;
+      }
+      if (n1 <= n2 && n1 <= n3) {
+        s = s1;
+        return p1;
+      }
+      if (n2 <= n3) {
+        s = s2;
+        return p2;
+      }
+      s = s3;
+      return p3;
     }
-    if (n2 <= n3) {
-      s = s2;
-      return p2;
-    }
-    s = s3;
-    return p3;
   }
-  const Scalar d1 = -ab.dot(a), d2 = -ac.dot(a);
-  if (d1 <= 0 && d2 <= 0) {
-    keep(s, {ia}, {1});
-    return a;
+  // Outside the triangle, or flat: the best of its edges.
+  Simplex s1 = s, s2 = s, s3 = s;
+  const Vec3s p1 = projectSegment(s1, ia, ib), p2 = projectSegment(s2, ib, ic), p3 = projectSegment(s3, ia, ic);
+  const Scalar n1 = p1.squaredNorm(), n2 = p2.squaredNorm(), n3 = p3.squaredNorm();
+  if (n1 <= n2 && n1 <= n3) {
+    s = s1;
+    return p1;
   }
-  const Scalar d3 = -ab.dot(b), d4 = -ac.dot(b);
-  if (d3 >= 0 && d4 <= d3) {
-    keep(s, {ib}, {1});
-    return b;
+  if (n2 <= n3) {
+    s = s2;
+    return p2;
   }
-  const Scalar vc = d1 * d4 - d3 * d2;
-  if (vc <= 0 && d1 >= 0 && d3 <= 0) {
-    const Scalar v = d1 / (d1 - d3);
-    keep(s, {ia, ib}, {1 - v, v});
-    return a + v * ab;
-  }
-  const Scalar d5 = -ab.dot(c), d6 = -ac.dot(c);
-  if (d6 >= 0 && d5 <= d6) {
-    keep(s, {ic}, {1});
-    return c;
-  }
-  const Scalar vb = d5 * d2 - d1 * d6;
-  if (vb <= 0 && d2 >= 0 && d6 <= 0) {
-    const Scalar w = d2 / (d2 - d6);
-    keep(s, {ia, ic}, {1 - w, w});
-    return a + w * ac;
-  }
-  const Scalar va = d3 * d6 - d5 * d4;
-  if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) {
-    const Scalar w = (d4 - d3) / ((d4 - d3) + (d5 - d6));
-    keep(s, {ib, ic}, {1 - w, w});
-    return b + w * (c - b);
-  }
-  const Scalar denom = 1 / (va + vb + vc);
-  const Scalar v = vb * denom, w = vc * denom;
-  keep(s, {ia, ib, ic}, {1 - v - w, v, w});
-  return a + ab * v + ac * w;
+  s = s3;
+  return p3;
 }
 
 Vec3s projectTetrahedron(Simplex& s) {
@@ -115,9 +125,11 @@ Vec3s projectTetrahedron(Simplex& s) {
     const Vec3s& a = *p[f[0]];
     const Vec3s n = (*p[f[1]] - a).cross(*p[f[2]] - a);
     const Scalar side_origin = -n.dot(a), side_opposite = n.dot(*p[f[3]] - a);
-    // The origin is beyond this face when it lies on the other side from the opposite vertex.
-    if (!flat && side_origin * side_opposite >= 0) continue;
-    inside = false;
+    // The origin is beyond this face when it lies on the other side from the opposite vertex. A face is
+    // skipped only when the origin is clearly on its inner side: on a nearly flat tetrahedron the side
+    // tests round, and skipping the face that holds the closest point would stall the descent.
+    if (!flat && side_origin * side_opposite < 0) inside = false;
+    if (!flat && side_origin * side_opposite > 0 && std::abs(side_origin) > 1e-9 * n.norm() * a.norm()) continue;
     Simplex t = s;
     const Vec3s q = projectTriangle(t, f[0], f[1], f[2]);
     const Scalar d = q.squaredNorm();
@@ -214,6 +226,7 @@ GJK::Status GJK::evaluate(const MinkowskiDiff& shape, const Vec3s& guess, const 
 
   const Scalar scale = std::max(Scalar(1), ray.norm());
   const Scalar touching = 1e-12 * scale;
+  const Scalar stall_touching = 1e-7 * scale;
   const bool accelerated = gjk_variant == GJKVariant::PolyakAcceleration || gjk_variant == GJKVariant::NesterovAcceleration;
   bool momentum = accelerated;
   Vec3s dir_prev = ray, w_prev = ray;
@@ -276,17 +289,24 @@ GJK::Status GJK::evaluate(const MinkowskiDiff& shape, const Vec3s& guess, const 
     }
     dir_prev = dir;
     w_prev = nv.w;
+    const Simplex previous_simplex = simplex;
+    const Vec3s previous_ray = ray;
+    // Without a separating plane through the new support the origin may lie inside: when rounding stalls
+    // the descent that close to the origin, the pair overlaps or touches within the rounding of the
+    // projections (a few 1e-8 on the thin simplices of curved shapes).
+    const bool separating = ray.dot(nv.w) > 0 || rn > stall_touching;
     ++simplex.rank;
-    const Scalar previous = rn;
     ray = projectOriginOnSimplex(simplex);
     if (simplex.rank == 4) {
       status = Collision;
       ++iterations;
       break;
     }
-    if (!momentum && ray.norm() >= previous) {
-      // Rounding stalls the descent: the previous ray is as close as we get.
-      status = NoCollision;
+    if (!momentum && !(ray.norm() < rn)) {
+      // Rounding stalls the descent: the previous simplex is the closest one, the new one may be far.
+      simplex = previous_simplex;
+      ray = previous_ray;
+      status = separating ? NoCollision : Collision;
       ++iterations;
       break;
     }

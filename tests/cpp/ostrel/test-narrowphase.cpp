@@ -468,7 +468,8 @@ TEST(ShapePairs, PenetrationOfASphereMatchesTheClosedForms) {
 
 TEST(ShapePairs, MovingByTheDepthAlongTheNormalJustSeparatesCurvedShapes) {
   // The depth is the shortest translation of the second shape that separates the two: along the normal,
-  // 1e-6 less keeps them overlapping and 1e-6 more leaves them apart.
+  // 1e-6 less keeps them overlapping, exactly the depth leaves them touching and 1e-6 more leaves them
+  // 1e-6 apart. The overlapping and touching verdicts come from GJK alone.
   const std::vector<std::pair<std::shared_ptr<ShapeBase>, std::shared_ptr<ShapeBase>>> pairs = {
       {std::make_shared<Capsule>(0.3, 1), std::make_shared<Cylinder>(0.6, 1.5)},
       {std::make_shared<Cylinder>(0.5, 1), std::make_shared<Cylinder>(0.4, 1.2)},
@@ -478,6 +479,8 @@ TEST(ShapePairs, MovingByTheDepthAlongTheNormalJustSeparatesCurvedShapes) {
       {std::make_shared<Capsule>(0.2, 0.8), std::make_shared<Cone>(0.7, 1)},
       {std::make_shared<Box>(1, 0.6, 0.8), std::make_shared<Cylinder>(0.4, 1)},
       {polytope({Vec3s(0, 0, 0), Vec3s(1, 0, 0), Vec3s(0, 1, 0), Vec3s(0, 0, 1)}), std::make_shared<Ellipsoid>(0.5, 0.4, 0.3)},
+      {std::make_shared<Cone>(0.4, 0.9), std::make_shared<Box>(0.5, 0.7, 0.3)},
+      {std::make_shared<Ellipsoid>(0.6, 0.3, 0.5), std::make_shared<Cylinder>(0.3, 0.8)},
   };
   std::srand(51);
   for (size_t k = 0; k < pairs.size(); ++k) {
@@ -494,15 +497,48 @@ TEST(ShapePairs, MovingByTheDepthAlongTheNormalJustSeparatesCurvedShapes) {
       const std::string name = "pair " + std::to_string(k) + " trial " + std::to_string(trial);
       expectConvention(w, name, 1e-8);
       const Scalar depth = -w.distance;
-      const Transform3s less(tf2.getRotation(), tf2.getTranslation() + (depth - 1e-6) * w.normal);
-      const Transform3s more(tf2.getRotation(), tf2.getTranslation() + (depth + 1e-6) * w.normal);
-      const Witness w_less = pair(a, tf1, b, less), w_more = pair(a, tf1, b, more);
-      // GJK alone decides that the shapes still overlap, and on an overlap of 1e-6 its stop on a stalled
-      // descent can report a gap of a few 1e-10 instead: the bound leaves that room, far below the 1e-6.
-      EXPECT_LT(w_less.distance, 1e-8) << name;
-      EXPECT_GT(w_more.distance, 0) << name;
+      const auto moved = [&](Scalar by) {
+        return Transform3s(tf2.getRotation(), tf2.getTranslation() + by * w.normal);
+      };
+      const Witness w_less = pair(a, tf1, b, moved(depth - 1e-6), false);
+      const Witness w_touch = pair(a, tf1, b, moved(depth), false);
+      const Witness w_more = pair(a, tf1, b, moved(depth + 1e-6), false);
+      EXPECT_LE(w_less.distance, 0) << name;
+      EXPECT_NEAR(w_touch.distance, 0, 1e-7) << name;
+      EXPECT_NEAR(w_more.distance, 1e-6, 1e-7) << name;
     }
     EXPECT_GT(overlapping, 5) << "pair " << k;
+  }
+}
+
+TEST(ShapePairs, GJKDistanceMatchesClosedForms) {
+  // Pairs without a closed-form routine go through GJK; these placements have a known distance.
+  struct Case {
+    std::string name;
+    std::shared_ptr<ShapeBase> a, b;
+    Transform3s tf2;
+    Scalar distance;
+  };
+  const Vec3s side = Vec3s(1, 2, 0).normalized();
+  const Matrix3s tilt = rotation(0.7, Vec3s(0.3, -0.5, 1));
+  const auto cyl = [](Scalar r, Scalar l) { return std::make_shared<Cylinder>(r, l); };
+  const auto sph = [](Scalar r) { return std::make_shared<Ellipsoid>(r, r, r); };
+  const std::vector<Case> cases = {
+      {"ellipsoid spheres", sph(0.5), sph(0.3), Transform3s(tilt, Vec3s(0.4, -0.9, 0.6).normalized() * 1.3), 0.5},
+      {"ellipsoid sphere beside a cylinder", cyl(0.5, 2), sph(0.3), Transform3s(tilt, 1.1 * side + Vec3s(0, 0, 0.4)), 0.3},
+      {"parallel cylinders 0.2 apart", cyl(0.5, 2), cyl(0.3, 1), Transform3s(Matrix3s::Identity(), 1.0 * side), 0.2},
+      {"parallel cylinders 1e-6 apart", cyl(0.5, 2), cyl(0.3, 1), Transform3s(Matrix3s::Identity(), (0.8 + 1e-6) * side), 1e-6},
+      {"parallel cylinders 3 apart", cyl(0.5, 2), cyl(0.3, 1), Transform3s(Matrix3s::Identity(), 3.8 * side), 3},
+  };
+  std::srand(17);
+  for (const Case& c : cases) {
+    for (int trial = 0; trial < 30; ++trial) {
+      // The same relative placement seen from a random frame.
+      const Transform3s tf1 = Transform3s::Random();
+      const Witness w = pair(*c.a, tf1, *c.b, tf1 * c.tf2, false);
+      EXPECT_NEAR(w.distance, c.distance, 1e-8 * std::max(Scalar(1), c.distance)) << c.name << " trial " << trial;
+      if (c.distance > 1e-3) expectConvention(w, c.name, 1e-8);
+    }
   }
 }
 
