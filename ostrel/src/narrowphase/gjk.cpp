@@ -41,6 +41,23 @@ Vec3s projectSegment(Simplex& s, int ia, int ib) {
   return p;
 }
 
+/// A normal of the triangle (a, b, c) from the two edges at the corner facing its longest edge, the best
+/// conditioned cross product; `scale2` is the product of those two edges' squared lengths.
+Vec3s bestConditionedNormal(const Vec3s& a, const Vec3s& b, const Vec3s& c, Scalar& scale2) {
+  const Vec3s ab = b - a, bc = c - b, ca = a - c;
+  const Scalar lab = ab.squaredNorm(), lbc = bc.squaredNorm(), lca = ca.squaredNorm();
+  if (lab >= lbc && lab >= lca) {
+    scale2 = lbc * lca;
+    return bc.cross(ca);
+  }
+  if (lbc >= lca) {
+    scale2 = lca * lab;
+    return ca.cross(ab);
+  }
+  scale2 = lab * lbc;
+  return ab.cross(bc);
+}
+
 /// Closest point of the triangle (ia, ib, ic) to the origin. Near convergence on a curved difference the
 /// triangle is long and thin, where the Voronoi tests built from differences of dot products cancel and
 /// can pick a farther region: the interior point comes from signed areas along the best-conditioned
@@ -48,20 +65,8 @@ Vec3s projectSegment(Simplex& s, int ia, int ib) {
 /// edges, the smallest norm winning.
 Vec3s projectTriangle(Simplex& s, int ia, int ib, int ic) {
   const Vec3s a = s.vertex[ia].w, b = s.vertex[ib].w, c = s.vertex[ic].w;
-  const Vec3s ab = b - a, bc = c - b, ca = a - c;
-  const Scalar lab = ab.squaredNorm(), lbc = bc.squaredNorm(), lca = ca.squaredNorm();
-  Vec3s n;
   Scalar scale2;
-  if (lab >= lbc && lab >= lca) {
-    n = bc.cross(ca);
-    scale2 = lbc * lca;
-  } else if (lbc >= lca) {
-    n = ca.cross(ab);
-    scale2 = lca * lab;
-  } else {
-    n = ab.cross(bc);
-    scale2 = lab * lbc;
-  }
+  const Vec3s n = bestConditionedNormal(a, b, c, scale2);
   const Scalar nn2 = n.squaredNorm();
   if (nn2 > 1e-24 * scale2 && nn2 > 0) {
     const Vec3s foot = n * (n.dot(a + b + c) / (3 * nn2));
@@ -363,21 +368,8 @@ bool setPlane(const std::vector<SimplexVertex>& verts, int a, int b, int c, Face
   const Vec3s& pa = verts[a].w;
   const Vec3s& pb = verts[b].w;
   const Vec3s& pc = verts[c].w;
-  // The normal from the two edges at the corner facing the longest edge: the best conditioned cross product.
-  const Vec3s ab = pb - pa, bc = pc - pb, ca = pa - pc;
-  const Scalar lab = ab.squaredNorm(), lbc = bc.squaredNorm(), lca = ca.squaredNorm();
-  Vec3s n;
   Scalar scale2;
-  if (lab >= lbc && lab >= lca) {
-    n = bc.cross(ca);
-    scale2 = lbc * lca;
-  } else if (lbc >= lca) {
-    n = ca.cross(ab);
-    scale2 = lca * lab;
-  } else {
-    n = ab.cross(bc);
-    scale2 = lab * lbc;
-  }
+  const Vec3s n = bestConditionedNormal(pa, pb, pc, scale2);
   const Scalar nn = n.norm();
   if (!(nn > 1e-10 * std::sqrt(scale2))) return false;
   f.n = n / nn;
