@@ -58,6 +58,27 @@ Vec3s bestConditionedNormal(const Vec3s& a, const Vec3s& b, const Vec3s& c, Scal
   return ab.cross(bc);
 }
 
+/// The closest point to the origin on the nearest of the triangle's three edges, `s` reduced to that edge and
+/// `squared_norm` the point's squared norm.
+Vec3s nearestEdge(Simplex& s, int ia, int ib, int ic, Scalar& squared_norm) {
+  Simplex s1 = s, s2 = s, s3 = s;
+  const Vec3s p1 = projectSegment(s1, ia, ib), p2 = projectSegment(s2, ib, ic), p3 = projectSegment(s3, ia, ic);
+  const Scalar n1 = p1.squaredNorm(), n2 = p2.squaredNorm(), n3 = p3.squaredNorm();
+  if (n1 <= n2 && n1 <= n3) {
+    s = s1;
+    squared_norm = n1;
+    return p1;
+  }
+  if (n2 <= n3) {
+    s = s2;
+    squared_norm = n2;
+    return p2;
+  }
+  s = s3;
+  squared_norm = n3;
+  return p3;
+}
+
 /// Closest point of the triangle (ia, ib, ic) to the origin. Near convergence on a curved difference the
 /// triangle is long and thin, where the Voronoi tests built from differences of dot products cancel and
 /// can pick a farther region: the interior point comes from signed areas along the best-conditioned
@@ -81,39 +102,20 @@ Vec3s projectTriangle(Simplex& s, int ia, int ib, int ic) {
         keep(s, {ia, ib, ic}, {la, lb, lc});
         return p;
       }
-      Simplex s1 = s, s2 = s, s3 = s;
-      const Vec3s p1 = projectSegment(s1, ia, ib), p2 = projectSegment(s2, ib, ic), p3 = projectSegment(s3, ia, ic);
-      const Scalar np = p.squaredNorm(), n1 = p1.squaredNorm(), n2 = p2.squaredNorm(), n3 = p3.squaredNorm();
-      if (np <= n1 && np <= n2 && np <= n3) {
+      Scalar edge_norm;
+      Simplex edge = s;
+      const Vec3s pe = nearestEdge(edge, ia, ib, ic, edge_norm);
+      if (p.squaredNorm() <= edge_norm) {
         keep(s, {ia, ib, ic}, {la, lb, lc});
         return p;
       }
-      if (n1 <= n2 && n1 <= n3) {
-        s = s1;
-        return p1;
-      }
-      if (n2 <= n3) {
-        s = s2;
-        return p2;
-      }
-      s = s3;
-      return p3;
+      s = edge;
+      return pe;
     }
   }
   // Outside the triangle, or flat: the best of its edges.
-  Simplex s1 = s, s2 = s, s3 = s;
-  const Vec3s p1 = projectSegment(s1, ia, ib), p2 = projectSegment(s2, ib, ic), p3 = projectSegment(s3, ia, ic);
-  const Scalar n1 = p1.squaredNorm(), n2 = p2.squaredNorm(), n3 = p3.squaredNorm();
-  if (n1 <= n2 && n1 <= n3) {
-    s = s1;
-    return p1;
-  }
-  if (n2 <= n3) {
-    s = s2;
-    return p2;
-  }
-  s = s3;
-  return p3;
+  Scalar edge_norm;
+  return nearestEdge(s, ia, ib, ic, edge_norm);
 }
 
 Vec3s projectTetrahedron(Simplex& s) {
