@@ -7,6 +7,10 @@
 #include <algorithm>
 #include <type_traits>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "velkor/algorithm/extras/joint-pass.hpp"
 
 #if VELKOR_WIDE_PASSES
@@ -93,6 +97,34 @@ inline void mirrorIntoLowerAndCopy(S* A, S* C, const int n) {
 #endif
   mirrorIntoLowerScalar(A, n);
   std::copy_n(A, std::size_t(n) * std::size_t(n), C);
+}
+
+/// The other direction, for a column-major matrix whose upper triangle was written (CRBA's): copies the
+/// strictly upper triangle of the square column-major `M` onto the strictly lower one, by 2 x 2
+/// tiles: the two columns of a tile are read whole and interleaved into the two columns of its mirror, where
+/// the element-wise transpose reads one element per column of the source.
+template <typename Matrix>
+inline void mirrorUpperIntoLower(Matrix& M) {
+  static_assert(!Matrix::IsRowMajor, "a column-major matrix");
+  const Eigen::Index n = M.rows();
+  double* const m = M.data();
+  Eigen::Index r0 = 0;
+  for (; r0 + 2 <= n; r0 += 2) {
+    const double* source = m + r0 * n;  // rows c0, c0 + 1 of columns r0 (and r0 + 1 at source + n)
+    double* dest = m + r0;              // rows r0, r0 + 1 of columns c0 (and c0 + 1 at dest + n)
+    for (Eigen::Index c0 = 0; c0 < r0; c0 += 2, source += 2, dest += 2 * n) {
+#ifdef __SSE2__
+      const __m128d first = _mm_loadu_pd(source), second = _mm_loadu_pd(source + n);
+      _mm_storeu_pd(dest, _mm_unpacklo_pd(first, second));
+      _mm_storeu_pd(dest + n, _mm_unpackhi_pd(first, second));
+#else
+      dest[0] = source[0], dest[1] = source[n], dest[n] = source[1], dest[n + 1] = source[n + 1];
+#endif
+    }
+    M(r0 + 1, r0) = M(r0, r0 + 1);
+  }
+  if (r0 < n)
+    for (Eigen::Index c = 0; c < r0; ++c) M(r0, c) = M(c, r0);
 }
 
 }  // namespace internal
