@@ -20,7 +20,7 @@ void saveToStreamBuffer(benchmark::State& state) {
   const vs::StdVecMatrixXd matrices = sampleMatrices();
   boost::asio::streambuf buffer;
   for (auto _ : state) {
-    vs::saveToBinary(matrices, buffer);
+    skald::saveToBinary(matrices, buffer);
     buffer.consume(buffer.size());
   }
 }
@@ -28,7 +28,7 @@ void saveToStreamBuffer(benchmark::State& state) {
 void loadFromStreamBuffer(benchmark::State& state) {
   const vs::StdVecMatrixXd matrices = sampleMatrices();
   boost::asio::streambuf archive;
-  vs::saveToBinary(matrices, archive);
+  skald::saveToBinary(matrices, archive);
   const std::size_t n = archive.size();
   boost::asio::streambuf buffer;
   vs::StdVecMatrixXd loaded;
@@ -37,17 +37,17 @@ void loadFromStreamBuffer(benchmark::State& state) {
     buffer.consume(buffer.size());
     buffer.sputn(static_cast<const char*>(archive.data().data()), static_cast<std::streamsize>(n));
     state.ResumeTiming();
-    vs::loadFromBinary(loaded, buffer);
+    skald::loadFromBinary(loaded, buffer);
   }
 }
 
 void roundTripStaticBuffer(benchmark::State& state) {
   const vs::StdVecMatrixXd matrices = sampleMatrices();
-  vs::StaticBuffer buffer(1 << 20);
+  skald::StaticBuffer buffer(1 << 20);
   vs::StdVecMatrixXd loaded;
   for (auto _ : state) {
-    vs::saveToBinary(matrices, buffer);
-    vs::loadFromBinary(loaded, buffer);
+    skald::saveToBinary(matrices, buffer);
+    skald::loadFromBinary(loaded, buffer);
   }
 }
 
@@ -59,16 +59,16 @@ velkor::Model sampleHumanoid() {
 
 void saveHumanoidToStaticBuffer(benchmark::State& state) {
   const velkor::Model model = sampleHumanoid();
-  vs::StaticBuffer buffer(1 << 20);
-  for (auto _ : state) vs::saveToBinary(model, buffer);
+  skald::StaticBuffer buffer(1 << 20);
+  for (auto _ : state) skald::saveToBinary(model, buffer);
 }
 
 void loadHumanoidFromStaticBuffer(benchmark::State& state) {
   const velkor::Model model = sampleHumanoid();
-  vs::StaticBuffer buffer(1 << 20);
-  vs::saveToBinary(model, buffer);
+  skald::StaticBuffer buffer(1 << 20);
+  skald::saveToBinary(model, buffer);
   velkor::Model loaded;
-  for (auto _ : state) vs::loadFromBinary(loaded, buffer);
+  for (auto _ : state) skald::loadFromBinary(loaded, buffer);
 }
 
 velkor::Data computedHumanoidData(const velkor::Model& model) {
@@ -82,29 +82,29 @@ velkor::Data computedHumanoidData(const velkor::Model& model) {
 void saveHumanoidDataToStaticBuffer(benchmark::State& state) {
   const velkor::Model model = sampleHumanoid();
   const velkor::Data data = computedHumanoidData(model);
-  vs::StaticBuffer buffer(1 << 22);
-  for (auto _ : state) vs::saveToBinary(data, buffer);
+  skald::StaticBuffer buffer(1 << 22);
+  for (auto _ : state) skald::saveToBinary(data, buffer);
 }
 
 void loadHumanoidDataFromStaticBuffer(benchmark::State& state) {
   const velkor::Model model = sampleHumanoid();
-  vs::StaticBuffer buffer(1 << 22);
-  vs::saveToBinary(computedHumanoidData(model), buffer);
+  skald::StaticBuffer buffer(1 << 22);
+  skald::saveToBinary(computedHumanoidData(model), buffer);
   velkor::Data loaded(model);
-  for (auto _ : state) vs::loadFromBinary(loaded, buffer);
+  for (auto _ : state) skald::loadFromBinary(loaded, buffer);
 }
 
 void saveHumanoidDataToString(benchmark::State& state) {
   const velkor::Model model = sampleHumanoid();
   const velkor::Data data = computedHumanoidData(model);
-  for (auto _ : state) benchmark::DoNotOptimize(vs::saveToString(data));
+  for (auto _ : state) benchmark::DoNotOptimize(skald::saveToString(data));
 }
 
 void loadHumanoidDataFromString(benchmark::State& state) {
   const velkor::Model model = sampleHumanoid();
-  const std::string text = vs::saveToString(computedHumanoidData(model));
+  const std::string text = skald::saveToString(computedHumanoidData(model));
   velkor::Data loaded(model);
-  for (auto _ : state) vs::loadFromString(loaded, text);
+  for (auto _ : state) skald::loadFromString(loaded, text);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 # The installed C++ package: a CMake package configuration (find_package(velkor) gives the imported targets
-# velkor::velkor_default, velkor::ostrel and velkor::vexil with their include folders and dependencies) and
-# pkg-config files velkor.pc, ostrel.pc and vexil.pc. A new installed library joins the export set
-# velkor-targets in its install(TARGETS ... EXPORT velkor-targets ...) and, if it has one, gets a .pc here.
+# velkor::velkor_default, velkor::ostrel, velkor::skald and velkor::vexil with their include folders and
+# dependencies) and pkg-config files velkor.pc, ostrel.pc, skald.pc and vexil.pc. A new installed library joins
+# the export set velkor-targets in its install(TARGETS ... EXPORT velkor-targets ...) and, if it has one, gets a
+# .pc here.
 include(CMakePackageConfigHelpers)
 
 set(VELKOR_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/velkor)
@@ -22,7 +23,7 @@ file(RELATIVE_PATH VELKOR_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig
 string(REGEX REPLACE "/$" "" VELKOR_PC_TO_PREFIX "${VELKOR_PC_TO_PREFIX}")
 execute_process(COMMAND ${Python3_EXECUTABLE} -c "import numpy; print(numpy.get_include())"
                 OUTPUT_VARIABLE VELKOR_NUMPY_INCLUDE_DIR OUTPUT_STRIP_TRAILING_WHITESPACE)
-foreach(pc velkor ostrel vexil)
+foreach(pc velkor ostrel skald vexil)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/pkgconfig/${pc}.pc.in ${CMAKE_BINARY_DIR}/package/${pc}.pc @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/package/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endforeach()

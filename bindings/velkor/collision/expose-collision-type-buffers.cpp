@@ -12,7 +12,7 @@
 #include "ostrel/serialization/bvh-model.hpp"
 #include "ostrel/serialization/height-field.hpp"
 #include "ostrel/serialization/shapes.hpp"
-#include "velkor/serialization/static-buffer.hpp"
+#include "skald/static-buffer.hpp"
 #include "velkor/spatial/se3.hpp"
 
 namespace bp = boost::python;
@@ -52,14 +52,14 @@ struct CollisionTypeBuffer {
   static void saveStream(const T& object, boost::asio::streambuf& buffer) {
     ostrel::serialization::saveToBuffer(object, buffer);
   }
-  static void loadStatic(T& object, serialization::StaticBuffer& buffer) {
+  static void loadStatic(T& object, skald::StaticBuffer& buffer) {
     if (buffer.data() == nullptr) throw std::ios_base::failure("no read access");
     boost::asio::streambuf copy;
     std::memcpy(copy.prepare(buffer.size()).data(), buffer.data(), buffer.size());
     copy.commit(buffer.size());
     ostrel::serialization::loadFromBuffer(object, copy);
   }
-  static void saveStatic(const T& object, serialization::StaticBuffer& buffer) {
+  static void saveStatic(const T& object, skald::StaticBuffer& buffer) {
     boost::asio::streambuf archive;
     ostrel::serialization::saveToBuffer(object, archive);
     if (archive.size() > buffer.size()) {

@@ -37,34 +37,34 @@ void acceptObject(GeometryObject& self, Loadable& loaded) {
   using std::swap;
   swap(self, loaded.object);
 }
-void saveText(const GeometryObject& self, const std::string& filename) { serialization::saveToText(self, filename); }
+void saveText(const GeometryObject& self, const std::string& filename) { skald::saveToText(self, filename); }
 void loadText(GeometryObject& self, const std::string& filename) {
   Loadable loaded;
-  serialization::loadFromText(loaded, filename);
+  skald::loadFromText(loaded, filename);
   acceptObject(self, loaded);
 }
-std::string saveString(const GeometryObject& self) { return serialization::saveToString(self); }
+std::string saveString(const GeometryObject& self) { return skald::saveToString(self); }
 void loadString(GeometryObject& self, const std::string& text) {
   Loadable loaded;
-  serialization::loadFromString(loaded, text);
+  skald::loadFromString(loaded, text);
   acceptObject(self, loaded);
 }
 void saveXML(const GeometryObject& self, const std::string& filename, const std::string& tag) {
-  serialization::saveToXML(self, filename, tag);
+  skald::saveToXML(self, filename, tag);
 }
 void loadXML(GeometryObject& self, const std::string& filename, const std::string& tag) {
   Loadable loaded;
-  serialization::loadFromXML(loaded, filename, tag);
+  skald::loadFromXML(loaded, filename, tag);
   acceptObject(self, loaded);
 }
 template <typename Target>
 void saveBinary(const GeometryObject& self, Target& target) {
-  serialization::saveToBinary(self, target);
+  skald::saveToBinary(self, target);
 }
 template <typename Source>
 void loadBinary(GeometryObject& self, Source& source) {
   Loadable loaded;
-  serialization::loadFromBinary(loaded, source);
+  skald::loadFromBinary(loaded, source);
   acceptObject(self, loaded);
 }
 
@@ -89,7 +89,7 @@ struct GeometryObjectArchives : bp::def_visitor<GeometryObjectArchives> {
   template <class PyClass>
   void visit(PyClass& cl) const {
     typedef boost::asio::streambuf StreamBuffer;
-    typedef serialization::StaticBuffer StaticBuffer;
+    typedef skald::StaticBuffer StaticBuffer;
     cl.def("saveToText", &saveText, (bp::arg("self"), bp::arg("filename")), "Saves *this inside a text file.")
         .def("loadFromText", &loadText, (bp::arg("self"), bp::arg("filename")), "Loads *this from a text file.")
         .def("saveToString", &saveString, bp::arg("self"), "Parses the current object to a string.")

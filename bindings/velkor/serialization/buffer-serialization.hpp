@@ -17,7 +17,7 @@
 #include "bindings/velkor/utils/element-views.hpp"
 #include "bindings/velkor/utils/list-write-back.hpp"
 #include "bindings/velkor/utils/submodule.hpp"
-#include "velkor/serialization/binary.hpp"
+#include "skald/binary.hpp"
 #include "velkor/serialization/standard-containers.hpp"
 
 namespace velkor {
@@ -139,12 +139,12 @@ struct BufferFunctions {
   template <typename Buffer>
   static void load(const BufferObject<T>& arg, Buffer& buffer) {
     if (!arg.list) BeforeLoad<T>::run(*arg.object);
-    velkor::serialization::loadFromBinary(*arg.object, buffer);
+    skald::loadFromBinary(*arg.object, buffer);
     finishLoad(arg);
   }
   template <typename Buffer>
   static void save(const BufferObject<T>& arg, Buffer& buffer) {
-    velkor::serialization::saveToBinary(*static_cast<const T*>(arg.object), buffer);
+    skald::saveToBinary(*static_cast<const T*>(arg.object), buffer);
   }
 };
 
@@ -163,9 +163,9 @@ void defBufferSerialization() {
           "Load an object from a binary buffer.");
   bp::def("saveToBinary", &F::template save<boost::asio::streambuf>, (bp::arg("object"), bp::arg("stream_buffer")),
           "Save an object to a binary buffer.");
-  bp::def("loadFromBinary", &F::template load<velkor::serialization::StaticBuffer>,
+  bp::def("loadFromBinary", &F::template load<skald::StaticBuffer>,
           (bp::arg("object"), bp::arg("static_buffer")), "Load an object from a static binary buffer.");
-  bp::def("saveToBinary", &F::template save<velkor::serialization::StaticBuffer>,
+  bp::def("saveToBinary", &F::template save<skald::StaticBuffer>,
           (bp::arg("object"), bp::arg("static_buffer")), "Save an object to a static binary buffer.");
 }
 

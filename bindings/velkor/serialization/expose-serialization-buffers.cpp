@@ -8,7 +8,7 @@
 #include "bindings/velkor/serialization/stream-buffer.hpp"
 #include "bindings/velkor/utils/registered-class.hpp"
 #include "bindings/velkor/utils/submodule.hpp"
-#include "velkor/serialization/static-buffer.hpp"
+#include "skald/static-buffer.hpp"
 
 namespace bp = boost::python;
 
@@ -62,8 +62,8 @@ void* streambufOfInstance(PyObject* obj) {
   return instance ? static_cast<boost::asio::streambuf*>(static_cast<ExportingStreambuf*>(instance)) : nullptr;
 }
 
-std::size_t staticSize(velkor::serialization::StaticBuffer& self) { return self.size(); }
-void staticReserve(velkor::serialization::StaticBuffer& self, std::size_t new_size) { self.reserve(new_size); }
+std::size_t staticSize(skald::StaticBuffer& self) { return self.size(); }
+void staticReserve(skald::StaticBuffer& self, std::size_t new_size) { self.reserve(new_size); }
 
 }  // namespace expose_serialization_buffers
 
@@ -87,8 +87,8 @@ void exposeSerializationBuffers() {
                                     &bp::converter::registered_pytype<ExportingStreambuf>::get_pytype);
   }
 
-  if (!linkRegisteredClass<velkor::serialization::StaticBuffer>()) {
-    bp::class_<velkor::serialization::StaticBuffer>(
+  if (!linkRegisteredClass<skald::StaticBuffer>()) {
+    bp::class_<skald::StaticBuffer>(
         "StaticBuffer", "Static buffer to save/load serialized objects in binary mode with pre-allocated memory.",
         bp::init<std::size_t>((bp::arg("self"), bp::arg("size")), "Default constructor from a given size capacity."))
         .def("size", &staticSize, bp::arg("self"), "Get the size of the input sequence.")

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "bindings/velkor/serialization/buffer-serialization.hpp"
-#include "velkor/serialization/archive.hpp"
-#include "velkor/serialization/binary.hpp"
-#include "velkor/serialization/validate-loaded.hpp"
+#include "skald/archive.hpp"
+#include "skald/binary.hpp"
+#include "skald/validate-loaded.hpp"
 #include "vexil/exception.hpp"
 
 namespace velkor {
@@ -20,50 +20,50 @@ namespace internal {
 
 template <typename T>
 struct SerializableFunctions {
-  static void saveToText(const T& self, const std::string& filename) { serialization::saveToText(self, filename); }
+  static void saveToText(const T& self, const std::string& filename) { skald::saveToText(self, filename); }
   static void loadFromText(T& self, const std::string& filename) {
     T loaded;
-    serialization::loadFromText(loaded, filename);
+    skald::loadFromText(loaded, filename);
     replace(self, loaded);
   }
-  static std::string saveToString(const T& self) { return serialization::saveToString(self); }
+  static std::string saveToString(const T& self) { return skald::saveToString(self); }
   static void loadFromString(T& self, const std::string& text) {
     T loaded;
-    serialization::loadFromString(loaded, text);
+    skald::loadFromString(loaded, text);
     replace(self, loaded);
   }
   static void saveToXML(const T& self, const std::string& filename, const std::string& tag_name) {
-    serialization::saveToXML(self, filename, tag_name);
+    skald::saveToXML(self, filename, tag_name);
   }
   static void loadFromXML(T& self, const std::string& filename, const std::string& tag_name) {
     T loaded;
-    serialization::loadFromXML(loaded, filename, tag_name);
+    skald::loadFromXML(loaded, filename, tag_name);
     replace(self, loaded);
   }
   static void saveToBinaryFile(const T& self, const std::string& filename) {
-    serialization::saveToBinary(self, filename);
+    skald::saveToBinary(self, filename);
   }
   static void loadFromBinaryFile(T& self, const std::string& filename) {
     T loaded;
-    serialization::loadFromBinary(loaded, filename);
+    skald::loadFromBinary(loaded, filename);
     replace(self, loaded);
   }
   template <typename Buffer>
   static void saveToBuffer(const T& self, Buffer& buffer) {
-    serialization::saveToBinary(self, buffer);
+    skald::saveToBinary(self, buffer);
   }
   template <typename Buffer>
   static void loadFromBuffer(T& self, Buffer& buffer) {
     T loaded;
-    serialization::loadFromBinary(loaded, buffer);
+    skald::loadFromBinary(loaded, buffer);
     replace(self, loaded);
   }
 
   /// The loaded value replaces the instance's once it fits it, after the views of the old values are
   /// detached.
   static void replace(T& self, T& loaded) {
-    using serialization::acceptLoaded;
-    using serialization::checkLoadedFits;
+    using skald::acceptLoaded;
+    using skald::checkLoadedFits;
     checkLoadedFits(self, loaded);
     BeforeLoad<T>::run(self);
     acceptLoaded(self, loaded);
@@ -96,9 +96,9 @@ struct SerializableMethods : boost::python::def_visitor<SerializableMethods<T>> 
              "Saves *this inside a binary buffer.")
         .def("loadFromBinary", &F::template loadFromBuffer<boost::asio::streambuf>,
              (bp::arg("self"), bp::arg("buffer")), "Loads *this from a binary buffer.")
-        .def("saveToBinary", &F::template saveToBuffer<serialization::StaticBuffer>,
+        .def("saveToBinary", &F::template saveToBuffer<skald::StaticBuffer>,
              (bp::arg("self"), bp::arg("buffer")), "Saves *this inside a static binary buffer.")
-        .def("loadFromBinary", &F::template loadFromBuffer<serialization::StaticBuffer>,
+        .def("loadFromBinary", &F::template loadFromBuffer<skald::StaticBuffer>,
              (bp::arg("self"), bp::arg("buffer")), "Loads *this from a static binary buffer.");
     defBufferSerialization<T>();
   }
@@ -115,7 +115,7 @@ struct TextArchivePickle : boost::python::def_visitor<TextArchivePickle<T>> {
 
   static boost::python::tuple getinitargs(const T&) { return boost::python::tuple(); }
   static boost::python::tuple getstate(const T& self) {
-    return boost::python::make_tuple(serialization::saveToString(self));
+    return boost::python::make_tuple(skald::saveToString(self));
   }
   static void setstate(T& self, boost::python::tuple state) {
     namespace bp = boost::python;

@@ -95,7 +95,7 @@ template <typename Archive, typename IArchive>
 std::shared_ptr<ostrel::CollisionGeometry> throughPointer(const std::shared_ptr<ostrel::CollisionGeometry>& geometry,
                                                            bool xml, std::string* archive_text = nullptr) {
   std::stringstream ss;
-  ss.imbue(velkor::serialization::internal::archiveLocale());  // planes and halfspaces have infinite boxes
+  ss.imbue(skald::internal::archiveLocale());  // planes and halfspaces have infinite boxes
   {
     Archive oa(ss);
     oa << boost::serialization::make_nvp("geometry", geometry);

@@ -10,11 +10,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "velkor/serialization/archive.hpp"
-#include "velkor/serialization/eigen.hpp"
-#include "velkor/serialization/vector.hpp"
-
-namespace vs = velkor::serialization;
+#include "skald/archive.hpp"
+#include "skald/eigen.hpp"
+#include "skald/vector.hpp"
 
 namespace serialization_archives_tests {
 const double kInf = std::numeric_limits<double>::infinity();
@@ -45,15 +43,15 @@ TEST(SerializationArchives, NonFiniteValuesRoundTripThroughEveryTextForm) {
   v << kInf, -kInf, kNan, 1.0 / 3.0;
   const std::string text_file = temporaryPath("archive.txt"), xml_file = temporaryPath("archive.xml");
   Eigen::VectorXd from_string, from_text, from_xml;
-  vs::loadFromString(from_string, vs::saveToString(v));
-  vs::saveToText(v, text_file);
-  vs::loadFromText(from_text, text_file);
-  vs::saveToXML(v, xml_file, "vector");
-  vs::loadFromXML(from_xml, xml_file, "vector");
+  skald::loadFromString(from_string, skald::saveToString(v));
+  skald::saveToText(v, text_file);
+  skald::loadFromText(from_text, text_file);
+  skald::saveToXML(v, xml_file, "vector");
+  skald::loadFromXML(from_xml, xml_file, "vector");
   EXPECT_TRUE(sameWithNan(from_string, v));
   EXPECT_TRUE(sameWithNan(from_text, v));
   EXPECT_TRUE(sameWithNan(from_xml, v));
-  EXPECT_NE(vs::saveToString(v).find("3.33333333333333315e-01"), std::string::npos);
+  EXPECT_NE(skald::saveToString(v).find("3.33333333333333315e-01"), std::string::npos);
   std::remove(text_file.c_str());
   std::remove(xml_file.c_str());
 }
@@ -64,12 +62,12 @@ TEST(SerializationArchives, FailedLoadsLeaveTheTargetUnchanged) {
                                "99999999999 serialization::archive 18 0 0 1"};
   for (const std::string& text : cases) {
     std::vector<double> target = original;
-    EXPECT_ANY_THROW(vs::loadFromString(target, text)) << text;
+    EXPECT_ANY_THROW(skald::loadFromString(target, text)) << text;
     EXPECT_EQ(target, original) << text;
   }
   std::vector<double> target = original;
   try {
-    vs::loadFromText(target, "/nonexistent/file.txt");
+    skald::loadFromText(target, "/nonexistent/file.txt");
     ADD_FAILURE() << "missing file";
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "/nonexistent/file.txt does not seem to be a valid file.");
@@ -79,10 +77,10 @@ TEST(SerializationArchives, FailedLoadsLeaveTheTargetUnchanged) {
 
 TEST(SerializationArchives, AFailedSaveLeavesThePreviousFileWhole) {
   const std::string file = temporaryPath("kept.txt");
-  vs::saveToText(std::vector<double>{1.0}, file);
+  skald::saveToText(std::vector<double>{1.0}, file);
   std::ifstream before_stream(file);
   const std::string before((std::istreambuf_iterator<char>(before_stream)), std::istreambuf_iterator<char>());
-  EXPECT_THROW(vs::saveToText(Throwing(), file), std::runtime_error);
+  EXPECT_THROW(skald::saveToText(Throwing(), file), std::runtime_error);
   std::ifstream after_stream(file);
   const std::string after((std::istreambuf_iterator<char>(after_stream)), std::istreambuf_iterator<char>());
   EXPECT_EQ(after, before);

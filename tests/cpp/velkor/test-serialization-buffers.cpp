@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "velkor/serialization/archive.hpp"
+#include "skald/archive.hpp"
 #include "velkor/serialization/standard-containers.hpp"
 
 namespace vs = velkor::serialization;
@@ -23,8 +23,8 @@ std::string readable(const boost::asio::streambuf& buffer) {
 template <typename T>
 std::string archiveBody(const T& object) {
   boost::asio::streambuf header_only, full;
-  vs::saveToBinary(std::vector<double>(), header_only);  // header + 8-byte count
-  vs::saveToBinary(object, full);
+  skald::saveToBinary(std::vector<double>(), header_only);  // header + 8-byte count
+  skald::saveToBinary(object, full);
   return readable(full).substr(readable(header_only).size() - 8);
 }
 
@@ -41,7 +41,7 @@ std::string f64(double v) { return std::string(reinterpret_cast<const char*>(&v)
 
 TEST(SerializationBuffers, HeaderIsTheArchiveLibrarysOwn) {
   boost::asio::streambuf buffer;
-  vs::saveToBinary(std::vector<double>(), buffer);
+  skald::saveToBinary(std::vector<double>(), buffer);
   const std::string all = readable(buffer);
   ASSERT_EQ(all.size(), 40u + 8u);
   EXPECT_EQ(all.substr(0, 8), u64(22));
@@ -80,13 +80,13 @@ TEST(SerializationBuffers, LayoutsByteForByte) {
 TEST(SerializationBuffers, StreamBufferAppendsAndConsumesInOrder) {
   boost::asio::streambuf buffer;
   const vs::StdVecMatrixXd first{Eigen::MatrixXd::Constant(2, 2, 3.0)}, second{Eigen::MatrixXd::Identity(3, 1), Eigen::MatrixXd()};
-  vs::saveToBinary(first, buffer);
+  skald::saveToBinary(first, buffer);
   const std::size_t one = buffer.size();
-  vs::saveToBinary(second, buffer);
+  skald::saveToBinary(second, buffer);
   vs::StdVecMatrixXd a, b;
-  vs::loadFromBinary(a, buffer);
+  skald::loadFromBinary(a, buffer);
   EXPECT_EQ(buffer.size(), readable(buffer).size());
-  vs::loadFromBinary(b, buffer);
+  skald::loadFromBinary(b, buffer);
   EXPECT_EQ(buffer.size(), 0u);
   ASSERT_EQ(a.size(), 1u);
   EXPECT_TRUE(a[0].isApprox(first[0]));
@@ -100,10 +100,10 @@ TEST(SerializationBuffers, NonFiniteValuesRoundTripInEveryArchive) {
   const vs::StdVecDouble v{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                            std::numeric_limits<double>::quiet_NaN(), 0.1};
   vs::StdVecDouble text_back, bin_back;
-  vs::loadFromString(text_back, vs::saveToString(v));
+  skald::loadFromString(text_back, skald::saveToString(v));
   boost::asio::streambuf buffer;
-  vs::saveToBinary(v, buffer);
-  vs::loadFromBinary(bin_back, buffer);
+  skald::saveToBinary(v, buffer);
+  skald::loadFromBinary(bin_back, buffer);
   for (const vs::StdVecDouble* back : {&text_back, &bin_back}) {
     ASSERT_EQ(back->size(), 4u);
     EXPECT_TRUE(std::isinf((*back)[0]) && (*back)[0] > 0);
@@ -111,18 +111,18 @@ TEST(SerializationBuffers, NonFiniteValuesRoundTripInEveryArchive) {
     EXPECT_TRUE(std::isnan((*back)[2]));
     EXPECT_EQ((*back)[3], 0.1);
   }
-  EXPECT_NE(vs::saveToString(v).find("1.00000000000000006e-01"), std::string::npos);
+  EXPECT_NE(skald::saveToString(v).find("1.00000000000000006e-01"), std::string::npos);
 }
 
 TEST(SerializationBuffers, TruncatedArchivesFailAndLeaveEverythingAsItWas) {
   boost::asio::streambuf full;
-  vs::saveToBinary(vs::StdVecMatrixXd{Eigen::MatrixXd::Ones(2, 2), Eigen::MatrixXd::Zero(9, 9), Eigen::MatrixXd::Zero(1, 3)}, full);
+  skald::saveToBinary(vs::StdVecMatrixXd{Eigen::MatrixXd::Ones(2, 2), Eigen::MatrixXd::Zero(9, 9), Eigen::MatrixXd::Zero(1, 3)}, full);
   const std::string archive = readable(full);
   for (std::size_t cut = 0; cut < archive.size(); ++cut) {
     boost::asio::streambuf buffer;
     std::ostream(&buffer) << archive.substr(0, cut);
     vs::StdVecMatrixXd target{Eigen::MatrixXd::Constant(1, 1, 4.0)};
-    EXPECT_ANY_THROW(vs::loadFromBinary(target, buffer)) << "cut at " << cut;
+    EXPECT_ANY_THROW(skald::loadFromBinary(target, buffer)) << "cut at " << cut;
     EXPECT_EQ(readable(buffer), archive.substr(0, cut)) << "cut at " << cut;
     ASSERT_EQ(target.size(), 1u);
     EXPECT_EQ(target[0](0, 0), 4.0);
@@ -131,7 +131,7 @@ TEST(SerializationBuffers, TruncatedArchivesFailAndLeaveEverythingAsItWas) {
 
 TEST(SerializationBuffers, CraftedCountsAndDimensionsAreRefusedBeforeAllocation) {
   boost::asio::streambuf good;
-  vs::saveToBinary(vs::StdVecDouble{}, good);
+  skald::saveToBinary(vs::StdVecDouble{}, good);
   const std::string header = readable(good).substr(0, 40);
   const std::string pre = bytes({0, 0, 0, 0, 0});
   const std::pair<const char*, std::string> crafted[] = {
@@ -148,53 +148,53 @@ TEST(SerializationBuffers, CraftedCountsAndDimensionsAreRefusedBeforeAllocation)
     if (std::string(c.first).find("matri") != std::string::npos || std::string(c.first).find("rows") != std::string::npos ||
         std::string(c.first).find("dimensions") != std::string::npos) {
       vs::StdVecMatrixXd target;
-      EXPECT_THROW(vs::loadFromBinary(target, buffer), boost::archive::archive_exception) << c.first;
+      EXPECT_THROW(skald::loadFromBinary(target, buffer), boost::archive::archive_exception) << c.first;
     } else {
       vs::StdVecDouble target;
-      EXPECT_THROW(vs::loadFromBinary(target, buffer), boost::archive::archive_exception) << c.first;
+      EXPECT_THROW(skald::loadFromBinary(target, buffer), boost::archive::archive_exception) << c.first;
     }
     EXPECT_EQ(buffer.size(), c.second.size()) << c.first;
   }
 }
 
 TEST(SerializationBuffers, StaticBufferIsZeroedBoundedAndUntouchedByAFailedSave) {
-  vs::StaticBuffer empty(0);
+  skald::StaticBuffer empty(0);
   EXPECT_EQ(empty.data(), nullptr);
   vs::StdVecDouble v{1, 2, 3};
   try {
-    vs::saveToBinary(v, empty);
+    skald::saveToBinary(v, empty);
     ADD_FAILURE() << "save into an empty buffer";
   } catch (const std::ios_base::failure& e) {
     EXPECT_EQ(std::string(e.what()).rfind("no write access", 0), 0u);
   }
-  EXPECT_THROW(vs::loadFromBinary(v, empty), std::ios_base::failure);
+  EXPECT_THROW(skald::loadFromBinary(v, empty), std::ios_base::failure);
 
-  vs::StaticBuffer buffer(64);
+  skald::StaticBuffer buffer(64);
   for (std::size_t k = 0; k < buffer.capacity(); ++k) ASSERT_EQ(buffer.data()[k], 0);
-  vs::saveToBinary(vs::StdVecDouble{5.0}, buffer);  // 40 + 8 + 8 bytes
+  skald::saveToBinary(vs::StdVecDouble{5.0}, buffer);  // 40 + 8 + 8 bytes
   const std::string before(buffer.data(), 64);
   try {
-    vs::saveToBinary(v, buffer);  // 40 + 8 + 24 bytes
+    skald::saveToBinary(v, buffer);  // 40 + 8 + 24 bytes
     ADD_FAILURE() << "save into a small buffer";
   } catch (const std::ios_base::failure& e) {
     EXPECT_EQ(std::string(e.what()).rfind("write area exhausted", 0), 0u);
   }
   EXPECT_EQ(std::string(buffer.data(), 64), before);
   vs::StdVecDouble back;
-  vs::loadFromBinary(back, buffer);
+  skald::loadFromBinary(back, buffer);
   EXPECT_EQ(back, vs::StdVecDouble{5.0});
   buffer.reserve(50);
-  EXPECT_THROW(vs::loadFromBinary(back, buffer), boost::archive::archive_exception);
+  EXPECT_THROW(skald::loadFromBinary(back, buffer), boost::archive::archive_exception);
   EXPECT_EQ(back, vs::StdVecDouble{5.0});
   buffer.reserve(72);
-  vs::saveToBinary(v, buffer);
-  vs::loadFromBinary(back, buffer);
+  skald::saveToBinary(v, buffer);
+  skald::loadFromBinary(back, buffer);
   EXPECT_EQ(back, v);
 }
 
 TEST(SerializationBuffers, OnlyTheByteOneLoadsAsTrue) {
   boost::asio::streambuf buffer;
-  vs::saveToBinary(std::vector<bool>{true, true, true}, buffer);
+  skald::saveToBinary(std::vector<bool>{true, true, true}, buffer);
   // The three element bytes end the archive: make them 1, 2 and 255.
   std::string bytes = readable(buffer);
   bytes[bytes.size() - 2] = '\x02';
@@ -202,7 +202,7 @@ TEST(SerializationBuffers, OnlyTheByteOneLoadsAsTrue) {
   boost::asio::streambuf crafted;
   std::ostream(&crafted).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   std::vector<bool> loaded;
-  vs::loadFromBinary(loaded, crafted);
+  skald::loadFromBinary(loaded, crafted);
   EXPECT_EQ(loaded, (std::vector<bool>{true, false, false}));
 }
 

@@ -233,14 +233,14 @@ std::string expectedBinary(const Model& model) {
 
 std::string savedBinary(const Model& model) {
   boost::asio::streambuf buffer;
-  vs::saveToBinary(model, buffer);
+  skald::saveToBinary(model, buffer);
   return std::string(static_cast<const char*>(buffer.data().data()), buffer.size());
 }
 
 void loadBinary(Model& model, const std::string& bytes) {
-  vs::StaticBuffer buffer(bytes.size());
+  skald::StaticBuffer buffer(bytes.size());
   std::memcpy(buffer.data(), bytes.data(), bytes.size());
-  vs::loadFromBinary(model, buffer);
+  skald::loadFromBinary(model, buffer);
 }
 
 // --- the models ------------------------------------------------------------------------------------------
@@ -311,22 +311,22 @@ TEST(SerializationModel, EveryRouteRoundTrips) {
   for (const auto& [name, model] : sampleModels()) {
     SCOPED_TRACE(name);
     std::vector<std::pair<const char*, std::function<void(Model&)>>> routes = {
-        {"string", [&](Model& m) { vs::loadFromString(m, vs::saveToString(model)); }},
-        {"text file", [&](Model& m) { vs::saveToText(model, text); vs::loadFromText(m, text); }},
-        {"xml file", [&](Model& m) { vs::saveToXML(model, xml, "model"); vs::loadFromXML(m, xml, "model"); }},
-        {"binary file", [&](Model& m) { vs::saveToBinary(model, binary); vs::loadFromBinary(m, binary); }},
+        {"string", [&](Model& m) { skald::loadFromString(m, skald::saveToString(model)); }},
+        {"text file", [&](Model& m) { skald::saveToText(model, text); skald::loadFromText(m, text); }},
+        {"xml file", [&](Model& m) { skald::saveToXML(model, xml, "model"); skald::loadFromXML(m, xml, "model"); }},
+        {"binary file", [&](Model& m) { skald::saveToBinary(model, binary); skald::loadFromBinary(m, binary); }},
         {"stream buffer",
          [&](Model& m) {
            boost::asio::streambuf buffer;
-           vs::saveToBinary(model, buffer);
-           vs::loadFromBinary(m, buffer);
+           skald::saveToBinary(model, buffer);
+           skald::loadFromBinary(m, buffer);
            EXPECT_EQ(buffer.size(), 0u);
          }},
         {"static buffer",
          [&](Model& m) {
-           vs::StaticBuffer buffer(savedBinary(model).size() + 16);
-           vs::saveToBinary(model, buffer);
-           vs::loadFromBinary(m, buffer);
+           skald::StaticBuffer buffer(savedBinary(model).size() + 16);
+           skald::saveToBinary(model, buffer);
+           skald::loadFromBinary(m, buffer);
          }},
     };
     for (auto& [route, run] : routes) {
@@ -336,7 +336,7 @@ TEST(SerializationModel, EveryRouteRoundTrips) {
       ASSERT_NO_THROW(run(loaded));
       EXPECT_TRUE(loaded == model);
       EXPECT_EQ(loaded.name, model.name);
-      EXPECT_EQ(vs::saveToString(loaded), vs::saveToString(model));  // every field, also those == skips
+      EXPECT_EQ(skald::saveToString(loaded), skald::saveToString(model));  // every field, also those == skips
     }
   }
   for (const std::string& f : {text, xml, binary}) std::remove(f.c_str());
@@ -345,7 +345,7 @@ TEST(SerializationModel, EveryRouteRoundTrips) {
 TEST(SerializationModel, TextAndXmlWriteDoublesAtFullPrecision) {
   Model model;
   model.gravity.linear() << 0.1, 1.0, 0.0;
-  const std::string text = vs::saveToString(model);
+  const std::string text = skald::saveToString(model);
   EXPECT_NE(text.find("1.00000000000000006e-01 1.00000000000000000e+00"), std::string::npos);
 }
 
@@ -356,7 +356,7 @@ void expectRefused(const std::string& bytes, const std::function<void(Model&, co
   const Model before = target;
   EXPECT_ANY_THROW(load(target, bytes));
   EXPECT_TRUE(target == before);
-  EXPECT_EQ(vs::saveToString(target), vs::saveToString(before));
+  EXPECT_EQ(skald::saveToString(target), skald::saveToString(before));
 }
 
 TEST(SerializationModel, CraftedBinaryArchivesAreRefusedAndTheTargetKept) {
@@ -428,14 +428,14 @@ TEST(SerializationModel, InconsistentModelsAreRefused) {
     Model crafted = everyKind();
     edit(crafted);
     expectRefused(savedBinary(crafted), loadBinary);
-    expectRefused(vs::saveToString(crafted), [](Model& m, const std::string& t) { vs::loadFromString(m, t); });
+    expectRefused(skald::saveToString(crafted), [](Model& m, const std::string& t) { skald::loadFromString(m, t); });
   }
   // NaN where an index is expected.
-  std::string text = vs::saveToString(everyKind());
+  std::string text = skald::saveToString(everyKind());
   const std::string universe = "8 universe 0 0 ";
   ASSERT_NE(text.find(universe), std::string::npos);
   text.replace(text.find(universe), universe.size(), "8 universe nan 0 ");
-  expectRefused(text, [](Model& m, const std::string& t) { vs::loadFromString(m, t); });
+  expectRefused(text, [](Model& m, const std::string& t) { skald::loadFromString(m, t); });
 }
 
 TEST(SerializationModel, NestingBeyondTheBoundIsRefused) {
@@ -446,10 +446,10 @@ TEST(SerializationModel, NestingBeyondTheBoundIsRefused) {
     return joint;
   };
   JointModel loaded;
-  EXPECT_NO_THROW(loaded = JointModel(); vs::loadFromString(loaded, vs::saveToString(nested(vs::kMaxJointNesting - 1))));
+  EXPECT_NO_THROW(loaded = JointModel(); skald::loadFromString(loaded, skald::saveToString(nested(vs::kMaxJointNesting - 1))));
   EXPECT_TRUE(loaded == nested(vs::kMaxJointNesting - 1));
   JointModel target = JointModelRY();
-  EXPECT_THROW(vs::loadFromString(target, vs::saveToString(nested(vs::kMaxJointNesting + 1))), std::invalid_argument);
+  EXPECT_THROW(skald::loadFromString(target, skald::saveToString(nested(vs::kMaxJointNesting + 1))), std::invalid_argument);
   EXPECT_TRUE(target == JointModel(JointModelRY()));
 }
 
@@ -459,20 +459,20 @@ TEST(SerializationModel, MimicJointsAreCheckedOnLoad) {
   JointModelMimic mimic(JointModel(JointModelRZ()), directing, 2.0, 0.5);
   mimic.setIndexes(3, 0, 0, 6);
   JointModel loaded;
-  vs::loadFromString(loaded, vs::saveToString(JointModel(mimic)));
+  skald::loadFromString(loaded, skald::saveToString(JointModel(mimic)));
   const JointModelMimic& back = boost::get<JointModelMimic>(loaded.toVariant());
   EXPECT_EQ(back.jmodel.idx_q(), 0);
   EXPECT_EQ(back.idx_q(), 5);
   EXPECT_EQ(back.nvExtended(), 1);
   EXPECT_EQ(back.scaling(), 2.0);
   // A directing joint that does not come first.
-  std::string text = vs::saveToString(JointModel(mimic));
+  std::string text = skald::saveToString(JointModel(mimic));
   const std::string directing_id = " 2 0 0 5";  // the directing joint's index fields, wrapper and kind
   ASSERT_NE(text.find(directing_id), std::string::npos);
   for (std::size_t at = 0; (at = text.find(directing_id, at)) != std::string::npos; at += directing_id.size())
     text.replace(at, directing_id.size(), " 5 0 0 5");
   JointModel target = JointModelPX();
-  EXPECT_THROW(vs::loadFromString(target, text), std::invalid_argument);
+  EXPECT_THROW(skald::loadFromString(target, text), std::invalid_argument);
   EXPECT_TRUE(target == JointModel(JointModelPX()));
 }
 
@@ -480,12 +480,12 @@ TEST(SerializationModel, SavesReplaceFilesOnlyWhenComplete) {
   const std::string file = temporaryPath("kept.bin");
   Model model;
   buildModels::manipulator(model);
-  vs::saveToBinary(model, file);
-  EXPECT_THROW(vs::saveToXML(model, file, ""), std::invalid_argument);
+  skald::saveToBinary(model, file);
+  EXPECT_THROW(skald::saveToXML(model, file, ""), std::invalid_argument);
   Model loaded;
-  vs::loadFromBinary(loaded, file);
+  skald::loadFromBinary(loaded, file);
   EXPECT_TRUE(loaded == model);
-  EXPECT_THROW(vs::saveToBinary(model, "/nonexistent-directory/model.bin"), std::invalid_argument);
+  EXPECT_THROW(skald::saveToBinary(model, "/nonexistent-directory/model.bin"), std::invalid_argument);
   std::remove(file.c_str());
 }
 

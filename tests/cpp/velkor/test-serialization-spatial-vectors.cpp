@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "velkor/serialization/archive.hpp"
+#include "skald/archive.hpp"
 #include "velkor/serialization/force.hpp"
 #include "velkor/serialization/motion.hpp"
 #include "velkor/serialization/symmetric3.hpp"
@@ -52,12 +52,12 @@ template <typename Vector, typename Coefficients>
 void expectRoundTrips(const Vector& saved, Coefficients coefficients, const char* tag) {
   const std::string xml_file = temporaryPath("spatial-vectors.xml");
   Vector from_string, from_xml, from_stream;
-  vs::loadFromString(from_string, vs::saveToString(saved));
-  vs::saveToXML(saved, xml_file, tag);
-  vs::loadFromXML(from_xml, xml_file, tag);
+  skald::loadFromString(from_string, skald::saveToString(saved));
+  skald::saveToXML(saved, xml_file, tag);
+  skald::loadFromXML(from_xml, xml_file, tag);
   boost::asio::streambuf buffer;
-  vs::saveToBinary(saved, buffer);
-  vs::loadFromBinary(from_stream, buffer);
+  skald::saveToBinary(saved, buffer);
+  skald::loadFromBinary(from_stream, buffer);
   for (const Vector* loaded : {&from_string, &from_xml, &from_stream}) {
     ASSERT_EQ(loaded->size(), saved.size());
     for (std::size_t i = 0; i < saved.size(); ++i)
@@ -77,11 +77,11 @@ TEST(SerializationSpatialVectors, NonFiniteValuesRoundTripThroughEveryArchiveKin
 
 TEST(SerializationSpatialVectors, XmlNamesTheFields) {
   const std::string xml_file = temporaryPath("spatial-fields.xml");
-  vs::saveToXML(velkor::Motion(special()), xml_file, "motion");
+  skald::saveToXML(velkor::Motion(special()), xml_file, "motion");
   const std::string motion = readFile(xml_file);
   EXPECT_LT(motion.find("<linear>"), motion.find("<angular>"));
   EXPECT_NE(motion.find("<item>"), std::string::npos);
-  vs::saveToXML(velkor::Symmetric3::Identity(), xml_file, "matrix");
+  skald::saveToXML(velkor::Symmetric3::Identity(), xml_file, "matrix");
   EXPECT_NE(readFile(xml_file).find("<data>"), std::string::npos);
   std::remove(xml_file.c_str());
 }
@@ -90,18 +90,18 @@ TEST(SerializationSpatialVectors, NewerClassVersionsAreRefusedAndLeaveTheTargetU
   // After the 40-byte header: vector preamble (5), count (8), item version (4), element tracking flag (1),
   // then the element's class version (4 bytes) at offset 58.
   boost::asio::streambuf saved;
-  vs::saveToBinary(vs::StdVecMotion{velkor::Motion::Random()}, saved);
+  skald::saveToBinary(vs::StdVecMotion{velkor::Motion::Random()}, saved);
   const char* first = static_cast<const char*>(saved.data().data());
   const std::string bytes(first, first + saved.size());
   ASSERT_EQ(bytes.size(), 40u + 22u + 48u);
   for (std::size_t at : {std::size_t(41), std::size_t(58)}) {
     std::string modified = bytes;
     modified[at] = 1;
-    vs::StaticBuffer buffer(modified.size());
+    skald::StaticBuffer buffer(modified.size());
     std::copy(modified.begin(), modified.end(), buffer.data());
     vs::StdVecMotion target{velkor::Motion::Zero()};
     try {
-      vs::loadFromBinary(target, buffer);
+      skald::loadFromBinary(target, buffer);
       ADD_FAILURE() << "a stored class version 1 at byte " << at << " was accepted";
     } catch (const boost::archive::archive_exception& e) {
       EXPECT_EQ(e.code, boost::archive::archive_exception::unsupported_class_version) << at;

@@ -13,8 +13,8 @@
 #include "bindings/velkor/utils/element-views.hpp"
 #include "bindings/velkor/utils/printable.hpp"
 #include "bindings/velkor/utils/std-vector.hpp"
-#include "velkor/serialization/eigen.hpp"
-#include "velkor/serialization/vector.hpp"
+#include "skald/eigen.hpp"
+#include "skald/vector.hpp"
 
 namespace bp = boost::python;
 namespace vp = velkor::python;

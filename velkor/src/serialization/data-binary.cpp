@@ -4,12 +4,8 @@
 #include "velkor/serialization/data-vectors.hpp"
 #include "velkor/serialization/data.hpp"
 
-namespace velkor {
-namespace serialization {
-template void saveToBinary<Data>(const Data&, const std::string&);
-template void loadFromBinary<Data>(Data&, const std::string&);
-}  // namespace serialization
-}  // namespace velkor
+template void skald::saveToBinary<velkor::Data>(const velkor::Data&, const std::string&);
+template void skald::loadFromBinary<velkor::Data>(velkor::Data&, const std::string&);
 
 VELKOR_SERIALIZATION_BINARY_BUFFERS(, velkor::Data);
 VELKOR_SERIALIZATION_BINARY_BUFFERS(, velkor::Data::Matrix6xVector);

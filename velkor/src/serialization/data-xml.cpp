@@ -1,9 +1,5 @@
 // XML archives of a Data.
 #include "velkor/serialization/data.hpp"
 
-namespace velkor {
-namespace serialization {
-template void saveToXML<Data>(const Data&, const std::string&, const std::string&);
-template void loadFromXML<Data>(Data&, const std::string&, const std::string&);
-}  // namespace serialization
-}  // namespace velkor
+template void skald::saveToXML<velkor::Data>(const velkor::Data&, const std::string&, const std::string&);
+template void skald::loadFromXML<velkor::Data>(velkor::Data&, const std::string&, const std::string&);

@@ -1,11 +1,7 @@
 // Binary archives of a model: files, growable and fixed buffers.
 #include "velkor/serialization/model.hpp"
 
-namespace velkor {
-namespace serialization {
-template void saveToBinary<Model>(const Model&, const std::string&);
-template void loadFromBinary<Model>(Model&, const std::string&);
-}  // namespace serialization
-}  // namespace velkor
+template void skald::saveToBinary<velkor::Model>(const velkor::Model&, const std::string&);
+template void skald::loadFromBinary<velkor::Model>(velkor::Model&, const std::string&);
 
 VELKOR_SERIALIZATION_BINARY_BUFFERS(, velkor::Model);

@@ -2,19 +2,19 @@
 // archive holds its joint models, so one unit instantiates the joint model layout for text archives once.
 #include "velkor/serialization/joint-model-archive.hpp"
 
-#include "velkor/serialization/archive.hpp"
+#include "skald/archive.hpp"
 #include "velkor/serialization/joints.hpp"
 #include "velkor/serialization/model.hpp"
 
+template void skald::saveToText<velkor::Model>(const velkor::Model&, const std::string&);
+template void skald::loadFromText<velkor::Model>(velkor::Model&, const std::string&);
+template std::string skald::saveToString<velkor::Model>(const velkor::Model&);
+template void skald::loadFromString<velkor::Model>(velkor::Model&, const std::string&);
+
 namespace velkor {
 namespace serialization {
-template void saveToText<Model>(const Model&, const std::string&);
-template void loadFromText<Model>(Model&, const std::string&);
-template std::string saveToString<Model>(const Model&);
-template void loadFromString<Model>(Model&, const std::string&);
+std::string jointModelToString(const JointModel& joint) { return skald::saveToString(joint); }
 
-std::string jointModelToString(const JointModel& joint) { return saveToString(joint); }
-
-void jointModelFromString(JointModel& joint, const std::string& text) { loadFromString(joint, text); }
+void jointModelFromString(JointModel& joint, const std::string& text) { skald::loadFromString(joint, text); }
 }  // namespace serialization
 }  // namespace velkor

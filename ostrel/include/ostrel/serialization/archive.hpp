@@ -19,8 +19,8 @@
 #include <string>
 #include <typeinfo>
 
-#include "velkor/serialization/archive.hpp"
-#include "velkor/serialization/binary.hpp"
+#include "skald/archive.hpp"
+#include "skald/binary.hpp"
 
 namespace ostrel {
 namespace serialization {
@@ -39,7 +39,7 @@ namespace internal {
 
 /// An empty file name is refused before anything is written (no temporary file in the working folder).
 inline void checkFileName(const std::string& filename) {
-  if (filename.empty()) velkor::serialization::internal::openFailure(filename);
+  if (filename.empty()) skald::internal::openFailure(filename);
 }
 
 }  // namespace internal
@@ -47,23 +47,23 @@ inline void checkFileName(const std::string& filename) {
 template <typename T>
 void saveToText(const T& object, const std::string& filename) {
   internal::checkFileName(filename);
-  velkor::serialization::saveToText(object, filename);
+  skald::saveToText(object, filename);
 }
 
 template <typename T>
 void loadFromText(T& object, const std::string& filename) {
-  velkor::serialization::loadFromText(object, filename);
+  skald::loadFromText(object, filename);
 }
 
 /// The text archive of `object`, header included, with the line break that closing the archive writes.
 template <typename T>
 std::string saveToString(const T& object) {
-  return velkor::serialization::saveToString(object);
+  return skald::saveToString(object);
 }
 
 template <typename T>
 void loadFromString(T& object, const std::string& text) {
-  velkor::serialization::loadFromString(object, text);
+  skald::loadFromString(object, text);
 }
 
 /// The object as one element named `tag_name`; an empty name is refused before any file is touched.
@@ -74,7 +74,7 @@ void saveToXML(const T& object, const std::string& filename, const std::string& 
         "void __cdecl ostrel::serialization::saveToXML(const T &, const std::string &, const std::string &) ",
         typeid(T), 205);
   internal::checkFileName(filename);
-  velkor::serialization::saveToXML(object, filename, tag_name);
+  skald::saveToXML(object, filename, tag_name);
 }
 
 template <typename T>
@@ -83,13 +83,13 @@ void loadFromXML(T& object, const std::string& filename, const std::string& tag_
     internal::emptyTagName(
         "void __cdecl ostrel::serialization::loadFromXML(T &, const std::string &, const std::string &) ",
         typeid(T), 175);
-  velkor::serialization::loadFromXML(object, filename, tag_name);
+  skald::loadFromXML(object, filename, tag_name);
 }
 
 template <typename T>
 void saveToBinary(const T& object, const std::string& filename) {
   internal::checkFileName(filename);
-  velkor::serialization::internal::writeFileAtomically(filename, [&](std::ostream& os) {
+  skald::internal::writeFileAtomically(filename, [&](std::ostream& os) {
     boost::archive::binary_oarchive oa(os);
     oa << object;
   });
@@ -98,9 +98,9 @@ void saveToBinary(const T& object, const std::string& filename) {
 template <typename T>
 void loadFromBinary(T& object, const std::string& filename) {
   std::ifstream ifs(filename.c_str(), std::ios::binary);
-  if (!ifs) velkor::serialization::internal::openFailure(filename);
-  velkor::serialization::internal::checkBinarySignature(ifs);
-  velkor::serialization::internal::readInto(object, ifs, [](std::istream& is, T& loaded) {
+  if (!ifs) skald::internal::openFailure(filename);
+  skald::internal::checkBinarySignature(ifs);
+  skald::internal::readInto(object, ifs, [](std::istream& is, T& loaded) {
     boost::archive::binary_iarchive ia(is);
     ia >> loaded;
   });
@@ -110,13 +110,13 @@ void loadFromBinary(T& object, const std::string& filename) {
 /// what it wrote.
 template <typename T>
 void saveToBuffer(const T& object, boost::asio::streambuf& buffer) {
-  velkor::serialization::saveToBinary(object, buffer);
+  skald::saveToBinary(object, buffer);
 }
 
 /// Reads one binary archive from the front of `buffer`; a failed load consumes nothing.
 template <typename T>
 void loadFromBuffer(T& object, boost::asio::streambuf& buffer) {
-  velkor::serialization::loadFromBinary(object, buffer);
+  skald::loadFromBinary(object, buffer);
 }
 
 }  // namespace serialization

@@ -25,9 +25,9 @@
 #include "ostrel/bvh/bvh-model.hpp"
 #include "ostrel/serialization/collision-geometry.hpp"
 #include "ostrel/serialization/triangle.hpp"
-#include "velkor/serialization/archive-traits.hpp"
-#include "velkor/serialization/load-budget.hpp"
-#include "velkor/serialization/vector.hpp"
+#include "skald/archive-traits.hpp"
+#include "skald/load-budget.hpp"
+#include "skald/vector.hpp"
 
 namespace boost {
 namespace serialization {
@@ -178,7 +178,7 @@ void load(Archive& ar, ostrel::BVHModel<BV>& model, const unsigned int version) 
   unsigned int num_bvs = 0;
   ar >> BOOST_SERIALIZATION_NVP(num_bvs);
   // Every stored byte takes at least one byte of the archive.
-  velkor::serialization::checkArchiveCount(std::uint64_t(num_bvs) * sizeof(Node), 1);
+  skald::checkArchiveCount(std::uint64_t(num_bvs) * sizeof(Node), 1);
   std::shared_ptr<Nodes> nodes = std::make_shared<Nodes>(num_bvs);
   signed char* bytes = reinterpret_cast<signed char*>(nodes->data());
   ar >> make_nvp("bvs", make_array(bytes, std::size_t(num_bvs) * sizeof(Node)));

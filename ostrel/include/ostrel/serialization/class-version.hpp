@@ -5,7 +5,7 @@
 #include <boost/core/demangle.hpp>
 #include <typeinfo>
 
-#include "velkor/serialization/class-version.hpp"
+#include "skald/class-version.hpp"
 
 namespace ostrel {
 namespace serialization {
@@ -13,7 +13,7 @@ namespace serialization {
 template <class Archive, typename T>
 inline void checkClassVersion(const unsigned int stored) {
   if (Archive::is_loading::value && stored > 0)
-    velkor::serialization::checkClassVersion<Archive>(stored, boost::core::demangle(typeid(T).name()).c_str());
+    skald::checkClassVersion<Archive>(stored, boost::core::demangle(typeid(T).name()).c_str());
 }
 
 }  // namespace serialization

@@ -35,9 +35,9 @@
 #include "ostrel/collision-data.hpp"
 #include "ostrel/serialization/archive.hpp"
 #include "ostrel/serialization/class-version.hpp"
-#include "velkor/serialization/archive-traits.hpp"
-#include "velkor/serialization/eigen.hpp"
-#include "velkor/serialization/load-budget.hpp"
+#include "skald/archive-traits.hpp"
+#include "skald/eigen.hpp"
+#include "skald/load-budget.hpp"
 
 namespace ostrel {
 namespace serialization {
@@ -269,8 +269,8 @@ void load(Archive& ar, std::vector<ostrel::Contact>& contacts, const unsigned in
   ar >> BOOST_SERIALIZATION_NVP(count);
   item_version_type item_version(0);
   ar >> BOOST_SERIALIZATION_NVP(item_version);
-  velkor::serialization::checkArchiveCount(
-      count, velkor::serialization::minItemBytes<Archive>(ostrel::serialization::internal::kContactBinaryBytes));
+  skald::checkArchiveCount(
+      count, skald::minItemBytes<Archive>(ostrel::serialization::internal::kContactBinaryBytes));
   contacts.clear();
   contacts.resize(count);
   for (ostrel::Contact& contact : contacts) ar >> make_nvp("item", contact);

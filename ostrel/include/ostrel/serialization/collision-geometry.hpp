@@ -15,7 +15,7 @@
 #include "ostrel/serialization/archive.hpp"
 #include "ostrel/serialization/class-version.hpp"
 #include "ostrel/shape/shape-base.hpp"
-#include "velkor/serialization/eigen.hpp"
+#include "skald/eigen.hpp"
 
 namespace boost {
 namespace serialization {

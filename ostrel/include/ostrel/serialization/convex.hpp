@@ -23,8 +23,8 @@
 #include "ostrel/serialization/eigen-views.hpp"
 #include "ostrel/serialization/triangle.hpp"
 #include "ostrel/shape/convex.hpp"
-#include "velkor/serialization/archive-traits.hpp"
-#include "velkor/serialization/load-budget.hpp"
+#include "skald/archive-traits.hpp"
+#include "skald/load-budget.hpp"
 
 namespace ostrel {
 namespace serialization {
@@ -126,8 +126,8 @@ template <class Archive>
 void load(Archive& ar, ostrel::ConvexBase& convex, const unsigned int version) {
   ostrel::serialization::checkClassVersion<Archive, ostrel::ConvexBase>(version);
   namespace i = ostrel::serialization::internal;
-  using velkor::serialization::checkArchiveCount;
-  using velkor::serialization::minItemBytes;
+  using skald::checkArchiveCount;
+  using skald::minItemBytes;
   ar >> make_nvp("base", base_object<ostrel::ShapeBase>(convex));
   unsigned int num_points = 0, num_normals_and_offsets = 0;
   int num_warm_start_supports = 0;
@@ -200,8 +200,8 @@ void load(Archive& ar, ostrel::Convex<ostrel::Triangle>& convex, const unsigned 
   ar >> make_nvp("base", base_object<ostrel::ConvexBase>(convex));
   unsigned int num_polygons = 0;
   ar >> BOOST_SERIALIZATION_NVP(num_polygons);
-  velkor::serialization::checkArchiveCount(3 * std::uint64_t(num_polygons),
-                                           velkor::serialization::minItemBytes<Archive>(sizeof(ostrel::Triangle::index_type)));
+  skald::checkArchiveCount(3 * std::uint64_t(num_polygons),
+                          skald::minItemBytes<Archive>(sizeof(ostrel::Triangle::index_type)));
   std::shared_ptr<std::vector<ostrel::Triangle>> polygons = std::make_shared<std::vector<ostrel::Triangle>>(num_polygons);
   for (ostrel::Triangle& triangle : *polygons) {
     ar >> make_nvp("item", triangle);

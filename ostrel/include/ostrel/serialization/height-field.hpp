@@ -17,8 +17,8 @@
 
 #include "ostrel/hfield/height-field.hpp"
 #include "ostrel/serialization/collision-geometry.hpp"
-#include "velkor/serialization/eigen.hpp"
-#include "velkor/serialization/vector.hpp"
+#include "skald/eigen.hpp"
+#include "skald/vector.hpp"
 
 namespace boost {
 namespace serialization {

@@ -8,7 +8,7 @@
 #include "ostrel/math/transform.hpp"
 #include "ostrel/serialization/archive.hpp"
 #include "ostrel/serialization/class-version.hpp"
-#include "velkor/serialization/eigen.hpp"
+#include "skald/eigen.hpp"
 
 namespace ostrel {
 

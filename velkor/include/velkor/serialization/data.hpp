@@ -13,10 +13,11 @@
 #include <boost/serialization/nvp.hpp>
 #include <stdexcept>
 
+#include "skald/binary.hpp"
+#include "skald/class-version.hpp"
+#include "skald/eigen.hpp"
+#include "skald/vector.hpp"
 #include "velkor/multibody/data.hpp"
-#include "velkor/serialization/binary.hpp"
-#include "velkor/serialization/class-version.hpp"
-#include "velkor/serialization/eigen.hpp"
 #include "velkor/serialization/force.hpp"
 #include "velkor/serialization/inertia.hpp"
 #include "velkor/serialization/joint-data.hpp"
@@ -24,7 +25,6 @@
 #include "velkor/serialization/se3.hpp"
 #include "velkor/serialization/serializable.hpp"
 #include "velkor/serialization/tensor.hpp"
-#include "velkor/serialization/vector.hpp"
 
 // The archived members of Data, in archive order.
 #define VELKOR_DATA_ARCHIVED_MEMBERS(X)                                                                        \
@@ -52,7 +52,7 @@ namespace serialization {
 
 template <class Archive, typename S, int O, template <typename, int> class JC>
 void serialize(Archive& ar, velkor::DataTpl<S, O, JC>& data, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "velkor::DataTpl");
+  skald::checkClassVersion<Archive>(version, "velkor::DataTpl");
 #define VELKOR_ARCHIVE_MEMBER(name) ar& make_nvp(#name, data.name);
   VELKOR_DATA_ARCHIVED_MEMBERS(VELKOR_ARCHIVE_MEMBER)
 #undef VELKOR_ARCHIVE_MEMBER
@@ -166,17 +166,16 @@ void acceptLoaded(DataTpl<S, O, JC>& target, DataTpl<S, O, JC>& loaded) {
 #undef VELKOR_MOVE_MEMBER
 }
 
-namespace serialization {
-// Every archive of a Data is compiled once in velkor_default (src/serialization/data-*.cpp).
-extern template void saveToText<Data>(const Data&, const std::string&);
-extern template void loadFromText<Data>(Data&, const std::string&);
-extern template std::string saveToString<Data>(const Data&);
-extern template void loadFromString<Data>(Data&, const std::string&);
-extern template void saveToXML<Data>(const Data&, const std::string&, const std::string&);
-extern template void loadFromXML<Data>(Data&, const std::string&, const std::string&);
-extern template void saveToBinary<Data>(const Data&, const std::string&);
-extern template void loadFromBinary<Data>(Data&, const std::string&);
-}  // namespace serialization
 }  // namespace velkor
+
+// Every archive of a Data is compiled once in velkor_default (src/serialization/data-*.cpp).
+extern template void skald::saveToText<velkor::Data>(const velkor::Data&, const std::string&);
+extern template void skald::loadFromText<velkor::Data>(velkor::Data&, const std::string&);
+extern template std::string skald::saveToString<velkor::Data>(const velkor::Data&);
+extern template void skald::loadFromString<velkor::Data>(velkor::Data&, const std::string&);
+extern template void skald::saveToXML<velkor::Data>(const velkor::Data&, const std::string&, const std::string&);
+extern template void skald::loadFromXML<velkor::Data>(velkor::Data&, const std::string&, const std::string&);
+extern template void skald::saveToBinary<velkor::Data>(const velkor::Data&, const std::string&);
+extern template void skald::loadFromBinary<velkor::Data>(velkor::Data&, const std::string&);
 
 VELKOR_SERIALIZATION_BINARY_BUFFERS(extern, velkor::Data);

@@ -7,11 +7,11 @@
 #include <boost/serialization/nvp.hpp>
 #include <vector>
 
-#include "velkor/serialization/binary.hpp"
-#include "velkor/serialization/archive-traits.hpp"
-#include "velkor/serialization/class-version.hpp"
+#include "skald/archive-traits.hpp"
+#include "skald/binary.hpp"
+#include "skald/class-version.hpp"
+#include "skald/vector.hpp"
 #include "velkor/serialization/standard-containers.hpp"
-#include "velkor/serialization/vector.hpp"
 #include "velkor/spatial/force.hpp"
 
 namespace boost {
@@ -19,7 +19,7 @@ namespace serialization {
 
 template <class Archive, typename Scalar, int Options>
 void serialize(Archive& ar, velkor::ForceTpl<Scalar, Options>& f, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "velkor::ForceTpl");
+  skald::checkClassVersion<Archive>(version, "velkor::ForceTpl");
   ar& make_nvp("linear", make_array(f.toVector().data(), 3));
   ar& make_nvp("angular", make_array(f.toVector().data() + 3, 3));
 }
@@ -29,14 +29,17 @@ void serialize(Archive& ar, velkor::ForceTpl<Scalar, Options>& f, const unsigned
 
 namespace velkor {
 namespace serialization {
-/// A stored Force: its six coefficients, 6 scalars.
-template <typename S, int O>
-struct ArchivedSize<ForceTpl<S, O>> {
-  static constexpr std::uint64_t bytes = 6 * sizeof(S), tokens = 6;
-};
 
 typedef std::vector<Force, Eigen::aligned_allocator<Force>> StdVecForce;
 }  // namespace serialization
 }  // namespace velkor
+
+namespace skald {
+/// A stored Force: its six coefficients, 6 scalars.
+template <typename S, int O>
+struct ArchivedSize<velkor::ForceTpl<S, O>> {
+  static constexpr std::uint64_t bytes = 6 * sizeof(S), tokens = 6;
+};
+}  // namespace skald
 
 VELKOR_SERIALIZATION_BINARY_BUFFERS(extern, velkor::serialization::StdVecForce);

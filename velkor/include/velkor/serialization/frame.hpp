@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "skald/archive-traits.hpp"
+#include "skald/class-version.hpp"
+#include "skald/string.hpp"
+#include "skald/vector.hpp"
 #include "velkor/multibody/frame.hpp"
-#include "velkor/serialization/archive-traits.hpp"
-#include "velkor/serialization/class-version.hpp"
 #include "velkor/serialization/inertia.hpp"
 #include "velkor/serialization/se3.hpp"
-#include "velkor/serialization/string.hpp"
-#include "velkor/serialization/vector.hpp"
 
 namespace velkor {
 namespace serialization {
@@ -30,24 +30,25 @@ inline bool isFrameTypeValue(int value) {
          value == SENSOR;
 }
 
+}  // namespace serialization
+}  // namespace velkor
+
+namespace skald {
 /// A stored frame, without the inertia of version 1: the name's length, the two parent indexes, the
 /// placement and the kind.
 template <typename S, int O>
-struct ArchivedSize<FrameTpl<S, O>> {
-  static constexpr std::uint64_t bytes = 8 + 2 * sizeof(JointIndex) + 12 * sizeof(S) + sizeof(int), tokens = 16;
+struct ArchivedSize<velkor::FrameTpl<S, O>> {
+  static constexpr std::uint64_t bytes = 8 + 2 * sizeof(velkor::JointIndex) + 12 * sizeof(S) + sizeof(int), tokens = 16;
 };
-
-}  // namespace serialization
-}  // namespace velkor
+}  // namespace skald
 
 namespace boost {
 namespace serialization {
 
 template <class Archive, typename S, int O>
 void serialize(Archive& ar, velkor::FrameTpl<S, O>& frame, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "velkor::FrameTpl",
-                                                    velkor::serialization::kFrameClassVersion);
-  velkor::serialization::serializeString(ar, "name", frame.name);
+  skald::checkClassVersion<Archive>(version, "velkor::FrameTpl", velkor::serialization::kFrameClassVersion);
+  skald::serializeString(ar, "name", frame.name);
   ar& make_nvp("parent", frame.parentJoint);
   ar& make_nvp("parentFrame", frame.parentFrame);
   ar& make_nvp("placement", frame.placement);

@@ -15,11 +15,11 @@
 #include <utility>
 
 #include "ostrel/serialization/collision-data.hpp"
+#include "skald/class-version.hpp"
+#include "skald/validate-loaded.hpp"
+#include "skald/vector.hpp"
 #include "velkor/multibody/geometry-data.hpp"
-#include "velkor/serialization/class-version.hpp"
 #include "velkor/serialization/se3.hpp"
-#include "velkor/serialization/validate-loaded.hpp"
-#include "velkor/serialization/vector.hpp"
 
 namespace velkor {
 namespace serialization {
@@ -75,7 +75,7 @@ namespace serialization {
 
 template <class Archive>
 void serialize(Archive& ar, velkor::GeometryData& data, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "velkor::GeometryData");
+  skald::checkClassVersion<Archive>(version, "velkor::GeometryData");
   ar& make_nvp("oMg", data.oMg);
   ar& make_nvp("activeCollisionPairs", data.activeCollisionPairs);
   ar& make_nvp("distanceRequests", data.distanceRequests);

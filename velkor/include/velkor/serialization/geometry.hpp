@@ -24,13 +24,13 @@
 #include "ostrel/serialization/bvh-model.hpp"
 #include "ostrel/serialization/height-field.hpp"
 #include "ostrel/serialization/shapes.hpp"
+#include "skald/class-version.hpp"
+#include "skald/eigen.hpp"
+#include "skald/load-budget.hpp"
+#include "skald/string.hpp"
+#include "skald/validate-loaded.hpp"
 #include "velkor/multibody/geometry-model.hpp"
-#include "velkor/serialization/class-version.hpp"
-#include "velkor/serialization/eigen.hpp"
-#include "velkor/serialization/load-budget.hpp"
 #include "velkor/serialization/se3.hpp"
-#include "velkor/serialization/string.hpp"
-#include "velkor/serialization/validate-loaded.hpp"
 
 namespace velkor {
 namespace serialization {
@@ -123,17 +123,17 @@ namespace serialization {
 template <class Archive>
 void serialize(Archive& ar, velkor::GeometryObject& object, const unsigned int version) {
   namespace vs = velkor::serialization;
-  vs::checkClassVersion<Archive>(version, "velkor::GeometryObject", vs::kGeometryObjectClassVersion);
-  vs::serializeString(ar, "name", object.name);
+  skald::checkClassVersion<Archive>(version, "velkor::GeometryObject", vs::kGeometryObjectClassVersion);
+  skald::serializeString(ar, "name", object.name);
   ar& make_nvp("parentFrame", object.parentFrame);
   ar& make_nvp("parentJoint", object.parentJoint);
   ar& make_nvp("placement", object.placement);
   ar& make_nvp("geometry", object.geometry);
-  vs::serializeString(ar, "meshPath", object.meshPath);
+  skald::serializeString(ar, "meshPath", object.meshPath);
   ar& make_nvp("meshScale", object.meshScale);
   vs::internal::serializeFlag(ar, "overrideMaterial", object.overrideMaterial);
   ar& make_nvp("meshColor", object.meshColor);
-  vs::serializeString(ar, "meshTexturePath", object.meshTexturePath);
+  skald::serializeString(ar, "meshTexturePath", object.meshTexturePath);
   vs::internal::serializeFlag(ar, "disableCollision", object.disableCollision);
   if (version >= 1)
     vs::internal::serializeMaterial(ar, object.meshMaterial);
@@ -149,20 +149,20 @@ void serialize(Archive& ar, velkor::serialization::LoadableGeometryObject& loada
 /// A collision pair: "pair", its two indices ("first", "second").
 template <class Archive>
 void serialize(Archive& ar, velkor::CollisionPair& pair, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "velkor::CollisionPair");
+  skald::checkClassVersion<Archive>(version, "velkor::CollisionPair");
   ar& make_nvp("pair", base_object<velkor::CollisionPair::Base>(pair));
 }
 
 template <class Archive>
 void serialize(Archive& ar, velkor::GeometryModel& model, const unsigned int version) {
   namespace vs = velkor::serialization;
-  vs::checkClassVersion<Archive>(version, "velkor::GeometryModel");
+  skald::checkClassVersion<Archive>(version, "velkor::GeometryModel");
   ar& make_nvp("ngeoms", model.ngeoms);
   std::uint64_t count = model.geometryObjects.size();
   ar& make_nvp("count", count);
   if (Archive::is_loading::value) {
     // An object takes at least its name's length, two indices, a placement, a pointer tag and four flags.
-    vs::checkArchiveCount(count, 8 + 16 + 96 + 4 + 2);
+    skald::checkArchiveCount(count, 8 + 16 + 96 + 4 + 2);
     model.geometryObjects.clear();
     model.geometryObjects.reserve(count);
     for (std::uint64_t k = 0; k < count; ++k) {
@@ -175,7 +175,7 @@ void serialize(Archive& ar, velkor::GeometryModel& model, const unsigned int ver
   std::uint64_t pairs = model.collisionPairs.size();
   ar& make_nvp("pairCount", pairs);
   if (Archive::is_loading::value) {
-    vs::checkArchiveCount(pairs, 16);
+    skald::checkArchiveCount(pairs, 16);
     model.collisionPairs.assign(pairs, velkor::CollisionPair());
   }
   for (velkor::CollisionPair& pair : model.collisionPairs) {

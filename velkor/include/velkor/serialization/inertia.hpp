@@ -7,11 +7,11 @@
 #include <boost/serialization/nvp.hpp>
 #include <vector>
 
-#include "velkor/serialization/binary.hpp"
-#include "velkor/serialization/archive-traits.hpp"
-#include "velkor/serialization/class-version.hpp"
+#include "skald/archive-traits.hpp"
+#include "skald/binary.hpp"
+#include "skald/class-version.hpp"
+#include "skald/vector.hpp"
 #include "velkor/serialization/symmetric3.hpp"
-#include "velkor/serialization/vector.hpp"
 #include "velkor/spatial/inertia.hpp"
 
 namespace boost {
@@ -19,7 +19,7 @@ namespace serialization {
 
 template <class Archive, typename Scalar, int Options>
 void serialize(Archive& ar, velkor::InertiaTpl<Scalar, Options>& I, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "velkor::InertiaTpl");
+  skald::checkClassVersion<Archive>(version, "velkor::InertiaTpl");
   ar& make_nvp("mass", I.mass());
   ar& make_nvp("lever", make_array(I.lever().data(), 3));
   ar& make_nvp("inertia", I.inertia());
@@ -30,15 +30,18 @@ void serialize(Archive& ar, velkor::InertiaTpl<Scalar, Options>& I, const unsign
 
 namespace velkor {
 namespace serialization {
-/// A stored Inertia: its mass, lever and the six coefficients of the rotational inertia, 10 scalars.
-template <typename S, int O>
-struct ArchivedSize<InertiaTpl<S, O>> {
-  static constexpr std::uint64_t bytes = 10 * sizeof(S), tokens = 10;
-};
 
 typedef std::vector<Inertia, Eigen::aligned_allocator<Inertia>> StdVecInertia;
 }  // namespace serialization
 }  // namespace velkor
+
+namespace skald {
+/// A stored Inertia: its mass, lever and the six coefficients of the rotational inertia, 10 scalars.
+template <typename S, int O>
+struct ArchivedSize<velkor::InertiaTpl<S, O>> {
+  static constexpr std::uint64_t bytes = 10 * sizeof(S), tokens = 10;
+};
+}  // namespace skald
 
 // The buffers of the vector of inertias, compiled once in velkor_default (src/serialization).
 #include "velkor/serialization/standard-containers.hpp"

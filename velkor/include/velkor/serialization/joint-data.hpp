@@ -13,13 +13,13 @@
 #include <boost/serialization/split_free.hpp>
 #include <boost/serialization/tracking.hpp>
 
+#include "skald/eigen.hpp"
+#include "skald/vector.hpp"
 #include "velkor/multibody/joint/joint-generic.hpp"
 #include "velkor/multibody/joint/joints.hpp"
-#include "velkor/serialization/eigen.hpp"
 #include "velkor/serialization/joints.hpp"
 #include "velkor/serialization/motion.hpp"
 #include "velkor/serialization/se3.hpp"
-#include "velkor/serialization/vector.hpp"
 
 namespace velkor {
 /// The variant of the 24 joint data kinds that a joint data of the default collection holds.
@@ -31,14 +31,17 @@ template <>
 struct IsJointVariant<JointDataVariant> : std::true_type {};
 }  // namespace internal
 
+}  // namespace serialization
+}  // namespace velkor
+
+namespace skald {
 /// A stored joint data: the variant's object identifier, the kind number, and at least the fields of the
 /// smallest kind (a prismatic joint's: its q, v, displacement, velocity, U, Dinv, UDinv and StU).
 template <typename S, int O, template <typename, int> class JC>
-struct ArchivedSize<JointDataTpl<S, O, JC>> {
+struct ArchivedSize<velkor::JointDataTpl<S, O, JC>> {
   static constexpr std::uint64_t bytes = 4 + sizeof(int) + 18 * sizeof(S), tokens = 20;
 };
-}  // namespace serialization
-}  // namespace velkor
+}  // namespace skald
 
 namespace boost {
 namespace serialization {
@@ -47,22 +50,22 @@ namespace serialization {
 #define VELKOR_JD template <class Archive, typename S, int O>
 #define VELKOR_JD_FIELDS0(HEAD, TYPE)                                                          \
   HEAD void serialize(Archive&, TYPE&, const unsigned int version) {                          \
-    velkor::serialization::checkClassVersion<Archive>(version, "velkor::" #TYPE);            \
+    skald::checkClassVersion<Archive>(version, "velkor::" #TYPE);                              \
   }
 #define VELKOR_JD_FIELDS1(HEAD, TYPE, T1, M1)                                                  \
   HEAD void serialize(Archive& ar, TYPE& x, const unsigned int version) {                     \
-    velkor::serialization::checkClassVersion<Archive>(version, "velkor::" #TYPE);            \
+    skald::checkClassVersion<Archive>(version, "velkor::" #TYPE);                              \
     ar& make_nvp(T1, x.M1);                                                                    \
   }
 #define VELKOR_JD_FIELDS2(HEAD, TYPE, T1, M1, T2, M2)                                          \
   HEAD void serialize(Archive& ar, TYPE& x, const unsigned int version) {                     \
-    velkor::serialization::checkClassVersion<Archive>(version, "velkor::" #TYPE);            \
+    skald::checkClassVersion<Archive>(version, "velkor::" #TYPE);                              \
     ar& make_nvp(T1, x.M1);                                                                    \
     ar& make_nvp(T2, x.M2);                                                                    \
   }
 #define VELKOR_JD_FIELDS3(HEAD, TYPE, T1, M1, T2, M2, T3, M3)                                  \
   HEAD void serialize(Archive& ar, TYPE& x, const unsigned int version) {                     \
-    velkor::serialization::checkClassVersion<Archive>(version, "velkor::" #TYPE);            \
+    skald::checkClassVersion<Archive>(version, "velkor::" #TYPE);                              \
     ar& make_nvp(T1, x.M1);                                                                    \
     ar& make_nvp(T2, x.M2);                                                                    \
     ar& make_nvp(T3, x.M3);                                                                    \
@@ -101,12 +104,12 @@ VELKOR_JD_FIELDS1(VELKOR_JD, velkor::JointMotionSubspaceUniversalTpl VELKOR_B, "
 
 template <class Archive, int Dim, typename S, int O, int MaxDim>
 void serialize(Archive& ar, velkor::JointMotionSubspaceTpl<Dim, S, O, MaxDim>& x, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "velkor::JointMotionSubspaceTpl");
+  skald::checkClassVersion<Archive>(version, "velkor::JointMotionSubspaceTpl");
   ar& make_nvp("matrix", x.m_S);
 }
 template <class Archive, typename S, int O, int MaxDim>
 void serialize(Archive& ar, velkor::ScaledJointMotionSubspaceTpl<S, O, MaxDim>& x, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "velkor::ScaledJointMotionSubspaceTpl");
+  skald::checkClassVersion<Archive>(version, "velkor::ScaledJointMotionSubspaceTpl");
   ar& make_nvp("scaling", x.m_scaling);
   ar& make_nvp("constraint", x.m_constraint);
 }
@@ -114,7 +117,7 @@ void serialize(Archive& ar, velkor::ScaledJointMotionSubspaceTpl<S, O, MaxDim>& 
 // --- the simple kinds: the ten common fields -------------------------------------------------------------
 #define VELKOR_JD_COMMON(HEAD, TYPE)                                                           \
   HEAD void serialize(Archive& ar, TYPE& x, const unsigned int version) {                     \
-    velkor::serialization::checkClassVersion<Archive>(version, "velkor::" #TYPE);            \
+    skald::checkClassVersion<Archive>(version, "velkor::" #TYPE);                             \
     velkor::serialization::internal::serializeJointDataFields(ar, x);                         \
   }
 
@@ -176,7 +179,7 @@ VELKOR_JD_COMMON(VELKOR_JD, velkor::JointDataUniversalTpl VELKOR_B)
 
 template <class Archive, typename S, int O, template <typename, int> class JC>
 void serialize(Archive& ar, velkor::JointDataCompositeTpl<S, O, JC>& x, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "velkor::JointDataCompositeTpl");
+  skald::checkClassVersion<Archive>(version, "velkor::JointDataCompositeTpl");
   velkor::serialization::internal::serializeJointDataFields(ar, x);
   ar& make_nvp("joints", x.joints);
   ar& make_nvp("iMlast", x.iMlast);
@@ -188,7 +191,7 @@ void serialize(Archive& ar, velkor::JointDataCompositeTpl<S, O, JC>& x, const un
 
 template <class Archive, typename S, int O, template <typename, int> class JC>
 void serialize(Archive& ar, velkor::JointDataMimicTpl<S, O, JC>& x, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "velkor::JointDataMimicTpl");
+  skald::checkClassVersion<Archive>(version, "velkor::JointDataMimicTpl");
   ar& make_nvp("jdata", x.jdata);
   ar& make_nvp("m_q_transform", x.m_q_transform);
   ar& make_nvp("m_v_transform", x.m_v_transform);
@@ -201,7 +204,7 @@ void serialize(Archive& ar, velkor::JointDataMimicTpl<S, O, JC>& x, const unsign
 
 template <class Archive, typename S, int O, template <typename, int> class JC>
 void serialize(Archive& ar, velkor::JointDataTpl<S, O, JC>& x, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "velkor::JointDataTpl");
+  skald::checkClassVersion<Archive>(version, "velkor::JointDataTpl");
   velkor::serialization::internal::JointNestingGuard nesting;
   if constexpr (Archive::is_loading::value)
     velkor::serialization::internal::loadTrackedJointVariant(ar, x.toVariant());

@@ -5,7 +5,14 @@
 #include <string>
 
 #include "velkor/multibody/joint/fwd.hpp"
-#include "velkor/serialization/load-budget.hpp"
+
+// Exported from velkor_default whatever the visibility of the unit that includes this header (the bindings
+// hide their own symbols).
+#if defined(__GNUC__)
+#define VELKOR_SERIALIZATION_API __attribute__((visibility("default")))
+#else
+#define VELKOR_SERIALIZATION_API
+#endif
 
 namespace velkor {
 namespace serialization {

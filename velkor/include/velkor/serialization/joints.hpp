@@ -22,14 +22,14 @@
 #include <type_traits>
 #include <utility>
 
+#include "skald/archive-traits.hpp"
+#include "skald/class-version.hpp"
+#include "skald/eigen.hpp"
+#include "skald/vector.hpp"
 #include "velkor/multibody/joint/joint-basic-visitors.hpp"
 #include "velkor/multibody/joint/joint-generic.hpp"
 #include "velkor/multibody/joint/joints.hpp"
-#include "velkor/serialization/archive-traits.hpp"
-#include "velkor/serialization/class-version.hpp"
-#include "velkor/serialization/eigen.hpp"
 #include "velkor/serialization/se3.hpp"
-#include "velkor/serialization/vector.hpp"
 
 namespace velkor {
 /// The variant of the 24 joint kinds that a joint model of the default collection holds.
@@ -151,7 +151,7 @@ void serializeJointParameters(Archive& ar, JointModelUniversalTpl<S, O>& joint) 
 
 template <class Archive, typename Joint>
 void serializeSimpleJoint(Archive& ar, Joint& joint, const unsigned int version, const char* type_name) {
-  checkClassVersion<Archive>(version, type_name);
+  skald::checkClassVersion<Archive>(version, type_name);
   serializeJointIndexes(ar, joint);
   serializeJointParameters(ar, joint);
 }
@@ -194,7 +194,7 @@ void saveJointVariant(Archive& ar, const Variant& variant) {
 /// Reads what saveJointVariant wrote; a kind index outside the variant is refused before anything is read.
 template <class Archive, typename Variant>
 void loadJointVariant(Archive& ar, Variant& variant, const unsigned int version) {
-  checkClassVersion<Archive>(version, "boost::variant");
+  skald::checkClassVersion<Archive>(version, "boost::variant");
   constexpr int kinds = boost::mpl::size<typename Variant::types>::value;
   ++jointVariantsRead();
   int which;
@@ -206,15 +206,17 @@ void loadJointVariant(Archive& ar, Variant& variant, const unsigned int version)
 
 }  // namespace internal
 
+}  // namespace serialization
+}  // namespace velkor
+
+namespace skald {
 /// A stored joint model: the wrapper's four index fields, the variant's object identifier, the kind
 /// number and the held kind's own four index fields (every kind writes them, or a joint holding them).
 template <typename S, int O, template <typename, int> class JC>
-struct ArchivedSize<JointModelTpl<S, O, JC>> {
-  static constexpr std::uint64_t bytes = 2 * (sizeof(JointIndex) + 3 * sizeof(int)) + 4 + sizeof(int), tokens = 10;
+struct ArchivedSize<velkor::JointModelTpl<S, O, JC>> {
+  static constexpr std::uint64_t bytes = 2 * (sizeof(velkor::JointIndex) + 3 * sizeof(int)) + 4 + sizeof(int), tokens = 10;
 };
-
-}  // namespace serialization
-}  // namespace velkor
+}  // namespace skald
 
 namespace boost {
 namespace serialization {
@@ -253,7 +255,7 @@ VELKOR_SERIALIZE_JOINT_KIND(VELKOR_KIND, velkor::JointModelUniversalTpl VELKOR_A
 
 template <class Archive, typename S, int O, template <typename, int> class JC>
 void serialize(Archive& ar, velkor::JointModelCompositeTpl<S, O, JC>& joint, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "velkor::JointModelCompositeTpl");
+  skald::checkClassVersion<Archive>(version, "velkor::JointModelCompositeTpl");
   velkor::serialization::internal::serializeJointIndexes(ar, joint);
   ar& make_nvp("m_nq", joint.m_nq);
   ar& make_nvp("m_nv", joint.m_nv);
@@ -285,7 +287,7 @@ void save(Archive& ar, const velkor::JointModelMimicTpl<S, O, JC>& joint, const 
 
 template <class Archive, typename S, int O, template <typename, int> class JC>
 void load(Archive& ar, velkor::JointModelMimicTpl<S, O, JC>& joint, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "velkor::JointModelMimicTpl");
+  skald::checkClassVersion<Archive>(version, "velkor::JointModelMimicTpl");
   ar >> make_nvp("jmodel", joint.jmodel);
   const bool mimicable = boost::apply_visitor(
       [](const auto& held) { return velkor::is_mimicable<typename std::decay<decltype(held)>::type>::value; },
@@ -329,7 +331,7 @@ void save(Archive& ar, const velkor::JointModelTpl<S, O, JC>& joint, const unsig
 
 template <class Archive, typename S, int O, template <typename, int> class JC>
 void load(Archive& ar, velkor::JointModelTpl<S, O, JC>& joint, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "velkor::JointModelTpl");
+  skald::checkClassVersion<Archive>(version, "velkor::JointModelTpl");
   velkor::serialization::internal::JointNestingGuard nesting;
   // The wrapper's index fields repeat those inside "value", which are the ones kept.
   velkor::JointIndex i_id;

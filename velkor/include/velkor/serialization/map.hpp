@@ -13,8 +13,8 @@
 #include <string>
 #include <utility>
 
-#include "velkor/serialization/eigen.hpp"
-#include "velkor/serialization/string.hpp"
+#include "skald/eigen.hpp"
+#include "skald/string.hpp"
 
 namespace boost {
 namespace serialization {
@@ -23,7 +23,7 @@ namespace serialization {
 template <class Archive, typename Scalar, int Options>
 void serialize(Archive& ar, std::pair<const std::string, Eigen::Matrix<Scalar, Eigen::Dynamic, 1, Options>>& entry,
                const unsigned int) {
-  velkor::serialization::serializeString(ar, "first", const_cast<std::string&>(entry.first));
+  skald::serializeString(ar, "first", const_cast<std::string&>(entry.first));
   ar& make_nvp("second", entry.second);
 }
 

@@ -9,9 +9,11 @@
 #include <boost/serialization/string.hpp>
 #include <stdexcept>
 
+#include "skald/class-version.hpp"
+#include "skald/eigen.hpp"
+#include "skald/string.hpp"
+#include "skald/vector.hpp"
 #include "velkor/multibody/model.hpp"
-#include "velkor/serialization/class-version.hpp"
-#include "velkor/serialization/eigen.hpp"
 #include "velkor/serialization/frame.hpp"
 #include "velkor/serialization/inertia.hpp"
 #include "velkor/serialization/joints.hpp"
@@ -19,15 +21,13 @@
 #include "velkor/serialization/motion.hpp"
 #include "velkor/serialization/se3.hpp"
 #include "velkor/serialization/serializable.hpp"
-#include "velkor/serialization/string.hpp"
-#include "velkor/serialization/vector.hpp"
 
 namespace boost {
 namespace serialization {
 
 template <class Archive, typename S, int O, template <typename, int> class JC>
 void serialize(Archive& ar, velkor::ModelTpl<S, O, JC>& model, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "velkor::ModelTpl");
+  skald::checkClassVersion<Archive>(version, "velkor::ModelTpl");
   ar& make_nvp("nq", model.nq);
   ar& make_nvp("nqs", model.nqs);
   ar& make_nvp("idx_qs", model.idx_qs);
@@ -49,7 +49,7 @@ void serialize(Archive& ar, velkor::ModelTpl<S, O, JC>& model, const unsigned in
   ar& make_nvp("mimicking_joints", model.mimicking_joints);
   ar& make_nvp("mimicked_joints", model.mimicked_joints);
   ar& make_nvp("gravity", model.gravity);
-  velkor::serialization::serializeString(ar, "name", model.name);
+  skald::serializeString(ar, "name", model.name);
   ar& make_nvp("referenceConfigurations", model.referenceConfigurations);
   ar& make_nvp("armature", model.armature);
   ar& make_nvp("rotorInertia", model.rotorInertia);
@@ -79,17 +79,16 @@ void validateLoaded(const ModelTpl<S, O, JC>& model) {
                                 "disagree");
 }
 
-namespace serialization {
-// Every archive of a model is compiled once in velkor_default (src/serialization/model-*.cpp).
-extern template void saveToText<Model>(const Model&, const std::string&);
-extern template void loadFromText<Model>(Model&, const std::string&);
-extern template std::string saveToString<Model>(const Model&);
-extern template void loadFromString<Model>(Model&, const std::string&);
-extern template void saveToXML<Model>(const Model&, const std::string&, const std::string&);
-extern template void loadFromXML<Model>(Model&, const std::string&, const std::string&);
-extern template void saveToBinary<Model>(const Model&, const std::string&);
-extern template void loadFromBinary<Model>(Model&, const std::string&);
-}  // namespace serialization
 }  // namespace velkor
+
+// Every archive of a model is compiled once in velkor_default (src/serialization/model-*.cpp).
+extern template void skald::saveToText<velkor::Model>(const velkor::Model&, const std::string&);
+extern template void skald::loadFromText<velkor::Model>(velkor::Model&, const std::string&);
+extern template std::string skald::saveToString<velkor::Model>(const velkor::Model&);
+extern template void skald::loadFromString<velkor::Model>(velkor::Model&, const std::string&);
+extern template void skald::saveToXML<velkor::Model>(const velkor::Model&, const std::string&, const std::string&);
+extern template void skald::loadFromXML<velkor::Model>(velkor::Model&, const std::string&, const std::string&);
+extern template void skald::saveToBinary<velkor::Model>(const velkor::Model&, const std::string&);
+extern template void skald::loadFromBinary<velkor::Model>(velkor::Model&, const std::string&);
 
 VELKOR_SERIALIZATION_BINARY_BUFFERS(extern, velkor::Model);

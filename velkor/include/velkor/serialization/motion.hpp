@@ -7,11 +7,11 @@
 #include <boost/serialization/nvp.hpp>
 #include <vector>
 
-#include "velkor/serialization/binary.hpp"
-#include "velkor/serialization/archive-traits.hpp"
-#include "velkor/serialization/class-version.hpp"
+#include "skald/archive-traits.hpp"
+#include "skald/binary.hpp"
+#include "skald/class-version.hpp"
+#include "skald/vector.hpp"
 #include "velkor/serialization/standard-containers.hpp"
-#include "velkor/serialization/vector.hpp"
 #include "velkor/spatial/motion.hpp"
 
 namespace boost {
@@ -19,7 +19,7 @@ namespace serialization {
 
 template <class Archive, typename Scalar, int Options>
 void serialize(Archive& ar, velkor::MotionTpl<Scalar, Options>& m, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "velkor::MotionTpl");
+  skald::checkClassVersion<Archive>(version, "velkor::MotionTpl");
   ar& make_nvp("linear", make_array(m.toVector().data(), 3));
   ar& make_nvp("angular", make_array(m.toVector().data() + 3, 3));
 }
@@ -29,14 +29,17 @@ void serialize(Archive& ar, velkor::MotionTpl<Scalar, Options>& m, const unsigne
 
 namespace velkor {
 namespace serialization {
-/// A stored Motion: its six coefficients, 6 scalars.
-template <typename S, int O>
-struct ArchivedSize<MotionTpl<S, O>> {
-  static constexpr std::uint64_t bytes = 6 * sizeof(S), tokens = 6;
-};
 
 typedef std::vector<Motion, Eigen::aligned_allocator<Motion>> StdVecMotion;
 }  // namespace serialization
 }  // namespace velkor
+
+namespace skald {
+/// A stored Motion: its six coefficients, 6 scalars.
+template <typename S, int O>
+struct ArchivedSize<velkor::MotionTpl<S, O>> {
+  static constexpr std::uint64_t bytes = 6 * sizeof(S), tokens = 6;
+};
+}  // namespace skald
 
 VELKOR_SERIALIZATION_BINARY_BUFFERS(extern, velkor::serialization::StdVecMotion);

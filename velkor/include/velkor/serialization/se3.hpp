@@ -8,10 +8,10 @@
 #include <boost/serialization/nvp.hpp>
 #include <vector>
 
-#include "velkor/serialization/binary.hpp"
-#include "velkor/serialization/archive-traits.hpp"
-#include "velkor/serialization/class-version.hpp"
-#include "velkor/serialization/vector.hpp"
+#include "skald/archive-traits.hpp"
+#include "skald/binary.hpp"
+#include "skald/class-version.hpp"
+#include "skald/vector.hpp"
 #include "velkor/spatial/se3.hpp"
 
 namespace boost {
@@ -19,7 +19,7 @@ namespace serialization {
 
 template <class Archive, typename Scalar, int Options>
 void serialize(Archive& ar, velkor::SE3Tpl<Scalar, Options>& M, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "velkor::SE3Tpl");
+  skald::checkClassVersion<Archive>(version, "velkor::SE3Tpl");
   ar& make_nvp("translation", make_array(M.translation().data(), 3));
   ar& make_nvp("rotation", make_array(M.rotation().data(), 9));
 }
@@ -29,15 +29,18 @@ void serialize(Archive& ar, velkor::SE3Tpl<Scalar, Options>& M, const unsigned i
 
 namespace velkor {
 namespace serialization {
-/// A stored SE3: its translation and rotation, 12 scalars.
-template <typename S, int O>
-struct ArchivedSize<SE3Tpl<S, O>> {
-  static constexpr std::uint64_t bytes = 12 * sizeof(S), tokens = 12;
-};
 
 typedef std::vector<SE3, Eigen::aligned_allocator<SE3>> StdVecSE3;
 }  // namespace serialization
 }  // namespace velkor
+
+namespace skald {
+/// A stored SE3: its translation and rotation, 12 scalars.
+template <typename S, int O>
+struct ArchivedSize<velkor::SE3Tpl<S, O>> {
+  static constexpr std::uint64_t bytes = 12 * sizeof(S), tokens = 12;
+};
+}  // namespace skald
 
 // The buffers of the vector of placements, compiled once in velkor_default (src/serialization).
 #include "velkor/serialization/standard-containers.hpp"

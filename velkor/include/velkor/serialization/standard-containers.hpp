@@ -6,15 +6,15 @@
 #include <cstddef>
 #include <vector>
 
-#include "velkor/serialization/binary.hpp"
-#include "velkor/serialization/eigen.hpp"
-#include "velkor/serialization/vector.hpp"
+#include "skald/binary.hpp"
+#include "skald/eigen.hpp"
+#include "skald/vector.hpp"
 
 #define VELKOR_SERIALIZATION_BINARY_BUFFERS(PREFIX, T)                                              \
-  PREFIX template void velkor::serialization::saveToBinary<T>(const T&, boost::asio::streambuf&); \
-  PREFIX template void velkor::serialization::loadFromBinary<T>(T&, boost::asio::streambuf&);     \
-  PREFIX template void velkor::serialization::saveToBinary<T>(const T&, velkor::serialization::StaticBuffer&); \
-  PREFIX template void velkor::serialization::loadFromBinary<T>(T&, velkor::serialization::StaticBuffer&)
+  PREFIX template void skald::saveToBinary<T>(const T&, boost::asio::streambuf&); \
+  PREFIX template void skald::loadFromBinary<T>(T&, boost::asio::streambuf&);     \
+  PREFIX template void skald::saveToBinary<T>(const T&, skald::StaticBuffer&);    \
+  PREFIX template void skald::loadFromBinary<T>(T&, skald::StaticBuffer&)
 
 namespace velkor {
 namespace serialization {

@@ -7,11 +7,11 @@
 #include <boost/serialization/nvp.hpp>
 #include <vector>
 
-#include "velkor/serialization/binary.hpp"
-#include "velkor/serialization/archive-traits.hpp"
-#include "velkor/serialization/class-version.hpp"
+#include "skald/archive-traits.hpp"
+#include "skald/binary.hpp"
+#include "skald/class-version.hpp"
+#include "skald/vector.hpp"
 #include "velkor/serialization/standard-containers.hpp"
-#include "velkor/serialization/vector.hpp"
 #include "velkor/spatial/symmetric3.hpp"
 
 namespace boost {
@@ -19,7 +19,7 @@ namespace serialization {
 
 template <class Archive, typename Scalar, int Options>
 void serialize(Archive& ar, velkor::Symmetric3Tpl<Scalar, Options>& S, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "velkor::Symmetric3Tpl");
+  skald::checkClassVersion<Archive>(version, "velkor::Symmetric3Tpl");
   ar& make_nvp("data", make_array(S.data().data(), 6));
 }
 
@@ -28,14 +28,17 @@ void serialize(Archive& ar, velkor::Symmetric3Tpl<Scalar, Options>& S, const uns
 
 namespace velkor {
 namespace serialization {
-/// A stored Symmetric3: its six coefficients, 6 scalars.
-template <typename S, int O>
-struct ArchivedSize<Symmetric3Tpl<S, O>> {
-  static constexpr std::uint64_t bytes = 6 * sizeof(S), tokens = 6;
-};
 
 typedef std::vector<Symmetric3, Eigen::aligned_allocator<Symmetric3>> StdVecSymmetric3;
 }  // namespace serialization
 }  // namespace velkor
+
+namespace skald {
+/// A stored Symmetric3: its six coefficients, 6 scalars.
+template <typename S, int O>
+struct ArchivedSize<velkor::Symmetric3Tpl<S, O>> {
+  static constexpr std::uint64_t bytes = 6 * sizeof(S), tokens = 6;
+};
+}  // namespace skald
 
 VELKOR_SERIALIZATION_BINARY_BUFFERS(extern, velkor::serialization::StdVecSymmetric3);

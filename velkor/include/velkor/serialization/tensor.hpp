@@ -10,16 +10,16 @@
 #include <limits>
 #include <unsupported/Eigen/CXX11/Tensor>
 
-#include "velkor/serialization/archive-traits.hpp"
-#include "velkor/serialization/class-version.hpp"
-#include "velkor/serialization/load-budget.hpp"
+#include "skald/archive-traits.hpp"
+#include "skald/class-version.hpp"
+#include "skald/load-budget.hpp"
 
 namespace boost {
 namespace serialization {
 
 template <class Archive, typename Index, int N>
 void serialize(Archive& ar, Eigen::DSizes<Index, N>& dims, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "Eigen::DSizes");
+  skald::checkClassVersion<Archive>(version, "Eigen::DSizes");
   ar& make_nvp("elems", *reinterpret_cast<Index(*)[N]>(dims.data()));
 }
 
@@ -32,7 +32,7 @@ void save(Archive& ar, const Eigen::Tensor<Scalar, 3, Options, Index>& t, const 
 
 template <class Archive, typename Scalar, int Options, typename Index>
 void load(Archive& ar, Eigen::Tensor<Scalar, 3, Options, Index>& t, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "Eigen::Tensor");
+  skald::checkClassVersion<Archive>(version, "Eigen::Tensor");
   Eigen::DSizes<Index, 3> dimensions;
   ar >> BOOST_SERIALIZATION_NVP(dimensions);
   std::uint64_t count = 1;
@@ -42,7 +42,7 @@ void load(Archive& ar, Eigen::Tensor<Scalar, 3, Options, Index>& t, const unsign
       throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error);
     count *= static_cast<std::uint64_t>(dimensions[i]);
   }
-  velkor::serialization::checkArchiveCount(count, velkor::serialization::minItemBytes<Archive>(sizeof(Scalar)));
+  skald::checkArchiveCount(count, skald::minItemBytes<Archive>(sizeof(Scalar)));
   t.resize(dimensions);
   ar >> make_nvp("data", make_array(t.data(), static_cast<std::size_t>(t.size())));
 }

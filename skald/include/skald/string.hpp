@@ -19,12 +19,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "velkor/serialization/archive-traits.hpp"
-#include "velkor/serialization/class-version.hpp"
-#include "velkor/serialization/load-budget.hpp"
+#include "skald/archive-traits.hpp"
+#include "skald/class-version.hpp"
+#include "skald/load-budget.hpp"
 
-namespace velkor {
-namespace serialization {
+namespace skald {
 
 /// Saves `s` as the archive library does; loads it with its length checked before the string is sized.
 template <class Archive>
@@ -48,8 +47,7 @@ void serializeString(Archive& ar, const char* name, std::string& s) {
   }
 }
 
-}  // namespace serialization
-}  // namespace velkor
+}  // namespace skald
 
 namespace boost {
 namespace serialization {
@@ -59,7 +57,7 @@ namespace serialization {
 template <class Archive>
 inline void serialize(Archive& ar, std::vector<std::string, std::allocator<std::string>>& v,
                       const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "std::vector");
+  skald::checkClassVersion<Archive>(version, "std::vector");
   if constexpr (Archive::is_saving::value) {
     stl::save_collection<Archive, std::vector<std::string>>(ar, v);
   } else {
@@ -68,9 +66,9 @@ inline void serialize(Archive& ar, std::vector<std::string, std::allocator<std::
     collection_size_type count;
     ar >> BOOST_SERIALIZATION_NVP(count);
     if (library_version_type(3) < library_version) ar >> BOOST_SERIALIZATION_NVP(item_version);
-    velkor::serialization::checkArchiveCount(count, velkor::serialization::minItemBytes<Archive>(sizeof(std::size_t)));
+    skald::checkArchiveCount(count, skald::minItemBytes<Archive>(sizeof(std::size_t)));
     std::vector<std::string> loaded(count);
-    for (std::string& s : loaded) velkor::serialization::serializeString(ar, "item", s);
+    for (std::string& s : loaded) skald::serializeString(ar, "item", s);
     v.swap(loaded);
   }
 }

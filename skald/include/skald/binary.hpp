@@ -14,14 +14,13 @@
 #include <streambuf>
 #include <utility>
 
-#include "velkor/serialization/archive-header.hpp"
-#include "velkor/serialization/load-budget.hpp"
-#include "velkor/serialization/files.hpp"
-#include "velkor/serialization/static-buffer.hpp"
-#include "velkor/serialization/validate-loaded.hpp"
+#include "skald/archive-header.hpp"
+#include "skald/files.hpp"
+#include "skald/load-budget.hpp"
+#include "skald/static-buffer.hpp"
+#include "skald/validate-loaded.hpp"
 
-namespace velkor {
-namespace serialization {
+namespace skald {
 
 namespace internal {
 
@@ -187,5 +186,4 @@ void loadFromBinary(T& object, const std::string& filename) {
   acceptLoaded(object, loaded);
 }
 
-}  // namespace serialization
-}  // namespace velkor
+}  // namespace skald

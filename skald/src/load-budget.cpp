@@ -1,12 +1,11 @@
-#include "velkor/serialization/load-budget.hpp"
+#include "skald/load-budget.hpp"
 
 #include <boost/archive/archive_exception.hpp>
 #include <algorithm>
 #include <ios>
 #include <limits>
 
-namespace velkor {
-namespace serialization {
+namespace skald {
 
 namespace {
 thread_local std::streambuf* current_source = nullptr;
@@ -70,5 +69,4 @@ void readArchiveCharacters(char* out, std::uint64_t count) {
   }
 }
 
-}  // namespace serialization
-}  // namespace velkor
+}  // namespace skald

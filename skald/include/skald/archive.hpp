@@ -21,13 +21,12 @@
 #include <string>
 #include <utility>
 
-#include "velkor/serialization/archive-header.hpp"
-#include "velkor/serialization/files.hpp"
-#include "velkor/serialization/load-budget.hpp"
-#include "velkor/serialization/validate-loaded.hpp"
+#include "skald/archive-header.hpp"
+#include "skald/files.hpp"
+#include "skald/load-budget.hpp"
+#include "skald/validate-loaded.hpp"
 
-namespace velkor {
-namespace serialization {
+namespace skald {
 
 namespace internal {
 
@@ -168,5 +167,4 @@ void loadFromXML(T& object, const std::string& filename, const std::string& tag)
       internal::fileSize(ifs));
 }
 
-}  // namespace serialization
-}  // namespace velkor
+}  // namespace skald

@@ -9,9 +9,9 @@
 #include <boost/serialization/split_free.hpp>
 #include <cstdint>
 
-#include "velkor/serialization/archive-traits.hpp"
-#include "velkor/serialization/class-version.hpp"
-#include "velkor/serialization/load-budget.hpp"
+#include "skald/archive-traits.hpp"
+#include "skald/class-version.hpp"
+#include "skald/load-budget.hpp"
 
 namespace boost {
 namespace serialization {
@@ -26,12 +26,12 @@ void save(Archive& ar, const Eigen::Matrix<Scalar, Rows, Cols, Options, MaxRows,
 
 template <class Archive, typename Scalar, int Rows, int Cols, int Options, int MaxRows, int MaxCols>
 void load(Archive& ar, Eigen::Matrix<Scalar, Rows, Cols, Options, MaxRows, MaxCols>& m, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "Eigen::Matrix");
+  skald::checkClassVersion<Archive>(version, "Eigen::Matrix");
   Eigen::DenseIndex rows = Rows, cols = Cols;
   if (Rows == Eigen::Dynamic) ar >> BOOST_SERIALIZATION_NVP(rows);
   if (Cols == Eigen::Dynamic) ar >> BOOST_SERIALIZATION_NVP(cols);
   if (Rows == Eigen::Dynamic || Cols == Eigen::Dynamic) {
-    velkor::serialization::checkArchiveDimensions(rows, cols, velkor::serialization::minItemBytes<Archive>(sizeof(Scalar)));
+    skald::checkArchiveDimensions(rows, cols, skald::minItemBytes<Archive>(sizeof(Scalar)));
     if ((MaxRows != Eigen::Dynamic && rows > MaxRows) || (MaxCols != Eigen::Dynamic && cols > MaxCols))
       throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error);
     m.resize(rows, cols);
@@ -41,7 +41,7 @@ void load(Archive& ar, Eigen::Matrix<Scalar, Rows, Cols, Options, MaxRows, MaxCo
 
 template <class Archive, typename Scalar, int Rows, int Cols, int Options, int MaxRows, int MaxCols>
 void serialize(Archive& ar, Eigen::Matrix<Scalar, Rows, Cols, Options, MaxRows, MaxCols>& m, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "Eigen::Matrix");
+  skald::checkClassVersion<Archive>(version, "Eigen::Matrix");
   split_free(ar, m, version);
 }
 

@@ -14,13 +14,12 @@
 #include <boost/serialization/vector.hpp>
 #include <vector>
 
-#include "velkor/serialization/archive-traits.hpp"
-#include "velkor/serialization/class-version.hpp"
-#include "velkor/serialization/load-budget.hpp"
-#include "velkor/serialization/string.hpp"
+#include "skald/archive-traits.hpp"
+#include "skald/class-version.hpp"
+#include "skald/load-budget.hpp"
+#include "skald/string.hpp"
 
-namespace velkor {
-namespace serialization {
+namespace skald {
 namespace internal {
 
 template <typename Archive, typename U>
@@ -76,22 +75,21 @@ void serializeVector(Archive& ar, Vector& v) {
 }
 
 }  // namespace internal
-}  // namespace serialization
-}  // namespace velkor
+}  // namespace skald
 
 namespace boost {
 namespace serialization {
 
 template <class Archive, class U>
 inline void serialize(Archive& ar, std::vector<U, std::allocator<U>>& v, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "std::vector");
-  velkor::serialization::internal::serializeVector(ar, v);
+  skald::checkClassVersion<Archive>(version, "std::vector");
+  skald::internal::serializeVector(ar, v);
 }
 
 template <class Archive, class U>
 inline void serialize(Archive& ar, std::vector<U, Eigen::aligned_allocator<U>>& v, const unsigned int version) {
-  velkor::serialization::checkClassVersion<Archive>(version, "std::vector");
-  velkor::serialization::internal::serializeVector(ar, v);
+  skald::checkClassVersion<Archive>(version, "std::vector");
+  skald::internal::serializeVector(ar, v);
 }
 
 /// std::vector<bool>: the count, then one bool per element (no item version).
@@ -107,7 +105,7 @@ inline void serialize(Archive& ar, std::vector<bool, std::allocator<bool>>& v, c
   } else {
     collection_size_type count;
     ar >> BOOST_SERIALIZATION_NVP(count);
-    velkor::serialization::checkArchiveCount(count, 1);
+    skald::checkArchiveCount(count, 1);
     v.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
       // Exactly the byte 1 is true; any other byte of a crafted archive is false.

@@ -13,8 +13,7 @@
 #include <sstream>
 #include <string>
 
-namespace velkor {
-namespace serialization {
+namespace skald {
 namespace internal {
 
 constexpr std::uint64_t kSignatureLength = 22;
@@ -58,5 +57,4 @@ inline void checkBinarySignature(std::istream& is) {
 }
 
 }  // namespace internal
-}  // namespace serialization
-}  // namespace velkor
+}  // namespace skald

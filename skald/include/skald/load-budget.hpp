@@ -6,18 +6,17 @@
 #include <streambuf>
 
 #if defined(__GNUC__)
-#define VELKOR_SERIALIZATION_API __attribute__((visibility("default")))
+#define SKALD_API __attribute__((visibility("default")))
 #else
-#define VELKOR_SERIALIZATION_API
+#define SKALD_API
 #endif
 
-namespace velkor {
-namespace serialization {
+namespace skald {
 
 /// Marks the stream buffer that the archive being loaded on this thread reads from, for the lifetime of
 /// the object. Loads nest: the innermost budget holds until it is destroyed. A file buffer shows only what
 /// it has buffered: give it `size`, the bytes the file holds, which then bounds every count instead.
-class VELKOR_SERIALIZATION_API LoadBudget {
+class SKALD_API LoadBudget {
  public:
   explicit LoadBudget(std::streambuf* source, std::uint64_t size = 0);
   ~LoadBudget();
@@ -35,16 +34,15 @@ constexpr std::uint64_t kUnmeasuredCountCap = std::uint64_t(1) << 28;
 
 /// Throws boost::archive::archive_exception (input_stream_error) when `count` items of at least
 /// `min_item_bytes` bytes each cannot fit in what the current archive has left.
-VELKOR_SERIALIZATION_API void checkArchiveCount(std::uint64_t count, std::uint64_t min_item_bytes);
+SKALD_API void checkArchiveCount(std::uint64_t count, std::uint64_t min_item_bytes);
 
 /// Throws boost::archive::archive_exception (input_stream_error) for negative matrix dimensions or for
 /// more coefficients than the current archive has left.
-VELKOR_SERIALIZATION_API void checkArchiveDimensions(std::int64_t rows, std::int64_t cols, std::uint64_t scalar_bytes);
+SKALD_API void checkArchiveDimensions(std::int64_t rows, std::int64_t cols, std::uint64_t scalar_bytes);
 
 /// Reads the characters of a string from a text archive, straight from the stream of the current load:
 /// the one separating space, then `count` characters into `out`. Throws
 /// boost::archive::archive_exception (input_stream_error) when fewer are left.
-VELKOR_SERIALIZATION_API void readArchiveCharacters(char* out, std::uint64_t count);
+SKALD_API void readArchiveCharacters(char* out, std::uint64_t count);
 
-}  // namespace serialization
-}  // namespace velkor
+}  // namespace skald

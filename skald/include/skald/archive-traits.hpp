@@ -9,8 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace velkor {
-namespace serialization {
+namespace skald {
 
 /// The fewest bytes that one item of `bytes` bytes occupies in the archive: its size in a binary archive,
 /// one character in text and XML archives.
@@ -54,5 +53,4 @@ constexpr std::uint64_t minArchivedSize() {
                                                                            : ArchivedSize<T>::tokens;
 }
 
-}  // namespace serialization
-}  // namespace velkor
+}  // namespace skald

@@ -9,8 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace velkor {
-namespace serialization {
+namespace skald {
 namespace internal {
 
 inline void openFailure(const std::string& filename) {
@@ -54,5 +53,4 @@ void writeFileAtomically(const std::string& filename, Write write, std::ios::ope
 }
 
 }  // namespace internal
-}  // namespace serialization
-}  // namespace velkor
+}  // namespace skald

@@ -2,11 +2,14 @@
 // The last check of a load, on the freshly loaded object before it replaces the target. Types whose fields
 // must agree with one another (a model's tables and its joints) overload validateLoaded in their own
 // namespace; it throws to refuse the object.
+//
+// The loads call validateLoaded, checkLoadedFits and acceptLoaded unqualified, so that argument-dependent lookup
+// finds a type's overloads beside the type (velkor's in namespace velkor) whatever namespace the loads live in.
+// A call qualified with skald:: would see only the defaults below and accept what the type's overload refuses.
 
 #include <utility>
 
-namespace velkor {
-namespace serialization {
+namespace skald {
 
 template <typename T>
 void validateLoaded(const T&) {}
@@ -23,5 +26,4 @@ void acceptLoaded(T& target, T& loaded) {
   swap(target, loaded);
 }
 
-}  // namespace serialization
-}  // namespace velkor
+}  // namespace skald

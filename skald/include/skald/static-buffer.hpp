@@ -5,8 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace velkor {
-namespace serialization {
+namespace skald {
 
 /// `size` bytes from the start of `data` are what a save may write and a load may read. The storage is
 /// zero-filled when it is allocated, never shrinks, and is replaced (not grown in place) by `reserve`.
@@ -36,5 +35,4 @@ struct StaticBuffer {
   std::vector<char> data_;
 };
 
-}  // namespace serialization
-}  // namespace velkor
+}  // namespace skald
