@@ -7,7 +7,7 @@
 
 #include <boost/python.hpp>
 
-#include "bindings/velkor/utils/registered-class.hpp"
+#include "bindings/common/registered-class.hpp"
 #include "vexil/std-vector.hpp"
 
 namespace ostrel {

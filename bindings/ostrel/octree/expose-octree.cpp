@@ -3,7 +3,7 @@
 
 #include "bindings/ostrel/fwd.hpp"
 #include "bindings/ostrel/shape/shape-members.hpp"
-#include "bindings/velkor/utils/std-vector.hpp"
+#include "bindings/common/std-vector.hpp"
 #include "ostrel/octree/octree.hpp"
 #include "vexil/eigen-register.hpp"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <typeinfo>
 
-#include "bindings/velkor/utils/registered-class.hpp"
+#include "bindings/common/registered-class.hpp"
 #include "ostrel/collision-data.hpp"
 #include "vexil/vexil.hpp"
 

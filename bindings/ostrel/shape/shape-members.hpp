@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "bindings/ostrel/shape/geometry-views.hpp"
-#include "bindings/velkor/utils/registered-class.hpp"
+#include "bindings/common/registered-class.hpp"
 
 namespace ostrel {
 namespace python {

@@ -2,7 +2,7 @@
 #include <boost/python.hpp>
 
 #include "bindings/velkor/algorithm/contact-solver-members.hpp"
-#include "bindings/velkor/utils/numpy-views.hpp"
+#include "bindings/common/numpy-views.hpp"
 #include "velkor/algorithm/contact-solvers.hpp"
 
 namespace bp = boost::python;

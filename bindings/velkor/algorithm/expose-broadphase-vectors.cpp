@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bindings/velkor/algorithm/broadphase-registration.hpp"
-#include "bindings/velkor/utils/registered-class.hpp"
-#include "bindings/velkor/utils/std-vector.hpp"
+#include "bindings/common/registered-class.hpp"
+#include "bindings/common/std-vector.hpp"
 #include "velkor/multibody/collision-object.hpp"
 
 namespace bp = boost::python;

@@ -5,7 +5,7 @@
 #include "bindings/velkor/algorithm/algorithms.hpp"
 #include "bindings/velkor/multibody/expose-data.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
-#include "bindings/velkor/utils/list-write-back.hpp"  // lists of constraint datas are written back
+#include "bindings/common/list-write-back.hpp"  // lists of constraint datas are written back
 #include "velkor/algorithm/constrained-dynamics-derivatives.hpp"
 
 namespace bp = boost::python;

@@ -4,7 +4,7 @@
 
 #include "bindings/velkor/algorithm/contact-bindings.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
-#include "bindings/velkor/utils/std-vector.hpp"
+#include "bindings/common/std-vector.hpp"
 #include "velkor/algorithm/constrained-dynamics.hpp"
 #include "vexil/scipy-sparse.hpp"
 

@@ -4,8 +4,8 @@
 
 #include "bindings/velkor/algorithm/contact-bindings.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
-#include "bindings/velkor/utils/copyable.hpp"
-#include "bindings/velkor/utils/list-write-back.hpp"  // contact_datas may be a Python list, as for the functions
+#include "bindings/common/copyable.hpp"
+#include "bindings/common/list-write-back.hpp"  // contact_datas may be a Python list, as for the functions
 #include "velkor/algorithm/contact-cholesky.hpp"
 
 namespace bp = boost::python;

@@ -7,10 +7,10 @@
 #include "bindings/velkor/algorithm/algorithms.hpp"
 #include "bindings/velkor/algorithm/contact-bindings.hpp"
 #include "bindings/velkor/utils/cast-constructor.hpp"
-#include "bindings/velkor/utils/copyable.hpp"
-#include "bindings/velkor/utils/numpy-views.hpp"
+#include "bindings/common/copyable.hpp"
+#include "bindings/common/numpy-views.hpp"
 #include "bindings/velkor/utils/owned-member-views.hpp"
-#include "bindings/velkor/utils/registered-class.hpp"
+#include "bindings/common/registered-class.hpp"
 #include "velkor/algorithm/contact-info.hpp"
 #include "vexil/exception.hpp"
 

@@ -2,8 +2,8 @@
 #include <boost/python.hpp>
 
 #include "bindings/velkor/algorithm/algorithms.hpp"
-#include "bindings/velkor/utils/copyable.hpp"
-#include "bindings/velkor/utils/std-vector.hpp"
+#include "bindings/common/copyable.hpp"
+#include "bindings/common/std-vector.hpp"
 #include "velkor/algorithm/friction-cones.hpp"
 
 namespace bp = boost::python;

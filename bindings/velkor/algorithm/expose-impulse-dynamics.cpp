@@ -3,7 +3,7 @@
 
 #include "bindings/velkor/algorithm/algorithms.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
-#include "bindings/velkor/utils/list-write-back.hpp"  // lists of constraint datas are written back
+#include "bindings/common/list-write-back.hpp"  // lists of constraint datas are written back
 #include "velkor/algorithm/impulse-dynamics.hpp"
 
 namespace bp = boost::python;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "bindings/velkor/algorithm/algorithms.hpp"
-#include "bindings/velkor/utils/std-vector.hpp"
+#include "bindings/common/std-vector.hpp"
 #include "velkor/multibody/geometry-composition.hpp"
 #include "velkor/multibody/model-composition.hpp"
 

@@ -4,7 +4,7 @@
 
 #include "bindings/velkor/collision/collision.hpp"
 #include "bindings/velkor/multibody/stable-model-policy.hpp"
-#include "bindings/velkor/utils/registered-class.hpp"
+#include "bindings/common/registered-class.hpp"
 #include "velkor/algorithm/geometry-callbacks.hpp"
 
 namespace bp = boost::python;

@@ -7,8 +7,8 @@
 
 #include "bindings/velkor/collision/collision.hpp"
 #include "bindings/velkor/utils/owned-member-views.hpp"
-#include "bindings/velkor/utils/registered-class.hpp"
-#include "bindings/velkor/utils/std-vector.hpp"
+#include "bindings/common/registered-class.hpp"
+#include "bindings/common/std-vector.hpp"
 #include "velkor/multibody/geometry-data.hpp"
 
 namespace bp = boost::python;

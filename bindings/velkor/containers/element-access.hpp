@@ -5,8 +5,8 @@
 
 #include <boost/python.hpp>
 
-#include "bindings/velkor/containers/vector-indexing.hpp"
-#include "bindings/velkor/utils/element-views.hpp"
+#include "bindings/common/vector-indexing.hpp"
+#include "bindings/common/element-views.hpp"
 
 namespace velkor {
 namespace python {

@@ -9,7 +9,7 @@
 
 #include "bindings/velkor/fwd.hpp"
 #include "bindings/velkor/serialization/buffer-serialization.hpp"
-#include "bindings/velkor/utils/std-vector.hpp"
+#include "bindings/common/std-vector.hpp"
 #include "velkor/serialization/container-buffers.hpp"
 
 namespace bp = boost::python;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bindings/velkor/fwd.hpp"
-#include "bindings/velkor/utils/element-views.hpp"
+#include "bindings/common/element-views.hpp"
 #include "vexil/vexil.hpp"
 
 namespace bp = boost::python;

@@ -1,7 +1,7 @@
 // StdVec_MatrixXs: the vector class of dense dynamic double matrices.
 #include "bindings/velkor/containers/element-access.hpp"
 #include "bindings/velkor/fwd.hpp"
-#include "bindings/velkor/utils/std-vector.hpp"
+#include "bindings/common/std-vector.hpp"
 
 namespace velkor {
 namespace python {

@@ -1,7 +1,7 @@
 // StdVec_VectorXb: the vector class of dynamic boolean vectors.
 #include "bindings/velkor/containers/element-access.hpp"
 #include "bindings/velkor/fwd.hpp"
-#include "bindings/velkor/utils/std-vector.hpp"
+#include "bindings/common/std-vector.hpp"
 
 namespace velkor {
 namespace python {

@@ -13,8 +13,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "bindings/velkor/containers/vector-indexing.hpp"
-#include "bindings/velkor/utils/list-write-back.hpp"
+#include "bindings/common/vector-indexing.hpp"
+#include "bindings/common/list-write-back.hpp"
 #include "vexil/std-vector.hpp"
 
 namespace velkor {

@@ -1,6 +1,6 @@
 // Rotation classes and fixed-size matrix conversions of the dynamics module.
 #include "bindings/velkor/fwd.hpp"
-#include "bindings/velkor/utils/registered-class.hpp"
+#include "bindings/common/registered-class.hpp"
 #include "vexil/angle-axis.hpp"
 #include "vexil/quaternion.hpp"
 #include "vexil/vexil.hpp"

@@ -1,6 +1,6 @@
 // The class `LanczosDecomposition`.
 #include "bindings/velkor/fwd.hpp"
-#include "bindings/velkor/utils/numpy-views.hpp"
+#include "bindings/common/numpy-views.hpp"
 #include "velkor/math/lanczos-decomposition.hpp"
 #include "vexil/vexil.hpp"
 

@@ -1,6 +1,6 @@
 // The class `TridiagonalSymmetricMatrix`.
 #include "bindings/velkor/fwd.hpp"
-#include "bindings/velkor/utils/numpy-views.hpp"
+#include "bindings/common/numpy-views.hpp"
 #include "velkor/math/tridiagonal-matrix.hpp"
 #include "vexil/vexil.hpp"
 

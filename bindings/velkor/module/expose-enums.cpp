@@ -2,7 +2,7 @@
 #include <boost/python.hpp>
 
 #include "bindings/velkor/fwd.hpp"
-#include "bindings/velkor/utils/registered-class.hpp"
+#include "bindings/common/registered-class.hpp"
 #include "velkor/fwd.hpp"
 
 namespace velkor {

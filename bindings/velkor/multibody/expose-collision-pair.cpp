@@ -4,9 +4,9 @@
 #include <string>
 
 #include "bindings/velkor/multibody/geometry.hpp"
-#include "bindings/velkor/utils/copyable.hpp"
-#include "bindings/velkor/utils/registered-class.hpp"
-#include "bindings/velkor/utils/std-vector.hpp"
+#include "bindings/common/copyable.hpp"
+#include "bindings/common/registered-class.hpp"
+#include "bindings/common/std-vector.hpp"
 #include "velkor/multibody/collision-pair.hpp"
 
 namespace bp = boost::python;

@@ -4,7 +4,7 @@
 #include <boost/python.hpp>
 
 #include "bindings/velkor/multibody/expose-data.hpp"
-#include "bindings/velkor/utils/std-vector.hpp"
+#include "bindings/common/std-vector.hpp"
 
 namespace bp = boost::python;
 

@@ -9,8 +9,8 @@
 #include "bindings/velkor/multibody/expose-data.hpp"
 #include "bindings/velkor/serialization/buffer-serialization.hpp"
 #include "bindings/velkor/serialization/serializable.hpp"
-#include "bindings/velkor/utils/copyable.hpp"
-#include "bindings/velkor/utils/std-vector.hpp"
+#include "bindings/common/copyable.hpp"
+#include "bindings/common/std-vector.hpp"
 #include "velkor/serialization/data-vectors.hpp"
 
 namespace vexil {

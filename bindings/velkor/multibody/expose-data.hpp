@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "bindings/velkor/utils/element-views.hpp"
+#include "bindings/common/element-views.hpp"
 #include "velkor/multibody/data.hpp"
 #include "vexil/vexil.hpp"
 

@@ -7,7 +7,7 @@
 #include "bindings/velkor/multibody/stable-model-policy.hpp"
 #include "bindings/velkor/utils/address.hpp"
 #include "bindings/velkor/utils/printable.hpp"
-#include "bindings/velkor/utils/registered-class.hpp"
+#include "bindings/common/registered-class.hpp"
 #include "bindings/velkor/utils/wrapped-member.hpp"
 
 namespace bp = boost::python;

@@ -3,7 +3,7 @@
 
 #include "bindings/velkor/fwd.hpp"
 #include "bindings/velkor/multibody/geometry.hpp"
-#include "bindings/velkor/utils/std-vector.hpp"
+#include "bindings/common/std-vector.hpp"
 
 namespace velkor {
 namespace python {

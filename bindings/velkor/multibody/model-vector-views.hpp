@@ -11,7 +11,7 @@
 
 #include "bindings/velkor/containers/std-map.hpp"
 #include "bindings/velkor/serialization/buffer-serialization.hpp"
-#include "bindings/velkor/utils/element-views.hpp"
+#include "bindings/common/element-views.hpp"
 #include "velkor/multibody/model.hpp"
 #include "vexil/vexil.hpp"
 

@@ -14,8 +14,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "bindings/velkor/utils/element-views.hpp"
-#include "bindings/velkor/utils/list-write-back.hpp"
+#include "bindings/common/element-views.hpp"
+#include "bindings/common/list-write-back.hpp"
 #include "bindings/velkor/utils/submodule.hpp"
 #include "skald/binary.hpp"
 #include "velkor/serialization/standard-containers.hpp"

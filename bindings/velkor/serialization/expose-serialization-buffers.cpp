@@ -6,7 +6,7 @@
 
 #include "bindings/velkor/fwd.hpp"
 #include "bindings/velkor/serialization/stream-buffer.hpp"
-#include "bindings/velkor/utils/registered-class.hpp"
+#include "bindings/common/registered-class.hpp"
 #include "bindings/velkor/utils/submodule.hpp"
 #include "skald/static-buffer.hpp"
 

@@ -3,9 +3,9 @@
 #include "bindings/velkor/serialization/buffer-serialization.hpp"
 #include "bindings/velkor/spatial/spatial-vector-members.hpp"
 #include "bindings/velkor/utils/cast-constructor.hpp"
-#include "bindings/velkor/utils/copyable.hpp"
+#include "bindings/common/copyable.hpp"
 #include "bindings/velkor/utils/printable.hpp"
-#include "bindings/velkor/utils/std-vector.hpp"
+#include "bindings/common/std-vector.hpp"
 #include "velkor/serialization/force.hpp"
 #include "velkor/spatial/se3.hpp"
 

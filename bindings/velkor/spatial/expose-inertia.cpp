@@ -3,7 +3,7 @@
 // inertias, see the end of exposeInertia).
 #include "bindings/velkor/fwd.hpp"
 #include "bindings/velkor/utils/cast-constructor.hpp"
-#include "bindings/velkor/utils/copyable.hpp"
+#include "bindings/common/copyable.hpp"
 #include "bindings/velkor/utils/owned-member-views.hpp"
 #include "bindings/velkor/utils/printable.hpp"
 #include "velkor/spatial/extras/rotational-inertia-checks.hpp"

@@ -1,7 +1,7 @@
 // PseudoInertia: the pseudo-inertia form (mass, h, sigma) of a body's inertia and its conversions.
 #include "bindings/velkor/fwd.hpp"
 #include "bindings/velkor/utils/cast-constructor.hpp"
-#include "bindings/velkor/utils/copyable.hpp"
+#include "bindings/common/copyable.hpp"
 #include "bindings/velkor/utils/printable.hpp"
 #include "velkor/spatial/pseudo-inertia.hpp"
 #include "vexil/vexil.hpp"

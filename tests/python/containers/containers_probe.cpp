@@ -9,10 +9,10 @@
 #include "bindings/velkor/containers/element-access.hpp"
 #include "bindings/velkor/serialization/buffer-serialization.hpp"
 #include "bindings/velkor/utils/cast-constructor.hpp"
-#include "bindings/velkor/utils/copyable.hpp"
-#include "bindings/velkor/utils/element-views.hpp"
+#include "bindings/common/copyable.hpp"
+#include "bindings/common/element-views.hpp"
 #include "bindings/velkor/utils/printable.hpp"
-#include "bindings/velkor/utils/std-vector.hpp"
+#include "bindings/common/std-vector.hpp"
 #include "skald/eigen.hpp"
 #include "skald/vector.hpp"
 

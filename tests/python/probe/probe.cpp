@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "bindings/velkor/utils/numpy-views.hpp"
+#include "bindings/common/numpy-views.hpp"
 #include "bindings/velkor/utils/optional.hpp"
 #include "bindings/velkor/utils/path.hpp"
 #include "bindings/velkor/utils/reference-frame-default.hpp"

@@ -12,7 +12,7 @@
 
 #include "bindings/velkor/multibody/joint/joint-pickle.hpp"
 #include "bindings/velkor/utils/owned-member-views.hpp"
-#include "bindings/velkor/utils/std-vector.hpp"
+#include "bindings/common/std-vector.hpp"
 #include "velkor/multibody/joint/extras/print-kind.hpp"
 #include "velkor/multibody/joint/joint-generic.hpp"
 

@@ -1,6 +1,6 @@
 // The geometry primitives of the graph, GeomType, Geometry, StdVec_Geometry and the geometry builder.
 #include "bindings/velkor/parsers/graph/graph-bindings.hpp"
-#include "bindings/velkor/utils/std-vector.hpp"
+#include "bindings/common/std-vector.hpp"
 #include "velkor/parsers/graph/model-graph.hpp"
 #include "vexil/eigen-register.hpp"
 

@@ -1,6 +1,6 @@
 // The graph joint kinds, their conversions to and from the joint variant, and StdVec_JointVariant.
 #include "bindings/velkor/parsers/graph/graph-bindings.hpp"
-#include "bindings/velkor/utils/std-vector.hpp"
+#include "bindings/common/std-vector.hpp"
 #include "velkor/parsers/graph/joints.hpp"
 
 namespace bp = boost::python;

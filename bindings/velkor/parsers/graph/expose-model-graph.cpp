@@ -2,7 +2,7 @@
 // configuration converter.
 #include "bindings/velkor/containers/element-access.hpp"
 #include "bindings/velkor/parsers/graph/graph-bindings.hpp"
-#include "bindings/velkor/utils/std-vector.hpp"
+#include "bindings/common/std-vector.hpp"
 #include "velkor/parsers/graph/build-model.hpp"
 #include "velkor/parsers/graph/model-configuration-converter.hpp"
 

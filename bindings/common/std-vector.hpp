@@ -17,11 +17,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "bindings/velkor/containers/vector-indexing.hpp"
-#include "bindings/velkor/utils/copyable.hpp"
-#include "bindings/velkor/utils/element-views.hpp"
-#include "bindings/velkor/utils/list-write-back.hpp"
-#include "bindings/velkor/utils/registered-class.hpp"
+#include "bindings/common/vector-indexing.hpp"
+#include "bindings/common/copyable.hpp"
+#include "bindings/common/element-views.hpp"
+#include "bindings/common/list-write-back.hpp"
+#include "bindings/common/registered-class.hpp"
 #include "vexil/std-vector.hpp"
 
 namespace velkor {

@@ -1,4 +1,4 @@
-#include "bindings/velkor/utils/numpy-views.hpp"
+#include "bindings/common/numpy-views.hpp"
 
 #include "vexil/vexil.hpp"
 

@@ -1,4 +1,4 @@
-#include "bindings/velkor/utils/element-views.hpp"
+#include "bindings/common/element-views.hpp"
 
 #include <algorithm>
 #include <unordered_map>

@@ -1,4 +1,4 @@
-#include "bindings/velkor/utils/list-write-back.hpp"
+#include "bindings/common/list-write-back.hpp"
 
 #include <algorithm>
 #include <sstream>

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "bindings/velkor/utils/numpy-views.hpp"
+#include "bindings/common/numpy-views.hpp"
 #include "vexil/std-vector.hpp"
 #include "vexil/vexil.hpp"
 

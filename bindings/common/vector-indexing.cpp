@@ -1,4 +1,4 @@
-#include "bindings/velkor/containers/vector-indexing.hpp"
+#include "bindings/common/vector-indexing.hpp"
 
 namespace bp = boost::python;
 
