@@ -99,6 +99,19 @@ def test_sample_models_and_shared_geometry_round_trip(tmp_path):
         assert np.array_equal(objects[second].geometry.halfSide, [4.0, 5.0, 6.0])
 
 
+def test_models_with_many_pairs_round_trip(tmp_path):
+    # A text archive stores a pair as two short numbers: far fewer characters than the pair's 16 binary bytes.
+    sphere = OBJECTS[[o[0] for o in OBJECTS].index("Sphere")][1]
+    gm = GeometryModel()
+    for i in range(8):
+        gm.addGeometryObject(GeometryObject("s%d" % i, i + 1, 0, SE3.Identity(), sphere()))
+    gm.addAllCollisionPairs()
+    assert len(gm.collisionPairs) == 28
+    for kind, loaded in round_trips(gm, tmp_path).items():
+        assert loaded == gm, kind
+        assert np.array_equal(loaded.collisionPairMapping, gm.collisionPairMapping), kind
+
+
 def test_octree_cannot_be_saved_and_nothing_is_written(tmp_path):
     import ostrel_pywrap as ostrel
     tree = ostrel.makeOctree(np.array([[0.0, 0.0, 0.0], [1.0, 1.0, 1.0]]), 0.5)

@@ -24,6 +24,7 @@
 #include "ostrel/serialization/bvh-model.hpp"
 #include "ostrel/serialization/height-field.hpp"
 #include "ostrel/serialization/shapes.hpp"
+#include "skald/archive-traits.hpp"
 #include "skald/class-version.hpp"
 #include "skald/eigen.hpp"
 #include "skald/load-budget.hpp"
@@ -175,7 +176,8 @@ void serialize(Archive& ar, velkor::GeometryModel& model, const unsigned int ver
   std::uint64_t pairs = model.collisionPairs.size();
   ar& make_nvp("pairCount", pairs);
   if (Archive::is_loading::value) {
-    skald::checkArchiveCount(pairs, 16);
+    // Two 8-byte indices in a binary archive; in text two numbers, as short as one digit each.
+    skald::checkArchiveCount(pairs, skald::minItemBytes<Archive>(16));
     model.collisionPairs.assign(pairs, velkor::CollisionPair());
   }
   for (velkor::CollisionPair& pair : model.collisionPairs) {
