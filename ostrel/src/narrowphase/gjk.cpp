@@ -172,6 +172,71 @@ Vec3s projectOriginOnSimplex(Simplex& s) {
   }
 }
 
+namespace {
+
+/// The support value g = h(m)/|m| of the difference along a direction m = n0 + u0·e1 + u1·e2 (e1, e2 across
+/// n0), the support pair, and g's gradient in u: the part of the support point across m, over |m|.
+struct SupportSample {
+  Vec3s n = Vec3s::UnitZ();  ///< the unit direction
+  SimplexVertex v;
+  Scalar g = 0;
+  Eigen::Vector2d gradient = Eigen::Vector2d::Zero();
+  Eigen::Vector2d u = Eigen::Vector2d::Zero();
+};
+
+/// The lowest support value h(n) = max over A − B of n·x among the unit directions near n0, by Newton steps
+/// with the Hessian from differences of the exact supports' gradients. The signed distance of the shapes is
+/// −min h: every direction's h bounds it (moving the second shape by h(n) along n leaves the pair touching
+/// or apart; when h < 0 the plane across n through the support separates them by −h). Where the boundary of
+/// the difference is smooth the minimum is where the support point lies along n, and Newton reaches it in
+/// a few steps from a direction off by 1e-3 or less. Only steps that lower h are taken: where h has a kink
+/// (an edge or vertex of a polytope) the search stays put. `best` receives the lowest direction found; the
+/// result is whether it lies below n0's own value, and `settled` whether its gradient vanishes to rounding.
+bool lowestSupportNear(const MinkowskiDiff& shape, const Vec3s& n0, support_func_guess_t& hint, Scalar eps,
+                       SupportSample& best, bool& settled) {
+  const Vec3s e1 = n0.unitOrthogonal(), e2 = n0.cross(e1);
+  auto sample = [&](const Eigen::Vector2d& u) {
+    SupportSample p;
+    p.u = u;
+    const Vec3s m = n0 + u[0] * e1 + u[1] * e2;
+    const Scalar len = m.norm();
+    p.n = m / len;
+    shape.support(p.n, p.v.w0, p.v.w1, hint);
+    p.v.w = p.v.w0 - p.v.w1;
+    p.g = p.n.dot(p.v.w);
+    const Vec3s t = p.v.w - p.g * p.n;
+    p.gradient = Eigen::Vector2d(e1.dot(t), e2.dot(t)) / len;
+    return p;
+  };
+  SupportSample at = sample(Eigen::Vector2d::Zero());
+  bool improved = false;
+  for (int step = 0; step < 8; ++step) {
+    if (at.gradient.norm() <= 1e-9 * std::max(Scalar(1), std::abs(at.g))) break;
+    const Scalar h = std::min(Scalar(1e-4), std::max(Scalar(1e-8), at.gradient.norm()));
+    const SupportSample a = sample(at.u + Eigen::Vector2d(h, 0)), b = sample(at.u + Eigen::Vector2d(0, h));
+    Eigen::Matrix2d H;
+    H.col(0) = (a.gradient - at.gradient) / h;
+    H.col(1) = (b.gradient - at.gradient) / h;
+    H = (H + H.transpose()).eval() / 2;
+    if (!(H.determinant() > 0 && H.trace() > 0)) break;
+    Eigen::Vector2d du = -H.inverse() * at.gradient;
+    bool moved = false;
+    for (int halving = 0; halving < 4 && !moved; ++halving, du /= 2) {
+      const SupportSample c = sample(at.u + du);
+      if (c.g < at.g - eps) {
+        at = c;
+        moved = improved = true;
+      }
+    }
+    if (!moved) break;
+  }
+  settled = at.gradient.norm() <= 1e-7 * std::max(Scalar(1), std::abs(at.g));
+  best = at;
+  return improved;
+}
+
+}  // namespace
+
 GJK::GJK(std::size_t max_iterations_, Scalar tolerance_)
     : distance(0),
       ray(Vec3s::Zero()),
@@ -310,11 +375,93 @@ GJK::Status GJK::evaluate(const MinkowskiDiff& shape, const Vec3s& guess, const 
       break;
     }
     if (!momentum && !(ray.norm() < rn)) {
-      // Rounding stalls the descent: the previous simplex is the closest one, the new one may be far.
+      // Rounding stalls the descent: the previous simplex is the closest one, the new one may be far. Near
+      // contact on curved shapes the simplex ends thin and its closest point is off by the rounding of the
+      // projection (up to 1e-7), too coarse to tell touching from a small gap or overlap. The support value's
+      // minimum over the directions near the ray decides: below zero, its plane separates the pair by the
+      // distance; above zero where the search settled, no plane does and the pair overlaps.
       simplex = previous_simplex;
       ray = previous_ray;
-      status = separating ? NoCollision : Collision;
       ++iterations;
+      SupportSample deepest;
+      bool settled;
+      lowestSupportNear(shape, -ray / rn, support_hint, 2e-15 * scale, deepest, settled);
+      if (deepest.g >= 0 && simplex.rank >= 2) {
+        // Where the closest point lies on a flat part of the difference (a cylinder's side against a cone's
+        // slant, a polytope's face), the support value has a kink at the face's normal that Newton cannot
+        // cross. The face holds the simplex's longest edge, so its normal is among the directions across
+        // that edge: h along that circle of directions is convex, and a golden-section search finds its
+        // lowest value.
+        int ia = 0, ib = 1;
+        for (int i = 0; i < simplex.rank; ++i)
+          for (int j = i + 1; j < simplex.rank; ++j)
+            if ((simplex.vertex[i].w - simplex.vertex[j].w).squaredNorm() >
+                (simplex.vertex[ia].w - simplex.vertex[ib].w).squaredNorm()) {
+              ia = i;
+              ib = j;
+            }
+        const Vec3s edge = (simplex.vertex[ib].w - simplex.vertex[ia].w).normalized();
+        Vec3s n0 = -ray / rn;
+        n0 = (n0 - n0.dot(edge) * edge).normalized();
+        Vec3s across = edge.cross(n0);
+        if (across.squaredNorm() > 0 && n0.allFinite()) {
+          across.normalize();
+          auto along = [&](Scalar t) {
+            SupportSample p;
+            p.n = (n0 + t * across).normalized();
+            shape.support(p.n, p.v.w0, p.v.w1, support_hint);
+            p.v.w = p.v.w0 - p.v.w1;
+            p.g = p.n.dot(p.v.w);
+            return p;
+          };
+          const Scalar phi = (std::sqrt(Scalar(5)) - 1) / 2;
+          Scalar lo = -0.1, hi = 0.1;
+          SupportSample x1 = along(hi - phi * (hi - lo)), x2 = along(lo + phi * (hi - lo));
+          Scalar t1 = hi - phi * (hi - lo), t2 = lo + phi * (hi - lo);
+          for (int k = 0; k < 64 && hi - lo > 1e-13; ++k) {
+            if (x1.g <= x2.g) {
+              hi = t2;
+              t2 = t1;
+              x2 = x1;
+              t1 = hi - phi * (hi - lo);
+              x1 = along(t1);
+            } else {
+              lo = t1;
+              t1 = t2;
+              x1 = x2;
+              t2 = lo + phi * (hi - lo);
+              x2 = along(t2);
+            }
+          }
+          const SupportSample& face = x1.g <= x2.g ? x1 : x2;
+          if (face.g < deepest.g) {
+            deepest = face;
+            // Settled when the face's plane separates, or passes through the origin within GJK's accuracy
+            // on such faces (1e-10 of the size): the shapes touch along the face.
+            settled = face.g < 0 || face.g <= 1e-10 * scale;
+          }
+        }
+      }
+      if (deepest.g < 0) {
+        // A separating plane: apart by −g at least and by |ray| at most; where the search settled −g is
+        // the distance (the plane touches both shapes), otherwise the simplex's point stands.
+        status = NoCollision;
+        if (settled) {
+          // The closest pair: the supports along the plane's normal, met along it.
+          const Vec3s half_tangent = (deepest.v.w - deepest.g * deepest.n) / 2;
+          simplex = Simplex();
+          simplex.rank = 1;
+          simplex.lambda[0] = 1;
+          simplex.vertex[0].w0 = deepest.v.w0 - half_tangent;
+          simplex.vertex[0].w1 = deepest.v.w1 + half_tangent;
+          simplex.vertex[0].w = simplex.vertex[0].w0 - simplex.vertex[0].w1;
+          ray = simplex.vertex[0].w;
+        }
+      } else if (settled) {
+        status = Collision;
+      } else {
+        status = separating ? NoCollision : Collision;
+      }
       break;
     }
   }
@@ -561,11 +708,20 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
     }
     return queue.empty() ? -1 : queue.front().second;
   };
-  int best = -1;
+  int best = -1, last_best = -1;
   status = Failed;
   for (; iterations < max_iterations; ++iterations) {
     best = nearest();
     if (best < 0) break;
+    // The polytope only grows, so its nearest face never comes nearer: when it does, rounding has folded a
+    // face inwards (thin faces on the flat parts of the difference) and the faces from then on are not to be
+    // trusted; the last nearest face stands.
+    if (last_best >= 0 && faces[best].d < faces[last_best].d - tol) {
+      best = last_best;
+      status = AccuracyReached;
+      break;
+    }
+    last_best = best;
     const Face closest = faces[best];
     const SimplexVertex w = supportAlong(closest.n);
     const Scalar gap = closest.n.dot(w.w) - closest.d;
@@ -639,14 +795,41 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
       enqueue(first + i);
     }
   }
-  if (status == Failed) best = nearest();
+  if (status == Failed) best = last_best >= 0 ? last_best : nearest();
   if (best < 0) return status = Failed;
   const Face& f = faces[best];
   depth = std::max(Scalar(0), f.d);
   normal = f.n;
   for (int k = 0; k < 3; ++k) face_vertex[k] = verts[f.v[k]];
   barycentric(face_vertex[0].w, face_vertex[1].w, face_vertex[2].w, normal, f.d * normal, face_lambda);
+  refine(shape, hint, f.d, eps);
   return status;
+}
+
+void EPA::refine(const MinkowskiDiff& shape, support_func_guess_t& hint, Scalar lower, Scalar eps) {
+  // On a curved part of the difference the face normal is off by about the square root of the face's gap
+  // over the curvature: Newton steps on the support value bring it to the deepest direction nearby. Faces
+  // that lie on the difference's boundary (flat parts, polytopes) are exact and keep their witnesses.
+  SimplexVertex v;
+  shape.support(normal, v.w0, v.w1, hint);
+  if (normal.dot(v.w0 - v.w1) - lower <= 4 * eps) return;
+  SupportSample at;
+  bool settled;
+  if (lowestSupportNear(shape, normal, hint, eps, at, settled)) useSupport(at.n, at.v, at.g);
+}
+
+void EPA::useSupport(const Vec3s& n, const SimplexVertex& v, Scalar h) {
+  // The depth and normal of the direction found, and witnesses from its support pair moved half each
+  // along the tangent so that they differ by exactly the depth along the normal.
+  normal = n;
+  depth = std::max(Scalar(0), h);
+  const Vec3s half_tangent = (v.w - h * n) / 2;
+  face_vertex[0] = v;
+  face_vertex[0].w0 -= half_tangent;
+  face_vertex[0].w1 += half_tangent;
+  face_vertex[0].w = face_vertex[0].w0 - face_vertex[0].w1;
+  face_lambda[0] = 1;
+  face_lambda[1] = face_lambda[2] = 0;
 }
 
 void EPA::getWitnessPointsAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s& w1, Vec3s& n) const {

@@ -133,6 +133,12 @@ class EPA {
   std::size_t iterations = 0;
 
  private:
+  /// Brings the nearest face's normal to the deepest direction nearby (the support value lowered by Newton
+  /// steps), `lower` the face's distance.
+  void refine(const MinkowskiDiff& shape, support_func_guess_t& hint, Scalar lower, Scalar eps);
+  /// Takes the direction n, its support pair v and support value h as the answer.
+  void useSupport(const Vec3s& n, const SimplexVertex& v, Scalar h);
+
   std::size_t max_iterations;
   Scalar tolerance;
   SimplexVertex face_vertex[3];
