@@ -1,6 +1,8 @@
 #include "ostrel/narrowphase/gjk.hpp"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 #include <stdexcept>
 
@@ -279,8 +281,63 @@ bool GJK::converged(const Vec3s& r, const Vec3s& w) const {
   }
 }
 
+namespace {
+
+/// The supports of A − B through the difference's own function pointers.
+struct AnySupport {
+  static void of(const MinkowskiDiff& md, const Vec3s& dir, Vec3s& s0, Vec3s& s1, support_func_guess_t& hint) {
+    md.support(dir, s0, s1, hint);
+  }
+};
+/// The supports with both shapes' support functions known at compile time.
+template <SupportFunction F0, SupportFunction F1>
+struct InlinedSupport {
+  static void of(const MinkowskiDiff& md, const Vec3s& dir, Vec3s& s0, Vec3s& s1, support_func_guess_t& hint) {
+    md.template supportWith<F0, F1>(dir, s0, s1, hint);
+  }
+};
+
+/// The support functions that get a loop of their own, in the order of the tables below.
+constexpr SupportFunction kInlined[] = {&supportBox,      &supportSphere,    &supportCapsule, &supportCone,
+                                        &supportCylinder, &supportEllipsoid, &supportConvex,  &supportTriangle};
+constexpr int kKinds = sizeof(kInlined) / sizeof(kInlined[0]);
+
+int inlinedIndex(SupportFunction f) {
+  for (int i = 0; i < kKinds; ++i)
+    if (kInlined[i] == f) return i;
+  return -1;
+}
+
+}  // namespace
+
+/// One GJK loop per pair of support functions, picked once per query.
+struct GJKDispatch {
+  using Run = GJK::Status (GJK::*)(const MinkowskiDiff&, const Vec3s&, const support_func_guess_t&);
+  template <int I, int J>
+  static constexpr Run entry() {
+    return &GJK::run<InlinedSupport<kInlined[I], kInlined[J]>>;
+  }
+  template <int I, std::size_t... J>
+  static constexpr std::array<Run, kKinds> row(std::index_sequence<J...>) {
+    return {entry<I, int(J)>()...};
+  }
+  template <std::size_t... I>
+  static constexpr std::array<std::array<Run, kKinds>, kKinds> table(std::index_sequence<I...>) {
+    return {row<int(I)>(std::make_index_sequence<kKinds>())...};
+  }
+};
+
 GJK::Status GJK::evaluate(const MinkowskiDiff& shape, const Vec3s& guess, const support_func_guess_t& hint) {
   if (!shape.isSet()) throw std::invalid_argument("GJK::evaluate: the Minkowski difference has no shapes.");
+  static const std::array<std::array<GJKDispatch::Run, kKinds>, kKinds> loops =
+      GJKDispatch::table(std::make_index_sequence<kKinds>());
+  const int i = inlinedIndex(shape.supportFunction(0)), j = inlinedIndex(shape.supportFunction(1));
+  if (i < 0 || j < 0) return run<AnySupport>(shape, guess, hint);
+  return (this->*loops[i][j])(shape, guess, hint);
+}
+
+template <typename Support>
+GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const support_func_guess_t& hint) {
   const Scalar radii = shape.radiiLeftOut();
   iterations = 0;
   iterations_momentum_stop = 0;
@@ -290,7 +347,7 @@ GJK::Status GJK::evaluate(const MinkowskiDiff& shape, const Vec3s& guess, const 
   Vec3s r = guess;
   if (!(r.squaredNorm() > 0) || !r.allFinite()) r = Vec3s(1, 0, 0);
   SimplexVertex& v0 = simplex.vertex[0];
-  shape.support(-r, v0.w0, v0.w1, support_hint);
+  Support::of(shape, -r, v0.w0, v0.w1, support_hint);
   v0.w = v0.w0 - v0.w1;
   simplex.rank = 1;
   simplex.lambda[0] = 1;
@@ -324,7 +381,7 @@ GJK::Status GJK::evaluate(const MinkowskiDiff& shape, const Vec3s& guess, const 
       if (!(dir.squaredNorm() > 0)) dir = ray;
     }
     SimplexVertex& nv = simplex.vertex[simplex.rank];
-    shape.support(-dir, nv.w0, nv.w1, support_hint);
+    Support::of(shape, -dir, nv.w0, nv.w1, support_hint);
     nv.w = nv.w0 - nv.w1;
 
     if (momentum && converged(ray, nv.w)) {
@@ -332,7 +389,7 @@ GJK::Status GJK::evaluate(const MinkowskiDiff& shape, const Vec3s& guess, const 
       momentum = false;
       iterations_momentum_stop = iterations;
       dir = ray;
-      shape.support(-dir, nv.w0, nv.w1, support_hint);
+      Support::of(shape, -dir, nv.w0, nv.w1, support_hint);
       nv.w = nv.w0 - nv.w1;
     }
     // Lower bound of the distance to A − B from the plane of normal dir through w.

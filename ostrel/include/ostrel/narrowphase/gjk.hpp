@@ -37,6 +37,8 @@ struct Simplex {
 /// `distance` is |ray| minus the radii that the supports leave out: negative when the grown shapes
 /// overlap while the cores do not. An early break distance stops the search as soon as the lower bound
 /// exceeds it.
+struct GJKDispatch;
+
 class GJK {
  public:
   enum Status {
@@ -83,7 +85,11 @@ class GJK {
   GJKConvergenceCriterionType convergence_criterion_type;
 
  private:
+  friend struct GJKDispatch;
   bool converged(const Vec3s& r, const Vec3s& w) const;
+  /// The algorithm, with the supports of A − B given by `Support` (inlined for each pair of shape kinds).
+  template <typename Support>
+  Status run(const MinkowskiDiff& shape, const Vec3s& guess, const support_func_guess_t& hint);
 
   std::size_t max_iterations;
   Scalar tolerance;
