@@ -11,35 +11,51 @@ namespace details {
 
 namespace {
 
-void keep(Simplex& s, std::initializer_list<int> ids, std::initializer_list<Scalar> weights) {
-  Simplex out;
-  int k = 0;
+/// The face of a simplex that holds the point closest to the origin: its vertices and their weights,
+/// applied to the simplex only once the projection is done (no copies of whole simplices on the way).
+struct Pick {
+  int rank = 0;
+  int id[4] = {0, 0, 0, 0};
+  Scalar lambda[4] = {0, 0, 0, 0};
+};
+
+void keep(Pick& p, std::initializer_list<int> ids, std::initializer_list<Scalar> weights) {
+  p.rank = 0;
   auto w = weights.begin();
   for (int i : ids) {
-    out.vertex[k] = s.vertex[i];
-    out.lambda[k] = *w++;
-    ++k;
+    p.id[p.rank] = i;
+    p.lambda[p.rank++] = *w++;
   }
-  out.rank = k;
-  s = out;
 }
 
-Vec3s projectSegment(Simplex& s, int ia, int ib) {
+/// Reduces the simplex to the picked face.
+void apply(Simplex& s, const Pick& p) {
+  SimplexVertex kept[4];
+  for (int k = 0; k < p.rank; ++k) kept[k] = s.vertex[p.id[k]];
+  for (int k = 0; k < p.rank; ++k) {
+    s.vertex[k] = kept[k];
+    s.lambda[k] = p.lambda[k];
+  }
+  for (int k = p.rank; k < 4; ++k) s.lambda[k] = 0;
+  s.rank = p.rank;
+}
+
+Vec3s projectSegment(const Simplex& s, int ia, int ib, Pick& out) {
   const Vec3s& a = s.vertex[ia].w;
   const Vec3s& b = s.vertex[ib].w;
   const Vec3s ab = b - a;
   const Scalar l2 = ab.squaredNorm();
   const Scalar t = l2 > 0 ? -a.dot(ab) / l2 : Scalar(0);
   if (t <= 0) {
-    keep(s, {ia}, {1});
-    return s.vertex[0].w;
+    keep(out, {ia}, {1});
+    return a;
   }
   if (t >= 1) {
-    keep(s, {ib}, {1});
-    return s.vertex[0].w;
+    keep(out, {ib}, {1});
+    return b;
   }
   const Vec3s p = a + t * ab;
-  keep(s, {ia, ib}, {1 - t, t});
+  keep(out, {ia, ib}, {1 - t, t});
   return p;
 }
 
@@ -62,21 +78,21 @@ Vec3s bestConditionedNormal(const Vec3s& a, const Vec3s& b, const Vec3s& c, Scal
 
 /// The closest point to the origin on the nearest of the triangle's three edges, `s` reduced to that edge and
 /// `squared_norm` the point's squared norm.
-Vec3s nearestEdge(Simplex& s, int ia, int ib, int ic, Scalar& squared_norm) {
-  Simplex s1 = s, s2 = s, s3 = s;
-  const Vec3s p1 = projectSegment(s1, ia, ib), p2 = projectSegment(s2, ib, ic), p3 = projectSegment(s3, ia, ic);
+Vec3s nearestEdge(const Simplex& s, int ia, int ib, int ic, Pick& out, Scalar& squared_norm) {
+  Pick s1, s2, s3;
+  const Vec3s p1 = projectSegment(s, ia, ib, s1), p2 = projectSegment(s, ib, ic, s2), p3 = projectSegment(s, ia, ic, s3);
   const Scalar n1 = p1.squaredNorm(), n2 = p2.squaredNorm(), n3 = p3.squaredNorm();
   if (n1 <= n2 && n1 <= n3) {
-    s = s1;
+    out = s1;
     squared_norm = n1;
     return p1;
   }
   if (n2 <= n3) {
-    s = s2;
+    out = s2;
     squared_norm = n2;
     return p2;
   }
-  s = s3;
+  out = s3;
   squared_norm = n3;
   return p3;
 }
@@ -86,7 +102,7 @@ Vec3s nearestEdge(Simplex& s, int ia, int ib, int ic, Scalar& squared_norm) {
 /// can pick a farther region: the interior point comes from signed areas along the best-conditioned
 /// normal, is rebuilt from its weights (so its norm never undershoots the triangle), and competes with the
 /// edges, the smallest norm winning.
-Vec3s projectTriangle(Simplex& s, int ia, int ib, int ic) {
+Vec3s projectTriangle(const Simplex& s, int ia, int ib, int ic, Pick& out) {
   const Vec3s a = s.vertex[ia].w, b = s.vertex[ib].w, c = s.vertex[ic].w;
   Scalar scale2;
   const Vec3s n = bestConditionedNormal(a, b, c, scale2);
@@ -101,26 +117,26 @@ Vec3s projectTriangle(Simplex& s, int ia, int ib, int ic) {
       // Inside the triangle the plane's foot is the answer; on a thin triangle the edges guard against a
       // normal that rounding has tilted.
       if (nn2 > 1e-6 * scale2) {
-        keep(s, {ia, ib, ic}, {la, lb, lc});
+        keep(out, {ia, ib, ic}, {la, lb, lc});
         return p;
       }
       Scalar edge_norm;
-      Simplex edge = s;
-      const Vec3s pe = nearestEdge(edge, ia, ib, ic, edge_norm);
+      Pick edge;
+      const Vec3s pe = nearestEdge(s, ia, ib, ic, edge, edge_norm);
       if (p.squaredNorm() <= edge_norm) {
-        keep(s, {ia, ib, ic}, {la, lb, lc});
+        keep(out, {ia, ib, ic}, {la, lb, lc});
         return p;
       }
-      s = edge;
+      out = edge;
       return pe;
     }
   }
   // Outside the triangle, or flat: the best of its edges.
   Scalar edge_norm;
-  return nearestEdge(s, ia, ib, ic, edge_norm);
+  return nearestEdge(s, ia, ib, ic, out, edge_norm);
 }
 
-Vec3s projectTetrahedron(Simplex& s) {
+Vec3s projectTetrahedron(const Simplex& s, Pick& out) {
   static const int faces[4][4] = {{0, 1, 2, 3}, {0, 1, 3, 2}, {0, 2, 3, 1}, {1, 2, 3, 0}};
   const Vec3s* p[4] = {&s.vertex[0].w, &s.vertex[1].w, &s.vertex[2].w, &s.vertex[3].w};
   const Scalar volume = (*p[1] - *p[0]).cross(*p[2] - *p[0]).dot(*p[3] - *p[0]);
@@ -128,7 +144,7 @@ Vec3s projectTetrahedron(Simplex& s) {
                                                  (*p[3] - *p[0]).norm());
   bool inside = !flat;
   Scalar best = std::numeric_limits<Scalar>::infinity();
-  Simplex best_simplex;
+  Pick best_pick;
   Vec3s best_point = Vec3s::Zero();
   for (const auto& f : faces) {
     const Vec3s& a = *p[f[0]];
@@ -139,39 +155,51 @@ Vec3s projectTetrahedron(Simplex& s) {
     // tests round, and skipping the face that holds the closest point would stall the descent.
     if (!flat && side_origin * side_opposite < 0) inside = false;
     if (!flat && side_origin * side_opposite > 0 && std::abs(side_origin) > 1e-9 * n.norm() * a.norm()) continue;
-    Simplex t = s;
-    const Vec3s q = projectTriangle(t, f[0], f[1], f[2]);
+    Pick t;
+    const Vec3s q = projectTriangle(s, f[0], f[1], f[2], t);
     const Scalar d = q.squaredNorm();
     if (d < best) {
       best = d;
-      best_simplex = t;
+      best_pick = t;
       best_point = q;
     }
   }
   if (inside) {
-    for (int i = 0; i < 4; ++i) s.lambda[i] = 0.25;
+    keep(out, {0, 1, 2, 3}, {0.25, 0.25, 0.25, 0.25});
     return Vec3s::Zero();
   }
-  s = best_simplex;
+  out = best_pick;
   return best_point;
 }
 
 }  // namespace
 
-Vec3s projectOriginOnSimplex(Simplex& s) {
+namespace {
+
+/// The closest point of the simplex to the origin and the face holding it, the simplex left as it is.
+Vec3s pickNearestFace(const Simplex& s, Pick& out) {
   switch (s.rank) {
     case 1:
-      s.lambda[0] = 1;
+      keep(out, {0}, {1});
       return s.vertex[0].w;
     case 2:
-      return projectSegment(s, 0, 1);
+      return projectSegment(s, 0, 1, out);
     case 3:
-      return projectTriangle(s, 0, 1, 2);
+      return projectTriangle(s, 0, 1, 2, out);
     case 4:
-      return projectTetrahedron(s);
+      return projectTetrahedron(s, out);
     default:
       throw std::logic_error("projectOriginOnSimplex: empty simplex.");
   }
+}
+
+}  // namespace
+
+Vec3s projectOriginOnSimplex(Simplex& s) {
+  Pick p;
+  const Vec3s q = pickNearestFace(s, p);
+  apply(s, p);
+  return q;
 }
 
 namespace {
@@ -418,26 +446,32 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
     }
     dir_prev = dir;
     w_prev = nv.w;
-    const Simplex previous_simplex = simplex;
     const Vec3s previous_ray = ray;
     // Without a separating plane through the new support the origin may lie inside: when rounding stalls
     // the descent that close to the origin, the pair overlaps or touches within the rounding of the
     // projections (a few 1e-8 on the thin simplices of curved shapes).
     const bool separating = ray.dot(nv.w) > 0 || rn > stall_touching;
     ++simplex.rank;
-    ray = projectOriginOnSimplex(simplex);
+    Pick pick;
+    const Vec3s next_ray = pickNearestFace(simplex, pick);
+    if (!momentum && !(next_ray.norm() < rn) && pick.rank < 4) {
+      // The stall below keeps the previous simplex: the new vertex is dropped before the pick is applied.
+      --simplex.rank;
+    } else {
+      apply(simplex, pick);
+      ray = next_ray;
+    }
     if (simplex.rank == 4) {
       status = Collision;
       ++iterations;
       break;
     }
-    if (!momentum && !(ray.norm() < rn)) {
+    if (!momentum && !(next_ray.norm() < rn)) {
       // Rounding stalls the descent: the previous simplex is the closest one, the new one may be far. Near
       // contact on curved shapes the simplex ends thin and its closest point is off by the rounding of the
       // projection (up to 1e-7), too coarse to tell touching from a small gap or overlap. The support value's
       // minimum over the directions near the ray decides: below zero, its plane separates the pair by the
       // distance; above zero where the search settled, no plane does and the pair overlaps.
-      simplex = previous_simplex;
       ray = previous_ray;
       ++iterations;
       SupportSample deepest;
