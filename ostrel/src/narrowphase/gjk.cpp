@@ -286,7 +286,10 @@ void GJK::reset(std::size_t max_iterations_, Scalar tolerance_) {
   status = DidNotRun;
   distance = 0;
   ray.setZero();
-  simplex = Simplex();
+  // Only the rank and weights: the vertices past the rank are never read, and zeroing the whole simplex is
+  // a measurable part of a short query.
+  simplex.rank = 0;
+  for (Scalar& l : simplex.lambda) l = 0;
 }
 
 bool GJK::converged(const Vec3s& r, const Vec3s& w) const {
@@ -320,7 +323,7 @@ struct AnySupport {
 /// The supports with both shapes' support functions known at compile time.
 template <SupportFunction F0, SupportFunction F1>
 struct InlinedSupport {
-  static void of(const MinkowskiDiff& md, const Vec3s& dir, Vec3s& s0, Vec3s& s1, support_func_guess_t& hint) {
+  static EIGEN_ALWAYS_INLINE void of(const MinkowskiDiff& md, const Vec3s& dir, Vec3s& s0, Vec3s& s1, support_func_guess_t& hint) {
     md.template supportWith<F0, F1>(dir, s0, s1, hint);
   }
 };
@@ -370,7 +373,8 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
   iterations = 0;
   iterations_momentum_stop = 0;
   support_hint = hint;
-  simplex = Simplex();
+  simplex.rank = 0;
+  for (Scalar& l : simplex.lambda) l = 0;
 
   Vec3s r = guess;
   if (!(r.squaredNorm() > 0) || !r.allFinite()) r = Vec3s(1, 0, 0);
@@ -388,7 +392,14 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
   bool momentum = accelerated;
   Vec3s dir_prev = ray, w_prev = ray;
   status = Failed;
-  Scalar lower_bound = 0;
+  // The first support already bounds the distance from below, by the plane across the guess through it:
+  // pairs clearly apart along the line of centres stop here, after one support.
+  Scalar lower_bound = std::max(Scalar(0), r.dot(v0.w) / r.norm());
+  if (lower_bound - radii > distance_upper_bound) {
+    status = NoCollisionEarlyStopped;
+    distance = lower_bound - radii;
+    return status;
+  }
 
   for (; iterations < max_iterations; ++iterations) {
     const Scalar rn = ray.norm();
@@ -421,7 +432,7 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
       nv.w = nv.w0 - nv.w1;
     }
     // Lower bound of the distance to A − B from the plane of normal dir through w.
-    const Scalar dn = dir.norm();
+    const Scalar dn = momentum ? dir.norm() : rn;
     lower_bound = std::max(lower_bound, dir.dot(nv.w) / dn);
     if (lower_bound - radii > distance_upper_bound) {
       status = NoCollisionEarlyStopped;

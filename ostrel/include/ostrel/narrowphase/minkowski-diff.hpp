@@ -86,7 +86,7 @@ class MinkowskiDiff {
   /// `support` with the two shapes' support functions given at compile time (F0 for shape 0, F1 for shape
   /// 1, those that `supportFunctionOf` gives for them): the calls inline into a solver's loop.
   template <SupportFunction F0, SupportFunction F1>
-  void supportWith(const Vec3s& dir, Vec3s& s0, Vec3s& s1, support_func_guess_t& hint) const {
+  EIGEN_ALWAYS_INLINE void supportWith(const Vec3s& dir, Vec3s& s0, Vec3s& s1, support_func_guess_t& hint) const {
     Vec3s d = dir;
     if (normalize_support_direction) {
       const Scalar n = d.norm();
