@@ -140,8 +140,9 @@ Vec3s projectTetrahedron(const Simplex& s, Pick& out) {
   static const int faces[4][4] = {{0, 1, 2, 3}, {0, 1, 3, 2}, {0, 2, 3, 1}, {1, 2, 3, 0}};
   const Vec3s* p[4] = {&s.vertex[0].w, &s.vertex[1].w, &s.vertex[2].w, &s.vertex[3].w};
   const Scalar volume = (*p[1] - *p[0]).cross(*p[2] - *p[0]).dot(*p[3] - *p[0]);
-  const bool flat = std::abs(volume) <= 1e-14 * ((*p[1] - *p[0]).norm() * (*p[2] - *p[0]).norm() *
-                                                 (*p[3] - *p[0]).norm());
+  // Compared squared: square roots are a measurable part of a short query.
+  const bool flat = volume * volume <= 1e-28 * ((*p[1] - *p[0]).squaredNorm() * (*p[2] - *p[0]).squaredNorm() *
+                                                (*p[3] - *p[0]).squaredNorm());
   bool inside = !flat;
   Scalar best = std::numeric_limits<Scalar>::infinity();
   Pick best_pick;
@@ -154,7 +155,9 @@ Vec3s projectTetrahedron(const Simplex& s, Pick& out) {
     // skipped only when the origin is clearly on its inner side: on a nearly flat tetrahedron the side
     // tests round, and skipping the face that holds the closest point would stall the descent.
     if (!flat && side_origin * side_opposite < 0) inside = false;
-    if (!flat && side_origin * side_opposite > 0 && std::abs(side_origin) > 1e-9 * n.norm() * a.norm()) continue;
+    if (!flat && side_origin * side_opposite > 0 &&
+        side_origin * side_origin > 1e-18 * n.squaredNorm() * a.squaredNorm())
+      continue;
     Pick t;
     const Vec3s q = projectTriangle(s, f[0], f[1], f[2], t);
     const Scalar d = q.squaredNorm();
