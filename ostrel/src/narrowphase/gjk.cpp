@@ -30,10 +30,9 @@ void keep(Pick& p, std::initializer_list<int> ids, std::initializer_list<Scalar>
 
 /// Reduces the simplex to the picked face.
 void apply(Simplex& s, const Pick& p) {
-  SimplexVertex kept[4];
-  for (int k = 0; k < p.rank; ++k) kept[k] = s.vertex[p.id[k]];
+  // The ids are increasing: each kept vertex moves down or stays, so the moves run in place.
   for (int k = 0; k < p.rank; ++k) {
-    s.vertex[k] = kept[k];
+    if (p.id[k] != k) s.vertex[k] = s.vertex[p.id[k]];
     s.lambda[k] = p.lambda[k];
   }
   for (int k = p.rank; k < 4; ++k) s.lambda[k] = 0;
@@ -295,9 +294,7 @@ void GJK::reset(std::size_t max_iterations_, Scalar tolerance_) {
   for (Scalar& l : simplex.lambda) l = 0;
 }
 
-bool GJK::converged(const Vec3s& r, const Vec3s& w) const {
-  const Scalar rn2 = r.squaredNorm();
-  const Scalar rn = std::sqrt(rn2);
+bool GJK::converged(const Vec3s& r, Scalar rn2, Scalar rn, const Vec3s& w) const {
   const Scalar rw = r.dot(w);
   const bool absolute = convergence_criterion_type == GJKConvergenceCriterionType::Absolute;
   const Scalar gap_default = rn - rw / rn;
@@ -405,11 +402,13 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
   }
 
   for (; iterations < max_iterations; ++iterations) {
-    const Scalar rn = ray.norm();
-    if (rn <= touching) {
+    // The square root is not waited for: the tests that come first compare squares.
+    const Scalar rn2 = ray.squaredNorm();
+    if (rn2 <= touching * touching) {
       status = Collision;
       break;
     }
+    const Scalar rn = std::sqrt(rn2);
     Vec3s dir = ray;
     if (momentum) {
       const Scalar m = Scalar(iterations + 1) / Scalar(iterations + 3);
@@ -426,7 +425,7 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
     Support::of(shape, -dir, nv.w0, nv.w1, support_hint);
     nv.w = nv.w0 - nv.w1;
 
-    if (momentum && converged(ray, nv.w)) {
+    if (momentum && converged(ray, rn2, rn, nv.w)) {
       // The momentum direction no longer gives a valid certificate: fall back to the plain ray.
       momentum = false;
       iterations_momentum_stop = iterations;
@@ -436,12 +435,13 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
     }
     // Lower bound of the distance to A − B from the plane of normal dir through w.
     const Scalar dn = momentum ? dir.norm() : rn;
-    lower_bound = std::max(lower_bound, dir.dot(nv.w) / dn);
+    const Scalar dw = dir.dot(nv.w);
+    if (dw > lower_bound * dn) lower_bound = dw / dn;
     if (lower_bound - radii > distance_upper_bound) {
       status = NoCollisionEarlyStopped;
       break;
     }
-    if (!momentum && converged(ray, nv.w)) {
+    if (!momentum && converged(ray, rn2, rn, nv.w)) {
       status = NoCollision;
       break;
     }
@@ -468,7 +468,8 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
     ++simplex.rank;
     Pick pick;
     const Vec3s next_ray = pickNearestFace(simplex, pick);
-    if (!momentum && !(next_ray.norm() < rn) && pick.rank < 4) {
+    const bool stalled = !momentum && !(next_ray.squaredNorm() < rn2);
+    if (stalled && pick.rank < 4) {
       // The stall below keeps the previous simplex: the new vertex is dropped before the pick is applied.
       --simplex.rank;
     } else {
@@ -480,7 +481,7 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
       ++iterations;
       break;
     }
-    if (!momentum && !(next_ray.norm() < rn)) {
+    if (stalled) {
       // Rounding stalls the descent: the previous simplex is the closest one, the new one may be far. Near
       // contact on curved shapes the simplex ends thin and its closest point is off by the rounding of the
       // projection (up to 1e-7), too coarse to tell touching from a small gap or overlap. The support value's

@@ -86,7 +86,8 @@ class GJK {
 
  private:
   friend struct GJKDispatch;
-  bool converged(const Vec3s& r, const Vec3s& w) const;
+  /// Whether the support w along −r closes the gap (r the ray, rn2 and rn its squared norm and norm).
+  bool converged(const Vec3s& r, Scalar rn2, Scalar rn, const Vec3s& w) const;
   /// The algorithm, with the supports of A − B given by `Support` (inlined for each pair of shape kinds).
   template <typename Support>
   Status run(const MinkowskiDiff& shape, const Vec3s& guess, const support_func_guess_t& hint);
