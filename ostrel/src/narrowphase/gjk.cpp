@@ -267,6 +267,77 @@ bool lowestSupportNear(const MinkowskiDiff& shape, const Vec3s& n0, support_func
   return improved;
 }
 
+/// The lowest support value among the directions across `edge` near n0 (the circle of unit vectors at right
+/// angles to the edge, within 0.1 rad of n0's part across it), by golden sections: along that circle h is
+/// convex, kinks included. A default sample (h = +inf) when the edge is degenerate.
+SupportSample lowestAcross(const MinkowskiDiff& shape, const Vec3s& n0, const Vec3s& edge_vector,
+                           support_func_guess_t& hint) {
+  SupportSample none;
+  none.g = std::numeric_limits<Scalar>::infinity();
+  const Scalar el = edge_vector.norm();
+  if (!(el > 0)) return none;
+  const Vec3s edge = edge_vector / el;
+  Vec3s n = n0 - n0.dot(edge) * edge;
+  const Scalar nl = n.norm();
+  if (!(nl > 1e-3)) return none;
+  n /= nl;
+  const Vec3s across = edge.cross(n);
+  auto along = [&](Scalar t) {
+    SupportSample p;
+    p.n = (n + t * across).normalized();
+    shape.support(p.n, p.v.w0, p.v.w1, hint);
+    p.v.w = p.v.w0 - p.v.w1;
+    p.g = p.n.dot(p.v.w);
+    return p;
+  };
+  const Scalar phi = (std::sqrt(Scalar(5)) - 1) / 2;
+  Scalar lo = -0.1, hi = 0.1;
+  Scalar t1 = hi - phi * (hi - lo), t2 = lo + phi * (hi - lo);
+  SupportSample x1 = along(t1), x2 = along(t2);
+  for (int k = 0; k < 64 && hi - lo > 1e-13; ++k) {
+    if (x1.g <= x2.g) {
+      hi = t2;
+      t2 = t1;
+      x2 = x1;
+      t1 = hi - phi * (hi - lo);
+      x1 = along(t1);
+    } else {
+      lo = t1;
+      t1 = t2;
+      x1 = x2;
+      t2 = lo + phi * (hi - lo);
+      x2 = along(t2);
+    }
+  }
+  return x1.g <= x2.g ? x1 : x2;
+}
+
+/// A pattern search for a lower support value around the direction of `best` (eight directions across it,
+/// the step quartered when none is lower), for the kinks where neither Newton nor a single circle of
+/// directions reaches the minimum. Returns whether it lowered the value.
+bool patternSearch(const MinkowskiDiff& shape, SupportSample& best, support_func_guess_t& hint, Scalar eps) {
+  bool improved = false;
+  Scalar step = 1e-3;
+  for (int evaluations = 0; step > 1e-13 && evaluations < 400;) {
+    const Vec3s e1 = best.n.unitOrthogonal(), e2 = best.n.cross(e1);
+    bool moved = false;
+    for (int k = 0; k < 8 && !moved; ++k, ++evaluations) {
+      const Scalar angle = k * (M_PI / 4);
+      SupportSample c;
+      c.n = (best.n + step * (std::cos(angle) * e1 + std::sin(angle) * e2)).normalized();
+      shape.support(c.n, c.v.w0, c.v.w1, hint);
+      c.v.w = c.v.w0 - c.v.w1;
+      c.g = c.n.dot(c.v.w);
+      if (c.g < best.g - eps) {
+        best = c;
+        moved = improved = true;
+      }
+    }
+    if (!moved) step /= 4;
+  }
+  return improved;
+}
+
 }  // namespace
 
 GJK::GJK(std::size_t max_iterations_, Scalar tolerance_)
@@ -492,61 +563,27 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
       SupportSample deepest;
       bool settled;
       lowestSupportNear(shape, -ray / rn, support_hint, 2e-15 * scale, deepest, settled);
-      if (deepest.g >= 0 && simplex.rank >= 2) {
+      if (!settled) {
         // Where the closest point lies on a flat part of the difference (a cylinder's side against a cone's
         // slant, a polytope's face), the support value has a kink at the face's normal that Newton cannot
-        // cross. The face holds the simplex's longest edge, so its normal is among the directions across
-        // that edge: h along that circle of directions is convex, and a golden-section search finds its
-        // lowest value.
-        int ia = 0, ib = 1;
+        // cross. The face holds an edge of the simplex, so its normal is among the directions across one of
+        // them: the lowest support value across each edge is searched for.
         for (int i = 0; i < simplex.rank; ++i)
-          for (int j = i + 1; j < simplex.rank; ++j)
-            if ((simplex.vertex[i].w - simplex.vertex[j].w).squaredNorm() >
-                (simplex.vertex[ia].w - simplex.vertex[ib].w).squaredNorm()) {
-              ia = i;
-              ib = j;
-            }
-        const Vec3s edge = (simplex.vertex[ib].w - simplex.vertex[ia].w).normalized();
-        Vec3s n0 = -ray / rn;
-        n0 = (n0 - n0.dot(edge) * edge).normalized();
-        Vec3s across = edge.cross(n0);
-        if (across.squaredNorm() > 0 && n0.allFinite()) {
-          across.normalize();
-          auto along = [&](Scalar t) {
-            SupportSample p;
-            p.n = (n0 + t * across).normalized();
-            shape.support(p.n, p.v.w0, p.v.w1, support_hint);
-            p.v.w = p.v.w0 - p.v.w1;
-            p.g = p.n.dot(p.v.w);
-            return p;
-          };
-          const Scalar phi = (std::sqrt(Scalar(5)) - 1) / 2;
-          Scalar lo = -0.1, hi = 0.1;
-          SupportSample x1 = along(hi - phi * (hi - lo)), x2 = along(lo + phi * (hi - lo));
-          Scalar t1 = hi - phi * (hi - lo), t2 = lo + phi * (hi - lo);
-          for (int k = 0; k < 64 && hi - lo > 1e-13; ++k) {
-            if (x1.g <= x2.g) {
-              hi = t2;
-              t2 = t1;
-              x2 = x1;
-              t1 = hi - phi * (hi - lo);
-              x1 = along(t1);
-            } else {
-              lo = t1;
-              t1 = t2;
-              x1 = x2;
-              t2 = lo + phi * (hi - lo);
-              x2 = along(t2);
+          for (int j = i + 1; j < simplex.rank; ++j) {
+            const SupportSample face = lowestAcross(shape, -ray / rn, simplex.vertex[j].w - simplex.vertex[i].w,
+                                                    support_hint);
+            if (face.g < deepest.g) {
+              deepest = face;
+              // Settled when the face's plane separates, or passes through the origin within GJK's
+              // accuracy on such faces (1e-10 of the size): the shapes touch along the face.
+              settled = face.g < 0 || face.g <= 1e-10 * scale;
             }
           }
-          const SupportSample& face = x1.g <= x2.g ? x1 : x2;
-          if (face.g < deepest.g) {
-            deepest = face;
-            // Settled when the face's plane separates, or passes through the origin within GJK's accuracy
-            // on such faces (1e-10 of the size): the shapes touch along the face.
-            settled = face.g < 0 || face.g <= 1e-10 * scale;
-          }
-        }
+        // The plane found, moved to the lowest support value nearby: what a kink's circle of directions
+        // missed.
+        if (!(deepest.g < 0 && -deepest.g >= rn - 1e-10 * scale) &&
+            patternSearch(shape, deepest, support_hint, 2e-15 * scale))
+          settled = deepest.g < 0 || deepest.g <= 1e-10 * scale;
       }
       if (deepest.g < 0) {
         // A separating plane: apart by −g at least and by |ray| at most; where the search settled −g is
@@ -908,20 +945,34 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
   normal = f.n;
   for (int k = 0; k < 3; ++k) face_vertex[k] = verts[f.v[k]];
   barycentric(face_vertex[0].w, face_vertex[1].w, face_vertex[2].w, normal, f.d * normal, face_lambda);
-  refine(shape, hint, f.d, eps);
+  refine(shape, hint, f.d, eps, tol);
   return status;
 }
 
-void EPA::refine(const MinkowskiDiff& shape, support_func_guess_t& hint, Scalar lower, Scalar eps) {
+void EPA::refine(const MinkowskiDiff& shape, support_func_guess_t& hint, Scalar lower, Scalar eps, Scalar tol) {
   // On a curved part of the difference the face normal is off by about the square root of the face's gap
   // over the curvature: Newton steps on the support value bring it to the deepest direction nearby. Faces
   // that lie on the difference's boundary (flat parts, polytopes) are exact and keep their witnesses.
+  // Where EPA stopped short (out of steps, or rounding kept it from growing) on a kink of the support
+  // value (an edge between a flat and a curved part), the directions across the face's edges are searched
+  // as in GJK's stall. The answer is then the lowest support value found: a depth that leaves the pair
+  // touching or just apart when moved by it, never still overlapping.
   SimplexVertex v;
   shape.support(normal, v.w0, v.w1, hint);
   if (normal.dot(v.w0 - v.w1) - lower <= 4 * eps) return;
   SupportSample at;
   bool settled;
-  if (lowestSupportNear(shape, normal, hint, eps, at, settled)) useSupport(at.n, at.v, at.g);
+  const bool improved = lowestSupportNear(shape, normal, hint, eps, at, settled);
+  if (!settled && at.g - lower > tol) {
+    for (int k = 0; k < 3; ++k) {
+      const SupportSample across =
+          lowestAcross(shape, at.n, face_vertex[(k + 1) % 3].w - face_vertex[k].w, hint);
+      if (across.g < at.g - eps) at = across;
+    }
+    useSupport(at.n, at.v, at.g);
+    return;
+  }
+  if (improved) useSupport(at.n, at.v, at.g);
 }
 
 void EPA::useSupport(const Vec3s& n, const SimplexVertex& v, Scalar h) {

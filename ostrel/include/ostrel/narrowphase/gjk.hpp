@@ -141,8 +141,8 @@ class EPA {
 
  private:
   /// Brings the nearest face's normal to the deepest direction nearby (the support value lowered by Newton
-  /// steps), `lower` the face's distance.
-  void refine(const MinkowskiDiff& shape, support_func_guess_t& hint, Scalar lower, Scalar eps);
+  /// steps, or searched across the face's edges), `lower` the face's distance, `tol` EPA's stop.
+  void refine(const MinkowskiDiff& shape, support_func_guess_t& hint, Scalar lower, Scalar eps, Scalar tol);
   /// Takes the direction n, its support pair v and support value h as the answer.
   void useSupport(const Vec3s& n, const SimplexVertex& v, Scalar h);
 
