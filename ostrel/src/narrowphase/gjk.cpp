@@ -273,6 +273,7 @@ bool lowestSupportNear(const MinkowskiDiff& shape, const Vec3s& n0, support_func
 SupportSample lowestAcross(const MinkowskiDiff& shape, const Vec3s& n0, const Vec3s& edge_vector,
                            support_func_guess_t& hint) {
   SupportSample none;
+  none.v.w0 = none.v.w1 = none.v.w = Vec3s::Zero();
   none.g = std::numeric_limits<Scalar>::infinity();
   const Scalar el = edge_vector.norm();
   if (!(el > 0)) return none;
@@ -458,7 +459,6 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
 
   const Scalar scale = std::max(Scalar(1), ray.norm());
   const Scalar touching = 1e-12 * scale;
-  const Scalar stall_touching = 1e-7 * scale;
   const bool accelerated = gjk_variant == GJKVariant::PolyakAcceleration || gjk_variant == GJKVariant::NesterovAcceleration;
   bool momentum = accelerated;
   Vec3s dir_prev = ray, w_prev = ray;
@@ -532,10 +532,6 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
     dir_prev = dir;
     w_prev = nv.w;
     const Vec3s previous_ray = ray;
-    // Without a separating plane through the new support the origin may lie inside: when rounding stalls
-    // the descent that close to the origin, the pair overlaps or touches within the rounding of the
-    // projections (a few 1e-8 on the thin simplices of curved shapes).
-    const bool separating = ray.dot(nv.w) > 0 || rn > stall_touching;
     ++simplex.rank;
     Pick pick;
     const Vec3s next_ray = pickNearestFace(simplex, pick);
@@ -600,10 +596,11 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
           simplex.vertex[0].w = simplex.vertex[0].w0 - simplex.vertex[0].w1;
           ray = simplex.vertex[0].w;
         }
-      } else if (settled) {
-        status = Collision;
       } else {
-        status = separating ? NoCollision : Collision;
+        // No plane separates the pair among the directions searched, which hold the closest pair's
+        // normal wherever the difference is smooth or has an edge or face through the closest point: the
+        // pair overlaps, or touches within the lowest support value found.
+        status = Collision;
       }
       break;
     }

@@ -535,9 +535,13 @@ void checkMovingByTheDepthSeparates(int trials, unsigned seed) {
 
 }  // namespace
 
-// About 9,400 overlapping placements (half a second): ellipsoids whose EPA ran out of steps and polytopes
-// that rounding folded inwards were among them.
-TEST(ShapePairs, MovingByTheDepthAlongTheNormalJustSeparatesCurvedShapes) { checkMovingByTheDepthSeparates(1000, 7); }
+// About 20,000 overlapping placements (a second): ellipsoids whose EPA ran out of steps, polytopes that
+// rounding folded inwards and a cylinder touching a cone reported 1.1e-7 apart were among them.
+TEST(ShapePairs, MovingByTheDepthAlongTheNormalJustSeparatesCurvedShapes) {
+  checkMovingByTheDepthSeparates(150, 52);
+  checkMovingByTheDepthSeparates(1000, 7);
+  checkMovingByTheDepthSeparates(1000, 8);
+}
 
 namespace {
 
@@ -591,12 +595,6 @@ TEST(ShapePairs, DISABLED_StillOpenGJKTellsA1e9GapFromA1e9Overlap) {
                                {std::make_shared<Cylinder>(0.5, 1), std::make_shared<Cone>(0.6, 1.5)},
                                {std::make_shared<Box>(1, 0.6, 0.8), std::make_shared<Cylinder>(0.4, 1)}},
                               100);
-}
-
-// Other draws of the same check, run by hand with --gtest_also_run_disabled_tests --gtest_filter='*OtherDraws*'.
-TEST(ShapePairs, DISABLED_OtherDrawsMovingByTheDepthAlongTheNormalJustSeparatesCurvedShapes) {
-  checkMovingByTheDepthSeparates(150, 52);
-  checkMovingByTheDepthSeparates(1000, 8);
 }
 
 TEST(ShapePairs, GJKDistanceMatchesClosedForms) {
