@@ -1,6 +1,8 @@
 #include "ostrel/narrowphase/gjk.hpp"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 #include <stdexcept>
 
@@ -9,35 +11,50 @@ namespace details {
 
 namespace {
 
-void keep(Simplex& s, std::initializer_list<int> ids, std::initializer_list<Scalar> weights) {
-  Simplex out;
-  int k = 0;
+/// The face of a simplex that holds the point closest to the origin: its vertices and their weights,
+/// applied to the simplex only once the projection is done (no copies of whole simplices on the way).
+struct Pick {
+  int rank = 0;
+  int id[4] = {0, 0, 0, 0};
+  Scalar lambda[4] = {0, 0, 0, 0};
+};
+
+void keep(Pick& p, std::initializer_list<int> ids, std::initializer_list<Scalar> weights) {
+  p.rank = 0;
   auto w = weights.begin();
   for (int i : ids) {
-    out.vertex[k] = s.vertex[i];
-    out.lambda[k] = *w++;
-    ++k;
+    p.id[p.rank] = i;
+    p.lambda[p.rank++] = *w++;
   }
-  out.rank = k;
-  s = out;
 }
 
-Vec3s projectSegment(Simplex& s, int ia, int ib) {
+/// Reduces the simplex to the picked face.
+void apply(Simplex& s, const Pick& p) {
+  // The ids are increasing: each kept vertex moves down or stays, so the moves run in place.
+  for (int k = 0; k < p.rank; ++k) {
+    if (p.id[k] != k) s.vertex[k] = s.vertex[p.id[k]];
+    s.lambda[k] = p.lambda[k];
+  }
+  for (int k = p.rank; k < 4; ++k) s.lambda[k] = 0;
+  s.rank = p.rank;
+}
+
+Vec3s projectSegment(const Simplex& s, int ia, int ib, Pick& out) {
   const Vec3s& a = s.vertex[ia].w;
   const Vec3s& b = s.vertex[ib].w;
   const Vec3s ab = b - a;
   const Scalar l2 = ab.squaredNorm();
   const Scalar t = l2 > 0 ? -a.dot(ab) / l2 : Scalar(0);
   if (t <= 0) {
-    keep(s, {ia}, {1});
-    return s.vertex[0].w;
+    keep(out, {ia}, {1});
+    return a;
   }
   if (t >= 1) {
-    keep(s, {ib}, {1});
-    return s.vertex[0].w;
+    keep(out, {ib}, {1});
+    return b;
   }
   const Vec3s p = a + t * ab;
-  keep(s, {ia, ib}, {1 - t, t});
+  keep(out, {ia, ib}, {1 - t, t});
   return p;
 }
 
@@ -60,21 +77,21 @@ Vec3s bestConditionedNormal(const Vec3s& a, const Vec3s& b, const Vec3s& c, Scal
 
 /// The closest point to the origin on the nearest of the triangle's three edges, `s` reduced to that edge and
 /// `squared_norm` the point's squared norm.
-Vec3s nearestEdge(Simplex& s, int ia, int ib, int ic, Scalar& squared_norm) {
-  Simplex s1 = s, s2 = s, s3 = s;
-  const Vec3s p1 = projectSegment(s1, ia, ib), p2 = projectSegment(s2, ib, ic), p3 = projectSegment(s3, ia, ic);
+Vec3s nearestEdge(const Simplex& s, int ia, int ib, int ic, Pick& out, Scalar& squared_norm) {
+  Pick s1, s2, s3;
+  const Vec3s p1 = projectSegment(s, ia, ib, s1), p2 = projectSegment(s, ib, ic, s2), p3 = projectSegment(s, ia, ic, s3);
   const Scalar n1 = p1.squaredNorm(), n2 = p2.squaredNorm(), n3 = p3.squaredNorm();
   if (n1 <= n2 && n1 <= n3) {
-    s = s1;
+    out = s1;
     squared_norm = n1;
     return p1;
   }
   if (n2 <= n3) {
-    s = s2;
+    out = s2;
     squared_norm = n2;
     return p2;
   }
-  s = s3;
+  out = s3;
   squared_norm = n3;
   return p3;
 }
@@ -84,7 +101,7 @@ Vec3s nearestEdge(Simplex& s, int ia, int ib, int ic, Scalar& squared_norm) {
 /// can pick a farther region: the interior point comes from signed areas along the best-conditioned
 /// normal, is rebuilt from its weights (so its norm never undershoots the triangle), and competes with the
 /// edges, the smallest norm winning.
-Vec3s projectTriangle(Simplex& s, int ia, int ib, int ic) {
+Vec3s projectTriangle(const Simplex& s, int ia, int ib, int ic, Pick& out) {
   const Vec3s a = s.vertex[ia].w, b = s.vertex[ib].w, c = s.vertex[ic].w;
   Scalar scale2;
   const Vec3s n = bestConditionedNormal(a, b, c, scale2);
@@ -99,34 +116,35 @@ Vec3s projectTriangle(Simplex& s, int ia, int ib, int ic) {
       // Inside the triangle the plane's foot is the answer; on a thin triangle the edges guard against a
       // normal that rounding has tilted.
       if (nn2 > 1e-6 * scale2) {
-        keep(s, {ia, ib, ic}, {la, lb, lc});
+        keep(out, {ia, ib, ic}, {la, lb, lc});
         return p;
       }
       Scalar edge_norm;
-      Simplex edge = s;
-      const Vec3s pe = nearestEdge(edge, ia, ib, ic, edge_norm);
+      Pick edge;
+      const Vec3s pe = nearestEdge(s, ia, ib, ic, edge, edge_norm);
       if (p.squaredNorm() <= edge_norm) {
-        keep(s, {ia, ib, ic}, {la, lb, lc});
+        keep(out, {ia, ib, ic}, {la, lb, lc});
         return p;
       }
-      s = edge;
+      out = edge;
       return pe;
     }
   }
   // Outside the triangle, or flat: the best of its edges.
   Scalar edge_norm;
-  return nearestEdge(s, ia, ib, ic, edge_norm);
+  return nearestEdge(s, ia, ib, ic, out, edge_norm);
 }
 
-Vec3s projectTetrahedron(Simplex& s) {
+Vec3s projectTetrahedron(const Simplex& s, Pick& out) {
   static const int faces[4][4] = {{0, 1, 2, 3}, {0, 1, 3, 2}, {0, 2, 3, 1}, {1, 2, 3, 0}};
   const Vec3s* p[4] = {&s.vertex[0].w, &s.vertex[1].w, &s.vertex[2].w, &s.vertex[3].w};
   const Scalar volume = (*p[1] - *p[0]).cross(*p[2] - *p[0]).dot(*p[3] - *p[0]);
-  const bool flat = std::abs(volume) <= 1e-14 * ((*p[1] - *p[0]).norm() * (*p[2] - *p[0]).norm() *
-                                                 (*p[3] - *p[0]).norm());
+  // Compared squared: square roots are a measurable part of a short query.
+  const bool flat = volume * volume <= 1e-28 * ((*p[1] - *p[0]).squaredNorm() * (*p[2] - *p[0]).squaredNorm() *
+                                                (*p[3] - *p[0]).squaredNorm());
   bool inside = !flat;
   Scalar best = std::numeric_limits<Scalar>::infinity();
-  Simplex best_simplex;
+  Pick best_pick;
   Vec3s best_point = Vec3s::Zero();
   for (const auto& f : faces) {
     const Vec3s& a = *p[f[0]];
@@ -136,41 +154,192 @@ Vec3s projectTetrahedron(Simplex& s) {
     // skipped only when the origin is clearly on its inner side: on a nearly flat tetrahedron the side
     // tests round, and skipping the face that holds the closest point would stall the descent.
     if (!flat && side_origin * side_opposite < 0) inside = false;
-    if (!flat && side_origin * side_opposite > 0 && std::abs(side_origin) > 1e-9 * n.norm() * a.norm()) continue;
-    Simplex t = s;
-    const Vec3s q = projectTriangle(t, f[0], f[1], f[2]);
+    if (!flat && side_origin * side_opposite > 0 &&
+        side_origin * side_origin > 1e-18 * n.squaredNorm() * a.squaredNorm())
+      continue;
+    Pick t;
+    const Vec3s q = projectTriangle(s, f[0], f[1], f[2], t);
     const Scalar d = q.squaredNorm();
     if (d < best) {
       best = d;
-      best_simplex = t;
+      best_pick = t;
       best_point = q;
     }
   }
   if (inside) {
-    for (int i = 0; i < 4; ++i) s.lambda[i] = 0.25;
+    keep(out, {0, 1, 2, 3}, {0.25, 0.25, 0.25, 0.25});
     return Vec3s::Zero();
   }
-  s = best_simplex;
+  out = best_pick;
   return best_point;
 }
 
 }  // namespace
 
-Vec3s projectOriginOnSimplex(Simplex& s) {
+namespace {
+
+/// The closest point of the simplex to the origin and the face holding it, the simplex left as it is.
+Vec3s pickNearestFace(const Simplex& s, Pick& out) {
   switch (s.rank) {
     case 1:
-      s.lambda[0] = 1;
+      keep(out, {0}, {1});
       return s.vertex[0].w;
     case 2:
-      return projectSegment(s, 0, 1);
+      return projectSegment(s, 0, 1, out);
     case 3:
-      return projectTriangle(s, 0, 1, 2);
+      return projectTriangle(s, 0, 1, 2, out);
     case 4:
-      return projectTetrahedron(s);
+      return projectTetrahedron(s, out);
     default:
       throw std::logic_error("projectOriginOnSimplex: empty simplex.");
   }
 }
+
+}  // namespace
+
+Vec3s projectOriginOnSimplex(Simplex& s) {
+  Pick p;
+  const Vec3s q = pickNearestFace(s, p);
+  apply(s, p);
+  return q;
+}
+
+namespace {
+
+/// The support value g = h(m)/|m| of the difference along a direction m = n0 + u0·e1 + u1·e2 (e1, e2 across
+/// n0), the support pair, and g's gradient in u: the part of the support point across m, over |m|.
+struct SupportSample {
+  Vec3s n = Vec3s::UnitZ();  ///< the unit direction
+  SimplexVertex v;
+  Scalar g = 0;
+  Eigen::Vector2d gradient = Eigen::Vector2d::Zero();
+  Eigen::Vector2d u = Eigen::Vector2d::Zero();
+};
+
+/// The lowest support value h(n) = max over A − B of n·x among the unit directions near n0, by Newton steps
+/// with the Hessian from differences of the exact supports' gradients. The signed distance of the shapes is
+/// −min h: every direction's h bounds it (moving the second shape by h(n) along n leaves the pair touching
+/// or apart; when h < 0 the plane across n through the support separates them by −h). Where the boundary of
+/// the difference is smooth the minimum is where the support point lies along n, and Newton reaches it in
+/// a few steps from a direction off by 1e-3 or less. Only steps that lower h are taken: where h has a kink
+/// (an edge or vertex of a polytope) the search stays put. `best` receives the lowest direction found; the
+/// result is whether it lies below n0's own value, and `settled` whether its gradient vanishes to rounding.
+bool lowestSupportNear(const MinkowskiDiff& shape, const Vec3s& n0, support_func_guess_t& hint, Scalar eps,
+                       SupportSample& best, bool& settled) {
+  const Vec3s e1 = n0.unitOrthogonal(), e2 = n0.cross(e1);
+  auto sample = [&](const Eigen::Vector2d& u) {
+    SupportSample p;
+    p.u = u;
+    const Vec3s m = n0 + u[0] * e1 + u[1] * e2;
+    const Scalar len = m.norm();
+    p.n = m / len;
+    shape.support(p.n, p.v.w0, p.v.w1, hint);
+    p.v.w = p.v.w0 - p.v.w1;
+    p.g = p.n.dot(p.v.w);
+    const Vec3s t = p.v.w - p.g * p.n;
+    p.gradient = Eigen::Vector2d(e1.dot(t), e2.dot(t)) / len;
+    return p;
+  };
+  SupportSample at = sample(Eigen::Vector2d::Zero());
+  bool improved = false;
+  for (int step = 0; step < 8; ++step) {
+    if (at.gradient.norm() <= 1e-9 * std::max(Scalar(1), std::abs(at.g))) break;
+    const Scalar h = std::min(Scalar(1e-4), std::max(Scalar(1e-8), at.gradient.norm()));
+    const SupportSample a = sample(at.u + Eigen::Vector2d(h, 0)), b = sample(at.u + Eigen::Vector2d(0, h));
+    Eigen::Matrix2d H;
+    H.col(0) = (a.gradient - at.gradient) / h;
+    H.col(1) = (b.gradient - at.gradient) / h;
+    H = (H + H.transpose()).eval() / 2;
+    if (!(H.determinant() > 0 && H.trace() > 0)) break;
+    Eigen::Vector2d du = -H.inverse() * at.gradient;
+    bool moved = false;
+    for (int halving = 0; halving < 4 && !moved; ++halving, du /= 2) {
+      const SupportSample c = sample(at.u + du);
+      if (c.g < at.g - eps) {
+        at = c;
+        moved = improved = true;
+      }
+    }
+    if (!moved) break;
+  }
+  settled = at.gradient.norm() <= 1e-7 * std::max(Scalar(1), std::abs(at.g));
+  best = at;
+  return improved;
+}
+
+/// The lowest support value among the directions across `edge` near n0 (the circle of unit vectors at right
+/// angles to the edge, within 0.1 rad of n0's part across it), by golden sections: along that circle h is
+/// convex, kinks included. A default sample (h = +inf) when the edge is degenerate.
+SupportSample lowestAcross(const MinkowskiDiff& shape, const Vec3s& n0, const Vec3s& edge_vector,
+                           support_func_guess_t& hint) {
+  SupportSample none;
+  none.v.w0 = none.v.w1 = none.v.w = Vec3s::Zero();
+  none.g = std::numeric_limits<Scalar>::infinity();
+  const Scalar el = edge_vector.norm();
+  if (!(el > 0)) return none;
+  const Vec3s edge = edge_vector / el;
+  Vec3s n = n0 - n0.dot(edge) * edge;
+  const Scalar nl = n.norm();
+  if (!(nl > 1e-3)) return none;
+  n /= nl;
+  const Vec3s across = edge.cross(n);
+  auto along = [&](Scalar t) {
+    SupportSample p;
+    p.n = (n + t * across).normalized();
+    shape.support(p.n, p.v.w0, p.v.w1, hint);
+    p.v.w = p.v.w0 - p.v.w1;
+    p.g = p.n.dot(p.v.w);
+    return p;
+  };
+  const Scalar phi = (std::sqrt(Scalar(5)) - 1) / 2;
+  Scalar lo = -0.1, hi = 0.1;
+  Scalar t1 = hi - phi * (hi - lo), t2 = lo + phi * (hi - lo);
+  SupportSample x1 = along(t1), x2 = along(t2);
+  for (int k = 0; k < 64 && hi - lo > 1e-13; ++k) {
+    if (x1.g <= x2.g) {
+      hi = t2;
+      t2 = t1;
+      x2 = x1;
+      t1 = hi - phi * (hi - lo);
+      x1 = along(t1);
+    } else {
+      lo = t1;
+      t1 = t2;
+      x1 = x2;
+      t2 = lo + phi * (hi - lo);
+      x2 = along(t2);
+    }
+  }
+  return x1.g <= x2.g ? x1 : x2;
+}
+
+/// A pattern search for a lower support value around the direction of `best` (eight directions across it,
+/// the step quartered when none is lower), for the kinks where neither Newton nor a single circle of
+/// directions reaches the minimum. Returns whether it lowered the value.
+bool patternSearch(const MinkowskiDiff& shape, SupportSample& best, support_func_guess_t& hint, Scalar eps) {
+  bool improved = false;
+  Scalar step = 1e-3;
+  for (int evaluations = 0; step > 1e-13 && evaluations < 400;) {
+    const Vec3s e1 = best.n.unitOrthogonal(), e2 = best.n.cross(e1);
+    bool moved = false;
+    for (int k = 0; k < 8 && !moved; ++k, ++evaluations) {
+      const Scalar angle = k * (M_PI / 4);
+      SupportSample c;
+      c.n = (best.n + step * (std::cos(angle) * e1 + std::sin(angle) * e2)).normalized();
+      shape.support(c.n, c.v.w0, c.v.w1, hint);
+      c.v.w = c.v.w0 - c.v.w1;
+      c.g = c.n.dot(c.v.w);
+      if (c.g < best.g - eps) {
+        best = c;
+        moved = improved = true;
+      }
+    }
+    if (!moved) step /= 4;
+  }
+  return improved;
+}
+
+}  // namespace
 
 GJK::GJK(std::size_t max_iterations_, Scalar tolerance_)
     : distance(0),
@@ -191,12 +360,13 @@ void GJK::reset(std::size_t max_iterations_, Scalar tolerance_) {
   status = DidNotRun;
   distance = 0;
   ray.setZero();
-  simplex = Simplex();
+  // Only the rank and weights: the vertices past the rank are never read, and zeroing the whole simplex is
+  // a measurable part of a short query.
+  simplex.rank = 0;
+  for (Scalar& l : simplex.lambda) l = 0;
 }
 
-bool GJK::converged(const Vec3s& r, const Vec3s& w) const {
-  const Scalar rn2 = r.squaredNorm();
-  const Scalar rn = std::sqrt(rn2);
+bool GJK::converged(const Vec3s& r, Scalar rn2, Scalar rn, const Vec3s& w) const {
   const Scalar rw = r.dot(w);
   const bool absolute = convergence_criterion_type == GJKConvergenceCriterionType::Absolute;
   const Scalar gap_default = rn - rw / rn;
@@ -214,18 +384,74 @@ bool GJK::converged(const Vec3s& r, const Vec3s& w) const {
   }
 }
 
+namespace {
+
+/// The supports of A − B through the difference's own function pointers.
+struct AnySupport {
+  static void of(const MinkowskiDiff& md, const Vec3s& dir, Vec3s& s0, Vec3s& s1, support_func_guess_t& hint) {
+    md.support(dir, s0, s1, hint);
+  }
+};
+/// The supports with both shapes' support functions known at compile time.
+template <SupportFunction F0, SupportFunction F1>
+struct InlinedSupport {
+  static EIGEN_ALWAYS_INLINE void of(const MinkowskiDiff& md, const Vec3s& dir, Vec3s& s0, Vec3s& s1, support_func_guess_t& hint) {
+    md.template supportWith<F0, F1>(dir, s0, s1, hint);
+  }
+};
+
+/// The support functions that get a loop of their own, in the order of the tables below.
+constexpr SupportFunction kInlined[] = {&supportBox,      &supportSphere,    &supportCapsule, &supportCone,
+                                        &supportCylinder, &supportEllipsoid, &supportConvex,  &supportTriangle};
+constexpr int kKinds = sizeof(kInlined) / sizeof(kInlined[0]);
+
+int inlinedIndex(SupportFunction f) {
+  for (int i = 0; i < kKinds; ++i)
+    if (kInlined[i] == f) return i;
+  return -1;
+}
+
+}  // namespace
+
+/// One GJK loop per pair of support functions, picked once per query.
+struct GJKDispatch {
+  using Run = GJK::Status (GJK::*)(const MinkowskiDiff&, const Vec3s&, const support_func_guess_t&);
+  template <int I, int J>
+  static constexpr Run entry() {
+    return &GJK::run<InlinedSupport<kInlined[I], kInlined[J]>>;
+  }
+  template <int I, std::size_t... J>
+  static constexpr std::array<Run, kKinds> row(std::index_sequence<J...>) {
+    return {entry<I, int(J)>()...};
+  }
+  template <std::size_t... I>
+  static constexpr std::array<std::array<Run, kKinds>, kKinds> table(std::index_sequence<I...>) {
+    return {row<int(I)>(std::make_index_sequence<kKinds>())...};
+  }
+};
+
 GJK::Status GJK::evaluate(const MinkowskiDiff& shape, const Vec3s& guess, const support_func_guess_t& hint) {
   if (!shape.isSet()) throw std::invalid_argument("GJK::evaluate: the Minkowski difference has no shapes.");
+  static const std::array<std::array<GJKDispatch::Run, kKinds>, kKinds> loops =
+      GJKDispatch::table(std::make_index_sequence<kKinds>());
+  const int i = inlinedIndex(shape.supportFunction(0)), j = inlinedIndex(shape.supportFunction(1));
+  if (i < 0 || j < 0) return run<AnySupport>(shape, guess, hint);
+  return (this->*loops[i][j])(shape, guess, hint);
+}
+
+template <typename Support>
+GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const support_func_guess_t& hint) {
   const Scalar radii = shape.radiiLeftOut();
   iterations = 0;
   iterations_momentum_stop = 0;
   support_hint = hint;
-  simplex = Simplex();
+  simplex.rank = 0;
+  for (Scalar& l : simplex.lambda) l = 0;
 
   Vec3s r = guess;
   if (!(r.squaredNorm() > 0) || !r.allFinite()) r = Vec3s(1, 0, 0);
   SimplexVertex& v0 = simplex.vertex[0];
-  shape.support(-r, v0.w0, v0.w1, support_hint);
+  Support::of(shape, -r, v0.w0, v0.w1, support_hint);
   v0.w = v0.w0 - v0.w1;
   simplex.rank = 1;
   simplex.lambda[0] = 1;
@@ -233,19 +459,27 @@ GJK::Status GJK::evaluate(const MinkowskiDiff& shape, const Vec3s& guess, const 
 
   const Scalar scale = std::max(Scalar(1), ray.norm());
   const Scalar touching = 1e-12 * scale;
-  const Scalar stall_touching = 1e-7 * scale;
   const bool accelerated = gjk_variant == GJKVariant::PolyakAcceleration || gjk_variant == GJKVariant::NesterovAcceleration;
   bool momentum = accelerated;
   Vec3s dir_prev = ray, w_prev = ray;
   status = Failed;
-  Scalar lower_bound = 0;
+  // The first support already bounds the distance from below, by the plane across the guess through it:
+  // pairs clearly apart along the line of centres stop here, after one support.
+  Scalar lower_bound = std::max(Scalar(0), r.dot(v0.w) / r.norm());
+  if (lower_bound - radii > distance_upper_bound) {
+    status = NoCollisionEarlyStopped;
+    distance = lower_bound - radii;
+    return status;
+  }
 
   for (; iterations < max_iterations; ++iterations) {
-    const Scalar rn = ray.norm();
-    if (rn <= touching) {
+    // The square root is not waited for: the tests that come first compare squares.
+    const Scalar rn2 = ray.squaredNorm();
+    if (rn2 <= touching * touching) {
       status = Collision;
       break;
     }
+    const Scalar rn = std::sqrt(rn2);
     Vec3s dir = ray;
     if (momentum) {
       const Scalar m = Scalar(iterations + 1) / Scalar(iterations + 3);
@@ -259,25 +493,26 @@ GJK::Status GJK::evaluate(const MinkowskiDiff& shape, const Vec3s& guess, const 
       if (!(dir.squaredNorm() > 0)) dir = ray;
     }
     SimplexVertex& nv = simplex.vertex[simplex.rank];
-    shape.support(-dir, nv.w0, nv.w1, support_hint);
+    Support::of(shape, -dir, nv.w0, nv.w1, support_hint);
     nv.w = nv.w0 - nv.w1;
 
-    if (momentum && converged(ray, nv.w)) {
+    if (momentum && converged(ray, rn2, rn, nv.w)) {
       // The momentum direction no longer gives a valid certificate: fall back to the plain ray.
       momentum = false;
       iterations_momentum_stop = iterations;
       dir = ray;
-      shape.support(-dir, nv.w0, nv.w1, support_hint);
+      Support::of(shape, -dir, nv.w0, nv.w1, support_hint);
       nv.w = nv.w0 - nv.w1;
     }
     // Lower bound of the distance to A − B from the plane of normal dir through w.
-    const Scalar dn = dir.norm();
-    lower_bound = std::max(lower_bound, dir.dot(nv.w) / dn);
+    const Scalar dn = momentum ? dir.norm() : rn;
+    const Scalar dw = dir.dot(nv.w);
+    if (dw > lower_bound * dn) lower_bound = dw / dn;
     if (lower_bound - radii > distance_upper_bound) {
       status = NoCollisionEarlyStopped;
       break;
     }
-    if (!momentum && converged(ray, nv.w)) {
+    if (!momentum && converged(ray, rn2, rn, nv.w)) {
       status = NoCollision;
       break;
     }
@@ -296,25 +531,77 @@ GJK::Status GJK::evaluate(const MinkowskiDiff& shape, const Vec3s& guess, const 
     }
     dir_prev = dir;
     w_prev = nv.w;
-    const Simplex previous_simplex = simplex;
     const Vec3s previous_ray = ray;
-    // Without a separating plane through the new support the origin may lie inside: when rounding stalls
-    // the descent that close to the origin, the pair overlaps or touches within the rounding of the
-    // projections (a few 1e-8 on the thin simplices of curved shapes).
-    const bool separating = ray.dot(nv.w) > 0 || rn > stall_touching;
     ++simplex.rank;
-    ray = projectOriginOnSimplex(simplex);
+    Pick pick;
+    const Vec3s next_ray = pickNearestFace(simplex, pick);
+    const bool stalled = !momentum && !(next_ray.squaredNorm() < rn2);
+    if (stalled && pick.rank < 4) {
+      // The stall below keeps the previous simplex: the new vertex is dropped before the pick is applied.
+      --simplex.rank;
+    } else {
+      apply(simplex, pick);
+      ray = next_ray;
+    }
     if (simplex.rank == 4) {
       status = Collision;
       ++iterations;
       break;
     }
-    if (!momentum && !(ray.norm() < rn)) {
-      // Rounding stalls the descent: the previous simplex is the closest one, the new one may be far.
-      simplex = previous_simplex;
+    if (stalled) {
+      // Rounding stalls the descent: the previous simplex is the closest one, the new one may be far. Near
+      // contact on curved shapes the simplex ends thin and its closest point is off by the rounding of the
+      // projection (up to 1e-7), too coarse to tell touching from a small gap or overlap. The support value's
+      // minimum over the directions near the ray decides: below zero, its plane separates the pair by the
+      // distance; above zero where the search settled, no plane does and the pair overlaps.
       ray = previous_ray;
-      status = separating ? NoCollision : Collision;
       ++iterations;
+      SupportSample deepest;
+      bool settled;
+      lowestSupportNear(shape, -ray / rn, support_hint, 2e-15 * scale, deepest, settled);
+      if (!settled) {
+        // Where the closest point lies on a flat part of the difference (a cylinder's side against a cone's
+        // slant, a polytope's face), the support value has a kink at the face's normal that Newton cannot
+        // cross. The face holds an edge of the simplex, so its normal is among the directions across one of
+        // them: the lowest support value across each edge is searched for.
+        for (int i = 0; i < simplex.rank; ++i)
+          for (int j = i + 1; j < simplex.rank; ++j) {
+            const SupportSample face = lowestAcross(shape, -ray / rn, simplex.vertex[j].w - simplex.vertex[i].w,
+                                                    support_hint);
+            if (face.g < deepest.g) {
+              deepest = face;
+              // Settled when the face's plane separates, or passes through the origin within GJK's
+              // accuracy on such faces (1e-10 of the size): the shapes touch along the face.
+              settled = face.g < 0 || face.g <= 1e-10 * scale;
+            }
+          }
+        // The plane found, moved to the lowest support value nearby: what a kink's circle of directions
+        // missed.
+        if (!(deepest.g < 0 && -deepest.g >= rn - 1e-10 * scale) &&
+            patternSearch(shape, deepest, support_hint, 2e-15 * scale))
+          settled = deepest.g < 0 || deepest.g <= 1e-10 * scale;
+      }
+      if (deepest.g < 0) {
+        // A separating plane: apart by −g at least and by |ray| at most; where the search settled −g is
+        // the distance (the plane touches both shapes), otherwise the simplex's point stands.
+        status = NoCollision;
+        if (settled) {
+          // The closest pair: the supports along the plane's normal, met along it.
+          const Vec3s half_tangent = (deepest.v.w - deepest.g * deepest.n) / 2;
+          simplex = Simplex();
+          simplex.rank = 1;
+          simplex.lambda[0] = 1;
+          simplex.vertex[0].w0 = deepest.v.w0 - half_tangent;
+          simplex.vertex[0].w1 = deepest.v.w1 + half_tangent;
+          simplex.vertex[0].w = simplex.vertex[0].w0 - simplex.vertex[0].w1;
+          ray = simplex.vertex[0].w;
+        }
+      } else {
+        // No plane separates the pair among the directions searched, which hold the closest pair's
+        // normal wherever the difference is smooth or has an edge or face through the closest point: the
+        // pair overlaps, or touches within the lowest support value found.
+        status = Collision;
+      }
       break;
     }
   }
@@ -561,11 +848,20 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
     }
     return queue.empty() ? -1 : queue.front().second;
   };
-  int best = -1;
+  int best = -1, last_best = -1;
   status = Failed;
   for (; iterations < max_iterations; ++iterations) {
     best = nearest();
     if (best < 0) break;
+    // The polytope only grows, so its nearest face never comes nearer: when it does, rounding has folded a
+    // face inwards (thin faces on the flat parts of the difference) and the faces from then on are not to be
+    // trusted; the last nearest face stands.
+    if (last_best >= 0 && faces[best].d < faces[last_best].d - tol) {
+      best = last_best;
+      status = AccuracyReached;
+      break;
+    }
+    last_best = best;
     const Face closest = faces[best];
     const SimplexVertex w = supportAlong(closest.n);
     const Scalar gap = closest.n.dot(w.w) - closest.d;
@@ -639,14 +935,55 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
       enqueue(first + i);
     }
   }
-  if (status == Failed) best = nearest();
+  if (status == Failed) best = last_best >= 0 ? last_best : nearest();
   if (best < 0) return status = Failed;
   const Face& f = faces[best];
   depth = std::max(Scalar(0), f.d);
   normal = f.n;
   for (int k = 0; k < 3; ++k) face_vertex[k] = verts[f.v[k]];
   barycentric(face_vertex[0].w, face_vertex[1].w, face_vertex[2].w, normal, f.d * normal, face_lambda);
+  refine(shape, hint, f.d, eps, tol);
   return status;
+}
+
+void EPA::refine(const MinkowskiDiff& shape, support_func_guess_t& hint, Scalar lower, Scalar eps, Scalar tol) {
+  // On a curved part of the difference the face normal is off by about the square root of the face's gap
+  // over the curvature: Newton steps on the support value bring it to the deepest direction nearby. Faces
+  // that lie on the difference's boundary (flat parts, polytopes) are exact and keep their witnesses.
+  // Where EPA stopped short (out of steps, or rounding kept it from growing) on a kink of the support
+  // value (an edge between a flat and a curved part), the directions across the face's edges are searched
+  // as in GJK's stall. The answer is then the lowest support value found: a depth that leaves the pair
+  // touching or just apart when moved by it, never still overlapping.
+  SimplexVertex v;
+  shape.support(normal, v.w0, v.w1, hint);
+  if (normal.dot(v.w0 - v.w1) - lower <= 4 * eps) return;
+  SupportSample at;
+  bool settled;
+  const bool improved = lowestSupportNear(shape, normal, hint, eps, at, settled);
+  if (!settled && at.g - lower > tol) {
+    for (int k = 0; k < 3; ++k) {
+      const SupportSample across =
+          lowestAcross(shape, at.n, face_vertex[(k + 1) % 3].w - face_vertex[k].w, hint);
+      if (across.g < at.g - eps) at = across;
+    }
+    useSupport(at.n, at.v, at.g);
+    return;
+  }
+  if (improved) useSupport(at.n, at.v, at.g);
+}
+
+void EPA::useSupport(const Vec3s& n, const SimplexVertex& v, Scalar h) {
+  // The depth and normal of the direction found, and witnesses from its support pair moved half each
+  // along the tangent so that they differ by exactly the depth along the normal.
+  normal = n;
+  depth = std::max(Scalar(0), h);
+  const Vec3s half_tangent = (v.w - h * n) / 2;
+  face_vertex[0] = v;
+  face_vertex[0].w0 -= half_tangent;
+  face_vertex[0].w1 += half_tangent;
+  face_vertex[0].w = face_vertex[0].w0 - face_vertex[0].w1;
+  face_lambda[0] = 1;
+  face_lambda[1] = face_lambda[2] = 0;
 }
 
 void EPA::getWitnessPointsAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s& w1, Vec3s& n) const {

@@ -72,12 +72,16 @@ void checkVertices(const std::shared_ptr<std::vector<Vec3s>>& points, unsigned i
 Vec3s ConvexBase::supportBruteForce(const Vec3s& dir, int& index) const {
   checkVertices(points, num_points);
   const std::vector<Vec3s>& P = *points;
-  index = 0;
+  // Selects instead of branches: which vertex wins is as good as random from one direction to the next.
+  int best_index = 0;
   Scalar best = dir.dot(P[0]);
   for (unsigned int i = 1; i < num_points; ++i) {
     const Scalar v = dir.dot(P[i]);
-    if (v > best) best = v, index = int(i);
+    const bool better = v > best;
+    best = better ? v : best;
+    best_index = better ? int(i) : best_index;
   }
+  index = best_index;
   return P[index];
 }
 

@@ -405,6 +405,23 @@ InteriorPoint insideCone(const Cone& c, const Vec3s& p) {
   return {base, -Vec3s::UnitZ(), margin};
 }
 
+/// The nearest surface point x of an ellipsoid to an interior point p satisfies x_i = p_i / (1 + t / r_i²) for
+/// the t in (−r_min², 0] that puts x on the surface (the sum of (x_i / r_i)² falls as t grows): found by
+/// bisection. It is the only nearest point while the depth stays below the smallest radius of curvature,
+/// r_min² / r_max: the margin is that gap.
+InteriorPoint insideEllipsoid(const Ellipsoid& e, const Vec3s& p) {
+  const Vec3s r2 = e.radii.cwiseAbs2();
+  auto onSurface = [&](Scalar t) { return Vec3s(p.array() / (1 + t / r2.array())); };
+  Scalar lo = -r2.minCoeff() * (1 - 1e-15), hi = 0;
+  for (int k = 0; k < 200; ++k) {
+    const Scalar mid = (lo + hi) / 2;
+    (onSurface(mid).cwiseQuotient(e.radii).squaredNorm() > 1 ? lo : hi) = mid;
+  }
+  const Vec3s x = onSurface((lo + hi) / 2);
+  const Scalar depth = (x - p).norm();
+  return {depth, x.cwiseQuotient(r2).normalized(), r2.minCoeff() / e.radii.maxCoeff() - depth};
+}
+
 InteriorPoint insideBox(const Box& b, const Vec3s& p) {
   Scalar gaps[3];
   for (int i = 0; i < 3; ++i) gaps[i] = b.halfSide[i] - std::abs(p[i]);
@@ -424,6 +441,7 @@ TEST(ShapePairs, PenetrationOfASphereMatchesTheClosedForms) {
   const Cylinder cylinder(0.7, 1.6);
   const Cone cone(0.9, 1.4);
   const Box box(0.8, 1.2, 1.6);
+  const Ellipsoid ellipsoid(0.9, 0.6, 0.75);
   const struct {
     const char* name;
     const ShapeBase& shape;
@@ -433,6 +451,7 @@ TEST(ShapePairs, PenetrationOfASphereMatchesTheClosedForms) {
       {"cylinder", cylinder, [&](const Vec3s& p) { return insideCylinder(cylinder, p); }, Vec3s(0.7, 0.7, 0.8)},
       {"cone", cone, [&](const Vec3s& p) { return insideCone(cone, p); }, Vec3s(0.9, 0.9, 0.7)},
       {"box", box, [&](const Vec3s& p) { return insideBox(box, p); }, box.halfSide},
+      {"ellipsoid", ellipsoid, [&](const Vec3s& p) { return insideEllipsoid(ellipsoid, p); }, ellipsoid.radii},
   };
   std::mt19937 rng(51);
   std::uniform_real_distribution<Scalar> u(-1, 1);
@@ -466,10 +485,13 @@ TEST(ShapePairs, PenetrationOfASphereMatchesTheClosedForms) {
   }
 }
 
-TEST(ShapePairs, MovingByTheDepthAlongTheNormalJustSeparatesCurvedShapes) {
-  // The depth is the shortest translation of the second shape that separates the two: along the normal,
-  // 1e-6 less keeps them overlapping, exactly the depth leaves them touching and 1e-6 more leaves them
-  // 1e-6 apart. The overlapping and touching verdicts come from GJK alone.
+namespace {
+
+/// The depth is the shortest translation of the second shape that separates the two: along the normal,
+/// 1e-6 less keeps them overlapping, exactly the depth leaves them touching and 1e-6 more leaves them
+/// 1e-6 apart. The overlapping and touching verdicts come from GJK alone. Each pair of curved shapes
+/// (against each other and against polytopes) at `trials` random placements.
+void checkMovingByTheDepthSeparates(int trials, unsigned seed) {
   const std::vector<std::pair<std::shared_ptr<ShapeBase>, std::shared_ptr<ShapeBase>>> pairs = {
       {std::make_shared<Capsule>(0.3, 1), std::make_shared<Cylinder>(0.6, 1.5)},
       {std::make_shared<Cylinder>(0.5, 1), std::make_shared<Cylinder>(0.4, 1.2)},
@@ -482,12 +504,12 @@ TEST(ShapePairs, MovingByTheDepthAlongTheNormalJustSeparatesCurvedShapes) {
       {std::make_shared<Cone>(0.4, 0.9), std::make_shared<Box>(0.5, 0.7, 0.3)},
       {std::make_shared<Ellipsoid>(0.6, 0.3, 0.5), std::make_shared<Cylinder>(0.3, 0.8)},
   };
-  std::srand(51);
+  std::srand(seed);
   for (size_t k = 0; k < pairs.size(); ++k) {
     const ShapeBase& a = *pairs[k].first;
     const ShapeBase& b = *pairs[k].second;
     int overlapping = 0;
-    for (int trial = 0; trial < 40; ++trial) {
+    for (int trial = 0; trial < trials; ++trial) {
       const Transform3s tf1 = Transform3s::Random();
       Transform3s tf2 = Transform3s::Random();
       tf2.setTranslation(tf1.getTranslation() + 0.5 * tf2.getTranslation());
@@ -507,8 +529,72 @@ TEST(ShapePairs, MovingByTheDepthAlongTheNormalJustSeparatesCurvedShapes) {
       EXPECT_NEAR(w_touch.distance, 0, 1e-7) << name;
       EXPECT_NEAR(w_more.distance, 1e-6, 1e-7) << name;
     }
-    EXPECT_GT(overlapping, 5) << "pair " << k;
+    EXPECT_GT(overlapping, trials / 8) << "pair " << k;
   }
+}
+
+}  // namespace
+
+// About 20,000 overlapping placements (a second): ellipsoids whose EPA ran out of steps, polytopes that
+// rounding folded inwards and a cylinder touching a cone reported 1.1e-7 apart were among them.
+TEST(ShapePairs, MovingByTheDepthAlongTheNormalJustSeparatesCurvedShapes) {
+  checkMovingByTheDepthSeparates(150, 52);
+  checkMovingByTheDepthSeparates(1000, 7);
+  checkMovingByTheDepthSeparates(1000, 8);
+}
+
+namespace {
+
+using ShapePairList = std::vector<std::pair<std::shared_ptr<ShapeBase>, std::shared_ptr<ShapeBase>>>;
+
+/// A pair about 0.2 apart, moved along GJK's normal until 1e-9 apart or 1e-9 overlapping (the distance
+/// changes by the move to within the move times the normal's error squared, below 1e-12). GJK's descent
+/// stalls on thin simplices well above that scale: the verdict and distance come from the separating plane
+/// it then looks for.
+void checkA1e9GapFromA1e9Overlap(const ShapePairList& pairs, int trials) {
+  std::srand(9);
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    const ShapeBase& a = *pairs[k].first;
+    const ShapeBase& b = *pairs[k].second;
+    for (int trial = 0; trial < trials; ++trial) {
+      const Transform3s tf1 = Transform3s::Random();
+      const Vec3s dir = Vec3s::Random().normalized();
+      Transform3s tf2(Transform3s::Random().getRotation(), tf1.getTranslation() + 3 * dir);
+      Witness w = pair(a, tf1, b, tf2, false);
+      // Brought to about 0.2 apart first, where GJK's normal is accurate.
+      tf2.setTranslation(tf2.getTranslation() - (w.distance - 0.2) * w.normal);
+      w = pair(a, tf1, b, tf2, false);
+      const std::string name = "pair " + std::to_string(k) + " trial " + std::to_string(trial);
+      ASSERT_GT(w.distance, 0.1) << name;
+      const auto moved = [&](Scalar gap) {
+        return Transform3s(tf2.getRotation(), tf2.getTranslation() - (w.distance - gap) * w.normal);
+      };
+      const Witness apart = pair(a, tf1, b, moved(1e-9), false);
+      const Witness inside = pair(a, tf1, b, moved(-1e-9), false);
+      EXPECT_NEAR(apart.distance, 1e-9, 1e-10) << name;
+      EXPECT_LE(inside.distance, 0) << name;
+    }
+  }
+}
+
+}  // namespace
+
+// A cone's rim against an ellipsoid was reported 19 times in 100 as overlapping or too close.
+TEST(ShapePairs, GJKTellsA1e9GapFromA1e9Overlap) {
+  checkA1e9GapFromA1e9Overlap({{std::make_shared<Capsule>(0.3, 1), std::make_shared<Cylinder>(0.6, 1.5)},
+                               {std::make_shared<Ellipsoid>(1, 0.5, 0.3), std::make_shared<Ellipsoid>(0.8, 0.6, 0.4)},
+                               {std::make_shared<Capsule>(0.2, 0.8), std::make_shared<Cone>(0.7, 1)},
+                               {std::make_shared<Cone>(0.5, 1), std::make_shared<Ellipsoid>(0.4, 0.6, 0.3)}},
+                              100);
+}
+
+// Pairs where some placements still fail (a cylinder's rim against an ellipsoid, flat parts against each
+// other), run by hand with --gtest_also_run_disabled_tests --gtest_filter='*StillOpen*'.
+TEST(ShapePairs, DISABLED_StillOpenGJKTellsA1e9GapFromA1e9Overlap) {
+  checkA1e9GapFromA1e9Overlap({{std::make_shared<Ellipsoid>(0.6, 0.3, 0.5), std::make_shared<Cylinder>(0.3, 0.8)},
+                               {std::make_shared<Cylinder>(0.5, 1), std::make_shared<Cone>(0.6, 1.5)},
+                               {std::make_shared<Box>(1, 0.6, 0.8), std::make_shared<Cylinder>(0.4, 1)}},
+                              100);
 }
 
 TEST(ShapePairs, GJKDistanceMatchesClosedForms) {

@@ -37,6 +37,8 @@ struct Simplex {
 /// `distance` is |ray| minus the radii that the supports leave out: negative when the grown shapes
 /// overlap while the cores do not. An early break distance stops the search as soon as the lower bound
 /// exceeds it.
+struct GJKDispatch;
+
 class GJK {
  public:
   enum Status {
@@ -83,7 +85,12 @@ class GJK {
   GJKConvergenceCriterionType convergence_criterion_type;
 
  private:
-  bool converged(const Vec3s& r, const Vec3s& w) const;
+  friend struct GJKDispatch;
+  /// Whether the support w along −r closes the gap (r the ray, rn2 and rn its squared norm and norm).
+  bool converged(const Vec3s& r, Scalar rn2, Scalar rn, const Vec3s& w) const;
+  /// The algorithm, with the supports of A − B given by `Support` (inlined for each pair of shape kinds).
+  template <typename Support>
+  Status run(const MinkowskiDiff& shape, const Vec3s& guess, const support_func_guess_t& hint);
 
   std::size_t max_iterations;
   Scalar tolerance;
@@ -133,6 +140,12 @@ class EPA {
   std::size_t iterations = 0;
 
  private:
+  /// Brings the nearest face's normal to the deepest direction nearby (the support value lowered by Newton
+  /// steps, or searched across the face's edges), `lower` the face's distance, `tol` EPA's stop.
+  void refine(const MinkowskiDiff& shape, support_func_guess_t& hint, Scalar lower, Scalar eps, Scalar tol);
+  /// Takes the direction n, its support pair v and support value h as the answer.
+  void useSupport(const Vec3s& n, const SimplexVertex& v, Scalar h);
+
   std::size_t max_iterations;
   Scalar tolerance;
   SimplexVertex face_vertex[3];

@@ -83,6 +83,27 @@ class MinkowskiDiff {
     }
   }
 
+  /// `support` with the two shapes' support functions given at compile time (F0 for shape 0, F1 for shape
+  /// 1, those that `supportFunctionOf` gives for them): the calls inline into a solver's loop.
+  template <SupportFunction F0, SupportFunction F1>
+  EIGEN_ALWAYS_INLINE void supportWith(const Vec3s& dir, Vec3s& s0, Vec3s& s1, support_func_guess_t& hint) const {
+    Vec3s d = dir;
+    if (normalize_support_direction) {
+      const Scalar n = d.norm();
+      if (n > 0) d /= n;
+    }
+    const Vec3s local = identity_rotation ? Vec3s(-d) : Vec3s(-(oR1.transpose() * d));
+    s0 = F0(*shapes[0], d, hint[0]);
+    Vec3s p1 = F1(*shapes[1], local, hint[1]);
+    if (inflated) {
+      s0 += grow(d, swept_sphere_radius[0]);
+      p1 += grow(local, swept_sphere_radius[1]);
+    }
+    s1 = (identity_rotation ? p1 : Vec3s(oR1 * p1)) + ot1;
+  }
+  /// The support functions picked for the two shapes.
+  SupportFunction supportFunction(int k) const { return functions[k]; }
+
   /// Whether `support` includes the radii (set with option 1).
   bool supportsIncludeRadii() const { return inflated; }
   /// Sum of the two radii that `support` leaves out (0 when set with option 1).

@@ -21,8 +21,9 @@ typedef Vec3s (*SupportFunction)(const ShapeBase& shape, const Vec3s& dir, int& 
 inline Scalar signOrPlus(Scalar x) { return x < 0 ? Scalar(-1) : Scalar(1); }
 
 inline Vec3s supportBox(const ShapeBase& s, const Vec3s& dir, int&) {
+  // A select rather than a branch per axis: the signs of successive directions are as good as random.
   const Vec3s& h = static_cast<const Box&>(s).halfSide;
-  return Vec3s(signOrPlus(dir[0]) * h[0], signOrPlus(dir[1]) * h[1], signOrPlus(dir[2]) * h[2]);
+  return (dir.array() < 0).select(-h.array(), h.array()).matrix();
 }
 inline Vec3s supportSphere(const ShapeBase&, const Vec3s&, int&) { return Vec3s::Zero(); }
 inline Vec3s supportCapsule(const ShapeBase& s, const Vec3s& dir, int&) {
