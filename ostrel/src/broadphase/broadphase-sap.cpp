@@ -2,16 +2,46 @@
 #include "ostrel/broadphase/broadphase-sap.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ostrel/broadphase/detail/candidates.hpp"
 
 namespace ostrel {
+
+namespace {
+
+/// How many ends an end may pass by swaps before its object counts as jumping: past this, finding its
+/// pairs by a search on x is the cheaper way.
+constexpr std::size_t kFewEnds = 32;
+
+template <typename Ends>
+auto firstAtLeast(Ends& ends, Scalar value) {
+  return std::lower_bound(ends.begin(), ends.end(), value,
+                          [](const typename Ends::value_type& e, Scalar v) { return e.value < v; });
+}
+
+void unlink(std::vector<std::uint32_t>& list, std::uint32_t value) {
+  auto it = std::find(list.begin(), list.end(), value);
+  *it = list.back();
+  list.pop_back();
+}
+
+void relink(std::vector<std::uint32_t>& list, std::uint32_t from, std::uint32_t to) {
+  *std::find(list.begin(), list.end(), from) = to;
+}
+
+}  // namespace
 
 // A NaN bound makes the box reach everything on its axis, as the box tests treat it.
 Scalar SaPCollisionManager::lowerKey(CollisionObject* obj, int axis) { return sortKey(obj->getAABB().min_[axis]); }
 Scalar SaPCollisionManager::upperKey(CollisionObject* obj, int axis) {
   const Scalar v = obj->getAABB().max_[axis];
   return v == v ? v : std::numeric_limits<Scalar>::infinity();
+}
+
+void SaPCollisionManager::widen(Scalar lower, Scalar upper) {
+  const Scalar extent = upper - lower;  // NaN for two infinite ends of one sign: taken as unbounded
+  if (!(extent <= widest_)) widest_ = extent == extent ? extent : std::numeric_limits<Scalar>::infinity();
 }
 
 void SaPCollisionManager::addRecord(CollisionObject* obj) {
@@ -23,18 +53,58 @@ void SaPCollisionManager::addRecord(CollisionObject* obj) {
     slot = free_slots_.back();
     free_slots_.pop_back();
   }
-  records_[slot].obj = obj;
+  Record& record = records_[slot];
+  record.obj = obj;
+  record.detached = -1;
+  record.pairs.clear();
   slots_[obj] = slot;
   for (int axis = 0; axis < 3; ++axis) {
     axes_[axis].push_back(EndPoint{lowerKey(obj, axis), obj, slot, false});
     axes_[axis].push_back(EndPoint{upperKey(obj, axis), obj, slot, true});
   }
+  widen(lowerKey(obj, 0), upperKey(obj, 0));
   objs_.push_back(obj);
   positions_valid_ = false;
 }
 
+void SaPCollisionManager::addPair(std::uint32_t a, std::uint32_t b) {
+  if (a == b) return;
+  for (std::uint32_t index : records_[a].pairs)
+    if (pairs_[index].a == b || pairs_[index].b == b) return;
+  const std::uint32_t index = static_cast<std::uint32_t>(pairs_.size());
+  pairs_.push_back(Pair{a, b});
+  records_[a].pairs.push_back(index);
+  records_[b].pairs.push_back(index);
+}
+
+void SaPCollisionManager::removePair(std::uint32_t a, std::uint32_t b) {
+  for (std::uint32_t index : records_[a].pairs)
+    if (pairs_[index].a == b || pairs_[index].b == b) return removePairAt(index);
+}
+
+// The last pair takes the freed index, so that pairs_ stays dense for the collision pass.
+void SaPCollisionManager::removePairAt(std::uint32_t index) {
+  const Pair gone = pairs_[index];
+  unlink(records_[gone.a].pairs, index);
+  unlink(records_[gone.b].pairs, index);
+  const std::uint32_t last = static_cast<std::uint32_t>(pairs_.size() - 1);
+  if (index != last) {
+    const Pair moved = pairs_[last];
+    relink(records_[moved.a].pairs, last, index);
+    relink(records_[moved.b].pairs, last, index);
+    pairs_[index] = moved;
+  }
+  pairs_.pop_back();
+}
+
+void SaPCollisionManager::dropPairs(std::uint32_t slot) {
+  while (!records_[slot].pairs.empty()) removePairAt(records_[slot].pairs.back());
+}
+
 void SaPCollisionManager::registerObjects(const std::vector<CollisionObject*>& other_objs) {
   for (CollisionObject* obj : other_objs) checkObject(obj);
+  // The new ends are appended unsorted: the detached objects go back first, as a merge needs sorted axes.
+  merge();
   std::size_t added = 0;
   for (CollisionObject* obj : other_objs)
     if (!slots_.count(obj)) addRecord(obj), ++added;
@@ -44,9 +114,11 @@ void SaPCollisionManager::registerObjects(const std::vector<CollisionObject*>& o
 void SaPCollisionManager::registerObject(CollisionObject* obj) {
   checkObject(obj);
   if (slots_.count(obj)) return;
-  for (CollisionObject* other : objs_)
-    if (obj->getAABB().overlap(other->getAABB())) pairs_.insert(ordered(obj, other));
   addRecord(obj);
+  const std::uint32_t slot = slots_[obj];
+  for (std::uint32_t other = 0; other < records_.size(); ++other)
+    if (records_[other].obj && other != slot && obj->getAABB().overlap(records_[other].obj->getAABB()))
+      addPair(slot, other);
   for (std::vector<EndPoint>& ends : axes_) {
     const EndPoint upper = ends.back();
     ends.pop_back();
@@ -58,38 +130,54 @@ void SaPCollisionManager::registerObject(CollisionObject* obj) {
 }
 
 void SaPCollisionManager::unregisterObject(CollisionObject* obj) {
-  auto slot = slots_.find(obj);
-  if (slot == slots_.end()) return;
-  records_[slot->second].obj = nullptr;
-  free_slots_.push_back(slot->second);
-  slots_.erase(slot);
+  auto found = slots_.find(obj);
+  if (found == slots_.end()) return;
+  const std::uint32_t slot = found->second;
+  Record& record = records_[slot];
+  dropPairs(slot);
+  if (record.detached >= 0) {
+    // Its placeholders stay on the axes until the next merge.
+    const std::uint32_t last = detached_.back();
+    detached_[record.detached] = last;
+    records_[last].detached = record.detached;
+    detached_.pop_back();
+  } else {
+    for (std::vector<EndPoint>& ends : axes_)
+      ends.erase(std::remove_if(ends.begin(), ends.end(), [obj](const EndPoint& e) { return e.obj == obj; }),
+                 ends.end());
+    positions_valid_ = false;
+  }
+  record.obj = nullptr;
+  record.detached = -1;
+  free_slots_.push_back(slot);
+  slots_.erase(found);
   objs_.erase(std::find(objs_.begin(), objs_.end(), obj));
-  for (std::vector<EndPoint>& ends : axes_)
-    ends.erase(std::remove_if(ends.begin(), ends.end(), [obj](const EndPoint& e) { return e.obj == obj; }), ends.end());
-  for (auto p = pairs_.begin(); p != pairs_.end();)
-    p = (p->first == obj || p->second == obj) ? pairs_.erase(p) : std::next(p);
-  positions_valid_ = false;
 }
 
 void SaPCollisionManager::findPositions() {
   for (int axis = 0; axis < 3; ++axis) {
     const std::vector<EndPoint>& ends = axes_[axis];
-    for (std::uint32_t i = 0; i < ends.size(); ++i) records_[ends[i].slot].at[axis][ends[i].upper] = i;
+    for (std::uint32_t i = 0; i < ends.size(); ++i)
+      if (ends[i].obj) records_[ends[i].slot].at[axis][ends[i].upper] = i;
   }
+  widest_ = 0;
+  const std::vector<EndPoint>& xs = axes_[0];
+  for (const Record& record : records_)
+    if (record.obj && record.detached < 0) widen(xs[record.at[0][0]].value, xs[record.at[0][1]].value);
   positions_valid_ = true;
 }
 
 void SaPCollisionManager::passEvent(const EndPoint& moving, const EndPoint& passed) {
-  if (passed.obj == moving.obj || moving.upper == passed.upper) return;
+  if (!passed.obj || passed.obj == moving.obj || moving.upper == passed.upper) return;
   // `moving` holds its new value and goes left when it now sorts first. A lower end going left past an
   // upper end, or an upper end going right past a lower end, may start an overlap (confirmed on the current
   // boxes); the other two crossings end one.
   const bool leftwards = moving < passed;
   const bool starts = leftwards != moving.upper;
   if (starts) {
-    if (moving.obj->getAABB().overlap(passed.obj->getAABB())) pairs_.insert(ordered(moving.obj, passed.obj));
+    if (moving.obj->getAABB().overlap(passed.obj->getAABB())) addPair(moving.slot, passed.slot);
   } else {
-    pairs_.erase(ordered(moving.obj, passed.obj));
+    removePair(moving.slot, passed.slot);
   }
 }
 
@@ -100,26 +188,38 @@ void SaPCollisionManager::settle(int axis, std::uint32_t at) {
   while (i > 0 && moving < ends[i - 1]) {
     passEvent(moving, ends[i - 1]);
     ends[i] = ends[i - 1];
-    records_[ends[i].slot].at[axis][ends[i].upper] = i;
+    if (ends[i].obj) records_[ends[i].slot].at[axis][ends[i].upper] = i;
     --i;
   }
   while (i + 1 < ends.size() && ends[i + 1] < moving) {
     passEvent(moving, ends[i + 1]);
     ends[i] = ends[i + 1];
-    records_[ends[i].slot].at[axis][ends[i].upper] = i;
+    if (ends[i].obj) records_[ends[i].slot].at[axis][ends[i].upper] = i;
     ++i;
   }
   ends[i] = moving;
   records_[moving.slot].at[axis][moving.upper] = i;
 }
 
-void SaPCollisionManager::update(CollisionObject* obj) {
-  checkObject(obj);
-  auto slot = slots_.find(obj);
-  if (slot == slots_.end()) return;
-  if (!positions_valid_) findPositions();
+bool SaPCollisionManager::movesLittle(std::uint32_t slot) const {
+  const Record& record = records_[slot];
+  for (int axis = 0; axis < 3; ++axis) {
+    const std::vector<EndPoint>& ends = axes_[axis];
+    for (const bool is_upper : {false, true}) {
+      const std::size_t at = record.at[axis][is_upper];
+      const Scalar v = is_upper ? upperKey(record.obj, axis) : lowerKey(record.obj, axis);
+      if (v < ends[at].value ? at >= kFewEnds && ends[at - kFewEnds].value > v
+                             : at + kFewEnds < ends.size() && ends[at + kFewEnds].value < v)
+        return false;
+    }
+  }
+  return true;
+}
+
+void SaPCollisionManager::moveEnds(std::uint32_t slot) {
   // Only this object's ends have new values: moving each to its place finds exactly its pairs that changed.
-  Record& record = records_[slot->second];
+  Record& record = records_[slot];
+  CollisionObject* obj = record.obj;
   for (int axis = 0; axis < 3; ++axis) {
     std::vector<EndPoint>& ends = axes_[axis];
     // The end that leads the motion goes first, so that the two never cross each other on the way.
@@ -131,13 +231,117 @@ void SaPCollisionManager::update(CollisionObject* obj) {
       settle(axis, at);
     }
   }
+  widen(lowerKey(obj, 0), upperKey(obj, 0));
+  for (std::uint32_t other : detached_) {
+    if (obj->getAABB().overlap(records_[other].obj->getAABB()))
+      addPair(slot, other);
+    else
+      removePair(slot, other);
+  }
+}
+
+void SaPCollisionManager::detach(std::uint32_t slot) {
+  Record& record = records_[slot];
+  if (record.detached < 0) {
+    for (int axis = 0; axis < 3; ++axis)
+      for (const bool is_upper : {false, true}) axes_[axis][record.at[axis][is_upper]].obj = nullptr;
+    placeholders_ = true;
+    record.detached = static_cast<std::int32_t>(detached_.size());
+    detached_.push_back(slot);
+  }
+  for (int axis = 0; axis < 3; ++axis) {
+    record.bounds[axis][0] = lowerKey(record.obj, axis);
+    record.bounds[axis][1] = upperKey(record.obj, axis);
+  }
+  dropPairs(slot);
+}
+
+void SaPCollisionManager::findPairs(std::uint32_t slot) {
+  CollisionObject* obj = records_[slot].obj;
+  const AABB& box = obj->getAABB();
+  // A box on the axes that overlaps this one on x has its lower end at most the widest extent below ours.
+  const Scalar hi = upperKey(obj, 0);
+  const std::vector<EndPoint>& xs = axes_[0];
+  for (auto e = firstAtLeast(xs, lowerKey(obj, 0) - widest_); e != xs.end() && e->value <= hi; ++e)
+    if (!e->upper && e->obj && e->slot != slot && box.overlap(e->obj->getAABB())) addPair(slot, e->slot);
+  for (std::uint32_t other : detached_)
+    if (other != slot && box.overlap(records_[other].obj->getAABB())) addPair(slot, other);
+}
+
+std::size_t SaPCollisionManager::detachedLimit() const {
+  // A merge costs a pass over every end, the detached list a look at each of its objects per update.
+  return std::max<std::size_t>(32, static_cast<std::size_t>(2 * std::sqrt(Scalar(objs_.size()))));
+}
+
+void SaPCollisionManager::updateSlots(const std::vector<std::uint32_t>& slots) {
+  if (!positions_valid_) findPositions();
+  std::vector<std::uint32_t> jumped;
+  for (std::uint32_t slot : slots) {
+    if (records_[slot].detached < 0 && movesLittle(slot)) {
+      moveEnds(slot);
+    } else {
+      detach(slot);
+      jumped.push_back(slot);
+    }
+  }
+  if (detached_.size() > detachedLimit()) merge();
+  for (std::uint32_t slot : jumped) findPairs(slot);
+}
+
+void SaPCollisionManager::update(CollisionObject* obj) {
+  checkObject(obj);
+  auto found = slots_.find(obj);
+  if (found != slots_.end()) updateSlots({found->second});
+}
+
+void SaPCollisionManager::update(const std::vector<CollisionObject*>& updated_objs) {
+  for (CollisionObject* obj : updated_objs) checkObject(obj);
+  std::vector<std::uint32_t> slots;
+  slots.reserve(updated_objs.size());
+  for (CollisionObject* obj : updated_objs) {
+    auto found = slots_.find(obj);
+    if (found != slots_.end()) slots.push_back(found->second);
+  }
+  updateSlots(slots);
+}
+
+void SaPCollisionManager::merge() {
+  if (detached_.empty() && !placeholders_) return;
+  for (int axis = 0; axis < 3; ++axis) {
+    std::vector<EndPoint> incoming;
+    incoming.reserve(2 * detached_.size());
+    for (std::uint32_t slot : detached_) {
+      const Record& record = records_[slot];
+      incoming.push_back(EndPoint{record.bounds[axis][0], record.obj, slot, false});
+      incoming.push_back(EndPoint{record.bounds[axis][1], record.obj, slot, true});
+    }
+    std::sort(incoming.begin(), incoming.end());
+    std::vector<EndPoint>& ends = axes_[axis];
+    std::vector<EndPoint> merged;
+    merged.reserve(ends.size() + incoming.size());
+    auto next = incoming.begin();
+    for (const EndPoint& e : ends) {
+      if (!e.obj) continue;
+      for (; next != incoming.end() && *next < e; ++next) merged.push_back(*next);
+      merged.push_back(e);
+    }
+    merged.insert(merged.end(), next, incoming.end());
+    ends.swap(merged);
+  }
+  for (std::uint32_t slot : detached_) records_[slot].detached = -1;
+  detached_.clear();
+  placeholders_ = false;
+  findPositions();
 }
 
 void SaPCollisionManager::update() {
+  merge();
   for (int axis = 0; axis < 3; ++axis) {
     refreshValues(axis);
     sortAxis(axis);
   }
+  widest_ = 0;
+  for (CollisionObject* obj : objs_) widen(lowerKey(obj, 0), upperKey(obj, 0));
   positions_valid_ = false;
 }
 
@@ -147,8 +351,11 @@ void SaPCollisionManager::clear() {
   records_.clear();
   free_slots_.clear();
   slots_.clear();
+  detached_.clear();
   pairs_.clear();
+  placeholders_ = false;
   positions_valid_ = false;
+  widest_ = 0;
 }
 
 void SaPCollisionManager::refreshValues(int axis) {
@@ -171,11 +378,15 @@ void SaPCollisionManager::sortAxis(int axis) {
 }
 
 void SaPCollisionManager::rebuild() {
+  merge();
   pairs_.clear();
+  for (Record& record : records_) record.pairs.clear();
   for (int axis = 0; axis < 3; ++axis) {
     refreshValues(axis);
     std::stable_sort(axes_[axis].begin(), axes_[axis].end());
   }
+  widest_ = 0;
+  for (CollisionObject* obj : objs_) widen(lowerKey(obj, 0), upperKey(obj, 0));
   positions_valid_ = false;
   // One sweep along x: a pair is found from the member whose lower end comes first, among the lower ends
   // that follow it up to its upper end.
@@ -185,44 +396,64 @@ void SaPCollisionManager::rebuild() {
     const Scalar hi = upperKey(ends[i].obj, 0);
     for (std::size_t j = i + 1; j < ends.size() && ends[j].value <= hi; ++j)
       if (!ends[j].upper && ends[i].obj->getAABB().overlap(ends[j].obj->getAABB()))
-        pairs_.insert(ordered(ends[i].obj, ends[j].obj));
+        addPair(ends[i].slot, ends[j].slot);
   }
 }
 
 bool SaPCollisionManager::collideObject(CollisionObject* obj, CollisionCallBackBase* callback) const {
-  const Scalar limit = upperKey(obj, 0);
-  for (const EndPoint& e : axes_[0]) {
-    if (e.value > limit) break;
-    if (!e.upper && e.obj != obj && detail::offerCollision(obj, e.obj, callback)) return true;
-  }
+  const Scalar hi = upperKey(obj, 0);
+  const std::vector<EndPoint>& xs = axes_[0];
+  for (auto e = firstAtLeast(xs, lowerKey(obj, 0) - widest_); e != xs.end() && e->value <= hi; ++e)
+    if (!e->upper && e->obj && e->obj != obj && detail::offerCollision(obj, e->obj, callback)) return true;
+  for (std::uint32_t slot : detached_)
+    if (records_[slot].obj != obj && detail::offerCollision(obj, records_[slot].obj, callback)) return true;
   return false;
 }
 
 bool SaPCollisionManager::selfCollide(CollisionCallBackBase* callback) const {
   // The callback may be user code: walk a copy, so that nothing it does invalidates the walk.
-  const std::vector<std::pair<CollisionObject*, CollisionObject*>> pairs(pairs_.begin(), pairs_.end());
+  std::vector<std::pair<CollisionObject*, CollisionObject*>> pairs;
+  pairs.reserve(pairs_.size());
+  for (const Pair& p : pairs_) pairs.push_back(ordered(records_[p.a].obj, records_[p.b].obj));
   for (const auto& p : pairs)
     if ((*callback)(p.first, p.second)) return true;
   return false;
 }
 
 bool SaPCollisionManager::distanceObject(CollisionObject* obj, DistanceCallBackBase* callback, Scalar& bound) const {
+  // A box whose lower end on x lies more than the widest extent and the bound below ours is farther than
+  // the bound; the bound only shrinks on the way.
   const Scalar hi = upperKey(obj, 0);
-  for (const EndPoint& e : axes_[0]) {
-    if (e.value - hi >= bound) break;
-    if (!e.upper && e.obj != obj && detail::offerDistance(obj, e.obj, callback, bound)) return true;
+  const std::vector<EndPoint>& xs = axes_[0];
+  for (auto e = firstAtLeast(xs, lowerKey(obj, 0) - widest_ - bound); e != xs.end(); ++e) {
+    if (e->value - hi >= bound) break;
+    if (!e->upper && e->obj && e->obj != obj && detail::offerDistance(obj, e->obj, callback, bound)) return true;
   }
+  for (std::uint32_t slot : detached_)
+    if (records_[slot].obj != obj && detail::offerDistance(obj, records_[slot].obj, callback, bound)) return true;
   return false;
 }
 
 bool SaPCollisionManager::selfDistance(DistanceCallBackBase* callback, Scalar& bound) const {
-  // Along x, a pair is met from the member whose lower end comes first.
+  // Along x, a pair on the axes is met from the member whose lower end comes first.
   const std::vector<EndPoint>& ends = axes_[0];
   for (std::size_t i = 0; i < ends.size(); ++i) {
-    if (ends[i].upper) continue;
+    if (ends[i].upper || !ends[i].obj) continue;
     const Scalar hi = upperKey(ends[i].obj, 0);
     for (std::size_t j = i + 1; j < ends.size() && ends[j].value - hi < bound; ++j)
-      if (!ends[j].upper && detail::offerDistance(ends[i].obj, ends[j].obj, callback, bound)) return true;
+      if (!ends[j].upper && ends[j].obj && detail::offerDistance(ends[i].obj, ends[j].obj, callback, bound))
+        return true;
+  }
+  // A detached object against those on the axes within reach, then against the detached after it.
+  for (std::size_t k = 0; k < detached_.size(); ++k) {
+    CollisionObject* obj = records_[detached_[k]].obj;
+    const Scalar hi = upperKey(obj, 0);
+    for (auto e = firstAtLeast(ends, lowerKey(obj, 0) - widest_ - bound); e != ends.end(); ++e) {
+      if (e->value - hi >= bound) break;
+      if (!e->upper && e->obj && detail::offerDistance(obj, e->obj, callback, bound)) return true;
+    }
+    for (std::size_t l = k + 1; l < detached_.size(); ++l)
+      if (detail::offerDistance(obj, records_[detached_[l]].obj, callback, bound)) return true;
   }
   return false;
 }

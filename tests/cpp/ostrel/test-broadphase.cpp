@@ -139,6 +139,97 @@ TEST(BroadPhase, EveryKindFindsTheOverlapsOfTheNaiveManagerAcrossMovesAndUpdates
   }
 }
 
+// Jumps anywhere in the scene (the sweep-and-prune manager finds their pairs by a search, not by walking
+// its ends), small moves, or both, in one batch or one by one, with the other calls in between: every
+// kind keeps the pairs, object queries and distances of the naive manager.
+TEST(BroadPhase, EveryKindFollowsJumpsAnywhereInTheScene) {
+  Scene scene(1000);
+  auto kinds = allKinds();
+  for (auto& manager : kinds) {
+    manager->registerObjects(scene.pointers);
+    manager->setup();
+  }
+  std::uniform_real_distribution<Scalar> anywhere(-0.3 * scene.extent, 1.3 * scene.extent), step(-0.3, 0.3);
+  std::uniform_int_distribution<std::size_t> pick(0, scene.objects.size() - 1);
+  struct Case {
+    const char* name;
+    int small, jumps;
+    bool one_by_one;
+  };
+  // Short lists leave jumped objects waiting between calls; long ones go past what waits and are merged.
+  const Case cases[] = {{"small moves in a batch", 100, 0, false}, {"jumps one by one", 0, 40, true},
+                        {"small moves one by one", 100, 0, true},  {"mixed batch", 60, 20, false},
+                        {"a long batch of jumps", 0, 400, false},  {"jumps one by one, many", 0, 150, true},
+                        {"mixed one by one", 50, 20, true},        {"the same object twice", 0, 1, false}};
+  std::vector<CollisionObject*> last_moved;
+  for (const Case& c : cases) {
+    std::vector<CollisionObject*> moved;
+    for (int i = 0; i < c.small + c.jumps; ++i) {
+      CollisionObject* obj = scene.pointers[pick(scene.rng)];
+      const bool jump = i % (c.small + c.jumps) >= c.small;
+      obj->setTranslation(jump ? Vec3s(anywhere(scene.rng), anywhere(scene.rng), anywhere(scene.rng))
+                               : Vec3s(obj->getTranslation() + Vec3s(step(scene.rng), step(scene.rng), step(scene.rng))));
+      obj->computeAABB();
+      moved.push_back(obj);
+    }
+    if (c.jumps == 1) moved.push_back(moved.back());
+    for (auto& manager : kinds) {
+      if (c.one_by_one)
+        for (CollisionObject* obj : moved) manager->update(obj);
+      else
+        manager->update(moved);
+    }
+    const std::set<Pair> expected = selfPairs(*kinds[0], "Naive");
+    CentreDistance nearest;
+    kinds[0]->distance(&nearest);
+    for (std::size_t k = 1; k < kinds.size(); ++k) {
+      const std::string name = std::string(kindName(k)) + ", " + c.name;
+      EXPECT_EQ(selfPairs(*kinds[k], name), expected) << name;
+      for (CollisionObject* probe : {moved.front(), moved.back(), scene.pointers[5]}) {
+        OverlapCollector want, got;
+        kinds[0]->collide(probe, &want);
+        kinds[k]->collide(probe, &got);
+        EXPECT_EQ(got.pairs, want.pairs) << name;
+        CentreDistance want_distance, got_distance;
+        kinds[0]->distance(probe, &want_distance);
+        kinds[k]->distance(probe, &got_distance);
+        EXPECT_EQ(got_distance.best, want_distance.best) << name;
+      }
+      CentreDistance got;
+      kinds[k]->distance(&got);
+      EXPECT_EQ(got.best, nearest.best) << name;
+    }
+    last_moved = moved;
+  }
+  // Objects still waiting after their jumps taken out, a few moved and put back, then a full update.
+  const std::set<CollisionObject*> out(last_moved.begin(), last_moved.end());
+  for (auto& manager : kinds)
+    for (CollisionObject* obj : out) manager->unregisterObject(obj);
+  for (CollisionObject* obj : out) {
+    obj->setTranslation(Vec3s(anywhere(scene.rng), anywhere(scene.rng), anywhere(scene.rng)));
+    obj->computeAABB();
+  }
+  for (auto& manager : kinds)
+    for (CollisionObject* obj : out) manager->registerObject(obj);
+  for (int i = 0; i < 30; ++i) {
+    CollisionObject* obj = scene.pointers[pick(scene.rng)];
+    obj->setTranslation(Vec3s(anywhere(scene.rng), anywhere(scene.rng), anywhere(scene.rng)));
+    obj->computeAABB();
+    for (auto& manager : kinds) manager->update(obj);
+  }
+  const std::set<Pair> before_full = selfPairs(*kinds[0], "Naive");
+  for (std::size_t k = 1; k < kinds.size(); ++k)
+    EXPECT_EQ(selfPairs(*kinds[k], kindName(k)), before_full) << kindName(k) << ", re-registered";
+  scene.move();
+  for (auto& manager : kinds) manager->update();
+  const std::set<Pair> expected = selfPairs(*kinds[0], "Naive");
+  ASSERT_GT(expected.size(), 100u);
+  for (std::size_t k = 1; k < kinds.size(); ++k) {
+    EXPECT_EQ(selfPairs(*kinds[k], kindName(k)), expected) << kindName(k) << ", full update";
+    EXPECT_EQ(kinds[k]->size(), 1000u) << kindName(k);
+  }
+}
+
 TEST(BroadPhase, ObjectQueriesAndManagerPairsMatchTheNaiveManager) {
   Scene scene(1000);
   Scene probes(60);
