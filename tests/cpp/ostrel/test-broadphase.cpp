@@ -158,11 +158,13 @@ TEST(BroadPhase, EveryKindFollowsJumpsAnywhereInTheScene) {
     int small, jumps;
     bool one_by_one;
   };
-  // Short lists leave jumped objects waiting between calls; long ones go past what waits and are merged.
+  // Short lists leave jumped objects waiting between calls; long ones go past what waits and are merged,
+  // and a batch where most objects jump sorts everything anew.
   const Case cases[] = {{"small moves in a batch", 100, 0, false}, {"jumps one by one", 0, 40, true},
                         {"small moves one by one", 100, 0, true},  {"mixed batch", 60, 20, false},
-                        {"a long batch of jumps", 0, 400, false},  {"jumps one by one, many", 0, 150, true},
-                        {"mixed one by one", 50, 20, true},        {"the same object twice", 0, 1, false}};
+                        {"a long batch of jumps", 0, 200, false},  {"jumps one by one, many", 0, 150, true},
+                        {"mixed one by one", 50, 20, true},        {"the same object twice", 0, 1, false},
+                        {"most objects jump", 100, 700, false},    {"jumps after a resort", 0, 30, true}};
   std::vector<CollisionObject*> last_moved;
   for (const Case& c : cases) {
     // Half the jumps land on the side of a box (one that jumped before them when there is one), so that
