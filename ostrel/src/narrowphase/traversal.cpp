@@ -423,10 +423,11 @@ void leafPair(Tree& A, int na, Tree& B, int nb, const GJKSolver& solver, bool pe
   out.b2 = B.primitive(nb);
 }
 
-/// Which tree to descend in a pair of nodes: the one whose node is not a leaf and is larger.
-bool descendFirst(const Tree& A, int a, const Tree& B, int b) {
-  if (A.isLeaf(a)) return false;
-  if (B.isLeaf(b)) return true;
+/// Which tree to descend in a pair of nodes (whether each is a leaf given): the one whose node is not a
+/// leaf and is larger.
+bool descendFirst(const Tree& A, int a, bool a_leaf, const Tree& B, int b, bool b_leaf) {
+  if (a_leaf) return false;
+  if (b_leaf) return true;
   return A.size(a) >= B.size(b);
 }
 
@@ -490,9 +491,10 @@ class Front {
 /// accepts by their bound (the others are pruned at once rather than queued); `keep` refuses every bound
 /// above `enough`.
 template <typename Keep>
-void descend(const Tree& A, const Tree& B, const NodePair& p, Front& front, Scalar enough, Keep&& keep) {
+void descend(const Tree& A, const Tree& B, const NodePair& p, bool a_leaf, bool b_leaf, Front& front, Scalar enough,
+             Keep&& keep) {
   int kids[8];
-  if (descendFirst(A, p.a, B, p.b)) {
+  if (descendFirst(A, p.a, a_leaf, B, p.b, b_leaf)) {
     const int n = A.children(p.a, kids);
     const WorldBox& b = B.box(p.b);
     for (int k = 0; k < n; ++k) {
@@ -548,7 +550,8 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   if (keep(root)) front.push({root, 0, 0});
   while (!front.empty()) {
     const NodePair p = front.pop();
-    if (A->isLeaf(p.a) && B->isLeaf(p.b)) {
+    const bool a_leaf = A->isLeaf(p.a), b_leaf = B->isLeaf(p.b);
+    if (a_leaf && b_leaf) {
       LeafContact c;
       leafPair(*A, p.a, *B, p.b, solver, compute_penetration, c);
       lower_bound = std::min(lower_bound, c.witness.distance);
@@ -558,7 +561,7 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
       }
       continue;
     }
-    descend(*A, *B, p, front, margin, keep);
+    descend(*A, *B, p, a_leaf, b_leaf, front, margin, keep);
   }
   lower_bound = std::min(lower_bound, std::max(Scalar(0), pruned));
 }
@@ -583,13 +586,14 @@ LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& t
   while (!front.empty()) {
     const NodePair p = front.pop();
     if (!keep(p.bound)) break;  // the best improved since the pair was queued: so did it for every other
-    if (A->isLeaf(p.a) && B->isLeaf(p.b)) {
+    const bool a_leaf = A->isLeaf(p.a), b_leaf = B->isLeaf(p.b);
+    if (a_leaf && b_leaf) {
       LeafContact c;
       leafPair(*A, p.a, *B, p.b, solver, true, c);
       if (c.witness.distance < best.witness.distance) best = c;
       continue;
     }
-    descend(*A, *B, p, front, std::max(Scalar(0), best.witness.distance), keep);
+    descend(*A, *B, p, a_leaf, b_leaf, front, std::max(Scalar(0), best.witness.distance), keep);
   }
   return best;
 }
