@@ -451,7 +451,21 @@ void SaPCollisionManager::sortAxis(int axis) {
 }
 
 void SaPCollisionManager::rebuild() {
-  merge();
+  // The detached objects' ends join the axes unsorted: the sort below places them, no merge needed.
+  if (placeholders_ || !detached_.empty()) {
+    for (int axis = 0; axis < 3; ++axis) {
+      std::vector<EndPoint>& ends = axes_[axis];
+      ends.erase(std::remove_if(ends.begin(), ends.end(), [](const EndPoint& e) { return e.gone; }), ends.end());
+      for (std::uint32_t slot : detached_) {
+        ends.push_back(endOf(slot, axis, false));
+        ends.push_back(endOf(slot, axis, true));
+      }
+    }
+    for (std::uint32_t slot : detached_) records_[slot].detached = -1;
+    detached_.clear();
+    detached_reach_.clear();
+    placeholders_ = false;
+  }
   pairs_.clear();
   widest_ = 0;
   for (std::uint32_t slot = 0; slot < records_.size(); ++slot) {
