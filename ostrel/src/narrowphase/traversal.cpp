@@ -238,15 +238,11 @@ class BVHTree : public Tree {
     return 2;
   }
   const WorldBox& box(int node) const override {
-    if (identity_frame) {
-      placeBox((*nodes)[node].bv, frame, true, last_);
-      return last_;
-    }
-    // A moved tree's node meets many nodes of the other tree in a walk: its last placements are kept.
+    // A node meets many nodes of the other tree in a walk: its last placements are kept.
     Placed& slot = placed_[node % kPlaced];
     if (slot.node != node) {
       new (&slot.box) WorldBox;
-      placeBox((*nodes)[node].bv, frame, false, slot.box);
+      placeBox((*nodes)[node].bv, frame, identity_frame, slot.box);
       slot.node = node;
     }
     return slot.box;
@@ -288,7 +284,6 @@ class BVHTree : public Tree {
   const typename BVHModel<BV>::Nodes* nodes;
   bool points_cloud;
   TriangleP triangle;
-  mutable WorldBox last_;
   mutable Placed placed_[kPlaced];
 };
 
