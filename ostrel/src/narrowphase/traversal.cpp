@@ -64,9 +64,10 @@ Scalar pointGap(const Vec3s& p, const WorldBox& b) {
 }
 
 /// A lower bound of the signed distance between the two volumes (negative or zero when they may overlap).
-/// Exact between a ball and a box or a swept rectangle; otherwise the larger of the gap along the line of
-/// centres and the boxes' separating-axis gap, the latter skipped when the former already exceeds `enough`
-/// (a walk that prunes every pair beyond `enough` needs no more).
+/// Exact between a ball and a box or a swept rectangle; otherwise the larger of the boxes' separating-axis
+/// gap and the gap along the line of centres. A walk prunes every pair beyond `enough` and needs no more:
+/// the axis test stops at the first axis past it and the line is then not tried, so that a pruned pair's
+/// bound may be below the larger of the two (it is the cheaper test, and prunes most pairs alone).
 Scalar separation(const WorldBox& a, const WorldBox& b, Scalar enough = kInf) {
   if (a.kind != WorldBox::Bounded && b.kind != WorldBox::Bounded) return -kInf;
   if (a.kind != WorldBox::Bounded) return separation(b, a, enough);
