@@ -1,7 +1,9 @@
 // Broad phase beside Bullet's dynamic-tree broad phase (btDbvtBroadphase, double precision): the same boxes
 // moving the same way, 1,000 and 10,000 of them with 3–4 % overlapping another. Two steps are timed:
 //  - full pass: every box moved, then the structure brought up to date and every overlapping pair handed on;
-//  - update: a tenth of the boxes moved, the same.
+//  - update: a tenth of the boxes moved, the same;
+//  - jumps: k = 1, 10, 100, 1,000 boxes moved anywhere in the scene, the same (SaP alone: the cost per
+//    jumped box should not grow with the number of boxes).
 // Ours: update() (or update(moved)) then collide(callback). Theirs: setAabb of the moved proxies, then
 // calculateOverlappingPairs, then a walk of its pair cache. Both consumers keep the pairs whose boxes
 // overlap (Bullet's cache holds the pairs of its grown leaves, and our spatial hash offers bucket mates),
@@ -47,7 +49,8 @@ struct Motion {
   std::vector<std::vector<AABB>> states;
   std::vector<std::vector<int>> moved;  // moved[t]: the boxes that differ between states t and t + 1
 
-  Motion(int n_, Scalar moving_share, unsigned seed) : n(n_) {
+  /// `jumps` > 0: each state moves that many boxes anywhere in the scene instead.
+  Motion(int n_, Scalar moving_share, unsigned seed, int jumps = 0) : n(n_) {
     const int kStates = 12;
     // Sides 0.5 to 1.5 in a cube whose side grows as n^(1/3): the same density, 3-4 % of boxes overlapping.
     const Scalar extent = 5.9 * std::cbrt(Scalar(n));
@@ -64,9 +67,21 @@ struct Motion {
       return b;
     };
     states.push_back(boxes());
+    std::uniform_int_distribution<int> any(0, n - 1);
     for (int t = 0; t < kStates; ++t) {
       std::vector<int> m;
-      for (int i = 0; i < n; ++i)
+      if (jumps > 0) {
+        std::vector<bool> taken(n, false);
+        while (int(m.size()) < jumps) {
+          const int i = any(rng);
+          if (taken[i]) continue;
+          taken[i] = true;
+          centre[i] = Vec3s(where(rng), where(rng), where(rng));
+          m.push_back(i);
+        }
+        std::sort(m.begin(), m.end());
+      }
+      for (int i = 0; jumps == 0 && i < n; ++i)
         if (moving_share >= 1 || pick(rng) < moving_share) {
           centre[i] += Vec3s(step(rng), step(rng), step(rng));
           m.push_back(i);
@@ -198,35 +213,42 @@ int main(int argc, char** argv) {
   };
   peers::Table table("Broad phase: a step of moving boxes, update and every overlapping pair handed on",
                      "btDbvtBroadphase");
+  // One row: both sides built on the motion's first state, then stepped through it in turns.
+  auto measure = [&](const Motion& motion, const Kind& kind, const std::string& name, bool everything) {
+    Ours ours(motion, kind.make(motion.n));
+    Theirs theirs(motion);
+    // About half a second per side, at least 11 rounds.
+    const auto probe = std::chrono::steady_clock::now();
+    ours.prepare(motion.movedIn(0), motion.after(0));
+    ours.step(everything);
+    theirs.step(motion.movedIn(0), motion.after(0));
+    peers::agree(ours.counter.answer == theirs.answer, name + ", first round");
+    const double once = std::chrono::duration<double>(std::chrono::steady_clock::now() - probe).count();
+    const int rounds = std::max(11, std::min(401, int(1.0 / std::max(once, 1e-6))));
+    // Rounds start at 1: round 0 was the probe.
+    const peers::Comparison c = peers::compare(
+        rounds, [&](int r) { ours.prepare(motion.movedIn(r + 1), motion.after(r + 1)); },
+        [&](int) { ours.step(everything); },
+        [&](int r) { theirs.step(motion.movedIn(r + 1), motion.after(r + 1)); },
+        [&](int r) { peers::agree(ours.counter.answer == theirs.answer, name + ", round " + std::to_string(r + 1)); });
+    table.row(name + " (" + std::to_string(theirs.answer.count) + " pairs)", c);
+  };
   for (int n : {1000, 10000}) {
     for (const Scalar share : {1.0, 0.1}) {
       const Motion motion(n, share, 17);
       if (share >= 1) std::printf("%d boxes: %.1f %% overlap another\n", n, 100 * motion.overlappingShare());
-      for (const Kind& kind : kinds) {
-        if (std::string(kind.name).find(only) == std::string::npos) continue;
-        Ours ours(motion, kind.make(n));
-        Theirs theirs(motion);
-        const std::string name = std::string(kind.name) + ", " + std::to_string(n) +
-                                 (share >= 1 ? " boxes, full pass" : " boxes, 10 % moved");
-        // About half a second per side, at least 11 rounds.
-        const auto probe = std::chrono::steady_clock::now();
-        ours.prepare(motion.movedIn(0), motion.after(0));
-        ours.step(share >= 1);
-        theirs.step(motion.movedIn(0), motion.after(0));
-        peers::agree(ours.counter.answer == theirs.answer, name + ", first round");
-        const double once = std::chrono::duration<double>(std::chrono::steady_clock::now() - probe).count();
-        const int rounds = std::max(11, std::min(401, int(1.0 / std::max(once, 1e-6))));
-        // Rounds start at 1: round 0 was the probe.
-        const peers::Comparison c = peers::compare(
-            rounds, [&](int r) { ours.prepare(motion.movedIn(r + 1), motion.after(r + 1)); },
-            [&](int) { ours.step(share >= 1); },
-            [&](int r) { theirs.step(motion.movedIn(r + 1), motion.after(r + 1)); },
-            [&](int r) {
-              peers::agree(ours.counter.answer == theirs.answer, name + ", round " + std::to_string(r + 1));
-            });
-        table.row(name + " (" + std::to_string(theirs.answer.count) + " pairs)", c);
-      }
+      for (const Kind& kind : kinds)
+        if (std::string(kind.name).find(only) != std::string::npos)
+          measure(motion, kind, std::string(kind.name) + ", " + std::to_string(n) +
+                                    (share >= 1 ? " boxes, full pass" : " boxes, 10 % moved"),
+                  share >= 1);
     }
   }
+  // Jumps anywhere: SaP's update cost per jumped box at either scene size.
+  if (std::string("SaP").find(only) != std::string::npos || only == "jumps")
+    for (int n : {1000, 10000})
+      for (int k : {1, 10, 100, 1000})
+        measure(Motion(n, 0, 17, k), kinds[2], "SaP, " + std::to_string(n) + " boxes, " + std::to_string(k) + " jump",
+                false);
   return 0;
 }

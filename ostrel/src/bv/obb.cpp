@@ -35,9 +35,14 @@ Scalar obbSeparation(const Matrix3s& B, const Vec3s& T, const Vec3s& a, const Ve
     if (axis_norm < 1e-12) return;  // parallel edges: the face axes already cover this direction
     sep = std::max(sep, (std::abs(t) - ra - rb) / axis_norm);
   };
-  for (int i = 0; i < 3; ++i) consider(T[i], a[i], Babs.row(i).dot(b), 1);  // axes of box a
-  for (int j = 0; j < 3; ++j) consider(B.col(j).dot(T), Babs.col(j).dot(a), b[j], 1);  // axes of box b
-  if (sep > enough) return sep;
+  for (int i = 0; i < 3; ++i) {  // axes of box a
+    consider(T[i], a[i], Babs.row(i).dot(b), 1);
+    if (sep > enough) return sep;
+  }
+  for (int j = 0; j < 3; ++j) {  // axes of box b
+    consider(B.col(j).dot(T), Babs.col(j).dot(a), b[j], 1);
+    if (sep > enough) return sep;
+  }
   for (int i = 0; i < 3; ++i) {  // cross products of an axis of a and an axis of b
     const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
     for (int j = 0; j < 3; ++j) {
@@ -45,8 +50,13 @@ Scalar obbSeparation(const Matrix3s& B, const Vec3s& T, const Vec3s& a, const Ve
       const Scalar t = T[i2] * B(i1, j) - T[i1] * B(i2, j);
       const Scalar ra = a[i1] * Babs(i2, j) + a[i2] * Babs(i1, j);
       const Scalar rb = b[j1] * Babs(i, j2) + b[j2] * Babs(i, j1);
+      // A gap of at most zero only shrinks when divided by the axis's length (at most 1): once it is no
+      // more than the best, the length need not be taken.
+      const Scalar gap = std::abs(t) - ra - rb;
+      if (gap <= 0 && gap <= sep) continue;
       const Scalar norm = std::sqrt(std::max(Scalar(0), 1 - B(i, j) * B(i, j)));
       consider(t, ra, rb, norm);
+      if (sep > enough) return sep;
     }
   }
   return sep;

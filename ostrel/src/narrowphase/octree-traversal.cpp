@@ -30,13 +30,12 @@ class OcTreeTree : public Tree {
     for (int k = 0; k < c.count; ++k) out[k] = c.first + k;
     return c.count;
   }
-  WorldBox box(int node) const override {
+  const WorldBox& box(int node) const override {
     const AABB& b = cells[node].box;
-    WorldBox w;
-    w.c = frame.transform(b.center());
-    w.R = frame.getRotation();
-    w.e = (b.max_ - b.min_) / 2;
-    return w;
+    last_box.c = frame.transform(b.center());
+    last_box.R = frame.getRotation();
+    last_box.e = (b.max_ - b.min_) / 2;
+    return last_box;
   }
   Scalar size(int node) const override { return (cells[node].box.max_ - cells[node].box.min_).squaredNorm() / 4; }
   const ShapeBase& piece(int node, int) override {
@@ -74,6 +73,7 @@ class OcTreeTree : public Tree {
   const OcTree& octree;
   mutable std::vector<Cell> cells;
   Box cell_box;
+  mutable WorldBox last_box;  // box() writes here: only c, R and e ever change
 };
 
 }  // namespace

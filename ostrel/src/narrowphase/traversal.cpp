@@ -64,9 +64,10 @@ Scalar pointGap(const Vec3s& p, const WorldBox& b) {
 }
 
 /// A lower bound of the signed distance between the two volumes (negative or zero when they may overlap).
-/// Exact between a ball and a box or a swept rectangle; otherwise the larger of the gap along the line of
-/// centres and the boxes' separating-axis gap, the latter skipped when the former already exceeds `enough`
-/// (a walk that prunes every pair beyond `enough` needs no more).
+/// Exact between a ball and a box or a swept rectangle; otherwise the larger of the boxes' separating-axis
+/// gap and the gap along the line of centres. A walk prunes every pair beyond `enough` and needs no more:
+/// the axis test stops at the first axis past it and the line is then not tried, so that a pruned pair's
+/// bound may be below the larger of the two (it is the cheaper test, and prunes most pairs alone).
 Scalar separation(const WorldBox& a, const WorldBox& b, Scalar enough = kInf) {
   if (a.kind != WorldBox::Bounded && b.kind != WorldBox::Bounded) return -kInf;
   if (a.kind != WorldBox::Bounded) return separation(b, a, enough);
@@ -74,11 +75,11 @@ Scalar separation(const WorldBox& a, const WorldBox& b, Scalar enough = kInf) {
   if (b.kind == WorldBox::PlaneBoundary) return std::abs(b.n.dot(a.c) - b.d) - reach(a, b.n) - b.e[0];
   if (a.isBall()) return pointGap(a.sc, b) - a.sr;
   if (b.isBall()) return pointGap(b.sc, a) - b.sr;
-  const Scalar line = centreLineGap(a, b);
-  if (line > enough) return line;
   const Matrix3s B = a.R.transpose() * b.R;
   const Vec3s T = a.R.transpose() * (b.c - a.c);
-  return std::max(obbSeparation(B, T, a.e, b.e, enough), line);
+  const Scalar boxes = obbSeparation(B, T, a.e, b.e, enough);
+  if (boxes > enough) return boxes;
+  return std::max(boxes, centreLineGap(a, b));
 }
 
 /// Box of a bounding volume, in the geometry's frame.
@@ -108,6 +109,16 @@ void localBox(const KDOP<N>& bv, Vec3s& c, Matrix3s& R, Vec3s& e) {
   e = (hi - lo) / 2;
 }
 
+/// The half extents of a volume's box, as localBox gives them.
+template <typename BV>
+Vec3s halfExtents(const BV& bv) {
+  Vec3s c, e;
+  Matrix3s R;
+  localBox(bv, c, R, e);
+  return e;
+}
+inline Vec3s halfExtents(const OBBRSS& bv) { return bv.obb.extent; }
+
 /// The swept rectangle of a bounding volume that has one, placed by tf (as stored when `identity`).
 template <typename BV>
 void placeSwept(const BV&, const Transform3s&, bool, WorldBox&) {}
@@ -119,13 +130,24 @@ void placeSwept(const RSS& bv, const Transform3s& tf, bool identity, WorldBox& b
   b.sl[1] = bv.length[1] / 2;
   b.sr = bv.radius;
 }
+/// Both halves are fitted to the same points, so that their axes (and often their centres) are the same
+/// numbers: then the box already placed gives the rectangle's, without a second product.
 void placeSwept(const OBBRSS& bv, const Transform3s& tf, bool identity, WorldBox& b) {
-  placeSwept(bv.rss, tf, identity, b);
+  if (identity || bv.rss.axes != bv.obb.axes) return placeSwept(bv.rss, tf, identity, b);
+  const Vec3s centre = bv.rss.center();
+  b.swept = true;
+  b.sc = centre == bv.obb.To ? b.c : tf.transform(centre);
+  b.sR = b.R;
+  b.sl[0] = bv.rss.length[0] / 2;
+  b.sl[1] = bv.rss.length[1] / 2;
+  b.sr = bv.rss.radius;
 }
 
+/// Writes every field of a bounded box that the walk reads, in place (a box is written once per visit).
 template <typename BV>
-WorldBox placedBox(const BV& bv, const Transform3s& tf, bool identity = false) {
-  WorldBox b;
+void placeBox(const BV& bv, const Transform3s& tf, bool identity, WorldBox& b) {
+  b.kind = WorldBox::Bounded;
+  b.swept = false;
   Vec3s c;
   Matrix3s R;
   localBox(bv, c, R, b.e);
@@ -137,6 +159,11 @@ WorldBox placedBox(const BV& bv, const Transform3s& tf, bool identity = false) {
     b.R = tf.getRotation() * R;
   }
   placeSwept(bv, tf, identity, b);
+}
+template <typename BV>
+WorldBox placedBox(const BV& bv, const Transform3s& tf, bool identity = false) {
+  WorldBox b;
+  placeBox(bv, tf, identity, b);
   return b;
 }
 
@@ -185,7 +212,7 @@ class ShapeTree : public Tree {
   }
   bool isLeaf(int) const override { return true; }
   int children(int, int*) const override { return 0; }
-  WorldBox box(int) const override { return bounding; }
+  const WorldBox& box(int) const override { return bounding; }
   Scalar size(int) const override { return bounding.kind == WorldBox::Bounded ? bounding.e.squaredNorm() : kInf; }
   const ShapeBase& piece(int, int) override { return shape; }
   int primitive(int) const override { return -1; }
@@ -211,13 +238,17 @@ class BVHTree : public Tree {
     out[1] = checked(node, (*nodes)[node].rightChild());
     return 2;
   }
-  WorldBox box(int node) const override { return placedBox((*nodes)[node].bv, frame, identity_frame); }
-  Scalar size(int node) const override {
-    Vec3s c, e;
-    Matrix3s R;
-    localBox((*nodes)[node].bv, c, R, e);
-    return e.squaredNorm();
+  const WorldBox& box(int node) const override {
+    // A node meets many nodes of the other tree in a walk: its last placements are kept.
+    Placed& slot = placed_[node % kPlaced];
+    if (slot.node != node) {
+      new (&slot.box) WorldBox;
+      placeBox((*nodes)[node].bv, frame, identity_frame, slot.box);
+      slot.node = node;
+    }
+    return slot.box;
   }
+  Scalar size(int node) const override { return halfExtents((*nodes)[node].bv).squaredNorm(); }
   const ShapeBase& piece(int node, int) override {
     const int prim = (*nodes)[node].primitiveId();
     const auto& V = *model.vertices;
@@ -241,10 +272,20 @@ class BVHTree : public Tree {
       throw std::invalid_argument("BVH model: a node's child index is out of range.");
     return child;
   }
+  /// A placed box, built in place on first use (the slots are many, a walk fills few).
+  struct Placed {
+    Placed() {}
+    int node = -1;
+    union {
+      WorldBox box;
+    };
+  };
+  static constexpr int kPlaced = 32;
   const BVHModel<BV>& model;
   const typename BVHModel<BV>::Nodes* nodes;
   bool points_cloud;
   TriangleP triangle;
+  mutable Placed placed_[kPlaced];
 };
 
 template <typename BV>
@@ -268,7 +309,10 @@ class HeightFieldTree : public Tree {
     out[1] = checked(node, hf.bvs[node].rightChild());
     return 2;
   }
-  WorldBox box(int node) const override { return placedBox(hf.bvs[node].bv, frame, identity_frame); }
+  const WorldBox& box(int node) const override {
+    placeBox(hf.bvs[node].bv, frame, identity_frame, last_);
+    return last_;
+  }
   Scalar size(int node) const override {
     Vec3s c, e;
     Matrix3s R;
@@ -308,6 +352,7 @@ class HeightFieldTree : public Tree {
   const HeightField<BV>& hf;
   std::shared_ptr<std::vector<Vec3s>> prism_points[2];
   std::unique_ptr<Convex<Triangle>> prisms[2];
+  mutable WorldBox last_;
 };
 
 template <typename BV>
@@ -374,10 +419,11 @@ void leafPair(Tree& A, int na, Tree& B, int nb, const GJKSolver& solver, bool pe
   out.b2 = B.primitive(nb);
 }
 
-/// Which tree to descend in a pair of nodes: the one whose node is not a leaf and is larger.
-bool descendFirst(const Tree& A, int a, const Tree& B, int b) {
-  if (A.isLeaf(a)) return false;
-  if (B.isLeaf(b)) return true;
+/// Which tree to descend in a pair of nodes (whether each is a leaf given): the one whose node is not a
+/// leaf and is larger.
+bool descendFirst(const Tree& A, int a, bool a_leaf, const Tree& B, int b, bool b_leaf) {
+  if (a_leaf) return false;
+  if (b_leaf) return true;
   return A.size(a) >= B.size(b);
 }
 
@@ -396,42 +442,64 @@ Scalar rootSeparation(const WorldBox& a, const WorldBox& b) {
 }
 
 /// The pairs of nodes still to open, nearest bound on top.
+/// Its room is the thread's, kept from one walk to the next, so that a query allocates nothing for it (a
+/// walk started while another is under way on the thread has room of its own).
 class Front {
  public:
-  Front() { heap_.reserve(64); }
-  bool empty() const { return heap_.empty(); }
-  const NodePair& top() const { return heap_.front(); }
+  Front() {
+    static thread_local std::vector<NodePair> kept;
+    static thread_local bool lent = false;
+    if (!lent) {
+      lent = true;
+      lent_ = &lent;
+      heap_ = &kept;
+    } else {
+      own_.reserve(64);
+      heap_ = &own_;
+    }
+    heap_->clear();
+  }
+  ~Front() {
+    if (lent_) *lent_ = false;
+  }
+  Front(const Front&) = delete;
+  Front& operator=(const Front&) = delete;
+  bool empty() const { return heap_->empty(); }
+  const NodePair& top() const { return heap_->front(); }
   void push(const NodePair& p) {
-    heap_.push_back(p);
-    std::push_heap(heap_.begin(), heap_.end());
+    heap_->push_back(p);
+    std::push_heap(heap_->begin(), heap_->end());
   }
   NodePair pop() {
-    std::pop_heap(heap_.begin(), heap_.end());
-    const NodePair p = heap_.back();
-    heap_.pop_back();
+    std::pop_heap(heap_->begin(), heap_->end());
+    const NodePair p = heap_->back();
+    heap_->pop_back();
     return p;
   }
 
  private:
-  std::vector<NodePair> heap_;
+  std::vector<NodePair>* heap_;
+  std::vector<NodePair> own_;
+  bool* lent_ = nullptr;
 };
 
 /// Opens the pair p by one level of the tree chosen by descendFirst, pushing the child pairs that `keep`
 /// accepts by their bound (the others are pruned at once rather than queued); `keep` refuses every bound
 /// above `enough`.
 template <typename Keep>
-void descend(const Tree& A, const Tree& B, const NodePair& p, Front& front, Scalar enough, Keep&& keep) {
+void descend(const Tree& A, const Tree& B, const NodePair& p, bool a_leaf, bool b_leaf, Front& front, Scalar enough,
+             Keep&& keep) {
   int kids[8];
-  if (descendFirst(A, p.a, B, p.b)) {
+  if (descendFirst(A, p.a, a_leaf, B, p.b, b_leaf)) {
     const int n = A.children(p.a, kids);
-    const WorldBox b = B.box(p.b);
+    const WorldBox& b = B.box(p.b);
     for (int k = 0; k < n; ++k) {
       const Scalar bound = separation(A.box(kids[k]), b, enough);
       if (keep(bound)) front.push({bound, kids[k], p.b});
     }
   } else {
     const int n = B.children(p.b, kids);
-    const WorldBox a = A.box(p.a);
+    const WorldBox& a = A.box(p.a);
     for (int k = 0; k < n; ++k) {
       const Scalar bound = separation(a, B.box(kids[k]), enough);
       if (keep(bound)) front.push({bound, p.a, kids[k]});
@@ -478,7 +546,8 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   if (keep(root)) front.push({root, 0, 0});
   while (!front.empty()) {
     const NodePair p = front.pop();
-    if (A->isLeaf(p.a) && B->isLeaf(p.b)) {
+    const bool a_leaf = A->isLeaf(p.a), b_leaf = B->isLeaf(p.b);
+    if (a_leaf && b_leaf) {
       LeafContact c;
       leafPair(*A, p.a, *B, p.b, solver, compute_penetration, c);
       lower_bound = std::min(lower_bound, c.witness.distance);
@@ -488,7 +557,7 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
       }
       continue;
     }
-    descend(*A, *B, p, front, margin, keep);
+    descend(*A, *B, p, a_leaf, b_leaf, front, margin, keep);
   }
   lower_bound = std::min(lower_bound, std::max(Scalar(0), pruned));
 }
@@ -513,13 +582,14 @@ LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& t
   while (!front.empty()) {
     const NodePair p = front.pop();
     if (!keep(p.bound)) break;  // the best improved since the pair was queued: so did it for every other
-    if (A->isLeaf(p.a) && B->isLeaf(p.b)) {
+    const bool a_leaf = A->isLeaf(p.a), b_leaf = B->isLeaf(p.b);
+    if (a_leaf && b_leaf) {
       LeafContact c;
       leafPair(*A, p.a, *B, p.b, solver, true, c);
       if (c.witness.distance < best.witness.distance) best = c;
       continue;
     }
-    descend(*A, *B, p, front, std::max(Scalar(0), best.witness.distance), keep);
+    descend(*A, *B, p, a_leaf, b_leaf, front, std::max(Scalar(0), best.witness.distance), keep);
   }
   return best;
 }

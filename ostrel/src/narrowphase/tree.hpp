@@ -44,7 +44,8 @@ class Tree {
   virtual bool isLeaf(int node) const = 0;
   /// Writes the children of an inner node into `out` (room for 8) and returns how many there are.
   virtual int children(int node, int* out) const = 0;
-  virtual WorldBox box(int node) const = 0;
+  /// The node's placed box, valid until the next call of box on this tree.
+  virtual const WorldBox& box(int node) const = 0;
   /// Size used to choose which tree to descend: the larger box goes first.
   virtual Scalar size(int node) const = 0;
   /// Number of convex pieces of a leaf, and piece k (valid until the next call on this tree).

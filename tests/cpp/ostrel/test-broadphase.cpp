@@ -19,14 +19,16 @@ typedef std::pair<CollisionObject*, CollisionObject*> Pair;
 
 Pair ordered(CollisionObject* a, CollisionObject* b) { return a < b ? Pair(a, b) : Pair(b, a); }
 
-/// Keeps the offered pairs whose boxes overlap; counts pairs offered twice and objects paired with themselves.
+/// Keeps the offered pairs whose boxes overlap; counts pairs offered twice, objects paired with themselves
+/// and pairs whose boxes are apart.
 struct OverlapCollector : CollisionCallBackBase {
   std::set<Pair> pairs;
-  int repeated = 0, self = 0;
+  int repeated = 0, self = 0, apart = 0;
   std::function<bool(CollisionObject*, CollisionObject*)> stop = [](CollisionObject*, CollisionObject*) { return false; };
   bool collide(CollisionObject* a, CollisionObject* b) override {
     if (a == b) ++self;
-    if (a->getAABB().overlap(b->getAABB()) && !pairs.insert(ordered(a, b)).second) ++repeated;
+    if (!a->getAABB().overlap(b->getAABB())) ++apart;
+    else if (!pairs.insert(ordered(a, b)).second) ++repeated;
     return stop(a, b);
   }
 };
@@ -136,6 +138,125 @@ TEST(BroadPhase, EveryKindFindsTheOverlapsOfTheNaiveManagerAcrossMovesAndUpdates
       EXPECT_EQ(selfPairs(*kinds[k], name), expected) << name;
       EXPECT_EQ(kinds[k]->size(), 1000u) << name;
     }
+  }
+}
+
+// Jumps anywhere in the scene (the sweep-and-prune manager finds their pairs by a search, not by walking
+// its ends), small moves, or both, in one batch or one by one, with the other calls in between: every
+// kind keeps the pairs, object queries and distances of the naive manager.
+TEST(BroadPhase, EveryKindFollowsJumpsAnywhereInTheScene) {
+  Scene scene(1000);
+  auto kinds = allKinds();
+  for (auto& manager : kinds) {
+    manager->registerObjects(scene.pointers);
+    manager->setup();
+  }
+  std::uniform_real_distribution<Scalar> anywhere(-0.3 * scene.extent, 1.3 * scene.extent), near(-0.1, 0.1), step(-0.3, 0.3);
+  std::uniform_int_distribution<std::size_t> pick(0, scene.objects.size() - 1);
+  struct Case {
+    const char* name;
+    int small, jumps;
+    bool one_by_one;
+  };
+  // Short lists leave jumped objects waiting between calls; long ones go past what waits and are merged,
+  // and a batch where most objects jump sorts everything anew.
+  const Case cases[] = {{"small moves in a batch", 100, 0, false}, {"jumps one by one", 0, 40, true},
+                        {"small moves one by one", 100, 0, true},  {"mixed batch", 60, 20, false},
+                        {"a long batch of jumps", 0, 200, false},  {"jumps one by one, many", 0, 150, true},
+                        {"mixed one by one", 50, 20, true},        {"the same object twice", 0, 1, false},
+                        {"most objects jump", 100, 700, false},    {"jumps after a resort", 0, 30, true}};
+  std::vector<CollisionObject*> last_moved;
+  for (const Case& c : cases) {
+    // Half the jumps land on the side of a box (one that jumped before them when there is one), so that
+    // jumped boxes meet; the small moves go to those boxes first, so that they make and break such pairs.
+    std::vector<std::pair<CollisionObject*, Vec3s>> moves;
+    std::vector<CollisionObject*> met;
+    auto planned = [&moves](CollisionObject* obj) {
+      for (auto m = moves.rbegin(); m != moves.rend(); ++m)
+        if (m->first == obj) return m->second;
+      return Vec3s(obj->getTranslation());
+    };
+    for (int i = 0; i < c.jumps; ++i) {
+      CollisionObject* obj = scene.pointers[pick(scene.rng)];
+      if (i % 2 == 0) {
+        moves.emplace_back(obj, Vec3s(anywhere(scene.rng), anywhere(scene.rng), anywhere(scene.rng)));
+        continue;
+      }
+      CollisionObject* onto = i % 4 == 1 ? moves[pick(scene.rng) % moves.size()].first : scene.pointers[pick(scene.rng)];
+      if (onto == obj) continue;
+      met.push_back(onto);
+      // Just touching along x: a small move of either box may part them.
+      const Scalar reach = (onto->getAABB().width() + obj->getAABB().width()) / 2 - 0.1;
+      moves.emplace_back(obj, planned(onto) + Vec3s(reach, near(scene.rng), near(scene.rng)));
+    }
+    for (int i = 0; i < c.small; ++i) {
+      CollisionObject* obj = std::size_t(i) < met.size() ? met[i] : scene.pointers[pick(scene.rng)];
+      moves.emplace_back(obj, planned(obj) + Vec3s(step(scene.rng), step(scene.rng), step(scene.rng)));
+    }
+    if (c.jumps == 1) moves.push_back(moves.back());
+    std::vector<CollisionObject*> moved;
+    for (const auto& m : moves) {
+      m.first->setTranslation(m.second);
+      m.first->computeAABB();
+      moved.push_back(m.first);
+      if (c.one_by_one)
+        for (auto& manager : kinds) manager->update(m.first);
+    }
+    if (!c.one_by_one)
+      for (auto& manager : kinds) manager->update(moved);
+    const std::set<Pair> expected = selfPairs(*kinds[0], "Naive");
+    CentreDistance nearest;
+    kinds[0]->distance(&nearest);
+    for (std::size_t k = 1; k < kinds.size(); ++k) {
+      const std::string name = std::string(kindName(k)) + ", " + c.name;
+      EXPECT_EQ(selfPairs(*kinds[k], name), expected) << name;
+      if (std::string(kindName(k)) == "SaP") {  // it keeps the overlapping pairs alone: none left behind
+        OverlapCollector kept;
+        kinds[k]->collide(&kept);
+        EXPECT_EQ(kept.apart, 0) << name;
+      }
+      for (CollisionObject* probe : {moved.front(), moved.back(), scene.pointers[5]}) {
+        OverlapCollector want, got;
+        kinds[0]->collide(probe, &want);
+        kinds[k]->collide(probe, &got);
+        EXPECT_EQ(got.pairs, want.pairs) << name;
+        CentreDistance want_distance, got_distance;
+        kinds[0]->distance(probe, &want_distance);
+        kinds[k]->distance(probe, &got_distance);
+        EXPECT_EQ(got_distance.best, want_distance.best) << name;
+      }
+      CentreDistance got;
+      kinds[k]->distance(&got);
+      EXPECT_EQ(got.best, nearest.best) << name;
+    }
+    last_moved = moved;
+  }
+  // Objects still waiting after their jumps taken out, a few moved and put back, then a full update.
+  const std::set<CollisionObject*> out(last_moved.begin(), last_moved.end());
+  for (auto& manager : kinds)
+    for (CollisionObject* obj : out) manager->unregisterObject(obj);
+  for (CollisionObject* obj : out) {
+    obj->setTranslation(Vec3s(anywhere(scene.rng), anywhere(scene.rng), anywhere(scene.rng)));
+    obj->computeAABB();
+  }
+  for (auto& manager : kinds)
+    for (CollisionObject* obj : out) manager->registerObject(obj);
+  for (int i = 0; i < 30; ++i) {
+    CollisionObject* obj = scene.pointers[pick(scene.rng)];
+    obj->setTranslation(Vec3s(anywhere(scene.rng), anywhere(scene.rng), anywhere(scene.rng)));
+    obj->computeAABB();
+    for (auto& manager : kinds) manager->update(obj);
+  }
+  const std::set<Pair> before_full = selfPairs(*kinds[0], "Naive");
+  for (std::size_t k = 1; k < kinds.size(); ++k)
+    EXPECT_EQ(selfPairs(*kinds[k], kindName(k)), before_full) << kindName(k) << ", re-registered";
+  scene.move();
+  for (auto& manager : kinds) manager->update();
+  const std::set<Pair> expected = selfPairs(*kinds[0], "Naive");
+  ASSERT_GT(expected.size(), 100u);
+  for (std::size_t k = 1; k < kinds.size(); ++k) {
+    EXPECT_EQ(selfPairs(*kinds[k], kindName(k)), expected) << kindName(k) << ", full update";
+    EXPECT_EQ(kinds[k]->size(), 1000u) << kindName(k);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,69 @@ TEST(Collide, WithoutContactsTheVerdictIsThatWithContacts) {
   // The table holds both verdicts in good number.
   EXPECT_GT(collisions, total / 5);
   EXPECT_LT(collisions, total * 4 / 5);
+}
+
+/// Every pair of triangles of the two meshes (a's, b's) within the margin, tested one by one.
+template <typename BV>
+std::set<std::pair<int, int>> pairsOfTheLoop(const BVHModel<BV>& a, const Transform3s& tfa, const BVHModel<BV>& b,
+                                             const Transform3s& tfb, Scalar margin) {
+  std::set<std::pair<int, int>> pairs;
+  CollisionRequest request;
+  request.security_margin = margin;
+  request.enable_contact = false;
+  for (std::size_t i = 0; i < a.tri_indices->size(); ++i)
+    for (std::size_t j = 0; j < b.tri_indices->size(); ++j) {
+      const Triangle &s = (*a.tri_indices)[i], &t = (*b.tri_indices)[j];
+      const TriangleP ta((*a.vertices)[s[0]], (*a.vertices)[s[1]], (*a.vertices)[s[2]]);
+      const TriangleP tb((*b.vertices)[t[0]], (*b.vertices)[t[1]], (*b.vertices)[t[2]]);
+      CollisionResult result;
+      if (collide(&ta, tfa, &tb, tfb, request, result) > 0) pairs.emplace(int(i), int(j));
+    }
+  return pairs;
+}
+
+/// Mesh against mesh, overlapping, about touching and apart, with and without a margin: the walk reports
+/// every pair of triangles that the loop finds and no other, and when apart a bound below the distance.
+template <typename BV>
+void expectPairsOfTheLoop(const std::string& name) {
+  const BumpySphere big(6, 8), small(5, 6);
+  const auto a = big.model<BV>(), b = small.model<BV>();
+  std::mt19937 rng(5);
+  std::normal_distribution<Scalar> gauss;
+  const Transform3s tfa(Eigen::AngleAxisd(0.3, Vec3s(1, -2, 1).normalized()).matrix(), Vec3s(0.1, 0.2, -0.1));
+  for (const Scalar centre : {1.0, 2.0, 2.6})
+    for (int k = 0; k < 2; ++k) {
+      const Vec3s dir = Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized();
+      const Transform3s tfb(Eigen::AngleAxisd(gauss(rng), Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized()).matrix(),
+                            tfa.getTranslation() + dir * centre);
+      for (const Scalar margin : {0., 0.05}) {
+        const std::string at = name + " centre " + std::to_string(centre) + " direction " + std::to_string(k) +
+                               " margin " + std::to_string(margin);
+        const std::set<std::pair<int, int>> expected = pairsOfTheLoop(*a, tfa, *b, tfb, margin);
+        CollisionRequest request;
+        request.security_margin = margin;
+        request.enable_contact = false;
+        request.num_max_contacts = 100000;
+        CollisionResult result;
+        collide(a.get(), tfa, b.get(), tfb, request, result);
+        std::set<std::pair<int, int>> got;
+        for (std::size_t c = 0; c < result.numContacts(); ++c)
+          EXPECT_TRUE(got.emplace(result.getContact(c).b1, result.getContact(c).b2).second) << at << ": twice";
+        EXPECT_EQ(got, expected) << at;
+        if (expected.empty()) {
+          EXPECT_LE(result.distance_lower_bound, big.bruteForce(tfa, *b, tfb) + 1e-9) << at;
+        }
+        if (centre == 1.0) EXPECT_FALSE(expected.empty()) << at;
+        if (centre == 2.6) EXPECT_TRUE(expected.empty()) << at;
+      }
+    }
+}
+
+TEST(Collide, MeshAgainstMeshFindsThePairsOfTheLoopOverTriangles) {
+  expectPairsOfTheLoop<OBBRSS>("OBBRSS");
+  expectPairsOfTheLoop<OBB>("OBB");
+  expectPairsOfTheLoop<RSS>("RSS");
+  expectPairsOfTheLoop<AABB>("AABB");
 }
 
 TEST(ShapePairs, SphereAgainstTriangleMatchesGJKAndEPA) {

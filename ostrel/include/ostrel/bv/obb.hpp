@@ -49,8 +49,9 @@ bool overlap(const Matrix3s& R, const Vec3s& T, const OBB& b1, const OBB& b2);
 /// Lower bound of the distance, with b2 placed as in overlap(R, T, b1, b2).
 Scalar distance(const Matrix3s& R, const Vec3s& T, const OBB& b1, const OBB& b2);
 /// The largest separation of two boxes along the fifteen axes of the separating-axis test; b2 is given in
-/// b1's box frame by its axes B (columns) and centre T. Positive when the boxes are disjoint. Once the six
-/// face axes give more than `enough`, that separation is returned without trying the edge axes.
+/// b1's box frame by its axes B (columns) and centre T. Positive when the boxes are disjoint. Once an axis
+/// gives more than `enough`, that separation is returned without trying the axes after it (a lower bound
+/// past `enough` all the same).
 Scalar obbSeparation(const Matrix3s& B, const Vec3s& T, const Vec3s& a, const Vec3s& b,
                      Scalar enough = std::numeric_limits<Scalar>::infinity());
 
