@@ -1,6 +1,6 @@
 #pragma once
 // The ten archive operations of a serializable collision type T: text file, string, XML file, binary file
-// and byte buffer, each a save and a load. They share the project's archive helpers: doubles written as
+// and byte buffer, each a save and a load, over the archive layer (skald): doubles written as
 // the archive library writes them, inf and nan read back by every load, loads that fill a fresh object
 // and replace the target only on success, counts checked against what the archive can still hold, saves
 // to a file through a temporary file renamed on success.
