@@ -245,8 +245,12 @@ void expectPairsOfTheLoop(const std::string& name) {
         if (expected.empty()) {
           EXPECT_LE(result.distance_lower_bound, big.bruteForce(tfa, *b, tfb) + 1e-9) << at;
         }
-        if (centre == 1.0) EXPECT_FALSE(expected.empty()) << at;
-        if (centre == 2.6) EXPECT_TRUE(expected.empty()) << at;
+        if (centre == 1.0) {
+          EXPECT_FALSE(expected.empty()) << at;
+        }
+        if (centre == 2.6) {
+          EXPECT_TRUE(expected.empty()) << at;
+        }
       }
     }
 }
@@ -279,6 +283,8 @@ TEST(ShapePairs, SphereAgainstTriangleMatchesGJKAndEPA) {
     EXPECT_LE((exact.p2 - exact.p1 - exact.distance * exact.normal).norm(), 1e-9) << at;
     EXPECT_EQ(swapped.distance, exact.distance) << at;
     EXPECT_LE((swapped.normal + exact.normal).norm(), 1e-12) << at;
-    if (std::abs(exact.distance) > 1e-6) EXPECT_LE((exact.normal - general.normal).norm(), 1e-5) << at;
+    if (std::abs(exact.distance) > 1e-6) {
+      EXPECT_LE((exact.normal - general.normal).norm(), 1e-5) << at;
+    }
   }
 }
