@@ -520,28 +520,34 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
     bool repeated = false;
     for (int i = 0; i < simplex.rank; ++i)
       if ((simplex.vertex[i].w - nv.w).squaredNorm() <= touching * touching) repeated = true;
-    if (repeated && !momentum) {
-      status = NoCollision;
-      break;
-    }
-    if (repeated) {
+    if (repeated && momentum) {
       momentum = false;
       iterations_momentum_stop = iterations;
       continue;
     }
-    dir_prev = dir;
-    w_prev = nv.w;
+    // A repeated support certifies the distance only when its plane closes the gap to the rounding of the
+    // simplex (a polytope's vertex found again); otherwise it is a stall: on a flat part of the difference (a
+    // cap's rim, a box's face) the same vertex comes back along directions whose planes leave the gap open.
+    if (repeated && rn2 - dw <= touching * rn) {
+      status = NoCollision;
+      break;
+    }
     const Vec3s previous_ray = ray;
-    ++simplex.rank;
+    bool stalled = repeated;
     Pick pick;
-    const Vec3s next_ray = pickNearestFace(simplex, pick);
-    const bool stalled = !momentum && !(next_ray.squaredNorm() < rn2);
-    if (stalled && pick.rank < 4) {
-      // The stall below keeps the previous simplex: the new vertex is dropped before the pick is applied.
-      --simplex.rank;
-    } else {
-      apply(simplex, pick);
-      ray = next_ray;
+    if (!repeated) {
+      dir_prev = dir;
+      w_prev = nv.w;
+      ++simplex.rank;
+      const Vec3s next_ray = pickNearestFace(simplex, pick);
+      stalled = !momentum && !(next_ray.squaredNorm() < rn2);
+      if (stalled && pick.rank < 4) {
+        // The stall below keeps the previous simplex: the new vertex is dropped before the pick is applied.
+        --simplex.rank;
+      } else {
+        apply(simplex, pick);
+        ray = next_ray;
+      }
     }
     if (simplex.rank == 4) {
       status = Collision;
