@@ -981,7 +981,7 @@ void EPA::refine(const MinkowskiDiff& shape, support_func_guess_t& hint, Scalar 
   // that lie on the difference's boundary (flat parts, polytopes) are exact and keep their witnesses.
   // Where EPA stopped short (out of steps, or rounding kept it from growing) on a kink of the support
   // value (an edge between a flat and a curved part), the directions across the face's edges are searched
-  // as in GJK's stall. The answer is then the lowest support value found: a depth that leaves the pair
+  // by golden sections. The answer is then the lowest support value found: a depth that leaves the pair
   // touching or just apart when moved by it, never still overlapping.
   SimplexVertex v;
   shape.support(normal, v.w0, v.w1, hint);
