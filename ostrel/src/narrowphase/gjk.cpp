@@ -313,30 +313,65 @@ SupportSample lowestAcross(const MinkowskiDiff& shape, const Vec3s& n0, const Ve
   return x1.g <= x2.g ? x1 : x2;
 }
 
-/// A pattern search for a lower support value around the direction of `best` (eight directions across it,
-/// the step quartered when none is lower), for the kinks where neither Newton nor a single circle of
-/// directions reaches the minimum. Returns whether it lowered the value.
-bool patternSearch(const MinkowskiDiff& shape, SupportSample& best, support_func_guess_t& hint, Scalar eps) {
-  bool improved = false;
-  Scalar step = 1e-3;
-  for (int evaluations = 0; step > 1e-13 && evaluations < 400;) {
-    const Vec3s e1 = best.n.unitOrthogonal(), e2 = best.n.cross(e1);
-    bool moved = false;
-    for (int k = 0; k < 8 && !moved; ++k, ++evaluations) {
-      const Scalar angle = k * (M_PI / 4);
-      SupportSample c;
-      c.n = (best.n + step * (std::cos(angle) * e1 + std::sin(angle) * e2)).normalized();
-      shape.support(c.n, c.v.w0, c.v.w1, hint);
-      c.v.w = c.v.w0 - c.v.w1;
-      c.g = c.n.dot(c.v.w);
-      if (c.g < best.g - eps) {
-        best = c;
-        moved = improved = true;
-      }
-    }
-    if (!moved) step /= 4;
+/// The lowest support value among the unit directions n0 + u (u across n0, |u| within `radius`) by the
+/// ellipsoid method, which needs neither smoothness nor a good model of the kinks: flat parts, rims and
+/// creases of the difference only cost cuts. Each support pair gives a cut that keeps every direction
+/// whose value lies below min(h, 0) at the ellipse's centre: with c = min(h, 0), m ↦ h(m) − c·|m| is
+/// convex, has the support point minus c·n as a subgradient and is not negative there. `best` receives the lowest sample; the ellipse shrinks to 1e-13 across (a few hundred
+/// supports at most), where the value is within that times the difference's size of the minimum.
+void lowestByEllipsoids(const MinkowskiDiff& shape, const Vec3s& n0, Scalar radius, support_func_guess_t& hint,
+                        SupportSample& best) {
+  const Vec3s e1 = n0.unitOrthogonal(), e2 = n0.cross(e1);
+  Eigen::Vector2d c = Eigen::Vector2d::Zero();
+  // The ellipse {c + B·z : |z| ≤ 1}, kept by its factor B: the ellipse turns into a needle along a crease,
+  // where the product B·Bᵀ would lose its smaller axis to rounding.
+  Eigen::Matrix2d B = radius * Eigen::Matrix2d::Identity();
+  const Scalar shrink = 1 / std::sqrt(Scalar(3)) - 1, grow = 2 / std::sqrt(Scalar(3));
+  best.g = std::numeric_limits<Scalar>::infinity();
+  for (int k = 0; k < 400 && B.squaredNorm() > 1e-26; ++k) {
+    SupportSample p;
+    p.u = c;
+    const Vec3s m = n0 + c[0] * e1 + c[1] * e2;
+    p.n = m / m.norm();
+    shape.support(p.n, p.v.w0, p.v.w1, hint);
+    p.v.w = p.v.w0 - p.v.w1;
+    p.g = p.n.dot(p.v.w);
+    if (p.g < best.g) best = p;
+    const Vec3s t = p.v.w - std::min(p.g, Scalar(0)) * p.n;
+    const Eigen::Vector2d z = B.transpose() * Eigen::Vector2d(e1.dot(t), e2.dot(t));
+    const Scalar zn = z.norm();
+    if (!(zn > 0)) break;
+    const Eigen::Vector2d q = z / zn, bq = B * q;
+    c -= bq / 3;
+    B = grow * (B + shrink * bq * q.transpose());
   }
-  return improved;
+}
+
+/// A separating plane that touches both shapes: −g is the distance, and the closest pair the supports along
+/// the plane's normal, met along it; the simplex becomes that pair and the ray their difference.
+void useSeparatingPlane(const SupportSample& p, Simplex& simplex, Vec3s& ray) {
+  const Vec3s half_tangent = (p.v.w - p.g * p.n) / 2;
+  simplex = Simplex();
+  simplex.rank = 1;
+  simplex.lambda[0] = 1;
+  simplex.vertex[0].w0 = p.v.w0 - half_tangent;
+  simplex.vertex[0].w1 = p.v.w1 + half_tangent;
+  simplex.vertex[0].w = simplex.vertex[0].w0 - simplex.vertex[0].w1;
+  ray = simplex.vertex[0].w;
+}
+
+/// Whether the origin lies inside the tetrahedron of the four vertices farther than `margin` from each face
+/// plane: a certificate of overlap, the four being points of the difference.
+bool clearlyInside(const SimplexVertex* v, Scalar margin) {
+  static const int faces[4][4] = {{0, 1, 2, 3}, {0, 1, 3, 2}, {0, 2, 3, 1}, {1, 2, 3, 0}};
+  for (const auto& f : faces) {
+    const Vec3s& a = v[f[0]].w;
+    const Vec3s n = (v[f[1]].w - a).cross(v[f[2]].w - a);
+    const Scalar nn = n.norm();
+    const Scalar side_origin = -n.dot(a), side_opposite = n.dot(v[f[3]].w - a);
+    if (!(nn > 0) || !(side_origin * side_opposite > 0) || !(std::abs(side_origin) > margin * nn)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -520,28 +555,34 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
     bool repeated = false;
     for (int i = 0; i < simplex.rank; ++i)
       if ((simplex.vertex[i].w - nv.w).squaredNorm() <= touching * touching) repeated = true;
-    if (repeated && !momentum) {
-      status = NoCollision;
-      break;
-    }
-    if (repeated) {
+    if (repeated && momentum) {
       momentum = false;
       iterations_momentum_stop = iterations;
       continue;
     }
-    dir_prev = dir;
-    w_prev = nv.w;
+    // A repeated support certifies the distance only when its plane closes the gap to the rounding of the
+    // simplex (a polytope's vertex found again); otherwise it is a stall: on a flat part of the difference (a
+    // cap's rim, a box's face) the same vertex comes back along directions whose planes leave the gap open.
+    if (repeated && rn2 - dw <= touching * rn) {
+      status = NoCollision;
+      break;
+    }
     const Vec3s previous_ray = ray;
-    ++simplex.rank;
+    bool stalled = repeated;
     Pick pick;
-    const Vec3s next_ray = pickNearestFace(simplex, pick);
-    const bool stalled = !momentum && !(next_ray.squaredNorm() < rn2);
-    if (stalled && pick.rank < 4) {
-      // The stall below keeps the previous simplex: the new vertex is dropped before the pick is applied.
-      --simplex.rank;
-    } else {
-      apply(simplex, pick);
-      ray = next_ray;
+    if (!repeated) {
+      dir_prev = dir;
+      w_prev = nv.w;
+      ++simplex.rank;
+      const Vec3s next_ray = pickNearestFace(simplex, pick);
+      stalled = !momentum && !(next_ray.squaredNorm() < rn2);
+      if (stalled && pick.rank < 4) {
+        // The stall below keeps the previous simplex: the new vertex is dropped before the pick is applied.
+        --simplex.rank;
+      } else {
+        apply(simplex, pick);
+        ray = next_ray;
+      }
     }
     if (simplex.rank == 4) {
       status = Collision;
@@ -553,54 +594,42 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
       // contact on curved shapes the simplex ends thin and its closest point is off by the rounding of the
       // projection (up to 1e-7), too coarse to tell touching from a small gap or overlap. The support value's
       // minimum over the directions near the ray decides: below zero, its plane separates the pair by the
-      // distance; above zero where the search settled, no plane does and the pair overlaps.
+      // distance; above zero, no plane does and the pair overlaps.
       ray = previous_ray;
       ++iterations;
       SupportSample deepest;
       bool settled;
       lowestSupportNear(shape, -ray / rn, support_hint, 2e-15 * scale, deepest, settled);
-      if (!settled) {
-        // Where the closest point lies on a flat part of the difference (a cylinder's side against a cone's
-        // slant, a polytope's face), the support value has a kink at the face's normal that Newton cannot
-        // cross. The face holds an edge of the simplex, so its normal is among the directions across one of
-        // them: the lowest support value across each edge is searched for.
-        for (int i = 0; i < simplex.rank; ++i)
-          for (int j = i + 1; j < simplex.rank; ++j) {
-            const SupportSample face = lowestAcross(shape, -ray / rn, simplex.vertex[j].w - simplex.vertex[i].w,
-                                                    support_hint);
-            if (face.g < deepest.g) {
-              deepest = face;
-              // Settled when the face's plane separates, or passes through the origin within GJK's
-              // accuracy on such faces (1e-10 of the size): the shapes touch along the face.
-              settled = face.g < 0 || face.g <= 1e-10 * scale;
-            }
-          }
-        // The plane found, moved to the lowest support value nearby: what a kink's circle of directions
-        // missed.
-        if (!(deepest.g < 0 && -deepest.g >= rn - 1e-10 * scale) &&
-            patternSearch(shape, deepest, support_hint, 2e-15 * scale))
-          settled = deepest.g < 0 || deepest.g <= 1e-10 * scale;
-      }
+      // Where the closest point lies on a flat part of the difference (a cylinder's side against a cone's
+      // slant, a polytope's face, a cap's rim), the support value has kinks that Newton cannot cross, and
+      // along a side's straight lines it is nearly linear, where a small gradient still leaves the minimum
+      // far: the ellipsoid method finds it among the directions within 0.05 rad of Newton's.
+      SupportSample low;
+      lowestByEllipsoids(shape, deepest.n, 0.5, support_hint, low);
+      if (low.g < deepest.g) deepest = low;
       if (deepest.g < 0) {
-        // A separating plane: apart by −g at least and by |ray| at most; where the search settled −g is
-        // the distance (the plane touches both shapes), otherwise the simplex's point stands.
         status = NoCollision;
-        if (settled) {
-          // The closest pair: the supports along the plane's normal, met along it.
-          const Vec3s half_tangent = (deepest.v.w - deepest.g * deepest.n) / 2;
-          simplex = Simplex();
-          simplex.rank = 1;
-          simplex.lambda[0] = 1;
-          simplex.vertex[0].w0 = deepest.v.w0 - half_tangent;
-          simplex.vertex[0].w1 = deepest.v.w1 + half_tangent;
-          simplex.vertex[0].w = simplex.vertex[0].w0 - simplex.vertex[0].w1;
-          ray = simplex.vertex[0].w;
-        }
+        useSeparatingPlane(deepest, simplex, ray);
       } else {
         // No plane separates the pair among the directions searched, which hold the closest pair's
         // normal wherever the difference is smooth or has an edge or face through the closest point: the
-        // pair overlaps, or touches within the lowest support value found.
+        // pair overlaps, or touches within the lowest support value found. The verdict is certain when the
+        // origin lies inside the tetrahedron of the simplex and the stalled support, clear of its faces;
+        // otherwise EPA's answer decides, a direction of negative support value making the pair apart.
         status = Collision;
+        if (!(simplex.rank == 3 && clearlyInside(simplex.vertex, touching))) {
+          EPA epa(64, tolerance);
+          epa.evaluate(*this, shape);
+          SupportSample along;
+          along.n = epa.normal;
+          shape.support(along.n, along.v.w0, along.v.w1, support_hint);
+          along.v.w = along.v.w0 - along.v.w1;
+          along.g = along.n.dot(along.v.w);
+          if (along.g < 0) {
+            status = NoCollision;
+            useSeparatingPlane(along, simplex, ray);
+          }
+        }
       }
       break;
     }
@@ -952,7 +981,7 @@ void EPA::refine(const MinkowskiDiff& shape, support_func_guess_t& hint, Scalar 
   // that lie on the difference's boundary (flat parts, polytopes) are exact and keep their witnesses.
   // Where EPA stopped short (out of steps, or rounding kept it from growing) on a kink of the support
   // value (an edge between a flat and a curved part), the directions across the face's edges are searched
-  // as in GJK's stall. The answer is then the lowest support value found: a depth that leaves the pair
+  // by golden sections. The answer is then the lowest support value found: a depth that leaves the pair
   // touching or just apart when moved by it, never still overlapping.
   SimplexVertex v;
   shape.support(normal, v.w0, v.w1, hint);

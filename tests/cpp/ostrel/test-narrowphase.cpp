@@ -579,19 +579,15 @@ void checkA1e9GapFromA1e9Overlap(const ShapePairList& pairs, int trials) {
 
 }  // namespace
 
-// A cone's rim against an ellipsoid was reported 19 times in 100 as overlapping or too close.
+// A cone's rim against an ellipsoid was reported 19 times in 100 as overlapping or too close; a cylinder's
+// cap or rim against an ellipsoid, a cone or a box failed 25 times in 300 (gaps reported too small or as
+// overlaps, overlaps as gaps of 1.3e-9 to 3.6e-9).
 TEST(ShapePairs, GJKTellsA1e9GapFromA1e9Overlap) {
   checkA1e9GapFromA1e9Overlap({{std::make_shared<Capsule>(0.3, 1), std::make_shared<Cylinder>(0.6, 1.5)},
                                {std::make_shared<Ellipsoid>(1, 0.5, 0.3), std::make_shared<Ellipsoid>(0.8, 0.6, 0.4)},
                                {std::make_shared<Capsule>(0.2, 0.8), std::make_shared<Cone>(0.7, 1)},
-                               {std::make_shared<Cone>(0.5, 1), std::make_shared<Ellipsoid>(0.4, 0.6, 0.3)}},
-                              100);
-}
-
-// Pairs where some placements still fail (a cylinder's rim against an ellipsoid, flat parts against each
-// other), run by hand with --gtest_also_run_disabled_tests --gtest_filter='*StillOpen*'.
-TEST(ShapePairs, DISABLED_StillOpenGJKTellsA1e9GapFromA1e9Overlap) {
-  checkA1e9GapFromA1e9Overlap({{std::make_shared<Ellipsoid>(0.6, 0.3, 0.5), std::make_shared<Cylinder>(0.3, 0.8)},
+                               {std::make_shared<Cone>(0.5, 1), std::make_shared<Ellipsoid>(0.4, 0.6, 0.3)},
+                               {std::make_shared<Ellipsoid>(0.6, 0.3, 0.5), std::make_shared<Cylinder>(0.3, 0.8)},
                                {std::make_shared<Cylinder>(0.5, 1), std::make_shared<Cone>(0.6, 1.5)},
                                {std::make_shared<Box>(1, 0.6, 0.8), std::make_shared<Cylinder>(0.4, 1)}},
                               100);
