@@ -76,25 +76,6 @@ __attribute__((target("avx2,fma"))) inline void mirrorIntoLowerWide(double* A, d
     }
   }
 }
-
-/// The other direction, A[i n + j] = A[j n + i] for every j > i: each tile right of the diagonal is the
-/// transpose of one below it, read by rows there and stored by rows here.
-__attribute__((target("avx2,fma"))) inline void mirrorIntoUpperWide(double* A, const int n) {
-  for (int i0 = 0; i0 < n; i0 += 4) {
-    const int i1 = std::min(i0 + 4, n);
-    for (int i = i0; i < i1; ++i)
-      for (int j = i + 1; j < i1; ++j) A[i * n + j] = A[j * n + i];
-    int j0 = i1;
-    if (i1 - i0 == 4)
-      for (; j0 + 4 <= n; j0 += 4) {
-        __m256d t[4];
-        transposedTile(A, n, i0, j0, t);
-        for (int k = 0; k < 4; ++k) _mm256_storeu_pd(A + (i0 + k) * n + j0, t[k]);
-      }
-    for (int i = i0; i < i1; ++i)
-      for (int j = j0; j < n; ++j) A[i * n + j] = A[j * n + i];
-  }
-}
 #endif
 
 /// A[i n + j] = A[j n + i] for all i > j.
@@ -127,10 +108,6 @@ inline void mirrorUpperIntoLower(Matrix& M) {
   static_assert(!Matrix::IsRowMajor, "a column-major matrix");
   const Eigen::Index n = M.rows();
   double* const m = M.data();
-#if VELKOR_WIDE_PASSES
-  // Read as a row-major matrix, the same memory has the written triangle below the diagonal.
-  if (widePassesEnabled()) return mirrorIntoUpperWide(m, int(n));
-#endif
   Eigen::Index r0 = 0;
   for (; r0 + 2 <= n; r0 += 2) {
     const double* source = m + r0 * n;  // rows c0, c0 + 1 of columns r0 (and r0 + 1 at source + n)
