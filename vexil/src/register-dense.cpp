@@ -1,5 +1,6 @@
 // The dense types whose NumPy conversions the bridge itself provides, and the element copies between arrays
 // and the bridge's scalar types, compiled here once for every user.
+#include "vexil/input-array.hpp"
 #include "vexil/vexil.hpp"
 
 namespace vexil {
@@ -23,6 +24,7 @@ void registerDenseConverters() {
   registerMatrixConverters<MatrixXld>();
   registerMatrixConverters<MatrixX3d>();
   registerMatrixConverters<MatrixX3l>();
+  registerInputArray<Eigen::VectorXd>();
 }
 
 }  // namespace vexil

@@ -8,6 +8,7 @@
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "velkor/algorithm/aba.hpp"
 #include "velkor/algorithm/compute-minverse.hpp"
+#include "vexil/input-array.hpp"
 
 namespace bp = boost::python;
 
@@ -17,6 +18,7 @@ namespace python {
 namespace expose_aba {
 
 typedef Eigen::Ref<const Eigen::VectorXd> VectorView;
+typedef vexil::InputArray<Eigen::VectorXd> VectorArg;
 typedef std::vector<Force, Eigen::aligned_allocator<Force>> ForceVector;
 
 /// The algorithms fill the upper triangle (diagonal included); the lower one is copied from it.
@@ -36,23 +38,25 @@ const Data::RowMatrixXs& inverseInertiaFromState(const Model& model, Data& data)
   return completeLowerTriangle(data.Minv);
 }
 
-const Eigen::VectorXd& forwardDynamics(const Model& model, Data& data, const Eigen::VectorXd& q,
-                                       const Eigen::VectorXd& v, const Eigen::VectorXd& tau,
+const Eigen::VectorXd& forwardDynamics(const Model& model, Data& data, const VectorArg& q,
+                                       const VectorArg& v, const VectorArg& tau,
                                        const Convention convention) {
+  requireNoMimicAndDataFitsModel(model, data);
   if (convention == Convention::LOCAL)
-    return abaLocalConvention(model, data, VectorView(q), VectorView(v), VectorView(tau));
+    return abaLocalConvention(model, data, q.ref(), v.ref(), tau.ref());
   if (convention == Convention::WORLD)
-    return abaWorldConvention(model, data, VectorView(q), VectorView(v), VectorView(tau));
+    return abaWorldConvention(model, data, q.ref(), v.ref(), tau.ref());
   throw std::invalid_argument("Bad convention.");
 }
 
-const Eigen::VectorXd& forwardDynamicsWithExternalForces(const Model& model, Data& data, const Eigen::VectorXd& q,
-                                                         const Eigen::VectorXd& v, const Eigen::VectorXd& tau,
+const Eigen::VectorXd& forwardDynamicsWithExternalForces(const Model& model, Data& data, const VectorArg& q,
+                                                         const VectorArg& v, const VectorArg& tau,
                                                          const ForceVector& fext, const Convention convention) {
+  requireNoMimicAndDataFitsModel(model, data);
   if (convention == Convention::LOCAL)
-    return abaLocalConventionWithExternalForces(model, data, VectorView(q), VectorView(v), VectorView(tau), fext);
+    return abaLocalConventionWithExternalForces(model, data, q.ref(), v.ref(), tau.ref(), fext);
   if (convention == Convention::WORLD)
-    return abaWorldConventionWithExternalForces(model, data, VectorView(q), VectorView(v), VectorView(tau), fext);
+    return abaWorldConventionWithExternalForces(model, data, q.ref(), v.ref(), tau.ref(), fext);
   throw std::invalid_argument("Bad convention.");
 }
 
@@ -67,7 +71,8 @@ void exposeAba() {
           "algorithm.\nThe result is stored in data.Minv.\nParameters:\n\t model: Model of the kinematic tree\n\t "
           "data: Data related to the kinematic tree\n\t q: joint configuration (size model.nq)");
 
-  bp::def("aba", &forwardDynamics, checkedCopy,
+  // The forward dynamics check the model and the data themselves (requireNoMimicAndDataFitsModel).
+  bp::def("aba", &forwardDynamics, return_copy(),
           (bp::arg("model"), bp::arg("data"), bp::arg("q"), bp::arg("v"), bp::arg("tau"),
            bp::arg("convention") = Convention::LOCAL),
           "Compute ABA, store the result in data.ddq and return it.\nParameters:\n\t model: Model of the kinematic "
@@ -76,7 +81,7 @@ void exposeAba() {
           "\n\t tau: joint torque (size model.nv)"
           "\t convention: Convention to use");
 
-  bp::def("aba", &forwardDynamicsWithExternalForces, checkedCopy,
+  bp::def("aba", &forwardDynamicsWithExternalForces, return_copy(),
           (bp::arg("model"), bp::arg("data"), bp::arg("q"), bp::arg("v"), bp::arg("tau"), bp::arg("fext"),
            bp::arg("convention") = Convention::LOCAL),
           "Compute ABA with external forces, store the result in data.ddq and return it.\nParameters:\n\t model: "

@@ -2,12 +2,14 @@
 // joints are accepted; `data` must have been built for `model`. The result is returned as a full symmetric copy,
 // and data.M holds the same matrix.
 #include <boost/python.hpp>
+#include <cstring>
 
 #include "bindings/velkor/algorithm/algorithms.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/velkor/utils/result-copies.hpp"
 #include "velkor/algorithm/crba.hpp"
 #include "velkor/algorithm/extras/mirror-triangle.hpp"
+#include "vexil/input-array.hpp"
 
 namespace bp = boost::python;
 
@@ -16,15 +18,18 @@ namespace python {
 
 namespace expose_crba {
 
-typedef Eigen::Ref<const Eigen::VectorXd> VectorView;
+typedef vexil::InputArray<Eigen::VectorXd> VectorArg;
 
-const Data::MatrixXs& crbaWrapper(const Model& model, Data& data, const Eigen::VectorXd& q,
+const Data::MatrixXs& crbaWrapper(const Model& model, Data& data, const VectorArg& q,
                                   const Convention convention) {
   // Every check first, so that a refused call leaves data.M as it was.
-  ::velkor::internal::checkCrbaArguments(model, data, VectorView(q), convention);
-  // The strictly lower triangle is overwritten by the mirror: only the part crba leaves unwritten is zeroed.
-  data.M.triangularView<Eigen::Upper>().setZero();
-  crba(model, data, VectorView(q), convention);
+  requireDataFitsModel(model, data);
+  ::velkor::internal::checkCrbaArguments(model, data, q.ref(), convention);
+  // crba writes only the upper triangle's entries of each joint's subtree; the rest of it must be zero. The
+  // whole matrix is cleared, as one block (faster than a triangle column by column): the mirror overwrites
+  // the strictly lower triangle.
+  std::memset(data.M.data(), 0, sizeof(double) * std::size_t(data.M.size()));
+  crba(model, data, q.ref(), convention);
   ::velkor::internal::mirrorUpperIntoLower(data.M);
   return data.M;
 }
@@ -34,7 +39,8 @@ const Data::MatrixXs& crbaWrapper(const Model& model, Data& data, const Eigen::V
 void exposeCrba() {
   using namespace expose_crba;
   // The matrix is copied once, into the returned array, as one block: both triangles are stored.
-  bp::def("crba", &crbaWrapper, model_data_checked<return_symmetric_copy>(),
+  // The wrapper checks that `data` fits `model` itself (requireDataFitsModel).
+  bp::def("crba", &crbaWrapper, return_symmetric_copy(),
           (bp::arg("model"), bp::arg("data"), bp::arg("q"), bp::arg("convention") = Convention::LOCAL),
           "Computes CRBA, store the result in Data and return it.\nParameters:\n\tmodel: model of the kinematic "
           "tree\n\tdata: data related to the model\n\tq: the joint configuration vector (size model.nq)\n\t "

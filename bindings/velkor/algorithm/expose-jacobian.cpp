@@ -3,7 +3,6 @@
 
 #include "bindings/velkor/algorithm/algorithms.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
-#include "bindings/velkor/utils/result-copies.hpp"
 #include "velkor/algorithm/jacobian.hpp"
 
 namespace bp = boost::python;
@@ -55,16 +54,15 @@ void exposeJointJacobians() {
   using namespace expose_jacobian;
   const model_data_checked<> checked;
   const model_data_checked<return_copy> checkedCopy;
-  const model_data_checked<return_column_major_copy> checkedJacobians;
 
-  bp::def("computeJointJacobians", &jointJacobiansQ, checkedJacobians,
+  bp::def("computeJointJacobians", &jointJacobiansQ, checkedCopy,
           (bp::arg("model"), bp::arg("data"), bp::arg("q")),
           "Computes the full model Jacobian, i.e. the stack of all the motion subspaces expressed in the "
           "coordinate world frame.\nThe result is accessible through data.J. This function computes also the "
           "forward kinematics of the model.\n\nParameters:\n\tmodel: model of the kinematic tree\n\tdata: data "
           "related to the model\n\tq: the joint configuration vector (size model.nq)\n");
 
-  bp::def("computeJointJacobians", &jointJacobians, checkedJacobians, (bp::arg("model"), bp::arg("data")),
+  bp::def("computeJointJacobians", &jointJacobians, checkedCopy, (bp::arg("model"), bp::arg("data")),
           "Computes the full model Jacobian, i.e. the stack of all motion subspace expressed in the world "
           "frame.\nThe result is accessible through data.J. This function assumes that forward kinematics "
           "(velkor.forwardKinematics) has been called first.\n\nParameters:\n\tmodel: model of the kinematic "

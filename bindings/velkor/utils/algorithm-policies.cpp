@@ -23,14 +23,44 @@ bool refuseMimicModel(PyObject* args, std::size_t model_position) {
   return true;
 }
 
-bool checkModelData(PyObject* args, std::size_t model_position, std::size_t data_position) {
-  bp::extract<const Model&> model(PyTuple_GET_ITEM(args, model_position));
+namespace {
+bool dataFits(const Model& model, PyObject* args, std::size_t data_position) {
   bp::extract<const Data&> data(PyTuple_GET_ITEM(args, data_position));
-  if (!dataFitsModel(model(), data())) {
+  if (!dataFitsModel(model, data())) {
     PyErr_SetString(PyExc_ValueError, kDataMessage);
     return false;
   }
   return true;
+}
+}  // namespace
+
+bool checkModelData(PyObject* args, std::size_t model_position, std::size_t data_position) {
+  bp::extract<const Model&> model(PyTuple_GET_ITEM(args, model_position));
+  return dataFits(model(), args, data_position);
+}
+
+void requireDataFitsModel(const Model& model, const Data& data) {
+  if (dataFitsModel(model, data)) return;
+  PyErr_SetString(PyExc_ValueError, kDataMessage);
+  bp::throw_error_already_set();
+}
+
+void requireNoMimicAndDataFitsModel(const Model& model, const Data& data) {
+  if (!model.mimicking_joints.empty()) {
+    PyErr_SetString(PyExc_RuntimeError, kMimicMessage);
+    bp::throw_error_already_set();
+  }
+  requireDataFitsModel(model, data);
+}
+
+bool checkModelDataRefusingMimic(PyObject* args, std::size_t model_position, std::size_t data_position) {
+  bp::extract<const Model&> extracted(PyTuple_GET_ITEM(args, model_position));
+  const Model& model = extracted();
+  if (!model.mimicking_joints.empty()) {
+    PyErr_SetString(PyExc_RuntimeError, kMimicMessage);
+    return false;
+  }
+  return dataFits(model, args, data_position);
 }
 
 }  // namespace python

@@ -8,6 +8,8 @@
 #include <boost/python.hpp>
 #include <cstddef>
 
+#include "velkor/multibody/check-data.hpp"
+
 namespace velkor {
 namespace python {
 
@@ -16,6 +18,14 @@ bool refuseMimicModel(PyObject* args, std::size_t model_position);
 /// Sets ValueError and returns false unless the Data at `data_position` of `args` fits the Model at
 /// `model_position`.
 bool checkModelData(PyObject* args, std::size_t model_position, std::size_t data_position);
+/// Both, the mimic refusal first, with the Model looked up once.
+bool checkModelDataRefusingMimic(PyObject* args, std::size_t model_position, std::size_t data_position);
+
+/// The same tests inside a wrapper, on the arguments Boost.Python has already converted, for the calls made
+/// in loops: the policies look the Model and the Data up in the argument tuple a second time. They raise
+/// the policies' errors (error_already_set) and run first, before anything is written.
+void requireDataFitsModel(const Model& model, const Data& data);
+void requireNoMimicAndDataFitsModel(const Model& model, const Data& data);
 
 template <class Base = boost::python::default_call_policies>
 struct model_data_checked : Base {
@@ -43,9 +53,15 @@ struct mimic_not_supported_function : Base {
   std::size_t model_position;
 };
 
-/// Both tests: the mimic refusal first, then the model/data check (model at 0, data at 1).
+/// Both tests: the mimic refusal first, then the model/data check (model at 0, data at 1). One policy rather
+/// than the two above nested, so that the Model argument is looked up once.
 template <class Base = boost::python::default_call_policies>
-using checked_mimic_not_supported = mimic_not_supported_function<model_data_checked<Base>>;
+struct checked_mimic_not_supported : Base {
+  template <class ArgumentPackage>
+  bool precall(const ArgumentPackage& args) const {
+    return checkModelDataRefusingMimic(args, 0, 1) && Base::precall(args);
+  }
+};
 
 /// The policies of functions that return a constant reference into Data: the result is copied.
 typedef boost::python::return_value_policy<boost::python::return_by_value> return_copy;

@@ -454,6 +454,10 @@ TEST(Derivatives, MirroredTriangleMatchesTheTransposeAtEverySize) {
     EXPECT_EQ(MatrixXd(picked.transpose()), expected) << n;
     EXPECT_EQ(MatrixXd(copied.transpose()), expected) << n;
     EXPECT_EQ(copy, copied) << n;
+    // crba's direction: the upper triangle of a column-major matrix onto its lower one.
+    MatrixXd upper = A;
+    internal::mirrorUpperIntoLower(upper);
+    EXPECT_EQ(upper, expected) << n;
   }
 }
 

@@ -4,6 +4,7 @@ import numpy as np
 import pytest
 
 import velkor
+import vexil_probe as probe
 from dense_types import ACCEPTED_DTYPES, BY_LABEL, MATRICES, REFUSED_DTYPES, TYPES, VECTORS
 
 COLUMNS_MESSAGE = "The number of columns does not fit with the matrix type."
@@ -289,3 +290,41 @@ def test_values_of_native_matrices_are_copies(t, shared):
     assert first.ctypes.data != t.function("stored_address")()
     assert first.flags.c_contiguous and first.flags.owndata
     assert not np.shares_memory(first, second)
+
+
+# The bridge's copy of a native matrix into NumPy, from blocks of a rows x cols matrix whose coefficient (i, j)
+# is 10 i + j: dense ones (one block copy, or one transposing pass between the two orders) and strided ones.
+BLOCKS = [
+    ("whole", (5, 4), (0, 0, 5, 4)),
+    ("larger than a tile", (11, 9), (0, 0, 11, 9)),
+    ("one row", (5, 4), (2, 0, 1, 4)),
+    ("one column", (5, 4), (0, 3, 5, 1)),
+    ("one element", (5, 4), (4, 3, 1, 1)),
+    ("empty", (5, 4), (1, 1, 0, 0)),
+    ("no columns", (5, 4), (1, 1, 3, 0)),
+    ("whole columns", (5, 4), (0, 1, 5, 2)),
+    ("whole rows", (5, 4), (1, 0, 3, 4)),
+    ("interior", (11, 9), (2, 3, 6, 5)),
+    ("part of a row", (5, 4), (3, 1, 1, 2)),
+]
+
+
+def expected_block(size, block):
+    rows, cols = size
+    r0, c0, nr, nc = block
+    values = (10 * np.arange(rows)[:, None] + np.arange(cols)[None, :]).astype(np.float64)[r0 : r0 + nr, c0 : c0 + nc]
+    return values.reshape(-1) if (nr == 1) != (nc == 1) else values  # one dimension of 1: a 1-D array
+
+
+@pytest.mark.parametrize("label", ["MatrixXd", "RowMatrixXd"])
+@pytest.mark.parametrize("size, block", [case[1:] for case in BLOCKS], ids=[case[0] for case in BLOCKS])
+def test_matrix_copies_into_arrays(label, size, block):
+    expected = expected_block(size, block)
+    result = getattr(probe, "block_copy_" + label)(*size, *block)
+    assert type(result) is np.ndarray and result.dtype == np.float64 and result.shape == expected.shape
+    assert result.flags.c_contiguous and result.flags.owndata and result.flags.writeable
+    np.testing.assert_array_equal(result, expected)
+    for order in "CF":
+        target = np.full(expected.shape, -1.0, order=order)
+        getattr(probe, "block_into_" + label)(target, *size, *block)
+        np.testing.assert_array_equal(target, expected)

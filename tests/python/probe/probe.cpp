@@ -1,6 +1,7 @@
 // Test-only module: binds small functions over every converted dense type and the binding helpers, so
 // that the tests exercise the conversions exactly as bound functions of the modules meet them.
 #include <boost/python.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,34 @@ void exposeDense(const std::string& label) {
   bp::def(name("stored_address").c_str(), +[]() { return reinterpret_cast<std::size_t>(stored<MatType>().data()); });
 }
 
+/// The matrix of type MatType and the given size whose coefficient (i, j) is 10 i + j.
+template <typename MatType>
+MatType indexPattern(Eigen::Index rows, Eigen::Index cols) {
+  MatType m(rows, cols);
+  for (Eigen::Index i = 0; i < rows; ++i)
+    for (Eigen::Index j = 0; j < cols; ++j) m(i, j) = static_cast<typename MatType::Scalar>(10 * i + j);
+  return m;
+}
+
+/// The bridge's two copies of a matrix into NumPy, fed with a block of indexPattern(rows, cols): into a new
+/// array (`block_copy`), and into an existing array of the block's shape (`block_into`). A block's memory
+/// is dense only when it spans whole columns of a column-major matrix or whole rows of a row-major one.
+template <typename MatType>
+void exposeBlockCopies(const std::string& label) {
+  bp::def(("block_copy_" + label).c_str(),
+          +[](Eigen::Index rows, Eigen::Index cols, Eigen::Index r0, Eigen::Index c0, Eigen::Index nr, Eigen::Index nc) {
+            const MatType m = indexPattern<MatType>(rows, cols);
+            PyArrayObject* array = vexil::newArrayFromMatrix<MatType>(m.block(r0, c0, nr, nc));
+            return bp::object(bp::handle<>(reinterpret_cast<PyObject*>(array)));
+          });
+  bp::def(("block_into_" + label).c_str(), +[](bp::object array, Eigen::Index rows, Eigen::Index cols, Eigen::Index r0,
+                                                Eigen::Index c0, Eigen::Index nr, Eigen::Index nc) {
+    if (!vexil::call_PyArray_Check(array.ptr())) throw std::invalid_argument("an array");
+    const MatType m = indexPattern<MatType>(rows, cols);
+    vexil::copyMatrixToNumpy<MatType>(m.block(r0, c0, nr, nc), reinterpret_cast<PyArrayObject*>(array.ptr()));
+  });
+}
+
 /// A first registration of velkor::ReferenceFrame, to check that the dynamics module links to it.
 void registerReferenceFrame() {
   bp::scope within(bp::import("vexil_probe"));
@@ -98,6 +127,8 @@ void initProbe() {
   exposeDense<vexil::MatrixXld>("MatrixXld");
   exposeDense<vexil::MatrixX3d>("MatrixX3d");
   exposeDense<vexil::MatrixX3l>("MatrixX3l");
+  exposeBlockCopies<Eigen::MatrixXd>("MatrixXd");
+  exposeBlockCopies<Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>("RowMatrixXd");
 
   bp::def("optional_vector", +[](boost::optional<Eigen::VectorXd> v) -> bp::object {
     if (!v) return bp::object();

@@ -17,6 +17,19 @@ PyArrayObject* newArrayFromMatrix(const Eigen::MatrixBase<Derived>& mat) {
   const int nd = numpyShape<MatType>(mat.rows(), mat.cols(), shape);
   PyArrayObject* array = call_PyArray_SimpleNew(nd, shape, NumpyScalar<Scalar>::type);
   if (!array) boost::python::throw_error_already_set();
+  if constexpr ((int(Derived::Flags) & Eigen::DirectAccessBit) != 0 &&
+                std::is_same<Scalar, typename Derived::Scalar>::value) {
+    // The new array is native, C-ordered and of the matrix's own element type: a dense matrix is written
+    // without the checks an arbitrary array needs. The array's order is row-major for a 2-D array, and the
+    // same sequence either way for a 1-D one.
+    const Eigen::Index rowStride = Derived::IsRowMajor ? mat.outerStride() : mat.innerStride();
+    const Eigen::Index colStride = Derived::IsRowMajor ? mat.innerStride() : mat.outerStride();
+    const int order = denseOrder(mat.rows(), mat.cols(), rowStride, colStride);
+    if (order != 0) {
+      copyDense(mat.derived().data(), order, static_cast<Scalar*>(PyArray_DATA(array)), 2, mat.rows(), mat.cols());
+      return array;
+    }
+  }
   try {
     copyMatrixToNumpy<MatType>(mat, array);
   } catch (...) {
