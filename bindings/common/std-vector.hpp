@@ -17,10 +17,12 @@
 #include <type_traits>
 #include <vector>
 
+#include "bindings/common/iterate-by-index.hpp"
 #include "bindings/common/vector-indexing.hpp"
 #include "bindings/common/copyable.hpp"
 #include "bindings/common/element-views.hpp"
 #include "bindings/common/list-write-back.hpp"
+#include "bindings/common/iterate-by-index.hpp"
 #include "bindings/common/registered-class.hpp"
 #include "vexil/std-vector.hpp"
 
@@ -97,16 +99,7 @@ struct VectorMembers {
     return result;
   }
 
-  /// Iteration by index through `__getitem__`: safe when the vector changes while it is iterated.
-  static boost::python::object iter(boost::python::object self) {
-    if (!PySequence_Check(self.ptr())) {  // called unbound on something else
-      PyErr_Format(PyExc_TypeError, "'%s' object is not iterable", Py_TYPE(self.ptr())->tp_name);
-      boost::python::throw_error_already_set();
-    }
-    PyObject* it = PySeqIter_New(self.ptr());
-    if (!it) boost::python::throw_error_already_set();
-    return boost::python::object(boost::python::handle<>(it));
-  }
+  static boost::python::object iter(boost::python::object self) { return iterateByIndex(self); }
 };
 
 /// `__getitem__` shared by every vector class, tried before the indexing suite's: on a vector object it

@@ -8,24 +8,11 @@
 #include <boost/python.hpp>
 
 #include "bindings/common/registered-class.hpp"
+#include "bindings/common/iterate-by-index.hpp"
 #include "vexil/std-vector.hpp"
 
 namespace ostrel {
 namespace python {
-
-namespace internal {
-
-inline boost::python::object iterateByIndex(boost::python::object self) {
-  if (!PySequence_Check(self.ptr())) {  // called unbound on something else
-    PyErr_Format(PyExc_TypeError, "'%s' object is not iterable", Py_TYPE(self.ptr())->tp_name);
-    boost::python::throw_error_already_set();
-  }
-  PyObject* it = PySeqIter_New(self.ptr());
-  if (!it) boost::python::throw_error_already_set();
-  return boost::python::object(boost::python::handle<>(it));
-}
-
-}  // namespace internal
 
 /// Registers the vector class `name` of Vector in the current scope, unless the process has one already
 /// (then that class is bound under its name). NoProxy makes elements read as copies.
@@ -35,7 +22,7 @@ void exposePlainVector(const char* name) {
   if (velkor::python::linkRegisteredClass<Vector>()) return;
   bp::class_<Vector>(name, bp::init<>())
       .def(vexil::internal::contains_vector_derived_policies<Vector, NoProxy>())
-      .def("__iter__", &internal::iterateByIndex);
+      .def("__iter__", &velkor::python::internal::iterateByIndex);
 }
 
 }  // namespace python
