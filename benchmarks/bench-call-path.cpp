@@ -1,12 +1,19 @@
 // The C++ side of the call-path benchmark (benchmarks/python/bench_call_path.py): the library calls that the
 // module's rnea, crba, aba, forwardKinematics, computeJointJacobians and integrate make, on the sample humanoid
-// at the state the script writes (nq doubles of q, then nv of v, then nv of a). Prints one line per call: its
-// name and the fastest of `rounds` rounds, in nanoseconds per call. Run alone it uses a fixed random state.
+// at the state the script writes (nq doubles of q, then nv of v, then nv of a).
+//
+//   bench-call-path STATE_FILE            one line per call: its name and the fastest of 5 rounds, in ns per call
+//   bench-call-path STATE_FILE --serve    reads lines "NAME COUNT" and answers each with the ns per call of one
+//                                         batch of COUNT calls, so that the script can time its own batches
+//                                         between the program's, on the same core, under the same load
+// Run without a state file it uses a fixed random state.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <limits>
+#include <string>
 
 #include "velkor/algorithm/aba.hpp"
 #include "velkor/algorithm/crba.hpp"
@@ -48,23 +55,43 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+  const bool serve = argc > 2 && std::string(argv[2]) == "--serve";
   const Model& model = s.model;
   Data data(model);
   Eigen::VectorXd qout(model.nq);
   volatile double sink = 0;
-  const int count = 20000;
-  std::printf("rnea %.1f\n", fastest([&] { sink = sink + rnea(model, data, s.q, s.v, s.a)[0]; }, rounds, count));
-  std::printf("crba %.1f\n", fastest([&] { sink = sink + crba(model, data, s.q)(0, 0); }, rounds, count));
-  std::printf("aba %.1f\n", fastest([&] { sink = sink + aba(model, data, s.q, s.v, s.a)[0]; }, rounds, count));
-  std::printf("forwardKinematics %.1f\n",
-              fastest([&] { forwardKinematics(model, data, s.q); sink = sink + data.oMi[1].translation()[0]; },
-                      rounds, count));
-  std::printf("computeJointJacobians %.1f\n",
-              fastest([&] { sink = sink + computeJointJacobians(model, data, s.q)(0, 0); }, rounds, count));
-  std::printf("integrate %.1f\n", fastest([&] { integrate(model, s.q, s.v, qout); sink = sink + qout[0]; },
-                                         rounds, count));
-  // Not a module call: the model/data check every algorithm call from Python makes first.
-  std::printf("dataFitsModel %.1f\n", fastest([&] { sink = sink + dataFitsModel(model, data); }, rounds, count));
+  // ns per call of `name`, the fastest of `rounds` rounds of `count` calls; negative for an unknown name.
+  const auto time = [&](const std::string& name, int rounds, int count) -> double {
+    if (name == "rnea") return fastest([&] { sink = sink + rnea(model, data, s.q, s.v, s.a)[0]; }, rounds, count);
+    if (name == "crba") return fastest([&] { sink = sink + crba(model, data, s.q)(0, 0); }, rounds, count);
+    if (name == "aba") return fastest([&] { sink = sink + aba(model, data, s.q, s.v, s.a)[0]; }, rounds, count);
+    if (name == "forwardKinematics")
+      return fastest([&] { forwardKinematics(model, data, s.q); sink = sink + data.oMi[1].translation()[0]; },
+                     rounds, count);
+    if (name == "computeJointJacobians")
+      return fastest([&] { sink = sink + computeJointJacobians(model, data, s.q)(0, 0); }, rounds, count);
+    if (name == "integrate")
+      return fastest([&] { integrate(model, s.q, s.v, qout); sink = sink + qout[0]; }, rounds, count);
+    // Not a module call: the model/data check every algorithm call from Python makes first.
+    if (name == "dataFitsModel") return fastest([&] { sink = sink + dataFitsModel(model, data); }, rounds, count);
+    return -1;
+  };
+  if (!serve) {
+    for (const char* name : {"rnea", "crba", "aba", "forwardKinematics", "computeJointJacobians", "integrate",
+                             "dataFitsModel"})
+      std::printf("%s %.1f\n", name, time(name, 5, 20000));
+    return 0;
+  }
+  std::string name;
+  int count = 0;
+  while (std::cin >> name >> count) {
+    const double ns = count > 0 ? time(name, 1, count) : -1;
+    if (ns < 0) {
+      std::fprintf(stderr, "bench-call-path: no call %s\n", name.c_str());
+      return 2;
+    }
+    std::printf("%.2f\n", ns);
+    std::fflush(stdout);
+  }
   return 0;
 }

@@ -1,11 +1,13 @@
 """What a Python call adds to the library call: rnea, crba, aba, forwardKinematics, computeJointJacobians and
 integrate on the sample humanoid, timed through the module and, at the same state and on the same core, by the
-C++ program bench-call-path (the library calls those functions make), in alternating rounds.
+C++ program bench-call-path (the library calls those functions make).
 
     /usr/bin/python3 benchmarks/python/bench_call_path.py [build/bin/bench-call-path] [rounds]
 
-Prints per call the fastest C++ and Python times over the rounds and their difference, the cost of the call
-path (argument conversion, overload resolution, the model/data check, the result's copy)."""
+The two sides take turns batch by batch (the program serves one batch of C++ calls, then the script times one
+batch of the same Python calls, `rounds` times per call), so that both see the same load on a shared machine.
+Prints per call the fastest batch of each side and their difference, the cost of the call path (argument
+conversion, overload resolution, the model/data check, the result's copy)."""
 import os
 import subprocess
 import sys
@@ -29,23 +31,29 @@ CALLS = [
 ]
 
 
-def python_times(namespace):
-    times = {}
-    for name, statement in CALLS:
-        timer = timeit.Timer(statement, globals=namespace)
-        number, _ = timer.autorange()
-        times[name] = min(timer.repeat(repeat=5, number=number)) / number * 1e9
-    return times
+BATCH_SECONDS = 2e-3  # each batch, either side
 
 
-def cpp_times(program, state_file):
-    output = subprocess.run([program, state_file], check=True, capture_output=True, text=True).stdout
-    return {name: float(ns) for name, ns in (line.split() for line in output.splitlines())}
+class CppCalls:
+    """The C++ program, serving batches of library calls."""
+
+    def __init__(self, program, state_file):
+        self.process = subprocess.Popen([program, state_file, "--serve"], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+
+    def batch(self, name, count):
+        self.process.stdin.write(f"{name} {count}\n")
+        self.process.stdin.flush()
+        return float(self.process.stdout.readline())
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait()
 
 
 def main():
     program = sys.argv[1] if len(sys.argv) > 1 else PROGRAM
-    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 6
+    rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 200
     if hasattr(os, "sched_setaffinity"):  # one core for both sides, the C++ program inherits it
         os.sched_setaffinity(0, {sorted(os.sched_getaffinity(0))[-1]})
     model = velkor.buildSampleModelHumanoid()
@@ -55,15 +63,22 @@ def main():
     namespace = {"velkor": velkor, "model": model, "data": model.createData(), "q": q, "v": v, "a": a}
     with tempfile.NamedTemporaryFile(suffix=".bin", delete=False) as state:
         np.concatenate([q, v, a]).astype(np.float64).tofile(state)
+    cpp = CppCalls(program, state.name)
     try:
-        best_cpp = {name: float("inf") for name, _ in CALLS}
-        best_py = dict(best_cpp)
+        timers = {name: timeit.Timer(statement, globals=namespace) for name, statement in CALLS}
+        counts = {}
+        for name, timer in timers.items():
+            number, seconds = timer.autorange()
+            counts[name] = max(1, int(BATCH_SECONDS * number / seconds))
+        best_cpp = {name: float("inf") for name in list(timers) + ["dataFitsModel"]}
+        best_py = {name: float("inf") for name in timers}
         for _ in range(rounds):
-            for name, ns in cpp_times(program, state.name).items():
-                best_cpp[name] = min(best_cpp.get(name, float("inf")), ns)
-            for name, ns in python_times(namespace).items():
-                best_py[name] = min(best_py[name], ns)
+            for name, timer in timers.items():
+                best_cpp[name] = min(best_cpp[name], cpp.batch(name, counts[name]))
+                best_py[name] = min(best_py[name], timer.timeit(number=counts[name]) / counts[name] * 1e9)
+            best_cpp["dataFitsModel"] = min(best_cpp["dataFitsModel"], cpp.batch("dataFitsModel", 10000))
     finally:
+        cpp.close()
         os.unlink(state.name)
     print(f"{'call':24s} {'C++ ns':>9s} {'Python ns':>10s} {'added ns':>9s}")
     for name, _ in CALLS:

@@ -39,5 +39,8 @@ void exposeImpulseDynamicsDerivatives();
 void exposeFrictionCones();
 void exposeContactSolvers();
 
+/// The fast paths of the calls made in loops; last, once every overload of their names is registered.
+void exposeFastPaths();
+
 }  // namespace python
 }  // namespace velkor

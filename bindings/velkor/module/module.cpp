@@ -73,6 +73,7 @@ void initModule() {
   exposeConversions();
   exposeStdVecVectorXb("StdVec_VectorXb", "");
   exposeStdVecMatrixXs("StdVec_MatrixXs", "");
+  exposeFastPaths();
 }
 
 }  // namespace

@@ -1,0 +1,168 @@
+// Fast paths for the algorithm calls made in loops: rnea, crba, aba, forwardKinematics, computeJointJacobians
+// and integrate, called with positional arguments. Each takes only the common form of its call, a Model and
+// its Data (exactly as the registered function would find them) and float64 vectors of the right sizes that
+// own their memory, which are then read in place; it makes the same library call and returns the same result
+// as the registered overload. Any other call (keywords, another overload, an array that would be converted or
+// copied, a Data that does not fit the Model, a model with mimic joints where they are refused) is handed to
+// the registered function, which converts, checks and raises as before (bindings/common/fast-path.hpp).
+#include <boost/python.hpp>
+#include <cstring>
+
+#include "bindings/common/fast-path.hpp"
+#include "bindings/velkor/algorithm/algorithms.hpp"
+#include "bindings/velkor/utils/result-copies.hpp"
+#include "velkor/algorithm/aba.hpp"
+#include "velkor/algorithm/crba.hpp"
+#include "velkor/algorithm/extras/mirror-triangle.hpp"
+#include "velkor/algorithm/jacobian.hpp"
+#include "velkor/algorithm/joint-configuration.hpp"
+#include "velkor/algorithm/kinematics.hpp"
+#include "velkor/algorithm/rnea.hpp"
+#include "velkor/multibody/check-data.hpp"
+#include "vexil/input-array.hpp"
+#include "vexil/numpy.hpp"
+
+namespace bp = boost::python;
+
+namespace velkor {
+namespace python {
+
+namespace fast_paths {
+
+typedef Eigen::Ref<const Eigen::VectorXd> VectorView;
+typedef Eigen::Map<const Eigen::VectorXd> VectorMap;
+
+/// The C++ object of a registered class that `object` holds or is derived from, as the registered overload's
+/// reference argument finds it; null when there is none.
+template <typename T>
+T* registeredObject(PyObject* object) {
+  return static_cast<T*>(bp::converter::get_lvalue_from_python(object, bp::converter::registered<T>::converters));
+}
+
+/// Whether `object` is a NumPy array of `size` float64 entries, one-dimensional, that the registered
+/// conversion would copy unchanged and that can be read in place instead (vexil::canViewInputInPlace: it owns
+/// its memory, so it is no view of what the call writes).
+bool isVectorArgument(PyObject* object, Eigen::Index size) {
+  if (Py_TYPE(object) != vexil::getPyArrayType()) return false;
+  PyArrayObject* array = reinterpret_cast<PyArrayObject*>(object);
+  return PyArray_NDIM(array) == 1 && PyArray_DIMS(array)[0] == size && PyArray_TYPE(array) == NPY_DOUBLE &&
+         vexil::canViewInputInPlace<Eigen::VectorXd>(array);
+}
+
+VectorMap vectorArgument(PyObject* object) {
+  PyArrayObject* array = reinterpret_cast<PyArrayObject*>(object);
+  return VectorMap(static_cast<const double*>(PyArray_DATA(array)), PyArray_DIMS(array)[0]);
+}
+
+/// The registered conversion of a result returned by value or copied (return_by_value).
+template <typename T>
+PyObject* resultCopy(const T& value) {
+  return bp::converter::registered<T>::converters.to_python(&value);
+}
+
+/// The Model and the Data of args[0] and args[1]; take() is false unless both are there and the Data fits the
+/// Model.
+struct ModelDataCall {
+  const Model* model = nullptr;
+  Data* data = nullptr;
+
+  bool take(PyObject* const* args) {
+    model = registeredObject<Model>(args[0]);
+    data = model == nullptr ? nullptr : registeredObject<Data>(args[1]);
+    return data != nullptr && dataFitsModel(*model, *data);
+  }
+};
+
+PyObject* rneaFast(PyObject* const* args, Py_ssize_t nargs) {
+  ModelDataCall call;
+  if (nargs != 5 || !call.take(args) || !isVectorArgument(args[2], call.model->nq) ||
+      !isVectorArgument(args[3], call.model->nv) || !isVectorArgument(args[4], call.model->nv))
+    return nullptr;
+  try {
+    return resultCopy(impl::rnea(*call.model, *call.data, VectorView(vectorArgument(args[2])),
+                                 VectorView(vectorArgument(args[3])), VectorView(vectorArgument(args[4]))));
+  } catch (...) {
+    return bindings::translateCurrentException();
+  }
+}
+
+PyObject* crbaFast(PyObject* const* args, Py_ssize_t nargs) {
+  ModelDataCall call;
+  if (nargs != 3 || !call.take(args) || !isVectorArgument(args[2], call.model->nq)) return nullptr;
+  try {
+    Data& data = *call.data;
+    const VectorView q(vectorArgument(args[2]));
+    ::velkor::internal::checkCrbaArguments(*call.model, data, q, Convention::LOCAL);
+    // As the registered crba: the whole matrix cleared, the upper triangle computed, the lower one mirrored.
+    std::memset(data.M.data(), 0, sizeof(double) * std::size_t(data.M.size()));
+    crba(*call.model, data, q, Convention::LOCAL);
+    ::velkor::internal::mirrorUpperIntoLower(data.M);
+    return detail::symmetricCopy(data.M);
+  } catch (...) {
+    return bindings::translateCurrentException();
+  }
+}
+
+PyObject* abaFast(PyObject* const* args, Py_ssize_t nargs) {
+  ModelDataCall call;
+  if (nargs != 5 || !call.take(args) || !call.model->mimicking_joints.empty() ||
+      !isVectorArgument(args[2], call.model->nq) || !isVectorArgument(args[3], call.model->nv) ||
+      !isVectorArgument(args[4], call.model->nv))
+    return nullptr;
+  try {
+    return resultCopy(abaLocalConvention(*call.model, *call.data, VectorView(vectorArgument(args[2])),
+                                         VectorView(vectorArgument(args[3])), VectorView(vectorArgument(args[4]))));
+  } catch (...) {
+    return bindings::translateCurrentException();
+  }
+}
+
+PyObject* forwardKinematicsFast(PyObject* const* args, Py_ssize_t nargs) {
+  ModelDataCall call;
+  if (nargs != 3 || !call.take(args) || !isVectorArgument(args[2], call.model->nq)) return nullptr;
+  try {
+    impl::forwardKinematics(*call.model, *call.data, VectorView(vectorArgument(args[2])));
+    Py_RETURN_NONE;
+  } catch (...) {
+    return bindings::translateCurrentException();
+  }
+}
+
+PyObject* computeJointJacobiansFast(PyObject* const* args, Py_ssize_t nargs) {
+  ModelDataCall call;
+  if (nargs != 3 || !call.take(args) || !isVectorArgument(args[2], call.model->nq)) return nullptr;
+  try {
+    return resultCopy(impl::computeJointJacobians(*call.model, *call.data, VectorView(vectorArgument(args[2]))));
+  } catch (...) {
+    return bindings::translateCurrentException();
+  }
+}
+
+PyObject* integrateFast(PyObject* const* args, Py_ssize_t nargs) {
+  const Model* model = nargs == 3 ? registeredObject<Model>(args[0]) : nullptr;
+  if (model == nullptr || !isVectorArgument(args[1], model->nq) || !isVectorArgument(args[2], model->nv))
+    return nullptr;
+  try {
+    const Eigen::VectorXd result =
+        integrate(*model, VectorView(vectorArgument(args[1])), VectorView(vectorArgument(args[2])));
+    return resultCopy(result);
+  } catch (...) {
+    return bindings::translateCurrentException();
+  }
+}
+
+}  // namespace fast_paths
+
+void exposeFastPaths() {
+  using namespace fast_paths;
+  PyObject* scope = bp::scope().ptr();
+  bindings::installFastPath<&rneaFast>(scope, "rnea");
+  bindings::installFastPath<&crbaFast>(scope, "crba");
+  bindings::installFastPath<&abaFast>(scope, "aba");
+  bindings::installFastPath<&forwardKinematicsFast>(scope, "forwardKinematics");
+  bindings::installFastPath<&computeJointJacobiansFast>(scope, "computeJointJacobians");
+  bindings::installFastPath<&integrateFast>(scope, "integrate");
+}
+
+}  // namespace python
+}  // namespace velkor
