@@ -1,7 +1,8 @@
 #include "velkor/multibody/check-data.hpp"
 
-#include <limits>
-#include <type_traits>
+#include <cstddef>
+#include <cstring>
+#include <vector>
 
 namespace velkor {
 
@@ -12,33 +13,51 @@ bool sized(const Vector& vector, long long n) {
   return static_cast<long long>(vector.size()) == n;
 }
 
-/// The same test where the bounds do not fit the entry type (never for the tables of a real model).
-template <typename Table>
-bool inRangeWide(const Table& table, long long lower, long long upper) {
-  for (const auto entry : table)
-    if (static_cast<long double>(entry) < lower || static_cast<long double>(entry) >= upper) return false;
-  return true;
-}
+/// Four index-table entries at a time (GCC and Clang vector extensions: SSE2 on x86-64).
+typedef unsigned Lanes __attribute__((vector_size(16)));
 
-/// Every entry of `table` lies in [lower, upper). One unsigned comparison per entry (an entry below `lower`
-/// wraps to a large value) and no branch, so that the compiler vectorizes the loop: the check runs before
-/// every algorithm call from Python.
-template <typename Table>
-bool inRange(const Table& table, long long lower, long long upper) {
-  typedef typename Table::value_type Entry;
-  typedef typename std::make_unsigned<Entry>::type Unsigned;
-  if (table.empty()) return true;
-  if (upper <= lower) return false;
-  if (std::is_unsigned<Entry>::value && lower < 0) lower = 0;
-  if (std::is_signed<Entry>::value &&
-      (lower < static_cast<long long>(std::numeric_limits<Entry>::min()) ||
-       upper - 1 > static_cast<long long>(std::numeric_limits<Entry>::max())))
-    return inRangeWide(table, lower, upper);
-  const Unsigned first = static_cast<Unsigned>(static_cast<Entry>(lower));
-  const Unsigned width = static_cast<Unsigned>(static_cast<unsigned long long>(upper - lower));
-  Unsigned outside = 0;
-  for (const Entry entry : table) outside |= static_cast<Unsigned>(static_cast<Unsigned>(entry) - first) >= width;
-  return outside == 0;
+/// The test of index-table entries against [lower, upper): an entry minus lower, as unsigned, is below the
+/// width (an entry below lower wraps to a large value). The bounds come from the model's sizes, which are
+/// ints, so that the width fits an unsigned int.
+struct Range {
+  Range(long long lower, long long upper)
+      : first(static_cast<unsigned>(lower)), width(upper > lower ? static_cast<unsigned>(upper - lower) : 0u) {}
+  unsigned outside(int entry) const { return static_cast<unsigned>(entry) - first >= width; }
+  Lanes outside(const int* entries) const {
+    Lanes lanes;
+    std::memcpy(&lanes, entries, sizeof lanes);
+    return reinterpret_cast<Lanes>(lanes - first >= width);
+  }
+  unsigned first, width;
+};
+
+/// Nonzero unless the entries of the index tables stay inside the arrays they index. The tables of one length
+/// are read in one pass, four rows at a time, their tests accumulated without a branch: the check runs before
+/// every algorithm call from Python. The tables' sizes are checked first.
+unsigned tablesOutside(const Data& data, long long n, long long nv, long long nvE) {
+  const Range parent(-1, nvE), column(0, nv), subtree(0, nvE + 1), joint(0, n), joint_subtree(0, nv + 1);
+  const int *parents = data.parents_fromRow.data(), *mimic_parents = data.mimic_parents_fromRow.data(),
+            *non_mimic_parents = data.non_mimic_parents_fromRow.data(),
+            *to_column = data.idx_vExtended_to_idx_v_fromRow.data(), *subtree_rows = data.nvSubtree_fromRow.data(),
+            *starts = data.start_idx_v_fromRow.data(), *ends = data.end_idx_v_fromRow.data(),
+            *last_child = data.lastChild.data(), *subtree_sizes = data.nvSubtree.data();
+  const auto row = [&](const auto r) {
+    return parent.outside(parents + r) | parent.outside(mimic_parents + r) | parent.outside(non_mimic_parents + r) |
+           column.outside(to_column + r) | subtree.outside(subtree_rows + r) | column.outside(starts + r) |
+           column.outside(ends + r);
+  };
+  Lanes lanes = {0, 0, 0, 0};
+  long long r = 0, i = 0;
+  for (; r + 4 <= nvE; r += 4) lanes |= row(r);
+  for (; i + 4 <= n; i += 4) lanes |= joint.outside(last_child + i) | joint_subtree.outside(subtree_sizes + i);
+  unsigned outside = lanes[0] | lanes[1] | lanes[2] | lanes[3];
+  for (; r < nvE; ++r)
+    outside |= parent.outside(parents[r]) | parent.outside(mimic_parents[r]) | parent.outside(non_mimic_parents[r]) |
+               column.outside(to_column[r]) | subtree.outside(subtree_rows[r]) | column.outside(starts[r]) |
+               column.outside(ends[r]);
+  for (; i < n; ++i) outside |= joint.outside(last_child[i]) | joint_subtree.outside(subtree_sizes[i]);
+  for (const std::size_t entry : data.mimic_subtree_joint) outside |= entry >= static_cast<std::size_t>(n);
+  return outside;
 }
 
 }  // namespace
@@ -55,11 +74,12 @@ bool dataFitsModel(const Model& model, const Data& data) {
       !sized(data.oK, n) || !sized(data.Fcrb, n) || !sized(data.iMf, n) || !sized(data.com, n) ||
       !sized(data.vcom, n) || !sized(data.acom, n) || !sized(data.mass, n) || !sized(data.oMf, nf))
     return false;
-  for (long long i = 0; i < n; ++i)
-    if (data.joints[i].toVariant().which() != model.joints[i].toVariant().which())
-      return false;
-  for (const auto& F : data.Fcrb)
-    if (F.cols() != nv) return false;
+  // The kinds of the joints and the widths of Fcrb, accumulated without a branch per entry.
+  int kinds = 0;
+  for (long long i = 0; i < n; ++i) kinds |= data.joints[i].toVariant().which() ^ model.joints[i].toVariant().which();
+  Eigen::Index widths = 0;
+  for (const auto& F : data.Fcrb) widths |= F.cols() ^ nv;
+  if (kinds != 0 || widths != 0) return false;
   if (!sized(data.tau, nv) || !sized(data.nle, nv) || !sized(data.g, nv) || !sized(data.ddq, nv) ||
       !sized(data.u, nv) || !sized(data.D, nv) || !sized(data.Dinv, nv) || data.workVector.size() < nv ||
       !sized(data.torque_residual, nv) || !sized(data.dq_after, nv))
@@ -83,13 +103,7 @@ bool dataFitsModel(const Model& model, const Data& data) {
       !sized(data.start_idx_v_fromRow, nvE) || !sized(data.end_idx_v_fromRow, nvE) ||
       !sized(data.supports_fromRow, nvE) || data.mimic_subtree_joint.size() < model.mimicking_joints.size())
     return false;
-  if (!inRange(data.lastChild, 0, n) || !inRange(data.nvSubtree, 0, nv + 1) ||
-      !inRange(data.parents_fromRow, -1, nvE) || !inRange(data.mimic_parents_fromRow, -1, nvE) ||
-      !inRange(data.non_mimic_parents_fromRow, -1, nvE) || !inRange(data.idx_vExtended_to_idx_v_fromRow, 0, nv) ||
-      !inRange(data.nvSubtree_fromRow, 0, nvE + 1) || !inRange(data.start_idx_v_fromRow, 0, nv) ||
-      !inRange(data.end_idx_v_fromRow, 0, nv) || !inRange(data.mimic_subtree_joint, 0, n))
-    return false;
-  return true;
+  return tablesOutside(data, n, nv, nvE) == 0;
 }
 
 }  // namespace velkor
