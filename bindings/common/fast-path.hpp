@@ -10,7 +10,8 @@
 // of the same name, module and docstring that hands every call with positional arguments only to `fast`
 // first. `fast` takes the arguments as they are and answers one of three ways:
 // - a new reference: the result;
-// - null with a Python error set: the call failed (a C++ exception is translated by the same translators);
+// - null with a Python error set: the call failed; a C++ exception it throws is translated by the registered
+//   translators, as for the registered function;
 // - null with no error set: the call is not one it takes (another overload, an array it would have to copy,
 //   a Data that does not fit, ...); the call goes to the registered function, unchanged, which converts,
 //   checks and raises exactly as before.
@@ -24,6 +25,9 @@ namespace bindings {
 /// A fast path: the positional arguments of a call, and their number.
 typedef PyObject* (*FastPath)(PyObject* const* args, Py_ssize_t nargs);
 
+/// The C++ exception being handled as a Python error, through the registered translators; returns null.
+PyObject* translateCurrentException();
+
 namespace detail {
 
 /// Makes the built-in function and puts it in place of `name`; `slot` receives the registered function.
@@ -35,7 +39,12 @@ struct FastPathEntry {
 
   static PyObject* call(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     if (kwnames == nullptr) {
-      PyObject* result = fast(args, nargs);
+      PyObject* result = nullptr;
+      try {
+        result = fast(args, nargs);
+      } catch (...) {
+        return translateCurrentException();
+      }
       if (result != nullptr || PyErr_Occurred()) return result;
     }
     return PyObject_Vectorcall(registered, args, static_cast<size_t>(nargs), kwnames);
@@ -54,8 +63,5 @@ void installFastPath(PyObject* scope, const char* name) {
   detail::installFastPath(scope, name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&Entry::call)),
                           &Entry::registered);
 }
-
-/// The C++ exception being handled as a Python error, through the registered translators; returns null.
-PyObject* translateCurrentException();
 
 }  // namespace bindings

@@ -78,29 +78,21 @@ PyObject* rneaFast(PyObject* const* args, Py_ssize_t nargs) {
   if (nargs != 5 || !call.take(args) || !isVectorArgument(args[2], call.model->nq) ||
       !isVectorArgument(args[3], call.model->nv) || !isVectorArgument(args[4], call.model->nv))
     return nullptr;
-  try {
-    return resultCopy(impl::rnea(*call.model, *call.data, VectorView(vectorArgument(args[2])),
-                                 VectorView(vectorArgument(args[3])), VectorView(vectorArgument(args[4]))));
-  } catch (...) {
-    return bindings::translateCurrentException();
-  }
+  return resultCopy(impl::rnea(*call.model, *call.data, VectorView(vectorArgument(args[2])),
+                               VectorView(vectorArgument(args[3])), VectorView(vectorArgument(args[4]))));
 }
 
 PyObject* crbaFast(PyObject* const* args, Py_ssize_t nargs) {
   ModelDataCall call;
   if (nargs != 3 || !call.take(args) || !isVectorArgument(args[2], call.model->nq)) return nullptr;
-  try {
-    Data& data = *call.data;
-    const VectorView q(vectorArgument(args[2]));
-    ::velkor::internal::checkCrbaArguments(*call.model, data, q, Convention::LOCAL);
-    // As the registered crba: the whole matrix cleared, the upper triangle computed, the lower one mirrored.
-    std::memset(data.M.data(), 0, sizeof(double) * std::size_t(data.M.size()));
-    crba(*call.model, data, q, Convention::LOCAL);
-    ::velkor::internal::mirrorUpperIntoLower(data.M);
-    return detail::symmetricCopy(data.M);
-  } catch (...) {
-    return bindings::translateCurrentException();
-  }
+  Data& data = *call.data;
+  const VectorView q(vectorArgument(args[2]));
+  ::velkor::internal::checkCrbaArguments(*call.model, data, q, Convention::LOCAL);
+  // As the registered crba: the whole matrix cleared, the upper triangle computed, the lower one mirrored.
+  std::memset(data.M.data(), 0, sizeof(double) * std::size_t(data.M.size()));
+  crba(*call.model, data, q, Convention::LOCAL);
+  ::velkor::internal::mirrorUpperIntoLower(data.M);
+  return detail::symmetricCopy(data.M);
 }
 
 PyObject* abaFast(PyObject* const* args, Py_ssize_t nargs) {
@@ -109,46 +101,30 @@ PyObject* abaFast(PyObject* const* args, Py_ssize_t nargs) {
       !isVectorArgument(args[2], call.model->nq) || !isVectorArgument(args[3], call.model->nv) ||
       !isVectorArgument(args[4], call.model->nv))
     return nullptr;
-  try {
-    return resultCopy(abaLocalConvention(*call.model, *call.data, VectorView(vectorArgument(args[2])),
-                                         VectorView(vectorArgument(args[3])), VectorView(vectorArgument(args[4]))));
-  } catch (...) {
-    return bindings::translateCurrentException();
-  }
+  return resultCopy(abaLocalConvention(*call.model, *call.data, VectorView(vectorArgument(args[2])),
+                                       VectorView(vectorArgument(args[3])), VectorView(vectorArgument(args[4]))));
 }
 
 PyObject* forwardKinematicsFast(PyObject* const* args, Py_ssize_t nargs) {
   ModelDataCall call;
   if (nargs != 3 || !call.take(args) || !isVectorArgument(args[2], call.model->nq)) return nullptr;
-  try {
-    impl::forwardKinematics(*call.model, *call.data, VectorView(vectorArgument(args[2])));
-    Py_RETURN_NONE;
-  } catch (...) {
-    return bindings::translateCurrentException();
-  }
+  impl::forwardKinematics(*call.model, *call.data, VectorView(vectorArgument(args[2])));
+  Py_RETURN_NONE;
 }
 
 PyObject* computeJointJacobiansFast(PyObject* const* args, Py_ssize_t nargs) {
   ModelDataCall call;
   if (nargs != 3 || !call.take(args) || !isVectorArgument(args[2], call.model->nq)) return nullptr;
-  try {
-    return resultCopy(impl::computeJointJacobians(*call.model, *call.data, VectorView(vectorArgument(args[2]))));
-  } catch (...) {
-    return bindings::translateCurrentException();
-  }
+  return resultCopy(impl::computeJointJacobians(*call.model, *call.data, VectorView(vectorArgument(args[2]))));
 }
 
 PyObject* integrateFast(PyObject* const* args, Py_ssize_t nargs) {
   const Model* model = nargs == 3 ? registeredObject<Model>(args[0]) : nullptr;
   if (model == nullptr || !isVectorArgument(args[1], model->nq) || !isVectorArgument(args[2], model->nv))
     return nullptr;
-  try {
-    const Eigen::VectorXd result =
-        integrate(*model, VectorView(vectorArgument(args[1])), VectorView(vectorArgument(args[2])));
-    return resultCopy(result);
-  } catch (...) {
-    return bindings::translateCurrentException();
-  }
+  const Eigen::VectorXd result =
+      integrate(*model, VectorView(vectorArgument(args[1])), VectorView(vectorArgument(args[2])));
+  return resultCopy(result);
 }
 
 }  // namespace fast_paths

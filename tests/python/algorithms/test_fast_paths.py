@@ -69,6 +69,18 @@ def same(first, second):
     return first == second
 
 
+def assert_as_general(name, model, q, v, a, label):
+    """The positional call and the keyword call, each on a new Data, end alike: result or error, and Data."""
+    fast_data, general_data = model.createData(), model.createData()
+    fast = outcome(lambda: positional(name, model, fast_data, q, v, a))
+    general = outcome(lambda: by_keywords(name, model, general_data, q, v, a))
+    assert same_outcome(fast, general), (label, fast, general)
+    for member in WRITTEN[name]:
+        assert np.array_equal(getattr(fast_data, member), getattr(general_data, member)), (label, member)
+    if name == "forwardKinematics" and fast[0] == "result":
+        assert all(x == y for x, y in zip(fast_data.oMi, general_data.oMi)), label
+
+
 def owned_and_views(q, v, a):
     """Argument forms: arrays that own their memory, slices of a longer array, strided views, Fortran-ordered
     copies of one-dimensional arrays, float32 arrays, lists, (n, 1) columns."""
@@ -95,14 +107,7 @@ def owned_and_views(q, v, a):
 def test_every_argument_form_gives_what_the_general_path_gives(model_name, name):
     model = MODELS[model_name]()
     for form, (q, v, a) in owned_and_views(*state(model, seed=4)).items():
-        fast_data, general_data = model.createData(), model.createData()
-        fast = outcome(lambda: positional(name, model, fast_data, q, v, a))
-        general = outcome(lambda: by_keywords(name, model, general_data, q, v, a))
-        assert same_outcome(fast, general), (form, fast, general)
-        for member in WRITTEN[name]:
-            assert np.array_equal(getattr(fast_data, member), getattr(general_data, member)), (form, member)
-        if name == "forwardKinematics" and fast[0] == "result":
-            assert all(x == y for x, y in zip(fast_data.oMi, general_data.oMi)), form
+        assert_as_general(name, model, q, v, a, form)
 
 
 def bad_calls(model):
@@ -121,12 +126,7 @@ def bad_calls(model):
 def test_bad_arguments_raise_what_the_general_path_raises(name):
     model = velkor.buildSampleModelHumanoid()
     for what, (q, v, a) in bad_calls(model):
-        fast_data, general_data = model.createData(), model.createData()
-        fast = outcome(lambda: positional(name, model, fast_data, q, v, a))
-        general = outcome(lambda: by_keywords(name, model, general_data, q, v, a))
-        assert same_outcome(fast, general), (what, fast, general)
-        for member in WRITTEN[name]:
-            assert np.array_equal(getattr(fast_data, member), getattr(general_data, member)), (what, member)
+        assert_as_general(name, model, q, v, a, what)
 
 
 @pytest.mark.parametrize("name", ["rnea", "crba", "aba", "forwardKinematics", "computeJointJacobians"])
