@@ -5,12 +5,13 @@
 // as the registered overload. Any other call (keywords, another overload, an array that would be converted or
 // copied, a Data that does not fit the Model, a model with mimic joints where they are refused) is handed to
 // the registered function, which converts, checks and raises as before (bindings/common/fast-path.hpp).
+// The returned arrays are the registered calls' (new, C-ordered), made in the array of the previous call
+// when nobody holds that one any more.
 #include <boost/python.hpp>
 #include <cstring>
 
 #include "bindings/common/fast-path.hpp"
 #include "bindings/velkor/algorithm/algorithms.hpp"
-#include "bindings/velkor/utils/result-copies.hpp"
 #include "velkor/algorithm/aba.hpp"
 #include "velkor/algorithm/crba.hpp"
 #include "velkor/algorithm/extras/mirror-triangle.hpp"
@@ -21,6 +22,7 @@
 #include "velkor/multibody/check-data.hpp"
 #include "vexil/input-array.hpp"
 #include "vexil/numpy.hpp"
+#include "vexil/reused-result.hpp"
 
 namespace bp = boost::python;
 
@@ -54,10 +56,11 @@ VectorMap vectorArgument(PyObject* object) {
   return VectorMap(static_cast<const double*>(PyArray_DATA(array)), PyArray_DIMS(array)[0]);
 }
 
-/// The registered conversion of a result returned by value or copied (return_by_value).
+/// `value` as the registered conversion of a copied result gives it, a new C-ordered array, in the array of
+/// the previous call when nobody holds that one any more (vexil/reused-result.hpp).
 template <typename T>
-PyObject* resultCopy(const T& value) {
-  return bp::converter::registered<T>::converters.to_python(&value);
+PyObject* resultCopy(vexil::ReusedResult& result, const T& value) {
+  return result.copy<T>(value);
 }
 
 /// The Model and the Data of args[0] and args[1]; take() is false unless both are there and the Data fits the
@@ -78,7 +81,8 @@ PyObject* rneaFast(PyObject* const* args, Py_ssize_t nargs) {
   if (nargs != 5 || !call.take(args) || !isVectorArgument(args[2], call.model->nq) ||
       !isVectorArgument(args[3], call.model->nv) || !isVectorArgument(args[4], call.model->nv))
     return nullptr;
-  return resultCopy(impl::rnea(*call.model, *call.data, VectorView(vectorArgument(args[2])),
+  static vexil::ReusedResult result;
+  return resultCopy(result, impl::rnea(*call.model, *call.data, VectorView(vectorArgument(args[2])),
                                VectorView(vectorArgument(args[3])), VectorView(vectorArgument(args[4]))));
 }
 
@@ -92,7 +96,13 @@ PyObject* crbaFast(PyObject* const* args, Py_ssize_t nargs) {
   std::memset(data.M.data(), 0, sizeof(double) * std::size_t(data.M.size()));
   crba(*call.model, data, q, Convention::LOCAL);
   ::velkor::internal::mirrorUpperIntoLower(data.M);
-  return detail::symmetricCopy(data.M);
+  // The same new C-ordered array as the registered crba's: a symmetric matrix is its own transpose, so its
+  // column-major memory is the array's.
+  static vexil::ReusedResult result;
+  const npy_intp shape[2] = {data.M.rows(), data.M.cols()};
+  PyArrayObject* array = result.array(2, shape, NPY_DOUBLE);
+  if (data.M.size() > 0) std::memcpy(PyArray_DATA(array), data.M.data(), sizeof(double) * std::size_t(data.M.size()));
+  return reinterpret_cast<PyObject*>(array);
 }
 
 PyObject* abaFast(PyObject* const* args, Py_ssize_t nargs) {
@@ -101,7 +111,8 @@ PyObject* abaFast(PyObject* const* args, Py_ssize_t nargs) {
       !isVectorArgument(args[2], call.model->nq) || !isVectorArgument(args[3], call.model->nv) ||
       !isVectorArgument(args[4], call.model->nv))
     return nullptr;
-  return resultCopy(abaLocalConvention(*call.model, *call.data, VectorView(vectorArgument(args[2])),
+  static vexil::ReusedResult result;
+  return resultCopy(result, abaLocalConvention(*call.model, *call.data, VectorView(vectorArgument(args[2])),
                                        VectorView(vectorArgument(args[3])), VectorView(vectorArgument(args[4]))));
 }
 
@@ -115,7 +126,8 @@ PyObject* forwardKinematicsFast(PyObject* const* args, Py_ssize_t nargs) {
 PyObject* computeJointJacobiansFast(PyObject* const* args, Py_ssize_t nargs) {
   ModelDataCall call;
   if (nargs != 3 || !call.take(args) || !isVectorArgument(args[2], call.model->nq)) return nullptr;
-  return resultCopy(impl::computeJointJacobians(*call.model, *call.data, VectorView(vectorArgument(args[2]))));
+  static vexil::ReusedResult result;
+  return resultCopy(result, impl::computeJointJacobians(*call.model, *call.data, VectorView(vectorArgument(args[2]))));
 }
 
 PyObject* integrateFast(PyObject* const* args, Py_ssize_t nargs) {
@@ -124,7 +136,8 @@ PyObject* integrateFast(PyObject* const* args, Py_ssize_t nargs) {
     return nullptr;
   const Eigen::VectorXd result =
       integrate(*model, VectorView(vectorArgument(args[1])), VectorView(vectorArgument(args[2])));
-  return resultCopy(result);
+  static vexil::ReusedResult copy;
+  return resultCopy(copy, result);
 }
 
 }  // namespace fast_paths

@@ -194,3 +194,59 @@ def test_crba_does_not_depend_on_what_data_m_held():
     data.M = np.full((model.nv, model.nv), 3.0)
     assert np.array_equal(velkor.crba(model, data, q), expected)
     assert np.array_equal(data.M, expected)
+
+
+# What a caller may have done to the result of the previous call before dropping it.
+def _kept(result, kept):
+    kept.append(result)
+
+
+def _viewed(result, kept):
+    kept.append(result[:1])
+
+
+def _weakly_referenced(result, kept):
+    import weakref
+
+    kept.append(weakref.ref(result))
+
+
+def _read_only(result, kept):
+    result.setflags(write=False)
+
+
+def _reshaped(result, kept):
+    result.shape = (result.size,)
+
+
+def _retyped(result, kept):
+    result.dtype = np.int64
+
+
+def _byte_swapped(result, kept):
+    result.dtype = result.dtype.newbyteorder()
+
+
+AFTER_USE = [_kept, _viewed, _weakly_referenced, _read_only, _reshaped, _retyped, _byte_swapped]
+
+
+@pytest.mark.parametrize("use", AFTER_USE, ids=lambda use: use.__name__[1:])
+@pytest.mark.parametrize("name", ["rnea", "crba", "aba", "computeJointJacobians", "integrate"])
+def test_each_result_is_a_new_writeable_array_whatever_became_of_the_last(name, use):
+    model = velkor.buildSampleModelHumanoid()
+    data = model.createData()
+    first, second = state(model, seed=1), state(model, seed=2)
+    held = []
+    result = positional(name, model, data, *first)
+    saved = np.copy(result)
+    use(result, held)
+    del result
+    again = positional(name, model, data, *second)
+    expected = by_keywords(name, model, model.createData(), *second)
+    assert type(again) is np.ndarray and again.dtype == np.float64 and again.flags.writeable
+    assert again.flags.c_contiguous and again.shape == expected.shape and np.array_equal(again, expected)
+    again[...] = 0.0  # writeable, and no longer what anybody else holds
+    for thing in held:
+        thing = thing() if callable(thing) else thing
+        if thing is not None:  # a weak reference may have died with the array
+            assert np.array_equal(thing, saved[: thing.shape[0]]), use.__name__

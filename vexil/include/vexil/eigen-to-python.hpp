@@ -9,6 +9,27 @@
 
 namespace vexil {
 
+/// Writes `mat` into `array`, a native, C-ordered array of the shape and element type newArrayFromMatrix gives
+/// it (made by it, or kept by a ReusedResult).
+template <typename MatType, typename Derived>
+void fillResultArray(const Eigen::MatrixBase<Derived>& mat, PyArrayObject* array) {
+  typedef typename DenseTraits<MatType>::Scalar Scalar;
+  if constexpr ((int(Derived::Flags) & Eigen::DirectAccessBit) != 0 &&
+                std::is_same<Scalar, typename Derived::Scalar>::value) {
+    // The array is native, C-ordered and of the matrix's own element type: a dense matrix is written
+    // without the checks an arbitrary array needs. The array's order is row-major for a 2-D array, and the
+    // same sequence either way for a 1-D one.
+    const Eigen::Index rowStride = Derived::IsRowMajor ? mat.outerStride() : mat.innerStride();
+    const Eigen::Index colStride = Derived::IsRowMajor ? mat.innerStride() : mat.outerStride();
+    const int order = denseOrder(mat.rows(), mat.cols(), rowStride, colStride);
+    if (order != 0) {
+      copyDense(mat.derived().data(), order, static_cast<Scalar*>(PyArray_DATA(array)), 2, mat.rows(), mat.cols());
+      return;
+    }
+  }
+  copyMatrixToNumpy<MatType>(mat, array);
+}
+
 /// A new array holding a copy of `mat` (new reference).
 template <typename MatType, typename Derived>
 PyArrayObject* newArrayFromMatrix(const Eigen::MatrixBase<Derived>& mat) {
@@ -17,21 +38,8 @@ PyArrayObject* newArrayFromMatrix(const Eigen::MatrixBase<Derived>& mat) {
   const int nd = numpyShape<MatType>(mat.rows(), mat.cols(), shape);
   PyArrayObject* array = call_PyArray_SimpleNew(nd, shape, NumpyScalar<Scalar>::type);
   if (!array) boost::python::throw_error_already_set();
-  if constexpr ((int(Derived::Flags) & Eigen::DirectAccessBit) != 0 &&
-                std::is_same<Scalar, typename Derived::Scalar>::value) {
-    // The new array is native, C-ordered and of the matrix's own element type: a dense matrix is written
-    // without the checks an arbitrary array needs. The array's order is row-major for a 2-D array, and the
-    // same sequence either way for a 1-D one.
-    const Eigen::Index rowStride = Derived::IsRowMajor ? mat.outerStride() : mat.innerStride();
-    const Eigen::Index colStride = Derived::IsRowMajor ? mat.innerStride() : mat.outerStride();
-    const int order = denseOrder(mat.rows(), mat.cols(), rowStride, colStride);
-    if (order != 0) {
-      copyDense(mat.derived().data(), order, static_cast<Scalar*>(PyArray_DATA(array)), 2, mat.rows(), mat.cols());
-      return array;
-    }
-  }
   try {
-    copyMatrixToNumpy<MatType>(mat, array);
+    fillResultArray<MatType>(mat, array);
   } catch (...) {
     Py_DECREF(array);
     throw;
