@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bindings/velkor/algorithm/algorithms.hpp"
+#include "bindings/velkor/algorithm/symmetric-crba.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/velkor/utils/result-copies.hpp"
 #include "velkor/algorithm/crba.hpp"
@@ -22,19 +23,23 @@ typedef vexil::InputArray<Eigen::VectorXd> VectorArg;
 
 const Data::MatrixXs& crbaWrapper(const Model& model, Data& data, const VectorArg& q,
                                   const Convention convention) {
-  // Every check first, so that a refused call leaves data.M as it was.
   requireDataFitsModel(model, data);
-  ::velkor::internal::checkCrbaArguments(model, data, q.ref(), convention);
+  return symmetricCrba(model, data, q.ref(), convention);
+}
+
+}  // namespace expose_crba
+
+const Data::MatrixXs& symmetricCrba(const Model& model, Data& data, const Eigen::Ref<const Eigen::VectorXd>& q,
+                                    const Convention convention) {
+  ::velkor::internal::checkCrbaArguments(model, data, q, convention);
   // crba writes only the upper triangle's entries of each joint's subtree; the rest of it must be zero. The
   // whole matrix is cleared, as one block (faster than a triangle column by column): the mirror overwrites
   // the strictly lower triangle.
   std::memset(data.M.data(), 0, sizeof(double) * std::size_t(data.M.size()));
-  crba(model, data, q.ref(), convention);
+  crba(model, data, q, convention);
   ::velkor::internal::mirrorUpperIntoLower(data.M);
   return data.M;
 }
-
-}  // namespace expose_crba
 
 void exposeCrba() {
   using namespace expose_crba;

@@ -12,9 +12,9 @@
 
 #include "bindings/common/fast-path.hpp"
 #include "bindings/velkor/algorithm/algorithms.hpp"
+#include "bindings/velkor/algorithm/symmetric-crba.hpp"
 #include "velkor/algorithm/aba.hpp"
 #include "velkor/algorithm/crba.hpp"
-#include "velkor/algorithm/extras/mirror-triangle.hpp"
 #include "velkor/algorithm/jacobian.hpp"
 #include "velkor/algorithm/joint-configuration.hpp"
 #include "velkor/algorithm/kinematics.hpp"
@@ -89,19 +89,14 @@ PyObject* rneaFast(PyObject* const* args, Py_ssize_t nargs) {
 PyObject* crbaFast(PyObject* const* args, Py_ssize_t nargs) {
   ModelDataCall call;
   if (nargs != 3 || !call.take(args) || !isVectorArgument(args[2], call.model->nq)) return nullptr;
-  Data& data = *call.data;
-  const VectorView q(vectorArgument(args[2]));
-  ::velkor::internal::checkCrbaArguments(*call.model, data, q, Convention::LOCAL);
-  // As the registered crba: the whole matrix cleared, the upper triangle computed, the lower one mirrored.
-  std::memset(data.M.data(), 0, sizeof(double) * std::size_t(data.M.size()));
-  crba(*call.model, data, q, Convention::LOCAL);
-  ::velkor::internal::mirrorUpperIntoLower(data.M);
+  const Data::MatrixXs& M = symmetricCrba(*call.model, *call.data, VectorView(vectorArgument(args[2])),
+                                          Convention::LOCAL);
   // The same new C-ordered array as the registered crba's: a symmetric matrix is its own transpose, so its
   // column-major memory is the array's.
   static vexil::ReusedResult result;
-  const npy_intp shape[2] = {data.M.rows(), data.M.cols()};
+  const npy_intp shape[2] = {M.rows(), M.cols()};
   PyArrayObject* array = result.array(2, shape, NPY_DOUBLE);
-  if (data.M.size() > 0) std::memcpy(PyArray_DATA(array), data.M.data(), sizeof(double) * std::size_t(data.M.size()));
+  if (M.size() > 0) std::memcpy(PyArray_DATA(array), M.data(), sizeof(double) * std::size_t(M.size()));
   return reinterpret_cast<PyObject*>(array);
 }
 
