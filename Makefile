@@ -10,7 +10,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export PYTHONPATH := $(CURDIR)/$(BUILD_DIR)/python:$(CURDIR)/$(BUILD_DIR)/python-tests
 
-.PHONY: deps configure build test test-cpp test-python demo bench bench-peers bench-peers-narrowphase bench-peers-mjcf install clean sanitize
+.PHONY: deps configure build test test-cpp test-python demo bench bench-peers bench-peers-narrowphase bench-peers-mjcf bench-readers install clean sanitize
 
 deps:
 	@bash scripts/install-deps.sh
@@ -63,6 +63,7 @@ bench: build
 	$(PYTHON) benchmarks/python/bench_collision_queries.py
 	$(PYTHON) benchmarks/python/bench_gjk.py
 	$(BUILD_DIR)/bin/bench-parsers
+	$(PYTHON) benchmarks/python/bench_readers.py
 	$(BUILD_DIR)/bin/bench-contact-cholesky
 	$(BUILD_DIR)/bin/bench-contact-solvers
 	$(BUILD_DIR)/bin/bench-constraint-dynamics
@@ -95,6 +96,10 @@ bench-peers-narrowphase: configure
 # MJCF load time beside MuJoCo's mj_loadXML; needs libmujoco-dev and libmujoco-samples (never in CI).
 bench-peers-mjcf: build
 	$(PYTHON) benchmarks/python/bench_peers_mjcf.py
+
+# Reader time against the model's size (URDF, SDF and MJCF, model and geometry), n and 10 n bodies side by side.
+bench-readers: build
+	$(PYTHON) benchmarks/python/bench_readers.py
 
 install: build
 	cmake --install $(BUILD_DIR)

@@ -1,6 +1,7 @@
 // MJCF model builders: the graph driven through the model-building visitor, all or nothing.
 #include <stdexcept>
 
+#include "checked-visitor.hpp"
 #include "velkor/parsers/all-or-nothing.hpp"
 #include "velkor/parsers/mjcf.hpp"
 #include "velkor/parsers/mjcf/graph.hpp"
@@ -21,7 +22,8 @@ void build(Visitor& visitor, const std::string& filename, Model& work, RigidCons
 Model& buildModel(const std::string& filename, Model& model, RigidConstraintModelVector& constraint_models) {
   RigidConstraintModelVector constraints = constraint_models;
   buildAllOrNothing(model, [&](Model& work) {
-    urdf::details::UrdfVisitor<double, 0, JointCollectionDefaultTpl> visitor(work);
+    parsers::CheckedVisitor<urdf::details::UrdfVisitor<double, 0, JointCollectionDefaultTpl>> visitor(
+        "MJCF " + filename, work);
     build(visitor, filename, work, constraints);
   });
   constraint_models.swap(constraints);
@@ -34,8 +36,8 @@ Model& buildModel(const std::string& filename, const Model::JointModel& root_joi
     throw std::invalid_argument("rootJoint was given without a name. Please fill the argument rootJointName");
   RigidConstraintModelVector constraints = constraint_models;
   buildAllOrNothing(model, [&](Model& work) {
-    urdf::details::UrdfVisitorWithRootJoint<double, 0, JointCollectionDefaultTpl> visitor(work, root_joint,
-                                                                                       root_joint_name);
+    parsers::CheckedVisitor<urdf::details::UrdfVisitorWithRootJoint<double, 0, JointCollectionDefaultTpl>> visitor(
+        "MJCF " + filename, work, root_joint, root_joint_name);
     build(visitor, filename, work, constraints);
   });
   constraint_models.swap(constraints);

@@ -13,6 +13,7 @@
 #include <boost/property_tree/xml_parser.hpp>
 
 #include "srdf-document.hpp"
+#include "xml-depth.hpp"
 #include "velkor/algorithm/joint-configuration.hpp"
 
 namespace velkor {
@@ -23,9 +24,13 @@ namespace pt = boost::property_tree;
 namespace details {
 
 pt::ptree readRobot(std::istream& stream, const std::string& source) {
+  std::ostringstream text;
+  text << stream.rdbuf();
+  parsers::checkXmlDepth(text.str(), "SRDF", source);
   pt::ptree tree;
   try {
-    pt::read_xml(stream, tree);
+    std::istringstream document(text.str());
+    pt::read_xml(document, tree);
     return tree.get_child("robot");
   } catch (const pt::ptree_error& e) {
     throw std::runtime_error("SRDF " + source + ": " + e.what());

@@ -165,8 +165,10 @@ struct ModelTpl {
 
  private:
   void checkJointIndex(JointIndex i, const char* what) const;
-  /// Throws std::invalid_argument unless every per-joint table has njoints entries and holds joint indexes.
-  void checkJointTables() const;
+  /// Throws std::invalid_argument unless every per-joint table has njoints entries and the entries of `joint`
+  /// are joint indexes: its parent and its supports (which a new child's edit copies anyway). A check of
+  /// every table on every edit made reading a long chain cubic in its length.
+  void checkJointTables(JointIndex joint) const;
   void checkFrameIndex(FrameIndex f, const char* what) const;
 };
 

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 #include "velkor/macros.hpp"
 
@@ -83,7 +84,7 @@ void ModelTpl<S, O, JC>::checkJointIndex(JointIndex i, const char* what) const {
 }
 
 template <typename S, int O, template <typename, int> class JC>
-void ModelTpl<S, O, JC>::checkJointTables() const {
+void ModelTpl<S, O, JC>::checkJointTables(JointIndex joint) const {
   const std::size_t n = njoints < 1 ? 0 : static_cast<std::size_t>(njoints);
   const bool sized = n >= 1 && inertias.size() == n && jointPlacements.size() == n && joints.size() == n &&
                      idx_qs.size() == n && nqs.size() == n && idx_vs.size() == n && nvs.size() == n &&
@@ -91,9 +92,10 @@ void ModelTpl<S, O, JC>::checkJointTables() const {
                      children.size() == n && names.size() == n && supports.size() == n &&
                      mimic_joint_supports.size() == n && subtrees.size() == n;
   bool inRange = sized;
-  for (std::size_t i = 0; inRange && i < n; ++i) {
-    inRange = parents[i] < n;
-    for (const Index a : supports[i]) inRange = inRange && a < n;
+  // An index past the tables is left to the caller's own index check.
+  if (sized && joint < n) {
+    inRange = parents[joint] < n;
+    for (const Index a : supports[joint]) inRange = inRange && a < n;
   }
   if (!inRange)
     throw std::invalid_argument("The joint tables of the model do not match its number of joints (njoints = " +
@@ -132,7 +134,7 @@ JointIndex ModelTpl<S, O, JC>::addJoint(JointIndex parent, const JointModel& joi
                                         const VectorXs& max_effort, const VectorXs& max_velocity,
                                         const VectorXs& min_config, const VectorXs& max_config,
                                         const VectorXs& joint_friction, const VectorXs& joint_damping) {
-  checkJointTables();
+  checkJointTables(parent);
   checkJointIndex(parent, "parent joint index");
   const int jnq = joint_model.nq(), jnv = joint_model.nv(), jnvE = joint_model.nvExtended();
   VELKOR_CHECK_ARGUMENT_SIZE(max_effort.size(), jnv, "The joint maximum effort vector is not of right size");
@@ -164,8 +166,13 @@ JointIndex ModelTpl<S, O, JC>::addJoint(JointIndex parent, const JointModel& joi
   parents.push_back(parent);
   children.push_back(IndexVector());
   children[parent].push_back(id);
-  supports.push_back(supports[parent]);
-  supports.back().push_back(id);
+  // Sized once: a copy followed by push_back would copy the parent's supports twice, which on a long chain
+  // is most of the work of adding a joint.
+  IndexVector support;
+  support.reserve(supports[parent].size() + 1);
+  support.assign(supports[parent].begin(), supports[parent].end());
+  support.push_back(id);
+  supports.push_back(std::move(support));
   mimic_joint_supports.push_back(mimic_joint_supports[parent]);
   if (mimic) {
     mimic_joint_supports.back().push_back(id);
@@ -204,7 +211,7 @@ JointIndex ModelTpl<S, O, JC>::addJoint(JointIndex parent, const JointModel& joi
 
 template <typename S, int O, template <typename, int> class JC>
 FrameIndex ModelTpl<S, O, JC>::addJointFrame(JointIndex joint_id, int frame_id) {
-  checkJointTables();
+  checkJointTables(joint_id);
   checkJointIndex(joint_id, "joint index");
   FrameIndex previous;
   if (frame_id < 0) {
@@ -229,7 +236,7 @@ void ModelTpl<S, O, JC>::appendBodyToJoint(JointIndex joint_id, const Inertia& Y
 template <typename S, int O, template <typename, int> class JC>
 FrameIndex ModelTpl<S, O, JC>::addBodyFrame(const std::string& body_name, JointIndex parentJoint,
                                             const SE3& body_placement, int previous_frame) {
-  checkJointTables();
+  checkJointTables(parentJoint);
   checkJointIndex(parentJoint, "parent joint index");
   FrameIndex previous;
   if (previous_frame < 0) {

@@ -1,0 +1,91 @@
+"""Reader time against the model's size: URDF and SDF chains of revolute links (one collision box each), MJCF
+bodies nested one in the other (a hinge and a sphere each), read at n and 10 n bodies in one run, best of
+several calls; the ratio t(10 n) / t(n) is what a cost of O(n log n) in the bodies keeps near 10 (at most 25
+is the target). Model and geometry readers alike. `make bench-readers`; CI never runs it."""
+import os
+import sys
+import tempfile
+import time
+
+import velkor
+
+INERTIAL = '<inertial><mass value="1"/><inertia ixx="1" ixy="0" ixz="0" iyy="1" iyz="0" izz="1"/></inertial>'
+
+
+def urdf_chain(n):
+    parts = ['<robot name="chain">', f'<link name="l0">{INERTIAL}</link>']
+    for i in range(1, n):
+        parts.append(f'<link name="l{i}">{INERTIAL}<collision><geometry><box size="0.1 0.1 0.1"/></geometry>'
+                     f'</collision></link><joint name="j{i}" type="revolute"><parent link="l{i - 1}"/>'
+                     f'<child link="l{i}"/><origin xyz="0 0 0.1"/><axis xyz="0 0 1"/>'
+                     f'<limit effort="1" velocity="1" lower="-1" upper="1"/></joint>')
+    return "\n".join(parts + ["</robot>"])
+
+
+def sdf_chain(n):
+    parts = ['<sdf version="1.7"><model name="chain">', '<link name="l0"/>']
+    for i in range(1, n):
+        parts.append(f'<link name="l{i}"><pose>0 0 {0.1 * i:g} 0 0 0</pose><collision name="c"><geometry><box>'
+                     f'<size>0.1 0.1 0.1</size></box></geometry></collision></link><joint name="j{i}" '
+                     f'type="revolute"><parent>l{i - 1}</parent><child>l{i}</child><axis><xyz>0 0 1</xyz></axis>'
+                     '</joint>')
+    return "\n".join(parts + ["</model></sdf>"])
+
+
+def mjcf_nested(n):
+    bodies = "".join(f'<body name="b{i}" pos="0 0 0.1"><joint name="j{i}" axis="0 1 0"/><geom size="0.05"/>'
+                     for i in range(n))
+    return f'<mujoco model="nested"><worldbody>{bodies}{"</body>" * n}</worldbody></mujoco>'
+
+
+def best(function, repeat):
+    times = []
+    for _ in range(repeat):
+        start = time.perf_counter()
+        function()
+        times.append(time.perf_counter() - start)
+    return min(times)
+
+
+def readers(folder):
+    def urdf(n):
+        path = os.path.join(folder, f"chain{n}.urdf")
+        with open(path, "w") as f:
+            f.write(urdf_chain(n))
+        model = velkor.buildModelFromUrdf(path)
+        return model.nv, (lambda: velkor.buildModelFromUrdf(path),
+                          lambda: velkor.buildGeomFromUrdf(model, path, velkor.COLLISION))
+
+    def sdf(n):
+        path = os.path.join(folder, f"chain{n}.sdf")
+        with open(path, "w") as f:
+            f.write(sdf_chain(n))
+        model = velkor.buildModelFromSdf(path, "")[0]
+        return model.nv, (lambda: velkor.buildModelFromSdf(path, ""),
+                          lambda: velkor.buildGeomFromSdf(model, path, velkor.COLLISION))
+
+    def mjcf(n):
+        path = os.path.join(folder, f"nested{n}.xml")
+        with open(path, "w") as f:
+            f.write(mjcf_nested(n))
+        model = velkor.buildModelFromMJCF(path)
+        return model.nv, (lambda: velkor.buildModelFromMJCF(path),
+                          lambda: velkor.buildGeomFromMJCF(model, path, velkor.COLLISION))
+
+    return [("URDF chain", urdf, 400), ("SDF chain", sdf, 200), ("MJCF nested", mjcf, 200)]
+
+
+if __name__ == "__main__":
+    scale = int(sys.argv[1]) if len(sys.argv) > 1 else 1
+    with tempfile.TemporaryDirectory() as folder:
+        print(f"{'reader':<14} {'nv':>6} {'model':>10} {'geometry':>10}   ratios to a tenth of the size")
+        for label, make, small in readers(folder):
+            rows = []
+            for n in (small * scale, 10 * small * scale):
+                nv, (model, geometry) = make(n)
+                repeat = 7 if n < 1000 else 3
+                rows.append((nv, best(model, repeat), best(geometry, repeat)))
+            for k, (nv, t_model, t_geometry) in enumerate(rows):
+                ratio = "" if k == 0 else (f"   model {t_model / rows[0][1]:5.1f}x   geometry "
+                                           f"{t_geometry / rows[0][2]:5.1f}x")
+                print(f"{label:<14} {nv:>6} {t_model * 1e3:8.1f} ms {t_geometry * 1e3:8.1f} ms{ratio}")
