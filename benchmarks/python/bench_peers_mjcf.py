@@ -11,6 +11,7 @@ import tempfile
 import time
 
 import velkor
+from bench_readers import best
 
 SAMPLE = "/usr/share/mujoco/model/humanoid/22_humanoids.xml"
 
@@ -24,15 +25,6 @@ def mujoco():
     lib.mj_loadXML.argtypes = [ctypes.c_char_p, ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
     lib.mj_deleteModel.argtypes = [ctypes.c_void_p]
     return lib
-
-
-def best(function, repeat=7):
-    times = []
-    for _ in range(repeat):
-        start = time.perf_counter()
-        function()
-        times.append(time.perf_counter() - start)
-    return min(times)
 
 
 def forest(chains, depth=90):

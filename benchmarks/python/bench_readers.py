@@ -47,42 +47,34 @@ def best(function, repeat):
     return min(times)
 
 
-def readers(folder):
-    def urdf(n):
-        path = os.path.join(folder, f"chain{n}.urdf")
-        with open(path, "w") as f:
-            f.write(urdf_chain(n))
-        model = velkor.buildModelFromUrdf(path)
-        return model.nv, (lambda: velkor.buildModelFromUrdf(path),
-                          lambda: velkor.buildGeomFromUrdf(model, path, velkor.COLLISION))
+# (label, text of n bodies, file suffix, model reader, geometry reader, smaller size)
+READERS = [
+    ("URDF chain", urdf_chain, ".urdf", velkor.buildModelFromUrdf,
+     lambda model, path: velkor.buildGeomFromUrdf(model, path, velkor.COLLISION), 400),
+    ("SDF chain", sdf_chain, ".sdf", lambda path: velkor.buildModelFromSdf(path, "")[0],
+     lambda model, path: velkor.buildGeomFromSdf(model, path, velkor.COLLISION), 200),
+    ("MJCF nested", mjcf_nested, ".xml", velkor.buildModelFromMJCF,
+     lambda model, path: velkor.buildGeomFromMJCF(model, path, velkor.COLLISION), 200),
+]
 
-    def sdf(n):
-        path = os.path.join(folder, f"chain{n}.sdf")
-        with open(path, "w") as f:
-            f.write(sdf_chain(n))
-        model = velkor.buildModelFromSdf(path, "")[0]
-        return model.nv, (lambda: velkor.buildModelFromSdf(path, ""),
-                          lambda: velkor.buildGeomFromSdf(model, path, velkor.COLLISION))
 
-    def mjcf(n):
-        path = os.path.join(folder, f"nested{n}.xml")
-        with open(path, "w") as f:
-            f.write(mjcf_nested(n))
-        model = velkor.buildModelFromMJCF(path)
-        return model.nv, (lambda: velkor.buildModelFromMJCF(path),
-                          lambda: velkor.buildGeomFromMJCF(model, path, velkor.COLLISION))
-
-    return [("URDF chain", urdf, 400), ("SDF chain", sdf, 200), ("MJCF nested", mjcf, 200)]
+def calls(folder, text, suffix, read_model, read_geometry, n):
+    """nv of the model of n bodies, and its two reads."""
+    path = os.path.join(folder, f"bodies{n}{suffix}")
+    with open(path, "w") as f:
+        f.write(text(n))
+    model = read_model(path)
+    return model.nv, (lambda: read_model(path), lambda: read_geometry(model, path))
 
 
 if __name__ == "__main__":
     scale = int(sys.argv[1]) if len(sys.argv) > 1 else 1
     with tempfile.TemporaryDirectory() as folder:
         print(f"{'reader':<14} {'nv':>6} {'model':>10} {'geometry':>10}   ratios to a tenth of the size")
-        for label, make, small in readers(folder):
+        for label, text, suffix, read_model, read_geometry, small in READERS:
             rows = []
             for n in (small * scale, 10 * small * scale):
-                nv, (model, geometry) = make(n)
+                nv, (model, geometry) = calls(folder, text, suffix, read_model, read_geometry, n)
                 repeat = 7 if n < 1000 else 3
                 rows.append((nv, best(model, repeat), best(geometry, repeat)))
             for k, (nv, t_model, t_geometry) in enumerate(rows):

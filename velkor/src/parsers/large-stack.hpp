@@ -1,7 +1,7 @@
 #pragma once
-// Runs a call of an outside library on a thread whose stack is as large as the call needs. urdfdom releases
-// a robot it failed to read link by link through each link's children: one stack frame per link of the
-// longest chain, which for a long enough chain overflows any fixed stack.
+// Runs a read on a thread whose stack is as large as the read needs, whatever the caller's thread has: the
+// XML libraries recurse once per nested element, and urdfdom releases a robot it failed to read link by link
+// through each link's children, one stack frame per link of the longest chain. The reads call no Python.
 
 #include <cstddef>
 #include <functional>

@@ -2,6 +2,7 @@
 // that "relative_to" and "expressed_in" mean what SDFormat says for every version it converts.
 #include "velkor/parsers/sdf.hpp"
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <limits>
@@ -12,6 +13,7 @@
 #include <stdexcept>
 
 #include "checked-visitor.hpp"
+#include "console-errors.hpp"
 #include "xml-depth.hpp"
 #include "velkor/parsers/all-or-nothing.hpp"
 #include "velkor/parsers/sdf/graph.hpp"
@@ -240,11 +242,29 @@ void visit(SdfGraph& graph, const std::string& root, std::set<std::string>& visi
 
 }  // namespace
 
-ConsoleCapture::ConsoleCapture() : previous_(::sdf::Console::Instance()->GetMsgStream().GetStream()) {
+ConsoleCapture::ConsoleCapture()
+    : previous_(::sdf::Console::Instance()->GetMsgStream().GetStream()),
+      urdfdom_(std::make_shared<parsers::ConsoleErrors>()) {
   ::sdf::Console::Instance()->GetMsgStream().SetStream(&text_);
 }
 
 ConsoleCapture::~ConsoleCapture() { ::sdf::Console::Instance()->GetMsgStream().SetStream(previous_); }
+
+std::string ConsoleCapture::text() const {
+  const std::string& urdfdom = static_cast<const parsers::ConsoleErrors*>(urdfdom_.get())->errors();
+  const std::string raw = text_.str() + (urdfdom.empty() ? "" : "\n" + urdfdom);
+  std::string out;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\x1b' && i + 1 < raw.size() && raw[i + 1] == '[') {
+      i = raw.find('m', i);
+      if (i == std::string::npos) break;
+      continue;
+    }
+    out += raw[i];
+  }
+  while (!out.empty() && std::isspace(static_cast<unsigned char>(out.back()))) out.pop_back();
+  return out;
+}
 
 void SdfGraph::parseGraphFromFile(const std::string& filename) {
   source = filename;

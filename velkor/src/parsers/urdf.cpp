@@ -12,10 +12,10 @@
 #include <stdexcept>
 #include <vector>
 
-#include <console_bridge/console.h>
 #include <urdf_parser/urdf_parser.h>
 
 #include "checked-visitor.hpp"
+#include "console-errors.hpp"
 #include "large-stack.hpp"
 #include "urdfdom-parse.hpp"
 #include "xml-depth.hpp"
@@ -30,25 +30,12 @@ namespace {
 typedef UrdfVisitorBase::Vector Vector;
 typedef UrdfVisitorBase::Vector3 Vector3;
 
-/// Collects the error lines console_bridge receives while it is installed; restores the previous handler.
-class ErrorCollector : public console_bridge::OutputHandler {
- public:
-  ErrorCollector() { console_bridge::useOutputHandler(this); }
-  ~ErrorCollector() override { console_bridge::restorePreviousOutputHandler(); }
-  void log(const std::string& text, console_bridge::LogLevel level, const char*, int) override {
-    if (level >= console_bridge::CONSOLE_BRIDGE_LOG_ERROR) errors_ += (errors_.empty() ? "" : "\n") + text;
-  }
-  const std::string& errors() const { return errors_; }
-
- private:
-  std::string errors_;
-};
 
 }  // namespace
 
 ::urdf::ModelInterfaceSharedPtr parseWithErrors(const std::string& xml, const std::string& source) {
   parsers::checkXmlDepth(xml, "URDF", source);
-  ErrorCollector collector;
+  parsers::ConsoleErrors collector;
   ::urdf::ModelInterfaceSharedPtr parsed;
   // urdfdom releases a robot it fails to build recursively, a frame per link of the longest chain (a few
   // dozen bytes each): room for one frame per element of the text, beyond the usual 8 MB.

@@ -16,24 +16,9 @@ std::size_t skipPast(const std::string& text, std::size_t from, const char* end)
   return found == std::string::npos ? text.size() : found + std::strlen(end);
 }
 
-/// The position just after the '>' closing the tag that starts at `from`, quoted values skipped.
-std::size_t skipTag(const std::string& text, std::size_t from) {
-  char quote = 0;
-  for (std::size_t i = from; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      return i + 1;
-    }
-  }
-  return text.size();
-}
-
-/// The position after a <!DOCTYPE ...> declaration, whose internal subset may hold declarations of its own.
-std::size_t skipDeclaration(const std::string& text, std::size_t from) {
+/// The position just after the '>' that closes the markup starting at `from`, quoted values skipped; with
+/// `subset`, also what a declaration's internal subset holds between '[' and ']'.
+std::size_t skipTag(const std::string& text, std::size_t from, bool subset = false) {
   int brackets = 0;
   char quote = 0;
   for (std::size_t i = from; i < text.size(); ++i) {
@@ -42,9 +27,9 @@ std::size_t skipDeclaration(const std::string& text, std::size_t from) {
       if (c == quote) quote = 0;
     } else if (c == '"' || c == '\'') {
       quote = c;
-    } else if (c == '[') {
+    } else if (subset && c == '[') {
       ++brackets;
-    } else if (c == ']') {
+    } else if (subset && c == ']') {
       brackets = std::max(0, brackets - 1);
     } else if (c == '>' && brackets == 0) {
       return i + 1;
@@ -71,7 +56,7 @@ void checkXmlDepth(const std::string& text, const std::string& format, const std
     } else if (startsWith(text, i, "<?")) {
       i = skipPast(text, i + 2, "?>");
     } else if (startsWith(text, i, "<!")) {
-      i = skipDeclaration(text, i + 2);
+      i = skipTag(text, i + 2, true);
     } else if (startsWith(text, i, "</")) {
       depth = depth > 0 ? depth - 1 : 0;
       i = skipTag(text, i + 2);

@@ -18,19 +18,22 @@ namespace velkor {
 namespace sdf {
 namespace details {
 
-/// While it lives, SDFormat's console messages go to a string instead of the standard error stream: what
-/// SDFormat has to say reaches the caller in the reader's exception, and a failed read prints nothing.
+/// While it lives, SDFormat's console messages (and those of urdfdom, which SDFormat runs on a file that is
+/// not SDF) go to a string instead of the standard error stream: what they have to say reaches the caller in
+/// the reader's exception, and a failed read prints nothing.
 class ConsoleCapture {
  public:
   ConsoleCapture();
   ~ConsoleCapture();
   ConsoleCapture(const ConsoleCapture&) = delete;
   ConsoleCapture& operator=(const ConsoleCapture&) = delete;
-  std::string text() const { return text_.str(); }
+  /// What they wrote, without the terminal's colour codes.
+  std::string text() const;
 
  private:
   std::ostringstream text_;
   std::ostream* previous_;
+  std::shared_ptr<void> urdfdom_;  ///< urdfdom's errors, collected from console_bridge
 };
 
 struct SdfGraph {
