@@ -89,7 +89,8 @@ struct VectorMembers {
       }
       return result;
     }
-    bp::extract<const Vector&> value(self);
+    // By value: a list of elements converts only to a new vector (a reference extraction needs a vector object).
+    bp::extract<Vector> value(self);
     if (!value.check()) {
       PyErr_SetString(PyExc_TypeError, "tolist needs a vector object or a list of its elements");
       bp::throw_error_already_set();
