@@ -1,5 +1,5 @@
 // Making and copying the workspace of a model beside MuJoCo's mjData: `Data(model)` against `mj_makeData`,
-// `Data(other)` against `mj_copyData` into a new mjData, on hinge chains of nv 64 to 512 and on MuJoCo's
+// `Data(other)` against `mj_copyData` into a new mjData, on serial hinge chains of nv 64 to 512 and on MuJoCo's
 // sample 22_humanoids.xml (nv 594). Both libraries read the same MJCF file. Times are side by side (the
 // harness alternates them); memory is what one workspace adds to the resident set of the process, each
 // measured alone after the allocator has given back what it could.
@@ -22,14 +22,21 @@ namespace {
 
 const char* const kHumanoids = "/usr/share/mujoco/model/humanoid/22_humanoids.xml";
 
-/// An MJCF file of `nv` nested bodies, each on a hinge about y with its own inertial.
+/// An MJCF file of a serial chain of `nv` hinges about x, y and z in turn: nested bodies of up to six hinges
+/// each (MuJoCo's limit), at most 90 of them (its XML reader refuses an element nesting much deeper), each
+/// with its own inertial.
 std::string writeChain(int nv) {
+  const int per_body = (nv + 89) / 90, bodies = (nv + per_body - 1) / per_body;
+  const char* const axes[] = {"1 0 0", "0 1 0", "0 0 1"};
   std::ostringstream xml;
   xml << "<mujoco model=\"chain\">\n<worldbody>\n";
-  for (int i = 0; i < nv; ++i)
-    xml << "<body name=\"b" << i << "\" pos=\"0 0 0.1\"><joint name=\"j" << i
-        << "\" type=\"hinge\" axis=\"0 1 0\"/><inertial pos=\"0 0 0.05\" mass=\"1\" diaginertia=\"0.01 0.01 0.002\"/>\n";
-  for (int i = 0; i < nv; ++i) xml << "</body>";
+  for (int b = 0, j = 0; b < bodies; ++b) {
+    xml << "<body name=\"b" << b << "\" pos=\"0 0 0.1\">";
+    for (int k = 0; k < per_body && j < nv; ++k, ++j)
+      xml << "<joint name=\"j" << j << "\" type=\"hinge\" axis=\"" << axes[j % 3] << "\"/>";
+    xml << "<inertial pos=\"0 0 0.05\" mass=\"1\" diaginertia=\"0.01 0.01 0.002\"/>\n";
+  }
+  for (int b = 0; b < bodies; ++b) xml << "</body>";
   xml << "\n</worldbody>\n</mujoco>\n";
   const std::string path = "/tmp/peer-data-chain-" + std::to_string(nv) + "-" + std::to_string(getpid()) + ".xml";
   std::ofstream(path) << xml.str();
@@ -55,7 +62,8 @@ double residentMB(Make make, Release release) {
 }
 
 struct Case {
-  std::string name, path;
+  std::string name, path;  // the file to read, or a chain of `chain_nv` hinges written for the run
+  int chain_nv;
 };
 
 struct Result {
@@ -64,12 +72,14 @@ struct Result {
   double ours_mb, theirs_mb;
 };
 
-Result run(const Case& c) {
+Result run(Case c) {
+  if (c.chain_nv > 0) c.path = writeChain(c.chain_nv);
   velkor::Model model;
   velkor::RigidConstraintModelVector constraints;
   velkor::mjcf::buildModel(c.path, model, constraints);
   char error[1000] = "";
   mjModel* m = mj_loadXML(c.path.c_str(), nullptr, error, sizeof error);
+  if (c.chain_nv > 0) std::remove(c.path.c_str());
   if (!m) {
     std::fprintf(stderr, "peer-data: MuJoCo cannot load %s: %s\n", c.path.c_str(), error);
     std::exit(1);
@@ -107,18 +117,13 @@ Result run(const Case& c) {
 
 int main() {
   std::vector<Case> cases;
-  std::vector<std::string> written;
-  for (const int nv : {64, 128, 256, 512}) {
-    written.push_back(writeChain(nv));
-    cases.push_back({"hinge chain", written.back()});
-  }
+  for (const int nv : {64, 128, 256, 512}) cases.push_back({"hinge chain", "", nv});
   if (std::ifstream(kHumanoids).good())
-    cases.push_back({"22_humanoids.xml", kHumanoids});
+    cases.push_back({"22_humanoids.xml", kHumanoids, 0});
   else
     std::printf("(%s not found: apt-get install libmujoco-samples)\n", kHumanoids);
   std::vector<Result> results;
   for (const Case& c : cases) results.push_back(run(c));
-  for (const std::string& path : written) std::remove(path.c_str());
 
   const peers::Table make_table("Data(model) against mj_makeData", "mj_makeData");
   for (const Result& r : results) make_table.row(r.row, r.make);
