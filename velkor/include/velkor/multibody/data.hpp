@@ -248,7 +248,7 @@ struct DataTpl {
   DataTpl();
   /// A workspace for `model`: every member sized from it (the four second derivatives of tau left empty),
   /// each allocated once at its final size, and the sparsity tables of M (lastChild, nvSubtree, the
-  /// *_fromRow tables, mimic_subtree_joint) filled in. Its storage grows as nv squared.
+  /// *_fromRow tables, mimic_subtree_joint) filled in. Its storage grows as nv squared and n x nv, never faster.
   explicit DataTpl(const Model& model);
 
   // Member-wise copies, moves and destruction, defined out of line so that the double instance is compiled once

@@ -198,8 +198,8 @@ DataTpl<S, O, JC>::DataTpl(const Model& model)
       kinematic_hessians(6, model.nv, model.nv),
       primal_dual_contact_solution(VectorXs::Zero(model.nv)),
       primal_rhs_contact(VectorXs::Zero(model.nv)) {
-  // The four second derivatives of tau stay empty: nv x nv x nv each, they would outweigh every other member
-  // from nv of a few dozen on (6.7 GB at nv 594), and only a computation that fills them sizes them.
+  // The four second derivatives of tau stay empty: nv x nv x nv each, they would outweigh all the other members
+  // together from nv 8 on (6.7 GB at nv 594), and only a computation that fills them sizes them.
   const std::size_t n = std::size_t(model.njoints);
   kinematic_hessians.setZero();
 
