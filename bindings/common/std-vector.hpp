@@ -247,8 +247,11 @@ struct ExistingClass {
   }
   template <typename F, typename Keywords>
   ExistingClass& def(const char* name, F f, const Keywords& kw, const char* doc) {
-    boost::python::objects::add_to_namespace(
-        cls, name, boost::python::make_function(f, boost::python::default_call_policies(), kw), doc);
+    return def(name, f, boost::python::default_call_policies(), kw, doc);
+  }
+  template <typename F, typename Policies, typename Keywords>
+  ExistingClass& def(const char* name, F f, const Policies& policies, const Keywords& kw, const char* doc) {
+    boost::python::objects::add_to_namespace(cls, name, boost::python::make_function(f, policies, kw), doc);
     return *this;
   }
   template <typename Visitor>
