@@ -376,6 +376,74 @@ TEST(BroadPhase, RegistrationUnregistrationAndClear) {
   }
 }
 
+// Batches of any size against what is registered (the trees build a batch at once when it is at least as
+// large as the tree, and insert otherwise), mixed with single registrations: the pairs right away, after
+// setup and after a move, as the naive manager finds them.
+TEST(BroadPhase, RegistrationInBatchesAndOneByOneGivesTheNaivePairs) {
+  Scene scene(1000);
+  struct Step {
+    std::size_t count;
+    bool one_by_one;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {{"one batch", {{1000, false}}},
+                        {"a small batch, then a larger one", {{100, false}, {900, false}}},
+                        {"a large batch, then a smaller one", {{900, false}, {100, false}}},
+                        {"one by one, then a batch", {{50, true}, {950, false}}},
+                        {"a batch, then one by one", {{950, false}, {50, true}}},
+                        {"batches of one and two", {{1, false}, {2, false}, {997, false}}}};
+  for (const Case& c : cases) {
+    auto kinds = allKinds();
+    for (auto& manager : kinds) {
+      std::size_t next = 0;
+      for (const Step& step : c.steps) {
+        const std::vector<CollisionObject*> batch(scene.pointers.begin() + next,
+                                                  scene.pointers.begin() + next + step.count);
+        if (step.one_by_one)
+          for (CollisionObject* obj : batch) manager->registerObject(obj);
+        else
+          manager->registerObjects(batch);
+        next += step.count;
+      }
+    }
+    for (int stage = 0; stage < 3; ++stage) {
+      if (stage == 1)
+        for (auto& manager : kinds) manager->setup();
+      if (stage == 2) {
+        scene.move();
+        for (auto& manager : kinds) manager->update();
+      }
+      const std::set<Pair> expected = selfPairs(*kinds[0], "Naive");
+      ASSERT_GT(expected.size(), 100u);
+      for (std::size_t k = 1; k < kinds.size(); ++k) {
+        const std::string name = std::string(kindName(k)) + ", " + c.name + ", " +
+                                 (stage == 0 ? "registered" : stage == 1 ? "set up" : "moved");
+        EXPECT_EQ(selfPairs(*kinds[k], name), expected) << name;
+        EXPECT_EQ(kinds[k]->size(), 1000u) << name;
+      }
+    }
+  }
+  // The trees take each object once, whether it comes again in a later batch or twice in one.
+  NaiveCollisionManager naive;
+  naive.registerObjects(scene.pointers);
+  const std::set<Pair> expected = selfPairs(naive, "Naive");
+  std::vector<CollisionObject*> again(scene.pointers);
+  again.insert(again.end(), scene.pointers.begin(), scene.pointers.begin() + 10);
+  std::vector<std::unique_ptr<BroadPhaseCollisionManager>> trees;
+  trees.emplace_back(new DynamicAABBTreeCollisionManager());
+  trees.emplace_back(new DynamicAABBTreeArrayCollisionManager());
+  for (auto& tree : trees) {
+    tree->registerObjects(std::vector<CollisionObject*>(scene.pointers.begin(), scene.pointers.begin() + 500));
+    tree->registerObjects(again);
+    EXPECT_EQ(tree->size(), 1000u);
+    EXPECT_EQ(tree->getObjects(), scene.pointers);
+    EXPECT_EQ(selfPairs(*tree, "tree, batches again"), expected);
+  }
+}
+
 TEST(BroadPhase, NullArgumentsAreRefused) {
   Scene scene(2);
   OverlapCollector collector;

@@ -11,7 +11,9 @@ namespace detail {
 
 /// A manager over a dynamic tree of boxes (detail::DynamicAABBTree), for either node storage. `update`
 /// moves the leaves whose object left its grown box, or rebuilds the tree balanced when more than half
-/// left theirs; `setup` always rebuilds.
+/// left theirs; `setup` rebuilds unless the tree is as a balanced build left it and every object is still
+/// in its leaf's box. `registerObjects` with at least as many objects as are registered builds the tree
+/// balanced over them all at once; one object is inserted where it enlarges the tree least.
 template <typename Store>
 class TreeCollisionManager : public BroadPhaseCollisionManager {
  public:
@@ -22,15 +24,15 @@ class TreeCollisionManager : public BroadPhaseCollisionManager {
   TreeCollisionManager(const TreeCollisionManager& other);
   TreeCollisionManager& operator=(const TreeCollisionManager&) = delete;
 
-  using BroadPhaseCollisionManager::registerObjects;
   using BroadPhaseCollisionManager::update;
   using BroadPhaseCollisionManager::getObjects;
   using BroadPhaseCollisionManager::collide;
   using BroadPhaseCollisionManager::distance;
 
+  void registerObjects(const std::vector<CollisionObject*>& other_objs) override;
   void registerObject(CollisionObject* obj) override;
   void unregisterObject(CollisionObject* obj) override;
-  void setup() override { rebuild(); }
+  void setup() override;
   void update(CollisionObject* obj) override;
   void update() override;
   void clear() override;
@@ -45,11 +47,13 @@ class TreeCollisionManager : public BroadPhaseCollisionManager {
 
  private:
   void rebuild();
+  std::size_t escapedLeaves() const;
 
   std::vector<CollisionObject*> objs_;  // registration order
   std::vector<Handle> handles_;         // each object's leaf, in registration order
   std::unordered_map<CollisionObject*, Handle> leaves_;
   DynamicAABBTree<Store> tree_;
+  bool balanced_ = false;  // no leaf inserted, moved or removed since the last balanced build
 };
 
 extern template class TreeCollisionManager<PointerNodeStore>;

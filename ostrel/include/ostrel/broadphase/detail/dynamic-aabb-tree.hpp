@@ -129,10 +129,16 @@ class DynamicAABBTree {
     return AABB(box, Vec3s((box.max_ - box.min_) * margin_));
   }
 
-  Handle insert(CollisionObject* obj) {
+  /// A leaf of obj that is not in the tree yet: `rebuild` over it places it.
+  Handle makeLeaf(CollisionObject* obj) {
     const Handle leaf = store_.reuseOrCreate();
     store_.at(leaf).obj = obj;
     store_.at(leaf).box = fatBox(obj);
+    return leaf;
+  }
+
+  Handle insert(CollisionObject* obj) {
+    const Handle leaf = makeLeaf(obj);
     insertLeaf(leaf);
     return leaf;
   }
@@ -157,8 +163,9 @@ class DynamicAABBTree {
     return true;
   }
 
-  /// Rebuilds the tree balanced over its own leaves (all of them, in `leaves`), their boxes taken anew.
-  /// The leaves keep their handles; only the inner nodes are made again.
+  /// Rebuilds the tree balanced over its own leaves (all of them, in `leaves`, together with leaves made
+  /// by makeLeaf since), their boxes taken anew. The leaves keep their handles; only the inner nodes are
+  /// made again.
   void rebuild(const std::vector<Handle>& leaves) {
     std::vector<Handle> stack;
     if (root_ != Store::null() && !store_.at(root_).isLeaf()) stack.push_back(root_);
@@ -169,29 +176,16 @@ class DynamicAABBTree {
         if (!store_.at(c).isLeaf()) stack.push_back(c);
       store_.destroy(h);
     }
-    root_ = Store::null();
-    if (leaves.empty()) return;
-    std::vector<Handle> work(leaves);
-    for (const Handle h : work) store_.at(h).box = fatBox(store_.at(h).obj);
-    root_ = buildTopDown(work.begin(), work.end());
-    store_.at(root_).parent = Store::null();
+    for (const Handle h : leaves) store_.at(h).box = fatBox(store_.at(h).obj);
+    buildTopDown(leaves);
   }
 
   /// Builds a balanced tree over the objects; `leaves` receives each object's leaf, in order.
   void build(const std::vector<CollisionObject*>& objs, std::vector<Handle>& leaves) {
     clear();
     leaves.clear();
-    for (CollisionObject* obj : objs) {
-      const Handle leaf = store_.reuseOrCreate();
-      store_.at(leaf).obj = obj;
-      store_.at(leaf).box = fatBox(obj);
-      leaves.push_back(leaf);
-    }
-    if (!leaves.empty()) {
-      std::vector<Handle> work(leaves);
-      root_ = buildTopDown(work.begin(), work.end());
-      store_.at(root_).parent = Store::null();
-    }
+    for (CollisionObject* obj : objs) leaves.push_back(makeLeaf(obj));
+    buildTopDown(leaves);
   }
 
   /// Calls f(leaf object) for every leaf whose box is near `box` (near(node box, box) true); stops when f
@@ -341,24 +335,50 @@ class DynamicAABBTree {
     store_.at(leaf).parent = Store::null();
   }
 
-  typedef typename std::vector<Handle>::iterator It;
-  Handle buildTopDown(It begin, It end) {
-    if (end - begin == 1) return *begin;
-    AABB box;
-    for (It it = begin; it != end; ++it) box += store_.at(*it).box.center();
+  /// A leaf to place, with the sort keys of its box centre (twice the centre: only the order counts).
+  struct Placed {
+    Scalar key[3];
+    Handle leaf;
+  };
+  typedef typename std::vector<Placed>::iterator PlacedIt;
+
+  /// The root becomes a balanced tree over the leaves, built top down: the placements are split at their
+  /// median on the longest axis of their centres, in a contiguous array of keys, so that the partitions
+  /// read nothing but that array.
+  void buildTopDown(const std::vector<Handle>& leaves) {
+    root_ = Store::null();
+    if (leaves.empty()) return;
+    std::vector<Placed> work(leaves.size());
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+      const AABB& box = store_.at(leaves[i]).box;
+      for (int k = 0; k < 3; ++k) work[i].key[k] = sortKey(box.min_[k] + box.max_[k]);
+      work[i].leaf = leaves[i];
+    }
+    root_ = split(work.begin(), work.end());
+    store_.at(root_).parent = Store::null();
+  }
+
+  Handle split(PlacedIt begin, PlacedIt end) {
+    if (end - begin == 1) return begin->leaf;
+    Scalar lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) lo[k] = hi[k] = begin->key[k];
+    for (PlacedIt it = begin + 1; it != end; ++it)
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min(lo[k], it->key[k]);
+        hi[k] = std::max(hi[k], it->key[k]);
+      }
+    // Keys at infinity make an extent infinite or NaN: any axis gives a valid tree, only a worse one.
     int axis = 0;
-    const Vec3s extent = box.isEmpty() ? Vec3s::Zero() : Vec3s(box.max_ - box.min_);
-    if (extent[1] > extent[axis]) axis = 1;
-    if (extent[2] > extent[axis]) axis = 2;
-    It mid = begin + (end - begin) / 2;
-    std::nth_element(begin, mid, end, [this, axis](Handle a, Handle b) {
-      return sortKey(store_.at(a).box.center()[axis]) < sortKey(store_.at(b).box.center()[axis]);
-    });
-    const Handle left = buildTopDown(begin, mid);
-    const Handle right = buildTopDown(mid, end);
+    if (hi[1] - lo[1] > hi[axis] - lo[axis]) axis = 1;
+    if (hi[2] - lo[2] > hi[axis] - lo[axis]) axis = 2;
+    const PlacedIt mid = begin + (end - begin) / 2;
+    std::nth_element(begin, mid, end, [axis](const Placed& a, const Placed& b) { return a.key[axis] < b.key[axis]; });
+    const Handle left = split(begin, mid);
+    const Handle right = split(mid, end);
     const Handle node = store_.reuseOrCreate();
-    store_.at(node).child[0] = left;
-    store_.at(node).child[1] = right;
+    Node& n = store_.at(node);
+    n.child[0] = left;
+    n.child[1] = right;
     store_.at(left).parent = node;
     store_.at(right).parent = node;
     store_.at(node).box = store_.at(left).box + store_.at(right).box;
