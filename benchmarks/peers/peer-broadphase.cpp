@@ -5,8 +5,8 @@
 //  - jumps: k = 1, 10, 100, 1,000 boxes moved anywhere in the scene, the same (SaP alone: the cost per
 //    jumped box should not grow with the number of boxes);
 //  - from scratch (the trees): a new structure, every box registered, set up, every overlapping pair
-//    handed on; each round on another state of the motion. Ours: a new manager, registerObjects, setup,
-//    collide(callback). Theirs: a new broad phase, createProxy of every box, calculateOverlappingPairs, a
+//    handed on; each round on another state of the motion. Ours: a new manager, registerObjects (or
+//    registerObject of each box), setup, collide(callback). Theirs: a new broad phase, createProxy of every box, calculateOverlappingPairs, a
 //    walk of its pair cache. Tearing down is not timed on either side.
 // Ours: update() (or update(moved)) then collide(callback). Theirs: setAabb of the moved proxies, then
 // calculateOverlappingPairs, then a walk of its pair cache. Both consumers keep the pairs whose boxes
@@ -265,7 +265,7 @@ int main(int argc, char** argv) {
     table.row(name + " (" + std::to_string(theirs.answer.count) + " pairs)", c);
   };
   // One row from scratch: each round a new structure over another state of the motion.
-  auto fromScratch = [&](const Motion& motion, const Kind& kind, const std::string& name) {
+  auto fromScratch = [&](const Motion& motion, const Kind& kind, const std::string& name, bool one_by_one) {
     Objects objects(motion);
     Dispatcher world;
     std::unique_ptr<BroadPhaseCollisionManager> manager;
@@ -280,7 +280,10 @@ int main(int argc, char** argv) {
         },
         [&](int) {
           manager = kind.make(motion.n);
-          manager->registerObjects(objects.all);
+          if (one_by_one)
+            for (CollisionObject* obj : objects.all) manager->registerObject(obj);
+          else
+            manager->registerObjects(objects.all);
           manager->setup();
           objects.counter.answer = Answer();
           manager->collide(&objects.counter);
@@ -309,12 +312,16 @@ int main(int argc, char** argv) {
       for (int k : {1, 10, 100, 1000})
         measure(Motion(n, 0, 17, k), kinds[2], "SaP, " + std::to_string(n) + " boxes, " + std::to_string(k) + " jump",
                 false);
-  // From scratch: the trees, whose setup builds at once.
+  // From scratch: the trees, the objects registered in one list or one by one.
   for (int n : {1000, 10000}) {
     const Motion motion(n, 1.0, 17);
-    for (const Kind& kind : {kinds[0], kinds[1]})
-      if (std::string(kind.name).find(only) != std::string::npos)
-        fromScratch(motion, kind, std::string(kind.name) + ", " + std::to_string(n) + " boxes, from scratch");
+    for (const bool one_by_one : {false, true})
+      for (const Kind& kind : {kinds[0], kinds[1]})
+        if (std::string(kind.name).find(only) != std::string::npos)
+          fromScratch(motion, kind,
+                      std::string(kind.name) + ", " + std::to_string(n) + " boxes, from scratch" +
+                          (one_by_one ? ", one by one" : ""),
+                      one_by_one);
   }
   return 0;
 }

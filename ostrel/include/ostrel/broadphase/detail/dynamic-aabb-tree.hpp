@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "ostrel/broadphase/broadphase-collision-manager.hpp"
 #include "ostrel/broadphase/detail/candidates.hpp"
 
 namespace ostrel {
@@ -129,7 +130,7 @@ class DynamicAABBTree {
     return AABB(box, Vec3s((box.max_ - box.min_) * margin_));
   }
 
-  /// A leaf of obj that is not in the tree yet: `rebuild` over it places it.
+  /// A leaf of obj that is not in the tree yet: `place`, or `rebuild` over it, puts it there.
   Handle makeLeaf(CollisionObject* obj) {
     const Handle leaf = store_.reuseOrCreate();
     store_.at(leaf).obj = obj;
@@ -137,10 +138,10 @@ class DynamicAABBTree {
     return leaf;
   }
 
-  Handle insert(CollisionObject* obj) {
-    const Handle leaf = makeLeaf(obj);
+  /// Inserts a leaf made by makeLeaf, with its object's box as it is now.
+  void place(Handle leaf) {
+    store_.at(leaf).box = fatBox(store_.at(leaf).obj);
     insertLeaf(leaf);
-    return leaf;
   }
 
   void remove(Handle leaf) {
@@ -266,10 +267,23 @@ class DynamicAABBTree {
     return d[0] * d[1] + d[1] * d[2] + d[2] * d[0];  // half the surface area
   }
 
+  /// The cost of a node over a and b: cost(a + b), without making the box.
+  static Scalar mergedCost(const AABB& a, const AABB& b) {
+    if (b.isEmpty()) return cost(a);
+    Scalar d[3];
+    for (int k = 0; k < 3; ++k) d[k] = std::max(a.max_[k], b.max_[k]) - std::min(a.min_[k], b.min_[k]);
+    if (d[0] < 0 || d[1] < 0 || d[2] < 0) return 0;
+    return d[0] * d[1] + d[1] * d[2] + d[2] * d[0];
+  }
+
+  /// Takes the boxes anew from h up, after a child of h changed; stops at the first box that comes out
+  /// as it was, since every box above was made from it.
   void refitUpwards(Handle h) {
     while (h != Store::null()) {
       Node& node = store_.at(h);
-      node.box = store_.at(node.child[0]).box + store_.at(node.child[1]).box;
+      const AABB box = store_.at(node.child[0]).box + store_.at(node.child[1]).box;
+      if (box.min_ == node.box.min_ && box.max_ == node.box.max_) return;
+      node.box = box;
       h = node.parent;
     }
   }
@@ -286,13 +300,13 @@ class DynamicAABBTree {
     Handle sibling = root_;
     while (!store_.at(sibling).isLeaf()) {
       const Node& node = store_.at(sibling);
-      const Scalar combined = cost(node.box + box);
+      const Scalar combined = mergedCost(node.box, box);
       const Scalar here = 2 * combined;
       const Scalar inherited = 2 * (combined - cost(node.box));
       Scalar into[2];
       for (int k = 0; k < 2; ++k) {
         const Node& c = store_.at(node.child[k]);
-        const Scalar grown = cost(c.box + box);
+        const Scalar grown = mergedCost(c.box, box);
         into[k] = (c.isLeaf() ? grown : grown - cost(c.box)) + inherited;
       }
       if (here < into[0] && here < into[1]) break;
@@ -303,6 +317,7 @@ class DynamicAABBTree {
     store_.at(parent).parent = old_parent;
     store_.at(parent).child[0] = sibling;
     store_.at(parent).child[1] = leaf;
+    store_.at(parent).box = store_.at(sibling).box + box;  // a reused node's old box must not stop the refit
     store_.at(sibling).parent = parent;
     store_.at(leaf).parent = parent;
     if (old_parent == Store::null()) {
@@ -310,8 +325,8 @@ class DynamicAABBTree {
     } else {
       Node& op = store_.at(old_parent);
       op.child[op.child[0] == sibling ? 0 : 1] = parent;
+      refitUpwards(old_parent);
     }
-    refitUpwards(parent);
   }
 
   void removeLeaf(Handle leaf) {
