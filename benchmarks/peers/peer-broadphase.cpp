@@ -1,17 +1,17 @@
 // Broad phase beside Bullet's dynamic-tree broad phase (btDbvtBroadphase, double precision): the same boxes
-// moving the same way, 1,000 and 10,000 of them with 3–4 % overlapping another. Two steps are timed:
+// moving the same way, 1,000 and 10,000 of them with 3–4 % overlapping another. The steps timed:
 //  - full pass: every box moved, then the structure brought up to date and every overlapping pair handed on;
 //  - update: a tenth of the boxes moved, the same;
 //  - jumps: k = 1, 10, 100, 1,000 boxes moved anywhere in the scene, the same (SaP alone: the cost per
 //    jumped box should not grow with the number of boxes);
 //  - from scratch (the trees): a new structure, every box registered, set up, every overlapping pair
 //    handed on; each round on another state of the motion. Ours: a new manager, registerObjects (or
-//    registerObject of each box), setup, collide(callback). Theirs: a new broad phase, createProxy of every box, calculateOverlappingPairs, a
-//    walk of its pair cache. Tearing down is not timed on either side.
-// Ours: update() (or update(moved)) then collide(callback). Theirs: setAabb of the moved proxies, then
-// calculateOverlappingPairs, then a walk of its pair cache. Both consumers keep the pairs whose boxes
-// overlap (Bullet's cache holds the pairs of its grown leaves, and our spatial hash offers bucket mates),
-// and each round's pair sets must agree before its times count.
+//    registerObject of each box), setup, collide(callback). Theirs: a new broad phase, createProxy of
+//    every box, calculateOverlappingPairs, a walk of its pair cache. Tearing down is not timed.
+// In the moving steps, ours: update() (or update(moved)) then collide(callback); theirs: setAabb of the
+// moved proxies, then calculateOverlappingPairs, then a walk of its pair cache. Both consumers keep the
+// pairs whose boxes overlap (Bullet's cache holds the pairs of its grown leaves, and our spatial hash
+// offers bucket mates), and each round's pair sets must agree before its times count.
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
