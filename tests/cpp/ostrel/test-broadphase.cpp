@@ -450,7 +450,9 @@ TEST(BroadPhase, RegistrationInBatchesAndOneByOneGivesTheNaivePairs) {
         OverlapCollector want, got;
         kinds[0]->collide(probe, &want);
         kinds[k]->collide(probe, &got);
-        if (probe == scene.pointers[120]) EXPECT_FALSE(want.pairs.empty());  // on the side of pointers[220]
+        if (probe == scene.pointers[120]) {
+          EXPECT_FALSE(want.pairs.empty());  // on the side of pointers[220]
+        }
         EXPECT_EQ(got.pairs, want.pairs) << kindName(k) << ", taken out and moved";
       }
       EXPECT_EQ(selfPairs(*kinds[k], kindName(k)), selfPairs(*kinds[0], "Naive")) << kindName(k);

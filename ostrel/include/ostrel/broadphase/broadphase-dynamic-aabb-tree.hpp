@@ -18,8 +18,8 @@ namespace detail {
 /// enlarges the tree least. So registering many objects one by one costs one build, not as many inserts.
 /// `update` moves the leaves whose object left its grown box, or rebuilds the tree balanced when more
 /// than half left theirs; `setup` rebuilds unless the tree is as a balanced build left it and every
-/// object is still in its leaf's box. The searches are const and may be run from several threads at
-/// once: the first of them places the waiting objects under a lock.
+/// object is still in its leaf's box. The searches are const, and several threads may search at once
+/// (each with a callback of its own): the first of them places the waiting objects under a lock.
 template <typename Store>
 class TreeCollisionManager : public BroadPhaseCollisionManager {
  public:

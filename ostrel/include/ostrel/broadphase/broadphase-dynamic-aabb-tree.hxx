@@ -23,7 +23,10 @@ void TreeCollisionManager<Store>::place() const {
   if (!waiting_.load(std::memory_order_acquire)) return;
   std::lock_guard<std::mutex> lock(placing_);
   if (unplaced_.empty()) return;  // placed by another search meanwhile
-  if (unplaced_.size() * 2 >= handles_.size()) return rebuild();
+  if (unplaced_.size() * 2 >= handles_.size()) {
+    rebuild();
+    return;
+  }
   for (const Handle h : unplaced_) tree_.place(h);
   balanced_ = false;
   unplaced_.clear();

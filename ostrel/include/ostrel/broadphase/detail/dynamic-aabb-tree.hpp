@@ -391,12 +391,12 @@ class DynamicAABBTree {
     const Handle left = split(begin, mid);
     const Handle right = split(mid, end);
     const Handle node = store_.reuseOrCreate();
-    Node& n = store_.at(node);
-    n.child[0] = left;
-    n.child[1] = right;
+    Node& inner = store_.at(node);
+    inner.child[0] = left;
+    inner.child[1] = right;
+    inner.box = store_.at(left).box + store_.at(right).box;
     store_.at(left).parent = node;
     store_.at(right).parent = node;
-    store_.at(node).box = store_.at(left).box + store_.at(right).box;
     return node;
   }
 
