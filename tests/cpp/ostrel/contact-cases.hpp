@@ -213,13 +213,21 @@ inline Pose drawPose(const ShapeBase& a, const ShapeBase& b, Layout layout, Scal
   return pose;
 }
 
+/// The centre of a shape in its frame: the frame's origin, but a triangle's centroid (its frame's origin
+/// lies off it).
+inline Vec3s centreOf(const ShapeBase& s) {
+  if (s.getNodeType() != ostrel::GEOM_TRIANGLE) return Vec3s::Zero();
+  const auto& t = static_cast<const ostrel::TriangleP&>(s);
+  return (t.a + t.b + t.c) / 3;
+}
+
 /// The placement of a pose at signed gap g (absolute): B's support point along −n at A's along n plus
 /// g·n, or B's centre at A's for the centred layouts.
 inline Placement placeAt(const ShapeBase& a, const ShapeBase& b, const Pose& pose, Layout layout, Scalar g) {
   Placement p;
   p.tfA = Transform3s(pose.RA, pose.tA);
   if (centred(layout)) {
-    p.tfB = Transform3s(pose.RB, pose.tA);
+    p.tfB = Transform3s(pose.RB, pose.tA + pose.RA * centreOf(a) - pose.RB * centreOf(b));
     return p;
   }
   const Vec3s on_a = PlacedShape{&a, p.tfA}.support(pose.n);

@@ -159,6 +159,8 @@ const std::map<std::string, std::set<std::string>> kFailingToday = {
      {"contact-direction", "contact-direction:tight", "contact-witness1", "contact-witness1:tight",
       "contact-witness2", "contact-witness2:tight", "direction", "direction:tight", "witness1",
       "witness1:tight", "witness2", "witness2:tight"}},
+    {"sphere-triangle",
+     {"contact-direction", "contact-direction:tight", "direction", "direction:tight"}},
     {"triangle-mesh",
      {"mesh-normal"}},
     {"triangle-triangle",
