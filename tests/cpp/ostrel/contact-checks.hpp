@@ -158,7 +158,6 @@ namespace contact_checks {
 
 /// What one query answered, in the convention of distance results (for a contact: d = −depth).
 struct Answer {
-  bool found = false;  // a distance was returned, or collide reported a contact
   Scalar d = 0;
   Vec3s n = Vec3s::Zero(), p1 = Vec3s::Zero(), p2 = Vec3s::Zero();
 };
