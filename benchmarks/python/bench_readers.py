@@ -1,7 +1,8 @@
 """Reader time against the model's size: URDF and SDF chains of revolute links (one collision box each), MJCF
-bodies nested one in the other (a hinge and a sphere each), read at n and 10 n bodies in one run, best of
-several calls; the ratio t(10 n) / t(n) is what a cost of O(n log n) in the bodies keeps near 10 (at most 25
-is the target). Model and geometry readers alike. `make bench-readers`; CI never runs it."""
+bodies nested one in the other (a hinge and a sphere each), read at n and 10 n bodies in one run (URDF also
+at 12.5 n: 5,000 links), best of several calls; the ratio t(10 n) / t(n) is what a cost of O(n log n) in the
+bodies keeps near 10 (at most 25 is the target). Model and geometry readers alike. `make bench-readers`; CI
+never runs it."""
 import os
 import sys
 import tempfile
@@ -47,14 +48,14 @@ def best(function, repeat):
     return min(times)
 
 
-# (label, text of n bodies, file suffix, model reader, geometry reader, smaller size)
+# (label, text of n bodies, file suffix, model reader, geometry reader, sizes: the first is the one of the ratios)
 READERS = [
     ("URDF chain", urdf_chain, ".urdf", velkor.buildModelFromUrdf,
-     lambda model, path: velkor.buildGeomFromUrdf(model, path, velkor.COLLISION), 400),
+     lambda model, path: velkor.buildGeomFromUrdf(model, path, velkor.COLLISION), (400, 4000, 5000)),
     ("SDF chain", sdf_chain, ".sdf", lambda path: velkor.buildModelFromSdf(path, "")[0],
-     lambda model, path: velkor.buildGeomFromSdf(model, path, velkor.COLLISION), 200),
+     lambda model, path: velkor.buildGeomFromSdf(model, path, velkor.COLLISION), (200, 2000)),
     ("MJCF nested", mjcf_nested, ".xml", velkor.buildModelFromMJCF,
-     lambda model, path: velkor.buildGeomFromMJCF(model, path, velkor.COLLISION), 200),
+     lambda model, path: velkor.buildGeomFromMJCF(model, path, velkor.COLLISION), (200, 2000)),
 ]
 
 
@@ -70,10 +71,10 @@ def calls(folder, text, suffix, read_model, read_geometry, n):
 if __name__ == "__main__":
     scale = int(sys.argv[1]) if len(sys.argv) > 1 else 1
     with tempfile.TemporaryDirectory() as folder:
-        print(f"{'reader':<14} {'nv':>6} {'model':>10} {'geometry':>10}   ratios to a tenth of the size")
-        for label, text, suffix, read_model, read_geometry, small in READERS:
+        print(f"{'reader':<14} {'nv':>6} {'model':>10} {'geometry':>10}   ratios to the first size")
+        for label, text, suffix, read_model, read_geometry, sizes in READERS:
             rows = []
-            for n in (small * scale, 10 * small * scale):
+            for n in (size * scale for size in sizes):
                 nv, (model, geometry) = calls(folder, text, suffix, read_model, read_geometry, n)
                 repeat = 7 if n < 1000 else 3
                 rows.append((nv, best(model, repeat), best(geometry, repeat)))

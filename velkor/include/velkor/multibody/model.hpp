@@ -166,9 +166,11 @@ struct ModelTpl {
  private:
   void checkJointIndex(JointIndex i, const char* what) const;
   /// Throws std::invalid_argument unless every per-joint table has njoints entries and the entries of `joint`
-  /// are joint indexes: its parent and its supports (which a new child's edit copies anyway). A check of
-  /// every table on every edit made reading a long chain cubic in its length.
-  void checkJointTables(JointIndex joint) const;
+  /// agree: its parent is a joint, its supports end with itself and, when the edit `reads_supports` (a new
+  /// child's edit indexes the subtrees by them), hold only joints. Constant in the model's size but for the
+  /// supports that the edit copies anyway: a check of every table on every edit made reading a long chain
+  /// cubic in its length.
+  void checkJointTables(JointIndex joint, bool reads_supports) const;
   void checkFrameIndex(FrameIndex f, const char* what) const;
 };
 

@@ -99,7 +99,7 @@ void ModelTpl<S, O, JC>::checkJointIndex(JointIndex i, const char* what) const {
 }
 
 template <typename S, int O, template <typename, int> class JC>
-void ModelTpl<S, O, JC>::checkJointTables(JointIndex joint) const {
+void ModelTpl<S, O, JC>::checkJointTables(JointIndex joint, bool reads_supports) const {
   const std::size_t n = njoints < 1 ? 0 : static_cast<std::size_t>(njoints);
   const bool sized = n >= 1 && inertias.size() == n && jointPlacements.size() == n && joints.size() == n &&
                      idx_qs.size() == n && nqs.size() == n && idx_vs.size() == n && nvs.size() == n &&
@@ -109,8 +109,9 @@ void ModelTpl<S, O, JC>::checkJointTables(JointIndex joint) const {
   bool inRange = sized;
   // An index past the tables is left to the caller's own index check.
   if (sized && joint < n) {
-    inRange = parents[joint] < n;
-    for (const Index a : supports[joint]) inRange = inRange && a < n;
+    inRange = parents[joint] < n && !supports[joint].empty() && supports[joint].back() == joint;
+    if (reads_supports)
+      for (const Index a : supports[joint]) inRange = inRange && a < n;
   }
   if (!inRange)
     throw std::invalid_argument("The joint tables of the model do not match its number of joints (njoints = " +
@@ -149,7 +150,7 @@ JointIndex ModelTpl<S, O, JC>::addJoint(JointIndex parent, const JointModel& joi
                                         const VectorXs& max_effort, const VectorXs& max_velocity,
                                         const VectorXs& min_config, const VectorXs& max_config,
                                         const VectorXs& joint_friction, const VectorXs& joint_damping) {
-  checkJointTables(parent);
+  checkJointTables(parent, true);
   checkJointIndex(parent, "parent joint index");
   const int jnq = joint_model.nq(), jnv = joint_model.nv(), jnvE = joint_model.nvExtended();
   VELKOR_CHECK_ARGUMENT_SIZE(max_effort.size(), jnv, "The joint maximum effort vector is not of right size");
@@ -226,7 +227,7 @@ JointIndex ModelTpl<S, O, JC>::addJoint(JointIndex parent, const JointModel& joi
 
 template <typename S, int O, template <typename, int> class JC>
 FrameIndex ModelTpl<S, O, JC>::addJointFrame(JointIndex joint_id, int frame_id) {
-  checkJointTables(joint_id);
+  checkJointTables(joint_id, false);
   checkJointIndex(joint_id, "joint index");
   FrameIndex previous;
   if (frame_id < 0) {
@@ -251,7 +252,7 @@ void ModelTpl<S, O, JC>::appendBodyToJoint(JointIndex joint_id, const Inertia& Y
 template <typename S, int O, template <typename, int> class JC>
 FrameIndex ModelTpl<S, O, JC>::addBodyFrame(const std::string& body_name, JointIndex parentJoint,
                                             const SE3& body_placement, int previous_frame) {
-  checkJointTables(parentJoint);
+  checkJointTables(parentJoint, false);
   checkJointIndex(parentJoint, "parent joint index");
   FrameIndex previous;
   if (previous_frame < 0) {
