@@ -220,8 +220,6 @@ def _viewed(result, kept):
 
 
 def _weakly_referenced(result, kept):
-    import weakref
-
     kept.append(weakref.ref(result))
 
 
