@@ -49,17 +49,21 @@ bool checkModelDataRefusingMimic(PyObject* args, std::size_t model_position, std
 void requireDataFitsModel(const Model& model, const Data& data);
 void requireNoMimicAndDataFitsModel(const Model& model, const Data& data);
 
-template <class Base = boost::python::default_call_policies>
-struct model_checked : Base {
-  explicit model_checked(std::size_t model_position = 0) : model_position(model_position) {}
+/// A policy that runs `Test` on the Model at `model_position` before the call.
+template <bool (*Test)(PyObject*, std::size_t), class Base>
+struct model_test_policy : Base {
+  explicit model_test_policy(std::size_t model_position = 0) : model_position(model_position) {}
 
   template <class ArgumentPackage>
   bool precall(const ArgumentPackage& args) const {
-    return checkModelTables(args, model_position) && Base::precall(args);
+    return Test(args, model_position) && Base::precall(args);
   }
 
   std::size_t model_position;
 };
+
+template <class Base = boost::python::default_call_policies>
+using model_checked = model_test_policy<checkModelTables, Base>;
 
 template <class Base = boost::python::default_call_policies>
 struct model_data_checked : Base {
@@ -76,16 +80,7 @@ struct model_data_checked : Base {
 };
 
 template <class Base = boost::python::default_call_policies>
-struct mimic_not_supported_function : Base {
-  explicit mimic_not_supported_function(std::size_t model_position = 0) : model_position(model_position) {}
-
-  template <class ArgumentPackage>
-  bool precall(const ArgumentPackage& args) const {
-    return refuseMimicModel(args, model_position) && Base::precall(args);
-  }
-
-  std::size_t model_position;
-};
+using mimic_not_supported_function = model_test_policy<refuseMimicModel, Base>;
 
 /// Both tests: the mimic refusal first, then the model/data check (model at 0, data at 1). One policy rather
 /// than the two above nested, so that the Model argument is looked up once.

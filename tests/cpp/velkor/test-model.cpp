@@ -329,6 +329,8 @@ TEST(Model, CheckRejectsInconsistentModelsNamingTheTable) {
       {"children", "children", [](Model& m) { m.children[1].pop_back(); }},
       {"subtrees", "subtrees", [](Model& m) { m.subtrees[1].push_back(1); }},
       {"subtree root", "subtrees", [](Model& m) { m.subtrees[2][0] = 1; }},
+      {"subtree of another branch", "subtrees", [](Model& m) { m.subtrees[2] = IndexVector{2, 4}; }},
+      {"child of another joint", "children", [](Model& m) { m.children[1] = IndexVector{2, 3}; }},
       {"idx_qs", "idx_qs", [](Model& m) { m.idx_qs[2] += 1; }},
       {"idx_vs", "idx_vs", [](Model& m) { m.idx_vs[3] = 100; }},
       {"nqs", "nqs", [](Model& m) { m.nqs[4] = 7; }},

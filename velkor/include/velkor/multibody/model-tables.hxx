@@ -6,7 +6,6 @@
 // its arrays.
 
 #include <cstddef>
-#include <vector>
 
 namespace velkor {
 
@@ -141,23 +140,30 @@ const char* ModelTpl<S, O, JC>::inconsistentTable() const {
   if (mimics != mimicked_joints.size()) return "mimicked_joints";
 
   // children[p] lists the joints whose parent is p, subtrees[a] joint a then every joint it supports, both in
-  // index order: walked with one cursor per joint and table, the supports being known good by now.
-  std::vector<std::size_t> next_child(n, 0), next_in_subtree(n, 1);
-  for (std::size_t a = 0; a < n; ++a)
-    if (subtrees[a].empty() || subtrees[a][0] != a) return "subtrees";
-  for (std::size_t k = 1; k < n; ++k) {
-    const JointIndex p = parents[k];
-    if (next_child[p] >= children[p].size() || children[p][next_child[p]++] != k) return "children";
-    const IndexVector& support = supports[k];
-    for (std::size_t s = 0; s + 1 < support.size(); ++s) {
-      const Index a = support[s];
-      if (next_in_subtree[a] >= subtrees[a].size() || subtrees[a][next_in_subtree[a]++] != k) return "subtrees";
-    }
-  }
+  // index order. Each entry is checked where it stands (the supports being known good by now, a supports k
+  // when a stands in k's support at a's own depth) and the counts then say that none is missing: no scratch
+  // storage, as Model::check(data) runs before algorithms that allocate nothing.
+  std::size_t listed_children = 0, listed_descendants = 0, descendants = 0;
   for (std::size_t a = 0; a < n; ++a) {
-    if (next_child[a] != children[a].size()) return "children";
-    if (next_in_subtree[a] != subtrees[a].size()) return "subtrees";
+    const IndexVector& kids = children[a];
+    for (std::size_t c = 0; c < kids.size(); ++c) {
+      const Index k = kids[c];
+      if (k <= a || k >= n || parents[k] != a || (c > 0 && k <= kids[c - 1])) return "children";
+    }
+    listed_children += kids.size();
+    const IndexVector& subtree = subtrees[a];
+    const std::size_t depth = supports[a].size() - 1;
+    if (subtree.empty() || subtree[0] != a) return "subtrees";
+    for (std::size_t s = 1; s < subtree.size(); ++s) {
+      const Index k = subtree[s];
+      if (k <= subtree[s - 1] || k >= n || supports[k].size() <= depth + 1 || supports[k][depth] != a)
+        return "subtrees";
+    }
+    listed_descendants += subtree.size() - 1;
+    descendants += depth;  // each joint that supports a lists it
   }
+  if (listed_children != n - 1) return "children";
+  if (listed_descendants != descendants) return "subtrees";
   for (const Frame& f : frames)
     if (f.parentJoint >= n || f.parentFrame >= frames.size()) return "frames";
   return nullptr;
