@@ -58,6 +58,7 @@ bench: build
 	$(BUILD_DIR)/bin/bench-kinematics
 	$(PYTHON) benchmarks/python/bench_kinematics.py
 	$(PYTHON) benchmarks/python/bench_dynamics.py
+	$(PYTHON) benchmarks/python/bench_call_path.py $(BUILD_DIR)/bin/bench-call-path
 	$(BUILD_DIR)/bin/bench-configuration
 	$(PYTHON) benchmarks/python/bench_configuration.py
 	$(BUILD_DIR)/bin/bench-centroidal

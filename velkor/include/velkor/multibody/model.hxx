@@ -334,76 +334,15 @@ bool ModelTpl<S, O, JC>::existJointName(const std::string& joint_name) const {
   return false;
 }
 
-// --- checks -----------------------------------------------------------------------------------------------
-
-template <typename S, int O, template <typename, int> class JC>
-bool ModelTpl<S, O, JC>::check() const {
-  if (njoints < 1) return false;
-  const std::size_t n = static_cast<std::size_t>(njoints);
-  if (inertias.size() != n || jointPlacements.size() != n || joints.size() != n || idx_qs.size() != n ||
-      nqs.size() != n || idx_vs.size() != n || nvs.size() != n || idx_vExtendeds.size() != n ||
-      nvExtendeds.size() != n || parents.size() != n || children.size() != n || names.size() != n ||
-      supports.size() != n || mimic_joint_supports.size() != n || subtrees.size() != n)
-    return false;
-  if (nbodies != njoints || nframes != static_cast<int>(frames.size())) return false;
-  if (armature.size() != nv || rotorInertia.size() != nv || rotorGearRatio.size() != nv || friction.size() != nv ||
-      damping.size() != nv || effortLimit.size() != nv || velocityLimit.size() != nv ||
-      lowerPositionLimit.size() != nq || upperPositionLimit.size() != nq)
-    return false;
-  for (const auto& entry : referenceConfigurations)
-    if (entry.second.size() != nq) return false;
-  if (parents[0] != 0 || supports[0] != IndexVector(1, 0) || mimic_joint_supports[0] != IndexVector(1, 0))
-    return false;
-
-  int q = 0, v = 0, e = 0;
-  std::size_t nmimic = 0;
-  std::vector<IndexVector> expectedChildren(n), expectedSubtrees(n);
-  for (std::size_t i = 0; i < n; ++i) expectedSubtrees[i].push_back(i);
-  for (std::size_t i = 1; i < n; ++i) {
-    const JointModel& jm = joints[i];
-    // Tables against the joint model.
-    if (jm.id() != i || nqs[i] != jm.nq() || idx_qs[i] != jm.idx_q() || nvs[i] != jm.nv() ||
-        idx_vs[i] != jm.idx_v() || nvExtendeds[i] != jm.nvExtended() || idx_vExtendeds[i] != jm.idx_vExtended())
-      return false;
-    const JointModelMimic* mimic = internal::asMimic(jm);
-    // Segments follow one another in joint order; a mimic joint reads the segment of its mimicked joint.
-    if (idx_vExtendeds[i] != e) return false;
-    if (!mimic && (idx_qs[i] != q || idx_vs[i] != v)) return false;
-    q += nqs[i];
-    v += nvs[i];
-    e += nvExtendeds[i];
-    const JointIndex p = parents[i];
-    if (p >= i) return false;
-    expectedChildren[p].push_back(i);
-    IndexVector support = supports[p];
-    support.push_back(i);
-    if (supports[i] != support) return false;
-    for (const Index a : supports[p]) expectedSubtrees[a].push_back(i);
-    IndexVector msupport = mimic_joint_supports[p];
-    if (mimic) {
-      const JointIndex m = mimic->jmodel.id();
-      if (m == 0 || m >= i || nmimic >= mimicking_joints.size() || nmimic >= mimicked_joints.size() ||
-          mimicking_joints[nmimic] != i ||
-          mimicked_joints[nmimic] != m || idx_qs[i] != idx_qs[m] || idx_vs[i] != idx_vs[m])
-        return false;
-      ++nmimic;
-      msupport.push_back(i);
-    }
-    if (mimic_joint_supports[i] != msupport) return false;
-  }
-  if (q != nq || v != nv || e != nvExtended) return false;
-  if (nmimic != mimicking_joints.size() || nmimic != mimicked_joints.size()) return false;
-  if (children != expectedChildren || subtrees != expectedSubtrees) return false;
-  for (std::size_t f = 0; f < frames.size(); ++f)
-    if (frames[f].parentJoint >= n || frames[f].parentFrame >= frames.size()) return false;
-  return true;
-}
+// --- checks (the model's own tables: model-tables.hxx) -------------------------------------------------
 
 template <typename S, int O, template <typename, int> class JC>
 template <typename DataType>
 bool ModelTpl<S, O, JC>::check(const DataType& data) const {
   typedef long long Long;
   const Long n = njoints, nvE = nvExtended, nf = nframes;
+  // A model whose own tables disagree has no workspace.
+  if (!check()) return false;
   // 1-3: one entry per joint.
   if (static_cast<int>(data.joints.size()) != njoints) return false;
   if (Long(data.a.size()) != n || Long(data.a_gf.size()) != n || Long(data.v.size()) != n ||
@@ -599,3 +538,5 @@ std::ostream& operator<<(std::ostream& os, const ModelTpl<S, O, JC>& model) {
 }
 
 }  // namespace velkor
+
+#include "velkor/multibody/model-tables.hxx"
