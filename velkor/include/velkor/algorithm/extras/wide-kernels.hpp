@@ -136,6 +136,67 @@ __attribute__((target("avx2,fma"))) inline void axisReduceAndTransport(double* Y
   }
 }
 
+/// Rows j and j + 1 of four columns of six doubles at a (column k at a + 6 k), one register per row.
+VELKOR_WIDE_FN void loadRowPair(const double* a, int j, __m256d& r0, __m256d& r1) {
+  const __m256d even = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(a + j)), _mm_loadu_pd(a + 12 + j), 1);
+  const __m256d odd = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(a + 6 + j)), _mm_loadu_pd(a + 18 + j), 1);
+  r0 = _mm256_unpacklo_pd(even, odd);
+  r1 = _mm256_unpackhi_pd(even, odd);
+}
+/// The converse: rows j and j + 1 of four columns stored back.
+VELKOR_WIDE_FN void storeRowPair(double* a, int j, __m256d r0, __m256d r1) {
+  const __m256d even = _mm256_unpacklo_pd(r0, r1), odd = _mm256_unpackhi_pd(r0, r1);
+  _mm_storeu_pd(a + j, _mm256_castpd256_pd128(even));
+  _mm_storeu_pd(a + 12 + j, _mm256_extractf128_pd(even, 1));
+  _mm_storeu_pd(a + 6 + j, _mm256_castpd256_pd128(odd));
+  _mm_storeu_pd(a + 18 + j, _mm256_extractf128_pd(odd, 1));
+}
+
+/// y = R x for three rows x of four columns, r[3 j + i] holding R(i, j) in every lane.
+VELKOR_WIDE_FN void rotateRows(const __m256d (&r)[9], const __m256d (&x)[3], __m256d (&y)[3]) {
+  for (int i = 0; i < 3; ++i)
+    y[i] = _mm256_fmadd_pd(r[6 + i], x[2], _mm256_fmadd_pd(r[3 + i], x[1], _mm256_mul_pd(r[i], x[0])));
+}
+
+/// dst = Xf src for n force columns of six contiguous doubles each (src and dst apart), Xf the action on
+/// forces of X = (R, t), R column-major: (R f, R n + t x R f). Four columns at a time with a register per row
+/// (each entry of R and t broadcast once for the run), the last few one by one. Not forced inline: a pass
+/// compiled for the baseline calls it (when widePassesEnabled()), once per run of columns.
+__attribute__((target("avx2,fma"))) inline void actOnForceColumns(const double* R, const double* t,
+                                                                   const double* src, double* dst, long n) {
+  __m256d r[9], p[3];
+  for (int k = 0; k < 9; ++k) r[k] = _mm256_broadcast_sd(R + k);
+  for (int k = 0; k < 3; ++k) p[k] = _mm256_broadcast_sd(t + k);
+  long k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const double* a = src + 6 * k;
+    __m256d f[3], m[3], y[3], z[3];
+    loadRowPair(a, 0, f[0], f[1]);
+    loadRowPair(a, 2, f[2], m[0]);
+    loadRowPair(a, 4, m[1], m[2]);
+    rotateRows(r, f, y);
+    rotateRows(r, m, z);
+    z[0] = _mm256_fnmadd_pd(p[2], y[1], _mm256_fmadd_pd(p[1], y[2], z[0]));
+    z[1] = _mm256_fnmadd_pd(p[0], y[2], _mm256_fmadd_pd(p[2], y[0], z[1]));
+    z[2] = _mm256_fnmadd_pd(p[1], y[0], _mm256_fmadd_pd(p[0], y[1], z[2]));
+    double* b = dst + 6 * k;
+    storeRowPair(b, 0, y[0], y[1]);
+    storeRowPair(b, 2, y[2], z[0]);
+    storeRowPair(b, 4, z[1], z[2]);
+  }
+  for (; k < n; ++k) {
+    const double* a = src + 6 * k;
+    double* b = dst + 6 * k;
+    double y[3];
+    for (int i = 0; i < 3; ++i) y[i] = R[i] * a[0] + R[3 + i] * a[1] + R[6 + i] * a[2];
+    for (int i = 0; i < 3; ++i) b[i] = y[i];
+    for (int i = 0; i < 3; ++i) {
+      const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+      b[3 + i] = R[i] * a[3] + R[3 + i] * a[4] + R[6 + i] * a[5] + t[i1] * y[i2] - t[i2] * y[i1];
+    }
+  }
+}
+
 }  // namespace wide
 }  // namespace internal
 }  // namespace velkor
