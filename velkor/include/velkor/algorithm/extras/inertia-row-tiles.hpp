@@ -28,24 +28,46 @@ class InertiaRowTiles {
   /// M(row, c) = w . F(:, c); w is copied.
   void dotRow(int row, const S* F, const S* w, int begin, int end) { push(row, F, -1, w, begin, end); }
 
-  /// Writes the rows held.
+  /// Writes the rows held: the columns that every held row covers in one loop without tests (the bulk of a
+  /// chain's rows), the others entry by entry.
   void flush() {
     if (count_ == 0) return;
-    int lo = begin_[0], hi = end_[0];
+    int lo = begin_[0], hi = end_[0], allBegin = begin_[0], allEnd = end_[0];
+    bool selecting = sel_[0] >= 0;
     for (int j = 1; j < count_; ++j) {
       lo = std::min(lo, begin_[j]);
       hi = std::max(hi, end_[j]);
+      allBegin = std::max(allBegin, begin_[j]);
+      allEnd = std::min(allEnd, end_[j]);
+      selecting = selecting && sel_[j] >= 0;
     }
-    for (int c = lo; c < hi; ++c) {
-      S* column = M_ + std::ptrdiff_t(c) * n_;
-      for (int j = 0; j < count_; ++j)
-        if (unsigned(c - begin_[j]) < unsigned(end_[j] - begin_[j])) column[row_[j]] = value(F_[j], sel_[j], w_[j], c);
+    if (!selecting || allBegin >= allEnd) {
+      writeColumns(lo, hi);
+    } else {
+      writeColumns(lo, allBegin);
+      const S* src[kRows];
+      for (int j = 0; j < count_; ++j) src[j] = F_[j] + sel_[j];
+      for (int c = allBegin; c < allEnd; ++c) {
+        S* column = M_ + std::ptrdiff_t(c) * n_;
+        const std::ptrdiff_t at = 6 * std::ptrdiff_t(c);
+        for (int j = 0; j < count_; ++j) column[row_[j]] = src[j][at];
+      }
+      writeColumns(allEnd, hi);
     }
     count_ = 0;
   }
 
  private:
   enum { kRows = 8, kShortRow = 4 };
+
+  /// The entries of the held rows in the columns [lo, hi), each tested against its row's columns.
+  void writeColumns(int lo, int hi) {
+    for (int c = lo; c < hi; ++c) {
+      S* column = M_ + std::ptrdiff_t(c) * n_;
+      for (int j = 0; j < count_; ++j)
+        if (unsigned(c - begin_[j]) < unsigned(end_[j] - begin_[j])) column[row_[j]] = value(F_[j], sel_[j], w_[j], c);
+    }
+  }
 
   static S value(const S* F, int sel, const S* w, int c) {
     const S* f = F + 6 * std::ptrdiff_t(c);

@@ -136,24 +136,42 @@ __attribute__((target("avx2,fma"))) inline void axisReduceAndTransport(double* Y
   }
 }
 
-/// Rows j and j + 1 of four columns of six doubles at a (column k at a + 6 k), one register per row.
-VELKOR_WIDE_FN void loadRowPair(const double* a, int j, __m256d& r0, __m256d& r1) {
-  const __m256d even = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(a + j)), _mm_loadu_pd(a + 12 + j), 1);
-  const __m256d odd = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(a + 6 + j)), _mm_loadu_pd(a + 18 + j), 1);
-  r0 = _mm256_unpacklo_pd(even, odd);
-  r1 = _mm256_unpackhi_pd(even, odd);
+/// The six rows r of four columns of six doubles stored at a (column k at a + 6 k), and back: six full
+/// loads or stores and a transpose in registers (the 4 x 4 block of rows 0-3, then rows 4-5 by pairs).
+VELKOR_WIDE_FN void loadSixRows(const double* a, __m256d (&r)[6]) {
+  const __m256d m0 = _mm256_loadu_pd(a), m1 = _mm256_loadu_pd(a + 4), m2 = _mm256_loadu_pd(a + 8);
+  const __m256d m3 = _mm256_loadu_pd(a + 12), m4 = _mm256_loadu_pd(a + 16), m5 = _mm256_loadu_pd(a + 20);
+  // Rows 0-3 of columns 0-3: m0, (m1 high, m2 low), m3, (m4 high, m5 low).
+  const __m256d c1 = _mm256_permute2f128_pd(m1, m2, 0x21), c3 = _mm256_permute2f128_pd(m4, m5, 0x21);
+  const __m256d a0 = _mm256_unpacklo_pd(m0, c1), a1 = _mm256_unpackhi_pd(m0, c1);
+  const __m256d a2 = _mm256_unpacklo_pd(m3, c3), a3 = _mm256_unpackhi_pd(m3, c3);
+  r[0] = _mm256_permute2f128_pd(a0, a2, 0x20);
+  r[1] = _mm256_permute2f128_pd(a1, a3, 0x20);
+  r[2] = _mm256_permute2f128_pd(a0, a2, 0x31);
+  r[3] = _mm256_permute2f128_pd(a1, a3, 0x31);
+  // Rows 4-5: (m1 low, m4 low) holds columns 0 and 2, (m2 high, m5 high) columns 1 and 3.
+  const __m256d e = _mm256_permute2f128_pd(m1, m4, 0x20), o = _mm256_permute2f128_pd(m2, m5, 0x31);
+  r[4] = _mm256_unpacklo_pd(e, o);
+  r[5] = _mm256_unpackhi_pd(e, o);
 }
-/// The converse: rows j and j + 1 of four columns stored back.
-VELKOR_WIDE_FN void storeRowPair(double* a, int j, __m256d r0, __m256d r1) {
-  const __m256d even = _mm256_unpacklo_pd(r0, r1), odd = _mm256_unpackhi_pd(r0, r1);
-  _mm_storeu_pd(a + j, _mm256_castpd256_pd128(even));
-  _mm_storeu_pd(a + 12 + j, _mm256_extractf128_pd(even, 1));
-  _mm_storeu_pd(a + 6 + j, _mm256_castpd256_pd128(odd));
-  _mm_storeu_pd(a + 18 + j, _mm256_extractf128_pd(odd, 1));
+VELKOR_WIDE_FN void storeSixRows(double* a, const __m256d (&r)[6]) {
+  const __m256d a0 = _mm256_unpacklo_pd(r[0], r[1]), a1 = _mm256_unpackhi_pd(r[0], r[1]);
+  const __m256d a2 = _mm256_unpacklo_pd(r[2], r[3]), a3 = _mm256_unpackhi_pd(r[2], r[3]);
+  // Rows 0-3 of each column.
+  const __m256d t0 = _mm256_permute2f128_pd(a0, a2, 0x20), t1 = _mm256_permute2f128_pd(a1, a3, 0x20);
+  const __m256d t2 = _mm256_permute2f128_pd(a0, a2, 0x31), t3 = _mm256_permute2f128_pd(a1, a3, 0x31);
+  // Rows 4-5: columns 0 and 2, columns 1 and 3.
+  const __m256d e = _mm256_unpacklo_pd(r[4], r[5]), o = _mm256_unpackhi_pd(r[4], r[5]);
+  _mm256_storeu_pd(a, t0);
+  _mm256_storeu_pd(a + 4, _mm256_permute2f128_pd(e, t1, 0x20));
+  _mm256_storeu_pd(a + 8, _mm256_permute2f128_pd(t1, o, 0x21));
+  _mm256_storeu_pd(a + 12, t2);
+  _mm256_storeu_pd(a + 16, _mm256_permute2f128_pd(e, t3, 0x21));
+  _mm256_storeu_pd(a + 20, _mm256_permute2f128_pd(t3, o, 0x31));
 }
 
 /// y = R x for three rows x of four columns, r[3 j + i] holding R(i, j) in every lane.
-VELKOR_WIDE_FN void rotateRows(const __m256d (&r)[9], const __m256d (&x)[3], __m256d (&y)[3]) {
+VELKOR_WIDE_FN void rotateRows(const __m256d (&r)[9], const __m256d* x, __m256d* y) {
   for (int i = 0; i < 3; ++i)
     y[i] = _mm256_fmadd_pd(r[6 + i], x[2], _mm256_fmadd_pd(r[3 + i], x[1], _mm256_mul_pd(r[i], x[0])));
 }
@@ -169,20 +187,15 @@ __attribute__((target("avx2,fma"))) inline void actOnForceColumns(const double* 
   for (int k = 0; k < 3; ++k) p[k] = _mm256_broadcast_sd(t + k);
   long k = 0;
   for (; k + 4 <= n; k += 4) {
-    const double* a = src + 6 * k;
-    __m256d f[3], m[3], y[3], z[3];
-    loadRowPair(a, 0, f[0], f[1]);
-    loadRowPair(a, 2, f[2], m[0]);
-    loadRowPair(a, 4, m[1], m[2]);
-    rotateRows(r, f, y);
-    rotateRows(r, m, z);
-    z[0] = _mm256_fnmadd_pd(p[2], y[1], _mm256_fmadd_pd(p[1], y[2], z[0]));
-    z[1] = _mm256_fnmadd_pd(p[0], y[2], _mm256_fmadd_pd(p[2], y[0], z[1]));
-    z[2] = _mm256_fnmadd_pd(p[1], y[0], _mm256_fmadd_pd(p[0], y[1], z[2]));
-    double* b = dst + 6 * k;
-    storeRowPair(b, 0, y[0], y[1]);
-    storeRowPair(b, 2, y[2], z[0]);
-    storeRowPair(b, 4, z[1], z[2]);
+    // Rows 0-2 the force, 3-5 the moment: y = (R f, R n + t x R f).
+    __m256d x[6], y[6];
+    loadSixRows(src + 6 * k, x);
+    rotateRows(r, x, y);
+    rotateRows(r, x + 3, y + 3);
+    y[3] = _mm256_fnmadd_pd(p[2], y[1], _mm256_fmadd_pd(p[1], y[2], y[3]));
+    y[4] = _mm256_fnmadd_pd(p[0], y[2], _mm256_fmadd_pd(p[2], y[0], y[4]));
+    y[5] = _mm256_fnmadd_pd(p[1], y[0], _mm256_fmadd_pd(p[0], y[1], y[5]));
+    storeSixRows(dst + 6 * k, y);
   }
   for (; k < n; ++k) {
     const double* a = src + 6 * k;
