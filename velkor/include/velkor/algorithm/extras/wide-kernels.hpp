@@ -180,7 +180,7 @@ VELKOR_WIDE_FN void rotateRows(const __m256d (&r)[9], const __m256d* x, __m256d*
 /// forces of X = (R, t), R column-major: (R f, R n + t x R f). Four columns at a time with a register per row
 /// (each entry of R and t broadcast once for the run), the last few one by one. Not forced inline: a pass
 /// compiled for the baseline calls it (when widePassesEnabled()), once per run of columns.
-__attribute__((target("avx2,fma"))) inline void actOnForceColumns(const double* R, const double* t,
+__attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumns(const double* R, const double* t,
                                                                    const double* src, double* dst, long n) {
   __m256d r[9], p[3];
   for (int k = 0; k < 9; ++k) r[k] = _mm256_broadcast_sd(R + k);
@@ -195,6 +195,10 @@ __attribute__((target("avx2,fma"))) inline void actOnForceColumns(const double* 
     y[3] = _mm256_fnmadd_pd(p[2], y[1], _mm256_fmadd_pd(p[1], y[2], y[3]));
     y[4] = _mm256_fnmadd_pd(p[0], y[2], _mm256_fmadd_pd(p[2], y[0], y[4]));
     y[5] = _mm256_fnmadd_pd(p[1], y[0], _mm256_fmadd_pd(p[0], y[1], y[5]));
+    // The lines to be written 2 KB further on, asked for ahead: for a deep chain the force sets exceed the
+    // caches, and the stores would wait for each line in turn.
+    if (k + 48 <= n)
+      for (int l = 0; l < 24; l += 8) __builtin_prefetch(dst + 6 * (k + 43) + l, 1, 3);
     storeSixRows(dst + 6 * k, y);
   }
   for (; k < n; ++k) {
