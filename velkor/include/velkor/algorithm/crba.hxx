@@ -1,7 +1,8 @@
 #pragma once
-// Composite rigid-body algorithm. The forward pass places the joints; the backward pass, leaves first, forms
-// each joint's force set F_i = Ycrb_i S_i, reads the rows M(i, subtree(i)) = S_i^T F, and carries the
-// composite inertia (and, in the local convention, the force columns of the subtree) to the parent. A mimic
+// Composite rigid-body algorithm. The forward pass places the joints (the local convention, which needs no
+// joint's world placement, does it within the backward pass); the backward pass, leaves first, forms each
+// joint's force set F_i = Ycrb_i S_i, reads the rows M(i, subtree(i)) = S_i^T F, and carries the composite
+// inertia (and, in the local convention, the force columns of the subtree) to the parent. A mimic
 // joint owns no column: its body enters the composite inertias like any other, and a last pass adds its
 // couplings to the rows and columns of the joint it mimics.
 
@@ -155,11 +156,11 @@ inline void transportForceColumns(const View& X, const SE3Tpl<S, O>& liMi, const
 /// out = X * T for a joint placement T of any kind; a rotation about a coordinate axis keeps X's column of
 /// that axis and mixes the two others by (cos, sin), without forming the rotation matrix.
 template <typename S, int O, typename JT>
-inline void composeWithJointPlacement(const SE3Tpl<S, O>& X, const JT& T, SE3Tpl<S, O>& out) {
+VELKOR_ALWAYS_INLINE void composeWithJointPlacement(const SE3Tpl<S, O>& X, const JT& T, SE3Tpl<S, O>& out) {
   out = X * T;
 }
 template <typename S, int O, int axis>
-inline void composeWithJointPlacement(const SE3Tpl<S, O>& X, const TransformRevoluteTpl<S, O, axis>& T,
+VELKOR_ALWAYS_INLINE void composeWithJointPlacement(const SE3Tpl<S, O>& X, const TransformRevoluteTpl<S, O, axis>& T,
                                       SE3Tpl<S, O>& out) {
   enum { i = (axis + 1) % 3, j = (axis + 2) % 3 };
   const S c = T.cos(), s = T.sin();
@@ -274,38 +275,33 @@ void checkCrbaArguments(const ModelTpl<Scalar, Options, JointCollectionTpl>& mod
 // ------------------------------------------------------------------------------------------------------------
 // Local convention
 
+/// The forward and the backward step of joint i in one visit, leaves first: the local convention needs
+/// nothing of a joint's ancestors, so its placement in its parent is computed where it is used. Ycrb[i] starts
+/// as its body's inertia: a leaf's at its own step, a parent's when its last child (the first one visited)
+/// adds to it; the sums then run in the order of separate passes.
 template <typename Model, typename Data, typename CV>
-struct CrbaLocalForwardStep {
+struct CrbaLocalStep {
   const Model& model;
   Data& data;
   const CV& q;
+  InertiaRowTiles<typename Data::Scalar>& rows;
 
   template <typename JM, typename JD>
-  void operator()(const JM& jmodel, JD& jdata) const {
+  VELKOR_INLINE_ATTRIBUTE void operator()(const JM& jmodel, JD& jdata) const {
     const JointIndex i = jmodel.id();
+    const JointIndex parent = model.parents[i];
     jmodel.calc(jdata, q);
     if constexpr (IsMimicJoint<JM>::value)
       data.liMi[i] = model.jointPlacements[i] * placementOf(jdata);
     else
       composeWithJointPlacement(model.jointPlacements[i], jdata.M, data.liMi[i]);
-    data.Ycrb[i] = model.inertias[i];
-  }
-};
-
-template <typename Model, typename Data>
-struct CrbaLocalBackwardStep {
-  const Model& model;
-  Data& data;
-  InertiaRowTiles<typename Data::Scalar>& rows;
-
-  template <typename JM, typename JD>
-  void operator()(const JM& jmodel, JD& jdata) const {
-    const JointIndex i = jmodel.id();
-    const JointIndex parent = model.parents[i];
+    if (data.lastChild[i] == int(i)) data.Ycrb[i] = model.inertias[i];
+    const bool firstChild = parent > 0 && data.lastChild[i] == data.lastChild[parent];
     if constexpr (IsMimicJoint<JM>::value) {
       // No column of its own; its subtree's force columns pass through to the parent (assigned, so that
       // nothing of an earlier call survives there).
       if (parent == 0) return;
+      if (firstChild) data.Ycrb[parent] = model.inertias[parent];
       data.Ycrb[parent] += data.liMi[i].act(data.Ycrb[i]);
       const int nsub = data.nvSubtree[i];
       if (nsub > 0) {
@@ -329,6 +325,7 @@ struct CrbaLocalBackwardStep {
                                  data.M.template middleRows<NV>(iv).middleCols(iv, nsub));
       }
       if (parent == 0) return;
+      if (firstChild) data.Ycrb[parent] = model.inertias[parent];
       withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i], [&](const auto& X) {
         placement::inertiaActAdd(X, data.Ycrb[i], data.Ycrb[parent]);
         if (nsub > 0)
@@ -495,13 +492,10 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
   internal::checkCrbaArguments(model, data, q, Convention::LOCAL);
   // The mimic couplings are added onto their blocks, some of which the backward pass does not assign.
   if (!model.mimicking_joints.empty()) data.M.setZero();
-  internal::CrbaLocalForwardStep<Model, Data, ConfigVectorType> forward{model, data, q.derived()};
-  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
-    internal::visitJointPass(model.joints[i], data.joints[i], forward);
   internal::InertiaRowTiles<Scalar> rows(data.M.data(), model.nv);
-  internal::CrbaLocalBackwardStep<Model, Data> backward{model, data, rows};
+  internal::CrbaLocalStep<Model, Data, ConfigVectorType> step{model, data, q.derived(), rows};
   for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
-    internal::visitJointPass(model.joints[i], data.joints[i], backward);
+    internal::visitJointPass(model.joints[i], data.joints[i], step);
   rows.flush();
   for (std::size_t k = 0; k < model.mimicking_joints.size(); ++k)
     internal::crbaLocalMimicStep(model, data, model.mimicking_joints[k], k);
