@@ -58,7 +58,7 @@ class InertiaRowTiles {
   }
 
  private:
-  enum { kRows = 8, kShortRow = 4 };
+  enum { kRows = 8, kShortRow = 16 };
 
   /// The columns [c0, c1) of the held rows held[0 ... m - 1], all of which cover them.
   void writeRun(const int* held, int m, int c0, int c1) {
