@@ -18,23 +18,21 @@ from velkor import GeometryModel, GeometryObject, SE3
 from test_model_archives import every_kind_model
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "collision"))
-from archive_objects import OBJECTS, random_mesh  # noqa: E402
+from archive_objects import OBJECTS  # noqa: E402
 
-import ostrel_pywrap as ostrel  # noqa: E402
-
-CUTS = 48  # per archive and medium: the first bytes, then evenly spread up to the last byte
+CUTS = 48  # per archive and medium: the first and the last bytes, and as many evenly spread between
 
 
 def cut_points(length):
-    return sorted(set(range(min(8, length))) | {length * k // CUTS for k in range(1, CUTS)} | {length - 1})
+    ends = set(range(min(8, length))) | set(range(max(0, length - 24), length))
+    return sorted(ends | {length * k // CUTS for k in range(1, CUTS)})
 
 
 def geometry_model():
-    """One object per collision geometry kind, a mesh of 200 triangles among them, and two objects that
-    share one geometry."""
+    """One object per collision geometry kind (meshes, height fields and polytopes among them), and two objects
+    that share one geometry."""
     gm = GeometryModel()
     geometries = [make() for name, make, _ in OBJECTS if name not in ("Transform3s", "AABB")]
-    geometries.append(random_mesh(ostrel.BVHModelOBBRSS, num_vertices=100, num_tris=200, seed=3))
     geometries.append(geometries[0])
     for k, geometry in enumerate(geometries):
         gm.addGeometryObject(GeometryObject("g%d" % k, k % 3, SE3.Random(), geometry))
@@ -43,14 +41,17 @@ def geometry_model():
 
 
 def workspace():
-    """The humanoid's geometry model and its workspace after collision and distance passes."""
-    model = velkor.buildSampleModelHumanoid()
-    gm = velkor.buildSampleGeometryModelHumanoid(model)
+    """A geometry model of overlapping geometries (a mesh and a polytope among them) and its workspace after
+    collision and distance passes: every result holds contacts."""
+    makes = dict((name, make) for name, make, _ in OBJECTS)
+    gm = GeometryModel()
+    for joint, name in enumerate(("Sphere", "Box", "Convex", "BVHModelOBBRSS")):
+        gm.addGeometryObject(GeometryObject(name, joint, SE3.Identity(), makes[name]()))
     gm.addAllCollisionPairs()
     gd = gm.createData()
-    q = velkor.neutral(model)
-    velkor.computeCollisions(model, model.createData(), gm, gd, q)
-    velkor.computeDistances(model, model.createData(), gm, gd, q)
+    assert velkor.computeCollisions(gm, gd, False)
+    velkor.computeDistances(gm, gd)
+    assert all(result.numContacts() for result in gd.collisionResults)
     return gm, gd
 
 
