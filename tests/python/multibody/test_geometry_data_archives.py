@@ -137,20 +137,24 @@ def test_crafted_archives_raise_and_leave_the_target(tmp_path):
         assert old in xml[start:]
         return xml[:start] + xml[start:].replace(old, new, 1)
 
+    other_model = "^The archive holds a GeometryData of another geometry model: "
     cases = [
         ("pair index past the pairs", "xml",
          edited_xml("<collisionPairIndex>2</collisionPairIndex>", "<collisionPairIndex>3</collisionPairIndex>"),
-         ValueError),
-        ("map index past the geometries", "xml", edited_xml("<item>2</item>", "<item>9</item>", outer), ValueError),
-        ("members out of order", "xml", edited_xml("<radius", "<radiuz").replace("</radius>", "</radiuz>"), Exception),
-        ("newer class version", "text", re.sub(r"^(22 serialization::archive \d+ 0) 0", r"\1 1", text), Exception),
-        ("cut short", "text", " ".join(tokens[: len(tokens) // 2]), Exception),
-        ("not a number", "text", " ".join(tokens[:-3] + ["x"] + tokens[-2:]), Exception),
+         ValueError, other_model + "collisionPairIndex 3 is past its 3 pairs$"),
+        ("map index past the geometries", "xml", edited_xml("<item>2</item>", "<item>9</item>", outer), ValueError,
+         other_model + "its object maps name geometry 9 of 3$"),
+        ("members out of order", "xml", edited_xml("<radius", "<radiuz").replace("</radius>", "</radiuz>"),
+         RuntimeError, "^XML start/end tag mismatch - radius$"),
+        ("newer class version", "text", re.sub(r"^(22 serialization::archive \d+ 0) 0", r"\1 1", text),
+         RuntimeError, "^class version velkor::GeometryData$"),
+        ("cut short", "text", " ".join(tokens[: len(tokens) // 2]), RuntimeError, "^input stream error$"),
+        ("not a number", "text", " ".join(tokens[:-3] + ["x"] + tokens[-2:]), RuntimeError, "^input stream error$"),
     ]
-    for name, kind, archive, error in cases:
+    for name, kind, archive, error, message in cases:
         target = gm.createData()
         before = target.copy()
-        with pytest.raises(error):
+        with pytest.raises(error, match=message):
             if kind == "xml":
                 with open(path, "w") as f:
                     f.write(archive)
