@@ -2,7 +2,7 @@
 # binding units and the way the test programs are compiled. New targets use the functions below rather than
 # flags of their own, so that the sanitizer build and the build-cost settings reach them too.
 
-option(VELKOR_SANITIZE "Build for AddressSanitizer and UBSan: -O1 -g, no forced inlining, no allocation-counting tests" OFF)
+option(VELKOR_SANITIZE "Build for AddressSanitizer, LeakSanitizer and UBSan: -O1 -g, no forced inlining, no allocation-counting tests" OFF)
 
 if(VELKOR_SANITIZE)
   # -O1 everywhere (the per-target -O2/-O3 below are dropped), and no forced inlining: with the
