@@ -28,10 +28,22 @@ status=0
 # every process of the run writes its reports into files, each frame with its module, and
 # scripts/project-leaks.py keeps the leaks that the project's code allocated, and every other report.
 preload="$($cxx -print-file-name=libasan.so) $($cxx -print-file-name=libubsan.so) $($cxx -print-file-name=libstdc++.so.6)"
-LD_PRELOAD="$preload" PYTHONPATH="$dir/python:$dir/python-tests" \
-  ASAN_OPTIONS="$asan:detect_leaks=1:log_path=$reports/asan:stack_trace_format='    #%n %p %F %L (%m+%o)'" \
-  LSAN_OPTIONS="exitcode=0" \
-  /usr/bin/python3 -m pytest -q -p no:cacheprovider "$root/tests/python" || status=1
+# One interpreter uses one core: the test files are dealt out in turn to JOBS interpreters.
+mapfile -t files < <(find "$root/tests/python" -name 'test_*.py' | sort)
+pids=()
+for ((k = 0; k < jobs; k++)); do
+  group=()
+  for ((i = k; i < ${#files[@]}; i += jobs)); do group+=("${files[i]}"); done
+  LD_PRELOAD="$preload" PYTHONPATH="$dir/python:$dir/python-tests" \
+    ASAN_OPTIONS="$asan:detect_leaks=1:log_path=$reports/asan:stack_trace_format='    #%n %p %F %L (%m+%o)'" \
+    LSAN_OPTIONS="exitcode=0" \
+    /usr/bin/python3 -m pytest -q -p no:cacheprovider "${group[@]}" > "$reports/pytest.$k" 2>&1 &
+  pids+=($!)
+done
+for k in "${!pids[@]}"; do
+  wait "${pids[k]}" || status=1
+  cat "$reports/pytest.$k"
+done
 /usr/bin/python3 "$root/scripts/project-leaks.py" "$reports" "$dir" || status=1
 
 if compgen -G "$reports/ubsan*" > /dev/null; then
