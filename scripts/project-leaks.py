@@ -3,7 +3,7 @@
 
 Usage: project-leaks.py REPORT_DIR BUILD_DIR
 
-Every process of the Python run (the interpreter and what it starts) writes its reports into REPORT_DIR.
+Every process of the Python run (the interpreter and what it starts) writes its reports into REPORT_DIR (python.PID).
 A leak counts when the code that allocated it is the project's: walking its stack from the allocation
 outwards, past the sanitizer runtime and the C, C++ and outside libraries that allocate for their caller,
 the first frame that is either the project's (a library, module or program of BUILD_DIR) or the
@@ -50,12 +50,12 @@ def ours(frames, build_dir):
 def main(report_dir, build_dir):
     build_dir = str(pathlib.Path(build_dir).resolve()) + "/"
     found = 0
-    for path in sorted(pathlib.Path(report_dir).glob("asan.*")):
+    for path in sorted(pathlib.Path(report_dir).glob("python.*")):
         text = path.read_text(errors="replace")
-        if "ERROR: LeakSanitizer" not in text:
-            print("== %s\n%s" % (path.name, text))
+        before_leaks = text.split("ERROR: LeakSanitizer")[0]
+        if "runtime error" in before_leaks or "ERROR: AddressSanitizer" in before_leaks or before_leaks == text:
+            print("== %s\n%s" % (path.name, before_leaks))
             found += 1
-            continue
         for header, frames in leaks(text):
             if header.startswith("Direct") and ours(frames, build_dir):
                 print("== %s: %s\n%s\n" % (path.name, header, "\n".join(frames)))

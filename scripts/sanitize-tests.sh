@@ -25,8 +25,9 @@ status=0
 
 # The Python tests: Python itself is not instrumented, so the runtimes (and the C++ library they intercept)
 # come first. The interpreter keeps many of its objects (and NumPy's) until exit and frees few of them then:
-# every process of the run writes its reports into files, each frame with its module, and
-# scripts/project-leaks.py keeps the leaks that the project's code allocated, and every other report.
+# every process of the run writes its reports into files, each frame with its module (both runtimes into the
+# same files: the interpreter's leak report may come through either), and scripts/project-leaks.py keeps the
+# leaks that the project's code allocated, and every other report.
 preload="$($cxx -print-file-name=libasan.so) $($cxx -print-file-name=libubsan.so) $($cxx -print-file-name=libstdc++.so.6)"
 # One interpreter uses one core: the test files are dealt out in turn to JOBS interpreters.
 mapfile -t files < <(find "$root/tests/python" -name 'test_*.py' | sort)
@@ -35,8 +36,8 @@ for ((k = 0; k < jobs; k++)); do
   group=()
   for ((i = k; i < ${#files[@]}; i += jobs)); do group+=("${files[i]}"); done
   LD_PRELOAD="$preload" PYTHONPATH="$dir/python:$dir/python-tests" \
-    ASAN_OPTIONS="$asan:detect_leaks=1:log_path=$reports/asan:stack_trace_format='    #%n %p %F %L (%m+%o)'" \
-    LSAN_OPTIONS="exitcode=0" \
+    ASAN_OPTIONS="$asan:detect_leaks=1:log_path=$reports/python:stack_trace_format='    #%n %p %F %L (%m+%o)'" \
+    UBSAN_OPTIONS="print_stacktrace=1:log_path=$reports/python" LSAN_OPTIONS="exitcode=0" \
     /usr/bin/python3 -m pytest -q -p no:cacheprovider "${group[@]}" > "$reports/pytest.$k" 2>&1 &
   pids+=($!)
 done
