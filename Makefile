@@ -114,10 +114,10 @@ bench-readers: build
 install: build
 	cmake --install $(BUILD_DIR) $(if $(PREFIX),--prefix $(PREFIX))
 
-# Every test under AddressSanitizer and UBSan, in a build of its own (-O1 -g, no forced inlining; see
-# cmake/velkor-build.cmake). At most two compile jobs: a sanitized heavy unit can take several GB. The build
-# runs the test programs to list their tests: leaks are not checked there either (the embedded interpreter
-# keeps its allocations until exit).
+# Every test under AddressSanitizer, LeakSanitizer and UBSan, in a build of its own (-O1 -g1, no forced
+# inlining; see cmake/velkor-build.cmake), the tests too. At most two compile jobs: a sanitized heavy unit can
+# take several GB. The build runs the test programs only to list their tests, without the leak check;
+# scripts/sanitize-tests.sh checks every leak of the C++ test programs and the project's leaks in the Python tests.
 SANITIZE_DIR ?= build-sanitize
 SANITIZE_JOBS := $(shell j=$(JOBS); echo $$(( j < 2 ? j : 2 )))
 sanitize: deps
