@@ -20,11 +20,12 @@ inline Scalar roundoff(std::initializer_list<const Vec3s*> points) {
   return 64 * std::numeric_limits<Scalar>::epsilon() * m;
 }
 
-/// Closest points c1 = p0 + s (p1 − p0) on [p0, p1] and c2 = q0 + t (q1 − q0) on [q0, q1].
-inline void segmentSegment(const Vec3s& p0, const Vec3s& p1, const Vec3s& q0, const Vec3s& q1, Vec3s& c1,
-                           Vec3s& c2, Scalar& s, Scalar& t) {
-  const Vec3s d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
-  const Scalar a = d1.squaredNorm(), e = d2.squaredNorm(), f = d2.dot(r);
+/// Parameters s of [p0, p0 + d1] and t of [q0, q0 + d2] of their closest points, the squared lengths
+/// a = |d1|² and e = |d2|² given (a loop over many pairs of the same segments computes them once).
+inline void segmentParameters(const Vec3s& p0, const Vec3s& d1, Scalar a, const Vec3s& q0, const Vec3s& d2, Scalar e,
+                              Scalar& s, Scalar& t) {
+  const Vec3s r = p0 - q0;
+  const Scalar f = d2.dot(r);
   s = t = 0;
   if (a <= 0 && e <= 0) {
   } else if (a <= 0) {
@@ -46,6 +47,13 @@ inline void segmentSegment(const Vec3s& p0, const Vec3s& p1, const Vec3s& q0, co
       }
     }
   }
+}
+
+/// Closest points c1 = p0 + s (p1 − p0) on [p0, p1] and c2 = q0 + t (q1 − q0) on [q0, q1].
+inline void segmentSegment(const Vec3s& p0, const Vec3s& p1, const Vec3s& q0, const Vec3s& q1, Vec3s& c1,
+                           Vec3s& c2, Scalar& s, Scalar& t) {
+  const Vec3s d1 = p1 - p0, d2 = q1 - q0;
+  segmentParameters(p0, d1, d1.squaredNorm(), q0, d2, d2.squaredNorm(), s, t);
   c1 = p0 + d1 * s;
   c2 = q0 + d2 * t;
 }
@@ -62,13 +70,21 @@ inline void removeAlong(Vec3s& v, const Vec3s& d) {
   if (d2 > 0) v -= d * (v.dot(d) / d2);
 }
 
-/// Closest points c1 of [p0, p1] and c2 of [q0, q1], and the gap c2 − c1 cleared of rounding along the
-/// segments it is orthogonal to (a closest point inside a segment makes the gap orthogonal to it), so that
-/// its direction holds however small it is.
-inline Vec3s segmentGap(const Vec3s& p0, const Vec3s& p1, const Vec3s& q0, const Vec3s& q1, Vec3s& c1, Vec3s& c2) {
-  Scalar s, t;
-  segmentSegment(p0, p1, q0, q1, c1, c2, s, t);
-  const Vec3s dp = p1 - p0, dq = q1 - q0;
+/// A unit vector orthogonal to both u and v, with v's part along u removed first, so that it stays
+/// orthogonal to both (to rounding) however nearly parallel they are; any unit vector orthogonal to the
+/// non-zero one of them when they are parallel, z when both are zero.
+inline Vec3s commonNormal(const Vec3s& u, const Vec3s& v) {
+  if (!(u.squaredNorm() > 0)) return v.squaredNorm() > 0 ? Vec3s(v.unitOrthogonal()) : Vec3s(Vec3s::UnitZ());
+  Vec3s v_off = v;
+  removeAlong(v_off, u);
+  const Vec3s w = u.cross(v_off);
+  return w.squaredNorm() > 0 ? Vec3s(w.normalized()) : Vec3s(u.unitOrthogonal());
+}
+
+/// The gap c2 − c1 between the closest points c1 = p0 + s dp and c2 = q0 + t dq of two segments, cleared of
+/// rounding along the segments it is orthogonal to (a closest point inside a segment makes the gap
+/// orthogonal to it), so that its direction holds however small it is.
+inline Vec3s clearedGap(const Vec3s& c1, const Vec3s& c2, const Vec3s& dp, const Vec3s& dq, Scalar s, Scalar t) {
   Vec3s gap = c2 - c1;
   const bool inside_p = s > 0 && s < 1;
   if (inside_p) removeAlong(gap, dp);
@@ -79,6 +95,13 @@ inline Vec3s segmentGap(const Vec3s& p0, const Vec3s& p1, const Vec3s& q0, const
     if (dq_off.squaredNorm() > 1e-16 * dq.squaredNorm()) removeAlong(gap, dq_off);
   }
   return gap;
+}
+
+/// Closest points c1 of [p0, p1] and c2 of [q0, q1], and their cleared gap.
+inline Vec3s segmentGap(const Vec3s& p0, const Vec3s& p1, const Vec3s& q0, const Vec3s& q1, Vec3s& c1, Vec3s& c2) {
+  Scalar s, t;
+  segmentSegment(p0, p1, q0, q1, c1, c2, s, t);
+  return clearedGap(c1, c2, p1 - p0, q1 - q0, s, t);
 }
 
 /// The feature of a triangle (a, b, c) that holds the point nearest to a given point.
@@ -114,6 +137,24 @@ inline Vec3s closestOnTriangle(const Vec3s& p, const Vec3s& a, const Vec3s& b, c
   if (!(std::abs(sum) > 0)) return a;  // a degenerate triangle whose regions all failed: one of its points
   feature = TriangleFeature::Face;
   return a + ab * (vb / sum) + ac * (vc / sum);
+}
+
+/// The point q of the triangle (a, b, c) nearest to p, and the gap q − p cleared of rounding along the
+/// feature that holds q: along `plane_normal` (the triangle's unit normal) for the face, off the edge's
+/// line for an edge.
+inline Vec3s pointTriangleGap(const Vec3s& p, const Vec3s& a, const Vec3s& b, const Vec3s& c,
+                              const Vec3s& plane_normal, Vec3s& q) {
+  TriangleFeature feature;
+  q = closestOnTriangle(p, a, b, c, feature);
+  Vec3s gap = q - p;
+  switch (feature) {
+    case TriangleFeature::Face: gap = plane_normal * gap.dot(plane_normal); break;
+    case TriangleFeature::AB: removeAlong(gap, b - a); break;
+    case TriangleFeature::AC: removeAlong(gap, c - a); break;
+    case TriangleFeature::BC: removeAlong(gap, c - b); break;
+    default: break;
+  }
+  return gap;
 }
 
 }  // namespace details

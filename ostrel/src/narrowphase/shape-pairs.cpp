@@ -48,17 +48,6 @@ void coreSegment(const ShapeBase& s, const Transform3s& tf, Vec3s& a, Vec3s& b) 
   b = tf.getTranslation() + axis;
 }
 
-/// A unit vector orthogonal to both u and v, with v's part along u removed first, so that it stays
-/// orthogonal to both (to rounding) however nearly parallel they are; any unit vector orthogonal to the
-/// non-zero one of them when they are parallel, z when both are zero.
-Vec3s commonNormal(const Vec3s& u, const Vec3s& v) {
-  if (!(u.squaredNorm() > 0)) return v.squaredNorm() > 0 ? Vec3s(v.unitOrthogonal()) : Vec3s(Vec3s::UnitZ());
-  Vec3s v_off = v;
-  removeAlong(v_off, u);
-  const Vec3s w = u.cross(v_off);
-  return w.squaredNorm() > 0 ? Vec3s(w.normalized()) : Vec3s(u.unitOrthogonal());
-}
-
 /// Sphere or capsule against sphere or capsule: the closest points of the core segments, grown into
 /// balls; the normal is the gap between them. Cores that meet, the gap within rounding, leave along the
 /// common normal of their axes: along it the overlap is the sum of the radii, the depth.
@@ -118,8 +107,7 @@ void sphereBox(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2,
 }
 
 /// Sphere (s1) against triangle (s2). The triangle is convex, so the signed distance is that of the centre
-/// to its nearest point less the radii, overlapping or not. The normal is the gap to the nearest point,
-/// cleared of rounding along the feature that holds it (the plane of the face, the line of an edge); a
+/// to its nearest point less the radii, overlapping or not, and the normal is the gap to that point; a
 /// centre on the triangle, the gap within rounding, leaves along the triangle's normal, along which the
 /// overlap is the radius.
 void sphereTriangle(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
@@ -127,17 +115,9 @@ void sphereTriangle(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase
   const TriangleP& t = static_cast<const TriangleP&>(s2);
   const Vec3s A = tf2.transform(t.a), B = tf2.transform(t.b), C = tf2.transform(t.c);
   const Vec3s& centre = tf1.getTranslation();
-  TriangleFeature feature;
-  const Vec3s q = closestOnTriangle(centre, A, B, C, feature);
   const Vec3s plane_normal = commonNormal(B - A, C - A);
-  Vec3s gap = q - centre;
-  switch (feature) {
-    case TriangleFeature::Face: gap = plane_normal * gap.dot(plane_normal); break;
-    case TriangleFeature::AB: removeAlong(gap, B - A); break;
-    case TriangleFeature::AC: removeAlong(gap, C - A); break;
-    case TriangleFeature::BC: removeAlong(gap, C - B); break;
-    default: break;
-  }
+  Vec3s q;
+  const Vec3s gap = pointTriangleGap(centre, A, B, C, plane_normal, q);
   const Scalar n = gap.norm();
   out.normal = n > roundoff({&A, &B, &C, &centre}) ? Vec3s(gap / n) : plane_normal;
   const Scalar r1 = grownRadius(s1), r2 = t.swept_sphere_radius;
@@ -388,6 +368,7 @@ struct PairTable {
     f[GEOM_BOX][GEOM_BOX] = &boxBox;
     f[GEOM_SPHERE][GEOM_TRIANGLE] = &sphereTriangle;
     f[GEOM_TRIANGLE][GEOM_SPHERE] = &swapped<sphereTriangle>;
+    f[GEOM_TRIANGLE][GEOM_TRIANGLE] = &triangleTriangle;
   }
 };
 

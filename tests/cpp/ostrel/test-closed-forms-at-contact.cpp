@@ -155,6 +155,20 @@ std::vector<ContactCase> contactCases() {
          return PlacedPair{box(s), box(2 * h), place,
                            place * Transform3s(R, crossing - edge_point + gap * normal), gap};
        }},
+      {"triangle-triangle, a corner through a face",
+       [=](Scalar s, const Vec3s& c, std::mt19937& rng) {
+         // An upright triangle whose lowest corner reaches 0.05 below a flat one: it leaves upwards by that.
+         const Transform3s place(anyRotation(rng), c);
+         return PlacedPair{std::make_shared<TriangleP>(Vec3s(-1, -1, 0) * s, Vec3s(1, -1, 0) * s, Vec3s(0, 1, 0) * s),
+                           std::make_shared<TriangleP>(Vec3s(0, 0, -0.05) * s, Vec3s(-0.3, 0, 0.6) * s,
+                                                       Vec3s(0.3, 0, 0.6) * s),
+                           place, place, -0.05 * s};
+       }},
+      {"triangle-triangle, coplanar and overlapping",
+       [=](Scalar s, const Vec3s& c, std::mt19937& rng) {
+         const Transform3s place(anyRotation(rng), c);
+         return PlacedPair{triangle(s), triangle(0.5 * s), place, place * Transform3s(Vec3s(Vec3s(0.2, 0.1, 0) * s)), 0};
+       }},
   };
 }
 
@@ -228,6 +242,7 @@ TEST(ClosedForms, DistanceGoesThroughZeroWhereTheVerdictTurns) {
       {"sphere-triangle", sphere, triangle, false},
       {"sphere-cylinder", sphere, cylinder, false},
       {"sphere-cone", sphere, cone, false},
+      {"triangle-triangle", triangle, triangle, false},
   };
   GJKSolver solver;
   std::mt19937 rng(31);

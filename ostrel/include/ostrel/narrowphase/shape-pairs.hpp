@@ -51,6 +51,9 @@ Scalar boxBoxSeparation(const ShapeBase& s1, const Transform3s& tf1, const Shape
 /// nearest points and normal.
 void boxBoxApart(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
                  const GJKSolver& solver, Scalar separation, Witness& out);
+/// Two triangles, by their separating axes and features (no GJK).
+void triangleTriangle(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+                      const GJKSolver& solver, bool compute_penetration, Witness& out);
 void gjkPair(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
              const GJKSolver& solver, bool compute_penetration, Witness& out);
 
