@@ -104,8 +104,9 @@ bench-peers-narrowphase: configure
 bench-peers-mjcf: build
 	$(PYTHON) benchmarks/python/bench_peers_mjcf.py
 
+# `make install PREFIX=P` installs into P (default: the configured prefix, /usr/local).
 install: build
-	cmake --install $(BUILD_DIR)
+	cmake --install $(BUILD_DIR) $(if $(PREFIX),--prefix $(PREFIX))
 
 # Every test under AddressSanitizer and UBSan, in a build of its own (-O1 -g, no forced inlining; see
 # cmake/velkor-build.cmake). At most two compile jobs: a sanitized heavy unit can take several GB. The build
