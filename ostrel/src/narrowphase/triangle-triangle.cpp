@@ -27,11 +27,11 @@ void interval(const Vec3s (&v)[3], const Vec3s& u, Scalar& lo, Scalar& hi) {
 }
 
 /// The separating-axis test of two triangles: the largest separation along the axes, oriented from a to b
-/// (minus the depth when they overlap), and its unit axis. It stops at the first axis that proves them
-/// apart, whose separation is then a lower bound of their distance. An edge axis must beat the normals by
-/// a margin of rounding to be chosen, as the steadier contact. Two degenerate triangles on one line have no
-/// axis: they touch (0), along any direction across the line.
-Scalar separatingAxes(const Vec3s (&a)[3], const Vec3s (&b)[3], Vec3s& axis) {
+/// (minus the depth when they overlap), and its unit axis. Unless `all_axes`, it stops at the first axis
+/// that proves them apart, whose separation is then a lower bound of their distance. An edge axis must beat
+/// the normals by a margin of rounding to be chosen, as the steadier contact. Two degenerate triangles on
+/// one line have no axis: they touch (0), along any direction across the line.
+Scalar separatingAxes(const Vec3s (&a)[3], const Vec3s (&b)[3], Vec3s& axis, bool all_axes = false) {
   const Vec3s ea[3] = {a[1] - a[0], a[2] - a[1], a[0] - a[2]};
   const Vec3s eb[3] = {b[1] - b[0], b[2] - b[1], b[0] - b[2]};
   const Vec3s na = ea[0].cross(ea[1]), nb = eb[0].cross(eb[1]);
@@ -39,6 +39,7 @@ Scalar separatingAxes(const Vec3s (&a)[3], const Vec3s (&b)[3], Vec3s& axis) {
   for (int k = 0; k < 3; ++k) scale = std::max({scale, ea[k].squaredNorm(), eb[k].squaredNorm()});
   const Scalar margin = 1e-12 * std::sqrt(scale);
   Scalar best = -std::numeric_limits<Scalar>::infinity();
+  bool best_is_edge = false;
   axis = Vec3s::UnitZ();
   // w = x × y: left out when nearly zero against |x| |y|. Returns true once the triangles are proved apart.
   auto test = [&](const Vec3s& x, const Vec3s& y, bool edge) {
@@ -51,11 +52,12 @@ Scalar separatingAxes(const Vec3s (&a)[3], const Vec3s (&b)[3], Vec3s& axis) {
     interval(b, u, lo_b, hi_b);
     const Scalar forward = lo_b - hi_a, backward = lo_a - hi_b;
     const Scalar s = std::max(forward, backward);
-    if (s > best + (edge ? margin : 0)) {
+    if (s > best + (edge && !best_is_edge ? margin : 0)) {
       best = s;
+      best_is_edge = edge;
       axis = forward >= backward ? u : Vec3s(-u);
     }
-    return s > 0;
+    return s > 0 && !all_axes;
   };
   if (test(ea[0], ea[1], false) || test(eb[0], eb[1], false)) return best;
   for (int i = 0; i < 3; ++i)
@@ -138,7 +140,10 @@ void topFeature(const Vec3s (&v)[3], const Vec3s& u, Scalar flat, Vec3s (&featur
 
 // Apart, the nearest features answer, once the plane across their gap is seen to separate the triangles
 // (triangles that cross have features apart too); otherwise the separating axes tell an overlap from a
-// touch, exactly.
+// touch, exactly. The normal is the gap's direction unless an axis separates them more: a small gap's
+// direction is as far off as its rounding against its length, and where the nearest features lie in
+// parallel planes (faces, or an edge along a face) tilting off their normal costs the separation that
+// angle times the triangles' size, while the axis is exact.
 void triangleTriangle(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
                       const GJKSolver&, bool, Witness& out) {
   const TriangleP& t1 = static_cast<const TriangleP&>(s1);
@@ -150,18 +155,22 @@ void triangleTriangle(const ShapeBase& s1, const Transform3s& tf1, const ShapeBa
   const Scalar d = featureDistance(a, b, p1, p2, gap);
   const Scalar length = gap.norm();
   const Scalar rounding = roundoff({&a[0], &a[1], &a[2], &b[0], &b[1], &b[2]});
-  bool apart = false;
+  Scalar along_gap = -std::numeric_limits<Scalar>::infinity();
   if (length > rounding) {
     out.normal = gap / length;
     Scalar lo_a, hi_a, lo_b, hi_b;
     interval(a, out.normal, lo_a, hi_a);
     interval(b, out.normal, lo_b, hi_b);
-    apart = lo_b - hi_a >= d - 16 * rounding;
+    along_gap = lo_b - hi_a;
   }
+  const bool apart = along_gap >= d - 16 * rounding;
   Vec3s axis;
-  const Scalar separation = apart ? d : separatingAxes(a, b, axis);
+  // Every axis is needed only to choose the normal: the gap's direction separates them less than their
+  // distance, or they may cross.
+  const bool choose = !apart || along_gap < d - rounding;
+  const Scalar separation = choose ? separatingAxes(a, b, axis, true) : d;
   if (separation > 0) {
-    if (!apart) out.normal = length > rounding ? Vec3s(gap / length) : axis;
+    if (choose && separation > along_gap) out.normal = axis;
     // Never below the axes' gap: the verdict stays that of the axes.
     out.distance = std::max(d, separation) - r1 - r2;
   } else {

@@ -164,6 +164,18 @@ std::vector<ContactCase> contactCases() {
                                                        Vec3s(0.3, 0, 0.6) * s),
                            place, place, -0.05 * s};
        }},
+      {"triangle-triangle, parallel planes a hair apart, corner over corner",
+       [=](Scalar s, const Vec3s& c, std::mt19937& rng) {
+         // Their nearest points are two corners whose gap is mostly rounding across it; tilted by that much
+         // the normal would cut into both planes by the angle times the triangles' size.
+         const Transform3s place(anyRotation(rng), c);
+         const Vec3s corner = corners.b * s;
+         const Scalar gap = 1e-9 * s;
+         return PlacedPair{triangle(s),
+                           std::make_shared<TriangleP>(corner, corner + Vec3s(0.8, 0.1, 0) * s,
+                                                       corner + Vec3s(0.3, 0.7, 0) * s),
+                           place, place * Transform3s(Vec3s(0, 0, gap)), gap};
+       }},
       {"triangle-triangle, coplanar and overlapping",
        [=](Scalar s, const Vec3s& c, std::mt19937& rng) {
          const Transform3s place(anyRotation(rng), c);
