@@ -30,6 +30,7 @@ struct AxisSearch {
   Scalar sign = 1, norm = 1;
   Scalar margin = 0;
   Scalar threshold = 0, threshold2 = 0;  // threshold2 = threshold·|threshold|
+  bool all_axes = false;
 
   void setThreshold() {
     threshold = best + margin;
@@ -38,7 +39,8 @@ struct AxisSearch {
 };
 
 /// The axis edge i of box 1 × edge j of box 2, with the classic closed forms in R's entries (indices known
-/// at compile time, so the whole test unrolls). Returns true once the boxes are proved apart.
+/// at compile time, so the whole test unrolls). Returns true once the boxes are proved apart, unless the
+/// search must see every axis.
 template <int i, int j>
 inline bool edgeAxis(const Matrix3s& R, const Matrix3s& absR, const Vec3s& t, const Vec3s& a, const Vec3s& b,
                      AxisSearch& search) {
@@ -58,18 +60,20 @@ inline bool edgeAxis(const Matrix3s& R, const Matrix3s& absR, const Vec3s& t, co
   search.sign = tl < 0 ? -1 : 1;
   search.norm = n;
   search.setThreshold();
-  return search.best > 0;
+  return search.best > 0 && !search.all_axes;
 }
 
 /// The separating-axis test in the frame of box 1: R, t place box 2; a, b the half sides. Returns a
 /// separation along one of the fifteen axes, oriented from box 1 towards box 2: when the boxes overlap,
 /// the largest one (minus the depth); when they are apart, a positive one (a lower bound of their
 /// distance): the largest face separation when a face axis separates them, else the first separating
-/// edge axis. `kind` is 0-2 for a face of box 1, 3-5 for a face of box 2, 6 + 3i + j for the cross
-/// product of edge i of box 1 and edge j of box 2.
-Scalar separatingAxes(const Matrix3s& R, const Vec3s& t, const Vec3s& a, const Vec3s& b, Vec3s& axis, int& kind) {
+/// edge axis; with `all_axes`, the largest of all. `kind` is 0-2 for a face of box 1, 3-5 for a face of
+/// box 2, 6 + 3i + j for the cross product of edge i of box 1 and edge j of box 2.
+Scalar separatingAxes(const Matrix3s& R, const Vec3s& t, const Vec3s& a, const Vec3s& b, Vec3s& axis, int& kind,
+                      bool all_axes = false) {
   const Matrix3s absR = R.cwiseAbs();
   AxisSearch search;
+  search.all_axes = all_axes;
   search.margin = 1e-12 * (a.sum() + b.sum());
   for (int i = 0; i < 3; ++i) {
     const Scalar s = std::abs(t[i]) - (a[i] + absR(i, 0) * b[0] + absR(i, 1) * b[1] + absR(i, 2) * b[2]);
@@ -88,7 +92,7 @@ Scalar separatingAxes(const Matrix3s& R, const Vec3s& t, const Vec3s& a, const V
       search.sign = tj < 0 ? -1 : 1;
     }
   }
-  if (search.best <= 0) {
+  if (search.best <= 0 || all_axes) {
     search.setThreshold();
     (void)(edgeAxis<0, 0>(R, absR, t, a, b, search) || edgeAxis<0, 1>(R, absR, t, a, b, search) ||
            edgeAxis<0, 2>(R, absR, t, a, b, search) || edgeAxis<1, 0>(R, absR, t, a, b, search) ||
@@ -130,8 +134,10 @@ int clipBelow(const Vec3s* in, int n, int k, Scalar limit, Vec3s* out) {
 /// a towards b (in a's frame, b placed there by R, t): the feature (a corner, an edge or a face of b, its
 /// corners in order) clipped by the face's rectangle, its clipped corners averaged. Being a mean of points
 /// of b's feature, the point lies on b; being within the rectangle, it lies across the face, so that it and
-/// the point `depth` beyond it along n are a pair of deepest points.
-Vec3s deepestAcrossFace(const Matrix3s& R, const Vec3s& t, const Vec3s& a, const Vec3s& b, int k, Scalar sign) {
+/// the point `depth` beyond it along n are a pair of deepest points. A feature that only touches the
+/// rectangle's border can be clipped away by rounding: `missed` is then set.
+Vec3s deepestAcrossFace(const Matrix3s& R, const Vec3s& t, const Vec3s& a, const Vec3s& b, int k, Scalar sign,
+                        bool& missed) {
   const Vec3s m = -sign * R.row(k).transpose();  // −n in b's frame
   // An axis of b along which its support does not move by more than rounding spans the feature.
   const Scalar flat = 1e-12 * b.sum();
@@ -163,23 +169,38 @@ Vec3s deepestAcrossFace(const Matrix3s& R, const Vec3s& t, const Vec3s& a, const
     from = 1 - from;
     for (int c = 0; c < n; ++c) polygon[from][c][axis] = -polygon[from][c][axis];
   }
-  if (n == 0) return R * corner + t;  // the feature misses the face by rounding: its deepest corner
+  missed = n == 0;
+  if (missed) return R * corner + t;
   Vec3s mean = Vec3s::Zero();
   for (int c = 0; c < n; ++c) mean += polygon[from][c];
   return mean / n;
 }
 
+Scalar featureDistance(const Matrix3s& R, const Vec3s& t, const Vec3s& a, const Vec3s& b, Vec3s& p1, Vec3s& p2,
+                       Vec3s& gap);
+
 /// The deepest points of two overlapping boxes along the axis found (in box 1's frame): p1 on box 1 and
-/// p1 − depth·n on box 2.
+/// p1 − depth·n on box 2. Where the deepest feature across a face only touches it (boxes touching along
+/// several axes at once, a face against an edge), the boxes' nearest points meet there.
 Vec3s deepestPoint(const Matrix3s& R, const Vec3s& t, const Vec3s& a, const Vec3s& b, const Vec3s& n, int kind,
                    Scalar depth) {
-  if (kind < 3) return deepestAcrossFace(R, t, a, b, kind, n[kind] < 0 ? -1 : 1) + depth * n;
-  if (kind < 6) {
+  bool missed = false;
+  Vec3s p1;
+  if (kind < 3) {
+    p1 = deepestAcrossFace(R, t, a, b, kind, n[kind] < 0 ? -1 : 1, missed) + depth * n;
+  } else if (kind < 6) {
     // Box 1 seen from box 2: its deepest feature across box 2's face, n reversed.
     const Matrix3s Rt = R.transpose();
     const int j = kind - 3;
     const Scalar sign = (Rt * n)[j] < 0 ? 1 : -1;
-    return R * deepestAcrossFace(Rt, -(Rt * t), b, a, j, sign) + t;
+    p1 = R * deepestAcrossFace(Rt, -(Rt * t), b, a, j, sign, missed) + t;
+  }
+  if (kind < 6) {
+    if (missed) {
+      Vec3s p2, gap;
+      featureDistance(R, t, a, b, p1, p2, gap);
+    }
+    return p1;
   }
   const int i = (kind - 6) / 3, j = (kind - 6) % 3;
   Vec3s a0 = boxSupport(a, n), a1 = a0;
@@ -269,13 +290,15 @@ Scalar boxBoxSeparation(const ShapeBase& s1, const Transform3s& tf1, const Shape
 // GJK's answer stands when it proves itself: its points on the boxes (a distance from above) and the
 // boxes' gap along its normal (a distance from below) agree with its distance to the tolerance, which is no
 // less than the axes' gap. Near contact it may not (a touching pair reported overlapping, points off the
-// boxes): the features then answer, exactly.
+// boxes): the features then answer, exactly. The tolerance is relative to the smaller box's shortest side:
+// a long box's length would let a flat or small partner's answer through that far off.
 void boxBoxApart(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
                  const GJKSolver& solver, Scalar separation, Witness& out) {
   const Vec3s& a = static_cast<const Box&>(s1).halfSide;
   const Vec3s& b = static_cast<const Box&>(s2).halfSide;
   gjkPair(s1, tf1, s2, tf2, solver, true, out);
-  const Scalar tolerance = std::max(solver.gjk_tolerance, Scalar(1e-15)) * (a.sum() + b.sum());
+  const Scalar tolerance = std::max(solver.gjk_tolerance * std::min(a.minCoeff(), b.minCoeff()),
+                                    Scalar(1e-15) * (a.sum() + b.sum()));
   const Matrix3s& R1 = tf1.getRotation();
   const Matrix3s& R2 = tf2.getRotation();
   const Vec3s n1 = R1.transpose() * out.normal, n2 = R2.transpose() * out.normal;
@@ -294,15 +317,22 @@ void boxBoxApart(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s
   out.distance = std::max(d, separation);
   out.p1 = tf1.transform(p1);
   out.p2 = tf1.transform(p2);
-  // Apart by more than rounding: the normal is the gap's direction; within it, the axis that proved them apart.
-  if (d > 64 * std::numeric_limits<Scalar>::epsilon() * (a.sum() + b.sum() + t.cwiseAbs().sum())) {
-    out.normal = R1 * (gap / d);
-  } else {
-    Vec3s n;
-    int kind;
-    separatingAxes(R, t, a, b, n, kind);
-    out.normal = R1 * n;
+  // Apart by more than rounding, the normal is the gap's direction, unless an axis separates them more (a
+  // small gap's direction is off by its rounding against its length, and tilted off parallel faces or
+  // edges that much it cuts into both by the angle times their size); within rounding, the best axis.
+  const Scalar rounding = 64 * std::numeric_limits<Scalar>::epsilon() * (a.sum() + b.sum() + t.cwiseAbs().sum());
+  Scalar along_gap = -kInf;
+  Vec3s n = Vec3s::Zero();
+  if (d > rounding) {
+    n = gap / d;
+    along_gap = n.dot(t) - n.cwiseAbs().dot(a) - (R.transpose() * n).cwiseAbs().dot(b);
   }
+  if (along_gap < d - rounding) {
+    Vec3s axis;
+    int kind;
+    if (separatingAxes(R, t, a, b, axis, kind, true) > along_gap) n = axis;
+  }
+  out.normal = R1 * n;
 }
 
 void boxBox(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,

@@ -155,6 +155,17 @@ std::vector<ContactCase> contactCases() {
          return PlacedPair{box(s), box(2 * h), place,
                            place * Transform3s(R, crossing - edge_point + gap * normal), gap};
        }},
+      {"box-box, touching along parallel edges",
+       [=](Scalar s, const Vec3s& c, std::mt19937& rng) {
+         // The second box turned about y, its edge on the first one's edge: the face across x meets it only on
+         // its border, which rounding may clip away.
+         const Scalar angle = std::uniform_real_distribution<Scalar>(0.2, 1.3)(rng);
+         const Scalar slide = std::uniform_real_distribution<Scalar>(-0.3, 0.3)(rng);
+         const Matrix3s turn = Eigen::AngleAxisd(angle, Vec3s::UnitY()).toRotationMatrix();
+         const Transform3s place(anyRotation(rng), c);
+         const Vec3s centre = Vec3s(0.5, slide, 0.5) * s - turn * Vec3s(-0.5, 0, -0.5) * s;
+         return PlacedPair{box(s), box(s), place, place * Transform3s(turn, centre), 0};
+       }},
       {"triangle-triangle, a corner through a face",
        [=](Scalar s, const Vec3s& c, std::mt19937& rng) {
          // An upright triangle whose lowest corner reaches 0.05 below a flat one: it leaves upwards by that.
