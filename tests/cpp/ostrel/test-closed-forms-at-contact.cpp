@@ -300,7 +300,9 @@ TEST(ClosedForms, DistanceGoesThroughZeroWhereTheVerdictTurns) {
         CollisionResult before, after;
         const std::size_t touching = collide(s1.get(), tf1, s2.get(), at(lo), request, before);
         EXPECT_EQ(touching, 1u) << where;
-        if (touching) EXPECT_NEAR(before.getContact(0).penetration_depth, -distance(lo), tol) << where;
+        if (touching) {
+          EXPECT_NEAR(before.getContact(0).penetration_depth, -distance(lo), tol) << where;
+        }
         EXPECT_EQ(collide(s1.get(), tf1, s2.get(), at(hi), request, after), 0u) << where;
       }
 }
