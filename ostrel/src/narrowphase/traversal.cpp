@@ -23,9 +23,18 @@ const Scalar kInf = std::numeric_limits<Scalar>::infinity();
 /// Radius of a box along a unit direction.
 Scalar reach(const WorldBox& b, const Vec3s& n) { return (b.R.transpose() * n).cwiseAbs().dot(b.e); }
 
-/// The interval that a volume's points cover along a unit direction: the box's, cut by the swept
-/// rectangle's when there is one (each holds every point).
+/// The interval that a volume's points cover along a unit direction: that of its corners when it keeps
+/// them, else the box's, cut by the swept rectangle's when there is one (each holds every point).
 void span(const WorldBox& w, const Vec3s& u, Scalar& lo, Scalar& hi) {
+  if (w.corners > 0) {
+    lo = hi = u.dot(w.corner[0]);
+    for (int k = 1; k < w.corners; ++k) {
+      const Scalar x = u.dot(w.corner[k]);
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+    return;
+  }
   const Scalar m = u.dot(w.c), r = reach(w, u);
   lo = m - r;
   hi = m + r;
@@ -36,18 +45,45 @@ void span(const WorldBox& w, const Vec3s& u, Scalar& lo, Scalar& hi) {
   hi = std::min(hi, ms + rs);
 }
 
-/// Gap between two volumes along the line of their centres. Far apart, every separating axis of the two
-/// boxes is at an angle to that line and bounds the distance only by its cosine; along the line itself the
-/// gap misses the distance by the volumes' size squared over their distance.
-Scalar centreLineGap(const WorldBox& a, const WorldBox& b) {
-  Vec3s u = b.c - a.c;
-  const Scalar length = u.norm();
-  if (!(length > 0)) return -kInf;
-  u /= length;
+/// Gap between two volumes along a unit direction (either way round): a lower bound of their distance.
+Scalar gapAlong(const WorldBox& a, const WorldBox& b, const Vec3s& u) {
   Scalar lo_a, hi_a, lo_b, hi_b;
   span(a, u, lo_a, hi_a);
   span(b, u, lo_b, hi_b);
   return std::max(lo_b - hi_a, lo_a - hi_b);
+}
+
+/// Gap between two volumes along the line of their centres. Far apart, every separating axis of the two
+/// boxes is at an angle to that line and bounds the distance only by its cosine; along the line itself the
+/// gap misses the distance by the volumes' size squared over their distance.
+Scalar centreLineGap(const WorldBox& a, const WorldBox& b) {
+  const Vec3s u = b.c - a.c;
+  const Scalar length = u.norm();
+  if (!(length > 0)) return -kInf;
+  return gapAlong(a, b, u / length);
+}
+
+/// Gap between two volumes along the direction from the nearest point of the larger one's box (or swept
+/// rectangle, the nearer of the two) to the smaller one's centre. That point's plane has the whole larger
+/// volume behind it, so that the gap misses the distance by the smaller volume's size squared over their
+/// distance only, however wide the larger one is (where the line of centres misses by the larger one's
+/// size: a wide flat node far below a small one).
+Scalar nearestPointGap(const WorldBox& a, const WorldBox& b) {
+  const bool a_small = a.e.squaredNorm() <= b.e.squaredNorm();
+  const WorldBox& small = a_small ? a : b;
+  const WorldBox& large = a_small ? b : a;
+  const Vec3s local = large.R.transpose() * (small.c - large.c);
+  Vec3s off = large.R * (local - local.cwiseMax(-large.e).cwiseMin(large.e));
+  if (large.swept) {
+    const Vec3s v = large.sR.transpose() * (small.c - large.sc);
+    const Vec3s to_rectangle(v[0] - std::clamp(v[0], -large.sl[0], large.sl[0]),
+                             v[1] - std::clamp(v[1], -large.sl[1], large.sl[1]), v[2]);
+    const Vec3s rectangle_off = large.sR * to_rectangle;
+    if (rectangle_off.squaredNorm() - large.sr * large.sr > off.squaredNorm()) off = rectangle_off;
+  }
+  const Scalar length = off.norm();
+  if (!(length > 0)) return -kInf;
+  return gapAlong(small, large, off / length);
 }
 
 /// Signed distance from p to a volume, a lower bound of that to the points it holds: the larger of the
@@ -79,7 +115,7 @@ Scalar separation(const WorldBox& a, const WorldBox& b, Scalar enough = kInf) {
   const Vec3s T = a.R.transpose() * (b.c - a.c);
   const Scalar boxes = obbSeparation(B, T, a.e, b.e, enough);
   if (boxes > enough) return boxes;
-  return std::max(boxes, centreLineGap(a, b));
+  return std::max({boxes, centreLineGap(a, b), nearestPointGap(a, b)});
 }
 
 /// Box of a bounding volume, in the geometry's frame.
@@ -148,6 +184,7 @@ template <typename BV>
 void placeBox(const BV& bv, const Transform3s& tf, bool identity, WorldBox& b) {
   b.kind = WorldBox::Bounded;
   b.swept = false;
+  b.corners = 0;
   Vec3s c;
   Matrix3s R;
   localBox(bv, c, R, b.e);
@@ -244,6 +281,7 @@ class BVHTree : public Tree {
     if (slot.node != node) {
       new (&slot.box) WorldBox;
       placeBox((*nodes)[node].bv, frame, identity_frame, slot.box);
+      if ((*nodes)[node].isLeaf()) placeCorners((*nodes)[node].primitiveId(), slot.box);
       slot.node = node;
     }
     return slot.box;
@@ -261,6 +299,20 @@ class BVHTree : public Tree {
       triangle.c = V.at(t[2]);
     }
     return triangle;
+  }
+  /// A leaf's triangle (or point) placed in the walk's frame, beside its box.
+  void placeCorners(int prim, WorldBox& b) const {
+    const auto& V = *model.vertices;
+    if (points_cloud) {
+      b.corners = 1;
+      b.corner[0] = V.at(prim);
+    } else {
+      const Triangle& t = model.tri_indices->at(prim);
+      b.corners = 3;
+      for (int k = 0; k < 3; ++k) b.corner[k] = V.at(t[k]);
+    }
+    if (!identity_frame)
+      for (int k = 0; k < b.corners; ++k) b.corner[k] = frame.transform(b.corner[k]);
   }
   int primitive(int node) const override { return (*nodes)[node].primitiveId(); }
 
@@ -406,13 +458,20 @@ struct NodePair {
   bool operator<(const NodePair& o) const { return bound > o.bound; }  // smallest bound on top
 };
 
-/// Leaf against leaf: the closest pair of pieces.
-void leafPair(Tree& A, int na, Tree& B, int nb, const GJKSolver& solver, bool pen, LeafContact& out) {
+/// Leaf against leaf: the closest pair of pieces. Each pair runs in the caller's order (B's piece first
+/// when `swapped`), so that it answers exactly as the two pieces queried alone.
+void leafPair(Tree& A, int na, Tree& B, int nb, const GJKSolver& solver, bool pen, bool swapped,
+              LeafContact& out) {
   out.witness.distance = kInf;
   for (int i = 0; i < A.pieces(na); ++i)
     for (int j = 0; j < B.pieces(nb); ++j) {
       Witness w;
-      shapePair(A.piece(na, i), A.placement(na), B.piece(nb, j), B.placement(nb), solver, pen, w);
+      if (swapped) {
+        shapePair(B.piece(nb, j), B.placement(nb), A.piece(na, i), A.placement(na), solver, pen, w);
+        flip(w);
+      } else {
+        shapePair(A.piece(na, i), A.placement(na), B.piece(nb, j), B.placement(nb), solver, pen, w);
+      }
       if (w.distance < out.witness.distance) out.witness = w;
     }
   out.b1 = A.primitive(na);
@@ -529,7 +588,8 @@ bool supportsPair(const CollisionGeometry& g1, const CollisionGeometry& g2) {
 
 void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
                        const Transform3s& tf2, const GJKSolver& solver, Scalar margin, std::size_t max_contacts,
-                       bool compute_penetration, std::vector<LeafContact>& contacts, Scalar& lower_bound) {
+                       bool compute_penetration, bool caller_swapped, std::vector<LeafContact>& contacts,
+                       Scalar& lower_bound) {
   if (!walkable(g1, g2)) unsupported(g1, g2);
   std::unique_ptr<Tree> A = makeTree(g1, tf1, Transform3s()), B = makeTree(g2, tf2, tf1.inverseTimes(tf2));
   if (!A || !B) unsupported(g1, g2);
@@ -549,7 +609,7 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
     const bool a_leaf = A->isLeaf(p.a), b_leaf = B->isLeaf(p.b);
     if (a_leaf && b_leaf) {
       LeafContact c;
-      leafPair(*A, p.a, *B, p.b, solver, compute_penetration, c);
+      leafPair(*A, p.a, *B, p.b, solver, compute_penetration, caller_swapped, c);
       lower_bound = std::min(lower_bound, c.witness.distance);
       if (c.witness.distance <= margin) {
         if (contacts.size() < max_contacts) contacts.push_back(c);
@@ -563,7 +623,8 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
 }
 
 LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
-                               const Transform3s& tf2, const GJKSolver& solver, Scalar rel_err, Scalar abs_err) {
+                               const Transform3s& tf2, const GJKSolver& solver, bool signed_distance,
+                               bool caller_swapped, Scalar rel_err, Scalar abs_err) {
   // A negative or undefined tolerance asks for nothing looser than the exact answer.
   rel_err = std::max(Scalar(0), rel_err);
   abs_err = std::max(Scalar(0), abs_err);
@@ -585,8 +646,9 @@ LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& t
     const bool a_leaf = A->isLeaf(p.a), b_leaf = B->isLeaf(p.b);
     if (a_leaf && b_leaf) {
       LeafContact c;
-      leafPair(*A, p.a, *B, p.b, solver, true, c);
+      leafPair(*A, p.a, *B, p.b, solver, signed_distance, caller_swapped, c);
       if (c.witness.distance < best.witness.distance) best = c;
+      if (!signed_distance && best.witness.distance <= 0) break;  // unsigned, nothing is nearer than touching
       continue;
     }
     descend(*A, *B, p, a_leaf, b_leaf, front, std::max(Scalar(0), best.witness.distance), keep);

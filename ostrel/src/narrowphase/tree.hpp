@@ -26,6 +26,10 @@ struct WorldBox {
   Matrix3s sR = Matrix3s::Identity();
   Scalar sl[2] = {0, 0};  // half sides
   Scalar sr = 0;
+  // A leaf holding few points (a triangle's corners, a cloud's point) keeps them: its extent along any
+  // direction is then exact, where a box's corner may reach past the triangle.
+  int corners = 0;
+  Vec3s corner[3];
 
   bool isBall() const { return swept && sl[0] == 0 && sl[1] == 0; }
 };
