@@ -406,13 +406,20 @@ struct NodePair {
   bool operator<(const NodePair& o) const { return bound > o.bound; }  // smallest bound on top
 };
 
-/// Leaf against leaf: the closest pair of pieces.
-void leafPair(Tree& A, int na, Tree& B, int nb, const GJKSolver& solver, bool pen, LeafContact& out) {
+/// Leaf against leaf: the closest pair of pieces. Each pair runs in the caller's order (B's piece first
+/// when `swapped`), so that it answers exactly as the two pieces queried alone.
+void leafPair(Tree& A, int na, Tree& B, int nb, const GJKSolver& solver, bool pen, bool swapped,
+              LeafContact& out) {
   out.witness.distance = kInf;
   for (int i = 0; i < A.pieces(na); ++i)
     for (int j = 0; j < B.pieces(nb); ++j) {
       Witness w;
-      shapePair(A.piece(na, i), A.placement(na), B.piece(nb, j), B.placement(nb), solver, pen, w);
+      if (swapped) {
+        shapePair(B.piece(nb, j), B.placement(nb), A.piece(na, i), A.placement(na), solver, pen, w);
+        flip(w);
+      } else {
+        shapePair(A.piece(na, i), A.placement(na), B.piece(nb, j), B.placement(nb), solver, pen, w);
+      }
       if (w.distance < out.witness.distance) out.witness = w;
     }
   out.b1 = A.primitive(na);
@@ -529,7 +536,8 @@ bool supportsPair(const CollisionGeometry& g1, const CollisionGeometry& g2) {
 
 void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
                        const Transform3s& tf2, const GJKSolver& solver, Scalar margin, std::size_t max_contacts,
-                       bool compute_penetration, std::vector<LeafContact>& contacts, Scalar& lower_bound) {
+                       bool compute_penetration, bool caller_swapped, std::vector<LeafContact>& contacts,
+                       Scalar& lower_bound) {
   if (!walkable(g1, g2)) unsupported(g1, g2);
   std::unique_ptr<Tree> A = makeTree(g1, tf1, Transform3s()), B = makeTree(g2, tf2, tf1.inverseTimes(tf2));
   if (!A || !B) unsupported(g1, g2);
@@ -549,7 +557,7 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
     const bool a_leaf = A->isLeaf(p.a), b_leaf = B->isLeaf(p.b);
     if (a_leaf && b_leaf) {
       LeafContact c;
-      leafPair(*A, p.a, *B, p.b, solver, compute_penetration, c);
+      leafPair(*A, p.a, *B, p.b, solver, compute_penetration, caller_swapped, c);
       lower_bound = std::min(lower_bound, c.witness.distance);
       if (c.witness.distance <= margin) {
         if (contacts.size() < max_contacts) contacts.push_back(c);
@@ -563,7 +571,8 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
 }
 
 LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
-                               const Transform3s& tf2, const GJKSolver& solver, Scalar rel_err, Scalar abs_err) {
+                               const Transform3s& tf2, const GJKSolver& solver, bool signed_distance,
+                               bool caller_swapped, Scalar rel_err, Scalar abs_err) {
   // A negative or undefined tolerance asks for nothing looser than the exact answer.
   rel_err = std::max(Scalar(0), rel_err);
   abs_err = std::max(Scalar(0), abs_err);
@@ -585,8 +594,9 @@ LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& t
     const bool a_leaf = A->isLeaf(p.a), b_leaf = B->isLeaf(p.b);
     if (a_leaf && b_leaf) {
       LeafContact c;
-      leafPair(*A, p.a, *B, p.b, solver, true, c);
+      leafPair(*A, p.a, *B, p.b, solver, signed_distance, caller_swapped, c);
       if (c.witness.distance < best.witness.distance) best = c;
+      if (!signed_distance && best.witness.distance <= 0) break;  // unsigned, nothing is nearer than touching
       continue;
     }
     descend(*A, *B, p, a_leaf, b_leaf, front, std::max(Scalar(0), best.witness.distance), keep);
