@@ -12,8 +12,9 @@ namespace details {
 /// A box placed in the world (centre, axes as columns, half extents), or the boundary of a half-space or
 /// plane (unbounded volumes are compared through their planes). A bounded volume may also carry a swept
 /// rectangle holding the same points (the points within `sr` of the rectangle sc + s u + t v, |s| ≤ sl[0],
-/// |t| ≤ sl[1], u and v the first two columns of sR): the box and the swept rectangle each bound the
-/// points, and a gap to either is a gap to the points. A swept rectangle of zero sides is a ball.
+/// |t| ≤ sl[1], u and v the first two columns of sR), and the points whose hull holds them all (a leaf's
+/// triangle or vertex): the box, the swept rectangle and the hull each bound the points, and a gap to any
+/// of them is a gap to the points. A swept rectangle of zero sides is a ball.
 struct WorldBox {
   enum Kind { Bounded, HalfspaceBoundary, PlaneBoundary } kind = Bounded;
   Vec3s c = Vec3s::Zero();
@@ -26,6 +27,8 @@ struct WorldBox {
   Matrix3s sR = Matrix3s::Identity();
   Scalar sl[2] = {0, 0};  // half sides
   Scalar sr = 0;
+  int hull = 0;  // number of points in hp (0: no hull known)
+  Vec3s hp[3];
 
   bool isBall() const { return swept && sl[0] == 0 && sl[1] == 0; }
 };
