@@ -112,26 +112,28 @@ inline Vec3s nearestPoint(const WorldBox& w, const Vec3s& p) {
 }
 
 /// A lower bound of the signed distance between the two volumes for the distance walk, near the distance
-/// between the volumes themselves: the gap along the line between the nearest points that alternating
-/// projections from a's centre reach (each projection brings the pair nearer, and the gap along any line
-/// is a bound, so that a few suffice), or along the line of centres when larger. Far apart, the gap along
-/// the centre line alone misses the distance by the volumes' size squared over their distance, which leaves
-/// a patch of a large flat mesh, the larger the farther, within the bound of its nearest point; the
-/// projected line misses it by what the volumes hold beyond their points. Volumes that seem to overlap get
-/// the separating-axis gap, which may still part them. Once beyond `enough` (the walk prunes), no further
-/// test is made.
+/// between the volumes themselves: the gap along the line from a's point nearest to b's point nearest to a's
+/// centre (the gap along any line is a bound; along this one it misses the distance by little, as far apart
+/// the line is near that of the nearest points, and a leaf's own triangle is used rather than its box). The
+/// line of centres would miss it by the volumes' size squared over their distance, which leaves a patch of
+/// a large mesh, the larger the farther, within the bound of its nearest point; a second projection tightens
+/// the bound too little to pay for itself. Volumes that seem to overlap get the separating-axis gap, which
+/// may still part them; `enough` is passed on to it. A ball's bound is exact: to the box and the swept
+/// rectangle as in the collision walk, and to a leaf's own points.
 inline Scalar distanceBound(const WorldBox& a, const WorldBox& b,
                             Scalar enough = std::numeric_limits<Scalar>::infinity()) {
   if (a.kind != WorldBox::Bounded || b.kind != WorldBox::Bounded) return separation(a, b, enough);
-  const Scalar line = centreLineGap(a, b);
-  if (line > enough) return line;
-  Vec3s q = nearestPoint(b, a.c);
-  Vec3s p = nearestPoint(a, q);
-  q = nearestPoint(b, p);
-  p = nearestPoint(a, q);
-  const Vec3s u = q - p;
+  if (a.isBall() || b.isBall()) {
+    const WorldBox& ball = a.isBall() ? a : b;
+    const WorldBox& other = a.isBall() ? b : a;
+    const Scalar bound = separation(a, b, enough);
+    if (other.hull == 0 || bound > enough) return bound;
+    return std::max(bound, (nearestPoint(other, ball.sc) - ball.sc).norm() - ball.sr);
+  }
+  const Vec3s q = nearestPoint(b, a.c);
+  const Vec3s u = q - nearestPoint(a, q);
   const Scalar length = u.norm();
-  const Scalar bound = length > 0 ? std::max(line, gapAlong(a, b, u / length)) : line;
+  const Scalar bound = length > 0 ? gapAlong(a, b, u / length) : -std::numeric_limits<Scalar>::infinity();
   if (bound > 0) return bound;
   return std::max(bound, separation(a, b, enough));
 }
