@@ -463,8 +463,10 @@ void meshMeshDistanceByRange() {
   }
 }
 
+/// A sphere beside the mesh, collide against Bullet's btBvhTriangleMeshShape: near but apart (gaps 0.005 to
+/// 0.05), and touching (overlaps 0.0005 to 0.005), each scene with contacts on and off.
 void meshSphere(const BumpySphere& mesh) {
-  std::printf("\nMesh against a sphere (r 0.1) apart by 0.005 to 0.05, collide vs Bullet btBvhTriangleMeshShape\n");
+  std::printf("\nMesh against a sphere (r 0.1) near the surface, collide vs Bullet btBvhTriangleMeshShape\n");
   const auto model = mesh.model();
   const Sphere sphere(0.1);
   const ComputeCollision collide(model.get(), &sphere);
@@ -473,48 +475,52 @@ void meshSphere(const BumpySphere& mesh) {
   CollisionResult result;
   DistanceRequest drequest;
   DistanceResult dresult;
-  // Poses close to the surface: the sphere moved along a radius until it is apart by the chosen gap.
-  std::mt19937 rng(9);
-  std::normal_distribution<Scalar> g;
-  std::uniform_real_distribution<Scalar> gap(0.005, 0.05);
-  std::vector<Transform3s> poses;
-  while (poses.size() < 64) {
-    const Vec3s dir = Vec3s(g(rng), g(rng), g(rng)).normalized();
-    const Scalar want = gap(rng);
-    Scalar c = 1.3;
-    for (int it = 0; it < 60; ++it) {
-      const Scalar d = distance(Transform3s(), Transform3s(Vec3s(dir * c)), drequest, dresult);
-      if (std::abs(d - want) < 1e-4) break;
-      c += want - d;
-    }
-    if (distance(Transform3s(), Transform3s(Vec3s(dir * c)), drequest, dresult) > 0.004)
-      poses.emplace_back(randomRotation(rng), dir * c);
-  }
   BulletMesh arrays(mesh);
   btBvhTriangleMeshShape bt_mesh(arrays.array.get(), true);
   bt_mesh.setMargin(0);
   btSphereShape bt_sphere(0.1);
   BulletPair pair(&bt_mesh, &bt_sphere, false);
-  std::vector<btTransform> bt_poses;
-  for (const Transform3s& tf : poses) bt_poses.push_back(toBullet(tf));
-  for (int k = 0; k < 64; ++k) {
-    result.clear();
-    const bool ours = collide(Transform3s(), poses[k], request, result) > 0;
-    const bool theirs = pair.collide(bt_poses[k]) > 0;
-    if (ours || theirs) disagree("mesh-sphere pose " + std::to_string(k) + " should be apart");
+  for (const bool touching : {false, true}) {
+    // Poses close to the surface: the sphere moved along a radius until its signed distance is the one chosen.
+    std::mt19937 rng(9);
+    std::normal_distribution<Scalar> g;
+    std::uniform_real_distribution<Scalar> gap(touching ? -0.005 : 0.005, touching ? -0.0005 : 0.05);
+    std::vector<Transform3s> poses;
+    while (poses.size() < 64) {
+      const Vec3s dir = Vec3s(g(rng), g(rng), g(rng)).normalized();
+      const Scalar want = gap(rng);
+      Scalar c = 1.3;
+      for (int it = 0; it < 60; ++it) {
+        const Scalar d = distance(Transform3s(), Transform3s(Vec3s(dir * c)), drequest, dresult);
+        if (std::abs(d - want) < 1e-5) break;
+        c += want - d;
+      }
+      const Scalar d = distance(Transform3s(), Transform3s(Vec3s(dir * c)), drequest, dresult);
+      if (touching ? d < -4e-4 : d > 0.004) poses.emplace_back(randomRotation(rng), dir * c);
+    }
+    std::vector<btTransform> bt_poses;
+    for (const Transform3s& tf : poses) bt_poses.push_back(toBullet(tf));
+    const std::string scene = touching ? "touching" : "apart";
+    for (int k = 0; k < 64; ++k) {
+      result.clear();
+      const bool ours = collide(Transform3s(), poses[k], request, result) > 0;
+      const bool theirs = pair.collide(bt_poses[k]) > 0;
+      if (ours != touching || theirs != touching)
+        disagree("mesh-sphere pose " + std::to_string(k) + " should be " + scene);
+    }
+    int sink = 0;
+    for (const bool contacts : {true, false}) {
+      request.enable_contact = contacts;
+      const Timing t = sideBySide(
+          [&](int k) {
+            result.clear();
+            sink += int(collide(Transform3s(), poses[k & 63], request, result));
+          },
+          [&](int k) { sink += pair.collide(bt_poses[k & 63]); });
+      report("mesh-sphere " + scene + ", contacts " + (contacts ? "on" : "off"), t, 1.0, "Bullet");
+    }
+    if (sink < 0) std::printf(" ");
   }
-  int sink = 0;
-  for (const bool contacts : {true, false}) {
-    request.enable_contact = contacts;
-    const Timing t = sideBySide(
-        [&](int k) {
-          result.clear();
-          sink += int(collide(Transform3s(), poses[k & 63], request, result));
-        },
-        [&](int k) { sink += pair.collide(bt_poses[k & 63]); });
-    report(std::string("mesh-sphere apart, contacts ") + (contacts ? "on" : "off"), t, 1.0, "Bullet");
-  }
-  if (sink < 0) std::printf(" ");
 }
 
 void meshMesh(const BumpySphere& big) {
