@@ -192,7 +192,7 @@ class BVHTree : public Tree {
       new (&slot.box) WorldBox;
       const auto& n = (*nodes)[node];
       placeBox(n.bv, frame, identity_frame, slot.box);
-      if (n.isLeaf()) placeHull(n.primitiveId(), slot.box);
+      if (leaf_points && n.isLeaf()) placeHull(n.primitiveId(), slot.box);
       slot.node = node;
     }
     return slot.box;
@@ -453,6 +453,14 @@ class Front {
   bool* lent_ = nullptr;
 };
 
+/// The bounds of the two walks, as types so that descend calls them directly.
+struct ByAxes {
+  Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const { return separation(a, b, enough); }
+};
+struct Near {
+  Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const { return distanceBound(a, b, enough); }
+};
+
 /// Opens the pair p by one level of the tree chosen by descendFirst, pushing the child pairs that `keep`
 /// accepts by their bound (`bound_of` the two volumes; the others are pruned at once rather than queued);
 /// `keep` refuses every bound above `enough`.
@@ -528,7 +536,7 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
       }
       continue;
     }
-    descend(*A, *B, p, a_leaf, b_leaf, front, margin, separation, keep);
+    descend(*A, *B, p, a_leaf, b_leaf, front, margin, ByAxes(), keep);
   }
   lower_bound = std::min(lower_bound, std::max(Scalar(0), pruned));
 }
@@ -545,6 +553,7 @@ LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& t
   LeafContact best;
   best.witness.distance = kInf;
   if (A->empty() || B->empty()) return best;  // nothing occupied: infinitely far
+  A->leaf_points = B->leaf_points = true;
   // Nearest boxes first: a pair whose bound could improve the best leaf by no more than the tolerated error
   // is not opened (whatever lies in it is at least `bound` away, so the best is within the tolerance of the
   // true distance). Overlapping boxes (bound ≤ 0) are always opened so that the deepest overlap is found.
@@ -562,7 +571,7 @@ LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& t
       if (!signed_distance && best.witness.distance <= 0) break;  // unsigned, nothing is nearer than touching
       continue;
     }
-    descend(*A, *B, p, a_leaf, b_leaf, front, std::max(Scalar(0), best.witness.distance), distanceBound, keep);
+    descend(*A, *B, p, a_leaf, b_leaf, front, std::max(Scalar(0), best.witness.distance), Near(), keep);
   }
   return best;
 }

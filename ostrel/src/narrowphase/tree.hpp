@@ -61,6 +61,9 @@ class Tree {
   const Transform3s& tf;
   const Transform3s frame;
   const bool identity_frame;
+  /// Whether a leaf's box carries the leaf's own points (set before the first box is asked for): the
+  /// distance walk's bounds are tighter with them, the collision walk has no use for them.
+  bool leaf_points = false;
 };
 
 /// The tree of the occupied cells of an octree (each a box); defined beside the octree walk.

@@ -13,35 +13,43 @@
 
 namespace ostrel {
 namespace details {
+// Private to the walk (one unit includes it): internal, so that the compiler may inline them where it sees fit.
+namespace {
 
 /// Radius of a box along a unit direction.
 inline Scalar reach(const WorldBox& b, const Vec3s& n) { return (b.R.transpose() * n).cwiseAbs().dot(b.e); }
 
-/// The largest n·x over the volume's points (n a unit vector): the least of what the box, the swept rectangle
-/// and the hull of the points give, as each of them holds every point.
-inline Scalar support(const WorldBox& w, const Vec3s& n) {
-  Scalar h = n.dot(w.c) + reach(w, n);
-  if (w.swept)
-    h = std::min(h, n.dot(w.sc) + std::abs(n.dot(w.sR.col(0))) * w.sl[0] + std::abs(n.dot(w.sR.col(1))) * w.sl[1] +
-                        w.sr);
-  if (w.hull > 0) {
-    Scalar m = n.dot(w.hp[0]);
-    for (int k = 1; k < w.hull; ++k) m = std::max(m, n.dot(w.hp[k]));
-    h = std::min(h, m);
-  }
-  return h;
-}
-
-/// The interval that a volume's points cover along a unit direction.
+/// The interval that a volume's points cover along a unit direction: the narrowest that the box, the swept
+/// rectangle and the hull of the points give, as each of them holds every point.
 inline void span(const WorldBox& w, const Vec3s& u, Scalar& lo, Scalar& hi) {
-  lo = -support(w, -u);
-  hi = support(w, u);
+  const Scalar m = u.dot(w.c), r = reach(w, u);
+  lo = m - r;
+  hi = m + r;
+  if (w.swept) {
+    const Scalar ms = u.dot(w.sc);
+    const Scalar rs = std::abs(u.dot(w.sR.col(0))) * w.sl[0] + std::abs(u.dot(w.sR.col(1))) * w.sl[1] + w.sr;
+    lo = std::max(lo, ms - rs);
+    hi = std::min(hi, ms + rs);
+  }
+  if (w.hull > 0) {
+    Scalar low = u.dot(w.hp[0]), high = low;
+    for (int k = 1; k < w.hull; ++k) {
+      const Scalar x = u.dot(w.hp[k]);
+      low = std::min(low, x);
+      high = std::max(high, x);
+    }
+    lo = std::max(lo, low);
+    hi = std::min(hi, high);
+  }
 }
 
 /// Gap between two volumes along a unit direction u (from a towards b): a lower bound of their distance
 /// whatever u is, and their distance itself along the direction of their nearest points.
 inline Scalar gapAlong(const WorldBox& a, const WorldBox& b, const Vec3s& u) {
-  return -support(b, -u) - support(a, u);
+  Scalar lo_a, hi_a, lo_b, hi_b;
+  span(a, u, lo_a, hi_a);
+  span(b, u, lo_b, hi_b);
+  return lo_b - hi_a;
 }
 
 /// Gap between two volumes along the line of their centres. Far apart, every separating axis of the two
@@ -138,5 +146,6 @@ inline Scalar distanceBound(const WorldBox& a, const WorldBox& b,
   return std::max(bound, separation(a, b, enough));
 }
 
+}  // namespace
 }  // namespace details
 }  // namespace ostrel
