@@ -150,10 +150,11 @@ class ShapeTree : public Tree {
       }
       if (t == GEOM_TRIANGLE && !(s.swept_sphere_radius > 0)) {
         const TriangleP& triangle = static_cast<const TriangleP&>(s);
+        corners[0] = frame.transform(triangle.a);
+        corners[1] = frame.transform(triangle.b);
+        corners[2] = frame.transform(triangle.c);
         bounding.hull = 3;
-        bounding.hp[0] = frame.transform(triangle.a);
-        bounding.hp[1] = frame.transform(triangle.b);
-        bounding.hp[2] = frame.transform(triangle.c);
+        bounding.hp = corners;
       }
     }
   }
@@ -167,6 +168,7 @@ class ShapeTree : public Tree {
  private:
   const ShapeBase& shape;
   WorldBox bounding;
+  Vec3s corners[3];
 };
 
 template <typename BV>
@@ -192,7 +194,7 @@ class BVHTree : public Tree {
       new (&slot.box) WorldBox;
       const auto& n = (*nodes)[node];
       placeBox(n.bv, frame, identity_frame, slot.box);
-      if (leaf_points && n.isLeaf()) placeHull(n.primitiveId(), slot.box);
+      if (leaf_points && n.isLeaf()) placeHull(n.primitiveId(), slot.box, hull_points_[node % kPlaced]);
       slot.node = node;
     }
     return slot.box;
@@ -215,18 +217,19 @@ class BVHTree : public Tree {
 
  private:
   /// A leaf's own points, placed as its box: its triangle is far tighter than any volume around it.
-  void placeHull(int prim, WorldBox& b) const {
+  void placeHull(int prim, WorldBox& b, Vec3s* points) const {
     const auto& V = *model.vertices;
     if (points_cloud) {
       b.hull = 1;
-      b.hp[0] = V.at(prim);
+      points[0] = V.at(prim);
     } else {
       const Triangle& t = model.tri_indices->at(prim);
       b.hull = 3;
-      for (int k = 0; k < 3; ++k) b.hp[k] = V.at(t[k]);
+      for (int k = 0; k < 3; ++k) points[k] = V.at(t[k]);
     }
     if (!identity_frame)
-      for (int k = 0; k < b.hull; ++k) b.hp[k] = frame.transform(b.hp[k]);
+      for (int k = 0; k < b.hull; ++k) points[k] = frame.transform(points[k]);
+    b.hp = points;
   }
   // Child indices are checked on the way down: a crafted node array must not send the walk out of it, nor
   // round in a cycle (children always come after their parent).
@@ -249,6 +252,7 @@ class BVHTree : public Tree {
   bool points_cloud;
   TriangleP triangle;
   mutable Placed placed_[kPlaced];
+  mutable Vec3s hull_points_[kPlaced][3];  // the leaf points of the placed boxes, slot by slot
 };
 
 template <typename BV>

@@ -27,8 +27,8 @@ struct WorldBox {
   Matrix3s sR = Matrix3s::Identity();
   Scalar sl[2] = {0, 0};  // half sides
   Scalar sr = 0;
-  int hull = 0;  // number of points in hp (0: no hull known)
-  Vec3s hp[3];
+  int hull = 0;               // number of points at hp (0: no hull known)
+  const Vec3s* hp = nullptr;  // kept by the tree beside the box, which stays small (the walks cache boxes)
 
   bool isBall() const { return swept && sl[0] == 0 && sl[1] == 0; }
 };
