@@ -71,6 +71,7 @@ bench: build
 	$(BUILD_DIR)/bin/bench-narrowphase
 	$(PYTHON) benchmarks/python/bench_collision_queries.py
 	$(PYTHON) benchmarks/python/bench_gjk.py
+	$(PYTHON) benchmarks/python/bench_mesh_obstacle.py
 	$(BUILD_DIR)/bin/bench-parsers
 	$(PYTHON) benchmarks/python/bench_readers.py
 	$(BUILD_DIR)/bin/bench-contact-cholesky

@@ -128,6 +128,10 @@ TEST(BVHDistance, MeshAgainstShapesMatchesTheLoopOverTrianglesAtEveryRange) {
     expectDistancesOfTheLoop<RSS>(mesh, *s.shape, std::string("RSS ") + s.name);
     expectDistancesOfTheLoop<OBB>(mesh, *s.shape, std::string("OBB ") + s.name);
     expectDistancesOfTheLoop<AABB>(mesh, *s.shape, std::string("AABB ") + s.name);
+    expectDistancesOfTheLoop<kIOS>(mesh, *s.shape, std::string("kIOS ") + s.name);
+    expectDistancesOfTheLoop<KDOP<16>>(mesh, *s.shape, std::string("KDOP16 ") + s.name);
+    expectDistancesOfTheLoop<KDOP<18>>(mesh, *s.shape, std::string("KDOP18 ") + s.name);
+    expectDistancesOfTheLoop<KDOP<24>>(mesh, *s.shape, std::string("KDOP24 ") + s.name);
   }
 }
 
@@ -136,6 +140,13 @@ TEST(BVHDistance, MeshAgainstMeshMatchesTheLoopOverTriangles) {
   const auto other = BumpySphere(6, 8).model<OBBRSS>();
   expectDistancesOfTheLoop<OBBRSS>(mesh, *other, "OBBRSS mesh");
   expectDistancesOfTheLoop<RSS>(mesh, *other, "RSS mesh");
+  expectDistancesOfTheLoop<OBB>(mesh, *other, "OBB mesh");
+  expectDistancesOfTheLoop<AABB>(mesh, *other, "AABB mesh");
+  expectDistancesOfTheLoop<kIOS>(mesh, *other, "kIOS mesh");
+  expectDistancesOfTheLoop<KDOP<24>>(mesh, *other, "KDOP24 mesh");
+  // Both meshes of the same kind, the other one turned: its volumes are then placed, not used as stored.
+  expectDistancesOfTheLoop<AABB>(mesh, *BumpySphere(6, 8).model<AABB>(), "AABB mesh against AABB mesh");
+  expectDistancesOfTheLoop<KDOP<16>>(mesh, *BumpySphere(6, 8).model<KDOP<16>>(), "KDOP16 mesh against KDOP16 mesh");
 }
 
 TEST(Collide, WithoutContactsTheVerdictIsThatWithContacts) {
