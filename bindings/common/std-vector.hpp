@@ -22,7 +22,7 @@
 #include "bindings/common/copyable.hpp"
 #include "bindings/common/element-views.hpp"
 #include "bindings/common/list-write-back.hpp"
-#include "bindings/common/iterate-by-index.hpp"
+#include "bindings/common/member-references.hpp"
 #include "bindings/common/registered-class.hpp"
 #include "vexil/std-vector.hpp"
 
@@ -72,7 +72,10 @@ struct VectorMembers {
 
   static std::int64_t id(const Vector& self) { return reinterpret_cast<std::int64_t>(&self); }
 
-  static void reserve(Vector& self, std::size_t new_cap) { self.reserve(new_cap); }
+  static void reserve(Vector& self, std::size_t new_cap) {
+    if (new_cap > self.capacity()) vexil::internal::ElementReleaseHook<Vector>::beforeMove(self);
+    self.reserve(new_cap);
+  }
 
   /// Elements as Python objects: copies when `deep_copy` is true or `self` is a list, else what the
   /// class's `__getitem__` gives.
@@ -164,6 +167,8 @@ struct VectorPickleSuite : boost::python::pickle_suite {
       appended.push_back(bp::extract<typename Vector::value_type>(item)());
     }
     if (PyErr_Occurred()) bp::throw_error_already_set();
+    if (vector.size() + appended.size() > vector.capacity())
+      vexil::internal::ElementReleaseHook<Vector>::beforeMove(vector);
     vector.insert(vector.end(), appended.begin(), appended.end());
   }
 
@@ -300,6 +305,8 @@ struct StdVectorPythonVisitor {
     // Iteration goes through __getitem__ (see the header comment); tried before the suite's iterator.
     cl.def("__iter__", &Members::iter);
     cl.def("__getitem__", &internal::ElementAccess<Vector, NoProxy>::getItem);
+    if constexpr (!internal::ElementAccess<Vector, NoProxy>::Plain)
+      registerElementProxy<typename internal::ElementAccess<Vector, NoProxy>::Element>();
     internal::ListSelfMethods<Vector>::define(cl);
     if (Plain) {
       cl.def(visitor);
