@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <vector>
 
 #include "bindings/common/member-views.hpp"
 #include "vexil/std-vector.hpp"
@@ -26,9 +25,7 @@ namespace python {
 
 namespace internal {
 template <typename Element>
-struct OwnsSeparateStorage
-    : std::integral_constant<bool, Element::RowsAtCompileTime == Eigen::Dynamic ||
-                                       Element::ColsAtCompileTime == Eigen::Dynamic> {};
+struct OwnsSeparateStorage : HasDynamicStorage<Element> {};
 }  // namespace internal
 
 /// Element i of `container`, whose Python owner is `owner`, as a NumPy array: a tracked view when the
@@ -39,10 +36,12 @@ PyObject* elementToNumpy(Container& container, std::size_t i, PyObject* owner) {
   Element& element = container[i];
   if (!vexil::NumpyType::sharedMemory())
     return boost::python::incref(vexil::NumpyType::make(vexil::newArrayFromMatrix<Element>(element)).ptr());
-  std::vector<const void*> anchors;
-  const bool tracked = vexil::referenceAnchors(owner, &container, anchors);
-  if (!tracked) return boost::python::incref(readOnlyArray<Element>(element).ptr());
-  if (!internal::OwnsSeparateStorage<Element>::value) anchors.insert(anchors.begin(), &element);
+  // Filed under the element when it lies in the vector's buffer, then under the vector and what it is
+  // reached through.
+  vexil::Anchors anchors;
+  if (!internal::OwnsSeparateStorage<Element>::value) anchors.add(&element);
+  anchors.add(&container);
+  if (!vexil::referenceAnchors(owner, anchors)) return boost::python::incref(readOnlyArray<Element>(element).ptr());
   PyArrayObject* array = vexil::newArrayView<Element>(element, true);
   boost::python::object wrapped = vexil::NumpyType::make(array);
   if (element.size() > 0) vexil::trackView(array, owner, anchors, element.data());

@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <memory>
 #include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "vexil/tracked-views.hpp"
 
@@ -70,19 +72,29 @@ Held* resolveAlternative(PyObject* owner, std::ptrdiff_t offset) {
   return held;
 }
 
+/// The smart pointer inside a holder of type pointer_holder<Pointer, T>: the holder's own answer for the
+/// first holder of that type (it compares type names), then the same place in every other one.
+template <typename Pointer>
+Pointer* heldPointer(boost::python::instance_holder* holder) {
+  static const std::ptrdiff_t offset =
+      static_cast<char*>(holder->holds(boost::python::type_id<Pointer>(), false)) - reinterpret_cast<char*>(holder);
+  return reinterpret_cast<Pointer*>(reinterpret_cast<char*>(holder) + offset);
+}
+
 /// What a member proxy reaches (vexil::referenceAnchors follows it to its owner).
 template <typename T>
 vexil::ReferenceLink memberProxyLink(boost::python::instance_holder* holder) {
-  MemberProxy<T>* proxy = static_cast<MemberProxy<T>*>(holder->holds(boost::python::type_id<MemberProxy<T>>(), false));
+  MemberProxy<T>* proxy = heldPointer<MemberProxy<T>>(holder);
   return {get_pointer(*proxy), nullptr, proxy->owner.ptr()};
 }
 
 /// What an element proxy of a vector class reaches: its element and the vector (nothing once detached).
 template <typename Proxy>
 vexil::ReferenceLink elementProxyLink(boost::python::instance_holder* holder) {
-  Proxy* proxy = static_cast<Proxy*>(holder->holds(boost::python::type_id<Proxy>(), false));
+  Proxy* proxy = heldPointer<Proxy>(holder);
   if (proxy->is_detached()) return {nullptr, nullptr, nullptr};
-  return {proxy->get(), &proxy->get_container(), nullptr};
+  typename Proxy::container_type& container = proxy->get_container();
+  return {&Proxy::policies_type::get_item(container, proxy->get_index()), &container, nullptr};
 }
 
 /// A value that a property computes or copies, held by its Python object (see readOnlyCopy).
@@ -99,7 +111,7 @@ T* get_pointer(const CopyOf<T>& copy) {
 
 template <typename T>
 vexil::ReferenceLink copyLink(boost::python::instance_holder* holder) {
-  CopyOf<T>* copy = static_cast<CopyOf<T>*>(holder->holds(boost::python::type_id<CopyOf<T>>(), false));
+  CopyOf<T>* copy = heldPointer<CopyOf<T>>(holder);
   return {copy->value.get(), nullptr, nullptr};
 }
 
@@ -152,34 +164,54 @@ void registerElementProxy(bool seen = true) {
 
 /// Whether the Python instance `self` holds its T itself (by value, or through a unique or shared pointer)
 /// or through a stable reference: then T does not move while `self` lives.
+namespace internal {
+
+enum class Holding { Value, StableReference, Other };
+
+/// How a holder of the dynamic type of `holder` holds a T. The answer depends on the holder's type only; it is
+/// worked out once per type (the casts compare type names, which is slow) and kept, under the interpreter
+/// lock, by the address of the type's type_info.
 template <typename T>
-bool holdsStableValue(PyObject* self) {
+Holding holding(boost::python::instance_holder* holder) {
   namespace bo = boost::python::objects;
-  if (!PyObject_TypeCheck(self, bo::class_type().get())) return false;
+  static std::unordered_map<const std::type_info*, Holding> known;
+  const std::type_info* type = &typeid(*holder);
+  auto found = known.find(type);
+  if (found != known.end()) return found->second;
+  Holding kind = Holding::Other;
+  if (dynamic_cast<bo::value_holder<T>*>(holder) || dynamic_cast<bo::value_holder_back_reference<T, T>*>(holder) ||
+      dynamic_cast<bo::pointer_holder<std::unique_ptr<T>, T>*>(holder) ||
+      dynamic_cast<bo::pointer_holder<std::shared_ptr<T>, T>*>(holder) ||
+      dynamic_cast<bo::pointer_holder<boost::shared_ptr<T>, T>*>(holder))
+    kind = Holding::Value;
+  else if (dynamic_cast<bo::pointer_holder<StableReference<T>, T>*>(holder))
+    kind = Holding::StableReference;
+  known.emplace(type, kind);
+  return kind;
+}
+
+template <typename T>
+bool holdsAny(PyObject* self, bool stableReferences) {
+  namespace bo = boost::python::objects;
+  if (!vexil::isWrappedInstance(self)) return false;
   for (boost::python::instance_holder* h = reinterpret_cast<bo::instance<>*>(self)->objects; h; h = h->next()) {
-    if (!h->holds(boost::python::type_id<T>(), false)) continue;
-    return dynamic_cast<bo::value_holder<T>*>(h) || dynamic_cast<bo::value_holder_back_reference<T, T>*>(h) ||
-           dynamic_cast<bo::pointer_holder<std::unique_ptr<T>, T>*>(h) ||
-           dynamic_cast<bo::pointer_holder<std::shared_ptr<T>, T>*>(h) ||
-           dynamic_cast<bo::pointer_holder<boost::shared_ptr<T>, T>*>(h) ||
-           dynamic_cast<bo::pointer_holder<StableReference<T>, T>*>(h);
+    const Holding kind = holding<T>(h);
+    if (kind == Holding::Value || (stableReferences && kind == Holding::StableReference)) return true;
   }
   return false;
+}
+
+}  // namespace internal
+
+template <typename T>
+bool holdsStableValue(PyObject* self) {
+  return internal::holdsAny<T>(self, true);
 }
 
 /// Whether `self` holds its T itself (not through any reference).
 template <typename T>
 bool ownsWrappedValue(PyObject* self) {
-  namespace bo = boost::python::objects;
-  if (!PyObject_TypeCheck(self, bo::class_type().get())) return false;
-  for (boost::python::instance_holder* h = reinterpret_cast<bo::instance<>*>(self)->objects; h; h = h->next()) {
-    if (!h->holds(boost::python::type_id<T>(), false)) continue;
-    return dynamic_cast<bo::value_holder<T>*>(h) || dynamic_cast<bo::value_holder_back_reference<T, T>*>(h) ||
-           dynamic_cast<bo::pointer_holder<std::unique_ptr<T>, T>*>(h) ||
-           dynamic_cast<bo::pointer_holder<std::shared_ptr<T>, T>*>(h) ||
-           dynamic_cast<bo::pointer_holder<boost::shared_ptr<T>, T>*>(h);
-  }
-  return false;
+  return internal::holdsAny<T>(self, false);
 }
 
 /// A stable reference to `member`, which lives as long as the Python object `owner`: the result keeps

@@ -17,7 +17,6 @@
 // lost.
 
 #include <boost/python.hpp>
-#include <vector>
 
 #include "bindings/common/member-references.hpp"
 #include "vexil/tracked-views.hpp"
@@ -27,10 +26,10 @@ namespace velkor {
 namespace python {
 
 namespace internal {
+/// Whether a matrix type keeps its coefficients in storage of its own, which a resize reallocates (a
+/// dynamic size with a bound, such as the six entries of a gain vector, is stored inline).
 template <typename MatType>
-struct HasDynamicStorage
-    : std::integral_constant<bool, MatType::RowsAtCompileTime == Eigen::Dynamic ||
-                                       MatType::ColsAtCompileTime == Eigen::Dynamic> {};
+struct HasDynamicStorage : std::integral_constant<bool, MatType::MaxSizeAtCompileTime == Eigen::Dynamic> {};
 
 /// `array` (a new reference, stolen) with its writeable flag cleared.
 inline boost::python::object readOnly(PyArrayObject* array) {
@@ -53,8 +52,8 @@ boost::python::object memberToNumpy(PyObject* self, T& value, const Eigen::Matri
                                     bool writeable = true) {
   if (!vexil::NumpyType::sharedMemory()) return vexil::NumpyType::make(vexil::newArrayFromMatrix<MatType>(block));
   const bool stable = !internal::HasDynamicStorage<MatType>::value && holdsStableValue<T>(self);
-  std::vector<const void*> anchors;
-  if (!stable && !vexil::referenceAnchors(self, &value, anchors)) return readOnlyArray<MatType>(block);
+  vexil::Anchors anchors(&value);
+  if (!stable && !vexil::referenceAnchors(self, anchors)) return readOnlyArray<MatType>(block);
   PyArrayObject* array = vexil::newArrayView<MatType>(block, writeable);
   boost::python::object wrapped = vexil::NumpyType::make(array);
   if (stable)

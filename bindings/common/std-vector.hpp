@@ -21,6 +21,7 @@
 #include "bindings/common/vector-indexing.hpp"
 #include "bindings/common/copyable.hpp"
 #include "bindings/common/element-views.hpp"
+#include "bindings/common/empty-visitor.hpp"
 #include "bindings/common/list-write-back.hpp"
 #include "bindings/common/member-references.hpp"
 #include "bindings/common/registered-class.hpp"
@@ -28,12 +29,6 @@
 
 namespace velkor {
 namespace python {
-
-/// A visitor that adds nothing.
-struct EmptyPythonVisitor : boost::python::def_visitor<EmptyPythonVisitor> {
-  template <class PyClass>
-  void visit(PyClass&) const {}
-};
 
 namespace internal {
 

@@ -3,42 +3,92 @@
 #include <algorithm>
 #include <boost/python.hpp>
 #include <map>
+#include <new>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace vexil {
 
 namespace {
 
-const char* const kCapsuleName = "vexil.tracked_view";
-
-/// One view: what it keeps alive, where it is filed, what it shows. `array` is a weak reference to the
-/// view, to make it read-only when it is detached; `storage` is empty while attached.
+/// The base object of one tracked view: what it keeps alive, where it is filed, what it shows. `array` is a
+/// weak reference to the view, to make it read-only when it is detached; `storage` is empty while attached.
+/// `slots` are the view's places in the registry, one per anchor, while attached.
 struct TrackedView {
-  PyObject* owner = nullptr;
-  PyObject* array = nullptr;
-  std::vector<const void*> anchors;
-  const void* data = nullptr;
+  PyObject_HEAD
+  PyObject* owner;
+  PyObject* array;
+  const void* data;
+  Anchors anchors;
+  std::size_t slots[Anchors::capacity];
+  bool attached;
   std::shared_ptr<void> storage;
-  bool attached = false;
 };
 
-std::multimap<const void*, TrackedView*>& registry() {
-  static std::multimap<const void*, TrackedView*> views;
-  return views;
+/// The registry: one entry per (anchor, view), unordered. Most views live for one statement, so an entry is
+/// added and removed in constant time (a removed entry takes the last one's place); a search walks the
+/// entries, of which there are as many as live views' anchors.
+struct Entry {
+  const void* anchor;
+  TrackedView* view;
+  int k;  // the anchor's index in the view's list
+};
+
+std::vector<Entry>& registry() {
+  static std::vector<Entry> entries;
+  return entries;
 }
 
 void forget(TrackedView* view) {
   if (!view->attached) return;
   view->attached = false;
-  for (const void* anchor : view->anchors) {
-    auto range = registry().equal_range(anchor);
-    for (auto it = range.first; it != range.second; ++it)
-      if (it->second == view) {
-        registry().erase(it);
-        break;
-      }
+  std::vector<Entry>& entries = registry();
+  for (int k = view->anchors.size - 1; k >= 0; --k) {
+    const std::size_t slot = view->slots[k];
+    entries[slot] = entries.back();
+    entries[slot].view->slots[entries[slot].k] = slot;
+    entries.pop_back();
   }
+}
+
+void file(TrackedView* view) {
+  std::vector<Entry>& entries = registry();
+  entries.reserve(entries.size() + view->anchors.size);  // may throw: nothing is filed yet
+  for (int k = 0; k < view->anchors.size; ++k) {
+    view->slots[k] = entries.size();
+    entries.push_back(Entry{view->anchors.at[k], view, k});
+  }
+  view->attached = true;
+}
+
+template <typename F>
+void forEachView(const void* begin, const void* end, const void* data, F f) {
+  for (const Entry& entry : registry())
+    if (entry.anchor >= begin && entry.anchor < end && (!data || entry.view->data == data)) f(entry.view);
+}
+
+void deallocate(PyObject* self) {
+  TrackedView* view = reinterpret_cast<TrackedView*>(self);
+  forget(view);
+  Py_XDECREF(view->array);
+  Py_XDECREF(view->owner);
+  view->storage.~shared_ptr<void>();
+  Py_TYPE(self)->tp_free(self);
+}
+
+PyTypeObject* trackedViewType() {
+  static PyTypeObject* type = [] {
+    static PyTypeObject t = {PyVarObject_HEAD_INIT(nullptr, 0)};
+    t.tp_name = "vexil.tracked_view";
+    t.tp_basicsize = sizeof(TrackedView);
+    t.tp_dealloc = &deallocate;
+    t.tp_flags = Py_TPFLAGS_DEFAULT;
+    t.tp_doc = "What a NumPy view of native storage keeps alive.";
+    if (PyType_Ready(&t) < 0) boost::python::throw_error_already_set();
+    return &t;
+  }();
+  return type;
 }
 
 struct ReferenceHolder {
@@ -51,60 +101,61 @@ std::map<std::type_index, ReferenceHolder>& referenceHolders() {
   return holders;
 }
 
-void release(PyObject* capsule) {
-  TrackedView* view = static_cast<TrackedView*>(PyCapsule_GetPointer(capsule, kCapsuleName));
-  if (!view) {
-    PyErr_Clear();
-    return;
-  }
-  forget(view);
-  Py_XDECREF(view->array);
-  Py_XDECREF(view->owner);
-  delete view;
+/// The registered holder of a holder type, found by the address of its type_info (a type has one per
+/// module, and comparing names is slow), null when the type is not registered.
+std::unordered_map<const std::type_info*, const ReferenceHolder*>& holderCache() {
+  static std::unordered_map<const std::type_info*, const ReferenceHolder*> cache;
+  return cache;
+}
+
+const ReferenceHolder* findHolder(const std::type_info& type) {
+  auto cached = holderCache().find(&type);
+  if (cached != holderCache().end()) return cached->second;
+  auto found = referenceHolders().find(std::type_index(type));
+  const ReferenceHolder* holder = found == referenceHolders().end() ? nullptr : &found->second;
+  holderCache().emplace(&type, holder);
+  return holder;
 }
 
 }  // namespace
 
-void trackView(PyArrayObject* array, PyObject* owner, const std::vector<const void*>& anchors, const void* data) {
-  std::unique_ptr<TrackedView> view(new TrackedView);
+void trackView(PyArrayObject* array, PyObject* owner, const Anchors& anchors, const void* data) {
+  PyTypeObject* type = trackedViewType();
+  PyObject* self = type->tp_alloc(type, 0);
+  if (!self) boost::python::throw_error_already_set();
+  TrackedView* view = reinterpret_cast<TrackedView*>(self);
+  new (&view->storage) std::shared_ptr<void>();
   view->anchors = anchors;
   view->data = data;
-  view->array = PyWeakref_NewRef(reinterpret_cast<PyObject*>(array), nullptr);
-  if (!view->array) boost::python::throw_error_already_set();
+  view->attached = false;
   Py_INCREF(owner);
   view->owner = owner;
-  PyObject* capsule = PyCapsule_New(view.get(), kCapsuleName, &release);
-  if (!capsule) {
-    Py_DECREF(view->array);
-    Py_DECREF(view->owner);
+  view->array = PyWeakref_NewRef(reinterpret_cast<PyObject*>(array), nullptr);
+  if (!view->array) {
+    Py_DECREF(self);
     boost::python::throw_error_already_set();
   }
-  TrackedView* filed = view.release();  // the capsule owns it now
-  for (const void* anchor : filed->anchors) registry().emplace(anchor, filed);
-  filed->attached = true;
   try {
-    setArrayOwner(array, capsule);
+    file(view);
+    setArrayOwner(array, self);
   } catch (...) {
-    Py_DECREF(capsule);
+    Py_DECREF(self);
     throw;
   }
-  Py_DECREF(capsule);
+  Py_DECREF(self);  // the array holds it now
 }
 
 bool hasTrackedViews(const void* begin, const void* end, const void* data) {
-  const std::multimap<const void*, TrackedView*>& views = registry();
-  for (auto it = views.lower_bound(begin); it != views.end() && it->first < end; ++it)
-    if (!data || it->second->data == data) return true;
+  for (const Entry& entry : registry())
+    if (entry.anchor >= begin && entry.anchor < end && (!data || entry.view->data == data)) return true;
   return false;
 }
 
 void detachTrackedViews(const void* begin, const void* end, const void* data, const std::shared_ptr<void>& storage) {
-  std::multimap<const void*, TrackedView*>& views = registry();
   std::vector<TrackedView*> detached;
-  for (auto it = views.lower_bound(begin); it != views.end() && it->first < end; ++it)
-    if ((!data || it->second->data == data) &&
-        std::find(detached.begin(), detached.end(), it->second) == detached.end())
-      detached.push_back(it->second);
+  forEachView(begin, end, data, [&](TrackedView* view) {
+    if (std::find(detached.begin(), detached.end(), view) == detached.end()) detached.push_back(view);
+  });
   for (TrackedView* view : detached) {
     forget(view);
     view->storage = storage;
@@ -114,29 +165,32 @@ void detachTrackedViews(const void* begin, const void* end, const void* data, co
   }
 }
 
-void registerReferenceHolder(const std::type_info& holder, ReferenceLinkFunction link, bool seen) {
-  referenceHolders().emplace(std::type_index(holder), ReferenceHolder{link, seen});
+bool isWrappedInstance(PyObject* object) {
+  static PyTypeObject* const instances = boost::python::objects::class_type().get();
+  return PyObject_TypeCheck(object, instances);
 }
 
-bool referenceAnchors(PyObject* self, const void* value, std::vector<const void*>& anchors) {
+void registerReferenceHolder(const std::type_info& holder, ReferenceLinkFunction link, bool seen) {
+  referenceHolders().emplace(std::type_index(holder), ReferenceHolder{link, seen});
+  holderCache().clear();
+}
+
+bool referenceAnchors(PyObject* self, Anchors& anchors) {
   namespace bo = boost::python::objects;
-  anchors.assign(1, value);
-  // A chain of references is short (a member of an element of a vector that is a member of an element);
-  // the bound only guards against a cycle.
-  for (int depth = 0; self && depth < 32; ++depth) {
-    if (!PyObject_TypeCheck(self, bo::class_type().get())) break;
+  for (int depth = 0; self && depth < Anchors::capacity; ++depth) {
+    if (!isWrappedInstance(self)) return true;
     boost::python::instance_holder* holder = reinterpret_cast<bo::instance<>*>(self)->objects;
-    if (!holder) break;
-    auto found = referenceHolders().find(std::type_index(typeid(*holder)));
-    if (found == referenceHolders().end()) break;
-    const ReferenceLink link = found->second.link(holder);
-    if (!link.value) break;
-    if (!found->second.seen) return false;
-    if (link.value != anchors.back()) anchors.push_back(link.value);
-    if (link.container) anchors.push_back(link.container);
+    if (!holder) return true;
+    const ReferenceHolder* found = findHolder(typeid(*holder));
+    if (!found) return true;
+    const ReferenceLink link = found->link(holder);
+    if (!link.value) return true;
+    if (!found->seen) return false;
+    if (link.value != anchors.back() && !anchors.add(link.value)) return false;
+    if (link.container && !anchors.add(link.container)) return false;
     self = link.through;
   }
-  return true;
+  return !self;
 }
 
 }  // namespace vexil

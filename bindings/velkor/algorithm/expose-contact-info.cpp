@@ -38,7 +38,7 @@ std::string proximalRepr(const ProximalSettings& s) {
 
 template <Vector6Max BaumgarteCorrectorParameters::*member>
 bp::object getGain(bp::back_reference<BaumgarteCorrectorParameters&> self) {
-  return memberToNumpy<Eigen::VectorXd>(self, self.get().*member);
+  return memberToNumpy<Vector6Max>(self, self.get().*member);
 }
 
 /// The gains keep their six entries of storage inline: a view of them never sees storage move.

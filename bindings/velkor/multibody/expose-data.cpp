@@ -3,7 +3,7 @@
 #include <boost/python.hpp>
 #include <memory>
 
-#include "bindings/velkor/containers/element-access.hpp"
+#include "bindings/common/array-element-access.hpp"
 #include "bindings/velkor/fwd.hpp"
 #include "bindings/velkor/multibody/data-before-load.hpp"
 #include "bindings/velkor/multibody/expose-data.hpp"

@@ -16,21 +16,37 @@
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
-#include <vector>
 
 #include "vexil/config.hpp"
 #include "vexil/numpy.hpp"
 
 namespace vexil {
 
-/// Files `view`, an array over native memory starting at `data`, under each of `anchors` (the value it was
-/// read from, and the places of the vectors that hold that value, see referenceAnchors). The view's base
+/// The places a view is filed under: the value it was read from, then the vectors and values it is reached
+/// through (a chain of references is short: a member of an element of a vector that is a member of an
+/// element).
+struct Anchors {
+  static constexpr int capacity = 8;
+  const void* at[capacity];
+  int size = 0;
+
+  Anchors() = default;
+  explicit Anchors(const void* anchor) : size(1) { at[0] = anchor; }
+  /// False when full: a chain that long is not followed (its value gets no view).
+  bool add(const void* anchor) {
+    if (size == capacity) return false;
+    at[size++] = anchor;
+    return true;
+  }
+  const void* back() const { return at[size - 1]; }
+};
+
+/// Files `view`, an array over native memory starting at `data`, under each of `anchors`. The view's base
 /// becomes an object that keeps `owner` alive (and, once the view is detached, the storage it shows).
 /// Throws error_already_set when Python refuses; the view is then unchanged.
-VEXIL_DLLAPI void trackView(PyArrayObject* view, PyObject* owner, const std::vector<const void*>& anchors,
-                            const void* data);
+VEXIL_DLLAPI void trackView(PyArrayObject* view, PyObject* owner, const Anchors& anchors, const void* data);
 inline void trackView(PyArrayObject* view, PyObject* owner, const void* anchor, const void* data) {
-  trackView(view, owner, std::vector<const void*>(1, anchor), data);
+  trackView(view, owner, Anchors(anchor), data);
 }
 
 /// What a holder of a reference (an element proxy, a member proxy) tells about the value it reaches: the
@@ -49,10 +65,13 @@ typedef ReferenceLink (*ReferenceLinkFunction)(boost::python::instance_holder* h
 /// that native functions refill) nothing may point into it.
 VEXIL_DLLAPI void registerReferenceHolder(const std::type_info& holder, ReferenceLinkFunction link, bool seen = true);
 
-/// The anchors of a view of `value`, wrapped by the Python instance `self`: `value`, then, following the
-/// registered reference holders from `self`, the places of the vectors and values it is reached through.
-/// False when the chain passes a holder whose storage moves unseen: such a value gets no view.
-VEXIL_DLLAPI bool referenceAnchors(PyObject* self, const void* value, std::vector<const void*>& anchors);
+/// Adds to `anchors` the places that a view of a value wrapped by the Python instance `self` is reached
+/// through, following the registered reference holders from `self`. False when the chain passes a holder
+/// whose storage moves unseen: such a value gets no view.
+VEXIL_DLLAPI bool referenceAnchors(PyObject* self, Anchors& anchors);
+
+/// Whether `object` is an instance of a Boost.Python class (the metatype looked up once).
+VEXIL_DLLAPI bool isWrappedInstance(PyObject* object);
 
 /// Whether a view is filed under an anchor in [begin, end) and shows storage starting at `data` (any
 /// storage when `data` is null).
