@@ -132,9 +132,10 @@ struct RegisterReferenceHolder<T, CopyOf<T>> {
 template <typename T>
 struct RegisterReferenceHolder<T, MemberProxy<T>> {
   static bool once() {
-    static const bool done = (vexil::registerReferenceHolder(
-                                  typeid(boost::python::objects::pointer_holder<MemberProxy<T>, T>), &memberProxyLink<T>),
-                              true);
+    static const bool done =
+        (vexil::registerReferenceHolder(typeid(boost::python::objects::pointer_holder<MemberProxy<T>, T>),
+                                        &memberProxyLink<T>),
+         true);
     return done;
   }
 };
@@ -260,12 +261,6 @@ boost::python::object readOnlyCopy(const T& value) {
   return internal::wrapPointer<T>(copy);
 }
 
-/// A getter of the data member `member` of Owner, as memberReference gives it.
-template <typename Owner, typename T, T Owner::*member>
-boost::python::object getMemberReference(boost::python::back_reference<Owner&> self) {
-  return memberReference(self, self.get().*member);
-}
-
 template <typename P>
 struct MemberPointerTraits;
 template <typename Owner_, typename T>
@@ -274,12 +269,17 @@ struct MemberPointerTraits<T Owner_::*> {
   typedef T Member;
 };
 
+/// The getter of the data member `member` (`&referenceGetter<&Owner::field>`), as memberReference gives it.
+template <auto member>
+boost::python::object referenceGetter(
+    boost::python::back_reference<typename MemberPointerTraits<decltype(member)>::Owner&> self) {
+  return memberReference(self, self.get().*member);
+}
+
 /// A read-write property over the data member `member`: read as memberReference gives it, written as a copy.
 template <auto member, class PyClass>
 void addReferenceProperty(PyClass& cl, const char* name, const char* doc) {
-  typedef MemberPointerTraits<decltype(member)> Traits;
-  cl.add_property(name, &getMemberReference<typename Traits::Owner, typename Traits::Member, member>,
-                  boost::python::make_setter(member), doc);
+  cl.add_property(name, &referenceGetter<member>, boost::python::make_setter(member), doc);
 }
 
 }  // namespace python

@@ -16,7 +16,7 @@ namespace {
 /// weak reference to the view, to make it read-only when it is detached; `storage` is empty while attached.
 /// `slots` are the view's places in the registry, one per anchor, while attached.
 struct TrackedView {
-  PyObject_HEAD
+  PyObject base;  // the object header
   PyObject* owner;
   PyObject* array;
   const void* data;

@@ -31,8 +31,8 @@ void exposePlainVector(const char* name, const Visitor& visitor = Visitor()) {
       .def("__iter__", &velkor::python::internal::iterateByIndex)
       .def(visitor);
   if constexpr (!NoProxy && std::is_class<typename Vector::value_type>::value)
-    velkor::python::registerElementProxy<
-        bp::detail::container_element<Vector, typename Vector::size_type, Policies>>(false);
+    velkor::python::registerElementProxy<bp::detail::container_element<Vector, typename Vector::size_type, Policies>>(
+        false);
 }
 
 }  // namespace python

@@ -1,6 +1,7 @@
 #pragma once
 // Members shared by the request, contact and result classes: fixed-size vector fields read as arrays tied
-// to their owner (bindings/common/member-views.hpp), deprecated flags that warn before each access, and the geometries a record names.
+// to their owner (bindings/common/member-views.hpp), deprecated flags that warn before each access, and the
+// geometries a record names.
 
 #include <boost/python.hpp>
 #include <cstring>

@@ -80,8 +80,7 @@ void exposeContactCholesky() {
            "Returns the total dimension of the constraints contained in the Cholesky factorization.")
       .def("numContacts", &Cholesky::numContacts, bp::arg("self"),
            "Returns the number of contacts associated to this decomposition.")
-      .def("matrix", &Cholesky::matrix, bp::arg("self"),
-           "Returns the matrix resulting from the decomposition.")
+      .def("matrix", &Cholesky::matrix, bp::arg("self"), "Returns the matrix resulting from the decomposition.")
       .def("compute", &computeScalar, noMimicWriteBack,
            (bp::arg("self"), bp::arg("model"), bp::arg("data"), bp::arg("contact_models"), bp::arg("contact_datas"),
             bp::arg("mu") = 0.),
@@ -101,7 +100,8 @@ void exposeContactCholesky() {
            "Update the damping terms on the upper left block part of the KKT matrix. The damping terms should be "
            "all positives.")
       .def("getInverseOperationalSpaceInertiaMatrix", &Cholesky::getInverseOperationalSpaceInertiaMatrix,
-           bp::arg("self"), "Returns the Inverse of the Operational Space Inertia Matrix resulting from the decomposition.")
+           bp::arg("self"),
+           "Returns the Inverse of the Operational Space Inertia Matrix resulting from the decomposition.")
       .def("getOperationalSpaceInertiaMatrix",
            static_cast<Cholesky::MatrixXs (Cholesky::*)() const>(&Cholesky::getOperationalSpaceInertiaMatrix),
            bp::arg("self"), "Returns the Operational Space Inertia Matrix resulting from the decomposition.")

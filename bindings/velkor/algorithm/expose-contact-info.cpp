@@ -174,13 +174,18 @@ void exposeRigidConstraintModel() {
       .def_readwrite("joint1_id", &RigidConstraintModel::joint1_id, "Index of first parent joint in the model tree.")
       .def_readwrite("joint2_id", &RigidConstraintModel::joint2_id,
                      "Index of second parent joint in the model tree.");
-  addReferenceProperty<&RigidConstraintModel::joint1_placement>(cl, "joint1_placement", "Relative placement with respect to the frame of joint1.");
-  addReferenceProperty<&RigidConstraintModel::joint2_placement>(cl, "joint2_placement", "Relative placement with respect to the frame of joint2.");
+  addReferenceProperty<&RigidConstraintModel::joint1_placement>(
+      cl, "joint1_placement", "Relative placement with respect to the frame of joint1.");
+  addReferenceProperty<&RigidConstraintModel::joint2_placement>(
+      cl, "joint2_placement", "Relative placement with respect to the frame of joint2.");
   cl.def_readwrite("reference_frame", &RigidConstraintModel::reference_frame,
                    "Reference frame where the constraint is expressed (WORLD, LOCAL_WORLD_ALIGNED or LOCAL).");
-  addReferenceProperty<&RigidConstraintModel::desired_contact_placement>(cl, "desired_contact_placement", "Desired contact placement.");
-  addReferenceProperty<&RigidConstraintModel::desired_contact_velocity>(cl, "desired_contact_velocity", "Desired contact spatial velocity.");
-  addReferenceProperty<&RigidConstraintModel::desired_contact_acceleration>(cl, "desired_contact_acceleration", "Desired contact spatial acceleration.");
+  addReferenceProperty<&RigidConstraintModel::desired_contact_placement>(cl, "desired_contact_placement",
+                                                                         "Desired contact placement.");
+  addReferenceProperty<&RigidConstraintModel::desired_contact_velocity>(cl, "desired_contact_velocity",
+                                                                        "Desired contact spatial velocity.");
+  addReferenceProperty<&RigidConstraintModel::desired_contact_acceleration>(cl, "desired_contact_acceleration",
+                                                                            "Desired contact spatial acceleration.");
   addReferenceProperty<&RigidConstraintModel::corrector>(cl, "corrector", "Corrector parameters.");
   cl.add_property("colwise_joint1_sparsity", &getPattern<&RigidConstraintModel::colwise_joint1_sparsity>,
                   &setPattern<&RigidConstraintModel::colwise_joint1_sparsity>, "Sparsity pattern associated to joint 1.")
@@ -225,26 +230,45 @@ void exposeRigidConstraintData() {
       bp::no_init);
   cl.def(bp::init<const RigidConstraintModel&>((bp::arg("self"), bp::arg("contact_model")), "Default constructor."));
   addReferenceProperty<&RigidConstraintData::contact_force>(cl, "contact_force", "Constraint force.");
-  addReferenceProperty<&RigidConstraintData::oMc1>(cl, "oMc1", "Placement of the constraint frame 1 with respect to the WORLD frame.");
-  addReferenceProperty<&RigidConstraintData::oMc2>(cl, "oMc2", "Placement of the constraint frame 2 with respect to the WORLD frame.");
+  addReferenceProperty<&RigidConstraintData::oMc1>(
+      cl, "oMc1", "Placement of the constraint frame 1 with respect to the WORLD frame.");
+  addReferenceProperty<&RigidConstraintData::oMc2>(
+      cl, "oMc2", "Placement of the constraint frame 2 with respect to the WORLD frame.");
   addReferenceProperty<&RigidConstraintData::c1Mc2>(cl, "c1Mc2", "Relative displacement between the two frames.");
-  addReferenceProperty<&RigidConstraintData::contact_placement_error>(cl, "contact_placement_error", "Current contact placement error between the two contact Frames.\nThis corresponds to the relative "
-                 "placement between the two contact Frames seen as a Motion error.");
-  addReferenceProperty<&RigidConstraintData::contact1_velocity>(cl, "contact1_velocity", "Current contact Spatial velocity of the constraint 1.");
-  addReferenceProperty<&RigidConstraintData::contact2_velocity>(cl, "contact2_velocity", "Current contact Spatial velocity of the constraint 2.");
-  addReferenceProperty<&RigidConstraintData::contact_velocity_error>(cl, "contact_velocity_error", "Current contact Spatial velocity error between the two contact Frames.\nThis corresponds to the "
-                 "relative velocity between the two contact Frames.");
-  addReferenceProperty<&RigidConstraintData::contact_acceleration>(cl, "contact_acceleration", "Current contact Spatial acceleration.");
-  addReferenceProperty<&RigidConstraintData::contact_acceleration_desired>(cl, "contact_acceleration_desired", "Desired contact acceleration.");
-  addReferenceProperty<&RigidConstraintData::contact_acceleration_error>(cl, "contact_acceleration_error", "Current contact spatial error (due to the integration step).");
-  addReferenceProperty<&RigidConstraintData::contact1_acceleration_drift>(cl, "contact1_acceleration_drift", "Current contact drift acceleration (acceleration only due to the Coriolis and centrifugal "
-                 "effects) of the contact frame 1.");
-  addReferenceProperty<&RigidConstraintData::contact2_acceleration_drift>(cl, "contact2_acceleration_drift", "Current contact drift acceleration (acceleration only due to the Coriolis and centrifugal "
-                 "effects) of the contact frame 2.");
-  addReferenceProperty<&RigidConstraintData::contact_acceleration_deviation>(cl, "contact_acceleration_deviation", "Contact deviation from the reference acceleration (a.k.a the error).");
-  addReferenceProperty<&RigidConstraintData::extended_motion_propagators_joint1>(cl, "extended_motion_propagators_joint1", "Extended force/motion propagators for joint 1.");
-  addReferenceProperty<&RigidConstraintData::lambdas_joint1>(cl, "lambdas_joint1", "Extended force/motion propagators for joint 1.");
-  addReferenceProperty<&RigidConstraintData::extended_motion_propagators_joint2>(cl, "extended_motion_propagators_joint2", "Extended force/motion propagators for joint 2.");
+  addReferenceProperty<&RigidConstraintData::contact_placement_error>(
+      cl, "contact_placement_error",
+      "Current contact placement error between the two contact Frames.\nThis corresponds to the relative "
+      "placement between the two contact Frames seen as a Motion error.");
+  addReferenceProperty<&RigidConstraintData::contact1_velocity>(
+      cl, "contact1_velocity", "Current contact Spatial velocity of the constraint 1.");
+  addReferenceProperty<&RigidConstraintData::contact2_velocity>(
+      cl, "contact2_velocity", "Current contact Spatial velocity of the constraint 2.");
+  addReferenceProperty<&RigidConstraintData::contact_velocity_error>(
+      cl, "contact_velocity_error",
+      "Current contact Spatial velocity error between the two contact Frames.\nThis corresponds to the "
+      "relative velocity between the two contact Frames.");
+  addReferenceProperty<&RigidConstraintData::contact_acceleration>(cl, "contact_acceleration",
+                                                                   "Current contact Spatial acceleration.");
+  addReferenceProperty<&RigidConstraintData::contact_acceleration_desired>(cl, "contact_acceleration_desired",
+                                                                           "Desired contact acceleration.");
+  addReferenceProperty<&RigidConstraintData::contact_acceleration_error>(
+      cl, "contact_acceleration_error", "Current contact spatial error (due to the integration step).");
+  addReferenceProperty<&RigidConstraintData::contact1_acceleration_drift>(
+      cl, "contact1_acceleration_drift",
+      "Current contact drift acceleration (acceleration only due to the Coriolis and centrifugal "
+      "effects) of the contact frame 1.");
+  addReferenceProperty<&RigidConstraintData::contact2_acceleration_drift>(
+      cl, "contact2_acceleration_drift",
+      "Current contact drift acceleration (acceleration only due to the Coriolis and centrifugal "
+      "effects) of the contact frame 2.");
+  addReferenceProperty<&RigidConstraintData::contact_acceleration_deviation>(
+      cl, "contact_acceleration_deviation", "Contact deviation from the reference acceleration (a.k.a the error).");
+  addReferenceProperty<&RigidConstraintData::extended_motion_propagators_joint1>(
+      cl, "extended_motion_propagators_joint1", "Extended force/motion propagators for joint 1.");
+  addReferenceProperty<&RigidConstraintData::lambdas_joint1>(cl, "lambdas_joint1",
+                                                             "Extended force/motion propagators for joint 1.");
+  addReferenceProperty<&RigidConstraintData::extended_motion_propagators_joint2>(
+      cl, "extended_motion_propagators_joint2", "Extended force/motion propagators for joint 2.");
   cl.def(bp::self == bp::self).def(bp::self != bp::self).def(defCopyable<RigidConstraintData>());
 }
 

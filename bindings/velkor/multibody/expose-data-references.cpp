@@ -26,9 +26,9 @@ struct IsVector<std::vector<U, A>> : std::true_type {};
 template <typename T, T Data::*member>
 void defReference(DataClass& cl, const char* name, const char* doc) {
   if constexpr (IsVector<T>::value)
-    cl.add_property(name, &getMemberReference<Data, T, member>, &setMemberVector<Data, T, member>, doc);
+    cl.add_property(name, &referenceGetter<member>, &setMemberVector<Data, T, member>, doc);
   else
-    cl.add_property(name, &getMemberReference<Data, T, member>, bp::make_setter(member), doc);
+    cl.add_property(name, &referenceGetter<member>, bp::make_setter(member), doc);
 }
 
 }  // namespace expose_data_references

@@ -211,38 +211,36 @@ struct ModelMembers : bp::def_visitor<ModelMembers> {
         .def_readonly("njoints", &Model::njoints, "Number of joints.")
         .def_readonly("nbodies", &Model::nbodies, "Number of bodies.")
         .def_readonly("nframes", &Model::nframes, "Number of frames.")
-        .add_property("inertias", &getMemberReference<Model, decltype(Model::inertias), &Model::inertias>,
+        .add_property("inertias", &referenceGetter<&Model::inertias>,
                       "Vector of spatial inertias supported by each joint.")
-        .add_property("jointPlacements", &getMemberReference<Model, decltype(Model::jointPlacements), &Model::jointPlacements>, &setJointPlacements,
+        .add_property("jointPlacements", &referenceGetter<&Model::jointPlacements>, &setJointPlacements,
                       "Vector of joint placements: placement of a joint *i* wrt its parent joint frame.")
-        .add_property("joints", &getMemberReference<Model, decltype(Model::joints), &Model::joints>, "Vector of joint models.")
-        .add_property("idx_qs", &getMemberReference<Model, decltype(Model::idx_qs), &Model::idx_qs>,
+        .add_property("joints", &referenceGetter<&Model::joints>, "Vector of joint models.")
+        .add_property("idx_qs", &referenceGetter<&Model::idx_qs>,
                       "Vector of starting index of the *i*th  joint in the configuration space.")
-        .add_property("nqs", &getMemberReference<Model, decltype(Model::nqs), &Model::nqs>,
-                      "Vector of dimension of the  joint configuration subspace.")
-        .add_property("idx_vs", &getMemberReference<Model, decltype(Model::idx_vs), &Model::idx_vs>,
+        .add_property("nqs", &referenceGetter<&Model::nqs>, "Vector of dimension of the  joint configuration subspace.")
+        .add_property("idx_vs", &referenceGetter<&Model::idx_vs>,
                       "Starting index of the *i*th joint in the tangent configuration space.")
-        .add_property("nvs", &getMemberReference<Model, decltype(Model::nvs), &Model::nvs>, "Dimension of the *i*th joint tangent subspace.")
-        .add_property("idx_vExtendeds", &getMemberReference<Model, decltype(Model::idx_vExtendeds), &Model::idx_vExtendeds>,
+        .add_property("nvs", &referenceGetter<&Model::nvs>, "Dimension of the *i*th joint tangent subspace.")
+        .add_property("idx_vExtendeds", &referenceGetter<&Model::idx_vExtendeds>,
                       "Starting index of the *i*th joint in the jacobian space.")
-        .add_property("nvExtendeds", &getMemberReference<Model, decltype(Model::nvExtendeds), &Model::nvExtendeds>,
+        .add_property("nvExtendeds", &referenceGetter<&Model::nvExtendeds>,
                       "Dimension of the *i*th joint jacobian subspace.")
-        .add_property("parents", &getMemberReference<Model, decltype(Model::parents), &Model::parents>,
+        .add_property("parents", &referenceGetter<&Model::parents>,
                       "Vector of parent joint indexes. The parent of joint *i*, denoted *li*, corresponds to "
                       "li==parents[i].")
-        .add_property("children", &getMemberReference<Model, decltype(Model::children), &Model::children>,
+        .add_property("children", &referenceGetter<&Model::children>,
                       "Vector of children index. Chidren of the *i*th joint, denoted *mu(i)* corresponds to the set "
                       "(i==parents[k] for k in mu(i)).")
-        .add_property("names", &getMemberReference<Model, decltype(Model::names), &Model::names>, "Name of the joints.")
+        .add_property("names", &referenceGetter<&Model::names>, "Name of the joints.")
         .add_property("name", &getName, &setName, "Name of the model.")
-        .add_property("referenceConfigurations", &getMemberReference<Model, decltype(Model::referenceConfigurations), &Model::referenceConfigurations>,
+        .add_property("referenceConfigurations", &referenceGetter<&Model::referenceConfigurations>,
                       &setReferenceConfigurations, "Map of reference configurations, indexed by user given names.")
-        .add_property("armature", &getVector<&Model::armature>, &setVector<&Model::armature, false>,
-                      "Armature vector.")
+        .add_property("armature", &getVector<&Model::armature>, &setVector<&Model::armature, false>, "Armature vector.")
         .add_property("rotorInertia", &getVector<&Model::rotorInertia>, &setVector<&Model::rotorInertia, false>,
                       "Vector of rotor inertia parameters.")
-        .add_property("rotorGearRatio", &getVector<&Model::rotorGearRatio>,
-                      &setVector<&Model::rotorGearRatio, false>, "Vector of rotor gear ratio parameters.")
+        .add_property("rotorGearRatio", &getVector<&Model::rotorGearRatio>, &setVector<&Model::rotorGearRatio, false>,
+                      "Vector of rotor gear ratio parameters.")
         .add_property("friction", &getVector<&Model::friction>, &setVector<&Model::friction, false>,
                       "Vector of joint friction parameters.")
         .add_property("damping", &getVector<&Model::damping>, &setVector<&Model::damping, false>,
@@ -255,26 +253,26 @@ struct ModelMembers : bp::def_visitor<ModelMembers> {
                       &setVector<&Model::lowerPositionLimit, true>, "Limit for joint lower position.")
         .add_property("upperPositionLimit", &getVector<&Model::upperPositionLimit>,
                       &setVector<&Model::upperPositionLimit, true>, "Limit for joint upper position.")
-        .add_property("frames", &getMemberReference<Model, decltype(Model::frames), &Model::frames>, &setFrames,
+        .add_property("frames", &referenceGetter<&Model::frames>, &setFrames,
                       "Vector of frames contained in the model.")
-        .add_property("supports", &getMemberReference<Model, decltype(Model::supports), &Model::supports>, &setJointTable<&Model::supports>,
+        .add_property("supports", &referenceGetter<&Model::supports>, &setJointTable<&Model::supports>,
                       "Vector of supports. supports[j] corresponds to the list of joints on the path between\nthe "
                       "current *j* to the root of the kinematic tree.")
-        .add_property("mimic_joint_supports", &getMemberReference<Model, decltype(Model::mimic_joint_supports), &Model::mimic_joint_supports>,
+        .add_property("mimic_joint_supports", &referenceGetter<&Model::mimic_joint_supports>,
                       &setJointTable<&Model::mimic_joint_supports>,
                       "Vector of mimic supports joints. mimic_joint_supports[j] corresponds to the vector of mimic "
                       "joints indices located on the path between joint *j*  and \"universe\". The first element of "
                       "mimic_joint_supports[j] is \"universe\". If *j* is a mimic, the last element is the index of "
                       "joint *j* itself")
-        .add_property("subtrees", &getMemberReference<Model, decltype(Model::subtrees), &Model::subtrees>, &setJointTable<&Model::subtrees>,
+        .add_property("subtrees", &referenceGetter<&Model::subtrees>, &setJointTable<&Model::subtrees>,
                       "Vector of subtrees. subtree[j] corresponds to the subtree supported by the joint j.")
-        .add_property("mimicking_joints", &getMemberReference<Model, decltype(Model::mimicking_joints), &Model::mimicking_joints>,
+        .add_property("mimicking_joints", &referenceGetter<&Model::mimicking_joints>,
                       &setMimicTable<&Model::mimicking_joints>,
                       "Vector of mimicking joints in the tree (with type MimicTpl)")
-        .add_property("mimicked_joints", &getMemberReference<Model, decltype(Model::mimicked_joints), &Model::mimicked_joints>,
+        .add_property("mimicked_joints", &referenceGetter<&Model::mimicked_joints>,
                       &setMimicTable<&Model::mimicked_joints>,
                       "Vector of mimicked joints in the tree (can be any joint type)")
-        .add_property("gravity", &getMemberReference<Model, decltype(Model::gravity), &Model::gravity>, &setGravity,
+        .add_property("gravity", &referenceGetter<&Model::gravity>, &setGravity,
                       "Motion vector corresponding to the gravity field expressed in the world Frame.")
 
         .def("addJoint", &addJoint,

@@ -104,7 +104,8 @@ struct InertiaMembers : bp::def_visitor<InertiaMembers> {
                       "inertia around the center of mass.")
         .def("matrix", &matrix, bp::arg("self"))
         .def("inverse", &inverse, bp::arg("self"))
-        .def("se3Action", &se3Action, (bp::arg("self"), bp::arg("M")), "Returns the result of the action of M on *this.")
+        .def("se3Action", &se3Action, (bp::arg("self"), bp::arg("M")),
+             "Returns the result of the action of M on *this.")
         .def("se3ActionInverse", &se3ActionInverse, (bp::arg("self"), bp::arg("M")),
              "Returns the result of the action of the inverse of M on *this.")
         .def("setIdentity", &Inertia::setIdentity, bp::arg("self"), "Set *this to be the Identity inertia.")

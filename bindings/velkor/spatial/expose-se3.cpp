@@ -97,7 +97,8 @@ void exposeSE3Class() {
 
       .add_property("rotation", &getRotation, &setRotation, "The rotation part of the transformation.")
       .add_property("translation", &getTranslation, &setTranslation, "The translation part of the transformation.")
-      .add_property("homogeneous", readOnlyGetter(&homogeneous), "Returns the equivalent homegeneous matrix (acting on SE3).")
+      .add_property("homogeneous", readOnlyGetter(&homogeneous),
+                    "Returns the equivalent homegeneous matrix (acting on SE3).")
       .add_property("action", readOnlyGetter(&action), "Returns the related action matrix (acting on Motion).")
       .def("toActionMatrix", &action, bp::arg("self"), "Returns the related action matrix (acting on Motion).")
       .add_property("actionInverse", readOnlyGetter(&actionInverse),
@@ -106,7 +107,8 @@ void exposeSE3Class() {
       .def("toActionMatrixInverse", &actionInverse, bp::arg("self"),
            "Returns the inverse of the action matrix (acting on Motion).\n"
            "This is equivalent to do m.inverse().toActionMatrix()")
-      .add_property("dualAction", readOnlyGetter(&dualAction), "Returns the related dual action matrix (acting on Force).")
+      .add_property("dualAction", readOnlyGetter(&dualAction),
+                    "Returns the related dual action matrix (acting on Force).")
       .def("toDualActionMatrix", &dualAction, bp::arg("self"),
            "Returns the related dual action matrix (acting on Force).")
 

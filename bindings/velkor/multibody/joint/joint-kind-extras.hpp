@@ -199,9 +199,8 @@ struct JointModelKindExtras<JointModelComposite> {
         .def(bp::init<JointModel>((bp::arg("self"), bp::arg("joint_model")), "Init JointModelComposite from a joint"))
         .def(bp::init<JointModel, SE3>((bp::arg("self"), bp::arg("joint_model"), bp::arg("joint_placement")),
                                        "Init JointModelComposite from a joint and a placement"))
-        .add_property("joints", &getMemberReference<JointModelComposite, JointModelVector, &JointModelComposite::joints>)
-        .add_property("jointPlacements", &getMemberReference<JointModelComposite, serialization::StdVecSE3,
-                                                             &JointModelComposite::jointPlacements>)
+        .add_property("joints", &referenceGetter<&JointModelComposite::joints>)
+        .add_property("jointPlacements", &referenceGetter<&JointModelComposite::jointPlacements>)
         .add_property("njoints", &njoints)
         .def("addJoint", &addJoint,
              (bp::arg("self"), bp::arg("joint_model"), bp::arg("joint_placement") = SE3::Identity()),
@@ -273,10 +272,9 @@ struct JointDataKindExtras<JointDataComposite> {
   static void visit(PyClass& cl) {
     cl.def("__init__", &init, (bp::arg("self"), bp::arg("joint_data_vectors"), bp::arg("nq"), bp::arg("nv")),
            "Init JointDataComposite from a given collection of joint data")
-        .add_property("joints", &getMemberReference<JointDataComposite, JointDataVector, &JointDataComposite::joints>)
-        .add_property("iMlast",
-                      &getMemberReference<JointDataComposite, serialization::StdVecSE3, &JointDataComposite::iMlast>)
-        .add_property("pjMi", &getMemberReference<JointDataComposite, serialization::StdVecSE3, &JointDataComposite::pjMi>)
+        .add_property("joints", &referenceGetter<&JointDataComposite::joints>)
+        .add_property("iMlast", &referenceGetter<&JointDataComposite::iMlast>)
+        .add_property("pjMi", &referenceGetter<&JointDataComposite::pjMi>)
         .add_property("StU", readOnlyGetter(&StU));
   }
 };

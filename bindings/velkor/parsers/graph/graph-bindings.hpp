@@ -54,11 +54,11 @@ struct VariantToPython {
 }  // namespace velkor
 
 /// A read/write property referring to a member (SE3, Inertia, ...) of the wrapped value.
-#define VELKOR_GRAPH_REFERENCE(T, field, doc)                                                           \
-  add_property(#field, &::velkor::python::getMemberReference<T, decltype(T::field), &T::field>,       \
+#define VELKOR_GRAPH_REFERENCE(T, field, doc)                         \
+  add_property(#field, &::velkor::python::referenceGetter<&T::field>, \
                &::velkor::python::graph_members::setMember<T, decltype(T::field), &T::field>, doc)
 /// A read/write property giving an Eigen member as a NumPy array (see member-views.hpp).
-#define VELKOR_GRAPH_ARRAY(T, field, doc)                                                         \
+#define VELKOR_GRAPH_ARRAY(T, field, doc)                                                   \
   add_property(#field, &::velkor::python::getMemberArray<T, decltype(T::field), &T::field>, \
                &::velkor::python::setMemberArray<T, decltype(T::field), &T::field>, doc)
 /// A read/write property copied in and out.
