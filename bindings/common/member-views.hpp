@@ -85,16 +85,23 @@ void setMemberArray(T& self, const MatType& value) {
   target = value;
 }
 
-/// Call policy of a property getter whose result is a new array that does not reach the object (a value it
-/// computes or copies): the array is made read-only.
+/// Call policy of a property getter whose result is a new array (or a tuple of new arrays) that does not
+/// reach the object, a value it computes or copies: the arrays are made read-only.
 template <class Base = boost::python::default_call_policies>
 struct read_only_result : Base {
   template <class ArgumentPackage>
   static PyObject* postcall(const ArgumentPackage& args, PyObject* result) {
     result = Base::postcall(args, result);
-    if (result && vexil::call_PyArray_Check(result))
-      PyArray_CLEARFLAGS(reinterpret_cast<PyArrayObject*>(result), NPY_ARRAY_WRITEABLE);
+    if (result && PyTuple_Check(result)) {
+      for (Py_ssize_t k = 0; k < PyTuple_GET_SIZE(result); ++k) clearWriteable(PyTuple_GET_ITEM(result, k));
+    } else if (result) {
+      clearWriteable(result);
+    }
     return result;
+  }
+  static void clearWriteable(PyObject* object) {
+    if (vexil::call_PyArray_Check(object))
+      PyArray_CLEARFLAGS(reinterpret_cast<PyArrayObject*>(object), NPY_ARRAY_WRITEABLE);
   }
 };
 

@@ -77,6 +77,10 @@ def walk(root, found, path=(), obj=_ROOT, seen=()):
     if isinstance(obj, np.ndarray):
         found.append((path, seen[-1], str(path[-1]), classify(root, path, obj)))
         return
+    if isinstance(obj, tuple):  # a property giving several arrays (the two nearest points)
+        for i, item in enumerate(obj):
+            walk(root, found, path + (i,), item, seen)
+        return
     if len(path) > MAX_DEPTH or not is_wrapped(obj) or seen.count(type(obj).__name__) >= 2:
         return
     seen = seen + (type(obj).__name__,)

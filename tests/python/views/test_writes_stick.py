@@ -184,14 +184,15 @@ READ_ONLY = [
     "vk.Motion.Random().action", "vk.Motion.Random().homogeneous",
     "d.joints[1].U", "d.joints[1].S", "d.joints[1].M.translation", "d.joints[1].v.linear",
     "d.contact_chol.U", "gm.collisionPairMapping", "vk.Model.gravity981",
-    "result.getContacts()[0].pos",
+    "result.getContacts()[0].pos", "result.getContacts()[0].nearest_points[1]",
+    "dornquib.DistanceResult().nearest_points[0]",
 ]
 
 
 @pytest.mark.parametrize("expression", READ_ONLY)
 def test_an_array_that_reaches_no_object_is_read_only(expression):
     objects = owners()
-    objects["vk"] = vk
+    objects["vk"], objects["dornquib"] = vk, dornquib
     result = dornquib.CollisionResult()
     result.addContact(dornquib.Contact())
     objects["result"] = result
