@@ -71,15 +71,21 @@ def classify(root, path, array):
 _ROOT = object()
 
 
-def walk(root, found, path=(), obj=_ROOT, seen=()):
-    """Adds (path, owner class, member, kind) for every array reached from `root` to `found`."""
+def defining_class(cls, name):
+    return next(klass for klass in cls.__mro__ if name in vars(klass))
+
+
+def walk(root, found, path=(), obj=_ROOT, seen=(), reached=None):
+    """Adds (path, owner class, member, kind) for every array reached from `root` to `found`, and the
+    (class, property) pairs it read to `reached`."""
     obj = root if obj is _ROOT else obj
+    reached = set() if reached is None else reached
     if isinstance(obj, np.ndarray):
         found.append((path, seen[-1], str(path[-1]), classify(root, path, obj)))
         return
     if isinstance(obj, tuple):  # a property giving several arrays (the two nearest points)
         for i, item in enumerate(obj):
-            walk(root, found, path + (i,), item, seen)
+            walk(root, found, path + (i,), item, seen, reached)
         return
     if len(path) > MAX_DEPTH or not is_wrapped(obj) or seen.count(type(obj).__name__) >= 2:
         return
@@ -89,10 +95,21 @@ def walk(root, found, path=(), obj=_ROOT, seen=()):
             value = getattr(obj, name)
         except Exception:  # a property that needs a state this object is not in
             continue
-        walk(root, found, path + (name,), value, seen)
+        reached.add((defining_class(type(obj), name), name))
+        walk(root, found, path + (name,), value, seen, reached)
     if type(obj).__name__.startswith("StdVec_"):
         for i in sorted({0, len(obj) - 1}) if len(obj) else ():
-            walk(root, found, path + (i,), obj[i], seen)
+            walk(root, found, path + (i,), obj[i], seen, reached)
+
+
+def all_properties():
+    """(defining class, name) of every property of every class of both modules."""
+    out = set()
+    for kind, path in sweep_calls.targets():
+        if kind == "class":
+            cls = sweep_calls.resolve(path)
+            out |= {(defining_class(cls, name), name) for name in properties(cls)}
+    return out
 
 
 def roots():
@@ -128,6 +145,17 @@ def roots():
     objects = [dornquib.CollisionObject(shape, dornquib.Transform3s())
                for shape in (dornquib.Box(1.0, 1.0, 1.0), dornquib.Sphere(0.7))]
     dornquib.collide(objects[0], objects[1], request, result)
+    axis = np.array([0.0, 0.0, 1.0])
+    graph = vk.graph
+    out += [(type(obj).__name__, obj) for obj in (  # classes without a default constructor
+        vk.CollisionCallBackDefault(gm, gd), graph.EdgeBuilder(graph.ModelGraph()),
+        graph.JointHelical(axis, 0.1), graph.JointPrismatic(axis), graph.JointRevolute(axis),
+        graph.JointRevoluteUnbounded(axis), graph.JointUniversal(axis, np.array([0.0, 1.0, 0.0])),
+        vk.LogCholeskyParameters(np.arange(10.0)), vk.PowerIterationAlgo(4), vk.SolverStats(5),
+        vk.PseudoInertia(2.0, np.ones(3), np.eye(3)), vk.CoulombFrictionCone(0.5),
+        vk.DualCoulombFrictionCone(0.5), dornquib.GJK(20, 1e-6),
+        dornquib.HeightFieldAABB(1.0, 1.0, np.zeros((3, 3)), 0.0).getBV(0),
+        dornquib.HeightFieldOBBRSS(1.0, 1.0, np.zeros((3, 3)), 0.0).getBV(0))]
     distance = dornquib.DistanceResult()
     dornquib.distance(objects[0], objects[1], dornquib.DistanceRequest(), distance)
     points, boxes = dornquib.StdVec_Vec3s(), dornquib.StdVec_Vec6()
@@ -140,14 +168,16 @@ def roots():
     return out
 
 
-def sweep():
-    """(root name, path, owner class, member, kind) of every array reached."""
+def sweep(reached=None):
+    """(root name, path, owner class, member, kind) of every array reached; the (class, property) pairs read
+    are added to `reached`."""
     found = []
+    reached = set() if reached is None else reached
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")  # deprecated members warn at each access
         for name, root in roots():
             arrays = []
-            walk(root, arrays)
+            walk(root, arrays, reached=reached)
             found += [(name,) + entry for entry in arrays]
     return found
 
