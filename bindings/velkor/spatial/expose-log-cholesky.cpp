@@ -26,6 +26,7 @@ LogCholeskyParameters* makeFromVector(const Eigen::VectorXd& parameters) {
   return new LogCholeskyParameters(parameters);
 }
 Vector10 getParameters(const LogCholeskyParameters& self) { return self.parameters; }
+void setParameters(LogCholeskyParameters& self, const Vector10& parameters) { self.parameters = parameters; }
 Vector10 toDynamicParameters(const LogCholeskyParameters& self) { return self.toDynamicParameters(); }
 PseudoInertia toPseudoInertia(const LogCholeskyParameters& self) { return self.toPseudoInertia(); }
 Inertia toInertia(const LogCholeskyParameters& self) { return self.toInertia(); }
@@ -49,9 +50,8 @@ void exposeLogCholeskyParameters() {
            bp::make_constructor(&makeFromVector, bp::default_call_policies(), bp::arg("log_cholesky_parameters")),
            "Initialize from log cholesky parameters.")
       .def(bp::init<const LogCholeskyParameters&>((bp::arg("self"), bp::arg("clone")), "Copy constructor"))
-      .add_property("parameters", &getMemberArray<LogCholeskyParameters, Vector10, &LogCholeskyParameters::parameters>,
-                    &setMemberArray<LogCholeskyParameters, Vector10, &LogCholeskyParameters::parameters>,
-                    "Log Cholesky parameters.")
+      // A copy, read-only so that a write into it raises instead of being lost.
+      .add_property("parameters", readOnlyGetter(&getParameters), &setParameters, "Log Cholesky parameters.")
       .def("toDynamicParameters", &toDynamicParameters, bp::arg("self"),
            "Returns the dynamic parameters representation.")
       .def("toPseudoInertia", &toPseudoInertia, bp::arg("self"), "Returns the Pseudo Inertia representation.")
