@@ -1,4 +1,10 @@
-"""Vector classes seen from Python: element access, iteration and binary buffers of 1000 matrices."""
+"""Vector classes seen from Python: element access, iteration and binary buffers of 1000 matrices.
+
+    bench_containers.py            every case, timed in this process
+    bench_containers.py EXPR N     N runs of one case (its statement) and nothing printed, for farm-bench or
+                                   an instruction count against another build
+"""
+import sys
 import timeit
 
 import numpy as np
@@ -34,6 +40,10 @@ if __name__ == "__main__":
         "b": velkor.StdVec_VectorXb(1000, np.ones(12, dtype=bool)),
         "p": probe.StdVec_Point(1000, probe.Point(1, 2, 3)),
     }
+    if len(sys.argv) == 3:
+        assert sys.argv[1] in dict(CASES).values(), f"{sys.argv[1]} is not a case"
+        timeit.Timer(sys.argv[1], globals=namespace).timeit(int(sys.argv[2]))
+        sys.exit(0)
     for label, statement in CASES:
         timer = timeit.Timer(statement, globals=namespace)
         number, _ = timer.autorange()

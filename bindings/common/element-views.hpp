@@ -1,43 +1,31 @@
 #pragma once
-// NumPy views of the elements of a native vector whose elements own separate storage (dense dynamic
-// matrices, boolean vectors). A view keeps the Python object that owns the vector alive, and before the
-// vector releases or reallocates an element's storage (deletion, slice replacement, assignment of another
-// size, a load) the views of that element are detached: the storage they show moves into their owner
-// token and the element continues with a copy. A view therefore never reads or writes freed memory; once
-// detached it shows the values the element had and no longer reaches the vector.
+// NumPy views of the elements of native vectors (see vexil/tracked-views.hpp for the scheme).
+//
+// - Elements that own separate storage (dense dynamic matrices, boolean vectors) are filed under the vector
+//   and keep their views when the vector moves them; before the vector releases or reallocates an
+//   element's storage (deletion, slice replacement, assignment of another size, a load) the views of that
+//   element are detached.
+// - Fixed-size elements (3-vectors, 6x6 matrices) live in the vector's buffer: their views are filed under
+//   the element itself and detached before the vector moves its elements (see ElementReleaseHook).
+// A view keeps the Python object that owns the vector alive; once detached it is read-only and shows the
+// values the element had.
 
 #include <Python.h>
 
+#include <algorithm>
 #include <cstddef>
-#include <memory>
-#include <vector>
 
-#include "bindings/common/numpy-views.hpp"
+#include "bindings/common/member-views.hpp"
 #include "vexil/std-vector.hpp"
+#include "vexil/tracked-views.hpp"
 #include "vexil/vexil.hpp"
 
 namespace velkor {
 namespace python {
+
 namespace internal {
-
-/// What one outstanding view needs: the owner it keeps alive, where it points, and the storage it adopted
-/// once detached.
-struct ElementViewToken {
-  PyObject* owner = nullptr;
-  const void* container = nullptr;
-  const void* data = nullptr;
-  std::shared_ptr<void> adopted;
-};
-
-/// A Python object (a capsule) that owns `token`: registered while attached, released with the last view.
-PyObject* newElementViewOwner(ElementViewToken* token);
-
-/// The attached views of `container`, or null when it has none.
-std::vector<void*>* attachedElementViews(const void* container);
-
-/// Removes `token` from the attached views of its container.
-void forgetElementView(ElementViewToken* token);
-
+template <typename Element>
+struct OwnsSeparateStorage : HasDynamicStorage<Element> {};
 }  // namespace internal
 
 /// Element i of `container`, whose Python owner is `owner`, as a NumPy array: a tracked view when the
@@ -46,56 +34,30 @@ template <typename Container>
 PyObject* elementToNumpy(Container& container, std::size_t i, PyObject* owner) {
   typedef typename Container::value_type Element;
   Element& element = container[i];
-  const bool view = vexil::NumpyType::sharedMemory();
-  PyArrayObject* array = vexil::newArrayFromReference<Element>(element, true);
+  if (!vexil::NumpyType::sharedMemory())
+    return boost::python::incref(vexil::NumpyType::make(vexil::newArrayFromMatrix<Element>(element)).ptr());
+  // Filed under the element when it lies in the vector's buffer, then under the vector and what it is
+  // reached through.
+  vexil::Anchors anchors;
+  if (!internal::OwnsSeparateStorage<Element>::value) anchors.add(&element);
+  anchors.add(&container);
+  if (!vexil::referenceAnchors(owner, anchors)) return boost::python::incref(readOnlyArray<Element>(element).ptr());
+  PyArrayObject* array = vexil::newArrayView<Element>(element, true);
   boost::python::object wrapped = vexil::NumpyType::make(array);
-  if (view && element.size() > 0) {
-    std::unique_ptr<internal::ElementViewToken> token(new internal::ElementViewToken);
-    token->container = &container;
-    token->data = element.data();
-    token->owner = owner;
-    Py_INCREF(owner);
-    PyObject* keeper = internal::newElementViewOwner(token.get());  // takes the token
-    token.release();
-    if (!keeper) boost::python::throw_error_already_set();
-    vexil::setArrayOwner(array, keeper);
-    Py_DECREF(keeper);
-  }
+  if (element.size() > 0) vexil::trackView(array, owner, anchors, element.data());
   return boost::python::incref(wrapped.ptr());
 }
 
-/// Detaches the views of the elements [from, to) of `container` (see the header comment).
+/// Detaches the views of the elements [from, to) of `container`, whose elements own separate storage.
 template <typename Container>
-void detachElementViews(Container& container, std::size_t from, std::size_t to) {
-  typedef typename Container::value_type Element;
-  std::vector<void*>* views = internal::attachedElementViews(&container);
-  if (!views || views->empty()) return;
+void detachElementStorageViews(Container& container, std::size_t from, std::size_t to) {
   if (to > container.size()) to = container.size();
-  for (std::size_t k = from; k < to; ++k) {
-    const void* data = container[k].data();
-    if (!data) continue;
-    std::vector<internal::ElementViewToken*> matching;
-    for (void* entry : *views) {
-      internal::ElementViewToken* t = static_cast<internal::ElementViewToken*>(entry);
-      if (t->data == data) matching.push_back(t);
-    }
-    if (matching.empty()) continue;
-    Element fresh(container[k]);  // allocate first: a failure leaves everything attached
-    std::shared_ptr<Element> kept = std::make_shared<Element>();
-    kept->swap(container[k]);
-    container[k].swap(fresh);
-    for (internal::ElementViewToken* t : matching) {
-      t->adopted = kept;
-      internal::forgetElementView(t);
-    }
-    views = internal::attachedElementViews(&container);
-    if (!views) return;
-  }
+  for (std::size_t k = from; k < to; ++k) vexil::detachStorageViews(&container, container[k]);
 }
 
 template <typename Container>
 void detachAllElementViews(Container& container) {
-  detachElementViews(container, 0, container.size());
+  detachElementStorageViews(container, 0, container.size());
 }
 
 /// Call policy of a function that takes a vector of tracked elements (argument N, counted from 0) by
@@ -107,15 +69,41 @@ struct DetachElementViews : Base {
     if (!Base::precall(args)) return false;
     void* vector = boost::python::converter::get_lvalue_from_python(
         PyTuple_GET_ITEM(args, N), boost::python::converter::registered<Container>::converters);
-    if (vector) detachAllElementViews(*static_cast<Container*>(vector));
+    if (vector) {
+      detachAllElementViews(*static_cast<Container*>(vector));
+      vexil::detachElementViews(*static_cast<Container*>(vector));
+    }
     return true;
   }
 };
 
-/// Indexing-suite hook of vectors whose elements are handed out as tracked views.
+/// `target = value`, detaching first the views that the assignment would leave on moved or released
+/// storage: those of the elements whose storage is given another size, and, when the length changes,
+/// every view filed under an element.
+template <typename Vector>
+void assignVector(Vector& target, const Vector& value) {
+  typedef vexil::internal::ElementReleaseHook<Vector> Hook;
+  const std::size_t kept = std::min(target.size(), value.size());
+  for (std::size_t k = 0; k < kept; ++k)
+    if (Hook::reallocatesOnAssign(target[k], value[k])) Hook::beforeRelease(target, k, k + 1);
+  if (target.size() != value.size()) {
+    Hook::beforeRelease(target, kept, target.size());
+    Hook::beforeMove(target);
+  }
+  target = value;
+}
+
+/// A setter of the vector member `member` of T (see assignVector).
+template <typename T, typename Vector, Vector T::*member>
+void setMemberVector(T& self, const Vector& value) {
+  assignVector(self.*member, value);
+}
+
+/// Indexing-suite hook of vectors whose elements own separate storage handed out as tracked views.
 template <typename Container>
 struct TrackedElementReleaseHook {
-  static void beforeRelease(Container& c, std::size_t from, std::size_t to) { detachElementViews(c, from, to); }
+  static void beforeMove(Container& c) { vexil::detachElementViews(c); }
+  static void beforeRelease(Container& c, std::size_t from, std::size_t to) { detachElementStorageViews(c, from, to); }
   static bool reallocatesOnAssign(const typename Container::value_type& current,
                                   const typename Container::value_type& value) {
     return current.size() != value.size();

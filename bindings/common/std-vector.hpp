@@ -21,19 +21,14 @@
 #include "bindings/common/vector-indexing.hpp"
 #include "bindings/common/copyable.hpp"
 #include "bindings/common/element-views.hpp"
+#include "bindings/common/empty-visitor.hpp"
 #include "bindings/common/list-write-back.hpp"
-#include "bindings/common/iterate-by-index.hpp"
+#include "bindings/common/member-references.hpp"
 #include "bindings/common/registered-class.hpp"
 #include "vexil/std-vector.hpp"
 
 namespace velkor {
 namespace python {
-
-/// A visitor that adds nothing.
-struct EmptyPythonVisitor : boost::python::def_visitor<EmptyPythonVisitor> {
-  template <class PyClass>
-  void visit(PyClass&) const {}
-};
 
 namespace internal {
 
@@ -72,7 +67,10 @@ struct VectorMembers {
 
   static std::int64_t id(const Vector& self) { return reinterpret_cast<std::int64_t>(&self); }
 
-  static void reserve(Vector& self, std::size_t new_cap) { self.reserve(new_cap); }
+  static void reserve(Vector& self, std::size_t new_cap) {
+    if (new_cap > self.capacity()) vexil::internal::ElementReleaseHook<Vector>::beforeMove(self);
+    self.reserve(new_cap);
+  }
 
   /// Elements as Python objects: copies when `deep_copy` is true or `self` is a list, else what the
   /// class's `__getitem__` gives.
@@ -166,6 +164,8 @@ struct VectorPickleSuite : boost::python::pickle_suite {
     }
     if (PyErr_Occurred()) bp::throw_error_already_set();
     vexil::internal::noteInPlaceEdit();
+    if (vector.size() + appended.size() > vector.capacity())
+      vexil::internal::ElementReleaseHook<Vector>::beforeMove(vector);
     vector.insert(vector.end(), appended.begin(), appended.end());
   }
 
@@ -305,6 +305,8 @@ struct StdVectorPythonVisitor {
     // Iteration goes through __getitem__ (see the header comment); tried before the suite's iterator.
     cl.def("__iter__", &Members::iter);
     cl.def("__getitem__", &internal::ElementAccess<Vector, NoProxy>::getItem);
+    if constexpr (!internal::ElementAccess<Vector, NoProxy>::Plain)
+      registerElementProxy<typename internal::ElementAccess<Vector, NoProxy>::Element>();
     internal::ListSelfMethods<Vector>::define(cl);
     if (Plain) {
       cl.def(visitor);

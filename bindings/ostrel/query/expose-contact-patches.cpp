@@ -20,9 +20,7 @@ namespace python {
 
 namespace expose_contact_patches {
 
-bp::object patchFrame(bp::back_reference<ContactPatch&> self) {
-  return memberReference<ContactPatch, Transform3s>(self.source().ptr(), self.get().tf);
-}
+bp::object patchFrame(bp::back_reference<ContactPatch&> self) { return memberReference(self, self.get().tf); }
 void setPatchFrame(ContactPatch& self, const Transform3s& tf) { self.tf = tf; }
 
 ContactPatch unusedPatch(ContactPatchResult& self) { return self.getUnusedContactPatch().get(); }

@@ -50,7 +50,8 @@ void exposeDistanceResult() {
   cl.def("getNearestPoint1", &nearestPoint1, "")
       .def("getNearestPoint2", &nearestPoint2, "")
       .add_property("nearest_points",
-                    bp::make_getter(&DistanceResult::nearest_points, bp::return_value_policy<bp::return_by_value>()),
+                    bp::make_getter(&DistanceResult::nearest_points,
+                                    velkor::python::read_only_result<bp::return_value_policy<bp::return_by_value>>()),
                     "")
       .add_property("o1", &getGeometry<DistanceResult, &DistanceResult::o1>, "")
       .add_property("o2", &getGeometry<DistanceResult, &DistanceResult::o2>, "")

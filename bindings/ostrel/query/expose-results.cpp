@@ -14,14 +14,10 @@ namespace python {
 
 namespace expose_results {
 
-bp::object timings(bp::back_reference<QueryResult&> self) {
-  return memberReference<QueryResult>(self.source().ptr(), self.get().timings);
-}
+bp::object timings(bp::back_reference<QueryResult&> self) { return memberReference(self, self.get().timings); }
 
 /// The result's own contact list, as a StdVec_Contact that keeps the result alive.
-bp::object contacts(bp::back_reference<CollisionResult&> self) {
-  return memberReference<CollisionResult>(self.source().ptr(), self.get().contacts);
-}
+bp::object contacts(bp::back_reference<CollisionResult&> self) { return memberReference(self, self.get().contacts); }
 
 void fillContacts(const CollisionResult& self, std::vector<Contact>& out) { self.getContacts(out); }
 

@@ -2,8 +2,8 @@
 #include <boost/python.hpp>
 
 #include "bindings/velkor/algorithm/contact-solver-members.hpp"
-#include "bindings/common/numpy-views.hpp"
 #include "bindings/velkor/utils/optional.hpp"
+#include "bindings/common/member-views.hpp"
 #include "velkor/algorithm/contact-solvers.hpp"
 
 namespace bp = boost::python;
@@ -28,8 +28,8 @@ bool solve(Solver& self, Operator& delassus, const Eigen::VectorXd& g, const Cou
 
 /// A read-only array over a vector of the solver that keeps the solver alive (a copy without shared memory).
 bp::object readOnlyView(const Eigen::VectorXd& vector, bp::object owner) {
-  bp::object array(bp::handle<>(refVectorToNumpy(const_cast<Eigen::VectorXd&>(vector), owner.ptr())));
-  array.attr("setflags")(false);
+  bp::object array = memberToNumpy<Eigen::VectorXd>(owner.ptr(), bp::extract<Solver&>(owner)(), vector, false);
+  PyArray_CLEARFLAGS(reinterpret_cast<PyArrayObject*>(array.ptr()), NPY_ARRAY_WRITEABLE);
   return array;
 }
 bp::object primalSolution(bp::object self) {
@@ -66,15 +66,19 @@ Eigen::VectorXd complementarityShift(const CoulombFrictionConeVector& cones, con
   return res;
 }
 
-bp::object principalVector(bp::object self) {
-  return bp::object(
-      bp::handle<>(refVectorToNumpy(bp::extract<PowerIteration&>(self)().principal_eigen_vector, self.ptr())));
+// The eigenvectors as tracked views (member-views.hpp): a value of another size gives a vector new storage.
+bp::object principalVector(bp::back_reference<PowerIteration&> self) {
+  return memberToNumpy<Eigen::VectorXd>(self, self.get().principal_eigen_vector);
 }
-bp::object lowestVector(bp::object self) {
-  return bp::object(bp::handle<>(refVectorToNumpy(bp::extract<PowerIteration&>(self)().lowest_eigen_vector, self.ptr())));
+bp::object lowestVector(bp::back_reference<PowerIteration&> self) {
+  return memberToNumpy<Eigen::VectorXd>(self, self.get().lowest_eigen_vector);
 }
-void setPrincipalVector(PowerIteration& self, const Eigen::VectorXd& value) { self.principal_eigen_vector = value; }
-void setLowestVector(PowerIteration& self, const Eigen::VectorXd& value) { self.lowest_eigen_vector = value; }
+void setPrincipalVector(PowerIteration& self, const Eigen::VectorXd& value) {
+  setMemberArray<PowerIteration, Eigen::VectorXd, &PowerIteration::principal_eigen_vector>(self, value);
+}
+void setLowestVector(PowerIteration& self, const Eigen::VectorXd& value) {
+  setMemberArray<PowerIteration, Eigen::VectorXd, &PowerIteration::lowest_eigen_vector>(self, value);
+}
 void run(PowerIteration& self, const Eigen::MatrixXd& mat) { self.run(mat); }
 void lowest(PowerIteration& self, const Eigen::MatrixXd& mat, bool compute_largest) {
   self.lowest(mat, compute_largest);

@@ -23,6 +23,7 @@ bp::object member(bp::back_reference<Data&> data, Member& m) {
 bp::tuple derivatives(const Model& model, bp::back_reference<Data&> data, const RigidConstraintModelVector& cms,
                       RigidConstraintDataVector& cds, const ProximalSettings& settings) {
   Data& d = data.get();
+  const DataViewsGuard guard(d);
   computeConstraintDynamicsDerivatives(model, d, cms, cds, settings);
   return bp::make_tuple(member(data, d.ddq_dq), member(data, d.ddq_dv), member(data, d.ddq_dtau),
                         member(data, d.dlambda_dq), member(data, d.dlambda_dv), member(data, d.dlambda_dtau));

@@ -2,6 +2,7 @@
 // constrained forward dynamics.
 #include <boost/python.hpp>
 
+#include "bindings/velkor/multibody/expose-data.hpp"
 #include "bindings/velkor/algorithm/contact-bindings.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/common/std-vector.hpp"
@@ -71,15 +72,18 @@ void defDelassusMembers(Class& cl, MatrixGetter matrix, MatrixGetter inverse) {
 Eigen::VectorXd constraintDynamicsDefault(const Model& model, Data& data, const Eigen::VectorXd& q,
                                           const Eigen::VectorXd& v, const Eigen::VectorXd& tau,
                                           const RigidConstraintModelVector& cms, RigidConstraintDataVector& cds) {
+  const DataViewsGuard guard(data);
   return constraintDynamics(model, data, q, v, tau, cms, cds);
 }
 Eigen::VectorXd constraintDynamicsSettings(const Model& model, Data& data, const Eigen::VectorXd& q,
                                            const Eigen::VectorXd& v, const Eigen::VectorXd& tau,
                                            const RigidConstraintModelVector& cms, RigidConstraintDataVector& cds,
                                            ProximalSettings& settings) {
+  const DataViewsGuard guard(data);
   return constraintDynamics(model, data, q, v, tau, cms, cds, settings);
 }
 void initConstraintDynamicsPy(const Model& model, Data& data, const RigidConstraintModelVector& cms) {
+  const DataViewsGuard guard(data);
   initConstraintDynamics(model, data, cms);
 }
 

@@ -5,7 +5,8 @@
 #include "bindings/velkor/algorithm/contact-bindings.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/common/copyable.hpp"
-#include "bindings/common/list-write-back.hpp"  // contact_datas may be a Python list, as for the functions
+#include "bindings/common/list-write-back.hpp"
+#include "bindings/common/member-views.hpp"  // contact_datas may be a Python list, as for the functions
 #include "velkor/algorithm/contact-cholesky.hpp"
 
 namespace bp = boost::python;
@@ -78,16 +79,15 @@ void exposeContactCholesky() {
            bp::make_constructor(&makeFromModels, bp::default_call_policies(),
                                 (bp::arg("model"), bp::arg("contact_models"))),
            "Constructor from a model and a collection of RigidConstraintModels.")
-      .add_property("U", &getU, "")
-      .add_property("D", &getD, "")
-      .add_property("Dinv", &getDinv, "")
+      .add_property("U", readOnlyGetter(&getU), "")
+      .add_property("D", readOnlyGetter(&getD), "")
+      .add_property("Dinv", readOnlyGetter(&getDinv), "")
       .def("size", &Cholesky::size, bp::arg("self"), "Size of the decomposition.")
       .def("constraintDim", &Cholesky::constraintDim, bp::arg("self"),
            "Returns the total dimension of the constraints contained in the Cholesky factorization.")
       .def("numContacts", &Cholesky::numContacts, bp::arg("self"),
            "Returns the number of contacts associated to this decomposition.")
-      .def("matrix", &Cholesky::matrix, bp::arg("self"),
-           "Returns the matrix resulting from the decomposition.")
+      .def("matrix", &Cholesky::matrix, bp::arg("self"), "Returns the matrix resulting from the decomposition.")
       .def("compute", &computeScalar, noMimicWriteBack,
            (bp::arg("self"), bp::arg("model"), bp::arg("data"), bp::arg("contact_models"), bp::arg("contact_datas"),
             bp::arg("mu") = 0.),
@@ -107,7 +107,8 @@ void exposeContactCholesky() {
            "Update the damping terms on the upper left block part of the KKT matrix. The damping terms should be "
            "all positives.")
       .def("getInverseOperationalSpaceInertiaMatrix", &Cholesky::getInverseOperationalSpaceInertiaMatrix,
-           bp::arg("self"), "Returns the Inverse of the Operational Space Inertia Matrix resulting from the decomposition.")
+           bp::arg("self"),
+           "Returns the Inverse of the Operational Space Inertia Matrix resulting from the decomposition.")
       .def("getOperationalSpaceInertiaMatrix",
            static_cast<Cholesky::MatrixXs (Cholesky::*)() const>(&Cholesky::getOperationalSpaceInertiaMatrix),
            bp::arg("self"), "Returns the Operational Space Inertia Matrix resulting from the decomposition.")

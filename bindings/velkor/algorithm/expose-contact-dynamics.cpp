@@ -2,6 +2,7 @@
 // refuses models with mimic joints and Data built for another model; results are copies.
 #include <boost/python.hpp>
 
+#include "bindings/velkor/multibody/expose-data.hpp"
 #include "bindings/velkor/algorithm/algorithms.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "velkor/algorithm/contact-dynamics.hpp"
@@ -16,23 +17,28 @@ namespace expose_contact_dynamics {
 Eigen::VectorXd forwardDynamicsQ(const Model& model, Data& data, const Eigen::VectorXd& q, const Eigen::VectorXd& v,
                                  const Eigen::VectorXd& tau, const Eigen::MatrixXd& J, const Eigen::VectorXd& gamma,
                                  double damping) {
+  const DataViewsGuard guard(data);
   return forwardDynamics(model, data, q, v, tau, J, gamma, damping);
 }
 Eigen::VectorXd forwardDynamicsNoQ(const Model& model, Data& data, const Eigen::VectorXd& tau,
                                    const Eigen::MatrixXd& J, const Eigen::VectorXd& gamma, double damping) {
+  const DataViewsGuard guard(data);
   return forwardDynamics(model, data, tau, J, gamma, damping);
 }
 Eigen::VectorXd impulseDynamicsQ(const Model& model, Data& data, const Eigen::VectorXd& q,
                                  const Eigen::VectorXd& v_before, const Eigen::MatrixXd& J, double r_coeff,
                                  double damping) {
+  const DataViewsGuard guard(data);
   return impulseDynamics(model, data, q, v_before, J, r_coeff, damping);
 }
 Eigen::VectorXd impulseDynamicsNoQ(const Model& model, Data& data, const Eigen::VectorXd& v_before,
                                    const Eigen::MatrixXd& J, double r_coeff, double damping) {
+  const DataViewsGuard guard(data);
   return impulseDynamics(model, data, v_before, J, r_coeff, damping);
 }
 Eigen::MatrixXd computeKKTInverse(const Model& model, Data& data, const Eigen::VectorXd& q, const Eigen::MatrixXd& J,
                                   double damping) {
+  const DataViewsGuard guard(data);
   Eigen::MatrixXd inverse = Eigen::MatrixXd::Zero(model.nv + J.rows(), model.nv + J.rows());
   computeKKTContactDynamicMatrixInverse(model, data, q, J, inverse, damping);
   return inverse;

@@ -9,8 +9,7 @@
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/velkor/utils/cast-constructor.hpp"
 #include "bindings/common/copyable.hpp"
-#include "bindings/common/numpy-views.hpp"
-#include "bindings/velkor/utils/owned-member-views.hpp"
+#include "bindings/common/member-views.hpp"
 #include "bindings/common/registered-class.hpp"
 #include "velkor/algorithm/contact-info.hpp"
 #include "vexil/exception.hpp"
@@ -40,10 +39,10 @@ std::string proximalRepr(const ProximalSettings& s) {
 
 template <Vector6Max BaumgarteCorrectorParameters::*member>
 bp::object getGain(bp::back_reference<BaumgarteCorrectorParameters&> self) {
-  Vector6Max& gain = self.get().*member;
-  return ownedMemberToNumpy<Eigen::VectorXd>(self, gain, true);
+  return memberToNumpy<Vector6Max>(self, self.get().*member);
 }
 
+/// The gains keep their six entries of storage inline: a view of them never sees storage move.
 template <Vector6Max BaumgarteCorrectorParameters::*member>
 void setGain(BaumgarteCorrectorParameters& self, const Eigen::VectorXd& value) {
   if (value.size() > 6) throw vexil::Exception("The number of elements does not fit with the vector type.");
@@ -54,16 +53,12 @@ void setGain(BaumgarteCorrectorParameters& self, const Eigen::VectorXd& value) {
 
 template <VectorXb RigidConstraintModel::*member>
 bp::object getPattern(bp::back_reference<RigidConstraintModel&> self) {
-  if (!ownsWrappedValue<RigidConstraintModel>(self.source().ptr())) {
-    VectorXb copy = self.get().*member;
-    return bp::object(bp::handle<>(boolVectorToNumpy(copy, nullptr)));
-  }
-  return bp::object(bp::handle<>(boolVectorToNumpy(self.get().*member, self.source().ptr())));
+  return memberToNumpy<VectorXb>(self, self.get().*member);
 }
 
 template <VectorXb RigidConstraintModel::*member>
 void setPattern(RigidConstraintModel& self, const VectorXb& value) {
-  self.*member = value;
+  setMemberArray<RigidConstraintModel, VectorXb, member>(self, value);
 }
 
 bp::list getSpanIndexes(const RigidConstraintModel& self) {
@@ -108,11 +103,6 @@ RigidConstraintModel* makeOneJoint(ContactType type, const Model& model, JointIn
 RigidConstraintModel* makeOneJointLocal(ContactType type, const Model& model, JointIndex j1) {
   requireTablesAgree(model);
   return new RigidConstraintModel(type, model, j1, LOCAL);
-}
-
-template <class T, class Member>
-void addRefProperty(bp::class_<T>& cl, const char* name, Member T::*member, const char* doc) {
-  cl.add_property(name, bp::make_getter(member, bp::return_internal_reference<>()), bp::make_setter(member), doc);
 }
 
 void exposeContactType() {
@@ -192,19 +182,19 @@ void exposeRigidConstraintModel() {
       .def_readwrite("joint1_id", &RigidConstraintModel::joint1_id, "Index of first parent joint in the model tree.")
       .def_readwrite("joint2_id", &RigidConstraintModel::joint2_id,
                      "Index of second parent joint in the model tree.");
-  addRefProperty(cl, "joint1_placement", &RigidConstraintModel::joint1_placement,
-                 "Relative placement with respect to the frame of joint1.");
-  addRefProperty(cl, "joint2_placement", &RigidConstraintModel::joint2_placement,
-                 "Relative placement with respect to the frame of joint2.");
+  addReferenceProperty<&RigidConstraintModel::joint1_placement>(
+      cl, "joint1_placement", "Relative placement with respect to the frame of joint1.");
+  addReferenceProperty<&RigidConstraintModel::joint2_placement>(
+      cl, "joint2_placement", "Relative placement with respect to the frame of joint2.");
   cl.def_readwrite("reference_frame", &RigidConstraintModel::reference_frame,
                    "Reference frame where the constraint is expressed (WORLD, LOCAL_WORLD_ALIGNED or LOCAL).");
-  addRefProperty(cl, "desired_contact_placement", &RigidConstraintModel::desired_contact_placement,
-                 "Desired contact placement.");
-  addRefProperty(cl, "desired_contact_velocity", &RigidConstraintModel::desired_contact_velocity,
-                 "Desired contact spatial velocity.");
-  addRefProperty(cl, "desired_contact_acceleration", &RigidConstraintModel::desired_contact_acceleration,
-                 "Desired contact spatial acceleration.");
-  addRefProperty(cl, "corrector", &RigidConstraintModel::corrector, "Corrector parameters.");
+  addReferenceProperty<&RigidConstraintModel::desired_contact_placement>(cl, "desired_contact_placement",
+                                                                         "Desired contact placement.");
+  addReferenceProperty<&RigidConstraintModel::desired_contact_velocity>(cl, "desired_contact_velocity",
+                                                                        "Desired contact spatial velocity.");
+  addReferenceProperty<&RigidConstraintModel::desired_contact_acceleration>(cl, "desired_contact_acceleration",
+                                                                            "Desired contact spatial acceleration.");
+  addReferenceProperty<&RigidConstraintModel::corrector>(cl, "corrector", "Corrector parameters.");
   cl.add_property("colwise_joint1_sparsity", &getPattern<&RigidConstraintModel::colwise_joint1_sparsity>,
                   &setPattern<&RigidConstraintModel::colwise_joint1_sparsity>, "Sparsity pattern associated to joint 1.")
       .add_property("colwise_joint2_sparsity", &getPattern<&RigidConstraintModel::colwise_joint2_sparsity>,
@@ -247,42 +237,46 @@ void exposeRigidConstraintData() {
       "RigidConstraintData", "Rigid constraint data associated to a RigidConstraintModel for contact dynamic algorithms.",
       bp::no_init);
   cl.def(bp::init<const RigidConstraintModel&>((bp::arg("self"), bp::arg("contact_model")), "Default constructor."));
-  addRefProperty(cl, "contact_force", &RigidConstraintData::contact_force, "Constraint force.");
-  addRefProperty(cl, "oMc1", &RigidConstraintData::oMc1,
-                 "Placement of the constraint frame 1 with respect to the WORLD frame.");
-  addRefProperty(cl, "oMc2", &RigidConstraintData::oMc2,
-                 "Placement of the constraint frame 2 with respect to the WORLD frame.");
-  addRefProperty(cl, "c1Mc2", &RigidConstraintData::c1Mc2, "Relative displacement between the two frames.");
-  addRefProperty(cl, "contact_placement_error", &RigidConstraintData::contact_placement_error,
-                 "Current contact placement error between the two contact Frames.\nThis corresponds to the relative "
-                 "placement between the two contact Frames seen as a Motion error.");
-  addRefProperty(cl, "contact1_velocity", &RigidConstraintData::contact1_velocity,
-                 "Current contact Spatial velocity of the constraint 1.");
-  addRefProperty(cl, "contact2_velocity", &RigidConstraintData::contact2_velocity,
-                 "Current contact Spatial velocity of the constraint 2.");
-  addRefProperty(cl, "contact_velocity_error", &RigidConstraintData::contact_velocity_error,
-                 "Current contact Spatial velocity error between the two contact Frames.\nThis corresponds to the "
-                 "relative velocity between the two contact Frames.");
-  addRefProperty(cl, "contact_acceleration", &RigidConstraintData::contact_acceleration,
-                 "Current contact Spatial acceleration.");
-  addRefProperty(cl, "contact_acceleration_desired", &RigidConstraintData::contact_acceleration_desired,
-                 "Desired contact acceleration.");
-  addRefProperty(cl, "contact_acceleration_error", &RigidConstraintData::contact_acceleration_error,
-                 "Current contact spatial error (due to the integration step).");
-  addRefProperty(cl, "contact1_acceleration_drift", &RigidConstraintData::contact1_acceleration_drift,
-                 "Current contact drift acceleration (acceleration only due to the Coriolis and centrifugal "
-                 "effects) of the contact frame 1.");
-  addRefProperty(cl, "contact2_acceleration_drift", &RigidConstraintData::contact2_acceleration_drift,
-                 "Current contact drift acceleration (acceleration only due to the Coriolis and centrifugal "
-                 "effects) of the contact frame 2.");
-  addRefProperty(cl, "contact_acceleration_deviation", &RigidConstraintData::contact_acceleration_deviation,
-                 "Contact deviation from the reference acceleration (a.k.a the error).");
-  addRefProperty(cl, "extended_motion_propagators_joint1", &RigidConstraintData::extended_motion_propagators_joint1,
-                 "Extended force/motion propagators for joint 1.");
-  addRefProperty(cl, "lambdas_joint1", &RigidConstraintData::lambdas_joint1,
-                 "Extended force/motion propagators for joint 1.");
-  addRefProperty(cl, "extended_motion_propagators_joint2", &RigidConstraintData::extended_motion_propagators_joint2,
-                 "Extended force/motion propagators for joint 2.");
+  addReferenceProperty<&RigidConstraintData::contact_force>(cl, "contact_force", "Constraint force.");
+  addReferenceProperty<&RigidConstraintData::oMc1>(
+      cl, "oMc1", "Placement of the constraint frame 1 with respect to the WORLD frame.");
+  addReferenceProperty<&RigidConstraintData::oMc2>(
+      cl, "oMc2", "Placement of the constraint frame 2 with respect to the WORLD frame.");
+  addReferenceProperty<&RigidConstraintData::c1Mc2>(cl, "c1Mc2", "Relative displacement between the two frames.");
+  addReferenceProperty<&RigidConstraintData::contact_placement_error>(
+      cl, "contact_placement_error",
+      "Current contact placement error between the two contact Frames.\nThis corresponds to the relative "
+      "placement between the two contact Frames seen as a Motion error.");
+  addReferenceProperty<&RigidConstraintData::contact1_velocity>(
+      cl, "contact1_velocity", "Current contact Spatial velocity of the constraint 1.");
+  addReferenceProperty<&RigidConstraintData::contact2_velocity>(
+      cl, "contact2_velocity", "Current contact Spatial velocity of the constraint 2.");
+  addReferenceProperty<&RigidConstraintData::contact_velocity_error>(
+      cl, "contact_velocity_error",
+      "Current contact Spatial velocity error between the two contact Frames.\nThis corresponds to the "
+      "relative velocity between the two contact Frames.");
+  addReferenceProperty<&RigidConstraintData::contact_acceleration>(cl, "contact_acceleration",
+                                                                   "Current contact Spatial acceleration.");
+  addReferenceProperty<&RigidConstraintData::contact_acceleration_desired>(cl, "contact_acceleration_desired",
+                                                                           "Desired contact acceleration.");
+  addReferenceProperty<&RigidConstraintData::contact_acceleration_error>(
+      cl, "contact_acceleration_error", "Current contact spatial error (due to the integration step).");
+  addReferenceProperty<&RigidConstraintData::contact1_acceleration_drift>(
+      cl, "contact1_acceleration_drift",
+      "Current contact drift acceleration (acceleration only due to the Coriolis and centrifugal "
+      "effects) of the contact frame 1.");
+  addReferenceProperty<&RigidConstraintData::contact2_acceleration_drift>(
+      cl, "contact2_acceleration_drift",
+      "Current contact drift acceleration (acceleration only due to the Coriolis and centrifugal "
+      "effects) of the contact frame 2.");
+  addReferenceProperty<&RigidConstraintData::contact_acceleration_deviation>(
+      cl, "contact_acceleration_deviation", "Contact deviation from the reference acceleration (a.k.a the error).");
+  addReferenceProperty<&RigidConstraintData::extended_motion_propagators_joint1>(
+      cl, "extended_motion_propagators_joint1", "Extended force/motion propagators for joint 1.");
+  addReferenceProperty<&RigidConstraintData::lambdas_joint1>(cl, "lambdas_joint1",
+                                                             "Extended force/motion propagators for joint 1.");
+  addReferenceProperty<&RigidConstraintData::extended_motion_propagators_joint2>(
+      cl, "extended_motion_propagators_joint2", "Extended force/motion propagators for joint 2.");
   cl.def(bp::self == bp::self).def(bp::self != bp::self).def(defCopyable<RigidConstraintData>());
 }
 

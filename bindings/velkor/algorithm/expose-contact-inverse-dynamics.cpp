@@ -1,6 +1,7 @@
 // computeContactForces and contactInverseDynamics: frictional point contacts in Coulomb cones.
 #include <boost/python.hpp>
 
+#include "bindings/velkor/multibody/expose-data.hpp"
 #include "bindings/velkor/algorithm/algorithms.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/common/list-write-back.hpp"  // lists of constraint datas are written back
@@ -21,6 +22,7 @@ Eigen::VectorXd contactForces(const Model& model, Data& data, const Eigen::Vecto
                               const CoulombFrictionConeVector& cones, const Eigen::VectorXd& R,
                               const Eigen::VectorXd& constraint_correction, ProximalSettings& settings,
                               const OptionalVector& lambda_guess) {
+  const DataViewsGuard guard(data);
   return computeContactForces(model, data, c_ref, cms, cds, cones, R, constraint_correction, settings, lambda_guess);
 }
 
@@ -29,6 +31,7 @@ Eigen::VectorXd inverseDynamics(const Model& model, Data& data, const Eigen::Vec
                                 RigidConstraintDataVector& cds, const CoulombFrictionConeVector& cones,
                                 const Eigen::VectorXd& R, const Eigen::VectorXd& constraint_correction,
                                 ProximalSettings& settings, const OptionalVector& lambda_guess) {
+  const DataViewsGuard guard(data);
   return contactInverseDynamics(model, data, q, v, a, dt, cms, cds, cones, R, constraint_correction, settings,
                                 lambda_guess);
 }

@@ -1,6 +1,7 @@
 // The Delassus matrix of a list of constraints and its damped inverse, returned as new arrays.
 #include <boost/python.hpp>
 
+#include "bindings/velkor/multibody/expose-data.hpp"
 #include "bindings/velkor/algorithm/algorithms.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/common/list-write-back.hpp"  // lists of constraint datas are written back
@@ -16,6 +17,7 @@ namespace expose_delassus {
 Eigen::MatrixXd computeDelassusMatrixBinding(const Model& model, Data& data, const Eigen::VectorXd& q,
                                              const RigidConstraintModelVector& cms, RigidConstraintDataVector& cds,
                                              double mu) {
+  const DataViewsGuard guard(data);
   const Eigen::Index n = constraintTotalSize(cms);
   Eigen::MatrixXd delassus = Eigen::MatrixXd::Zero(n, n);
   computeDelassusMatrix(model, data, q, cms, cds, delassus, mu);
@@ -26,6 +28,7 @@ Eigen::MatrixXd computeDelassusMatrixBinding(const Model& model, Data& data, con
 Eigen::MatrixXd computeDampedDelassusMatrixInverseBinding(const Model& model, Data& data, const Eigen::VectorXd& q,
                                                           const RigidConstraintModelVector& cms,
                                                           RigidConstraintDataVector& cds, double mu, bool scaled) {
+  const DataViewsGuard guard(data);
   const Eigen::Index n = constraintTotalSize(cms);
   Eigen::MatrixXd inverse = Eigen::MatrixXd::Zero(n, n);
   computeDampedDelassusMatrixInverse(model, data, q, cms, cds, inverse, mu, scaled, true);

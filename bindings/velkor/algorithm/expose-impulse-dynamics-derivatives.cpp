@@ -1,6 +1,7 @@
 // Derivatives of the impulse dynamics, written into data.ddq_dq, ddq_dv, dlambda_dq and dlambda_dv.
 #include <boost/python.hpp>
 
+#include "bindings/velkor/multibody/expose-data.hpp"
 #include "bindings/velkor/algorithm/algorithms.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/common/list-write-back.hpp"  // lists of constraint datas are written back
@@ -16,6 +17,7 @@ namespace expose_impulse_dynamics_derivatives {
 void computeImpulseDynamicsDerivativesBinding(const Model& model, Data& data, const RigidConstraintModelVector& cms,
                                               RigidConstraintDataVector& cds, double r_coeff,
                                               const ProximalSettings& settings) {
+  const DataViewsGuard guard(data);
   // The four results take the shapes of the last impulse (nc rows from its factorisation) when they do not
   // have them yet; the computation leaves them as they were when it refuses the call.
   const Eigen::Index nv = model.nv, nc = data.contact_chol.constraintDim();

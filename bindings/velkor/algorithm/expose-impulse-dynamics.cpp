@@ -1,6 +1,7 @@
 // impulseDynamics over rigid constraint models and datas, tried before the constraint-Jacobian forms.
 #include <boost/python.hpp>
 
+#include "bindings/velkor/multibody/expose-data.hpp"
 #include "bindings/velkor/algorithm/algorithms.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/common/list-write-back.hpp"  // lists of constraint datas are written back
@@ -17,6 +18,7 @@ Eigen::VectorXd impulseDynamicsConstraints(const Model& model, Data& data, const
                                            const Eigen::VectorXd& v, const RigidConstraintModelVector& cms,
                                            RigidConstraintDataVector& cds, double r_coeff,
                                            const ProximalSettings& settings) {
+  const DataViewsGuard guard(data);
   return impulseDynamics(model, data, q, v, cms, cds, r_coeff, settings);
 }
 

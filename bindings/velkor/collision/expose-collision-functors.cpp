@@ -6,7 +6,7 @@
 #include <string>
 
 #include "bindings/velkor/collision/collision.hpp"
-#include "bindings/velkor/utils/owned-member-views.hpp"
+#include "bindings/common/member-references.hpp"
 #include "bindings/common/registered-class.hpp"
 #include "bindings/common/std-vector.hpp"
 #include "velkor/multibody/geometry-data.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bindings/velkor/fwd.hpp"
-#include "bindings/common/element-views.hpp"
+#include "bindings/common/member-views.hpp"
 #include "vexil/vexil.hpp"
 
 namespace bp = boost::python;
@@ -31,50 +31,20 @@ std::string convertKey(PyObject* key) {
   return k();
 }
 
-/// `value` as a NumPy array: a view that keeps `owner` alive (shared memory on), else a copy.
-bp::object valueToNumpy(const void* container, Eigen::VectorXd& value, PyObject* owner) {
-  const bool view = vexil::NumpyType::sharedMemory();
-  PyArrayObject* array = vexil::newArrayFromReference<Eigen::VectorXd>(value, true);
-  bp::object wrapped = vexil::NumpyType::make(array);
-  if (view && value.size() > 0) {
-    std::unique_ptr<internal::ElementViewToken> token(new internal::ElementViewToken);
-    token->container = container;
-    token->data = value.data();
-    token->owner = owner;
-    Py_INCREF(owner);
-    PyObject* keeper = internal::newElementViewOwner(token.release());
-    if (!keeper) bp::throw_error_already_set();
-    vexil::setArrayOwner(array, keeper);
-    Py_DECREF(keeper);
-  }
-  return wrapped;
+/// `value`, stored in `map`, as a NumPy array: a tracked view that keeps `owner` alive (shared memory on),
+/// else a copy.
+bp::object valueToNumpy(Map& map, Eigen::VectorXd& value, PyObject* owner) {
+  return memberToNumpy<Eigen::VectorXd>(owner, map, value);
 }
 
 /// Hands the storage of `value` to its views and gives `value` a copy of it.
-void detachValueViews(const void* container, Eigen::VectorXd& value) {
-  std::vector<void*>* views = internal::attachedElementViews(container);
-  if (!views || !value.data()) return;
-  std::vector<internal::ElementViewToken*> matching;
-  for (void* entry : *views) {
-    internal::ElementViewToken* t = static_cast<internal::ElementViewToken*>(entry);
-    if (t->data == value.data()) matching.push_back(t);
-  }
-  if (matching.empty()) return;
-  Eigen::VectorXd fresh(value);
-  std::shared_ptr<Eigen::VectorXd> kept = std::make_shared<Eigen::VectorXd>();
-  kept->swap(value);
-  value.swap(fresh);
-  for (internal::ElementViewToken* t : matching) {
-    t->adopted = kept;
-    internal::forgetElementView(t);
-  }
-}
+void detachValueViews(Map& map, Eigen::VectorXd& value) { vexil::detachStorageViews(&map, value); }
 
 /// Stores `value` under `key`: in place when the length is unchanged (views see the new values).
 void assign(Map& map, const std::string& key, const Eigen::VectorXd& value) {
   Eigen::VectorXd& stored = map[key];
   if (stored.size() != value.size()) {
-    detachValueViews(&map, stored);
+    detachValueViews(map, stored);
     stored.resize(value.size());
   }
   stored = value;
@@ -99,9 +69,8 @@ Eigen::VectorXd& entryValue(MapEntry& entry) {
 bp::object entryData(bp::object self) {
   MapEntry& entry = bp::extract<MapEntry&>(self)();
   Eigen::VectorXd& value = entryValue(entry);
-  const void* container = entry.map.is_none() ? static_cast<const void*>(&entry)
-                                              : static_cast<const void*>(&bp::extract<Map&>(entry.map)());
-  return valueToNumpy(container, value, self.ptr());
+  if (entry.map.is_none()) return memberToNumpy<Eigen::VectorXd>(self.ptr(), entry, value);
+  return valueToNumpy(bp::extract<Map&>(entry.map)(), value, self.ptr());
 }
 
 bp::object entryKey(const MapEntry& entry) { return bp::object(entry.key); }
@@ -146,7 +115,7 @@ void delItem(Map& map, PyObject* key) {
   if (PySlice_Check(key)) raise(PyExc_RuntimeError, "Slicing not supported");
   Map::iterator it = map.find(convertKey(key));
   if (it == map.end()) return;
-  detachValueViews(&map, it->second);
+  detachValueViews(map, it->second);
   map.erase(it);
 }
 
@@ -159,7 +128,7 @@ bp::object getItem(bp::back_reference<Map&> self, PyObject* key) {
   Map& map = self.get();
   Map::iterator it = map.find(convertKey(key));
   if (it == map.end()) raise(PyExc_KeyError, "Invalid key");
-  return valueToNumpy(&map, it->second, self.source().ptr());
+  return valueToNumpy(map, it->second, self.source().ptr());
 }
 
 MapIterator iterate(bp::back_reference<Map&> self) {
@@ -201,7 +170,7 @@ struct MapPickleSuite : bp::pickle_suite {
 
 void detachStdMapViews(StdMapStringVectorXd& map) {
   using namespace expose_std_map;
-  for (Map::value_type& entry : map) detachValueViews(&map, entry.second);
+  for (Map::value_type& entry : map) detachValueViews(map, entry.second);
 }
 
 void exposeStdMap(bp::object map_class) {

@@ -1,5 +1,5 @@
 // StdVec_VectorXb: the vector class of dynamic boolean vectors.
-#include "bindings/velkor/containers/element-access.hpp"
+#include "bindings/common/array-element-access.hpp"
 #include "bindings/velkor/fwd.hpp"
 #include "bindings/common/std-vector.hpp"
 

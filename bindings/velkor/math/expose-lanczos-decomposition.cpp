@@ -1,6 +1,6 @@
 // The class `LanczosDecomposition`.
 #include "bindings/velkor/fwd.hpp"
-#include "bindings/common/numpy-views.hpp"
+#include "bindings/common/member-views.hpp"
 #include "velkor/math/lanczos-decomposition.hpp"
 #include "vexil/vexil.hpp"
 
@@ -16,7 +16,7 @@ typedef LanczosDecompositionXd Lanczos;
 void compute(Lanczos& self, const Eigen::MatrixXd& mat) { self.compute(mat); }
 TridiagonalSymmetricMatrixXd& Ts(Lanczos& self) { return self.Ts(); }
 // The basis by reference: a view that keeps the decomposition's Python object alive (switch on).
-PyObject* Qs(bp::back_reference<Lanczos&> self) { return matrixXdToNumpy(self.get().Qs(), self.source().ptr()); }
+bp::object Qs(bp::back_reference<Lanczos&> self) { return memberToNumpy<Eigen::MatrixXd>(self, self.get().Qs()); }
 Eigen::Index rank(const Lanczos& self) { return self.rank(); }
 Eigen::MatrixXd residual(const Lanczos& self, const Eigen::MatrixXd& mat) {
   return self.computeDecompositionResidual(mat);

@@ -1,6 +1,6 @@
 // The class `TridiagonalSymmetricMatrix`.
 #include "bindings/velkor/fwd.hpp"
-#include "bindings/common/numpy-views.hpp"
+#include "bindings/common/member-views.hpp"
 #include "velkor/math/tridiagonal-matrix.hpp"
 #include "vexil/vexil.hpp"
 
@@ -14,11 +14,11 @@ namespace expose_tridiagonal_matrix {
 typedef TridiagonalSymmetricMatrixXd Tridiagonal;
 
 // The coefficient vectors by reference: views that keep the matrix's Python object alive (switch on).
-PyObject* diagonal(bp::back_reference<Tridiagonal&> self) {
-  return refVectorToNumpy(self.get().diagonal(), self.source().ptr());
+bp::object diagonal(bp::back_reference<Tridiagonal&> self) {
+  return memberToNumpy<Eigen::VectorXd>(self, self.get().diagonal());
 }
-PyObject* subDiagonal(bp::back_reference<Tridiagonal&> self) {
-  return refVectorToNumpy(self.get().subDiagonal(), self.source().ptr());
+bp::object subDiagonal(bp::back_reference<Tridiagonal&> self) {
+  return memberToNumpy<Eigen::VectorXd>(self, self.get().subDiagonal());
 }
 void setDiagonal(Tridiagonal& self, const Eigen::VectorXd& diagonal) { self.setDiagonal(diagonal); }
 bool isIdentity(const Tridiagonal& self, const double prec) { return self.isIdentity(prec); }

@@ -1,6 +1,9 @@
 // The dense members of Data as NumPy arrays (views that keep the Data alive), then the six members read
 // as copies: the three energies and the three derivatives of the contact forces.
 #include <boost/python.hpp>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "bindings/velkor/multibody/expose-data.hpp"
 
@@ -32,12 +35,52 @@ void setArray(Data& data, const MatType& value) {
   data.*member = value;
 }
 
+typedef void (*PinFunction)(Data&, std::vector<std::function<void()>>&);
+
+/// One per dense property, in registration order: what DataViewsGuard does for that member.
+std::vector<PinFunction>& pinFunctions() {
+  static std::vector<PinFunction> pins;
+  return pins;
+}
+
+template <typename MatType, MatType Data::*member>
+void pin(Data& data, std::vector<std::function<void()>>& restore) {
+  MatType& value = data.*member;
+  const void* anchor = &data;
+  if (!value.data() || !vexil::hasTrackedViews(anchor, vexil::internal::pastAnchor(anchor), value.data())) return;
+  std::shared_ptr<MatType> kept = vexil::internal::keepStorage(value);
+  restore.push_back([&data, kept, anchor]() {
+    MatType& now = data.*member;
+    if (now.rows() == kept->rows() && now.cols() == kept->cols()) {
+      *kept = now;  // same size: no allocation
+      now.swap(*kept);
+    } else {
+      try {
+        vexil::detachTrackedViews(anchor, vexil::internal::pastAnchor(anchor), kept->data(), kept);
+      } catch (...) {  // out of memory: the storage is left to the views for good rather than freed under them
+        new std::shared_ptr<MatType>(kept);
+      }
+    }
+  });
+}
+
 template <typename MatType, MatType Data::*member>
 void defArray(DataClass& cl, const char* name, const char* doc) {
   cl.add_property(name, &getArray<MatType, member>, &setArray<MatType, member>, doc);
+  pinFunctions().push_back(&pin<MatType, member>);
 }
 
 }  // namespace expose_data_arrays
+
+DataViewsGuard::DataViewsGuard(Data& data) {
+  const void* anchor = &data;
+  if (!vexil::hasTrackedViews(anchor, vexil::internal::pastAnchor(anchor))) return;
+  for (expose_data_arrays::PinFunction f : expose_data_arrays::pinFunctions()) f(data, restore_);
+}
+
+DataViewsGuard::~DataViewsGuard() {
+  for (std::function<void()>& restore : restore_) restore();
+}
 
 void defDataArrayProperties(DataClass& cl) {
   using namespace expose_data_arrays;
@@ -106,6 +149,11 @@ void defDataArrayProperties(DataClass& cl) {
   defArray<Matrix3x, &Data::Jcom>(cl, "Jcom", "Jacobian of center of mass.");
   defArray<Matrix3x, &Data::staticRegressor>(cl, "staticRegressor", "Static regressor.");
 
+  // Read as copies here, but computeConstraintDynamicsDerivatives hands them out as views.
+  pinFunctions().push_back(&pin<MatrixXs, &Data::dlambda_dq>);
+  pinFunctions().push_back(&pin<MatrixXs, &Data::dlambda_dv>);
+  pinFunctions().push_back(&pin<MatrixXs, &Data::dlambda_dtau>);
+
   cl.add_property("kinetic_energy", bp::make_getter(&Data::kinetic_energy, ByValue()),
                   bp::make_setter(&Data::kinetic_energy), "Kinetic energy in [J] computed by computeKineticEnergy")
       .add_property("potential_energy", bp::make_getter(&Data::potential_energy, ByValue()),
@@ -114,11 +162,11 @@ void defDataArrayProperties(DataClass& cl) {
       .add_property("mechanical_energy", bp::make_getter(&Data::mechanical_energy, ByValue()),
                     bp::make_setter(&Data::mechanical_energy),
                     "Mechanical energy in [J] of the system computed by computeMechanicalEnergy")
-      .add_property("dlambda_dq", bp::make_getter(&Data::dlambda_dq, ByValue()),
+      .add_property("dlambda_dq", bp::make_getter(&Data::dlambda_dq, read_only_result<ByValue>()),
                     "Partial derivative of the contact force vector with respect to the joint configuration.")
-      .add_property("dlambda_dv", bp::make_getter(&Data::dlambda_dv, ByValue()),
+      .add_property("dlambda_dv", bp::make_getter(&Data::dlambda_dv, read_only_result<ByValue>()),
                     "Partial derivative of the contact force vector with respect to the joint velocity.")
-      .add_property("dlambda_dtau", bp::make_getter(&Data::dlambda_dtau, ByValue()),
+      .add_property("dlambda_dtau", bp::make_getter(&Data::dlambda_dtau, read_only_result<ByValue>()),
                     "Partial derivative of the contact force vector with respect to the torque.");
 }
 

@@ -4,7 +4,10 @@
 #include <boost/python.hpp>
 
 #include "bindings/velkor/multibody/expose-data.hpp"
+#include "bindings/common/member-references.hpp"
 #include "bindings/common/std-vector.hpp"
+
+#include <type_traits>
 
 namespace bp = boost::python;
 
@@ -13,15 +16,19 @@ namespace python {
 
 namespace expose_data_references {
 
-/// The elements of `Fcrb` are read as tracked views; they are detached before the vector is replaced.
-void setFcrb(Data& data, const Data::Matrix6xVector& value) {
-  detachAllElementViews(data.Fcrb);
-  data.Fcrb = value;
-}
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename U, typename A>
+struct IsVector<std::vector<U, A>> : std::true_type {};
 
+/// Read as a reference into the Data (see member-references.hpp), written as a copy; a vector member is
+/// assigned through assignVector, which detaches the views the assignment would leave on moved storage.
 template <typename T, T Data::*member>
 void defReference(DataClass& cl, const char* name, const char* doc) {
-  cl.add_property(name, bp::make_getter(member, bp::return_internal_reference<>()), bp::make_setter(member), doc);
+  if constexpr (IsVector<T>::value)
+    cl.add_property(name, &referenceGetter<member>, &setMemberVector<Data, T, member>, doc);
+  else
+    cl.add_property(name, &referenceGetter<member>, bp::make_setter(member), doc);
 }
 
 }  // namespace expose_data_references
@@ -66,8 +73,7 @@ void defDataReferenceProperties(DataClass& cl) {
   defReference<Data::Matrix6Vector, &Data::vxI>(cl, "vxI", "Left variation of the inertia matrix.");
   defReference<Data::Matrix6Vector, &Data::B>(
       cl, "B", "Combined variations of the inertia matrix consistent with Christoffel symbols.");
-  cl.add_property("Fcrb", bp::make_getter(&Data::Fcrb, bp::return_internal_reference<>()), &setFcrb,
-                  "Spatial forces set, used in CRBA");
+  defReference<Data::Matrix6xVector, &Data::Fcrb>(cl, "Fcrb", "Spatial forces set, used in CRBA");
   defReference<std::vector<int>, &Data::lastChild>(cl, "lastChild", "Index of the last child (for CRBA)");
   defReference<std::vector<int>, &Data::nvSubtree>(cl, "nvSubtree", "Dimension of the subtree motion space (for CRBA)");
   defReference<std::vector<int>, &Data::start_idx_v_fromRow>(cl, "start_idx_v_fromRow",

@@ -3,7 +3,7 @@
 #include <boost/python.hpp>
 #include <memory>
 
-#include "bindings/velkor/containers/element-access.hpp"
+#include "bindings/common/array-element-access.hpp"
 #include "bindings/velkor/fwd.hpp"
 #include "bindings/velkor/multibody/data-before-load.hpp"
 #include "bindings/velkor/multibody/expose-data.hpp"
@@ -13,14 +13,6 @@
 #include "bindings/common/copyable.hpp"
 #include "bindings/common/std-vector.hpp"
 #include "velkor/serialization/data-vectors.hpp"
-
-namespace vexil {
-namespace internal {
-template <>
-struct ElementReleaseHook<velkor::Data::Matrix6xVector>
-    : velkor::python::TrackedElementReleaseHook<velkor::Data::Matrix6xVector> {};
-}  // namespace internal
-}  // namespace vexil
 
 namespace bp = boost::python;
 
@@ -39,16 +31,15 @@ void defDataMembers(DataClass& cl) {
   bp::register_ptr_to_python<std::shared_ptr<Data>>();
 }
 
-/// The vector classes of Data's members. Fixed-size elements (3-vectors, 6x6 matrices) live inside the
-/// vector's buffer, which may move: they are read as copies. 6-row matrices own their storage: they are read
-/// as tracked views. The vectors of 3-vectors, 6-row matrices, 6x6 matrices and integers save into and load
-/// from the binary buffers.
+/// The vector classes of Data's members, their elements read as tracked views (element-views.hpp). The
+/// vectors of 3-vectors, 6-row matrices, 6x6 matrices and integers save into and load from the binary
+/// buffers.
 void exposeDataVectors() {
   exposeDataContainers();  // StdVec_StdVec_Int, StdVec_int
-  exposeStdVector<Data::Vector3Vector, true>("StdVec_Vector3", "");
+  exposeStdVector<Data::Vector3Vector, true>("StdVec_Vector3", "", ArrayElementAccessVisitor<Data::Vector3Vector>());
   exposeStdVector<Data::Matrix6xVector, true>("StdVec_Matrix6x", "",
                                               ArrayElementAccessVisitor<Data::Matrix6xVector>());
-  exposeStdVector<Data::Matrix6Vector, true>("StdVec_Matrix6", "");
+  exposeStdVector<Data::Matrix6Vector, true>("StdVec_Matrix6", "", ArrayElementAccessVisitor<Data::Matrix6Vector>());
   defBufferSerialization<Data::Vector3Vector>();
   defBufferSerialization<Data::Matrix6xVector>();
   defBufferSerialization<Data::Matrix6Vector>();

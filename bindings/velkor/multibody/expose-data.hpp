@@ -9,12 +9,21 @@
 #include <Python.h>
 
 #include <boost/python.hpp>
-#include <memory>
+#include <functional>
 #include <vector>
 
 #include "bindings/common/element-views.hpp"
+#include "bindings/common/member-views.hpp"
 #include "velkor/multibody/data.hpp"
 #include "vexil/vexil.hpp"
+
+namespace vexil {
+namespace internal {
+template <>
+struct ElementReleaseHook<velkor::Data::Matrix6xVector>
+    : velkor::python::TrackedElementReleaseHook<velkor::Data::Matrix6xVector> {};
+}  // namespace internal
+}  // namespace vexil
 
 namespace velkor {
 namespace python {
@@ -30,41 +39,30 @@ void defDataArrayProperties(DataClass& cl);
 /// shared-memory switch is on, else a copy (new reference).
 template <typename MatType>
 PyObject* dataMemberToNumpy(Data& data, MatType& member, PyObject* owner) {
-  PyArrayObject* array = vexil::newArrayFromReference<MatType>(member, true);
-  boost::python::object wrapped = vexil::NumpyType::make(array);
-  if (vexil::NumpyType::sharedMemory() && member.size() > 0) {
-    std::unique_ptr<internal::ElementViewToken> token(new internal::ElementViewToken);
-    token->container = &data;
-    token->data = member.data();
-    token->owner = owner;
-    Py_INCREF(owner);
-    PyObject* keeper = internal::newElementViewOwner(token.release());
-    if (!keeper) boost::python::throw_error_already_set();
-    vexil::setArrayOwner(array, keeper);
-    Py_DECREF(keeper);
-  }
-  return boost::python::incref(wrapped.ptr());
+  return boost::python::incref(memberToNumpy<MatType>(owner, data, member).ptr());
 }
+
+/// Keeps the views of the dense members of `data` attached across a call that may give a member another
+/// size (the constraint functions size the multipliers and their derivatives by the constraints they are
+/// given). While the guard lives, each member that has views continues with a copy of its values and its
+/// views keep its storage; when the guard ends, a member of unchanged size takes its storage back with
+/// the values the call left, so that its views show them, and the views of a member whose size changed
+/// are detached (they keep the old values and are read-only).
+class DataViewsGuard {
+ public:
+  explicit DataViewsGuard(Data& data);
+  ~DataViewsGuard();
+  DataViewsGuard(const DataViewsGuard&) = delete;
+  DataViewsGuard& operator=(const DataViewsGuard&) = delete;
+
+ private:
+  std::vector<std::function<void()>> restore_;
+};
 
 /// Detaches the views of `member`, a dense member of `data` (see the header comment).
 template <typename MatType>
 void detachDataMemberViews(Data& data, MatType& member) {
-  std::vector<void*>* views = internal::attachedElementViews(&data);
-  if (!views || !member.data()) return;
-  std::vector<internal::ElementViewToken*> matching;
-  for (void* entry : *views) {
-    internal::ElementViewToken* t = static_cast<internal::ElementViewToken*>(entry);
-    if (t->data == member.data()) matching.push_back(t);
-  }
-  if (matching.empty()) return;
-  MatType fresh(member);  // allocate first: a failure leaves everything attached
-  std::shared_ptr<MatType> kept = std::make_shared<MatType>();
-  kept->swap(member);
-  member.swap(fresh);
-  for (internal::ElementViewToken* t : matching) {
-    t->adopted = kept;
-    internal::forgetElementView(t);
-  }
+  vexil::detachStorageViews(&data, member);
 }
 
 }  // namespace python

@@ -7,7 +7,7 @@
 #include "bindings/velkor/serialization/buffer-serialization.hpp"
 #include "bindings/velkor/utils/cast-constructor.hpp"
 #include "bindings/common/copyable.hpp"
-#include "bindings/velkor/utils/owned-member-views.hpp"
+#include "bindings/common/member-references.hpp"
 #include "bindings/common/registered-class.hpp"
 #include "bindings/common/std-vector.hpp"
 #include "velkor/multibody/extras/frame-print.hpp"
@@ -31,18 +31,6 @@ void raise(PyObject* type, const std::string& message) {
 void warnDeprecated(const char* message) {
   // A warning turned into an error by the filters stops the access.
   if (PyErr_WarnEx(PyExc_UserWarning, message, 1) < 0) bp::throw_error_already_set();
-}
-
-/// `member` of the frame wrapped by `self`: a reference that keeps `self` alive when `self` owns its frame;
-/// a copy when `self` refers to a frame inside a vector (whose storage may move).
-template <typename T>
-bp::object memberOf(bp::back_reference<Frame&> self, T& member) {
-  if (!ownsWrappedValue<Frame>(self.source().ptr())) return bp::object(T(member));
-  PyObject* raw = typename bp::reference_existing_object::apply<T*>::type()(&member);
-  if (!raw) bp::throw_error_already_set();
-  bp::object result{bp::handle<>(raw)};
-  if (!bp::objects::make_nurse_and_patient(result.ptr(), self.source().ptr())) bp::throw_error_already_set();
-  return result;
 }
 
 std::string getName(const Frame& f) { return f.name; }
@@ -74,11 +62,11 @@ void setPreviousFrame(Frame& f, FrameIndex i) {
   warnDeprecated("Deprecated member. Use Frame.parentFrame instead.");
   setParentFrame(f, i);
 }
-bp::object getPlacement(bp::back_reference<Frame&> self) { return memberOf(self, self.get().placement); }
+bp::object getPlacement(bp::back_reference<Frame&> self) { return memberReference(self, self.get().placement); }
 void setPlacement(Frame& f, const SE3& M) { f.placement = M; }
 FrameType getType(const Frame& f) { return f.type; }
 void setType(Frame& f, FrameType type) { f.type = type; }
-bp::object getInertia(bp::back_reference<Frame&> self) { return memberOf(self, self.get().inertia); }
+bp::object getInertia(bp::back_reference<Frame&> self) { return memberReference(self, self.get().inertia); }
 void setInertia(Frame& f, const Inertia& I) { f.inertia = I; }
 
 Frame cast(const Frame& f) { return f.cast<double>(); }

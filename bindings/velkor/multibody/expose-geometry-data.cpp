@@ -8,7 +8,8 @@
 #include "bindings/velkor/utils/address.hpp"
 #include "bindings/velkor/utils/printable.hpp"
 #include "bindings/common/registered-class.hpp"
-#include "bindings/velkor/utils/wrapped-member.hpp"
+#include "bindings/common/element-views.hpp"
+#include "bindings/common/member-references.hpp"
 
 namespace bp = boost::python;
 
@@ -25,10 +26,10 @@ template <typename T, T GeometryData::*member, bool KeepValue = false>
 void defVectorMember(GeometryDataClass& cl, const char* name, const char* doc) {
   struct Access {
     static bp::object get(bp::back_reference<GeometryData&> self) {
-      return wrappedMember<GeometryData>(self, self.get().*member);
+      return memberReference<GeometryData>(self, self.get().*member);
     }
     static void set(GeometryData& self, const T& value) {
-      if (&(self.*member) != &value) self.*member = value;
+      if (&(self.*member) != &value) assignVector(self.*member, value);
     }
   };
   typedef typename std::conditional<KeepValue, bp::with_custodian_and_ward<1, 2>, bp::default_call_policies>::type

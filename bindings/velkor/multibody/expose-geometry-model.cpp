@@ -8,7 +8,8 @@
 #include "bindings/common/copyable.hpp"
 #include "bindings/velkor/utils/printable.hpp"
 #include "bindings/common/registered-class.hpp"
-#include "bindings/velkor/utils/wrapped-member.hpp"
+#include "bindings/common/member-references.hpp"
+#include "bindings/common/member-views.hpp"
 #include "vexil/eigen-register.hpp"
 #include "vexil/eigen-to-python.hpp"
 #include "vexil/vexil.hpp"
@@ -22,20 +23,31 @@ namespace expose_geometry_model {
 
 GeomIndex getNgeoms(const GeometryModel& self) { return self.ngeoms; }
 bp::object getGeometryObjects(bp::back_reference<GeometryModel&> self) {
-  return wrappedMember<GeometryModel>(self, self.get().geometryObjects);
+  return memberReference<GeometryModel>(self, self.get().geometryObjects);
 }
 bp::object getCollisionPairs(bp::back_reference<GeometryModel&> self) {
-  return wrappedMember<GeometryModel>(self, self.get().collisionPairs);
+  return memberReference<GeometryModel>(self, self.get().collisionPairs);
 }
-/// Always a copy: the table gets new storage whenever an object is added or removed, and an entry written
-/// from outside could name a pair that does not exist.
+/// Always a read-only copy: the table gets new storage whenever an object is added or removed, and an entry
+/// written from outside could name a pair that does not exist.
 bp::object getCollisionPairMapping(const GeometryModel& self) {
-  return vexil::NumpyType::make(vexil::newArrayFromMatrix<GeometryModel::MatrixXi>(self.collisionPairMapping));
+  return readOnlyArray<GeometryModel::MatrixXi>(self.collisionPairMapping);
 }
 
-GeomIndex addObject(GeometryModel& self, const GeometryObject& object) { return self.addGeometryObject(object); }
+// Adding or removing an object moves the others: the views of their members are detached first.
+GeomIndex addObject(GeometryModel& self, const GeometryObject& object) {
+  const GeometryObject added(object);  // `object` may be an element of the vector that moves
+  vexil::detachElementViews(self.geometryObjects);
+  return self.addGeometryObject(added);
+}
 GeomIndex addObjectOnModel(GeometryModel& self, const GeometryObject& object, const Model& model) {
-  return self.addGeometryObject(object, model);
+  const GeometryObject added(object);
+  vexil::detachElementViews(self.geometryObjects);
+  return self.addGeometryObject(added, model);
+}
+void removeObject(GeometryModel& self, const std::string& name) {
+  vexil::detachElementViews(self.geometryObjects);
+  self.removeGeometryObject(name);
 }
 GeometryData createData(const GeometryModel& self) { return GeometryData(self); }
 GeometryModel clone(const GeometryModel& self) { return self.clone(); }
@@ -59,15 +71,15 @@ void exposeGeometryModel() {
       .def("addGeometryObject", &addObjectOnModel, (bp::arg("self"), bp::arg("geometry_object"), bp::arg("model")),
            "Add a GeometryObject to a GeometryModel and set its parent joint by reading its value in the model.\n"
            "Parameters\n\tgeometry_object : a GeometryObject\n\tmodel : a Model of the system\n")
-      .def("removeGeometryObject", &GeometryModel::removeGeometryObject, (bp::arg("self"), bp::arg("name")),
+      .def("removeGeometryObject", &removeObject, (bp::arg("self"), bp::arg("name")),
            "Remove a GeometryObject. Remove also the collision pairs that contain the object.")
       .def("getGeometryId", &GeometryModel::getGeometryId, (bp::arg("self"), bp::arg("name")),
            "Returns the index of a GeometryObject given by its name.")
       .def("existGeometryName", &GeometryModel::existGeometryName, (bp::arg("self"), bp::arg("name")),
            "Checks if a GeometryObject  given by its name exists.")
       // The data keeps its model alive: what it holds per pair refers to the model's geometry objects.
-      .def("createData", &createData, StableGeometryModel<0, bp::with_custodian_and_ward_postcall<0, 1>>(), bp::arg("self"),
-           "Create a GeometryData associated to the current model.")
+      .def("createData", &createData, StableGeometryModel<0, bp::with_custodian_and_ward_postcall<0, 1>>(),
+           bp::arg("self"), "Create a GeometryData associated to the current model.")
       .def("clone", &clone, bp::arg("self"), "Create a deep copy of *this.")
       .add_property("collisionPairs", &getCollisionPairs, "Vector of collision pairs.")
       .add_property("collisionPairMapping", &getCollisionPairMapping,

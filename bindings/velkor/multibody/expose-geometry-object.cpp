@@ -12,9 +12,9 @@
 #include "bindings/velkor/utils/address.hpp"
 #include "bindings/common/copyable.hpp"
 #include "bindings/velkor/utils/deprecated.hpp"
-#include "bindings/velkor/utils/owned-member-views.hpp"
+#include "bindings/common/member-views.hpp"
 #include "bindings/common/registered-class.hpp"
-#include "bindings/velkor/utils/wrapped-member.hpp"
+#include "bindings/common/member-references.hpp"
 #include "velkor/multibody/collision-object.hpp"
 #include "velkor/multibody/geometry-object.hpp"
 #include "vexil/eigen-register.hpp"
@@ -140,18 +140,6 @@ struct MaterialToPython {
   static PyObject* convert(const GeometryMaterial& material) { return boost::apply_visitor(Visitor(), material); }
 };
 
-/// The held alternative of `material`, in place; None when its class is not registered.
-struct MaterialReference : boost::static_visitor<bp::object> {
-  template <typename Material>
-  bp::object operator()(Material& material) const {
-    const bp::converter::registration* reg = bp::converter::registry::query(bp::type_id<Material>());
-    if (!reg || !reg->m_class_object) return bp::object();
-    PyObject* raw = typename bp::reference_existing_object::apply<Material*>::type()(&material);
-    if (!raw) bp::throw_error_already_set();
-    return bp::object(bp::handle<>(raw));
-  }
-};
-
 void registerMaterialConversions() {
   if (!vexil::hasToPython<GeometryMaterial>()) bp::to_python_converter<GeometryMaterial, MaterialToPython>();
   bp::implicitly_convertible<GeometryNoMaterial, GeometryMaterial>();
@@ -161,11 +149,11 @@ void registerMaterialConversions() {
 // --- GeometryObject properties -------------------------------------------------------------------------------
 
 bp::object getMeshScale(bp::back_reference<GeometryObject&> self) {
-  return ownedMemberToNumpy<Eigen::Vector3d>(self, self.get().meshScale, true);
+  return memberToNumpy<Eigen::Vector3d>(self, self.get().meshScale, true);
 }
 void setMeshScale(GeometryObject& self, const Eigen::Vector3d& value) { self.meshScale = value; }
 bp::object getMeshColor(bp::back_reference<GeometryObject&> self) {
-  return ownedMemberToNumpy<Eigen::Vector4d>(self, self.get().meshColor, true);
+  return memberToNumpy<Eigen::Vector4d>(self, self.get().meshColor, true);
 }
 void setMeshColor(GeometryObject& self, const Eigen::Vector4d& value) { self.meshColor = value; }
 GeometryPtr getGeometry(const GeometryObject& self) { return self.geometry; }
@@ -177,7 +165,7 @@ void setParentJoint(GeometryObject& self, JointIndex value) { self.parentJoint =
 FrameIndex getParentFrame(const GeometryObject& self) { return self.parentFrame; }
 void setParentFrame(GeometryObject& self, FrameIndex value) { self.parentFrame = value; }
 bp::object getPlacement(bp::back_reference<GeometryObject&> self) {
-  return wrappedMember<GeometryObject>(self, self.get().placement);
+  return memberReference<GeometryObject>(self, self.get().placement);
 }
 void setPlacement(GeometryObject& self, const SE3& value) { self.placement = value; }
 std::string getMeshPath(const GeometryObject& self) { return self.meshPath; }
@@ -189,15 +177,10 @@ void setMeshTexturePath(GeometryObject& self, const std::string& value) { self.m
 bool getDisableCollision(const GeometryObject& self) { return self.disableCollision; }
 void setDisableCollision(GeometryObject& self, bool value) { self.disableCollision = value; }
 
-/// The material in place, tied to the geometry object, when the instance holds its object itself; a copy
-/// when it refers to an object inside a vector (whose storage may move).
+/// The material in place (a member proxy: it follows the geometry object where it is, and refuses a
+/// material that has changed kind since).
 bp::object getMeshMaterial(bp::back_reference<GeometryObject&> self) {
-  GeometryObject& object = self.get();
-  if (!ownsWrappedValue<GeometryObject>(self.source().ptr())) return bp::object(object.meshMaterial);
-  bp::object result = boost::apply_visitor(MaterialReference(), object.meshMaterial);
-  if (!result.is_none() && !bp::objects::make_nurse_and_patient(result.ptr(), self.source().ptr()))
-    bp::throw_error_already_set();
-  return result;
+  return alternativeReference(self, self.get().meshMaterial);
 }
 /// Same alternative: the fields are copied in place, so material objects read before stay attached.
 void setMeshMaterial(GeometryObject& self, const GeometryMaterial& material) { self.meshMaterial = material; }
@@ -316,11 +299,11 @@ void exposeCollisionObjectClass() {
 // --- materials and the enum -----------------------------------------------------------------------------------
 
 bp::object getEmission(bp::back_reference<GeometryPhongMaterial&> self) {
-  return ownedMemberToNumpy<Eigen::Vector4d>(self, self.get().meshEmissionColor, true);
+  return memberToNumpy<Eigen::Vector4d>(self, self.get().meshEmissionColor, true);
 }
 void setEmission(GeometryPhongMaterial& self, const Eigen::Vector4d& value) { self.meshEmissionColor = value; }
 bp::object getSpecular(bp::back_reference<GeometryPhongMaterial&> self) {
-  return ownedMemberToNumpy<Eigen::Vector4d>(self, self.get().meshSpecularColor, true);
+  return memberToNumpy<Eigen::Vector4d>(self, self.get().meshSpecularColor, true);
 }
 void setSpecular(GeometryPhongMaterial& self, const Eigen::Vector4d& value) { self.meshSpecularColor = value; }
 double getShininess(const GeometryPhongMaterial& self) { return self.meshShininess; }

@@ -13,6 +13,8 @@
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/velkor/utils/cast-constructor.hpp"
 #include "bindings/common/copyable.hpp"
+#include "bindings/common/member-references.hpp"
+#include "bindings/common/member-views.hpp"
 #include "bindings/velkor/utils/printable.hpp"
 #include "bindings/common/std-vector.hpp"
 #include "velkor/macros.hpp"
@@ -72,6 +74,7 @@ void setFrames(Model& model, const Model::FrameVector& frames) {
       throw std::out_of_range(velkor::internal::indexRangeMessage("parent frame index", f.parentFrame, frames.size()));
   }
   vexil::internal::noteInPlaceEdit();
+  if (frames.size() != model.frames.size()) vexil::detachElementViews(model.frames);
   model.frames = frames;
   model.nframes = static_cast<int>(model.frames.size());
 }
@@ -110,7 +113,7 @@ void setReferenceConfigurations(Model& model, const StdMapStringVectorXd& config
 
 void setGravity(Model& model, const Motion& gravity) { model.gravity = gravity; }
 
-PyObject* gravity981() { return bp::incref(bp::object(Eigen::Vector3d(Model::gravity981)).ptr()); }
+PyObject* gravity981() { return bp::incref(readOnlyArray<Eigen::Vector3d>(Model::gravity981).ptr()); }
 
 // --- building -------------------------------------------------------------------------------------------
 
@@ -139,19 +142,23 @@ JointIndex addJointWithFriction(Model& model, JointIndex parent_id, const JointM
 }
 
 FrameIndex addJointFrame(Model& model, JointIndex joint_id, int frame_id) {
+  detachModelVectorViews(model);
   return model.addJointFrame(joint_id, frame_id);
 }
 
 void appendBodyToJoint(Model& model, JointIndex joint_id, const Inertia& body_inertia, const SE3& body_placement) {
+  detachModelVectorViews(model);
   model.appendBodyToJoint(joint_id, body_inertia, body_placement);
 }
 
 FrameIndex addBodyFrame(Model& model, const std::string& body_name, JointIndex parentJoint,
                         const SE3& body_placement, int previous_frame) {
+  detachModelVectorViews(model);
   return model.addBodyFrame(body_name, parentJoint, body_placement, previous_frame);
 }
 
 FrameIndex addFrame(Model& model, const Frame& frame, bool append_inertia) {
+  detachModelVectorViews(model);
   return model.addFrame(frame, append_inertia);
 }
 
@@ -206,7 +213,6 @@ std::string print(const Model& model) {
 struct ModelMembers : bp::def_visitor<ModelMembers> {
   template <class PyClass>
   void visit(PyClass& cl) const {
-    typedef bp::return_internal_reference<> Ref;
     const FrameType allTypes = FrameType(31);
     cl.def(bp::init<>(bp::arg("self"), "Default constructor. Constructs an empty model."))
         .def(bp::init<const Model&>((bp::arg("self"), bp::arg("clone")), "Copy constructor"))
@@ -217,38 +223,36 @@ struct ModelMembers : bp::def_visitor<ModelMembers> {
         .def_readonly("njoints", &Model::njoints, "Number of joints.")
         .def_readonly("nbodies", &Model::nbodies, "Number of bodies.")
         .def_readonly("nframes", &Model::nframes, "Number of frames.")
-        .add_property("inertias", bp::make_getter(&Model::inertias, Ref()),
+        .add_property("inertias", &referenceGetter<&Model::inertias>,
                       "Vector of spatial inertias supported by each joint.")
-        .add_property("jointPlacements", bp::make_getter(&Model::jointPlacements, Ref()), &setJointPlacements,
+        .add_property("jointPlacements", &referenceGetter<&Model::jointPlacements>, &setJointPlacements,
                       "Vector of joint placements: placement of a joint *i* wrt its parent joint frame.")
-        .add_property("joints", bp::make_getter(&Model::joints, Ref()), "Vector of joint models.")
-        .add_property("idx_qs", bp::make_getter(&Model::idx_qs, Ref()),
+        .add_property("joints", &referenceGetter<&Model::joints>, "Vector of joint models.")
+        .add_property("idx_qs", &referenceGetter<&Model::idx_qs>,
                       "Vector of starting index of the *i*th  joint in the configuration space.")
-        .add_property("nqs", bp::make_getter(&Model::nqs, Ref()),
-                      "Vector of dimension of the  joint configuration subspace.")
-        .add_property("idx_vs", bp::make_getter(&Model::idx_vs, Ref()),
+        .add_property("nqs", &referenceGetter<&Model::nqs>, "Vector of dimension of the  joint configuration subspace.")
+        .add_property("idx_vs", &referenceGetter<&Model::idx_vs>,
                       "Starting index of the *i*th joint in the tangent configuration space.")
-        .add_property("nvs", bp::make_getter(&Model::nvs, Ref()), "Dimension of the *i*th joint tangent subspace.")
-        .add_property("idx_vExtendeds", bp::make_getter(&Model::idx_vExtendeds, Ref()),
+        .add_property("nvs", &referenceGetter<&Model::nvs>, "Dimension of the *i*th joint tangent subspace.")
+        .add_property("idx_vExtendeds", &referenceGetter<&Model::idx_vExtendeds>,
                       "Starting index of the *i*th joint in the jacobian space.")
-        .add_property("nvExtendeds", bp::make_getter(&Model::nvExtendeds, Ref()),
+        .add_property("nvExtendeds", &referenceGetter<&Model::nvExtendeds>,
                       "Dimension of the *i*th joint jacobian subspace.")
-        .add_property("parents", bp::make_getter(&Model::parents, Ref()),
+        .add_property("parents", &referenceGetter<&Model::parents>,
                       "Vector of parent joint indexes. The parent of joint *i*, denoted *li*, corresponds to "
                       "li==parents[i].")
-        .add_property("children", bp::make_getter(&Model::children, Ref()),
+        .add_property("children", &referenceGetter<&Model::children>,
                       "Vector of children index. Chidren of the *i*th joint, denoted *mu(i)* corresponds to the set "
                       "(i==parents[k] for k in mu(i)).")
-        .add_property("names", bp::make_getter(&Model::names, Ref()), "Name of the joints.")
+        .add_property("names", &referenceGetter<&Model::names>, "Name of the joints.")
         .add_property("name", &getName, &setName, "Name of the model.")
-        .add_property("referenceConfigurations", bp::make_getter(&Model::referenceConfigurations, Ref()),
+        .add_property("referenceConfigurations", &referenceGetter<&Model::referenceConfigurations>,
                       &setReferenceConfigurations, "Map of reference configurations, indexed by user given names.")
-        .add_property("armature", &getVector<&Model::armature>, &setVector<&Model::armature, false>,
-                      "Armature vector.")
+        .add_property("armature", &getVector<&Model::armature>, &setVector<&Model::armature, false>, "Armature vector.")
         .add_property("rotorInertia", &getVector<&Model::rotorInertia>, &setVector<&Model::rotorInertia, false>,
                       "Vector of rotor inertia parameters.")
-        .add_property("rotorGearRatio", &getVector<&Model::rotorGearRatio>,
-                      &setVector<&Model::rotorGearRatio, false>, "Vector of rotor gear ratio parameters.")
+        .add_property("rotorGearRatio", &getVector<&Model::rotorGearRatio>, &setVector<&Model::rotorGearRatio, false>,
+                      "Vector of rotor gear ratio parameters.")
         .add_property("friction", &getVector<&Model::friction>, &setVector<&Model::friction, false>,
                       "Vector of joint friction parameters.")
         .add_property("damping", &getVector<&Model::damping>, &setVector<&Model::damping, false>,
@@ -261,26 +265,26 @@ struct ModelMembers : bp::def_visitor<ModelMembers> {
                       &setVector<&Model::lowerPositionLimit, true>, "Limit for joint lower position.")
         .add_property("upperPositionLimit", &getVector<&Model::upperPositionLimit>,
                       &setVector<&Model::upperPositionLimit, true>, "Limit for joint upper position.")
-        .add_property("frames", bp::make_getter(&Model::frames, Ref()), &setFrames,
+        .add_property("frames", &referenceGetter<&Model::frames>, &setFrames,
                       "Vector of frames contained in the model.")
-        .add_property("supports", bp::make_getter(&Model::supports, Ref()), &setJointTable<&Model::supports>,
+        .add_property("supports", &referenceGetter<&Model::supports>, &setJointTable<&Model::supports>,
                       "Vector of supports. supports[j] corresponds to the list of joints on the path between\nthe "
                       "current *j* to the root of the kinematic tree.")
-        .add_property("mimic_joint_supports", bp::make_getter(&Model::mimic_joint_supports, Ref()),
+        .add_property("mimic_joint_supports", &referenceGetter<&Model::mimic_joint_supports>,
                       &setJointTable<&Model::mimic_joint_supports>,
                       "Vector of mimic supports joints. mimic_joint_supports[j] corresponds to the vector of mimic "
                       "joints indices located on the path between joint *j*  and \"universe\". The first element of "
                       "mimic_joint_supports[j] is \"universe\". If *j* is a mimic, the last element is the index of "
                       "joint *j* itself")
-        .add_property("subtrees", bp::make_getter(&Model::subtrees, Ref()), &setJointTable<&Model::subtrees>,
+        .add_property("subtrees", &referenceGetter<&Model::subtrees>, &setJointTable<&Model::subtrees>,
                       "Vector of subtrees. subtree[j] corresponds to the subtree supported by the joint j.")
-        .add_property("mimicking_joints", bp::make_getter(&Model::mimicking_joints, Ref()),
+        .add_property("mimicking_joints", &referenceGetter<&Model::mimicking_joints>,
                       &setMimicTable<&Model::mimicking_joints>,
                       "Vector of mimicking joints in the tree (with type MimicTpl)")
-        .add_property("mimicked_joints", bp::make_getter(&Model::mimicked_joints, Ref()),
+        .add_property("mimicked_joints", &referenceGetter<&Model::mimicked_joints>,
                       &setMimicTable<&Model::mimicked_joints>,
                       "Vector of mimicked joints in the tree (can be any joint type)")
-        .add_property("gravity", bp::make_getter(&Model::gravity, Ref()), &setGravity,
+        .add_property("gravity", &referenceGetter<&Model::gravity>, &setGravity,
                       "Motion vector corresponding to the gravity field expressed in the world Frame.")
 
         .def("addJoint", &addJoint,

@@ -1,17 +1,17 @@
 #pragma once
-// NumPy views of a model's parameter vectors (armature, rotor data, friction, damping, limits). A view keeps
-// the Python Model alive; before an edit may reallocate those vectors (adding a joint, assigning a vector,
-// replacing the whole model) the owner detaches the views: they keep the values they showed and no longer
-// reach the model, so that no view ever shows freed storage.
+// NumPy views of a model's parameter vectors (armature, rotor data, friction, damping, limits) and of the
+// members of its elements (the lever of an inertia, the translation of a joint placement). A view keeps the
+// Python Model alive; before an edit may reallocate that storage (adding a joint or a frame, assigning a
+// vector, replacing the whole model) the owner detaches the views: they keep the values they showed, no
+// longer reach the model and are read-only, so that no view ever shows freed storage.
 
 #include <Python.h>
 
-#include <memory>
 #include <vector>
 
 #include "bindings/velkor/containers/std-map.hpp"
 #include "bindings/velkor/serialization/buffer-serialization.hpp"
-#include "bindings/common/element-views.hpp"
+#include "bindings/common/member-views.hpp"
 #include "velkor/multibody/model.hpp"
 #include "vexil/vexil.hpp"
 
@@ -28,45 +28,18 @@ inline std::vector<Eigen::VectorXd*> modelParameterVectors(Model& model) {
 /// `member`, one of the parameter vectors of `model`, as a NumPy array: a tracked view that keeps `owner`
 /// alive when the shared-memory switch is on, else a copy (new reference).
 inline PyObject* modelVectorToNumpy(Model& model, Eigen::VectorXd& member, PyObject* owner) {
-  const bool view = vexil::NumpyType::sharedMemory();
-  PyArrayObject* array = vexil::newArrayFromReference<Eigen::VectorXd>(member, true);
-  boost::python::object wrapped = vexil::NumpyType::make(array);
-  if (view && member.size() > 0) {
-    std::unique_ptr<internal::ElementViewToken> token(new internal::ElementViewToken);
-    token->container = &model;
-    token->data = member.data();
-    token->owner = owner;
-    Py_INCREF(owner);
-    PyObject* keeper = internal::newElementViewOwner(token.release());
-    if (!keeper) boost::python::throw_error_already_set();
-    vexil::setArrayOwner(array, keeper);
-    Py_DECREF(keeper);
-  }
-  return boost::python::incref(wrapped.ptr());
+  return boost::python::incref(memberToNumpy<Eigen::VectorXd>(owner, model, member).ptr());
 }
 
-/// Detaches every view of the parameter vectors and of the reference configurations of `model`.
+/// Detaches every view of the parameter vectors and of the reference configurations of `model`, and of
+/// the elements of its vectors, before an edit that may reallocate them.
 inline void detachModelVectorViews(Model& model) {
   detachStdMapViews(model.referenceConfigurations);
-  for (Eigen::VectorXd* member : modelParameterVectors(model)) {
-    std::vector<void*>* views = internal::attachedElementViews(&model);
-    if (!views) return;
-    if (!member->data()) continue;
-    std::vector<internal::ElementViewToken*> matching;
-    for (void* entry : *views) {
-      internal::ElementViewToken* t = static_cast<internal::ElementViewToken*>(entry);
-      if (t->data == member->data()) matching.push_back(t);
-    }
-    if (matching.empty()) continue;
-    Eigen::VectorXd fresh(*member);  // allocate first: a failure leaves everything attached
-    std::shared_ptr<Eigen::VectorXd> kept = std::make_shared<Eigen::VectorXd>();
-    kept->swap(*member);
-    member->swap(fresh);
-    for (internal::ElementViewToken* t : matching) {
-      t->adopted = kept;
-      internal::forgetElementView(t);
-    }
-  }
+  for (Eigen::VectorXd* member : modelParameterVectors(model)) vexil::detachStorageViews(&model, *member);
+  vexil::detachElementViews(model.inertias);
+  vexil::detachElementViews(model.jointPlacements);
+  vexil::detachElementViews(model.joints);
+  vexil::detachElementViews(model.frames);
 }
 
 namespace internal {

@@ -10,25 +10,11 @@
 #include <boost/python.hpp>
 #include <memory>
 
-#include "bindings/velkor/utils/owned-member-views.hpp"
+#include "bindings/common/member-references.hpp"
 #include "velkor/multibody/geometry-model.hpp"
 
 namespace velkor {
 namespace python {
-
-/// The pointer of a Python reference to a T that stays where it is for as long as the reference lives:
-/// a plain pointer, held by a holder type of its own so that the stability check can tell it from a
-/// reference into storage that may move.
-template <typename T>
-struct StableReference {
-  typedef T element_type;
-  T* pointer;
-};
-
-template <typename T>
-T* get_pointer(const StableReference<T>& reference) {
-  return reference.pointer;
-}
 
 /// Result converter of ReturnStableReference: a Python reference to the returned T& of that holder type.
 struct MakeStableReference {

@@ -2,6 +2,7 @@
 #include <boost/python.hpp>
 #include <sstream>
 
+#include "bindings/velkor/multibody/model-vector-views.hpp"
 #include "bindings/velkor/parsers/parsers.hpp"
 #include "bindings/velkor/utils/path.hpp"
 #include "velkor/parsers/srdf-collision-pairs.hpp"
@@ -22,13 +23,16 @@ void removeCollisionPairsFromXML(const Model& model, GeometryModel& geom_model, 
   srdf::removeCollisionPairs(model, geom_model, stream, verbose);
 }
 void loadReferenceConfigurations(Model& model, const bp::object& filename, bool verbose) {
+  detachModelVectorViews(model);
   srdf::loadReferenceConfigurations(model, pathToString(filename), verbose);
 }
 void loadReferenceConfigurationsFromXML(Model& model, const std::string& xml, bool verbose) {
   std::istringstream stream(xml);
+  detachModelVectorViews(model);
   srdf::loadReferenceConfigurations(model, stream, verbose);
 }
 bool loadRotorParameters(Model& model, const bp::object& filename, bool verbose) {
+  detachModelVectorViews(model);
   return srdf::loadRotorParameters(model, pathToString(filename), verbose);
 }
 }  // namespace expose_srdf

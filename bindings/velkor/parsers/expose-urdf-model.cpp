@@ -2,6 +2,7 @@
 #include <boost/python.hpp>
 
 #include "bindings/velkor/parsers/new-model.hpp"
+#include "bindings/velkor/multibody/model-vector-views.hpp"
 #include "bindings/velkor/parsers/parsers.hpp"
 #include "bindings/velkor/utils/path.hpp"
 #include "velkor/parsers/urdf.hpp"
@@ -31,13 +32,16 @@ Model* file(const bp::object& filename, bool mimic) {
   return newModel(std::move(model));
 }
 Model& fileInto(const bp::object& filename, Model& model, bool mimic) {
+  detachModelVectorViews(model);
   return urdf::buildModel(pathToString(filename), model, mimic);
 }
 Model& fileRootInto(const bp::object& filename, const JointModel& root_joint, Model& model, bool mimic) {
+  detachModelVectorViews(model);
   return urdf::buildModel(pathToString(filename), root_joint, "root_joint", model, mimic);
 }
 Model& fileRootNamedInto(const bp::object& filename, const JointModel& root_joint, const std::string& name,
                          Model& model, bool mimic) {
+  detachModelVectorViews(model);
   const std::string path = pathToString(filename);
   return urdf::buildModel(path, root_joint, name, model, mimic);
 }
@@ -53,10 +57,12 @@ Model* xmlRootNamed(const std::string& xml, const JointModel& root_joint, const 
   return newModel(std::move(model));
 }
 Model& xmlRootInto(const std::string& xml, const JointModel& root_joint, Model& model, bool mimic) {
+  detachModelVectorViews(model);
   return urdf::buildModelFromXML(xml, root_joint, "root_joint", model, mimic);
 }
 Model& xmlRootNamedInto(const std::string& xml, const JointModel& root_joint, const std::string& name,
                         Model& model, bool mimic) {
+  detachModelVectorViews(model);
   return urdf::buildModelFromXML(xml, root_joint, name, model, mimic);
 }
 Model* xml(const std::string& text, bool mimic) {
@@ -65,6 +71,7 @@ Model* xml(const std::string& text, bool mimic) {
   return newModel(std::move(model));
 }
 Model& xmlInto(const std::string& text, Model& model, bool mimic) {
+  detachModelVectorViews(model);
   return urdf::buildModelFromXML(text, model, mimic);
 }
 

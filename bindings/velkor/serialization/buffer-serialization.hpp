@@ -117,6 +117,7 @@ void detachViewsBeforeLoad(T&) {}
 template <typename U, typename A>
 void detachViewsBeforeLoad(std::vector<U, A>& vector) {
   vexil::internal::ElementReleaseHook<std::vector<U, A>>::beforeRelease(vector, 0, vector.size());
+  vexil::internal::ElementReleaseHook<std::vector<U, A>>::beforeMove(vector);
 }
 
 /// What a load does to the target before its value is replaced; classes whose members are handed out as

@@ -4,7 +4,7 @@
 #include "bindings/velkor/fwd.hpp"
 #include "bindings/velkor/utils/cast-constructor.hpp"
 #include "bindings/common/copyable.hpp"
-#include "bindings/velkor/utils/owned-member-views.hpp"
+#include "bindings/common/member-views.hpp"
 #include "bindings/velkor/utils/printable.hpp"
 #include "velkor/spatial/extras/rotational-inertia-checks.hpp"
 #include "velkor/spatial/se3.hpp"
@@ -28,7 +28,7 @@ Inertia* makeChecked(double mass, const Eigen::Vector3d& lever, const Eigen::Mat
 double getMass(const Inertia& I) { return I.mass(); }
 void setMass(Inertia& I, double mass) { I.mass() = mass; }
 bp::object getLever(bp::back_reference<Inertia&> self) {
-  return ownedMemberToNumpy<Eigen::Vector3d>(self, self.get().lever(), true);
+  return memberToNumpy<Eigen::Vector3d>(self, self.get().lever(), true);
 }
 void setLever(Inertia& I, const Eigen::Vector3d& lever) { I.lever() = lever; }
 Eigen::Matrix3d getInertia(const Inertia& I) { return I.inertia().matrix(); }
@@ -99,12 +99,13 @@ struct InertiaMembers : bp::def_visitor<InertiaMembers> {
         .add_property("lever", bp::make_function(&getLever), &setLever,
                       "Center of mass location of the Spatial Inertia. It corresponds to the location of the center "
                       "of mass regarding to the frame where the Spatial Inertia is expressed.")
-        .add_property("inertia", &getInertia, &setInertia,
+        .add_property("inertia", readOnlyGetter(&getInertia), &setInertia,
                       "Rotational part of the Spatial Inertia, i.e. a symmetric matrix representing the rotational "
                       "inertia around the center of mass.")
         .def("matrix", &matrix, bp::arg("self"))
         .def("inverse", &inverse, bp::arg("self"))
-        .def("se3Action", &se3Action, (bp::arg("self"), bp::arg("M")), "Returns the result of the action of M on *this.")
+        .def("se3Action", &se3Action, (bp::arg("self"), bp::arg("M")),
+             "Returns the result of the action of M on *this.")
         .def("se3ActionInverse", &se3ActionInverse, (bp::arg("self"), bp::arg("M")),
              "Returns the result of the action of the inverse of M on *this.")
         .def("setIdentity", &Inertia::setIdentity, bp::arg("self"), "Set *this to be the Identity inertia.")
@@ -115,7 +116,7 @@ struct InertiaMembers : bp::def_visitor<InertiaMembers> {
         .def(bp::self - bp::self)
         .def(bp::self -= bp::self)
         .def(bp::self * bp::other<Motion>())
-        .add_property("np", &matrix)
+        .add_property("np", readOnlyGetter(&matrix))
         .def("vxiv", &vxiv, (bp::arg("self"), bp::arg("v")), "Returns the result of v x Iv.")
         .def("vtiv", &vtiv, (bp::arg("self"), bp::arg("v")), "Returns the result of v.T * Iv.")
         .def("vxi", &vxi, (bp::arg("self"), bp::arg("v")), "Returns the result of v x* I, a 6x6 matrix.")

@@ -5,6 +5,7 @@
 #include "bindings/velkor/serialization/buffer-serialization.hpp"
 #include "bindings/velkor/utils/cast-constructor.hpp"
 #include "bindings/common/copyable.hpp"
+#include "bindings/common/member-views.hpp"
 #include "bindings/velkor/utils/instance-dict-pickle.hpp"
 #include "bindings/velkor/utils/printable.hpp"
 #include "bindings/common/std-vector.hpp"
@@ -49,7 +50,8 @@ void exposeLogCholeskyParameters() {
            bp::make_constructor(&makeFromVector, bp::default_call_policies(), bp::arg("log_cholesky_parameters")),
            "Initialize from log cholesky parameters.")
       .def(bp::init<const LogCholeskyParameters&>((bp::arg("self"), bp::arg("clone")), "Copy constructor"))
-      .add_property("parameters", &getParameters, &setParameters, "Log Cholesky parameters.")
+      // A copy, read-only so that a write into it raises instead of being lost.
+      .add_property("parameters", readOnlyGetter(&getParameters), &setParameters, "Log Cholesky parameters.")
       .def("toDynamicParameters", &toDynamicParameters, bp::arg("self"),
            "Returns the dynamic parameters representation.")
       .def("toPseudoInertia", &toPseudoInertia, bp::arg("self"), "Returns the Pseudo Inertia representation.")

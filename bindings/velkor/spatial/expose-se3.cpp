@@ -7,7 +7,7 @@
 #include "bindings/velkor/utils/cast-constructor.hpp"
 #include "bindings/common/copyable.hpp"
 #include "bindings/velkor/utils/instance-dict-pickle.hpp"
-#include "bindings/velkor/utils/owned-member-views.hpp"
+#include "bindings/common/member-views.hpp"
 #include "bindings/common/std-vector.hpp"
 #include "velkor/serialization/se3.hpp"
 #include "velkor/spatial/spatial.hpp"
@@ -31,11 +31,11 @@ SE3* makeFromHomogeneous(const Matrix4& H) { return new SE3(H); }
 // rotation and translation: views that keep the placement's Python object alive when it owns its value and
 // the switch is on; copies otherwise (an element proxy of StdVec_SE3 must not hand out its vector's storage).
 bp::object getRotation(bp::back_reference<SE3&> self) {
-  return ownedMemberToNumpy<Matrix3>(self, self.get().rotation(), true);
+  return memberToNumpy<Matrix3>(self, self.get().rotation(), true);
 }
 void setRotation(SE3& self, const Matrix3& R) { self.rotation(R); }
 bp::object getTranslation(bp::back_reference<SE3&> self) {
-  return ownedMemberToNumpy<Vector3>(self, self.get().translation(), true);
+  return memberToNumpy<Vector3>(self, self.get().translation(), true);
 }
 void setTranslation(SE3& self, const Vector3& p) { self.translation(p); }
 
@@ -97,16 +97,18 @@ void exposeSE3Class() {
 
       .add_property("rotation", &getRotation, &setRotation, "The rotation part of the transformation.")
       .add_property("translation", &getTranslation, &setTranslation, "The translation part of the transformation.")
-      .add_property("homogeneous", &homogeneous, "Returns the equivalent homegeneous matrix (acting on SE3).")
-      .add_property("action", &action, "Returns the related action matrix (acting on Motion).")
+      .add_property("homogeneous", readOnlyGetter(&homogeneous),
+                    "Returns the equivalent homegeneous matrix (acting on SE3).")
+      .add_property("action", readOnlyGetter(&action), "Returns the related action matrix (acting on Motion).")
       .def("toActionMatrix", &action, bp::arg("self"), "Returns the related action matrix (acting on Motion).")
-      .add_property("actionInverse", &actionInverse,
+      .add_property("actionInverse", readOnlyGetter(&actionInverse),
                     "Returns the inverse of the action matrix (acting on Motion).\n"
                     "This is equivalent to do m.inverse().action")
       .def("toActionMatrixInverse", &actionInverse, bp::arg("self"),
            "Returns the inverse of the action matrix (acting on Motion).\n"
            "This is equivalent to do m.inverse().toActionMatrix()")
-      .add_property("dualAction", &dualAction, "Returns the related dual action matrix (acting on Force).")
+      .add_property("dualAction", readOnlyGetter(&dualAction),
+                    "Returns the related dual action matrix (acting on Force).")
       .def("toDualActionMatrix", &dualAction, bp::arg("self"),
            "Returns the related dual action matrix (acting on Force).")
 
@@ -140,7 +142,7 @@ void exposeSE3Class() {
       .def("__mul__", &actForce)
       .def("__mul__", &actInertia)
       .def("__mul__", &actPoint)
-      .add_property("np", &homogeneous)
+      .add_property("np", readOnlyGetter(&homogeneous))
       .def(bp::self == bp::self)
       .def(bp::self != bp::self)
       .def("Identity", &identity, "Returns the identity transformation.")

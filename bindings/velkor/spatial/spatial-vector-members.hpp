@@ -6,7 +6,7 @@
 #include <boost/python.hpp>
 #include <boost/python/object/inheritance.hpp>
 
-#include "bindings/velkor/utils/owned-member-views.hpp"
+#include "bindings/common/member-views.hpp"
 
 namespace velkor {
 namespace python {
@@ -24,14 +24,14 @@ struct SpatialVectorMembers {
   typedef boost::python::back_reference<T&> Self;
 
   static boost::python::object linear(Self self) {
-    return ownedMemberToNumpy<Eigen::Vector3d>(self, self.get().toVector().template head<3>(), true);
+    return memberToNumpy<Eigen::Vector3d>(self, self.get().toVector().template head<3>(), true);
   }
   static boost::python::object angular(Self self) {
-    return ownedMemberToNumpy<Eigen::Vector3d>(self, self.get().toVector().template tail<3>(), true);
+    return memberToNumpy<Eigen::Vector3d>(self, self.get().toVector().template tail<3>(), true);
   }
-  static boost::python::object vector(Self self) { return ownedMemberToNumpy<Vector6>(self, self.get().toVector(), true); }
+  static boost::python::object vector(Self self) { return memberToNumpy<Vector6>(self, self.get().toVector(), true); }
   static boost::python::object constVector(Self self, boost::python::object /*dtype*/, boost::python::object /*copy*/) {
-    return ownedMemberToNumpy<Vector6>(self, self.get().toVector(), false);
+    return memberToNumpy<Vector6>(self, self.get().toVector(), false);
   }
   static void setLinear(T& self, const Eigen::Vector3d& v) { self.linear(v); }
   static void setAngular(T& self, const Eigen::Vector3d& v) { self.angular(v); }

@@ -259,8 +259,11 @@ def test_propagator_lists_are_matrix6_vectors(humanoid):
     assert type(propagators) is vk.StdVec_Matrix6 and len(propagators) > 0
     propagators.reserve(100)
     items = propagators.tolist()
-    items[0][0, 0] = 123.0  # copies
-    assert propagators[0][0, 0] != 123.0
+    items[0][0, 0] = 123.0  # views
+    assert propagators[0][0, 0] == 123.0
+    copies = propagators.tolist(deep_copy=True)
+    copies[0][0, 0] = -1.0
+    assert propagators[0][0, 0] == 123.0
     assert pickle.loads(pickle.dumps(propagators)).tolist()[0].shape == (6, 6)
 
 

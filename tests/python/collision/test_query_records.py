@@ -298,19 +298,22 @@ def test_vector_classes(vector_cls, element_cls, raises_exactly):
         copy.copy(vector)
 
 
-def test_element_proxies_hand_out_copies_not_views():
+def test_element_proxies_hand_out_read_only_arrays_and_references_that_follow():
     results = ostrel.StdVec_CollisionResult()
     results.append(ostrel.CollisionResult())
     proxy = results[0]
-    guess = proxy.cached_gjk_guess
+    guess = proxy.cached_gjk_guess  # the query functions refill these vectors: no view into them
     times = proxy.timings
     contacts = proxy.getContacts()
     for _ in range(100):  # the element moves as the vector grows
         results.append(ostrel.CollisionResult())
-    guess[0] = 3.0
+    with pytest.raises(ValueError, match="read-only"):
+        guess[0] = 3.0
     proxy.addContact(ostrel.Contact())
-    assert results[0].cached_gjk_guess[0] == 1.0 and times.wall == 0.0 and len(contacts) == 0
-    assert results[0].numContacts() == 1
+    assert results[0].cached_gjk_guess[0] == 1.0 and times.wall == 0.0
+    assert results[0].numContacts() == 1 and len(contacts) == 1  # the references reach the element where it is
+    with pytest.raises(ValueError, match="read-only"):
+        contacts[0].pos[0] = 1.0
 
 
 def test_request_vectors_compare_all_fields():

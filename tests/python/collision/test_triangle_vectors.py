@@ -78,7 +78,7 @@ def test_vector_errors_leave_the_vector_unchanged():
     assert len(v[-100:100]) == 1
 
 
-def test_point_vector_hands_out_copies():
+def test_point_vector_hands_out_views():
     p = ostrel.StdVec_Vec3s()
     p.append(np.array([1.0, 2.0, 3.0]))
     assert np.array([1.0, 2.0, 3.0]) in p
@@ -87,11 +87,12 @@ def test_point_vector_hands_out_copies():
     first = p[0]
     assert isinstance(first, np.ndarray) and first.shape == (3,)
     first[0] = 50.0
-    assert p[0][0] == 1.0
+    assert p[0][0] == 50.0
+    first[0] = 1.0
     items = list(p)
     for _ in range(100):
-        p.append(np.zeros(3))  # the items stay valid: they are copies
-    assert np.array_equal(items[0], [1.0, 2.0, 3.0])
+        p.append(np.zeros(3))  # the storage moves: the items keep valid memory and become read-only
+    assert np.array_equal(items[0], [1.0, 2.0, 3.0]) and not items[0].flags.writeable
     p[0:1] = np.array([4.0, 5.0, 6.0])
     assert np.array_equal(p[0], [4.0, 5.0, 6.0])
     p[0:0] = [np.ones(3), 2 * np.ones(3)]

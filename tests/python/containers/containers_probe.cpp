@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-#include "bindings/velkor/containers/element-access.hpp"
+#include "bindings/common/array-element-access.hpp"
 #include "bindings/velkor/serialization/buffer-serialization.hpp"
 #include "bindings/velkor/utils/cast-constructor.hpp"
 #include "bindings/common/copyable.hpp"

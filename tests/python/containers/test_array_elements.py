@@ -78,10 +78,12 @@ def test_views_of_released_elements_are_detached(name, release):
     first, again, second = v[0], v.tolist()[0], v[1]
     release(v)
     gc.collect()
-    # The views still own valid memory with the values they showed; writes no longer reach the vector.
-    first[...] = 42.0
-    assert np.all(again == 42.0)
-    assert all(not np.any(np.asarray(e) == 42.0) for e in v)
+    # The views still own valid memory with the values they showed; they no longer reach the vector, so a
+    # write into them raises instead of being lost.
+    for view in (first, again):
+        assert not view.flags.writeable and np.all(view == 1.0)
+        with pytest.raises(ValueError, match="read-only"):
+            view[...] = 42.0
     assert np.all(second[...] == 2.0) or second.shape == (3, 3)
 
 
@@ -102,7 +104,11 @@ def test_many_views_survive_random_changes():
         else:
             v[0:0] = [np.full((3, 3), float(step))]
         for view in views[-5:]:
-            view += 1.0
+            if view.flags.writeable:
+                view += 1.0
+            else:  # detached: it keeps valid memory, and a write raises instead of being lost
+                with pytest.raises(ValueError, match="read-only"):
+                    view += 1.0
     assert sum(float(np.sum(a)) for a in views) != 0.0
 
 

@@ -52,7 +52,8 @@ def test_storing_and_reading(shared):
     m["q"] = np.arange(5.0)
     assert len(m) == 1 and m["q"].tolist() == [0.0, 1.0, 2.0, 3.0, 4.0]
     assert a.tolist() == [4.0, 5.0, 6.0]  # another length: the earlier array keeps what it showed
-    a[0] = -1.0
+    with pytest.raises(ValueError, match="read-only"):  # and no longer reaches the map
+        a[0] = -1.0
     assert m["q"][0] == 0.0
     m["empty"] = np.zeros(0)
     assert m["empty"].shape == (0,)

@@ -82,11 +82,11 @@ VECTOR_KINDS = [
     VectorKind("StdVec_JointDataVector", velkor.StdVec_JointDataVector,
                lambda i: velkor.JointData(velkor.JointDataRevoluteUnaligned(np.array([1.0, i, 0.0]))),
                lambda a, b: a == b, plain=False, wrapped=True),
-    # Fixed-size elements live in the vector's buffer: they are read as copies. 6-row matrices are views.
+    # Elements are read as tracked views, fixed-size ones (in the vector's buffer) as well as 6-row matrices.
     VectorKind("StdVec_Vector3", velkor.StdVec_Vector3, lambda i: np.array([i, -i, 0.5 * i]), _same_array,
-               plain=False),
+               arrays=True, plain=False),
     VectorKind("StdVec_Matrix6", velkor.StdVec_Matrix6, lambda i: np.full((6, 6), float(i)), _same_array,
-               plain=False),
+               arrays=True, plain=False),
     VectorKind("StdVec_Matrix6x", velkor.StdVec_Matrix6x, lambda i: np.full((6, 2 + i % 3), float(i)), _same_array,
                arrays=True, plain=False),
 ]

@@ -292,7 +292,8 @@ def test_a_view_of_a_replaced_member_keeps_its_values():
     old[:] = 3.0
     d.tau = np.arange(5.0)  # new storage: the old view is detached, not left dangling
     assert np.all(old == 3.0) and list(d.tau) == [0, 1, 2, 3, 4]
-    old[0] = -1.0
+    with pytest.raises(ValueError, match="read-only"):  # it no longer reaches the Data
+        old[0] = -1.0
     assert d.tau[0] == 0.0
     same = d.tau
     d.tau = np.ones(5)  # same size: the storage is reused and the view sees the new values

@@ -150,14 +150,16 @@ def test_direct_edits_of_the_vectors_are_refused_not_read_past():
     assert len(gm.createData().activeCollisionPairs) == 6
 
 
-def test_mapping_is_a_copy():
+def test_mapping_is_a_read_only_copy():
     gm = four_objects()
     mapping = gm.collisionPairMapping
     assert mapping.dtype == np.int32 and mapping.shape == (4, 4)
-    mapping[0, 1] = mapping[1, 0] = 99
+    with pytest.raises(ValueError, match="read-only"):
+        mapping[0, 1] = 99
     assert gm.findCollisionPair(CollisionPair(0, 1)) == 0
+    before = mapping.copy()
     gm.addGeometryObject(sphere_on("e", 4))  # new storage for the table: the old array is untouched
-    assert mapping[0, 1] == 99 and gm.collisionPairMapping.shape == (5, 5)
+    assert np.array_equal(mapping, before) and gm.collisionPairMapping.shape == (5, 5)
     assert GeometryModel().collisionPairMapping.shape == (0, 0)
 
 
@@ -228,11 +230,13 @@ def test_element_proxies_never_read_past_the_vector():
     with pytest.raises(IndexError):
         last.name
     proxy = gm.geometryObjects[0]
-    # A proxy's members are copies: the vector's storage may move under them.
+    # A proxy's members follow the element wherever the vector's storage moves.
     placement = proxy.placement
     gm.addGeometryObject(sphere_on("f", 4))
     placement.translation = np.ones(3)
-    assert np.allclose(gm.geometryObjects[0].placement.translation, 0)
+    assert np.allclose(gm.geometryObjects[0].placement.translation, 1)
+    placement.translation[2] = 5.0
+    assert gm.geometryObjects[0].placement.translation[2] == 5.0
 
 
 # --- shared geometries ------------------------------------------------------------------------------------------

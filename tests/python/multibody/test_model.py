@@ -97,7 +97,8 @@ def test_gravity981():
     for owner in (Model, Model()):
         g = owner.gravity981
         assert np.array_equal(g, [0.0, 0.0, -9.81])
-        g[2] = 0.0
+        with pytest.raises(ValueError, match="read-only"):
+            g[2] = 0.0
     assert Model.gravity981[2] == -9.81
     with pytest.raises(AttributeError):
         Model().gravity981 = np.zeros(3)
@@ -143,7 +144,8 @@ def test_views_survive_the_growth_of_the_model():
     m.armature = np.zeros(m.nv)
     # The views keep the values they showed and no longer reach the model.
     assert np.array_equal(armature, np.full(8, 7.0)) and limit.shape == (9,)
-    armature[0] = 1.0
+    with pytest.raises(ValueError, match="read-only"):  # a write would be lost: it raises
+        armature[0] = 1.0
     assert m.armature[0] == 0.0 and m.armature.shape == (9,)
 
 

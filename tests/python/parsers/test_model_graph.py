@@ -110,9 +110,12 @@ def test_joints_store_their_parameters_and_convert_by_copy():
     composite.addJoint(G.JointPlanar())
     assert edge.joint.nq == 9 and isinstance(edge.joint, G.JointComposite)
     edge.joint = G.JointPrismatic(np.array([1.0, 0, 0]))
-    copy = edge.joint
-    copy.axis[0] = 7.0
-    assert edge.joint.axis[0] == 1.0
+    joint = edge.joint  # the edge's own joint
+    joint.axis[0] = 7.0
+    assert edge.joint.axis[0] == 7.0
+    edge.joint = G.JointFixed()
+    with pytest.raises(TypeError, match="changed kind"):
+        joint.axis
     with pytest.raises(TypeError):
         edge.joint = velkor.JointModelRX()
     vec = G.StdVec_JointVariant()
@@ -174,9 +177,12 @@ def test_limits_edges_and_the_edge_builder():
     with pytest.raises(TypeError):
         builder.withQref(None)
     builder.param.jlimit.armature = np.zeros(1)
-    builder.param.jlimit.armature[0] = 0.5  # limits may change length: they are read as copies
+    armature = builder.param.jlimit.armature
+    armature[0] = 0.5  # a view of the builder's own limits
     builder.param.source_to_joint.translation = np.array([0, 0, 0.25])  # the builder's own placement
-    assert builder.param.jlimit.armature[0] == 0.0 and builder.param.source_to_joint.translation[2] == 0.25
+    assert builder.param.jlimit.armature[0] == 0.5 and builder.param.source_to_joint.translation[2] == 0.25
+    builder.param.jlimit.armature = np.zeros(2)  # another length: new storage, the earlier view is detached
+    assert armature[0] == 0.5 and not armature.flags.writeable
     param = builder.param
     del builder
     gc.collect()

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "bindings/common/numpy-views.hpp"
 #include "bindings/velkor/utils/optional.hpp"
 #include "bindings/velkor/utils/path.hpp"
 #include "bindings/velkor/utils/reference-frame-default.hpp"
 #include "bindings/velkor/utils/submodule.hpp"
 #include "velkor/fwd.hpp"
 #include "vexil/module.hpp"
+#include "vexil/vexil.hpp"
 #include "vexil/vexil.hpp"
 
 namespace bp = boost::python;
@@ -171,7 +171,7 @@ void initProbe() {
   });
   bp::def("bool_vector", +[]() {
     static vexil::VectorXb v = (vexil::VectorXb(4) << true, false, true, false).finished();
-    return bp::object(bp::handle<>(velkor::python::boolVectorToNumpy(v)));
+    return vexil::NumpyType::make(vexil::newArrayFromReference<vexil::VectorXb>(v, true));
   });
   bp::def("register_reference_frame", &registerReferenceFrame);
   bp::def("throw_index", +[](long i, long lo, long hi) { throw vexil::ExceptionIndex(i, lo, hi); });

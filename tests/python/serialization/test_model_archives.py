@@ -164,7 +164,8 @@ def test_failed_loads_leave_the_model_and_its_views(tmp_path):
         assert model.saveToString() == before
     model.loadFromString(text)
     assert model.nq == 35 and len(armature) == 6  # the view was detached, not left on freed storage
-    armature[0] = 1.0
+    with pytest.raises(ValueError, match="read-only"):
+        armature[0] = 1.0
 
 
 def test_file_errors(tmp_path):

@@ -177,7 +177,7 @@ def test_log6_special_values():
     assert type(m) is velkor.Motion
     assert np.allclose(m.linear, [PI, -PI / 2, 3]) and np.allclose(m.angular, [0, 0, PI])
     A = SE3.Random()
-    H = A.homogeneous
+    H = A.homogeneous.copy()  # the property is read-only: it computes the matrix
     H[3] = [1.0, 2.0, 3.0, 4.0]
     assert np.array_equal(velkor.log6(homegeneous_matrix=H).vector, velkor.log6(M=A).vector)
     pq = velkor.SE3ToXYZQUAT(A)

@@ -122,16 +122,22 @@ def test_setters_and_copies_without_shared_memory(cls):
 
 
 @pytest.mark.parametrize("cls", SPATIAL_VECTORS)
-def test_parts_of_an_element_proxy_are_copies(cls):
+def test_parts_of_an_element_proxy_write_through_until_the_storage_moves(cls):
     vector = getattr(velkor, "StdVec_" + cls.__name__)([cls(np.arange(6.0))])
     element = vector[0]
-    lin = element.linear
-    for i in range(100):
-        vector.append(cls.Zero())  # the storage moves
+    lin, whole = element.linear, vector[0].vector
     lin[0] = 99.0
-    assert vector[0].linear[0] == 0.0
+    whole[5] = -4.0
+    assert vector[0].linear[0] == 99.0 and vector[0].angular[2] == -4.0
+    for i in range(100):
+        vector.append(cls.Zero())  # the storage moves: the views keep the old storage and become read-only
+    assert not lin.flags.writeable and lin[0] == 99.0
+    with pytest.raises(ValueError, match="read-only"):
+        lin[0] = 1.0
     element.linear = np.array([5.0, 5.0, 5.0])  # setters reach the element
     assert list(vector[0].linear) == [5.0, 5.0, 5.0]
+    element.linear[1] = 6.0  # so do new views
+    assert list(vector[0].linear) == [5.0, 6.0, 5.0]
 
 
 @pytest.mark.parametrize("cls", SPATIAL_VECTORS)

@@ -322,14 +322,14 @@ def test_vector_proxies_membership_and_lists():
     A.translation[0] = 50.0
     assert all(M != A for M in v)  # copies of the value
     proxy = v[0]
-    rotation = proxy.rotation  # a copy: the vector's storage moves when it grows
+    rotation = proxy.rotation  # a view until the vector's storage moves (it grows), then read-only
     for _ in range(100):
         v.append(B)
-    rotation[0, 0] = 42.0
+    with pytest.raises(ValueError, match="read-only"):
+        rotation[0, 0] = 42.0
     assert v[0].rotation[0, 0] != 42.0 and proxy.rotation[0, 0] != 42.0
     translation = proxy.translation
-    translation[1] = 7.0
-    proxy.translation = translation  # writes element 0 in place, even after the vector grew
+    translation[1] = 7.0  # writes element 0 in place, even after the vector grew
     assert v[0].translation[1] == 7.0
     del v[2:]
     del v[0]

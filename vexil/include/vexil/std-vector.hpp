@@ -9,18 +9,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
-#include <unordered_map>
+#include <iterator>
 #include <vector>
 
 #include "vexil/config.hpp"
+#include "vexil/tracked-views.hpp"
 
 namespace vexil {
 namespace internal {
 
-/// Process-wide bookkeeping of the vector classes, shared by every module that binds vectors: the
-/// attached element views per native vector, and the list write-backs of the calls in progress. Used
-/// only with the interpreter lock held.
-VEXIL_DLLAPI std::unordered_map<const void*, std::vector<void*>>& elementViewRegistry();
+/// Process-wide bookkeeping of the vector classes, shared by every module that binds vectors: the list
+/// write-backs of the calls in progress. Used only with the interpreter lock held.
 VEXIL_DLLAPI std::vector<void*>& pendingListWriteBacks();
 
 /// The count of in-place edits made from Python: every change the indexing suite makes to a vector (an
@@ -42,11 +41,15 @@ bool elementEquals(const Eigen::Matrix<Scalar, R, C, O, MR, MC>& a, const Eigen:
   return a.rows() == b.rows() && a.cols() == b.cols() && (a.array() == b.array()).all();
 }
 
-/// Runs before the elements [from, to) of a vector are released or reallocated by the indexing suite
-/// (deleted, replaced by a slice, or assigned a value of another size). The default does nothing;
-/// vector types whose elements are handed out as views specialise it to detach those views.
+/// What runs before the indexing suite changes a vector's storage (see tracked-views.hpp):
+/// - beforeMove, before elements are inserted, removed or reallocated: detaches the views filed under the
+///   elements in the vector's buffer (a view of an element's member, a fixed-size element);
+/// - beforeRelease, before the elements [from, to) are released or given new storage (deleted, replaced by
+///   a slice, assigned a value of another size): nothing by default; vectors whose elements own separate
+///   storage that is handed out as views (dense dynamic matrices) specialise it to detach those views.
 template <typename Container>
 struct ElementReleaseHook {
+  static void beforeMove(Container& c) { detachElementViews(c); }
   static void beforeRelease(Container&, std::size_t /*from*/, std::size_t /*to*/) {}
   static bool reallocatesOnAssign(const typename Container::value_type&, const typename Container::value_type&) {
     return false;
@@ -94,6 +97,7 @@ struct contains_vector_derived_policies
     noteInPlaceEdit();
     if (from > to) return;
     Hook::beforeRelease(container, from, to);
+    Hook::beforeMove(container);
     base::set_slice(container, from, to, v);
   }
 
@@ -101,12 +105,14 @@ struct contains_vector_derived_policies
   static void set_slice(Container& container, index_type from, index_type to, Iter first, Iter last) {
     noteInPlaceEdit();
     if (from < to) Hook::beforeRelease(container, from, to);
+    if (from < to || first != last) Hook::beforeMove(container);
     base::set_slice(container, from, to, first, last);
   }
 
   static void delete_item(Container& container, index_type i) {
     noteInPlaceEdit();
     Hook::beforeRelease(container, i, i + 1);
+    Hook::beforeMove(container);
     container.erase(container.begin() + i);
   }
 
@@ -114,18 +120,28 @@ struct contains_vector_derived_policies
     noteInPlaceEdit();
     if (from >= to) return;
     Hook::beforeRelease(container, from, to);
+    Hook::beforeMove(container);
     container.erase(container.begin() + from, container.begin() + to);
   }
 
+  /// Appending within the capacity moves nothing: the views stay attached.
   static void append(Container& container, const data_type& v) {
     noteInPlaceEdit();
-    base::append(container, v);
+    if (container.size() == container.capacity()) {
+      const data_type copy(v);  // `v` may be an element of `container`
+      Hook::beforeMove(container);
+      container.push_back(copy);
+      return;
+    }
+    container.push_back(v);
   }
 
   template <class Iter>
   static void extend(Container& container, Iter first, Iter last) {
     noteInPlaceEdit();
-    base::extend(container, first, last);
+    const std::size_t added = static_cast<std::size_t>(std::distance(first, last));
+    if (container.size() + added > container.capacity()) Hook::beforeMove(container);
+    container.insert(container.end(), first, last);
   }
 };
 

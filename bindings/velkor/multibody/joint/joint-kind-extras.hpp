@@ -36,7 +36,7 @@ void constructInPlace(PyObject* self, const Args&... args) {
 template <typename T, Eigen::Vector3d T::*member>
 struct AxisMember {
   static bp::object get(bp::back_reference<T&> self) {
-    return ownedMemberToNumpy<Eigen::Vector3d>(self, self.get().*member, true);
+    return memberToNumpy<Eigen::Vector3d>(self, self.get().*member, true);
   }
   static void set(T& self, const Eigen::Vector3d& axis) { self.*member = axis; }
 };
@@ -181,16 +181,17 @@ struct JointModelKindExtras<JointModelMimic> {
   }
 };
 
-/// The composite's children and placements are handed out by reference; its calc checks them against its
-/// tables, so a child changed through them is refused there rather than read past its data.
+/// The composite's children and placements are handed out by reference (member-references.hpp); its calc
+/// checks them against its tables, so a child changed through them is refused there rather than read past
+/// its data. Adding a joint moves both vectors: the views of their elements are detached first.
 template <>
 struct JointModelKindExtras<JointModelComposite> {
   typedef JointModelVectorTpl<double, 0, JointCollectionDefaultTpl> JointModelVector;
-  static JointModelVector& joints(JointModelComposite& self) { return self.joints; }
-  static serialization::StdVecSE3& jointPlacements(JointModelComposite& self) { return self.jointPlacements; }
   static int njoints(const JointModelComposite& self) { return self.njoints; }
   static JointModelComposite& addJoint(JointModelComposite& self, const JointModel& jmodel, const SE3& placement) {
     vexil::internal::noteInPlaceEdit();  // the composite may be a joint of a model
+    vexil::detachElementViews(self.joints);
+    vexil::detachElementViews(self.jointPlacements);
     return self.addJoint(jmodel, placement);
   }
   template <class PyClass>
@@ -199,8 +200,8 @@ struct JointModelKindExtras<JointModelComposite> {
         .def(bp::init<JointModel>((bp::arg("self"), bp::arg("joint_model")), "Init JointModelComposite from a joint"))
         .def(bp::init<JointModel, SE3>((bp::arg("self"), bp::arg("joint_model"), bp::arg("joint_placement")),
                                        "Init JointModelComposite from a joint and a placement"))
-        .add_property("joints", bp::make_function(&joints, bp::return_internal_reference<>()))
-        .add_property("jointPlacements", bp::make_function(&jointPlacements, bp::return_internal_reference<>()))
+        .add_property("joints", &referenceGetter<&JointModelComposite::joints>)
+        .add_property("jointPlacements", &referenceGetter<&JointModelComposite::jointPlacements>)
         .add_property("njoints", &njoints)
         .def("addJoint", &addJoint,
              (bp::arg("self"), bp::arg("joint_model"), bp::arg("joint_placement") = SE3::Identity()),
@@ -244,7 +245,7 @@ struct JointDataKindExtras<JointDataHelicalUnalignedTpl<double, 0>> {
 template <typename JD>
 struct StUDataExtras {
   static bp::object StU(bp::back_reference<JD&> self) {
-    return ownedMemberToNumpy<Eigen::Matrix3d>(self, self.get().StU, true);
+    return memberToNumpy<Eigen::Matrix3d>(self, self.get().StU, true);
   }
   template <class PyClass>
   static void visit(PyClass& cl) {
@@ -267,18 +268,15 @@ struct JointDataKindExtras<JointDataComposite> {
                                   std::to_string(nq) + ", nv = " + std::to_string(nv) + ")");
     internal::constructInPlace<JointDataComposite>(self, joint_data, nq, nv);
   }
-  static JointDataVector& joints(JointDataComposite& self) { return self.joints; }
-  static serialization::StdVecSE3& iMlast(JointDataComposite& self) { return self.iMlast; }
-  static serialization::StdVecSE3& pjMi(JointDataComposite& self) { return self.pjMi; }
   static Eigen::MatrixXd StU(const JointDataComposite& self) { return self.StU; }
   template <class PyClass>
   static void visit(PyClass& cl) {
     cl.def("__init__", &init, (bp::arg("self"), bp::arg("joint_data_vectors"), bp::arg("nq"), bp::arg("nv")),
            "Init JointDataComposite from a given collection of joint data")
-        .add_property("joints", bp::make_function(&joints, bp::return_internal_reference<>()))
-        .add_property("iMlast", bp::make_function(&iMlast, bp::return_internal_reference<>()))
-        .add_property("pjMi", bp::make_function(&pjMi, bp::return_internal_reference<>()))
-        .add_property("StU", &StU);
+        .add_property("joints", &referenceGetter<&JointDataComposite::joints>)
+        .add_property("iMlast", &referenceGetter<&JointDataComposite::iMlast>)
+        .add_property("pjMi", &referenceGetter<&JointDataComposite::pjMi>)
+        .add_property("StU", readOnlyGetter(&StU));
   }
 };
 

@@ -35,14 +35,16 @@ void exposePlainJoint(const char* name, const char* doc) {
   addSizes<J>(cl);
 }
 
+// The lists hold copies (the composite is edited by assigning a whole list): their arrays are read-only.
 bp::list jointsOf(const JointComposite& c) {
   bp::list out;
-  for (const JointVariant& j : c.joints) out.append(j);
+  for (const JointVariant& j : c.joints)
+    out.append(boost::apply_visitor([](const auto& kind) { return readOnlyCopy(kind); }, j));
   return out;
 }
 bp::list placementsOf(const JointComposite& c) {
   bp::list out;
-  for (const SE3& M : c.jointsPlacements) out.append(M);
+  for (const SE3& M : c.jointsPlacements) out.append(readOnlyCopy(M));
   return out;
 }
 /// Every item converted before anything changes.
@@ -67,7 +69,7 @@ void setPlacements(JointComposite& c, const bp::object& placements) {
 JointComposite* makeComposite(const bp::list& joints, const bp::list& placements) {
   return new JointComposite(listOf<JointVariant>(joints, "joints_variants"), listOf<SE3>(placements, "joint_poses"));
 }
-JointVariant getSecondary(const JointMimic& m) { return m.secondary_joint; }
+bp::object getSecondary(bp::back_reference<JointMimic&> m) { return alternativeReference(m, m.get().secondary_joint); }
 void setSecondary(JointMimic& m, const JointVariant& j) { m.secondary_joint = j; }
 
 template <typename J>

@@ -1,6 +1,6 @@
 // ModelGraph and ModelGraphBuildInfo, the functions that build models from graphs or derive graphs, and the
 // configuration converter.
-#include "bindings/velkor/containers/element-access.hpp"
+#include "bindings/common/array-element-access.hpp"
 #include "bindings/velkor/parsers/graph/graph-bindings.hpp"
 #include "bindings/common/std-vector.hpp"
 #include "velkor/parsers/graph/build-model.hpp"

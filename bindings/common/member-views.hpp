@@ -1,0 +1,115 @@
+#pragma once
+// Dense members of a wrapped value handed to Python as NumPy arrays, written once for both modules.
+//
+// With the shared-memory switch on, a member is a view that writes through to the value, tied to the
+// Python instance `self` that wraps it:
+// - a fixed-size member of a value that `self` holds itself (or through a stable reference) cannot move
+//   while `self` lives: the array's base is `self`;
+// - any other member (one of a vector's element, reached through an element or member proxy; one with
+//   dynamic storage, which its owner may resize) is a tracked view filed under the value (see
+//   vexil/tracked-views.hpp): it is detached, and becomes read-only, before that storage moves;
+// - a member reached through a vector that native functions refill without detaching views (the contacts
+//   of a collision result) gets a read-only copy.
+// With the switch off the result is a new array holding a copy.
+//
+// A value that a property computes (a 6x6 matrix built from an inertia, the action matrix of a placement)
+// is no member: it is handed out as a read-only array, so that a write into it raises instead of being
+// lost.
+
+#include <boost/python.hpp>
+
+#include "bindings/common/member-references.hpp"
+#include "vexil/tracked-views.hpp"
+#include "vexil/vexil.hpp"
+
+namespace velkor {
+namespace python {
+
+namespace internal {
+/// Whether a matrix type keeps its coefficients in storage of its own, which a resize reallocates (a
+/// dynamic size with a bound, such as the six entries of a gain vector, is stored inline).
+template <typename MatType>
+struct HasDynamicStorage : std::integral_constant<bool, MatType::MaxSizeAtCompileTime == Eigen::Dynamic> {};
+
+/// `array` (a new reference, stolen) with its writeable flag cleared.
+inline boost::python::object readOnly(PyArrayObject* array) {
+  PyArray_CLEARFLAGS(array, NPY_ARRAY_WRITEABLE);
+  return vexil::NumpyType::make(array);
+}
+}  // namespace internal
+
+/// A value computed by a property, as a read-only array of MatType's shape.
+template <typename MatType, typename Derived>
+boost::python::object readOnlyArray(const Eigen::MatrixBase<Derived>& value) {
+  return internal::readOnly(vexil::newArrayFromMatrix<MatType>(value));
+}
+
+/// `block`, a part of the T wrapped by `self` (or of storage that T owns), as a NumPy array of MatType's
+/// shape; see the header comment. `storage` is the member whose storage `block` shows when it is dynamic
+/// (its owner detaches the views with vexil::detachStorageViews(&value, member) before resizing it).
+template <typename MatType, typename T, typename Derived>
+boost::python::object memberToNumpy(PyObject* self, T& value, const Eigen::MatrixBase<Derived>& block,
+                                    bool writeable = true) {
+  if (!vexil::NumpyType::sharedMemory()) return vexil::NumpyType::make(vexil::newArrayFromMatrix<MatType>(block));
+  const bool stable = !internal::HasDynamicStorage<MatType>::value && holdsStableValue<T>(self);
+  vexil::Anchors anchors(&value);
+  if (!stable && !vexil::referenceAnchors(self, anchors)) return readOnlyArray<MatType>(block);
+  PyArrayObject* array = vexil::newArrayView<MatType>(block, writeable);
+  boost::python::object wrapped = vexil::NumpyType::make(array);
+  if (stable)
+    vexil::setArrayOwner(array, self);
+  else if (block.size() > 0)
+    vexil::trackView(array, self, anchors, block.derived().data());
+  return wrapped;
+}
+
+template <typename MatType, typename T, typename Derived>
+boost::python::object memberToNumpy(boost::python::back_reference<T&> self, const Eigen::MatrixBase<Derived>& block,
+                                    bool writeable = true) {
+  return memberToNumpy<MatType>(self.source().ptr(), self.get(), block, writeable);
+}
+
+/// A getter of the dense data member `member` of T, as memberToNumpy gives it.
+template <typename T, typename MatType, MatType T::*member>
+boost::python::object getMemberArray(boost::python::back_reference<T&> self) {
+  return memberToNumpy<MatType>(self, self.get().*member);
+}
+
+/// A setter of the dense data member `member` of T that detaches the member's views before the member
+/// changes size (and so storage).
+template <typename T, typename MatType, MatType T::*member>
+void setMemberArray(T& self, const MatType& value) {
+  MatType& target = self.*member;
+  if (internal::HasDynamicStorage<MatType>::value && target.size() != value.size())
+    vexil::detachStorageViews(&self, target);
+  target = value;
+}
+
+/// Call policy of a property getter whose result is a new array (or a tuple of new arrays) that does not
+/// reach the object, a value it computes or copies: the arrays are made read-only.
+template <class Base = boost::python::default_call_policies>
+struct read_only_result : Base {
+  template <class ArgumentPackage>
+  static PyObject* postcall(const ArgumentPackage& args, PyObject* result) {
+    result = Base::postcall(args, result);
+    if (result && PyTuple_Check(result)) {
+      for (Py_ssize_t k = 0; k < PyTuple_GET_SIZE(result); ++k) clearWriteable(PyTuple_GET_ITEM(result, k));
+    } else if (result) {
+      clearWriteable(result);
+    }
+    return result;
+  }
+  static void clearWriteable(PyObject* object) {
+    if (vexil::call_PyArray_Check(object))
+      PyArray_CLEARFLAGS(reinterpret_cast<PyArrayObject*>(object), NPY_ARRAY_WRITEABLE);
+  }
+};
+
+/// A read-only property over `getter`, whose result read_only_result makes read-only.
+template <typename Getter>
+boost::python::object readOnlyGetter(Getter getter) {
+  return boost::python::make_function(getter, read_only_result<>());
+}
+
+}  // namespace python
+}  // namespace velkor

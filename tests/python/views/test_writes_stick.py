@@ -1,0 +1,209 @@
+"""Arrays read from an object write through to it, whatever the object is reached through (an object of its
+own, an element of one of a model's vectors, a member of a Data, a member of a constraint model), or are
+read-only; a view held while its storage moves is detached: it keeps the values it showed and refuses
+writes, which would no longer reach the object."""
+import gc
+
+import numpy as np
+import pytest
+
+import dornquib
+import velkor as vk
+
+C6 = vk.ContactType.CONTACT_6D
+LOCAL = vk.ReferenceFrame.LOCAL
+
+
+def humanoid():
+    m = vk.buildSampleModelHumanoid()
+    d = m.createData()
+    q = vk.neutral(m)
+    vk.forwardKinematics(m, d, q, np.ones(m.nv))
+    vk.centerOfMass(m, d, q)
+    vk.computeAllTerms(m, d, q, np.ones(m.nv))
+    return m, d
+
+
+def owners():
+    """The objects the cases read from, made anew for each case."""
+    m, d = humanoid()
+    gm = vk.buildSampleGeometryModelHumanoid(m)
+    cm = vk.RigidConstraintModel(C6, m, 5, vk.SE3.Identity(), LOCAL)
+    cms = vk.StdVec_RigidConstraintModel()
+    cms.append(cm)
+    go = vk.GeometryObject("ball", 1, vk.SE3.Identity(), dornquib.Sphere(0.1))
+    go.meshMaterial = vk.GeometryPhongMaterial()
+    return {"m": m, "d": d, "gm": gm, "cm": cm, "cms": cms, "cd": cm.createData(), "go": go,
+            "M": vk.SE3.Random(), "I": vk.Inertia.Random(), "f": vk.Force.Random(),
+            "S": vk.Symmetric3.Random(), "bcp": vk.BaumgarteCorrectorParameters(3)}
+
+
+# (kind of owner, expression of the array, read from the owners above)
+CASES = [
+    ("own value", "M.translation"), ("own value", "M.rotation"), ("own value", "I.lever"),
+    ("own value", "f.angular"), ("own value", "S.data"), ("own value", "bcp.Kp"),
+    ("element of a model vector", "m.inertias[4].lever"),
+    ("element of a model vector", "m.jointPlacements[3].translation"),
+    ("element of a model vector", "m.frames[2].placement.translation"),
+    ("element of a model vector", "m.frames[2].inertia.lever"),
+    ("element of a model vector", "gm.geometryObjects[1].placement.translation"),
+    ("element of a model vector", "gm.geometryObjects[1].meshScale"),
+    ("Data member", "d.oMi[3].translation"), ("Data member", "d.v[3].linear"), ("Data member", "d.f[2].vector"),
+    ("Data member", "d.com[0]"), ("Data member", "d.Yaba[1]"), ("Data member", "d.Fcrb[1]"),
+    ("Data member", "d.Ycrb[2].lever"), ("Data member", "d.hg.linear"), ("Data member", "d.tau"),
+    ("constraint-model member", "cm.corrector.Kp"), ("constraint-model member", "cm.joint1_placement.translation"),
+    ("constraint-model member", "cms[0].corrector.Kd"), ("constraint-model member", "cms[0].colwise_joint1_sparsity"),
+    ("constraint-data member", "cd.oMc1.rotation"), ("constraint-data member", "cd.extended_motion_propagators_joint1[0]"),
+    ("member of a member's alternative", "go.meshMaterial.meshEmissionColor"),
+]
+
+
+@pytest.mark.parametrize("kind, expression", CASES, ids=[c[1] for c in CASES])
+def test_a_write_into_the_array_reaches_the_object(kind, expression):
+    objects = owners()
+    array = eval(expression, objects)
+    assert array.flags.writeable, kind
+    changed = ~array.flat[0] if array.dtype == bool else array.flat[0] + 2.0
+    array.flat[0] = changed
+    assert eval(expression, objects).flat[0] == changed, kind
+
+
+def test_baumgarte_gains_written_through_the_array_reach_the_constraint():
+    m, d = humanoid()
+    cm = vk.RigidConstraintModel(C6, m, 5, vk.SE3.Identity(), LOCAL)
+    cm.corrector.Kp[:] = 100.0
+    cm.corrector.Kd[0] = 2.0
+    for record in (cm, vk.RigidConstraintModel(clone=cm), cm.copy()):
+        assert list(record.corrector.Kp) == [100.0] * 6 and record.corrector.Kd[0] == 2.0
+    # The gains reach the corrector: the same constraint without them gives another acceleration.
+    plain = vk.RigidConstraintModel(C6, m, 5, vk.SE3(np.eye(3), np.array([0.1, 0.0, 0.0])), LOCAL)
+    tuned = vk.RigidConstraintModel(clone=plain)
+    tuned.corrector.Kp[:] = 100.0
+    q, v, tau = vk.neutral(m), np.zeros(m.nv), np.zeros(m.nv)
+    results = []
+    for c in (plain, tuned):
+        vk.initConstraintDynamics(m, d, [c])
+        results.append(vk.constraintDynamics(m, d, q, v, tau, [c], [c.createData()]).copy())
+    assert not np.allclose(results[0], results[1])
+
+
+def test_a_view_keeps_its_owner_alive():
+    m, d = humanoid()
+    translation, lever = d.oMi[3].translation, m.inertias[4].lever
+    expected = (translation.copy(), lever.copy())
+    del m, d
+    gc.collect()
+    assert np.array_equal(translation, expected[0]) and np.array_equal(lever, expected[1])
+    translation[0] = 1.0  # still attached: the owner lives as long as the view
+    assert translation[0] == 1.0
+
+
+# (what moves the storage, expression of a view read before)
+MOVES = [
+    ("append beyond the capacity", "m.inertias[4].lever", lambda o: [o["m"].inertias.append(vk.Inertia.Random())
+                                                                     for _ in range(64)]),
+    ("delete an element", "d.oMi[3].translation", lambda o: o["d"].oMi.__delitem__(0)),
+    ("insert through a slice", "d.com[2]", lambda o: o["d"].com.__setitem__(slice(0, 0), [np.zeros(3)])),
+    ("reserve", "d.Yaba[1]", lambda o: o["d"].Yaba.reserve(10000)),
+    ("add a joint", "m.jointPlacements[3].translation",
+     lambda o: o["m"].addJoint(0, vk.JointModelRX(), vk.SE3.Identity(), "extra")),
+    ("add a frame", "m.frames[2].placement.translation", lambda o: [o["m"].addFrame(o["m"].frames[1])
+                                                                   for _ in range(64)]),
+    ("assign another length", "d.v[3].linear", lambda o: setattr(o["d"], "v", vk.StdVec_Motion())),
+    ("add a geometry object", "gm.geometryObjects[1].meshScale",
+     lambda o: [o["gm"].addGeometryObject(o["go"]) for _ in range(64)]),
+    ("remove a geometry object", "gm.geometryObjects[1].placement.translation",
+     lambda o: o["gm"].removeGeometryObject(o["gm"].geometryObjects[0].name)),
+    ("grow a vector of constraint models", "cms[0].corrector.Kp",
+     lambda o: [o["cms"].append(o["cm"]) for _ in range(64)]),
+    ("load a model", "m.inertias[4].lever", lambda o: o["m"].loadFromString(vk.buildSampleModelManipulator()
+                                                                             .saveToString())),
+]
+
+
+@pytest.mark.parametrize("name, expression, move", MOVES, ids=[m[0] for m in MOVES])
+def test_a_view_held_while_its_storage_moves_is_detached(name, expression, move):
+    objects = owners()
+    view = eval(expression, objects)
+    view.flat[0] = 7.5
+    seen = view.copy()
+    move(objects)
+    gc.collect()
+    assert not view.flags.writeable and np.array_equal(view, seen)  # the old values, in memory still valid
+    with pytest.raises(ValueError, match="read-only"):
+        view.flat[0] = 1.0
+
+
+def test_an_element_proxy_and_its_members_follow_the_element():
+    m, d = humanoid()
+    frame = m.frames[2]
+    placement = frame.placement
+    for _ in range(64):  # the frames move
+        m.addFrame(m.frames[1])
+    placement.translation[1] = 4.0
+    assert m.frames[2].placement.translation[1] == 4.0
+    cms = vk.StdVec_RigidConstraintModel()
+    cms.append(vk.RigidConstraintModel(C6, m, 5, vk.SE3.Identity(), LOCAL))
+    corrector = cms[0].corrector
+    for _ in range(64):
+        cms.append(cms[0])
+    corrector.Kp[2] = 3.0
+    assert cms[0].corrector.Kp[2] == 3.0 and cms[1].corrector.Kp[2] == 0.0
+
+
+def test_views_of_data_arrays_survive_constraint_calls_of_the_same_size():
+    m, d = humanoid()
+    one = [vk.RigidConstraintModel(C6, m, 5, vk.SE3.Identity(), LOCAL)]
+    two = one + [vk.RigidConstraintModel(C6, m, 9, vk.SE3.Identity(), LOCAL)]
+    q, v, tau = vk.neutral(m), np.zeros(m.nv), np.zeros(m.nv)
+    vk.initConstraintDynamics(m, d, one)
+    vk.constraintDynamics(m, d, q, v, tau, one, [c.createData() for c in one])
+    forces = d.lambda_c
+    assert forces.shape == (6,) and forces.flags.writeable
+    vk.constraintDynamics(m, d, q, np.ones(m.nv), tau, one, [c.createData() for c in one])
+    assert np.array_equal(forces, d.lambda_c)  # the same storage: it shows the new multipliers
+    before = forces.copy()
+    vk.initConstraintDynamics(m, d, two)  # another size: the view keeps the old storage, detached
+    assert d.lambda_c.shape == (12,) and np.array_equal(forces, before) and not forces.flags.writeable
+
+
+def test_an_alternative_that_changed_kind_is_refused():
+    go = owners()["go"]
+    material = go.meshMaterial
+    material.meshShininess = 0.25
+    assert go.meshMaterial.meshShininess == 0.25
+    go.meshMaterial = vk.GeometryNoMaterial()
+    with pytest.raises(TypeError, match="changed kind"):
+        material.meshShininess
+
+
+# Arrays that no object stores as such: computed from the stored values, or copies that the query
+# functions refill.
+READ_ONLY = [
+    "I.inertia", "I.np", "M.homogeneous", "M.action", "M.actionInverse", "M.dualAction", "M.np",
+    "vk.Motion.Random().action", "vk.Motion.Random().homogeneous",
+    "d.joints[1].U", "d.joints[1].S", "d.joints[1].M.translation", "d.joints[1].v.linear",
+    "d.contact_chol.U", "gm.collisionPairMapping", "vk.Model.gravity981",
+    "result.getContacts()[0].pos", "result.getContacts()[0].nearest_points[1]",
+    "dornquib.DistanceResult().nearest_points[0]",
+]
+
+
+@pytest.mark.parametrize("expression", READ_ONLY)
+def test_an_array_that_reaches_no_object_is_read_only(expression):
+    objects = owners()
+    objects["vk"], objects["dornquib"] = vk, dornquib
+    result = dornquib.CollisionResult()
+    result.addContact(dornquib.Contact())
+    objects["result"] = result
+    array = eval(expression, objects)
+    with pytest.raises(ValueError, match="read-only"):
+        array.flat[0] = 1.0
+
+
+def test_with_shared_memory_off_reference_results_are_copies():
+    objects = owners()
+    vk.sharedMemory(False)
+    lever = objects["m"].inertias[4].lever
+    lever[0] = 123.0
+    assert objects["m"].inertias[4].lever[0] != 123.0
