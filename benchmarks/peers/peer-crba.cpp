@@ -2,8 +2,8 @@
 // chains (joint frames translated only, and turned as well) and trees (a complete binary tree, four limbs on
 // one base), nv 8 to 512, revolute joints about the coordinate axes in turn.
 // Ours: crba(model, data, q), in the default convention and in the world one; each call places the joints
-// itself (joint calc, liMi, and oMi for WORLD) from q. Theirs: mj_crb alone; the mj_kinematics and mj_comPos
-// that it needs run untimed before each round. Both get the same q (mapped by joint name) in every round,
+// itself (joint calc, liMi, and oMi for WORLD) from q. Theirs: mj_crb alone, the mj_kinematics and mj_comPos
+// that it needs run untimed before each round; and, in a last table, all three timed, from q to M as ours. Both get the same q (mapped by joint name) in every round,
 // and the two matrices must agree entry by entry (mapped by joint name) before a round's times count.
 #include <mujoco/mujoco.h>
 
@@ -89,11 +89,20 @@ int main(int argc, char** argv) {
        }},
   };
   const std::vector<int> sizes = {8, 16, 32, 64, 128, 256, 384, 512};
-  const std::vector<std::pair<Convention, std::string>> conventions = {{Convention::LOCAL, "crba (LOCAL, the default)"},
-                                                                       {Convention::WORLD, "crba WORLD"}};
-  for (const auto& convention : conventions) {
-    peers::Table table("Joint-space inertia: " + convention.second + " against mj_crb (after untimed mj_kinematics, "
-                       "mj_comPos), per call", "mj_crb");
+  struct Run {
+    Convention convention;
+    bool theirs_from_q;  // time mj_kinematics and mj_comPos with mj_crb
+    std::string title, theirs;
+  };
+  const std::vector<Run> runs = {
+      {Convention::LOCAL, false, "crba (LOCAL, the default) against mj_crb (after untimed mj_kinematics, mj_comPos)",
+       "mj_crb"},
+      {Convention::WORLD, false, "crba WORLD against mj_crb (after untimed mj_kinematics, mj_comPos)", "mj_crb"},
+      {Convention::LOCAL, true, "crba (LOCAL, the default) against mj_kinematics + mj_comPos + mj_crb, both from q",
+       "all three"},
+  };
+  for (const Run& run : runs) {
+    peers::Table table("Joint-space inertia: " + run.title + ", per call", run.theirs);
     for (const Shape& shape : shapes)
       for (const int n : sizes) {
         const std::string name = shape.name + ", nv " + std::to_string(n);
@@ -132,10 +141,16 @@ int main(int argc, char** argv) {
           mj_comPos(m, d);
         };
         auto runOurs = [&](int) {
-          for (int r = 0; r < reps; ++r) crba(model, data, q, convention.first);
+          for (int r = 0; r < reps; ++r) crba(model, data, q, run.convention);
         };
         auto runTheirs = [&](int) {
-          for (int r = 0; r < reps; ++r) mj_crb(m, d);
+          for (int r = 0; r < reps; ++r) {
+            if (run.theirs_from_q) {
+              mj_kinematics(m, d);
+              mj_comPos(m, d);
+            }
+            mj_crb(m, d);
+          }
         };
         auto check = [&](int) {
           mj_fullM(m, full.data(), d->qM);
