@@ -91,6 +91,24 @@ class GJK {
   /// The algorithm, with the supports of A − B given by `Support` (inlined for each pair of shape kinds).
   template <typename Support>
   Status run(const MinkowskiDiff& shape, const Vec3s& guess, const support_func_guess_t& hint);
+  /// The first support, along −guess: the simplex becomes that vertex and `lower_bound` the distance bound
+  /// of its plane. True when that bound already exceeds the early-break distance (the run is over).
+  template <typename Support>
+  bool start(const MinkowskiDiff& shape, const Vec3s& guess, const support_func_guess_t& hint, Scalar radii,
+             Scalar& lower_bound);
+  /// The momentum direction of the accelerated variants from the last direction and support.
+  Vec3s momentumDirection(const Vec3s& dir_prev, const Vec3s& w_prev, Scalar rn) const;
+  /// Whether w is (to `touching`) a vertex of the simplex already.
+  bool inSimplex(const Vec3s& w, Scalar touching) const;
+  /// Adds the support just written past the simplex's last vertex and keeps the face nearest to the origin.
+  /// Returns whether the descent stalled (with `must_progress`, a ray no shorter than √rn2): the simplex is
+  /// then left as it was.
+  bool descend(bool must_progress, Scalar rn2);
+  /// Decides a stalled descent: a separating plane near the ray (NoCollision, the simplex its touching
+  /// pair) or an overlap (Collision). `rn` is the ray's norm, `scale` the difference's size.
+  void resolveStall(const MinkowskiDiff& shape, Scalar rn, Scalar scale, Scalar touching);
+  /// The distance and final status from the status the loop ended with.
+  void finish(Scalar radii, Scalar lower_bound);
 
   std::size_t max_iterations;
   Scalar tolerance;
