@@ -55,14 +55,58 @@ Scalar ExpandingPolytope::footClearance(const EPAFace& f) const {
   return std::max(Scalar(0), std::min({l[0] * h0, l[1] * h1, l[2] * h2}));
 }
 
-bool ExpandingPolytope::start(const SimplexVertex* tetrahedron, Scalar eps_, std::size_t max_iterations) {
+bool ExpandingPolytope::start(const SimplexVertex* points, int count, Scalar eps_, std::size_t max_iterations) {
   eps = eps_;
-  const std::size_t room = std::min<std::size_t>(max_iterations, 1024);
-  verts.assign(tetrahedron, tetrahedron + 4);
+  flat_normal.setZero();
+  const std::size_t room = std::min<std::size_t>(max_iterations, 1024) + static_cast<std::size_t>(count);
+  verts.clear();
   verts.reserve(room + 8);
   faces.clear();
   faces.reserve(2 * room + 8);
   queue.clear();
+  // The four spread widest: the farthest from the first, then from their line, then from their plane.
+  int pick[4] = {0, 0, 0, 0};
+  auto farthest = [&](auto&& spread) {
+    int best = 0;
+    Scalar value = -1;
+    for (int i = 0; i < count; ++i) {
+      const Scalar v = spread(points[i].w);
+      if (v > value) value = v, best = i;
+    }
+    return std::make_pair(best, value);
+  };
+  const Vec3s& p0 = points[0].w;
+  const auto first = farthest([&](const Vec3s& w) { return (w - p0).norm(); });
+  const Scalar flat = 1e-10 * first.second;
+  if (!(first.second > 0)) return false;
+  pick[1] = first.first;
+  const Vec3s e = (points[pick[1]].w - p0) / first.second;
+  const auto second = farthest([&](const Vec3s& w) { return (w - p0).cross(e).norm(); });
+  if (!(second.second > flat)) return false;
+  pick[2] = second.first;
+  const Vec3s n = (points[pick[1]].w - p0).cross(points[pick[2]].w - p0).normalized();
+  const auto third = farthest([&](const Vec3s& w) { return std::abs(n.dot(w - p0)); });
+  if (!(third.second > flat)) {
+    flat_normal = n;
+    return false;
+  }
+  pick[3] = third.first;
+  for (int k : pick) verts.push_back(points[k]);
+  if (!startTetrahedron()) return false;
+  // The other points, but none next to a vertex: two supports from nearly the same feature would give an
+  // edge whose direction, and the normals of the faces on it, are rounding.
+  const Scalar apart = 1e-7 * first.second;
+  for (int i = 0; i < count; ++i) {
+    if (i == pick[0] || i == pick[1] || i == pick[2] || i == pick[3]) continue;
+    bool near = false;
+    for (const SimplexVertex& v : verts) near = near || (v.w - points[i].w).norm() <= apart;
+    const int seen = near ? -1 : faceSeeing(points[i].w);
+    if (seen >= 0) expand(seen, points[i]);
+  }
+  return true;
+}
+
+bool ExpandingPolytope::startTetrahedron() {
   // Orient the tetrahedron so that its faces' normals point outwards.
   const Scalar volume = (verts[1].w - verts[0].w).cross(verts[2].w - verts[0].w).dot(verts[3].w - verts[0].w);
   if (volume > 0) std::swap(verts[1], verts[2]);
@@ -86,6 +130,14 @@ bool ExpandingPolytope::start(const SimplexVertex* tetrahedron, Scalar eps_, std
     }
   for (int i = 0; i < 4; ++i) enqueue(i);
   return true;
+}
+
+int ExpandingPolytope::faceSeeing(const Vec3s& w) const {
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    const EPAFace& f = faces[i];
+    if (f.alive && f.n.dot(w - verts[f.v[0]].w) > eps) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 void ExpandingPolytope::enqueue(int i) {

@@ -32,9 +32,11 @@ void barycentric(const Vec3s& a, const Vec3s& b, const Vec3s& c, const Vec3s& n,
 /// queue when it reaches the top.
 class ExpandingPolytope {
  public:
-  /// The tetrahedron of the four vertices (any orientation), with `eps` the rounding of a plane test at the
-  /// size of the difference and room for `max_iterations` expansions. False when a face is a sliver.
-  bool start(const SimplexVertex* tetrahedron, Scalar eps, std::size_t max_iterations);
+  /// The hull of `count` points of the difference: the tetrahedron of four of them spread as widely as
+  /// they allow, each other point joined to it when a face sees it. `eps` is the rounding of a plane test at
+  /// the size of the difference; room is made for `max_iterations` expansions. False when the points span
+  /// no solid (they lie in a plane, to 1e-10 of their spread) or a face of the tetrahedron is a sliver.
+  bool start(const SimplexVertex* points, int count, Scalar eps, std::size_t max_iterations);
   /// The live face nearest to the origin, or −1 when there is none.
   int nearest();
   /// Joins the support point w, which lies beyond the plane of face `seen`, to the polytope: the faces that
@@ -43,6 +45,9 @@ class ExpandingPolytope {
   /// not a closed loop).
   bool expand(int seen, const SimplexVertex& w);
 
+  /// After a start on points that span no solid: the normal of the plane they lie in (zero when they lie on
+  /// a line).
+  const Vec3s& flatNormal() const { return flat_normal; }
   const EPAFace& face(int i) const { return faces[i]; }
   const SimplexVertex& vertex(int i) const { return verts[i]; }
   /// How far the foot of the origin on the face's plane lies inside the face: the distance from it to the
@@ -68,6 +73,10 @@ class ExpandingPolytope {
   };
   /// Sets the plane of the face (a, b, c); false for a sliver, whose normal would be mostly rounding.
   bool setPlane(int a, int b, int c, EPAFace& f) const;
+  /// The tetrahedron of the first four vertices, oriented outwards, with its faces' neighbours.
+  bool startTetrahedron();
+  /// A live face that w lies beyond, or −1.
+  int faceSeeing(const Vec3s& w) const;
   void enqueue(int i);
   /// Marks the faces that w sees, flooded from `seen`, and lists the edges of the region in order.
   void floodVisible(int seen, const Vec3s& w);
@@ -75,6 +84,7 @@ class ExpandingPolytope {
   std::vector<SimplexVertex> verts;
   std::vector<EPAFace> faces;
   Vec3s interior = Vec3s::Zero();  ///< a point inside the polytope (the start's centroid)
+  Vec3s flat_normal = Vec3s::Zero();
   Scalar eps = 0;
   std::vector<std::pair<Scalar, int>> queue;
   std::vector<HorizonEdge> horizon;

@@ -1,11 +1,11 @@
 // EPA: the depth and direction of the penetration of two convex cores, from GJK's final simplex.
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
-#include <utility>
 
 #include "epa-polytope.hpp"
+#include "gjk-simplex.hpp"
 #include "ostrel/narrowphase/gjk.hpp"
+#include "support-search.hpp"
 
 namespace ostrel {
 namespace details {
@@ -15,61 +15,57 @@ namespace {
 /// The accuracy asked of the penetration normal, as the bound gap / clearance of the face's foot.
 constexpr Scalar kNormalTolerance = 1e-7;
 
-/// Supports of the difference along chosen directions, with the warm starts carried from one to the next.
+/// Supports of the difference along chosen directions, with the warm starts carried from one to the next;
+/// each direction's support value lowers `lowest` when it is lower.
 struct SupportAlong {
   const MinkowskiDiff& shape;
   support_func_guess_t& hint;
-  SimplexVertex operator()(const Vec3s& dir) const {
+  SupportPlane& lowest;
+  SimplexVertex operator()(const Vec3s& n) const {
     SimplexVertex v;
-    shape.support(dir, v.w0, v.w1, hint);
+    shape.support(n, v.w0, v.w1, hint);
     v.w = v.w0 - v.w1;
-    return v;
-  }
-  /// Of the supports along `dirs`, the one with the largest spread(w), and that spread.
-  template <typename Spread>
-  std::pair<SimplexVertex, Scalar> farthest(std::initializer_list<Vec3s> dirs, Spread&& spread) const {
-    SimplexVertex best_v = (*this)(*dirs.begin());
-    Scalar best = spread(best_v.w);
-    for (auto it = dirs.begin() + 1; it != dirs.end(); ++it) {
-      const SimplexVertex v = (*this)(*it);
-      const Scalar sv = spread(v.w);
-      if (sv > best) {
-        best = sv;
-        best_v = v;
-      }
+    const Scalar h = n.dot(v.w);
+    if (h < lowest.h) {
+      lowest.n = n;
+      lowest.h = h;
     }
-    return std::make_pair(best_v, best);
+    return v;
   }
 };
 
-Scalar signedVolume(const SimplexVertex* p) {
-  return (p[1].w - p[0].w).cross(p[2].w - p[0].w).dot(p[3].w - p[0].w);
+/// Whether GJK's tetrahedron is solid enough to start from: its volume not lost to rounding.
+bool solidTetrahedron(const SimplexVertex* p) {
+  const Scalar l = std::max({(p[1].w - p[0].w).norm(), (p[2].w - p[0].w).norm(), (p[3].w - p[0].w).norm()});
+  const Scalar volume = (p[1].w - p[0].w).cross(p[2].w - p[0].w).dot(p[3].w - p[0].w);
+  return std::abs(volume) > 1e-9 * l * l * l;
 }
 
-/// A tetrahedron of supports spread as widely as the difference allows, from the vertex v0: the support
-/// farthest from v0 along the axes, then the farthest from that line, then from that plane. Returns how many
-/// of the four it found (fewer when the difference is flat: a polygon, a segment or a point); `scale`
-/// grows to the largest distance found.
-int spreadTetrahedron(const SupportAlong& support, const SimplexVertex& v0, SimplexVertex out[4], Scalar& scale) {
-  out[0] = v0;
-  const auto p1 = support.farthest(
-      {Vec3s::UnitX(), -Vec3s::UnitX(), Vec3s::UnitY(), -Vec3s::UnitY(), Vec3s::UnitZ(), -Vec3s::UnitZ()},
-      [&](const Vec3s& w) { return (w - v0.w).norm(); });
-  scale = std::max(scale, p1.second);
-  const Scalar flat = 1e-10 * scale;
-  if (!(p1.second > flat)) return 1;
-  out[1] = p1.first;
-  const Vec3s e = (out[1].w - v0.w).normalized();
-  const Vec3s u = e.unitOrthogonal(), v = e.cross(u);
-  const auto p2 = support.farthest({u, Vec3s(-u), v, Vec3s(-v), Vec3s(u + v), Vec3s(-u - v)},
-                                   [&](const Vec3s& w) { return (w - v0.w).cross(e).norm(); });
-  if (!(p2.second > flat)) return 2;
-  out[2] = p2.first;
-  const Vec3s n = (out[1].w - v0.w).cross(out[2].w - v0.w).normalized();
-  const auto p3 = support.farthest({n, Vec3s(-n)}, [&](const Vec3s& w) { return std::abs(n.dot(w - v0.w)); });
-  if (!(p3.second > flat)) return 3;
-  out[3] = p3.first;
-  return 4;
+/// The points EPA starts from: GJK's tetrahedron when it is solid. Otherwise GJK stopped on a vertex, edge
+/// or face through the origin, or on a flat tetrahedron, which holds the origin but no solid around it: its
+/// vertices and the supports along both ways of three axes, the first the lowest plane's normal, the second
+/// across the simplex's plane, are the start. Returns how many points `out` received (at most 10).
+int startPoints(const Simplex& s, const SupportAlong& support, SimplexVertex* out) {
+  if (s.rank == 4 && solidTetrahedron(s.vertex)) {
+    std::copy(s.vertex, s.vertex + 4, out);
+    return 4;
+  }
+  int count = 0;
+  for (int k = 0; k < s.rank; ++k) out[count++] = s.vertex[k];
+  const Vec3s e1 = support.lowest.n;
+  Vec3s e2 = e1.unitOrthogonal();
+  if (s.rank >= 3) {
+    Scalar scale2;
+    const Vec3s across = projection::bestConditionedNormal(s.vertex[0].w, s.vertex[1].w, s.vertex[2].w, scale2);
+    const Vec3s t = across - across.dot(e1) * e1;
+    if (t.squaredNorm() > 1e-6 * across.squaredNorm()) e2 = t.normalized();
+  }
+  const Vec3s e3 = e1.cross(e2);
+  for (const Vec3s& e : {e1, e2, e3}) {
+    out[count++] = support(e);
+    out[count++] = support(-e);
+  }
+  return count;
 }
 
 }  // namespace
@@ -80,56 +76,43 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
   normal = Vec3s(0, 0, 1);
   const Simplex& s = gjk.getSimplex();
   if (s.rank == 0) return status = Failed;
-  for (int k = 0; k < 3; ++k) {
-    face_vertex[k] = s.vertex[k < s.rank ? k : 0];
-    face_lambda[k] = k < s.rank ? s.lambda[k] : Scalar(0);
-  }
   support_func_guess_t hint = gjk.support_hint;
-  const SupportAlong support{shape, hint};
-
-  // The start: GJK's tetrahedron when it is solid; otherwise (GJK stopped on a vertex, edge or face
-  // through the origin, or on a flat tetrahedron) a tetrahedron of supports spread as widely as the
-  // difference allows. EPA only needs a solid start: the signed face distances bring the origin inside as
-  // the polytope grows.
-  SimplexVertex start[4];
-  Scalar scale = 0;
-  for (int k = 0; k < s.rank; ++k) {
-    start[k] = s.vertex[k];
-    scale = std::max(scale, s.vertex[k].w.norm());
-  }
-  bool solid = s.rank == 4;
-  if (solid) {
-    const Scalar l = std::max({(start[1].w - start[0].w).norm(), (start[2].w - start[0].w).norm(),
-                               (start[3].w - start[0].w).norm()});
-    solid = std::abs(signedVolume(start)) > 1e-9 * l * l * l;
-  }
-  if (!solid) {
-    const int found = spreadTetrahedron(support, s.vertex[0], start, scale);
-    if (found < 4) {
-      // The difference is flat and holds the origin: the shapes touch without depth. The witnesses are
-      // GJK's, whose weights put the origin on its simplex; the normal is that of the difference's plane
-      // (any direction across a segment or a point).
-      status = Degenerated;
-      if (found == 3) {
-        const Vec3s n = (start[1].w - start[0].w).cross(start[2].w - start[0].w);
-        if (n.norm() > 0) normal = n.normalized();
-      } else if (found == 2) {
-        normal = (start[1].w - start[0].w).unitOrthogonal();
-      }
-      return status;
-    }
-  }
-  for (int k = 0; k < 4; ++k) scale = std::max(scale, start[k].w.norm());
-
+  SupportPlane lowest = gjk.getLowestPlane();
+  const SupportAlong support{shape, hint, lowest};
+  const Scalar scale = gjk.getScale();
   // Rounding of a plane test: products of coordinates of the size of the difference.
-  const Scalar eps = 2e-15 * std::max(scale, Scalar(1e-300));
+  const Scalar eps = 2e-15 * scale;
   // The stop test: the support along the nearest face's normal is no farther than the tolerance from the
-  // face's plane, the tolerance relative to the size of the difference once that exceeds one.
-  const Scalar tol = std::max(tolerance * std::max(Scalar(1), scale), 4 * eps);
+  // face's plane, the tolerance relative to the size of the coordinates.
+  const Scalar tol = std::max(tolerance * scale, 4 * eps);
+
+  SimplexVertex points[10];
+  const int count = lowest.h > tol ? startPoints(s, support, points) : 0;
   ExpandingPolytope polytope;
-  if (!polytope.start(start, eps, max_iterations)) return status = Failed;
+  const bool solid = lowest.h > tol && polytope.start(points, count, eps, max_iterations);
+  if (!solid) {
+    // The cores overlap by no more than the tolerance along some direction (GJK's or the start's), or their
+    // difference is flat and holds the origin: they touch, along that direction or the plane's normal.
+    const Vec3s flat = polytope.flatNormal();
+    if (flat.squaredNorm() > 0) {
+      support(flat);
+      support(-flat);
+    }
+    // Near contact the lowest plane's normal is off by about the square root of its value over the
+    // curvature; Newton steps on the support value bring it to the contact normal.
+    if (!gjk.lowestPlaneIsRefined()) {
+      SupportSample at;
+      bool settled;
+      lowestSupportNear(shape, lowest.n, hint, eps, at, settled);
+      if (at.g < lowest.h) lowest = SupportPlane{at.n, at.g};
+    }
+    status = Degenerated;
+    useDirection(shape, lowest, scale, tol, hint);
+    return status;
+  }
 
   int best = -1, last_best = -1;
+  Scalar last_h = std::numeric_limits<Scalar>::infinity();
   status = Failed;
   for (; iterations < max_iterations; ++iterations) {
     best = polytope.nearest();
@@ -142,10 +125,11 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
       status = AccuracyReached;
       break;
     }
-    last_best = best;
     const EPAFace closest = polytope.face(best);
     const SimplexVertex w = support(closest.n);
-    const Scalar gap = closest.n.dot(w.w) - closest.d;
+    last_best = best;
+    last_h = closest.n.dot(w.w);
+    const Scalar gap = last_h - closest.d;
     if (gap <= tol && (gap <= 4 * eps || gap <= kNormalTolerance * polytope.footClearance(closest))) {
       status = Valid;
       break;
@@ -156,14 +140,24 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
       break;
     }
   }
-  if (status == Failed) best = last_best >= 0 ? last_best : polytope.nearest();
-  if (best < 0) return status = Failed;
-  const EPAFace& f = polytope.face(best);
-  depth = std::max(Scalar(0), f.d);
-  normal = f.n;
-  for (int k = 0; k < 3; ++k) face_vertex[k] = polytope.vertex(f.v[k]);
-  barycentric(face_vertex[0].w, face_vertex[1].w, face_vertex[2].w, normal, f.d * normal, face_lambda);
-  refine(shape, hint, f.d, eps, tol);
+  if (status == Failed) best = last_best;
+  if (best < 0) {
+    useDirection(shape, lowest, scale, tol, hint);
+    return status;
+  }
+  // The answer: the lowest support value found, the nearest face's or an earlier direction's, brought to the
+  // lowest nearby. The face's stands against one lower by no more than the tolerance: the normal is known
+  // only to the square root of the support values' differences over the curvature, and the face that ended
+  // the expansion has the best.
+  const EPAFace f = polytope.face(best);
+  const SimplexVertex v[3] = {polytope.vertex(f.v[0]), polytope.vertex(f.v[1]), polytope.vertex(f.v[2])};
+  const SupportPlane face{f.n, last_h};
+  const bool from_face = face.h <= lowest.h + tol;
+  lowest = refine(shape, hint, from_face ? face : lowest, from_face ? v : nullptr, status == Valid, f.d, eps, tol);
+  // The face's witnesses when it stands and its plane is certified (the support along its normal within the
+  // tolerance).
+  if (from_face && lowest.h == face.h && face.h - f.d <= tol && useFace(v, f.n, f.d, face.h, tol)) return status;
+  useDirection(shape, lowest, scale, tol, hint);
   return status;
 }
 

@@ -151,13 +151,16 @@ inline Vec3s projectTetrahedron(const Simplex& s, Pick& out) {
     const Vec3s& a = *p[f[0]];
     const Vec3s n = (*p[f[1]] - a).cross(*p[f[2]] - a);
     const Scalar side_origin = -n.dot(a), side_opposite = n.dot(*p[f[3]] - a);
-    // The origin is beyond this face when it lies on the other side from the opposite vertex. A face is
-    // skipped only when the origin is clearly on its inner side: on a nearly flat tetrahedron the side
-    // tests round, and skipping the face that holds the closest point would stall the descent.
-    if (!flat && side_origin * side_opposite < 0) inside = false;
-    if (!flat && side_origin * side_opposite > 0 &&
-        side_origin * side_origin > 1e-18 * n.squaredNorm() * a.squaredNorm())
-      continue;
+    // The origin is beyond this face when it lies on the other side from the opposite vertex, and is not
+    // known to be inside when that vertex lies on the face's plane to rounding: a support found twice, off
+    // by rounding, makes a sliver whose side tests have no sign. A face is skipped only when the origin is
+    // clearly on its inner side: on a nearly flat tetrahedron the side tests round, and skipping the face
+    // that holds the closest point would stall the descent.
+    const bool same_side =
+        !flat && side_origin * side_opposite > 0 &&
+        side_opposite * side_opposite > 1e-24 * n.squaredNorm() * (*p[f[3]] - a).squaredNorm();
+    if (!same_side) inside = false;
+    if (same_side && side_origin * side_origin > 1e-18 * n.squaredNorm() * a.squaredNorm()) continue;
     Pick t;
     const Vec3s q = projectTriangle(s, f[0], f[1], f[2], t);
     const Scalar d = q.squaredNorm();

@@ -1,28 +1,15 @@
 // GJK's stalled descent: near contact on curved shapes the simplex ends thin and rounding stops the
 // descent before the distance is known to the tolerance; the support value's minimum over the directions
 // near the ray decides between a small gap and an overlap.
+#include <cmath>
+
 #include "ostrel/narrowphase/gjk.hpp"
 #include "support-search.hpp"
-
-#include <cmath>
 
 namespace ostrel {
 namespace details {
 
 namespace {
-
-/// A separating plane that touches both shapes: −g is the distance, and the closest pair the supports along
-/// the plane's normal, met along it; the simplex becomes that pair and the ray their difference.
-void useSeparatingPlane(const SupportSample& p, Simplex& simplex, Vec3s& ray) {
-  const Vec3s half_tangent = (p.v.w - p.g * p.n) / 2;
-  simplex = Simplex();
-  simplex.rank = 1;
-  simplex.lambda[0] = 1;
-  simplex.vertex[0].w0 = p.v.w0 - half_tangent;
-  simplex.vertex[0].w1 = p.v.w1 + half_tangent;
-  simplex.vertex[0].w = simplex.vertex[0].w0 - simplex.vertex[0].w1;
-  ray = simplex.vertex[0].w;
-}
 
 /// Whether the origin lies inside the tetrahedron of the four vertices farther than `margin` from each face
 /// plane: a certificate of overlap, the four being points of the difference.
@@ -40,24 +27,33 @@ bool clearlyInside(const SimplexVertex* v, Scalar margin) {
 
 }  // namespace
 
-void GJK::resolveStall(const MinkowskiDiff& shape, Scalar rn, Scalar scale, Scalar touching) {
+void GJK::resolveStall(const MinkowskiDiff& shape, Scalar rn, Scalar touching) {
   // The previous simplex is the closest one, the new one may be far. Its closest point is off by the
-  // rounding of the projection (up to 1e-7), too coarse to tell touching from a small gap or overlap. The
-  // support value's minimum over the directions near the ray decides: below zero, its plane separates the
-  // pair by the distance; above zero, no plane does and the pair overlaps.
+  // rounding of the projection (up to 1e-7), too coarse to tell touching from a small gap or overlap.
+  if (!resolve_stalls) {
+    status = NoCollision;
+    return;
+  }
+  // The support value's minimum over the directions near the ray decides: below zero, its plane separates
+  // the pair by the distance; above zero, no plane does and the pair overlaps.
   SupportSample deepest;
   bool settled;
   lowestSupportNear(shape, -ray / rn, support_hint, 2e-15 * scale, deepest, settled);
   // Where the closest point lies on a flat part of the difference (a cylinder's side against a cone's
   // slant, a polytope's face, a cap's rim), the support value has kinks that Newton cannot cross, and
   // along a side's straight lines it is nearly linear, where a small gradient still leaves the minimum
-  // far: the ellipsoid method finds it among the directions within 0.05 rad of Newton's.
+  // far: the ellipsoid method finds it among the directions within 0.5 rad of Newton's.
   SupportSample low;
-  lowestByEllipsoids(shape, deepest.n, 0.5, support_hint, low);
+  lowestByEllipsoids(shape, deepest.n, 0.5, 0, support_hint, low);
   if (low.g < deepest.g) deepest = low;
+  if (deepest.g < lowest.h) {
+    lowest.n = deepest.n;
+    lowest.h = deepest.g;
+  }
+  lowest_refined = true;
   if (deepest.g < 0) {
     status = NoCollision;
-    useSeparatingPlane(deepest, simplex, ray);
+    useSeparatingPlane(shape);
     return;
   }
   // No plane separates the pair among the directions searched, which hold the closest pair's normal
@@ -69,15 +65,31 @@ void GJK::resolveStall(const MinkowskiDiff& shape, Scalar rn, Scalar scale, Scal
   if (simplex.rank == 3 && clearlyInside(simplex.vertex, touching)) return;
   EPA epa(64, tolerance);
   epa.evaluate(*this, shape);
-  SupportSample along;
-  along.n = epa.normal;
-  shape.support(along.n, along.v.w0, along.v.w1, support_hint);
-  along.v.w = along.v.w0 - along.v.w1;
-  along.g = along.n.dot(along.v.w);
-  if (along.g < 0) {
-    status = NoCollision;
-    useSeparatingPlane(along, simplex, ray);
+  SimplexVertex v;
+  shape.support(epa.normal, v.w0, v.w1, support_hint);
+  const Scalar h = epa.normal.dot(v.w0 - v.w1);
+  if (h < lowest.h) {
+    lowest.n = epa.normal;
+    lowest.h = h;
   }
+  if (h < 0) {
+    status = NoCollision;
+    useSeparatingPlane(shape);
+  }
+}
+
+void GJK::useSeparatingPlane(const MinkowskiDiff& shape) {
+  // The distance and normal are the plane's; the ray is set from them, not from the difference of two
+  // witness points, whose rounding would swamp a small distance's direction.
+  const Scalar gap = -lowest.h;
+  SimplexVertex v;
+  witnessesAlong(shape, lowest.n, gap, scale, v);
+  simplex = Simplex();
+  simplex.rank = 1;
+  simplex.lambda[0] = 1;
+  simplex.vertex[0] = v;
+  simplex.vertex[0].w = -gap * lowest.n;
+  ray = simplex.vertex[0].w;
 }
 
 }  // namespace details

@@ -120,9 +120,8 @@ GJK::Status GJK::evaluate(const MinkowskiDiff& shape, const Vec3s& guess, const 
 template <typename Support>
 GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const support_func_guess_t& hint) {
   const Scalar radii = shape.radiiLeftOut();
-  Scalar lower_bound;
-  if (start<Support>(shape, guess, hint, radii, lower_bound)) return status;
-  const Scalar scale = std::max(Scalar(1), ray.norm());
+  if (start<Support>(shape, guess, hint, radii)) return status;
+  // The origin this close to the simplex is on it to the rounding of the projection.
   const Scalar touching = 1e-12 * scale;
   bool momentum = gjk_variant == GJKVariant::PolyakAcceleration || gjk_variant == GJKVariant::NesterovAcceleration;
   Vec3s dir_prev = ray, w_prev = ray;
@@ -150,8 +149,8 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
     // Lower bound of the distance to A − B from the plane of normal dir through w.
     const Scalar dn = momentum ? dir.norm() : rn;
     const Scalar dw = dir.dot(nv.w);
-    if (dw > lower_bound * dn) lower_bound = dw / dn;
-    if (lower_bound - radii > distance_upper_bound) {
+    keepLowest(dir, dn, dw);
+    if (-lowest.h - radii > distance_upper_bound) {
       status = NoCollisionEarlyStopped;
       break;
     }
@@ -188,17 +187,16 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
     if (stalled) {
       ray = previous_ray;
       ++iterations;
-      resolveStall(shape, rn, scale, touching);
+      resolveStall(shape, rn, touching);
       break;
     }
   }
-  finish(radii, lower_bound);
+  finish(radii);
   return status;
 }
 
 template <typename Support>
-bool GJK::start(const MinkowskiDiff& shape, const Vec3s& guess, const support_func_guess_t& hint, Scalar radii,
-                Scalar& lower_bound) {
+bool GJK::start(const MinkowskiDiff& shape, const Vec3s& guess, const support_func_guess_t& hint, Scalar radii) {
   iterations = 0;
   iterations_momentum_stop = 0;
   support_hint = hint;
@@ -212,12 +210,15 @@ bool GJK::start(const MinkowskiDiff& shape, const Vec3s& guess, const support_fu
   simplex.rank = 1;
   simplex.lambda[0] = 1;
   ray = v0.w;
+  scale = std::max(v0.w0.norm() + v0.w1.norm(), std::numeric_limits<Scalar>::min());
   // The first support already bounds the distance from below, by the plane across the guess through it:
   // pairs clearly apart along the line of centres stop here, after one support.
-  lower_bound = std::max(Scalar(0), r.dot(v0.w) / r.norm());
-  if (lower_bound - radii > distance_upper_bound) {
+  lowest = SupportPlane();
+  lowest_refined = false;
+  keepLowest(r, r.norm(), r.dot(v0.w));
+  if (-lowest.h - radii > distance_upper_bound) {
     status = NoCollisionEarlyStopped;
-    distance = lower_bound - radii;
+    distance = -lowest.h - radii;
     return true;
   }
   return false;
@@ -258,11 +259,11 @@ bool GJK::descend(bool must_progress, Scalar rn2) {
   return stalled;
 }
 
-void GJK::finish(Scalar radii, Scalar lower_bound) {
+void GJK::finish(Scalar radii) {
   if (status == Collision) {
     distance = -radii;
   } else if (status == NoCollisionEarlyStopped) {
-    distance = lower_bound - radii;
+    distance = std::max(Scalar(0), -lowest.h) - radii;
   } else {
     distance = ray.norm() - radii;
     if (status == NoCollision && distance <= 0) status = CollisionWithPenetrationInformation;

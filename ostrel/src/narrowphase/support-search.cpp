@@ -93,8 +93,26 @@ SupportSample lowestAcross(const MinkowskiDiff& shape, const Vec3s& n0, const Ve
   return x1.g <= x2.g ? x1 : x2;
 }
 
-void lowestByEllipsoids(const MinkowskiDiff& shape, const Vec3s& n0, Scalar radius, support_func_guess_t& hint,
-                        SupportSample& best) {
+Vec3s supportJump(const MinkowskiDiff& shape, const Vec3s& n0, support_func_guess_t& hint) {
+  const Scalar tilt = 1e-5;
+  auto across = [&](const Vec3s& e) {
+    Vec3s a0, a1, b0, b1;
+    shape.support((n0 + tilt * e).normalized(), a0, a1, hint);
+    shape.support((n0 - tilt * e).normalized(), b0, b1, hint);
+    return Vec3s((a0 - a1) - (b0 - b1));
+  };
+  const Vec3s e1 = n0.unitOrthogonal(), e2 = n0.cross(e1);
+  const Vec3s j1 = across(e1), j2 = across(e2);
+  const Vec3s jump = j1.squaredNorm() >= j2.squaredNorm() ? j1 : j2;
+  // Tilted about an axis that is not the segment's, the two supports end the segment at slightly different
+  // places (a cylinder's rim points at two angles); tilted along the jump found, they end it at the same.
+  const Vec3s along = jump - jump.dot(n0) * n0;
+  if (!(along.squaredNorm() > 0)) return jump;
+  return across(along.normalized());
+}
+
+void lowestByEllipsoids(const MinkowskiDiff& shape, const Vec3s& n0, Scalar radius, Scalar level,
+                        support_func_guess_t& hint, SupportSample& best) {
   const Vec3s e1 = n0.unitOrthogonal(), e2 = n0.cross(e1);
   Eigen::Vector2d c = Eigen::Vector2d::Zero();
   // The ellipse {c + B·z : |z| ≤ 1}, kept by its factor B: the ellipse turns into a needle along a crease,
@@ -111,7 +129,7 @@ void lowestByEllipsoids(const MinkowskiDiff& shape, const Vec3s& n0, Scalar radi
     p.v.w = p.v.w0 - p.v.w1;
     p.g = p.n.dot(p.v.w);
     if (p.g < best.g) best = p;
-    const Vec3s t = p.v.w - std::min(p.g, Scalar(0)) * p.n;
+    const Vec3s t = p.v.w - std::min(p.g, level) * p.n;
     const Eigen::Vector2d z = B.transpose() * Eigen::Vector2d(e1.dot(t), e2.dot(t));
     const Scalar zn = z.norm();
     if (!(zn > 0)) break;

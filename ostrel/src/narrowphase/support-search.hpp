@@ -36,14 +36,24 @@ bool lowestSupportNear(const MinkowskiDiff& shape, const Vec3s& n0, support_func
 SupportSample lowestAcross(const MinkowskiDiff& shape, const Vec3s& n0, const Vec3s& edge_vector,
                            support_func_guess_t& hint);
 
+/// The largest jump of the support point between the directions tilted by ±1e-5 rad from n0 about either
+/// axis across it. Where the support set at n0 is a segment or a face (a cylinder's side, a polytope's
+/// edge) the jump runs along it, as long as it is, and the support value has its kink across it; on a
+/// smooth part the support point only moves by the tilt times the radius of curvature.
+Vec3s supportJump(const MinkowskiDiff& shape, const Vec3s& n0, support_func_guess_t& hint);
+
 /// The lowest support value among the unit directions n0 + u (u across n0, |u| within `radius`) by the
 /// ellipsoid method, which needs neither smoothness nor a good model of the kinks: flat parts, rims and
 /// creases of the difference only cost cuts. Each support pair gives a cut that keeps every direction
-/// whose value lies below min(h, 0) at the ellipse's centre: with c = min(h, 0), m ↦ h(m) − c·|m| is
-/// convex, has the support point minus c·n as a subgradient and is not negative there. `best` receives the lowest sample; the ellipse shrinks to 1e-13 across (a few hundred
-/// supports at most), where the value is within that times the difference's size of the minimum.
-void lowestByEllipsoids(const MinkowskiDiff& shape, const Vec3s& n0, Scalar radius, support_func_guess_t& hint,
-                        SupportSample& best);
+/// whose value lies below c = min(h, level) at the ellipse's centre: m ↦ h(m) − c·|m| has the support point
+/// minus c·n as a subgradient and is not negative there. With `level` 0 the function is convex and the cuts
+/// are exact: the search tells whether any direction has a negative value (a separating plane). With an
+/// infinite level the cuts follow the value's own gradient on the sphere, exact near a single minimum (the
+/// deepest direction of an overlap). `best` receives the lowest sample; the ellipse shrinks to 1e-13 across
+/// (a few hundred supports at most), where the value is within that times the difference's size of the
+/// minimum.
+void lowestByEllipsoids(const MinkowskiDiff& shape, const Vec3s& n0, Scalar radius, Scalar level,
+                        support_func_guess_t& hint, SupportSample& best);
 
 }  // namespace details
 }  // namespace ostrel
