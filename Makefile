@@ -10,7 +10,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export PYTHONPATH := $(CURDIR)/$(BUILD_DIR)/python:$(CURDIR)/$(BUILD_DIR)/python-tests
 
-.PHONY: deps configure build test test-cpp test-python demo bench bench-peers bench-peers-narrowphase bench-peers-mjcf install clean sanitize
+.PHONY: deps configure build test test-long test-cpp test-python demo bench bench-peers bench-peers-narrowphase bench-peers-mjcf install clean sanitize
 
 deps:
 	@bash scripts/install-deps.sh
@@ -28,6 +28,14 @@ test: build
 	(cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)) || status=1; \
 	$(PYTHON) -m pytest -q -p no:cacheprovider tests/python || status=1; \
 	exit $$status
+
+# The long seeded sweep of the contact table (not in CI): every primitive pair kind, both orders, every aspect,
+# scale, layout and gap, SWEEP_SEEDS seeds of about 50,000 placements each, against the certified references.
+# Prints the table of failures by pair kind and check; `build/bin/contact-sweep --help` for single pairs and
+# the failure lines.
+SWEEP_SEEDS ?= 10
+test-long: build
+	$(BUILD_DIR)/bin/contact-sweep --seed 1 --count $(SWEEP_SEEDS) --quiet
 
 demo: build
 	@for example in examples/*.py; do echo "== $$example"; $(PYTHON) $$example || exit 1; done
@@ -96,8 +104,9 @@ bench-peers-narrowphase: configure
 bench-peers-mjcf: build
 	$(PYTHON) benchmarks/python/bench_peers_mjcf.py
 
+# `make install PREFIX=P` installs into P (default: the configured prefix, /usr/local).
 install: build
-	cmake --install $(BUILD_DIR)
+	cmake --install $(BUILD_DIR) $(if $(PREFIX),--prefix $(PREFIX))
 
 # Every test under AddressSanitizer and UBSan, in a build of its own (-O1 -g, no forced inlining; see
 # cmake/velkor-build.cmake). At most two compile jobs: a sanitized heavy unit can take several GB. The build

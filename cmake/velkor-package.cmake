@@ -1,14 +1,16 @@
-# The installed C++ package: a CMake package configuration (find_package(velkor) gives the imported targets
-# velkor::velkor_default, velkor::ostrel, velkor::skald and velkor::vexil with their include folders and
-# dependencies) and pkg-config files velkor.pc, ostrel.pc, skald.pc and vexil.pc. A new installed library joins
-# the export set velkor-targets in its install(TARGETS ... EXPORT velkor-targets ...) and, if it has one, gets a
-# .pc here.
+# The installed C++ package: a CMake package configuration and pkg-config files velkor.pc, ostrel.pc, skald.pc
+# and vexil.pc. find_package(velkor) gives the C++ libraries' imported targets (export set velkor-targets:
+# velkor::velkor_default, velkor_collision, velkor_parsers, velkor_extra, ostrel, skald), which need no Python;
+# the component `python` adds velkor::vexil, the NumPy bridge (export set velkor-python-targets), with Python,
+# NumPy and Boost.Python. A new installed library joins one of the two sets in its install(TARGETS ... EXPORT
+# ...) and, if it has one, gets a .pc here.
 include(CMakePackageConfigHelpers)
 
 set(VELKOR_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/velkor)
 set(VELKOR_BOOST_PYTHON_COMPONENT python${Python3_VERSION_MAJOR}${Python3_VERSION_MINOR})
 
 install(EXPORT velkor-targets NAMESPACE velkor:: DESTINATION ${VELKOR_CMAKE_INSTALL_DIR})
+install(EXPORT velkor-python-targets NAMESPACE velkor:: DESTINATION ${VELKOR_CMAKE_INSTALL_DIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/velkor-config.cmake.in
                               ${CMAKE_BINARY_DIR}/package/velkor-config.cmake
                               INSTALL_DESTINATION ${VELKOR_CMAKE_INSTALL_DIR})

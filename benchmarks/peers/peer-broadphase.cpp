@@ -1,13 +1,17 @@
 // Broad phase beside Bullet's dynamic-tree broad phase (btDbvtBroadphase, double precision): the same boxes
-// moving the same way, 1,000 and 10,000 of them with 3–4 % overlapping another. Two steps are timed:
+// moving the same way, 1,000 and 10,000 of them with 3–4 % overlapping another. The steps timed:
 //  - full pass: every box moved, then the structure brought up to date and every overlapping pair handed on;
 //  - update: a tenth of the boxes moved, the same;
 //  - jumps: k = 1, 10, 100, 1,000 boxes moved anywhere in the scene, the same (SaP alone: the cost per
-//    jumped box should not grow with the number of boxes).
-// Ours: update() (or update(moved)) then collide(callback). Theirs: setAabb of the moved proxies, then
-// calculateOverlappingPairs, then a walk of its pair cache. Both consumers keep the pairs whose boxes
-// overlap (Bullet's cache holds the pairs of its grown leaves, and our spatial hash offers bucket mates),
-// and each round's pair sets must agree before its times count.
+//    jumped box should not grow with the number of boxes);
+//  - from scratch (the trees): a new structure, every box registered, set up, every overlapping pair
+//    handed on; each round on another state of the motion. Ours: a new manager, registerObjects (or
+//    registerObject of each box), setup, collide(callback). Theirs: a new broad phase, createProxy of
+//    every box, calculateOverlappingPairs, a walk of its pair cache. Tearing down is not timed.
+// In the moving steps, ours: update() (or update(moved)) then collide(callback); theirs: setAabb of the
+// moved proxies, then calculateOverlappingPairs, then a walk of its pair cache. Both consumers keep the
+// pairs whose boxes overlap (Bullet's cache holds the pairs of its grown leaves, and our spatial hash
+// offers bucket mates), and each round's pair sets must agree before its times count.
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
@@ -118,14 +122,13 @@ struct Counter : CollisionCallBackBase {
   }
 };
 
-/// Our side: one collision object per box, its world box set from the motion.
-struct Ours {
+/// One collision object per box of the motion, its world box set from the motion's first state.
+struct Objects {
   std::vector<CollisionObject> objs;
-  std::vector<CollisionObject*> moved;
-  std::unique_ptr<BroadPhaseCollisionManager> manager;
+  std::vector<CollisionObject*> all;
   Counter counter;
 
-  Ours(const Motion& motion, std::unique_ptr<BroadPhaseCollisionManager> m) : manager(std::move(m)) {
+  explicit Objects(const Motion& motion) {
     const std::vector<AABB>& boxes = motion.states[0];
     objs.reserve(boxes.size());
     for (const AABB& b : boxes)
@@ -133,8 +136,16 @@ struct Ours {
                         Transform3s(Matrix3s::Identity(), b.center()));
     for (std::size_t i = 0; i < objs.size(); ++i) objs[i].getAABB() = boxes[i];
     counter.base = objs.data();
-    std::vector<CollisionObject*> all;
     for (CollisionObject& o : objs) all.push_back(&o);
+  }
+};
+
+/// Our side: the objects in one manager, set up once, then stepped.
+struct Ours : Objects {
+  std::vector<CollisionObject*> moved;
+  std::unique_ptr<BroadPhaseCollisionManager> manager;
+
+  Ours(const Motion& motion, std::unique_ptr<BroadPhaseCollisionManager> m) : Objects(motion), manager(std::move(m)) {
     manager->registerObjects(all);
     manager->setup();
   }
@@ -157,25 +168,38 @@ struct Ours {
 
 btVector3 bt(const Vec3s& v) { return btVector3(v[0], v[1], v[2]); }
 
-/// Their side: one proxy per box in the default broad phase, as a collision world holds them.
-struct Theirs {
+/// What a collision world hands its broad phase: a dispatcher over the default configuration.
+struct Dispatcher {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
+};
+
+/// Their side: a broad phase over one proxy per box, created from an empty one, as a collision world
+/// holds them; the pairs found at once.
+struct Theirs {
+  btCollisionDispatcher* dispatcher;
   btDbvtBroadphase broadphase;
   std::vector<btBroadphaseProxy*> proxies;
   Answer answer;
 
-  explicit Theirs(const Motion& motion) {
-    const std::vector<AABB>& boxes = motion.states[0];
+  Theirs(btCollisionDispatcher* d, const std::vector<AABB>& boxes) : dispatcher(d) {
+    proxies.reserve(boxes.size());
     for (std::size_t i = 0; i < boxes.size(); ++i)
       proxies.push_back(broadphase.createProxy(bt(boxes[i].min_), bt(boxes[i].max_), BOX_SHAPE_PROXYTYPE,
                                                reinterpret_cast<void*>(i), btBroadphaseProxy::DefaultFilter,
-                                               btBroadphaseProxy::AllFilter, &dispatcher));
-    broadphase.calculateOverlappingPairs(&dispatcher);
+                                               btBroadphaseProxy::AllFilter, dispatcher));
+    broadphase.calculateOverlappingPairs(dispatcher);
+  }
+  /// The proxies destroyed, as a collision world does when its objects leave.
+  ~Theirs() {
+    for (btBroadphaseProxy* p : proxies) broadphase.destroyProxy(p, dispatcher);
   }
   void step(const std::vector<int>& ids, const std::vector<AABB>& boxes) {
-    for (int i : ids) broadphase.setAabb(proxies[i], bt(boxes[i].min_), bt(boxes[i].max_), &dispatcher);
-    broadphase.calculateOverlappingPairs(&dispatcher);
+    for (int i : ids) broadphase.setAabb(proxies[i], bt(boxes[i].min_), bt(boxes[i].max_), dispatcher);
+    broadphase.calculateOverlappingPairs(dispatcher);
+    walkPairs();
+  }
+  void walkPairs() {
     answer = Answer();
     btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
     for (int k = 0; k < pairs.size(); ++k) {
@@ -186,6 +210,22 @@ struct Theirs {
     }
   }
 };
+
+/// Rounds for about a second of both sides together, at least 11 and at most 401, counted from round 0,
+/// which is run whole first (prepare, ours, theirs, check) to find how long a round takes.
+template <typename Prepare, typename O, typename T, typename Check>
+peers::Comparison timeRounds(Prepare prepare, O ours, T theirs, Check check) {
+  const auto probe = std::chrono::steady_clock::now();
+  prepare(0);
+  ours(0);
+  theirs(0);
+  check(0);
+  const double once = std::chrono::duration<double>(std::chrono::steady_clock::now() - probe).count();
+  const int rounds = std::max(11, std::min(401, int(1.0 / std::max(once, 1e-6))));
+  return peers::compare(
+      rounds, [&](int r) { prepare(r + 1); }, [&](int r) { ours(r + 1); }, [&](int r) { theirs(r + 1); },
+      [&](int r) { check(r + 1); });
+}
 
 struct Kind {
   const char* name;
@@ -216,22 +256,44 @@ int main(int argc, char** argv) {
   // One row: both sides built on the motion's first state, then stepped through it in turns.
   auto measure = [&](const Motion& motion, const Kind& kind, const std::string& name, bool everything) {
     Ours ours(motion, kind.make(motion.n));
-    Theirs theirs(motion);
-    // About half a second per side, at least 11 rounds.
-    const auto probe = std::chrono::steady_clock::now();
-    ours.prepare(motion.movedIn(0), motion.after(0));
-    ours.step(everything);
-    theirs.step(motion.movedIn(0), motion.after(0));
-    peers::agree(ours.counter.answer == theirs.answer, name + ", first round");
-    const double once = std::chrono::duration<double>(std::chrono::steady_clock::now() - probe).count();
-    const int rounds = std::max(11, std::min(401, int(1.0 / std::max(once, 1e-6))));
-    // Rounds start at 1: round 0 was the probe.
-    const peers::Comparison c = peers::compare(
-        rounds, [&](int r) { ours.prepare(motion.movedIn(r + 1), motion.after(r + 1)); },
-        [&](int) { ours.step(everything); },
-        [&](int r) { theirs.step(motion.movedIn(r + 1), motion.after(r + 1)); },
-        [&](int r) { peers::agree(ours.counter.answer == theirs.answer, name + ", round " + std::to_string(r + 1)); });
+    Dispatcher world;
+    Theirs theirs(&world.dispatcher, motion.states[0]);
+    const peers::Comparison c = timeRounds(
+        [&](int r) { ours.prepare(motion.movedIn(r), motion.after(r)); }, [&](int) { ours.step(everything); },
+        [&](int r) { theirs.step(motion.movedIn(r), motion.after(r)); },
+        [&](int r) { peers::agree(ours.counter.answer == theirs.answer, name + ", round " + std::to_string(r)); });
     table.row(name + " (" + std::to_string(theirs.answer.count) + " pairs)", c);
+  };
+  // One row from scratch: each round a new structure over another state of the motion.
+  auto fromScratch = [&](const Motion& motion, const Kind& kind, const std::string& name, bool one_by_one) {
+    Objects objects(motion);
+    Dispatcher world;
+    std::unique_ptr<BroadPhaseCollisionManager> manager;
+    std::unique_ptr<Theirs> theirs;
+    const std::vector<AABB>* boxes = nullptr;
+    const peers::Comparison c = timeRounds(
+        [&](int r) {
+          manager.reset();
+          theirs.reset();
+          boxes = &motion.states[motion.stateAt(r)];
+          for (std::size_t i = 0; i < boxes->size(); ++i) objects.objs[i].getAABB() = (*boxes)[i];
+        },
+        [&](int) {
+          manager = kind.make(motion.n);
+          if (one_by_one)
+            for (CollisionObject* obj : objects.all) manager->registerObject(obj);
+          else
+            manager->registerObjects(objects.all);
+          manager->setup();
+          objects.counter.answer = Answer();
+          manager->collide(&objects.counter);
+        },
+        [&](int) {
+          theirs.reset(new Theirs(&world.dispatcher, *boxes));
+          theirs->walkPairs();
+        },
+        [&](int r) { peers::agree(objects.counter.answer == theirs->answer, name + ", round " + std::to_string(r)); });
+    table.row(name + " (" + std::to_string(theirs->answer.count) + " pairs)", c);
   };
   for (int n : {1000, 10000}) {
     for (const Scalar share : {1.0, 0.1}) {
@@ -250,5 +312,16 @@ int main(int argc, char** argv) {
       for (int k : {1, 10, 100, 1000})
         measure(Motion(n, 0, 17, k), kinds[2], "SaP, " + std::to_string(n) + " boxes, " + std::to_string(k) + " jump",
                 false);
+  // From scratch: the trees, the objects registered in one list or one by one.
+  for (int n : {1000, 10000}) {
+    const Motion motion(n, 1.0, 17);
+    for (const bool one_by_one : {false, true})
+      for (const Kind& kind : {kinds[0], kinds[1]})
+        if (std::string(kind.name).find(only) != std::string::npos)
+          fromScratch(motion, kind,
+                      std::string(kind.name) + ", " + std::to_string(n) + " boxes, from scratch" +
+                          (one_by_one ? ", one by one" : ""),
+                      one_by_one);
+  }
   return 0;
 }

@@ -89,7 +89,8 @@ struct VectorMembers {
       }
       return result;
     }
-    bp::extract<const Vector&> value(self);
+    // By value: a list of elements converts only to a new vector (a reference extraction needs a vector object).
+    bp::extract<Vector> value(self);
     if (!value.check()) {
       PyErr_SetString(PyExc_TypeError, "tolist needs a vector object or a list of its elements");
       bp::throw_error_already_set();
@@ -246,8 +247,11 @@ struct ExistingClass {
   }
   template <typename F, typename Keywords>
   ExistingClass& def(const char* name, F f, const Keywords& kw, const char* doc) {
-    boost::python::objects::add_to_namespace(
-        cls, name, boost::python::make_function(f, boost::python::default_call_policies(), kw), doc);
+    return def(name, f, boost::python::default_call_policies(), kw, doc);
+  }
+  template <typename F, typename Policies, typename Keywords>
+  ExistingClass& def(const char* name, F f, const Policies& policies, const Keywords& kw, const char* doc) {
+    boost::python::objects::add_to_namespace(cls, name, boost::python::make_function(f, policies, kw), doc);
     return *this;
   }
   template <typename Visitor>

@@ -12,9 +12,17 @@ namespace {
   throw 0;  // not reached
 }
 
+/// An integer given by any object with __index__ (Python and NumPy integers); out-of-range values saturate.
+long integerOf(PyObject* object) {
+  if (!PyIndex_Check(object)) raise(PyExc_TypeError, "Invalid index type");
+  const Py_ssize_t value = PyNumber_AsSsize_t(object, nullptr);
+  if (value == -1 && PyErr_Occurred()) bp::throw_error_already_set();
+  return static_cast<long>(value);
+}
+
 long clampBound(PyObject* bound, long size, long absent) {
   if (bound == Py_None) return absent;
-  long value = bp::extract<long>(bound)();
+  long value = integerOf(bound);
   if (value < 0) value += size;
   if (value < 0) return 0;
   return value > size ? size : value;
@@ -22,9 +30,7 @@ long clampBound(PyObject* bound, long size, long absent) {
 }  // namespace
 
 std::size_t convertIndex(std::size_t size, PyObject* index) {
-  bp::extract<long> i(index);
-  if (!i.check()) raise(PyExc_TypeError, "Invalid index type");
-  long value = i();
+  long value = integerOf(index);
   if (value < 0) value += static_cast<long>(size);
   if (value < 0 || value >= static_cast<long>(size)) raise(PyExc_IndexError, "Index out of range");
   return static_cast<std::size_t>(value);

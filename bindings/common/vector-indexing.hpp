@@ -1,6 +1,6 @@
 #pragma once
-// Index and slice rules shared by every vector class: a Python int index (negative counts from the
-// end) or a slice without a step.
+// Index and slice rules shared by every vector class: an integer index (any object with __index__, NumPy
+// integers included; negative counts from the end) or a slice without a step.
 
 #include <boost/python.hpp>
 #include <cstddef>
@@ -10,7 +10,7 @@ namespace velkor {
 namespace python {
 
 /// A Python index of a vector of `size` elements as a position in [0, size): TypeError "Invalid index
-/// type" for a non-int, IndexError "Index out of range" outside [-size, size).
+/// type" for an object without __index__, IndexError "Index out of range" outside [-size, size).
 std::size_t convertIndex(std::size_t size, PyObject* index);
 
 /// A Python slice of a vector of `size` elements as (from, to), each clamped to [0, size); `from` may

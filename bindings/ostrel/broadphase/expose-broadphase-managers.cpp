@@ -117,11 +117,20 @@ void clear(const bp::object& self) {
   registeredObjects(self).clear();
 }
 
-bp::list getObjects(const bp::object& self) {
+// The registered objects as the dynamics module's vector of object addresses when that module is loaded (it
+// registers the class; built from the objects' Python list, it keeps them alive), else as that list. The
+// result keeps the manager alive.
+bp::object getObjects(const bp::object& self) {
   PassScope scope({registeredObjects(self)}, {});
   bp::list objs;
   for (CollisionObject* obj : native(self).getObjects()) objs.append(objectToPython(obj));
-  return objs;
+  const bp::converter::registration* reg =
+      bp::converter::registry::query(bp::type_id<std::vector<CollisionObject*>>());
+  PyTypeObject* vector_class = reg ? reg->m_class_object : nullptr;
+  if (!vector_class) return objs;
+  bp::object result = bp::object(bp::handle<>(bp::borrowed(reinterpret_cast<PyObject*>(vector_class))))(objs);
+  if (!bp::objects::make_nurse_and_patient(result.ptr(), self.ptr())) bp::throw_error_already_set();
+  return result;
 }
 
 void collide(const bp::object& self, CollisionCallBackBase* callback) {

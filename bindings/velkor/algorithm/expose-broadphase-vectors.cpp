@@ -71,13 +71,7 @@ bp::list listOf(const bp::object& values, const char* message) {
 }
 
 Py_ssize_t indexOf(const bp::object& self, PyObject* index) {
-  if (!PyLong_Check(index)) raise(PyExc_TypeError, "Invalid index type");
-  const Py_ssize_t n = static_cast<Py_ssize_t>(bp::extract<const PointerVector&>(self)().size());
-  Py_ssize_t i = PyLong_AsSsize_t(index);
-  if (i == -1 && PyErr_Occurred()) bp::throw_error_already_set();
-  if (i < 0) i += n;
-  if (i < 0 || i >= n) raise(PyExc_IndexError, "Index out of range");
-  return i;
+  return static_cast<Py_ssize_t>(convertIndex(bp::extract<const PointerVector&>(self)().size(), index));
 }
 
 void initEmpty(PyObject* self) {

@@ -149,7 +149,9 @@ FrameIndex addFrame(Model& model, const Frame& frame, bool append_inertia) {
   return model.addFrame(frame, append_inertia);
 }
 
-Data createData(const Model& model) { return Data(model); }
+// Built once, on the heap, and owned by the new Python instance: a Data returned by value would be copied
+// into the instance, two whole workspaces existing for a moment.
+Data* createData(const Model& model) { return new Data(model); }
 bool checkData(const Model& model, const Data& data) { return model.check(data); }
 
 // --- look-ups -------------------------------------------------------------------------------------------
@@ -318,7 +320,8 @@ struct ModelMembers : bp::def_visitor<ModelMembers> {
         .def("addFrame", &addFrame, (bp::arg("self"), bp::arg("frame"), bp::arg("append_inertia") = true),
              "Add a frame to the vector of frames. If append_inertia set to True, the inertia value contained in "
              "frame will be added to the inertia supported by the parent joint.")
-        .def("createData", &createData, bp::arg("self"), "Create a Data object for the given model.")
+        .def("createData", &createData, bp::return_value_policy<bp::manage_new_object>(), bp::arg("self"),
+             "Create a Data object for the given model.")
         .def("check", &checkData, (bp::arg("self"), bp::arg("data")), "Check consistency of data wrt model.")
         .def("hasConfigurationLimit", &hasConfigurationLimit, bp::arg("self"),
              "Returns list of boolean if joints have configuration limit.")

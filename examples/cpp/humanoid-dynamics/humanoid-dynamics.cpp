@@ -1,15 +1,23 @@
 // Inverse and forward dynamics of the sample humanoid: the torques that hold a configuration against
-// gravity (rnea), then the accelerations those torques produce (aba), which must be zero.
+// gravity (rnea), then the accelerations those torques produce (aba), which must be zero. Then a URDF read
+// with its collision geometry, and the distance between its two bodies.
+#include <cmath>
 #include <cstdio>
+#include <string>
 
 #include <Eigen/Core>
 
 #include "ostrel/version.hpp"
 #include "velkor/algorithm/aba.hpp"
+#include "velkor/algorithm/geometry-collision.hpp"
+#include "velkor/algorithm/joint-configuration.hpp"
 #include "velkor/algorithm/rnea.hpp"
 #include "velkor/multibody/data.hpp"
+#include "velkor/multibody/geometry-data.hpp"
+#include "velkor/multibody/geometry-model.hpp"
 #include "velkor/multibody/model.hpp"
 #include "velkor/multibody/sample-models.hpp"
+#include "velkor/parsers/urdf-geometry.hpp"
 #include "velkor/parsers/urdf.hpp"
 #include "velkor/version.hpp"
 
@@ -32,14 +40,29 @@ int main() {
   std::printf("holding torques: |tau| = %.6f, largest %.6f\n", tau.norm(), tau.cwiseAbs().maxCoeff());
   std::printf("accelerations they produce: |ddq| = %.3g\n", ddq.norm());
 
-  // The description-file readers: a one-joint pendulum from a URDF string.
-  velkor::Model pendulum;
-  velkor::urdf::buildModelFromXML(
-      "<robot name='pendulum'><link name='base'/><link name='bob'><inertial><mass value='1'/>"
-      "<inertia ixx='0.01' ixy='0' ixz='0' iyy='0.01' iyz='0' izz='0.01'/></inertial></link>"
+  // The description-file readers: a pendulum whose bob (a sphere of radius 0.1, 1 m below the pivot) swings
+  // beside a fixed post (a sphere of radius 0.2, 0.5 m along x from the pivot), from a URDF string.
+  const std::string urdf =
+      "<robot name='pendulum'>"
+      "<link name='base'><collision><origin xyz='0.5 0 -1'/><geometry><sphere radius='0.2'/></geometry>"
+      "</collision></link>"
+      "<link name='bob'><inertial><mass value='1'/>"
+      "<inertia ixx='0.01' ixy='0' ixz='0' iyy='0.01' iyz='0' izz='0.01'/></inertial>"
+      "<collision><origin xyz='0 0 -1'/><geometry><sphere radius='0.1'/></geometry></collision></link>"
       "<joint name='swing' type='continuous'><parent link='base'/><child link='bob'/><axis xyz='0 1 0'/></joint>"
-      "</robot>",
-      pendulum);
-  std::printf("urdf: %d joints, nq %d\n", pendulum.njoints, pendulum.nq);
-  return ddq.norm() < 1e-8 * (1.0 + tau.norm()) ? 0 : 1;
+      "</robot>";
+  velkor::Model pendulum;
+  velkor::urdf::buildModelFromXML(urdf, pendulum);
+  velkor::GeometryModel geometry;
+  velkor::urdf::buildGeomFromXML(pendulum, urdf, velkor::COLLISION, geometry);
+  geometry.addAllCollisionPairs();
+  velkor::Data pendulum_data(pendulum);
+  velkor::GeometryData geometry_data(geometry);
+  const Eigen::VectorXd q0 = velkor::neutral(pendulum);  // the bob hanging straight down
+  velkor::computeDistances(pendulum, pendulum_data, geometry, geometry_data, q0);
+  const double gap = geometry_data.distanceResults.at(0).min_distance;
+  std::printf("urdf: %d joints, nq %d, %d geometries, gap between the spheres %.6f\n", pendulum.njoints,
+              pendulum.nq, static_cast<int>(geometry.ngeoms), gap);
+  const bool dynamics_ok = ddq.norm() < 1e-8 * (1.0 + tau.norm());
+  return dynamics_ok && std::abs(gap - 0.2) < 1e-9 ? 0 : 1;
 }

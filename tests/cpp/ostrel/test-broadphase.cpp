@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "ostrel/broadphase/broadphase.hpp"
 #include "ostrel/shape/box.hpp"
@@ -372,6 +373,122 @@ TEST(BroadPhase, RegistrationUnregistrationAndClear) {
     for (CollisionObject* obj : removed) {  // back where they were, for the next kind
       obj->setTranslation(obj->getTranslation() - Vec3s(7, -3, 2));
       obj->computeAABB();
+    }
+  }
+}
+
+// Batches of any size against what is registered, single registrations and searches in between (the
+// trees place what waits at the next search: by one build when it is at least as much as the tree holds,
+// else by inserts): the pairs at every search, after setup and after a move, as the naive manager finds.
+TEST(BroadPhase, RegistrationInBatchesAndOneByOneGivesTheNaivePairs) {
+  Scene scene(1000);
+  struct Step {
+    std::size_t count;
+    bool one_by_one, search_after;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"one batch", {{1000, false, false}}},
+      {"one by one", {{1000, true, false}}},
+      {"a small batch, then a larger one", {{100, false, false}, {900, false, false}}},
+      {"one by one, then a batch", {{50, true, false}, {950, false, false}}},
+      {"a batch searched, then one by one", {{950, false, true}, {50, true, false}}},
+      {"a batch searched, then a larger one", {{300, false, true}, {700, false, false}}},
+      {"a batch searched, then a smaller one", {{700, false, true}, {300, false, false}}},
+      {"searched after each of the first three", {{1, true, true}, {1, true, true}, {1, true, true}, {997, true, false}}}};
+  for (const Case& c : cases) {
+    auto kinds = allKinds();
+    std::size_t next = 0;
+    for (const Step& step : c.steps) {
+      const std::vector<CollisionObject*> batch(scene.pointers.begin() + next, scene.pointers.begin() + next + step.count);
+      next += step.count;
+      for (auto& manager : kinds)
+        if (step.one_by_one)
+          for (CollisionObject* obj : batch) manager->registerObject(obj);
+        else
+          manager->registerObjects(batch);
+      if (!step.search_after) continue;
+      const std::set<Pair> expected = selfPairs(*kinds[0], "Naive");
+      for (std::size_t k = 1; k < kinds.size(); ++k)
+        EXPECT_EQ(selfPairs(*kinds[k], kindName(k)), expected) << kindName(k) << ", " << c.name << ", " << next;
+    }
+    for (int stage = 0; stage < 3; ++stage) {
+      if (stage == 1)
+        for (auto& manager : kinds) manager->setup();
+      if (stage == 2) {
+        scene.move();
+        for (auto& manager : kinds) manager->update();
+      }
+      const std::set<Pair> expected = selfPairs(*kinds[0], "Naive");
+      ASSERT_GT(expected.size(), 100u);
+      for (std::size_t k = 1; k < kinds.size(); ++k) {
+        const std::string name = std::string(kindName(k)) + ", " + c.name + ", " +
+                                 (stage == 0 ? "registered" : stage == 1 ? "set up" : "moved");
+        EXPECT_EQ(selfPairs(*kinds[k], name), expected) << name;
+        EXPECT_EQ(kinds[k]->size(), 1000u) << name;
+      }
+    }
+  }
+  // Objects taken out and moved before any search (each moved onto another), the first search for one
+  // object, a moved one and one taken out.
+  {
+    auto kinds = allKinds();
+    for (auto& manager : kinds)
+      for (CollisionObject* obj : scene.pointers) manager->registerObject(obj);
+    for (auto& manager : kinds)
+      for (std::size_t i = 0; i < 100; ++i) manager->unregisterObject(scene.pointers[i]);
+    for (std::size_t i = 100; i < 150; ++i) {
+      scene.pointers[i]->setTranslation(scene.pointers[i + 100]->getTranslation() + Vec3s(0.1, 0, 0));
+      scene.pointers[i]->computeAABB();
+      for (auto& manager : kinds) manager->update(scene.pointers[i]);
+    }
+    for (std::size_t k = 1; k < kinds.size(); ++k) {
+      for (CollisionObject* probe : {scene.pointers[120], scene.pointers[0]}) {
+        OverlapCollector want, got;
+        kinds[0]->collide(probe, &want);
+        kinds[k]->collide(probe, &got);
+        if (probe == scene.pointers[120]) {
+          EXPECT_FALSE(want.pairs.empty());  // on the side of pointers[220]
+        }
+        EXPECT_EQ(got.pairs, want.pairs) << kindName(k) << ", taken out and moved";
+      }
+      EXPECT_EQ(selfPairs(*kinds[k], kindName(k)), selfPairs(*kinds[0], "Naive")) << kindName(k);
+      EXPECT_EQ(kinds[k]->size(), 900u) << kindName(k);
+    }
+  }
+  // The trees take each object once, whether it comes again in a later batch or twice in one.
+  NaiveCollisionManager naive;
+  naive.registerObjects(scene.pointers);
+  const std::set<Pair> expected = selfPairs(naive, "Naive");
+  std::vector<CollisionObject*> again(scene.pointers);
+  again.insert(again.end(), scene.pointers.begin(), scene.pointers.begin() + 10);
+  std::vector<std::unique_ptr<BroadPhaseCollisionManager>> trees;
+  trees.emplace_back(new DynamicAABBTreeCollisionManager());
+  trees.emplace_back(new DynamicAABBTreeArrayCollisionManager());
+  for (auto& tree : trees) {
+    tree->registerObjects(std::vector<CollisionObject*>(scene.pointers.begin(), scene.pointers.begin() + 500));
+    tree->registerObjects(again);
+    EXPECT_EQ(tree->size(), 1000u);
+    EXPECT_EQ(tree->getObjects(), scene.pointers);
+    EXPECT_EQ(selfPairs(*tree, "tree, batches again"), expected);
+  }
+  // Searches from several threads at once right after registration: the first places the waiting
+  // objects, the others wait for it, and every one finds all pairs.
+  for (auto& tree : trees) {
+    for (int round = 0; round < 5; ++round) {
+      tree->clear();
+      for (CollisionObject* obj : scene.pointers) tree->registerObject(obj);
+      std::vector<OverlapCollector> found(4);
+      std::vector<std::thread> threads;
+      for (OverlapCollector& f : found) threads.emplace_back([&tree, &f] { tree->collide(&f); });
+      for (std::thread& t : threads) t.join();
+      for (const OverlapCollector& f : found) {
+        EXPECT_EQ(f.pairs, expected) << "round " << round;
+        EXPECT_EQ(f.repeated, 0) << "round " << round;
+      }
     }
   }
 }

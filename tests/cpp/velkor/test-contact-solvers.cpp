@@ -173,15 +173,44 @@ TEST(ContactSolvers, WarmStartAndReportedFailure) {
   EXPECT_EQ(pgs.getIterationCount(), 3);
 }
 
+TEST(ContactSolvers, PgsStopsOnlyWhenNoForceMoves) {
+  // Frictionless contacts move only their normal forces: a sweep that still moves them is not converged.
+  // The box rests on four of them; the normal impulses carry its weight over the step.
+  for (const double mu : {0.0, 0.3}) {
+    BoxProblem problem(Eigen::Vector3d::Zero(), mu);
+    PGSContactSolver pgs(12);
+    pgs.setMaxIterations(100000);
+    pgs.setAbsolutePrecision(1e-12);
+    pgs.setRelativePrecision(0);
+    Eigen::VectorXd x = Eigen::VectorXd::Zero(12);
+    ASSERT_TRUE(pgs.solve(problem.G, problem.g, problem.cones, Eigen::Ref<Eigen::VectorXd>(x), 0.5)) << mu;
+    double total_fz = 0;
+    for (int i = 0; i < 4; ++i) total_fz += x[3 * i + 2];
+    EXPECT_NEAR(total_fz / kDt, kMass * kGravity, 1e-6) << mu;
+    EXPECT_GT(pgs.getIterationCount(), 1) << mu;
+    expectCoulombLaw(problem, x, problem.G * x + problem.g, 1e-6, "resting");
+
+    // One sweep is far from it, and says so.
+    PGSContactSolver one_sweep(12);
+    one_sweep.setMaxIterations(1);
+    x.setZero();
+    EXPECT_FALSE(one_sweep.solve(problem.G, problem.g, problem.cones, Eigen::Ref<Eigen::VectorXd>(x), 0.5)) << mu;
+    EXPECT_EQ(one_sweep.getIterationCount(), 1) << mu;
+    EXPECT_GT(one_sweep.getAbsoluteConvergenceResidual(), 1e-6) << mu;
+  }
+}
+
 TEST(ContactSolvers, PgsWorkedExamples) {
   const CoulombFrictionConeVector cones(1, CoulombFrictionCone(0.5));
   PGSContactSolver pgs(3);
   Eigen::VectorXd x = Eigen::VectorXd::Zero(3);
   ASSERT_TRUE(pgs.solve(Eigen::MatrixXd(Eigen::Matrix3d::Identity()), Eigen::VectorXd(Eigen::Vector3d(0, 0, -1)),
                         cones, Eigen::Ref<Eigen::VectorXd>(x)));
+  // The first sweep moves the normal force from 0 to 1; the second moves nothing and passes the test.
   EXPECT_EQ(x, Eigen::Vector3d(0, 0, 1));
-  EXPECT_EQ(pgs.getIterationCount(), 0);
-  EXPECT_EQ(pgs.getRelativeConvergenceResidual(), 1);
+  EXPECT_EQ(pgs.getIterationCount(), 1);
+  EXPECT_EQ(pgs.getRelativeConvergenceResidual(), 0);
+  EXPECT_EQ(pgs.getAbsoluteConvergenceResidual(), 0);
   x.setZero();
   ASSERT_TRUE(pgs.solve(Eigen::MatrixXd(Eigen::Matrix3d::Identity()), Eigen::VectorXd(Eigen::Vector3d(-1, 0, -1)),
                         cones, Eigen::Ref<Eigen::VectorXd>(x)));

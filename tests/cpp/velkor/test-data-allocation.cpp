@@ -89,4 +89,25 @@ TEST(DataAllocation, EachBlockAllocatedOnce) {
   std::free(p);
 }
 
+// The workspace of a chain whose nv doubles needs at most four times the bytes: nothing in it grows faster
+// than nv squared (the square matrices, the 6 x nv x nv kinematic Hessians, the n x nv regressor and force sets);
+// one member of nv x nv x nv coefficients would make the ratio near eight.
+TEST(DataAllocation, StorageGrowsAsNvSquared) {
+  std::vector<long> bytes;
+  for (const int nv : {64, 128, 256}) {
+    Model chain;
+    JointIndex parent = 0;
+    for (int i = 0; i < nv; ++i) {
+      parent = chain.addJoint(parent, JointModelRY(), SE3(Eigen::Matrix3d::Identity(), Eigen::Vector3d(0, 0, 0.1)),
+                              "j" + std::to_string(i));
+      chain.appendBodyToJoint(parent, Inertia::Random(), SE3::Identity());
+    }
+    Data* data = nullptr;
+    bytes.push_back(measure([&] { data = new Data(chain); }).bytes);
+    delete data;
+  }
+  for (std::size_t k = 1; k < bytes.size(); ++k)
+    EXPECT_LE(double(bytes[k]) / double(bytes[k - 1]), 4.0) << bytes[k - 1] << " then " << bytes[k] << " bytes";
+}
+
 }  // namespace data_allocation_tests

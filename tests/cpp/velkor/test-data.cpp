@@ -78,9 +78,8 @@ const std::vector<MemberSize>& memberSizes() {
       MEMBER(workIntList_0, 0), MEMBER(workMotionList, 0), MEMBER(workMatrixList_1, 0), MEMBER(workIntList_1, 0),
       MEMBER(workCholesky_1, 0, 0), MEMBER(kinematic_hessians, 6, s.nv, s.nv),
       MEMBER(contact_chol.U, 0, 0), MEMBER(primal_dual_contact_solution, s.nv, 1),
-      MEMBER(primal_rhs_contact, s.nv, 1), MEMBER(d2tau_dqdq, s.nv, s.nv, s.nv),
-      MEMBER(d2tau_dvdv, s.nv, s.nv, s.nv), MEMBER(d2tau_dqdv, s.nv, s.nv, s.nv),
-      MEMBER(d2tau_dadq, s.nv, s.nv, s.nv), MEMBER(branch_motion_map, 0), MEMBER(branch_exit_map, 0),
+      MEMBER(primal_rhs_contact, s.nv, 1), MEMBER(d2tau_dqdq, 0, 0, 0),
+      MEMBER(d2tau_dvdv, 0, 0, 0), MEMBER(d2tau_dqdv, 0, 0, 0), MEMBER(d2tau_dadq, 0, 0, 0), MEMBER(branch_motion_map, 0), MEMBER(branch_exit_map, 0),
       MEMBER(branch_inverse_inertia, 0), MEMBER(branch_head, 0), MEMBER(branch_parent, 0),
       MEMBER(workIntList_2, 0), MEMBER(dependent_constraint_rows, 0), MEMBER(dependent_constraints, 0),
       MEMBER(workIndexList_2, 0), MEMBER(branch_heads, 0), MEMBER(attached_constraints, 0),
@@ -181,6 +180,11 @@ TEST(Data, ModelCheckAcceptsItsWorkspace) {
     EXPECT_TRUE(model.check());
     EXPECT_TRUE(model.check(Data(model)));
     if (model.njoints > 1) { EXPECT_FALSE(model.check(Data())); }
+    // The second derivatives of tau as a computation fills them (or another writer's archive holds them).
+    Data filled(model);
+    for (Data::Tensor3x* t : {&filled.d2tau_dqdq, &filled.d2tau_dvdv, &filled.d2tau_dqdv, &filled.d2tau_dadq})
+      t->resize(model.nv, model.nv, model.nv);
+    EXPECT_TRUE(model.check(filled));
   }
   // A workspace of another model is refused.
   EXPECT_FALSE(models[1].second.check(Data(models[3].second)));
@@ -385,7 +389,7 @@ TEST(Data, EqualityDetectsEachComparedMember) {
       {"primal_dual_contact_solution", [](Data& d) { d.primal_dual_contact_solution.setZero(d.primal_dual_contact_solution.size() + 6); }},
       {"kinematic_hessians", [](Data& d) { d.kinematic_hessians(5, 2, 3) = 1.; }},
       {"kinematic_hessians dimensions", [](Data& d) { d.kinematic_hessians.resize(6, 1, 1); d.kinematic_hessians.setZero(); }},
-      {"d2tau_dadq", [](Data& d) { d.d2tau_dadq(0, 0, 1) = 1.; }},
+      {"d2tau_dadq filled", [](Data& d) { d.d2tau_dadq.resize(d.tau.size(), d.tau.size(), d.tau.size()); d.d2tau_dadq.setZero(); }},
       {"tau NaN", [](Data& d) { d.tau[0] = std::numeric_limits<double>::quiet_NaN(); }},
   };
   for (const auto& c : unequal) {

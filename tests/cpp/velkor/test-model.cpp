@@ -358,7 +358,7 @@ struct FakeData {
   std::vector<double> mass;
   VectorXd tau, nle, ddq, u, D, workVector, torque_residual, dq_after;
   Eigen::MatrixXd M, U, J, Ag, Jcom;
-  Dims kinematic_hessians;
+  Dims kinematic_hessians, d2tau_dqdq{}, d2tau_dvdv{}, d2tau_dqdv{}, d2tau_dadq{};
   std::vector<int> lastChild, nvSubtree, parents_fromRow, mimic_parents_fromRow, non_mimic_parents_fromRow,
       idx_vExtended_to_idx_v_fromRow, nvSubtree_fromRow, start_idx_v_fromRow, end_idx_v_fromRow;
   std::vector<JointIndex> mimic_subtree_joint;
@@ -421,6 +421,10 @@ TEST(Model, CheckOfAWorkspace) {
       {"4 U", [](FakeData& d) { d.U.resize(1, 1); }},
       {"5 J", [](FakeData& d) { d.J.resize(6, 1); }},
       {"5 hessians", [](FakeData& d) { d.kinematic_hessians.d[2] = 1; }},
+      {"5 d2tau_dqdq one extent short", [nv = long(model.nv)](FakeData& d) { d.d2tau_dqdq = Dims{{nv, nv, 1}}; }},
+      {"5 d2tau_dvdv empty along one extent", [nv = long(model.nv)](FakeData& d) { d.d2tau_dvdv = Dims{{0, nv, nv}}; }},
+      {"5 d2tau_dqdv of another nv", [nv = long(model.nv)](FakeData& d) { d.d2tau_dqdv = Dims{{nv + 1, nv + 1, nv + 1}}; }},
+      {"5 d2tau_dadq of the hessians' shape", [nv = long(model.nv)](FakeData& d) { d.d2tau_dadq = Dims{{6, nv, nv}}; }},
       {"6 oMf", [](FakeData& d) { d.oMf.pop_back(); }},
       {"7 fromRow", [](FakeData& d) { d.start_idx_v_fromRow.pop_back(); }},
       {"9 lastChild too large", [](FakeData& d) { d.lastChild[1] = 100; }},
@@ -441,6 +445,13 @@ TEST(Model, CheckOfAWorkspace) {
   FakeData longer = good;
   longer.workVector.resize(model.nv + 3);
   EXPECT_TRUE(model.check(longer));
+  // The second derivatives of tau, each empty or nv x nv x nv, in any mix.
+  const Dims full{{long(model.nv), long(model.nv), long(model.nv)}};
+  FakeData filled = good;
+  filled.d2tau_dqdq = filled.d2tau_dadq = full;
+  EXPECT_TRUE(model.check(filled));
+  filled.d2tau_dvdv = filled.d2tau_dqdv = full;
+  EXPECT_TRUE(model.check(filled));
 
   const Model universe;
   EXPECT_TRUE(universe.check(FakeData(universe)));

@@ -5,6 +5,7 @@
 // target as it was.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -116,6 +117,64 @@ TEST(SerializationLoadChecks, AcceptedLoadsKeepWhatTheArchiveDoesNotCarry) {
   skald::loadFromString(data, skald::saveToString(Data(model)));
   EXPECT_EQ(data.workVector.size(), model.nv);
   EXPECT_TRUE((data.workVector.array() == 7.0).all());
+}
+
+// The second derivatives of tau, as this workspace holds them (empty) or as a computation or another writer
+// leaves them (nv x nv x nv), in any mix: every archive kind loads them into a workspace of no model and into
+// one of the model, equal to what was saved and accepted by the model's check. Other shapes are refused.
+TEST(SerializationLoadChecks, DataTensorsOfEitherFormLoadAndOtherShapesAreRefused) {
+  const Model model = humanoidModel();
+  const long nv = model.nv;
+  const auto fill = [nv](Data::Tensor3x& t) {
+    t.resize(nv, nv, nv);
+    t.setRandom();
+  };
+  const std::vector<std::pair<const char*, std::function<void(Data&)>>> forms = {
+      {"all empty", [](Data&) {}},
+      {"all filled", [&](Data& d) { fill(d.d2tau_dqdq), fill(d.d2tau_dvdv), fill(d.d2tau_dqdv), fill(d.d2tau_dadq); }},
+      {"one filled", [&](Data& d) { fill(d.d2tau_dvdv); }},
+  };
+  const std::string xml = std::string(::testing::TempDir()) + "data-tensors.xml";
+  for (const auto& [form, make] : forms) {
+    SCOPED_TRACE(form);
+    Data saved(model);
+    saved.kinematic_hessians.setRandom();
+    make(saved);
+    std::vector<std::pair<const char*, std::function<void(Data&)>>> routes = {
+        {"text", [&](Data& d) { skald::loadFromString(d, skald::saveToString(saved)); }},
+        {"xml", [&](Data& d) { skald::saveToXML(saved, xml, "data"); skald::loadFromXML(d, xml, "data"); }},
+        {"binary",
+         [&](Data& d) {
+           boost::asio::streambuf buffer;
+           skald::saveToBinary(saved, buffer);
+           skald::loadFromBinary(d, buffer);
+         }},
+    };
+    for (const auto& [route, load] : routes) {
+      SCOPED_TRACE(route);
+      for (Data target : {Data(), Data(model)}) {
+        load(target);
+        EXPECT_TRUE(target == saved);
+        EXPECT_TRUE(model.check(target));
+      }
+    }
+  }
+  std::remove(xml.c_str());
+
+  const std::vector<std::pair<const char*, std::function<void(Data&)>>> inconsistent = {
+      {"d2tau_dqdq one extent short", [nv](Data& d) { d.d2tau_dqdq.resize(nv, nv, 1); d.d2tau_dqdq.setZero(); }},
+      {"d2tau_dadq of another nv", [nv](Data& d) { d.d2tau_dadq.resize(nv + 1, nv + 1, nv + 1); d.d2tau_dadq.setZero(); }},
+      {"kinematic_hessians transposed", [nv](Data& d) { d.kinematic_hessians.resize(nv, nv, 6); d.kinematic_hessians.setZero(); }},
+  };
+  for (const auto& [name, spoil] : inconsistent) {
+    Data crafted(model);
+    spoil(crafted);
+    expectRefused(name, crafted, Data(), "consistent Data");
+  }
+  Data modelless;
+  modelless.d2tau_dvdv.resize(2, 2, 2);
+  modelless.d2tau_dvdv.setZero();
+  expectRefused("no joints but a tensor", modelless, Data(), "consistent Data");
 }
 
 }  // namespace serialization_load_checks_tests

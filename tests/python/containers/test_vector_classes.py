@@ -4,6 +4,7 @@ import copy
 import os
 import pickle
 
+import numpy as np
 import pytest
 
 from vector_kinds import assert_holds, make_vector
@@ -25,10 +26,22 @@ def test_construction(kind):
         kind.cls(-1, a)
 
 
-@pytest.mark.parametrize("index, position", [(-1, 2), (0, 0), (2, 2), (-3, 0), (True, 1)])
+@pytest.mark.parametrize("index, position", [(-1, 2), (0, 0), (2, 2), (-3, 0), (True, 1),
+                                             (np.int64(-1), 2), (np.uint8(1), 1), (np.int32(-3), 0)])
 def test_valid_indices(kind, index, position):
     v = make_vector(kind, 3)
     assert kind.same(v[index], kind.make(position))
+
+
+def test_numpy_integers_index_every_operation(kind):
+    v = make_vector(kind, 3)
+    v[np.int64(1)] = kind.make(7)
+    del v[np.intp(-1)]
+    assert_holds(kind, v, [kind.make(0), kind.make(7)])
+    if not kind.arrays:
+        assert_holds(kind, v[np.int64(0):np.uint16(1)], [kind.make(0)])
+    with pytest.raises(IndexError, match="Index out of range"):
+        v[np.int64(2)]
 
 
 @pytest.mark.parametrize("index, error, message", [
@@ -157,6 +170,11 @@ def test_iteration(kind):
 def test_tolist(kind):
     v = make_vector(kind, 3)
     assert kind.cls().tolist() == []
+    # Called on the class with a list in place of the vector: copies of its items.
+    assert kind.cls.tolist([]) == []
+    items = kind.cls.tolist([kind.make(0), kind.make(1)], True)
+    assert len(items) == 2 and all(kind.same(a, kind.make(i)) for i, a in enumerate(items))
+    assert len(kind.cls.tolist([kind.make(2)])) == 1
     for deep in (False, True):
         items = v.tolist(deep_copy=deep)
         assert type(items) is list and len(items) == 3

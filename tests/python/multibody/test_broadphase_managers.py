@@ -306,6 +306,21 @@ def test_vector_of_object_addresses_keeps_its_objects():
     assert len(velkor.StdVec_QUIB_CollisionObjectPointer(2, None)) == 2
 
 
+def test_collision_managers_list_their_objects_in_the_vector_of_addresses():
+    for kind in KINDS:
+        manager = getattr(dornquib, kind)()
+        a, b = dornquib.CollisionObject(dornquib.Sphere(1.0)), dornquib.CollisionObject(dornquib.Sphere(2.0))
+        manager.registerObjects([a, b])
+        objects = manager.getObjects()
+        assert type(objects) is velkor.StdVec_QUIB_CollisionObjectPointer, kind
+        assert sorted(map(id, objects)) == sorted([id(a), id(b)]) and objects[np.int64(0)] in (a, b), kind
+        # The result keeps its objects once the manager forgets them.
+        del a, b
+        manager.clear()
+        gc.collect()
+        assert sorted(o.collisionGeometry().radius for o in objects) == [1.0, 2.0], kind
+
+
 def test_vector_of_object_addresses_pickles_when_empty_and_unpickles_by_appending():
     Vector = velkor.StdVec_QUIB_CollisionObjectPointer
     a, b = dornquib.CollisionObject(dornquib.Sphere(1.0)), velkor.CollisionObject(dornquib.Box(1.0, 1.0, 1.0))

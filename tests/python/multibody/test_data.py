@@ -340,6 +340,43 @@ def test_copies_are_equal_and_independent(model, make, what, change):
     assert duplicate != source and source == model.createData(), what
 
 
+def test_a_new_workspace_is_made_once(run_python):
+    """createData and the copies raise the peak resident memory by about one workspace, as Data(model) does:
+    a workspace handed back by value would be copied into the new instance, two whole copies existing at once
+    (a rise of two). Before each step the resident set is raised to the peak so far (an earlier transient
+    would hide part of the next rise), and every workspace stays alive."""
+    result = run_python("""
+        import copy, os, resource
+        import numpy as np
+        import velkor
+        model = velkor.Model()
+        parent = 0
+        for i in range(300):
+            parent = model.addJoint(parent, velkor.JointModelRY(), velkor.SE3(np.eye(3), np.ones(3)), "j%d" % i)
+        kept = []
+        def peak():
+            return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
+        def resident():
+            with open("/proc/self/statm") as f:
+                return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+        def rise(make):
+            kept.append(b"\\1" * max(0, peak() - resident()))
+            before = peak()
+            kept.append(make())
+            return peak() - before
+        one = rise(lambda: velkor.Data(model))
+        source = kept[-1]
+        for name, make in [("createData", model.createData), ("copy", source.copy),
+                           ("copy.copy", lambda: copy.copy(source)), ("copy.deepcopy", lambda: copy.deepcopy(source))]:
+            print(name, rise(make) / one)
+    """)
+    assert result.returncode == 0, result.stderr
+    rises = dict(line.split() for line in result.stdout.splitlines())
+    assert sorted(rises) == ["copy", "copy.copy", "copy.deepcopy", "createData"], result.stdout
+    for name, ratio in rises.items():
+        assert float(ratio) < 1.5, (name, ratio)
+
+
 def test_joint_data_equality_in_three_stages():
     m = Model()
     m.addJoint(0, velkor.JointModelRevoluteUnaligned(np.array([1.0, 0.0, 0.0])), SE3.Identity(), "j")

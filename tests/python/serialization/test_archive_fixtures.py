@@ -5,8 +5,12 @@ The files were written by this code. A change of either layout (a field added, m
 here; after a deliberate one, write them again with
     PYTHONPATH=build/python /usr/bin/python3 tests/python/serialization/test_archive_fixtures.py
 Every value below is exact in binary, so the bytes do not depend on the compiler or the machine.
+
+small-data-filled-tensors.* hold the same Data with its four second derivatives of tau stored as
+nv x nv x nv zeros, the way other writers store them: inputs only, which the command above leaves alone.
 """
 import pathlib
+import pickle
 
 import numpy as np
 
@@ -85,6 +89,21 @@ def test_archives_match_the_fixtures_byte_for_byte(tmp_path):
         # The binary file and the string hold the same bytes as the buffer and the text file.
         assert saved_file(obj.saveToBinary, tmp_path) == (FIXTURES / (stem + ".bin")).read_bytes(), stem
         assert obj.saveToString().encode() == (FIXTURES / (stem + ".txt")).read_bytes(), stem
+
+
+def test_archives_with_filled_second_derivatives_load_and_save_back_unchanged(tmp_path):
+    model = small_model()
+    for suffix, (save, load) in KINDS.items():
+        name = "small-data-filled-tensors." + suffix
+        expected = (FIXTURES / name).read_bytes()
+        for loaded in (velkor.Data(), model.createData()):
+            load(loaded, str(FIXTURES / name))
+            assert model.check(loaded), name
+            assert save(loaded, tmp_path) == expected, name
+            # The tensors' extents are part of the Data: it differs from the one made here, whose tensors are empty.
+            assert loaded != small_data(model), name
+            unpickled = pickle.loads(pickle.dumps(loaded))
+            assert unpickled == loaded and save(unpickled, tmp_path) == expected, name
 
 
 if __name__ == "__main__":

@@ -309,6 +309,12 @@ def test_xml_layout_of_data(tmp_path):
     assert [c.tag for c in element["M"]] == ["rows", "cols", "data"]
     assert [c.tag for c in element["J"]] == ["cols", "data"]  # six rows, fixed
     assert [c.tag for c in element["kinematic_hessians"]] == ["dimensions", "data"]
+    # Each tensor with its extents and exactly that many coefficients: the second derivatives of tau are
+    # empty in a workspace as the model makes it.
+    for name, extents in [("kinematic_hessians", [6, model.nv, model.nv]), ("d2tau_dqdq", [0, 0, 0]),
+                          ("d2tau_dvdv", [0, 0, 0]), ("d2tau_dqdv", [0, 0, 0]), ("d2tau_dadq", [0, 0, 0])]:
+        stored = [int(i.text) for i in element[name].find("dimensions").find("elems").findall("item")]
+        assert stored == extents and len(element[name].find("data")) == int(np.prod(extents)), name
     assert [c.tag for c in element["oMi"].find("item")] == ["translation", "rotation"]
     assert [c.tag for c in element["a"].find("item")] == ["linear", "angular"]
     assert float(element["kinetic_energy"].text) == data.kinetic_energy and len(element["mass"]) > 0

@@ -54,6 +54,13 @@ struct contains_vector_derived_policies
   typedef typename Container::size_type index_type;
   typedef ElementReleaseHook<Container> Hook;
 
+  /// An index is any integer with __index__, NumPy integers included, as Python's own sequences take.
+  static index_type convert_index(Container& container, PyObject* i) {
+    if (PyLong_Check(i) || !PyIndex_Check(i)) return base::convert_index(container, i);
+    boost::python::handle<> value(PyNumber_Index(i));
+    return base::convert_index(container, value.get());
+  }
+
   static bool contains(Container& container, const key_type& key) {
     for (const data_type& element : container)
       if (elementEquals(element, key)) return true;

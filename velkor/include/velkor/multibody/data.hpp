@@ -221,10 +221,12 @@ struct DataTpl {
   ContactCholeskyDecomposition contact_chol;  ///< factorisation of the contact KKT matrix (empty without constraints)
   VectorXs primal_dual_contact_solution;      ///< (nv + nc) solution of the contact KKT system
   VectorXs primal_rhs_contact;                ///< (nv + nc) primal right-hand side of the contact KKT system
-  Tensor3x d2tau_dqdq;       ///< (nv x nv x nv) second derivative of tau with respect to q, q
-  Tensor3x d2tau_dvdv;       ///< (nv x nv x nv) second derivative of tau with respect to v, v
-  Tensor3x d2tau_dqdv;       ///< (nv x nv x nv) second derivative of tau with respect to q, v
-  Tensor3x d2tau_dadq;       ///< (nv x nv x nv) second derivative of tau with respect to a, q
+  // The second derivatives of tau: empty (extents 0 x 0 x 0) until a computation fills them, then
+  // nv x nv x nv; a model's check accepts either form.
+  Tensor3x d2tau_dqdq;       ///< (empty or nv x nv x nv) second derivative of tau with respect to q, q
+  Tensor3x d2tau_dvdv;       ///< (empty or nv x nv x nv) second derivative of tau with respect to v, v
+  Tensor3x d2tau_dqdv;       ///< (empty or nv x nv x nv) second derivative of tau with respect to q, v
+  Tensor3x d2tau_dadq;       ///< (empty or nv x nv x nv) second derivative of tau with respect to a, q
   // Branches of the constraints' tree for the damped Delassus inverse, filled per call from the constraint
   // list (empty until then). "Head" is the lowest joint of a branch: where a constraint is attached or where
   // the paths of several constraints meet; the universe is always one.
@@ -244,8 +246,9 @@ struct DataTpl {
   /// An empty workspace (no joint, every dynamic member empty, every fixed-size member zero); a model's
   /// check refuses it. Unpickling and archive loads start from it.
   DataTpl();
-  /// A workspace for `model`: every member sized from it, each allocated once at its final size, and the
-  /// sparsity tables of M (lastChild, nvSubtree, the *_fromRow tables, mimic_subtree_joint) filled in.
+  /// A workspace for `model`: every member sized from it (the four second derivatives of tau left empty),
+  /// each allocated once at its final size, and the sparsity tables of M (lastChild, nvSubtree, the
+  /// *_fromRow tables, mimic_subtree_joint) filled in. Its storage grows as nv squared and n x nv, never faster.
   explicit DataTpl(const Model& model);
 
   // Member-wise copies, moves and destruction, defined out of line so that the double instance is compiled once

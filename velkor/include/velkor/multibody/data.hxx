@@ -197,17 +197,11 @@ DataTpl<S, O, JC>::DataTpl(const Model& model)
       workCholesky_1(MatrixXs(0, 0)),
       kinematic_hessians(6, model.nv, model.nv),
       primal_dual_contact_solution(VectorXs::Zero(model.nv)),
-      primal_rhs_contact(VectorXs::Zero(model.nv)),
-      d2tau_dqdq(model.nv, model.nv, model.nv),
-      d2tau_dvdv(model.nv, model.nv, model.nv),
-      d2tau_dqdv(model.nv, model.nv, model.nv),
-      d2tau_dadq(model.nv, model.nv, model.nv) {
+      primal_rhs_contact(VectorXs::Zero(model.nv)) {
+  // The four second derivatives of tau stay empty: nv x nv x nv each, they would outweigh all the other members
+  // together from nv 8 on (6.7 GB at nv 594), and only a computation that fills them sizes them.
   const std::size_t n = std::size_t(model.njoints);
   kinematic_hessians.setZero();
-  d2tau_dqdq.setZero();
-  d2tau_dvdv.setZero();
-  d2tau_dqdv.setZero();
-  d2tau_dadq.setZero();
 
   joints.reserve(n);
   for (std::size_t i = 0; i < n; ++i) joints.push_back(model.joints[i].createData());

@@ -32,6 +32,21 @@ inline void appendSegment(V& v, const Eigen::MatrixBase<D>& tail) {
   v.tail(tail.size()) = tail;
 }
 
+/// Whether a three-index tensor has the extents d0 x d1 x d2.
+template <typename Tensor>
+inline bool hasExtents(const Tensor& t, long long d0, long long d1, long long d2) {
+  return t.dimension(0) == d0 && t.dimension(1) == d1 && t.dimension(2) == d2;
+}
+
+/// The four second derivatives of tau of a workspace: each is empty (0 x 0 x 0), as a workspace is built,
+/// or nv x nv x nv, as a computation fills it and as archives of other writers hold it; anything else
+/// is inconsistent.
+template <typename DataType>
+inline bool secondDerivativesFit(const DataType& data, long long nv) {
+  const auto fits = [nv](const auto& t) { return hasExtents(t, 0, 0, 0) || hasExtents(t, nv, nv, nv); };
+  return fits(data.d2tau_dqdq) && fits(data.d2tau_dvdv) && fits(data.d2tau_dqdv) && fits(data.d2tau_dadq);
+}
+
 }  // namespace internal
 
 template <typename S, int O, template <typename, int> class JC>
@@ -398,8 +413,8 @@ bool ModelTpl<S, O, JC>::check(const DataType& data) const {
       data.U.rows() != nv || data.D.size() != nv || data.workVector.size() < nv)
     return false;
   if (data.J.cols() != nvE || data.Jcom.cols() != nv || data.torque_residual.size() != nv ||
-      data.dq_after.size() != nv || data.kinematic_hessians.dimension(0) != 6 ||
-      data.kinematic_hessians.dimension(1) != nv || data.kinematic_hessians.dimension(2) != nv)
+      data.dq_after.size() != nv || !internal::hasExtents(data.kinematic_hessians, 6, nv, nv) ||
+      !internal::secondDerivativesFit(data, nv))
     return false;
   // 6-7: frames and the row tables.
   if (Long(data.oMf.size()) != nf) return false;

@@ -78,7 +78,9 @@ void validateLoaded(const DataTpl<S, O, JC>& data) {
   using serialization::internal::refuseData;
   if (data.joints.empty()) {
     // A Data built for no model: only its empty shape is accepted.
-    if (data.tau.size() != 0 || !data.oMi.empty() || !data.oMf.empty()) refuseData("it has no joints but has sizes");
+    if (data.tau.size() != 0 || !data.oMi.empty() || !data.oMf.empty() || data.kinematic_hessians.size() != 0 ||
+        !velkor::internal::secondDerivativesFit(data, 0))
+      refuseData("it has no joints but has sizes");
     return;
   }
   const std::size_t n = data.joints.size();
@@ -105,6 +107,11 @@ void validateLoaded(const DataTpl<S, O, JC>& data) {
                        data.dtau_dv.rows() == nv && data.dtau_dv.cols() == nv && data.ddq_dq.rows() == nv &&
                        data.ddq_dq.cols() == nv && data.ddq_dv.rows() == nv && data.ddq_dv.cols() == nv;
   if (!per_row) refuseData("its velocity-sized members disagree with one another");
+  // Every writer stores the kinematic Hessians 6 x nv x nv; the second derivatives of tau either empty or
+  // nv x nv x nv, whichever the writer held.
+  if (!velkor::internal::hasExtents(data.kinematic_hessians, 6, nv, nv) ||
+      !velkor::internal::secondDerivativesFit(data, nv))
+    refuseData("its tensors disagree with its number of velocity rows");
   for (const auto& F : data.Fcrb)
     if (F.cols() != data.Fcrb[0].cols()) refuseData("its force sets disagree with one another");
   const auto nvE = data.J.cols();

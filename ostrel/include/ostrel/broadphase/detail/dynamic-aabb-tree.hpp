@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "ostrel/broadphase/broadphase-collision-manager.hpp"
 #include "ostrel/broadphase/detail/candidates.hpp"
 
 namespace ostrel {
@@ -129,12 +130,18 @@ class DynamicAABBTree {
     return AABB(box, Vec3s((box.max_ - box.min_) * margin_));
   }
 
-  Handle insert(CollisionObject* obj) {
+  /// A leaf of obj that is not in the tree yet: `place`, or `rebuild` over it, puts it there.
+  Handle makeLeaf(CollisionObject* obj) {
     const Handle leaf = store_.reuseOrCreate();
     store_.at(leaf).obj = obj;
     store_.at(leaf).box = fatBox(obj);
-    insertLeaf(leaf);
     return leaf;
+  }
+
+  /// Inserts a leaf made by makeLeaf, with its object's box as it is now.
+  void place(Handle leaf) {
+    store_.at(leaf).box = fatBox(store_.at(leaf).obj);
+    insertLeaf(leaf);
   }
 
   void remove(Handle leaf) {
@@ -157,8 +164,9 @@ class DynamicAABBTree {
     return true;
   }
 
-  /// Rebuilds the tree balanced over its own leaves (all of them, in `leaves`), their boxes taken anew.
-  /// The leaves keep their handles; only the inner nodes are made again.
+  /// Rebuilds the tree balanced over its own leaves (all of them, in `leaves`, together with leaves made
+  /// by makeLeaf since), their boxes taken anew. The leaves keep their handles; only the inner nodes are
+  /// made again.
   void rebuild(const std::vector<Handle>& leaves) {
     std::vector<Handle> stack;
     if (root_ != Store::null() && !store_.at(root_).isLeaf()) stack.push_back(root_);
@@ -169,29 +177,16 @@ class DynamicAABBTree {
         if (!store_.at(c).isLeaf()) stack.push_back(c);
       store_.destroy(h);
     }
-    root_ = Store::null();
-    if (leaves.empty()) return;
-    std::vector<Handle> work(leaves);
-    for (const Handle h : work) store_.at(h).box = fatBox(store_.at(h).obj);
-    root_ = buildTopDown(work.begin(), work.end());
-    store_.at(root_).parent = Store::null();
+    for (const Handle h : leaves) store_.at(h).box = fatBox(store_.at(h).obj);
+    buildTopDown(leaves);
   }
 
   /// Builds a balanced tree over the objects; `leaves` receives each object's leaf, in order.
   void build(const std::vector<CollisionObject*>& objs, std::vector<Handle>& leaves) {
     clear();
     leaves.clear();
-    for (CollisionObject* obj : objs) {
-      const Handle leaf = store_.reuseOrCreate();
-      store_.at(leaf).obj = obj;
-      store_.at(leaf).box = fatBox(obj);
-      leaves.push_back(leaf);
-    }
-    if (!leaves.empty()) {
-      std::vector<Handle> work(leaves);
-      root_ = buildTopDown(work.begin(), work.end());
-      store_.at(root_).parent = Store::null();
-    }
+    for (CollisionObject* obj : objs) leaves.push_back(makeLeaf(obj));
+    buildTopDown(leaves);
   }
 
   /// Calls f(leaf object) for every leaf whose box is near `box` (near(node box, box) true); stops when f
@@ -272,10 +267,23 @@ class DynamicAABBTree {
     return d[0] * d[1] + d[1] * d[2] + d[2] * d[0];  // half the surface area
   }
 
+  /// The cost of a node over a and b: cost(a + b), without making the box.
+  static Scalar mergedCost(const AABB& a, const AABB& b) {
+    if (b.isEmpty()) return cost(a);
+    Scalar d[3];
+    for (int k = 0; k < 3; ++k) d[k] = std::max(a.max_[k], b.max_[k]) - std::min(a.min_[k], b.min_[k]);
+    if (d[0] < 0 || d[1] < 0 || d[2] < 0) return 0;
+    return d[0] * d[1] + d[1] * d[2] + d[2] * d[0];
+  }
+
+  /// Takes the boxes anew from h up, after a child of h changed; stops at the first box that comes out
+  /// as it was, since every box above was made from it.
   void refitUpwards(Handle h) {
     while (h != Store::null()) {
       Node& node = store_.at(h);
-      node.box = store_.at(node.child[0]).box + store_.at(node.child[1]).box;
+      const AABB box = store_.at(node.child[0]).box + store_.at(node.child[1]).box;
+      if (box.min_ == node.box.min_ && box.max_ == node.box.max_) return;
+      node.box = box;
       h = node.parent;
     }
   }
@@ -292,13 +300,13 @@ class DynamicAABBTree {
     Handle sibling = root_;
     while (!store_.at(sibling).isLeaf()) {
       const Node& node = store_.at(sibling);
-      const Scalar combined = cost(node.box + box);
+      const Scalar combined = mergedCost(node.box, box);
       const Scalar here = 2 * combined;
       const Scalar inherited = 2 * (combined - cost(node.box));
       Scalar into[2];
       for (int k = 0; k < 2; ++k) {
         const Node& c = store_.at(node.child[k]);
-        const Scalar grown = cost(c.box + box);
+        const Scalar grown = mergedCost(c.box, box);
         into[k] = (c.isLeaf() ? grown : grown - cost(c.box)) + inherited;
       }
       if (here < into[0] && here < into[1]) break;
@@ -309,6 +317,7 @@ class DynamicAABBTree {
     store_.at(parent).parent = old_parent;
     store_.at(parent).child[0] = sibling;
     store_.at(parent).child[1] = leaf;
+    store_.at(parent).box = store_.at(sibling).box + box;  // a reused node's old box must not stop the refit
     store_.at(sibling).parent = parent;
     store_.at(leaf).parent = parent;
     if (old_parent == Store::null()) {
@@ -316,8 +325,8 @@ class DynamicAABBTree {
     } else {
       Node& op = store_.at(old_parent);
       op.child[op.child[0] == sibling ? 0 : 1] = parent;
+      refitUpwards(old_parent);
     }
-    refitUpwards(parent);
   }
 
   void removeLeaf(Handle leaf) {
@@ -341,27 +350,53 @@ class DynamicAABBTree {
     store_.at(leaf).parent = Store::null();
   }
 
-  typedef typename std::vector<Handle>::iterator It;
-  Handle buildTopDown(It begin, It end) {
-    if (end - begin == 1) return *begin;
-    AABB box;
-    for (It it = begin; it != end; ++it) box += store_.at(*it).box.center();
+  /// A leaf to place, with the sort keys of its box centre (twice the centre: only the order counts).
+  struct Placed {
+    Scalar key[3];
+    Handle leaf;
+  };
+  typedef typename std::vector<Placed>::iterator PlacedIt;
+
+  /// The root becomes a balanced tree over the leaves, built top down: the placements are split at their
+  /// median on the longest axis of their centres, in a contiguous array of keys, so that the partitions
+  /// read nothing but that array.
+  void buildTopDown(const std::vector<Handle>& leaves) {
+    root_ = Store::null();
+    if (leaves.empty()) return;
+    std::vector<Placed> work(leaves.size());
+    for (std::size_t i = 0; i < leaves.size(); ++i) {
+      const AABB& box = store_.at(leaves[i]).box;
+      for (int k = 0; k < 3; ++k) work[i].key[k] = sortKey(box.min_[k] + box.max_[k]);
+      work[i].leaf = leaves[i];
+    }
+    root_ = split(work.begin(), work.end());
+    store_.at(root_).parent = Store::null();
+  }
+
+  Handle split(PlacedIt begin, PlacedIt end) {
+    if (end - begin == 1) return begin->leaf;
+    Scalar lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) lo[k] = hi[k] = begin->key[k];
+    for (PlacedIt it = begin + 1; it != end; ++it)
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min(lo[k], it->key[k]);
+        hi[k] = std::max(hi[k], it->key[k]);
+      }
+    // Keys at infinity make an extent infinite or NaN: any axis gives a valid tree, only a worse one.
     int axis = 0;
-    const Vec3s extent = box.isEmpty() ? Vec3s::Zero() : Vec3s(box.max_ - box.min_);
-    if (extent[1] > extent[axis]) axis = 1;
-    if (extent[2] > extent[axis]) axis = 2;
-    It mid = begin + (end - begin) / 2;
-    std::nth_element(begin, mid, end, [this, axis](Handle a, Handle b) {
-      return sortKey(store_.at(a).box.center()[axis]) < sortKey(store_.at(b).box.center()[axis]);
-    });
-    const Handle left = buildTopDown(begin, mid);
-    const Handle right = buildTopDown(mid, end);
+    if (hi[1] - lo[1] > hi[axis] - lo[axis]) axis = 1;
+    if (hi[2] - lo[2] > hi[axis] - lo[axis]) axis = 2;
+    const PlacedIt mid = begin + (end - begin) / 2;
+    std::nth_element(begin, mid, end, [axis](const Placed& a, const Placed& b) { return a.key[axis] < b.key[axis]; });
+    const Handle left = split(begin, mid);
+    const Handle right = split(mid, end);
     const Handle node = store_.reuseOrCreate();
-    store_.at(node).child[0] = left;
-    store_.at(node).child[1] = right;
+    Node& inner = store_.at(node);
+    inner.child[0] = left;
+    inner.child[1] = right;
+    inner.box = store_.at(left).box + store_.at(right).box;
     store_.at(left).parent = node;
     store_.at(right).parent = node;
-    store_.at(node).box = store_.at(left).box + store_.at(right).box;
     return node;
   }
 

@@ -99,9 +99,13 @@ bool PGSContactSolverTpl<_Scalar>::solve(const MatrixLike& G, const Eigen::Matri
       if (ft_norm > mu * fz) ft *= (mu * fz) / ft_norm;
       x.template segment<2>(r) = ft;
 
-      const Eigen::Matrix<Scalar, 2, 1> dft = ft - ft_old;
+      // The residuals are measured on the change of the contact's velocity that its whole step caused, normal
+      // and tangential parts together: a sweep that still moves some force (a frictionless contact moves only
+      // its normal one) is not converged, and a sweep that moves none is at the fixed point of the sweeps.
+      const Vector3 df(ft[0] - ft_old[0], ft[1] - ft_old[1], fz - fz_old);
       Vector3 u;
-      for (int a = 0; a < 3; ++a) u[a] = pgsCoeff(G, r + a, r) * dft[0] + pgsCoeff(G, r + a, r + 1) * dft[1];
+      for (int a = 0; a < 3; ++a)
+        u[a] = pgsCoeff(G, r + a, r) * df[0] + pgsCoeff(G, r + a, r + 1) * df[1] + pgsCoeff(G, r + a, r + 2) * df[2];
       const Vector3 uc = u + cones[std::size_t(j)].computeNormalCorrection(u);
       const Vector3 f(ft[0], ft[1], fz);
       const Scalar c = std::abs(f.dot(uc));

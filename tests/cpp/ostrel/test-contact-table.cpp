@@ -1,0 +1,235 @@
+// The contact table: every primitive pair kind in both orders, each aspect, scale, layout and gap (one
+// placement each), and every shape against a mesh, held to the properties of contact-checks.hpp against
+// the certified references. The long seeded sweep over many placements is the contact-sweep program
+// (`make test-long`), which also prints every failure with its case.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "contact-checks.hpp"
+
+namespace contact_table_test {
+
+using namespace ostrel_test;
+
+/// The checks that fail today, by pair kind ("a-b" in kind order; "<shape>-mesh" for mesh contacts) and
+/// check (":tight" for the tight request). The table lets them pass; every other check of every pair must
+/// hold. Remove an entry once its pair is fixed: the test names the entries that no longer fail.
+const std::map<std::string, std::set<std::string>> kFailingToday = {
+    {"box-box",
+     {"contact-witness1", "contact-witness1:tight", "contact-witness2", "contact-witness2:tight", "continuity",
+      "depth:tight", "direction:tight", "distance", "distance:tight", "witness1", "witness1:tight", "witness2",
+      "witness2:tight"}},
+    {"box-capsule",
+     {"contact-witness1", "contact-witness1:tight", "contact-witness2", "contact-witness2:tight", "depth",
+      "depth:tight", "distance", "distance:tight", "witness1", "witness1:tight", "witness2", "witness2:tight"}},
+    {"box-cone",
+     {"contact-direction:tight", "contact-offset:tight", "contact-witness1", "contact-witness1:tight",
+      "contact-witness2", "contact-witness2:tight", "continuity", "depth", "depth:tight", "direction",
+      "direction:tight", "distance", "distance:tight", "offset:tight", "witness1", "witness1:tight",
+      "witness2", "witness2:tight"}},
+    {"box-convex",
+     {"contact-direction:tight", "contact-offset:tight", "contact-witness1", "contact-witness1:tight",
+      "contact-witness2", "contact-witness2:tight", "continuity", "depth", "depth:tight", "direction:tight",
+      "distance", "distance:tight", "offset:tight", "witness1", "witness1:tight", "witness2",
+      "witness2:tight"}},
+    {"box-cylinder",
+     {"contact-direction", "contact-direction:tight", "contact-offset:tight", "contact-witness1",
+      "contact-witness1:tight", "contact-witness2", "contact-witness2:tight", "continuity", "depth",
+      "depth:tight", "direction", "direction:tight", "distance", "distance:tight", "offset:tight", "witness1",
+      "witness1:tight", "witness2", "witness2:tight"}},
+    {"box-ellipsoid",
+     {"contact-direction:tight", "contact-offset:tight", "contact-witness1", "contact-witness1:tight",
+      "contact-witness2", "contact-witness2:tight", "continuity", "depth", "depth:tight", "direction",
+      "direction:tight", "distance", "distance:tight", "offset:tight", "witness1", "witness1:tight",
+      "witness2", "witness2:tight"}},
+    {"box-mesh",
+     {"mesh-depth", "mesh-normal", "mesh-truth"}},
+    {"box-triangle",
+     {"contact-direction", "contact-direction:tight", "contact-offset", "contact-offset:tight",
+      "contact-witness1", "contact-witness1:tight", "contact-witness2", "contact-witness2:tight", "continuity",
+      "depth", "depth:tight", "direction", "direction:tight", "distance", "distance:tight", "offset",
+      "offset:tight", "witness1", "witness1:tight", "witness2", "witness2:tight"}},
+    {"capsule-capsule",
+     {"contact-direction", "contact-direction:tight", "contact-witness1", "contact-witness1:tight",
+      "contact-witness2", "contact-witness2:tight", "direction", "direction:tight", "witness1",
+      "witness1:tight", "witness2", "witness2:tight"}},
+    {"capsule-cone",
+     {"contact-direction:tight", "contact-offset:tight", "contact-witness1", "contact-witness1:tight",
+      "contact-witness2", "contact-witness2:tight", "depth", "depth:tight", "direction:tight", "distance",
+      "distance:tight", "offset:tight", "witness1", "witness1:tight", "witness2", "witness2:tight"}},
+    {"capsule-convex",
+     {"contact-witness1", "contact-witness1:tight", "contact-witness2", "contact-witness2:tight", "depth",
+      "depth:tight", "distance", "distance:tight", "witness1", "witness1:tight", "witness2", "witness2:tight"}},
+    {"capsule-cylinder",
+     {"contact-direction", "contact-direction:tight", "contact-offset:tight", "contact-witness1",
+      "contact-witness1:tight", "contact-witness2", "contact-witness2:tight", "depth", "depth:tight",
+      "direction", "direction:tight", "distance", "distance:tight", "offset:tight", "witness1",
+      "witness1:tight", "witness2", "witness2:tight"}},
+    {"capsule-ellipsoid",
+     {"contact-offset:tight", "contact-witness1", "contact-witness1:tight", "contact-witness2",
+      "contact-witness2:tight", "depth", "depth:tight", "distance", "distance:tight", "offset:tight",
+      "witness1", "witness1:tight", "witness2", "witness2:tight"}},
+    {"capsule-mesh",
+     {"mesh-normal"}},
+    {"capsule-triangle",
+     {"contact-witness1", "contact-witness1:tight", "contact-witness2", "contact-witness2:tight", "witness1",
+      "witness1:tight", "witness2", "witness2:tight"}},
+    {"cone-cone",
+     {"contact-direction:tight", "contact-offset:tight", "contact-witness1", "contact-witness1:tight",
+      "contact-witness2", "contact-witness2:tight", "continuity", "depth", "depth:tight", "direction",
+      "direction:tight", "distance", "distance:tight", "offset:tight", "witness1", "witness1:tight",
+      "witness2", "witness2:tight"}},
+    {"cone-convex",
+     {"contact-direction:tight", "contact-offset:tight", "contact-witness1", "contact-witness1:tight",
+      "contact-witness2", "contact-witness2:tight", "continuity", "depth", "depth:tight", "direction",
+      "direction:tight", "distance", "distance:tight", "offset:tight", "witness1", "witness1:tight",
+      "witness2", "witness2:tight"}},
+    {"cone-ellipsoid",
+     {"contact-direction:tight", "contact-offset:tight", "contact-witness1", "contact-witness1:tight",
+      "contact-witness2", "contact-witness2:tight", "continuity", "depth", "depth:tight", "direction:tight",
+      "distance", "distance:tight", "offset:tight", "witness1", "witness1:tight", "witness2",
+      "witness2:tight"}},
+    {"cone-mesh",
+     {"mesh-depth", "mesh-normal", "mesh-truth"}},
+    {"cone-triangle",
+     {"contact-direction:tight", "contact-offset:tight", "contact-witness1", "contact-witness1:tight",
+      "contact-witness2", "contact-witness2:tight", "continuity", "depth", "depth:tight", "direction",
+      "direction:tight", "distance", "distance:tight", "offset:tight", "witness1", "witness1:tight",
+      "witness2", "witness2:tight"}},
+    {"convex-convex",
+     {"contact-witness1", "contact-witness1:tight", "contact-witness2", "contact-witness2:tight", "continuity",
+      "depth", "depth:tight", "direction", "direction:tight", "distance", "distance:tight", "witness1",
+      "witness1:tight", "witness2", "witness2:tight"}},
+    {"convex-mesh",
+     {"mesh-alone", "mesh-depth", "mesh-normal", "mesh-truth"}},
+    {"convex-triangle",
+     {"contact-offset:tight", "contact-witness1", "contact-witness1:tight", "contact-witness2",
+      "contact-witness2:tight", "continuity", "depth", "depth:tight", "direction", "direction:tight",
+      "distance", "distance:tight", "offset:tight", "witness1", "witness1:tight", "witness2",
+      "witness2:tight"}},
+    {"cylinder-cone",
+     {"contact-direction:tight", "contact-offset:tight", "contact-witness1", "contact-witness1:tight",
+      "contact-witness2", "contact-witness2:tight", "continuity", "depth", "depth:tight", "direction",
+      "direction:tight", "distance", "distance:tight", "offset:tight", "witness1", "witness1:tight",
+      "witness2", "witness2:tight"}},
+    {"cylinder-convex",
+     {"contact-direction", "contact-direction:tight", "contact-offset:tight", "contact-witness1",
+      "contact-witness1:tight", "contact-witness2", "contact-witness2:tight", "continuity", "depth",
+      "depth:tight", "direction", "direction:tight", "distance", "distance:tight", "offset:tight", "witness1",
+      "witness1:tight", "witness2", "witness2:tight"}},
+    {"cylinder-cylinder",
+     {"contact-direction:tight", "contact-offset:tight", "contact-witness1", "contact-witness1:tight",
+      "contact-witness2", "contact-witness2:tight", "continuity", "depth", "depth:tight", "direction",
+      "direction:tight", "distance", "distance:tight", "offset:tight", "witness1", "witness1:tight",
+      "witness2", "witness2:tight"}},
+    {"cylinder-ellipsoid",
+     {"contact-direction:tight", "contact-offset:tight", "contact-witness1", "contact-witness1:tight",
+      "contact-witness2", "contact-witness2:tight", "continuity", "depth", "depth:tight", "direction",
+      "direction:tight", "distance", "distance:tight", "offset:tight", "witness1", "witness1:tight",
+      "witness2", "witness2:tight"}},
+    {"cylinder-mesh",
+     {"mesh-alone", "mesh-depth", "mesh-normal", "mesh-truth"}},
+    {"cylinder-triangle",
+     {"contact-direction:tight", "contact-offset:tight", "contact-witness1", "contact-witness1:tight",
+      "contact-witness2", "contact-witness2:tight", "continuity", "depth", "depth:tight", "direction",
+      "direction:tight", "distance", "distance:tight", "offset:tight", "witness1", "witness1:tight",
+      "witness2", "witness2:tight"}},
+    {"ellipsoid-convex",
+     {"contact-direction:tight", "contact-offset:tight", "contact-witness1", "contact-witness1:tight",
+      "contact-witness2", "contact-witness2:tight", "continuity", "depth", "depth:tight", "direction",
+      "direction:tight", "distance", "distance:tight", "offset:tight", "witness1", "witness1:tight",
+      "witness2", "witness2:tight"}},
+    {"ellipsoid-ellipsoid",
+     {"contact-offset:tight", "contact-witness1", "contact-witness1:tight", "contact-witness2",
+      "contact-witness2:tight", "continuity", "depth", "depth:tight", "distance", "distance:tight",
+      "offset:tight", "witness1", "witness1:tight", "witness2", "witness2:tight"}},
+    {"ellipsoid-mesh",
+     {"mesh-alone", "mesh-depth", "mesh-normal", "mesh-truth"}},
+    {"ellipsoid-triangle",
+     {"contact-direction:tight", "contact-offset:tight", "contact-witness1", "contact-witness1:tight",
+      "contact-witness2", "contact-witness2:tight", "continuity", "depth", "depth:tight", "direction",
+      "direction:tight", "distance", "distance:tight", "offset:tight", "witness1", "witness1:tight",
+      "witness2", "witness2:tight"}},
+    {"sphere-capsule",
+     {"contact-direction", "contact-direction:tight", "contact-witness1", "contact-witness1:tight",
+      "contact-witness2", "contact-witness2:tight", "direction", "direction:tight", "witness1",
+      "witness1:tight", "witness2", "witness2:tight"}},
+    {"sphere-triangle",
+     {"contact-direction", "contact-direction:tight", "direction", "direction:tight"}},
+    {"triangle-mesh",
+     {"mesh-normal"}},
+    {"triangle-triangle",
+     {"contact-direction:tight", "contact-offset:tight", "contact-witness1", "contact-witness1:tight",
+      "contact-witness2", "contact-witness2:tight", "continuity", "depth", "depth:tight", "direction",
+      "direction:tight", "distance", "distance:tight", "offset:tight", "witness1", "witness1:tight",
+      "witness2", "witness2:tight"}},
+};
+
+struct PairKind {
+  Kind a, b;
+};
+
+std::vector<PairKind> pairKinds() {
+  std::vector<PairKind> out;
+  for (std::size_t i = 0; i < kAllKinds.size(); ++i)
+    for (std::size_t j = i; j < kAllKinds.size(); ++j) out.push_back({kAllKinds[i], kAllKinds[j]});
+  return out;
+}
+
+/// Fails the test for each failure not listed as failing today, and names the listed checks of `kind`
+/// that passed.
+void expectOnlyKnownFailures(const std::string& kind, const FailureLog& log) {
+  const auto listed = kFailingToday.find(kind);
+  std::set<std::string> seen;
+  int unexpected = 0;
+  for (const Failure& f : log.failures()) {
+    const std::string check = f.column();
+    seen.insert(check);
+    if (listed != kFailingToday.end() && listed->second.count(check)) continue;
+    if (++unexpected <= 20) FailureLog::print(f);
+  }
+  EXPECT_EQ(unexpected, 0) << kind << ": " << unexpected << " failures of checks that pass today (first 20 above)";
+  if (listed == kFailingToday.end()) return;
+  for (const std::string& check : listed->second)
+    if (!seen.count(check)) std::printf("%s %s no longer fails: remove it from kFailingToday\n", kind.c_str(), check.c_str());
+}
+
+class ContactTable : public testing::TestWithParam<PairKind> {};
+
+TEST_P(ContactTable, AtAndNearContact) {
+  const PairKind k = GetParam();
+  FailureLog log;
+  for (const auto& order : {std::make_pair(k.a, k.b), std::make_pair(k.b, k.a)}) {
+    for (Aspect aa : aspectsOf(order.first))
+      for (Aspect ab : aspectsOf(order.second))
+        for (Scalar scale : kScales)
+          for (Layout layout : layoutsOf(order.first, order.second))
+            runCell(Cell{order.first, order.second, aa, ab, scale, layout}, 0, log);
+    if (k.a == k.b) break;
+  }
+  expectOnlyKnownFailures(std::string(name(k.a)) + "-" + name(k.b), log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, ContactTable, testing::ValuesIn(pairKinds()),
+                         [](const testing::TestParamInfo<PairKind>& info) {
+                           return std::string(name(info.param.a)) + "_" + name(info.param.b);
+                         });
+
+class MeshContacts : public testing::TestWithParam<Kind> {};
+
+TEST_P(MeshContacts, EqualTheirTriangleAlone) {
+  FailureLog log;
+  for (Aspect aspect : aspectsOf(GetParam()))
+    for (Scalar scale : kScales) runMeshCell(GetParam(), aspect, scale, 0, log);
+  expectOnlyKnownFailures(std::string(name(GetParam())) + "-mesh", log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, MeshContacts, testing::ValuesIn(kAllKinds),
+                         [](const testing::TestParamInfo<Kind>& info) { return std::string(name(info.param)); });
+
+}  // namespace contact_table_test
