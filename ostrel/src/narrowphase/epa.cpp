@@ -14,6 +14,8 @@ namespace {
 
 /// The accuracy asked of the penetration normal, as the bound gap / clearance of the face's foot.
 constexpr Scalar kNormalTolerance = 1e-7;
+/// The most the coordinates' scale exceeds the size of the smaller shape by, for the stop test.
+constexpr Scalar kScalePerSize = 64;
 
 /// Supports of the difference along chosen directions, with the warm starts carried from one to the next;
 /// each direction's support value lowers `lowest` when it is lower.
@@ -44,7 +46,7 @@ bool solidTetrahedron(const SimplexVertex* p) {
 /// The points EPA starts from: GJK's tetrahedron when it is solid. Otherwise GJK stopped on a vertex, edge
 /// or face through the origin, or on a flat tetrahedron, which holds the origin but no solid around it: its
 /// vertices and the supports along both ways of three axes, the first the lowest plane's normal, the second
-/// across the simplex's plane, are the start. Returns how many points `out` received (at most 10).
+/// across the simplex's plane, are the start. Returns how many points `out` received (at most 10; widenStart adds up to 4).
 int startPoints(const Simplex& s, const SupportAlong& support, SimplexVertex* out) {
   if (s.rank == 4 && solidTetrahedron(s.vertex)) {
     std::copy(s.vertex, s.vertex + 4, out);
@@ -68,6 +70,28 @@ int startPoints(const Simplex& s, const SupportAlong& support, SimplexVertex* ou
   return count;
 }
 
+/// Points to add when the start points lie on a plane (normal `flat`) or a line although the difference need
+/// not: a segment through the origin between opposite vertices of a symmetric body gives the same supports
+/// along many axes. The supports along both ways of the plane's normal, or of two directions across the
+/// line, are written from out[count]; returns the new count.
+int widenStart(SimplexVertex* out, int count, const Vec3s& flat, const SupportAlong& support) {
+  if (flat.squaredNorm() > 0) {
+    out[count++] = support(flat);
+    out[count++] = support(-flat);
+    return count;
+  }
+  Vec3s line = Vec3s::Zero();
+  for (int k = 1; k < count; ++k)
+    if ((out[k].w - out[0].w).squaredNorm() > line.squaredNorm()) line = out[k].w - out[0].w;
+  if (!(line.squaredNorm() > 0)) return count;
+  const Vec3s u = line.unitOrthogonal(), v = line.normalized().cross(u);
+  for (const Vec3s& e : {u, v}) {
+    out[count++] = support(e);
+    out[count++] = support(-e);
+  }
+  return count;
+}
+
 }  // namespace
 
 EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
@@ -83,13 +107,18 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
   // Rounding of a plane test: products of coordinates of the size of the difference.
   const Scalar eps = 2e-15 * scale;
   // The stop test: the support along the nearest face's normal is no farther than the tolerance from the
-  // face's plane, the tolerance relative to the size of the coordinates.
-  const Scalar tol = std::max(tolerance * scale, 4 * eps);
+  // face's plane. The tolerance is relative to the size of the smaller shape, and the coordinates' scale
+  // (both shapes' extents and their offset) exceeds that by up to some forty times for long shapes.
+  const Scalar tol = std::max(tolerance * scale / kScalePerSize, 4 * eps);
 
-  SimplexVertex points[10];
-  const int count = lowest.h > tol ? startPoints(s, support, points) : 0;
+  SimplexVertex points[14];
+  int count = lowest.h > tol ? startPoints(s, support, points) : 0;
   ExpandingPolytope polytope;
-  const bool solid = lowest.h > tol && polytope.start(points, count, eps, max_iterations);
+  bool solid = lowest.h > tol && polytope.start(points, count, eps, max_iterations);
+  if (!solid && lowest.h > tol) {
+    count = widenStart(points, count, polytope.flatNormal(), support);
+    solid = lowest.h > tol && polytope.start(points, count, eps, max_iterations);
+  }
   if (!solid) {
     // The cores overlap by no more than the tolerance along some direction (GJK's or the start's), or their
     // difference is flat and holds the origin: they touch, along that direction or the plane's normal.
