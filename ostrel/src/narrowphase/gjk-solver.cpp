@@ -31,6 +31,8 @@ Scalar GJKSolver::shapeDistance(const ShapeBase& s1, const Transform3s& tf1, con
   gjk.convergence_criterion = gjk_convergence_criterion;
   gjk.convergence_criterion_type = gjk_convergence_criterion_type;
   gjk.setDistanceEarlyBreak(distance_upper_bound);
+  // Without the depth, a simplex within the radii already answers: the grown shapes overlap.
+  if (!compute_penetration) gjk.setOverlapEarlyBreak(0);
   const details::GJK::Status status = gjk.evaluate(md, guess, hint);
   cached_guess = gjk.getGuessFromSimplex();
   support_func_cached_guess = gjk.support_hint;

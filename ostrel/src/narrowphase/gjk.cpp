@@ -33,6 +33,7 @@ void GJK::reset(std::size_t max_iterations_, Scalar tolerance_) {
   max_iterations = max_iterations_;
   tolerance = tolerance_;
   distance_upper_bound = std::numeric_limits<Scalar>::max();
+  distance_lower_break = -std::numeric_limits<Scalar>::infinity();
   iterations = 0;
   iterations_momentum_stop = 0;
   status = DidNotRun;
@@ -134,6 +135,10 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
       break;
     }
     const Scalar rn = std::sqrt(rn2);
+    if (rn - radii < distance_lower_break) {
+      status = CollisionWithPenetrationInformation;
+      break;
+    }
     Vec3s dir = momentum ? momentumDirection(dir_prev, w_prev, rn) : ray;
     SimplexVertex& nv = simplex.vertex[simplex.rank];
     Support::of(shape, -dir, nv.w0, nv.w1, support_hint);

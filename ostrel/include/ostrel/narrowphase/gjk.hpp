@@ -78,6 +78,10 @@ class GJK {
   void getWitnessPointsAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s& w1, Vec3s& normal) const;
   /// Stops a search as soon as the distance is known to exceed `dup`.
   void setDistanceEarlyBreak(const Scalar& dup) { distance_upper_bound = dup; }
+  /// Stops a search as soon as the distance is known to lie below `dlow` (the simplex's closest point within
+  /// the radii the supports leave out: the grown shapes overlap), with that bound as the distance and the
+  /// status CollisionWithPenetrationInformation. Off (−∞) after `reset`.
+  void setOverlapEarlyBreak(const Scalar& dlow) { distance_lower_break = dlow; }
   /// A good guess for the next run on a nearby configuration: the last ray.
   Vec3s getGuessFromSimplex() const { return ray; }
   /// The last simplex (for EPA).
@@ -136,6 +140,7 @@ class GJK {
   std::size_t max_iterations;
   Scalar tolerance;
   Scalar distance_upper_bound;
+  Scalar distance_lower_break;
   std::size_t iterations;
   std::size_t iterations_momentum_stop;
   Status status;
