@@ -10,7 +10,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export PYTHONPATH := $(CURDIR)/$(BUILD_DIR)/python:$(CURDIR)/$(BUILD_DIR)/python-tests
 
-.PHONY: deps configure build test test-long test-cpp test-python demo bench bench-peers bench-peers-narrowphase bench-peers-mjcf install clean sanitize
+.PHONY: deps configure build test test-long test-cpp test-python demo bench bench-peers bench-peers-narrowphase bench-peers-mjcf bench-readers install clean sanitize
 
 deps:
 	@bash scripts/install-deps.sh
@@ -58,6 +58,7 @@ bench: build
 	$(BUILD_DIR)/bin/bench-kinematics
 	$(PYTHON) benchmarks/python/bench_kinematics.py
 	$(PYTHON) benchmarks/python/bench_dynamics.py
+	$(PYTHON) benchmarks/python/bench_call_path.py $(BUILD_DIR)/bin/bench-call-path
 	$(BUILD_DIR)/bin/bench-configuration
 	$(PYTHON) benchmarks/python/bench_configuration.py
 	$(BUILD_DIR)/bin/bench-centroidal
@@ -70,7 +71,9 @@ bench: build
 	$(BUILD_DIR)/bin/bench-narrowphase
 	$(PYTHON) benchmarks/python/bench_collision_queries.py
 	$(PYTHON) benchmarks/python/bench_gjk.py
+	$(PYTHON) benchmarks/python/bench_mesh_obstacle.py
 	$(BUILD_DIR)/bin/bench-parsers
+	$(PYTHON) benchmarks/python/bench_readers.py
 	$(BUILD_DIR)/bin/bench-contact-cholesky
 	$(BUILD_DIR)/bin/bench-contact-solvers
 	$(BUILD_DIR)/bin/bench-constraint-dynamics
@@ -104,14 +107,18 @@ bench-peers-narrowphase: configure
 bench-peers-mjcf: build
 	$(PYTHON) benchmarks/python/bench_peers_mjcf.py
 
+# Reader time against the model's size (URDF, SDF and MJCF, model and geometry), n and 10 n bodies side by side.
+bench-readers: build
+	$(PYTHON) benchmarks/python/bench_readers.py
+
 # `make install PREFIX=P` installs into P (default: the configured prefix, /usr/local).
 install: build
 	cmake --install $(BUILD_DIR) $(if $(PREFIX),--prefix $(PREFIX))
 
-# Every test under AddressSanitizer and UBSan, in a build of its own (-O1 -g, no forced inlining; see
-# cmake/velkor-build.cmake). At most two compile jobs: a sanitized heavy unit can take several GB. The build
-# runs the test programs to list their tests: leaks are not checked there either (the embedded interpreter
-# keeps its allocations until exit).
+# Every test under AddressSanitizer, LeakSanitizer and UBSan, in a build of its own (-O1 -g1, no forced
+# inlining; see cmake/velkor-build.cmake), the tests too. At most two compile jobs: a sanitized heavy unit can
+# take several GB. The build runs the test programs only to list their tests, without the leak check;
+# scripts/sanitize-tests.sh checks every leak of the C++ test programs and the project's leaks in the Python tests.
 SANITIZE_DIR ?= build-sanitize
 SANITIZE_JOBS := $(shell j=$(JOBS); echo $$(( j < 2 ? j : 2 )))
 sanitize: deps

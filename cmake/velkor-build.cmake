@@ -2,7 +2,7 @@
 # binding units and the way the test programs are compiled. New targets use the functions below rather than
 # flags of their own, so that the sanitizer build and the build-cost settings reach them too.
 
-option(VELKOR_SANITIZE "Build for AddressSanitizer and UBSan: -O1 -g, no forced inlining, no allocation-counting tests" OFF)
+option(VELKOR_SANITIZE "Build for AddressSanitizer, LeakSanitizer and UBSan: -O1 -g, no forced inlining, no allocation-counting tests" OFF)
 
 if(VELKOR_SANITIZE)
   # -O1 everywhere (the per-target -O2/-O3 below are dropped), and no forced inlining: with the
@@ -13,8 +13,9 @@ if(VELKOR_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
   add_compile_definitions(VELKOR_NO_FORCED_INLINE VELKOR_SANITIZED_BUILD)
   set(VELKOR_BINDINGS_COMPILE_OPTIONS "")
-  # The test programs only drive the library: -O0 compiles them a third faster and they still run quickly.
-  set(VELKOR_TEST_COMPILE_OPTIONS -O0)
+  # The test programs at -O1 too: at -O0 their own Eigen code took 87-99 % of their run (a narrow-phase test
+  # 180 times as long as in a release build), which compiling them a third faster did not repay.
+  set(VELKOR_TEST_COMPILE_OPTIONS "")
 else()
   # Binding units: -O2 (they are many and call into the -O3 libraries).
   set(VELKOR_BINDINGS_COMPILE_OPTIONS $<$<CONFIG:Release>:-O2>)

@@ -416,8 +416,114 @@ void bvhDistanceByRange(const BumpySphere& mesh) {
   }
 }
 
+/// Distance between the segments [p0, p1] and [q0, q1] (clamped closest parameters, parallel segments included).
+Scalar segmentSegment(const Vec3s& p0, const Vec3s& p1, const Vec3s& q0, const Vec3s& q1) {
+  const Vec3s d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+  const Scalar a = d1.squaredNorm(), e = d2.squaredNorm(), f = d2.dot(r), c = d1.dot(r), b = d1.dot(d2);
+  const Scalar denom = a * e - b * b;
+  Scalar s = denom > 0 ? std::clamp((b * f - c * e) / denom, Scalar(0), Scalar(1)) : 0;
+  Scalar t = (b * s + f) / e;
+  if (t < 0) t = 0, s = std::clamp(-c / a, Scalar(0), Scalar(1));
+  else if (t > 1) t = 1, s = std::clamp((b - c) / a, Scalar(0), Scalar(1));
+  return (p0 + d1 * s - q0 - d2 * t).norm();
+}
+
+/// Distance between two triangles that do not cross: the least over each vertex against the other triangle
+/// and each pair of edges.
+Scalar triangleTriangle(const Vec3s* p, const Vec3s* q) {
+  Scalar best = std::numeric_limits<Scalar>::infinity();
+  for (int i = 0; i < 3; ++i) {
+    best = std::min(best, pointTriangle(p[i], q[0], q[1], q[2]));
+    best = std::min(best, pointTriangle(q[i], p[0], p[1], p[2]));
+    for (int j = 0; j < 3; ++j) best = std::min(best, segmentSegment(p[i], p[(i + 1) % 3], q[j], q[(j + 1) % 3]));
+  }
+  return best;
+}
+
+/// A box of 12 triangles, the size of a robot link.
+struct BoxMesh {
+  std::vector<Vec3s> vertices;
+  std::vector<Triangle> triangles;
+  explicit BoxMesh(const Vec3s& half) {
+    for (int k = 0; k < 8; ++k)
+      vertices.emplace_back(k & 1 ? half[0] : -half[0], k & 2 ? half[1] : -half[1], k & 4 ? half[2] : -half[2]);
+    const unsigned faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+    for (const auto& f : faces) {
+      triangles.emplace_back(f[0], f[1], f[2]);
+      triangles.emplace_back(f[0], f[2], f[3]);
+    }
+  }
+};
+
+void meshMeshDistanceByRange() {
+  const BumpySphere big(90, 137, 1.0);
+  const BoxMesh link(Vec3s(0.1, 0.04, 0.03));
+  auto small = std::make_shared<BVHModel<OBBRSS>>();
+  small->beginModel();
+  small->addSubModel(link.vertices, link.triangles);
+  small->endModel();
+  const auto model = big.model();
+  const Scalar diagonal = big.diagonal();
+  std::printf("\nBVH distance, mesh (%zu triangles) against mesh (%zu), vs a plain loop over every pair of triangles\n",
+              link.triangles.size(), big.triangles.size());
+  std::printf("%-44s %13s %13s %7s\n", "range (large mesh diagonals)", "ours", "loop", "ratio");
+  const ComputeDistance f(model.get(), small.get());
+  DistanceRequest request;
+  DistanceResult result;
+  auto loop = [&](const Transform3s& tf) {
+    Scalar best = std::numeric_limits<Scalar>::infinity();
+    for (const Triangle& s : link.triangles) {
+      const Vec3s p[3] = {tf.transform(link.vertices[s[0]]), tf.transform(link.vertices[s[1]]),
+                          tf.transform(link.vertices[s[2]])};
+      for (const Triangle& t : big.triangles) {
+        const Vec3s q[3] = {big.vertices[t[0]], big.vertices[t[1]], big.vertices[t[2]]};
+        best = std::min(best, triangleTriangle(p, q));
+      }
+    }
+    return best;
+  };
+  double at_touch = 0;
+  for (const Scalar range : {0., 0.1, 1., 10., 100.}) {
+    // Range 0: the link 1.4 cm from the surface, moved along a radius until it is; the others from the
+    // bounding sphere.
+    std::mt19937 rng(21);
+    std::normal_distribution<Scalar> g;
+    std::vector<Transform3s> poses;
+    while (poses.size() < 16) {
+      const Matrix3s R = randomRotation(rng);
+      const Vec3s dir = Vec3s(g(rng), g(rng), g(rng)).normalized();
+      Scalar c = 1.3 + range * diagonal;
+      for (int it = 0; range == 0 && it < 60; ++it) {
+        const Scalar d = f(Transform3s(), Transform3s(R, dir * c), request, result);
+        if (std::abs(d - 0.014) < 1e-4) break;
+        c += 0.014 - d;
+      }
+      if (f(Transform3s(), Transform3s(R, dir * c), request, result) > 0.01) poses.emplace_back(R, dir * c);
+    }
+    for (const Transform3s& tf : poses) {
+      const Scalar ours = f(Transform3s(), tf, request, result), theirs = loop(tf);
+      if (!(std::abs(ours - theirs) <= 1e-9 * std::max(Scalar(1), theirs)))
+        disagree("mesh-mesh distance at range " + std::to_string(range) + ": " + std::to_string(ours) + " vs " +
+                 std::to_string(theirs));
+    }
+    Scalar sink = 0;
+    const Timing t = sideBySide([&](int k) { sink += f(Transform3s(), poses[k & 15], request, result); },
+                                [&](int k) { sink += loop(poses[k & 15]); }, 7);
+    report(range == 0 ? std::string("touching (1.4 cm)") : "range " + std::to_string(range).substr(0, 5), t, 0.2,
+           "loop");
+    if (range == 0)
+      at_touch = t.ours;
+    else
+      std::printf("%-44s %10.3f    (target <= 2 vs touching)%s\n", "  cost / cost touching", t.ours / at_touch,
+                  t.ours / at_touch <= 2 ? "" : "  ** above target");
+    if (sink == 42) std::printf(" ");
+  }
+}
+
+/// A sphere beside the mesh, collide against Bullet's btBvhTriangleMeshShape: near but apart (gaps 0.005 to
+/// 0.05), and touching (overlaps 0.0005 to 0.005), each scene with contacts on and off.
 void meshSphere(const BumpySphere& mesh) {
-  std::printf("\nMesh against a sphere (r 0.1) apart by 0.005 to 0.05, collide vs Bullet btBvhTriangleMeshShape\n");
+  std::printf("\nMesh against a sphere (r 0.1) near the surface, collide vs Bullet btBvhTriangleMeshShape\n");
   const auto model = mesh.model();
   const Sphere sphere(0.1);
   const ComputeCollision collide(model.get(), &sphere);
@@ -426,48 +532,52 @@ void meshSphere(const BumpySphere& mesh) {
   CollisionResult result;
   DistanceRequest drequest;
   DistanceResult dresult;
-  // Poses close to the surface: the sphere moved along a radius until it is apart by the chosen gap.
-  std::mt19937 rng(9);
-  std::normal_distribution<Scalar> g;
-  std::uniform_real_distribution<Scalar> gap(0.005, 0.05);
-  std::vector<Transform3s> poses;
-  while (poses.size() < 64) {
-    const Vec3s dir = Vec3s(g(rng), g(rng), g(rng)).normalized();
-    const Scalar want = gap(rng);
-    Scalar c = 1.3;
-    for (int it = 0; it < 60; ++it) {
-      const Scalar d = distance(Transform3s(), Transform3s(Vec3s(dir * c)), drequest, dresult);
-      if (std::abs(d - want) < 1e-4) break;
-      c += want - d;
-    }
-    if (distance(Transform3s(), Transform3s(Vec3s(dir * c)), drequest, dresult) > 0.004)
-      poses.emplace_back(randomRotation(rng), dir * c);
-  }
   BulletMesh arrays(mesh);
   btBvhTriangleMeshShape bt_mesh(arrays.array.get(), true);
   bt_mesh.setMargin(0);
   btSphereShape bt_sphere(0.1);
   BulletPair pair(&bt_mesh, &bt_sphere, false);
-  std::vector<btTransform> bt_poses;
-  for (const Transform3s& tf : poses) bt_poses.push_back(toBullet(tf));
-  for (int k = 0; k < 64; ++k) {
-    result.clear();
-    const bool ours = collide(Transform3s(), poses[k], request, result) > 0;
-    const bool theirs = pair.collide(bt_poses[k]) > 0;
-    if (ours || theirs) disagree("mesh-sphere pose " + std::to_string(k) + " should be apart");
+  for (const bool touching : {false, true}) {
+    // Poses close to the surface: the sphere moved along a radius until its signed distance is the one chosen.
+    std::mt19937 rng(9);
+    std::normal_distribution<Scalar> g;
+    std::uniform_real_distribution<Scalar> gap(touching ? -0.005 : 0.005, touching ? -0.0005 : 0.05);
+    std::vector<Transform3s> poses;
+    while (poses.size() < 64) {
+      const Vec3s dir = Vec3s(g(rng), g(rng), g(rng)).normalized();
+      const Scalar want = gap(rng);
+      Scalar c = 1.3;
+      for (int it = 0; it < 60; ++it) {
+        const Scalar d = distance(Transform3s(), Transform3s(Vec3s(dir * c)), drequest, dresult);
+        if (std::abs(d - want) < 1e-5) break;
+        c += want - d;
+      }
+      const Scalar d = distance(Transform3s(), Transform3s(Vec3s(dir * c)), drequest, dresult);
+      if (touching ? d < -4e-4 : d > 0.004) poses.emplace_back(randomRotation(rng), dir * c);
+    }
+    std::vector<btTransform> bt_poses;
+    for (const Transform3s& tf : poses) bt_poses.push_back(toBullet(tf));
+    const std::string scene = touching ? "touching" : "apart";
+    for (int k = 0; k < 64; ++k) {
+      result.clear();
+      const bool ours = collide(Transform3s(), poses[k], request, result) > 0;
+      const bool theirs = pair.collide(bt_poses[k]) > 0;
+      if (ours != touching || theirs != touching)
+        disagree("mesh-sphere pose " + std::to_string(k) + " should be " + scene);
+    }
+    int sink = 0;
+    for (const bool contacts : {true, false}) {
+      request.enable_contact = contacts;
+      const Timing t = sideBySide(
+          [&](int k) {
+            result.clear();
+            sink += int(collide(Transform3s(), poses[k & 63], request, result));
+          },
+          [&](int k) { sink += pair.collide(bt_poses[k & 63]); });
+      report("mesh-sphere " + scene + ", contacts " + (contacts ? "on" : "off"), t, 1.0, "Bullet");
+    }
+    if (sink < 0) std::printf(" ");
   }
-  int sink = 0;
-  for (const bool contacts : {true, false}) {
-    request.enable_contact = contacts;
-    const Timing t = sideBySide(
-        [&](int k) {
-          result.clear();
-          sink += int(collide(Transform3s(), poses[k & 63], request, result));
-        },
-        [&](int k) { sink += pair.collide(bt_poses[k & 63]); });
-    report(std::string("mesh-sphere apart, contacts ") + (contacts ? "on" : "off"), t, 1.0, "Bullet");
-  }
-  if (sink < 0) std::printf(" ");
 }
 
 void meshMesh(const BumpySphere& big) {
@@ -521,6 +631,7 @@ int main(int argc, char** argv) {
   if (only.empty() || only == "boolean") booleanCollision();
   if (only.empty() || only == "capsule-cylinder") capsuleCylinderScenes();
   if (only.empty() || only == "range") bvhDistanceByRange(mesh);
+  if (only.empty() || only == "mesh-range") meshMeshDistanceByRange();
   if (only.empty() || only == "mesh-sphere") meshSphere(mesh);
   if (only.empty() || only == "mesh-mesh") meshMesh(mesh);
   std::printf("\n%s\n", failures ? "SOME ANSWERS DIFFER" : "all answers agree");

@@ -1,14 +1,17 @@
-"""MJCF load time beside MuJoCo's own: buildModelFromMJCF of the largest MJCF sample of Debian's
-libmujoco-samples (MuJoCo 2.2.2's 22_humanoids.xml) and mj_loadXML of the same file through ctypes on
-libmujoco.so, alternated in one run, best of 7. Skipped (exit 0) when libmujoco-dev or the samples are absent;
-CI never runs it (`make bench-peers-mjcf`)."""
+"""MJCF load time beside MuJoCo's own: buildModelFromMJCF and mj_loadXML (through ctypes on libmujoco.so) of
+the same files, alternated in one run, best of 7: the largest MJCF sample of Debian's libmujoco-samples
+(MuJoCo 2.2.2's 22_humanoids.xml), then generated forests of 1, 5 and 20 chains of 90 nested bodies (a hinge
+and a sphere each; MuJoCo's XML reader refuses nesting much deeper), which show the load time against nv.
+Skipped (exit 0) when libmujoco-dev or the samples are absent; CI never runs it (`make bench-peers-mjcf`)."""
 import ctypes
 import ctypes.util
 import os
 import sys
+import tempfile
 import time
 
 import velkor
+from bench_readers import best
 
 SAMPLE = "/usr/share/mujoco/model/humanoid/22_humanoids.xml"
 
@@ -24,13 +27,32 @@ def mujoco():
     return lib
 
 
-def best(function, repeat=7):
-    times = []
-    for _ in range(repeat):
-        start = time.perf_counter()
-        function()
-        times.append(time.perf_counter() - start)
-    return min(times)
+def forest(chains, depth=90):
+    chain = lambda c: ("".join(f'<body name="b{c}_{i}" pos="0 0 0.1"><joint axis="0 1 0"/><geom size="0.05"/>'
+                               for i in range(depth)) + "</body>" * depth)
+    return f'<mujoco model="forest"><worldbody>{"".join(chain(c) for c in range(chains))}</worldbody></mujoco>'
+
+
+def compare(lib, path, label):
+    error = ctypes.create_string_buffer(1000)
+
+    def theirs():
+        model = lib.mj_loadXML(path.encode(), None, error, len(error))
+        if not model:
+            raise RuntimeError(error.value.decode())
+        lib.mj_deleteModel(model)
+
+    def ours():
+        velkor.buildModelFromMJCF(path)
+
+    ours(), theirs()  # warm the file cache and both libraries
+    pairs = [(best(ours, 1), best(theirs, 1)) for _ in range(7)]
+    t_ours, t_theirs = min(p[0] for p in pairs), min(p[1] for p in pairs)
+    model = velkor.buildModelFromMJCF(path)
+    print(f"{label} ({model.njoints - 1} joints, nq {model.nq}, nv {model.nv}):")
+    print(f"  buildModelFromMJCF {t_ours * 1e3:9.2f} ms")
+    print(f"  mj_loadXML         {t_theirs * 1e3:9.2f} ms")
+    print(f"  ratio ours / MuJoCo {t_ours / t_theirs:.2f}")
 
 
 if __name__ == "__main__":
@@ -39,22 +61,10 @@ if __name__ == "__main__":
         print("bench_peers_mjcf: libmujoco.so or " + SAMPLE + " not found (apt-get install libmujoco-dev "
               "libmujoco-samples); skipped")
         sys.exit(0)
-    error = ctypes.create_string_buffer(1000)
-
-    def theirs():
-        model = lib.mj_loadXML(SAMPLE.encode(), None, error, len(error))
-        if not model:
-            raise RuntimeError(error.value.decode())
-        lib.mj_deleteModel(model)
-
-    def ours():
-        velkor.buildModelFromMJCF(SAMPLE)
-
-    ours(), theirs()  # warm the file cache and both libraries
-    pairs = [(best(ours, 1), best(theirs, 1)) for _ in range(7)]
-    t_ours, t_theirs = min(p[0] for p in pairs), min(p[1] for p in pairs)
-    model = velkor.buildModelFromMJCF(SAMPLE)
-    print(f"22_humanoids.xml ({model.njoints - 1} joints, nq {model.nq}, nv {model.nv}):")
-    print(f"  buildModelFromMJCF {t_ours * 1e3:9.2f} ms")
-    print(f"  mj_loadXML         {t_theirs * 1e3:9.2f} ms")
-    print(f"  ratio ours / MuJoCo {t_ours / t_theirs:.2f}")
+    compare(lib, SAMPLE, "22_humanoids.xml")
+    with tempfile.TemporaryDirectory() as folder:
+        for chains in (1, 5, 20):
+            path = os.path.join(folder, f"forest{chains}.xml")
+            with open(path, "w") as f:
+                f.write(forest(chains))
+            compare(lib, path, f"{chains} chains of 90 nested bodies")

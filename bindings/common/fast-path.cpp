@@ -1,6 +1,7 @@
 #include "bindings/common/fast-path.hpp"
 
 #include <boost/python.hpp>
+#include <deque>
 #include <string>
 
 namespace bp = boost::python;
@@ -9,8 +10,16 @@ namespace bindings {
 namespace detail {
 
 namespace {
-/// A C string that lives as long as the process: the method table of a built-in function keeps pointers.
-const char* keptCopy(const std::string& text) { return (new std::string(text))->c_str(); }
+/// What the method tables of built-in functions point at lives as long as the process (the module is never
+/// unloaded). It is held from a static, not only from the function objects, which the interpreter frees at
+/// exit: otherwise the leak checker reports every table. A deque never moves what it holds.
+template <typename T>
+std::deque<T>& kept() {
+  static auto* objects = new std::deque<T>;
+  return *objects;
+}
+
+const char* keptCopy(const std::string& text) { return kept<std::string>().emplace_back(text).c_str(); }
 }  // namespace
 
 void installFastPath(PyObject* scope, const char* name, PyCFunction trampoline, PyObject** slot) {
@@ -23,10 +32,9 @@ void installFastPath(PyObject* scope, const char* name, PyCFunction trampoline, 
   bp::object doc_object = registered.attr("__doc__");
   const char* doc = doc_object.is_none() ? nullptr : keptCopy(bp::extract<std::string>(doc_object)());
   bp::object module_name(bp::handle<>(PyObject_GetAttrString(scope, "__name__")));
-  // Built-in functions keep their method table: it is made once and never freed, as the module is never
-  // unloaded.
-  PyMethodDef* method = new PyMethodDef{keptCopy(name), trampoline,
-                                        METH_FASTCALL | METH_KEYWORDS, doc};
+  // Built-in functions keep their method table: it is made once and never freed.
+  PyMethodDef* method = &kept<PyMethodDef>().emplace_back(
+      PyMethodDef{keptCopy(name), trampoline, METH_FASTCALL | METH_KEYWORDS, doc});
   bp::object function(bp::handle<>(PyCFunction_NewEx(method, scope, module_name.ptr())));
   *slot = bp::incref(registered.ptr());
   if (PyObject_SetAttrString(scope, name, function.ptr()) != 0) bp::throw_error_already_set();

@@ -165,6 +165,7 @@ struct VectorPickleSuite : boost::python::pickle_suite {
       appended.push_back(bp::extract<typename Vector::value_type>(item)());
     }
     if (PyErr_Occurred()) bp::throw_error_already_set();
+    vexil::internal::noteInPlaceEdit();
     vector.insert(vector.end(), appended.begin(), appended.end());
   }
 

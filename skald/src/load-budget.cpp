@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <ios>
 #include <limits>
+#include <string>
 
 namespace skald {
 
@@ -27,7 +28,11 @@ std::uint64_t bytesLeft() {
   return left > 0 ? static_cast<std::uint64_t>(left) : 0;
 }
 
-[[noreturn]] void refuse() { throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error); }
+// The stream error of a short read; a refusal of a stored count or size says so after it (the library's
+// message is "input stream error-" followed by the detail), which a short read cannot.
+[[noreturn]] void refuse(const char* detail = nullptr) {
+  throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error, detail);
+}
 }  // namespace
 
 LoadBudget::LoadBudget(std::streambuf* source, std::uint64_t size)
@@ -44,13 +49,14 @@ LoadBudget::~LoadBudget() {
 void checkArchiveCount(std::uint64_t count, std::uint64_t min_item_bytes) {
   const std::uint64_t left = bytesLeft();
   if (min_item_bytes == 0) min_item_bytes = 1;
-  if (count > left / min_item_bytes) refuse();
+  if (count > left / min_item_bytes)
+    refuse(("count " + std::to_string(count) + " exceeds what the archive holds").c_str());
 }
 
 void checkArchiveDimensions(std::int64_t rows, std::int64_t cols, std::uint64_t scalar_bytes) {
-  if (rows < 0 || cols < 0) refuse();
+  if (rows < 0 || cols < 0) refuse("negative matrix size");
   const std::uint64_t r = static_cast<std::uint64_t>(rows), c = static_cast<std::uint64_t>(cols);
-  if (r != 0 && c > std::numeric_limits<std::uint64_t>::max() / r) refuse();
+  if (r != 0 && c > std::numeric_limits<std::uint64_t>::max() / r) refuse("matrix size overflows");
   checkArchiveCount(r * c, scalar_bytes);
 }
 

@@ -13,5 +13,12 @@ std::vector<void*>& pendingListWriteBacks() {
   return entries;
 }
 
+namespace {
+std::uint64_t edits = 1;  // 0 is left to "never checked"
+}  // namespace
+
+std::uint64_t inPlaceEdits() { return edits; }
+void noteInPlaceEdit() { ++edits; }
+
 }  // namespace internal
 }  // namespace vexil

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bindings/velkor/multibody/stable-model-policy.hpp"
+#include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "velkor/algorithm/broadphase.hpp"
 
 namespace velkor {
@@ -76,6 +77,7 @@ struct Members {
 
   static void init(PyObject* self, const Model& model, const GeometryModel& geometry_model,
                    GeometryData& geometry_data) {
+    requireTablesAgree(model);
     install(self, &model, &geometry_model, &geometry_data);
   }
   static void copy(PyObject* self, const W& other) { install(self, boost::ref(other)); }
@@ -222,10 +224,12 @@ struct Collisions {
   }
   static bool atConfiguration(const Model& model, Data& data, W& manager, const Eigen::VectorXd& q,
                               const bool stop_at_first_collision) {
+    requireDataFitsModel(model, data);
     return computeCollisions(model, data, manager, q, stop_at_first_collision);
   }
   static bool atConfigurationWithCallback(const Model& model, Data& data, W& manager,
                                           CollisionCallBackBase& callback, const Eigen::VectorXd& q) {
+    requireDataFitsModel(model, data);
     return computeCollisions(model, data, manager, &callback, q);
   }
 };

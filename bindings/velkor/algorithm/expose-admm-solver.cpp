@@ -3,6 +3,7 @@
 
 #include "bindings/velkor/algorithm/contact-solver-members.hpp"
 #include "bindings/common/numpy-views.hpp"
+#include "bindings/velkor/utils/optional.hpp"
 #include "velkor/algorithm/contact-solvers.hpp"
 
 namespace bp = boost::python;

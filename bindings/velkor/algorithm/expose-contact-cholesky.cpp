@@ -18,8 +18,15 @@ namespace expose_contact_cholesky {
 typedef ContactCholeskyDecomposition Cholesky;
 typedef Cholesky::DelassusCholeskyExpression Expression;
 
-Cholesky* makeFromModels(const Model& model, const RigidConstraintModelVector& cms) { return new Cholesky(model, cms); }
-Cholesky* makeFromModel(const Model& model) { return new Cholesky(model); }
+// The decomposition is laid out by the model's tables, which must agree.
+Cholesky* makeFromModels(const Model& model, const RigidConstraintModelVector& cms) {
+  requireTablesAgree(model);
+  return new Cholesky(model, cms);
+}
+Cholesky* makeFromModel(const Model& model) {
+  requireTablesAgree(model);
+  return new Cholesky(model);
+}
 
 void computeScalar(Cholesky& self, const Model& model, Data& data, const RigidConstraintModelVector& cms,
                    RigidConstraintDataVector& cds, double mu) {

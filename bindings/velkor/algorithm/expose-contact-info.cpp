@@ -6,6 +6,7 @@
 
 #include "bindings/velkor/algorithm/algorithms.hpp"
 #include "bindings/velkor/algorithm/contact-bindings.hpp"
+#include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/velkor/utils/cast-constructor.hpp"
 #include "bindings/common/copyable.hpp"
 #include "bindings/common/numpy-views.hpp"
@@ -79,26 +80,33 @@ void setSpanIndexes(RigidConstraintModel& self, bp::object value) {
 }
 
 // --- constructors ------------------------------------------------------------------------------------------
+// A constraint reads the supports of its joints: the model's tables must agree.
 
 RigidConstraintModel* makeTwoJoints(ContactType type, const Model& model, JointIndex j1, const SE3& p1,
                                     JointIndex j2, const SE3& p2, ReferenceFrame rf) {
+  requireTablesAgree(model);
   return new RigidConstraintModel(type, model, j1, p1, j2, p2, rf);
 }
 RigidConstraintModel* makeTwoJointsLocal(ContactType type, const Model& model, JointIndex j1, const SE3& p1,
                                          JointIndex j2, const SE3& p2) {
+  requireTablesAgree(model);
   return new RigidConstraintModel(type, model, j1, p1, j2, p2, LOCAL);
 }
 RigidConstraintModel* makeOneJointPlaced(ContactType type, const Model& model, JointIndex j1, const SE3& p1,
                                          ReferenceFrame rf) {
+  requireTablesAgree(model);
   return new RigidConstraintModel(type, model, j1, p1, rf);
 }
 RigidConstraintModel* makeOneJointPlacedLocal(ContactType type, const Model& model, JointIndex j1, const SE3& p1) {
+  requireTablesAgree(model);
   return new RigidConstraintModel(type, model, j1, p1, LOCAL);
 }
 RigidConstraintModel* makeOneJoint(ContactType type, const Model& model, JointIndex j1, ReferenceFrame rf) {
+  requireTablesAgree(model);
   return new RigidConstraintModel(type, model, j1, rf);
 }
 RigidConstraintModel* makeOneJointLocal(ContactType type, const Model& model, JointIndex j1) {
+  requireTablesAgree(model);
   return new RigidConstraintModel(type, model, j1, LOCAL);
 }
 

@@ -1,18 +1,19 @@
-// Fast paths for the algorithm calls made in loops: rnea, crba, aba, forwardKinematics, computeJointJacobians
-// and integrate, called with positional arguments. Each takes only the common form of its call, a Model and
-// its Data (exactly as the registered function would find them) and float64 vectors of the right sizes that
-// own their memory, which are then read in place; it makes the same library call and returns the same result
-// as the registered overload. Any other call (keywords, another overload, an array that would be converted or
-// copied, a Data that does not fit the Model, a model with mimic joints where they are refused) is handed to
-// the registered function, which converts, checks and raises as before (bindings/common/fast-path.hpp).
-// The returned arrays are the registered calls' (new, C-ordered), made in the array of the previous call
-// when nobody holds that one any more.
+// Fast paths for the algorithm calls made in loops: rnea, crba, aba, forwardKinematics (q; q, v; q, v, a),
+// computeJointJacobians and integrate, called with positional arguments. Each takes only the common form of
+// its call, a Model whose tables agree and its Data (exactly as the registered function would find them) and
+// float64 vectors of the right sizes that own their memory, which are then read in place; it makes the same
+// library call and returns the same result as the registered overload. Any other call (keywords, another
+// overload, an array that would be converted or copied, a model whose tables were broken by an edit, a Data
+// that does not fit the Model, a model with mimic joints where they are refused) is handed to the registered
+// function, which converts, checks and raises as before (bindings/common/fast-path.hpp).
+// The returned arrays are the registered calls' own: new C-ordered arrays that only the caller holds.
 #include <boost/python.hpp>
 #include <cstring>
 
 #include "bindings/common/fast-path.hpp"
 #include "bindings/velkor/algorithm/algorithms.hpp"
 #include "bindings/velkor/algorithm/symmetric-crba.hpp"
+#include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "velkor/algorithm/aba.hpp"
 #include "velkor/algorithm/crba.hpp"
 #include "velkor/algorithm/jacobian.hpp"
@@ -21,8 +22,8 @@
 #include "velkor/algorithm/rnea.hpp"
 #include "velkor/multibody/check-data.hpp"
 #include "vexil/input-array.hpp"
+#include "vexil/eigen-to-python.hpp"
 #include "vexil/numpy.hpp"
-#include "vexil/reused-result.hpp"
 
 namespace bp = boost::python;
 
@@ -56,21 +57,26 @@ VectorMap vectorArgument(PyObject* object) {
   return VectorMap(static_cast<const double*>(PyArray_DATA(array)), PyArray_DIMS(array)[0]);
 }
 
-/// `value` as the registered conversion of a copied result gives it, a new C-ordered array, in the array of
-/// the previous call when nobody holds that one any more (vexil/reused-result.hpp).
+/// `value` as the registered conversion of a copied result gives it: a new C-ordered array.
 template <typename T>
-PyObject* resultCopy(vexil::ReusedResult& result, const T& value) {
-  return result.copy<T>(value);
+PyObject* resultCopy(const T& value) {
+  return reinterpret_cast<PyObject*>(vexil::newArrayFromMatrix<T>(value));
 }
 
-/// The Model and the Data of args[0] and args[1]; take() is false unless both are there and the Data fits the
-/// Model.
+/// The Model of args[0] when it is one whose tables agree, else null.
+const Model* consistentModel(PyObject* const* args) {
+  const Model* model = registeredObject<Model>(args[0]);
+  return model != nullptr && tablesAgree(*model) ? model : nullptr;
+}
+
+/// The Model and the Data of args[0] and args[1]; take() is false unless both are there, the model's tables
+/// agree and the Data fits the Model.
 struct ModelDataCall {
   const Model* model = nullptr;
   Data* data = nullptr;
 
   bool take(PyObject* const* args) {
-    model = registeredObject<Model>(args[0]);
+    model = consistentModel(args);
     data = model == nullptr ? nullptr : registeredObject<Data>(args[1]);
     return data != nullptr && dataFitsModel(*model, *data);
   }
@@ -81,8 +87,7 @@ PyObject* rneaFast(PyObject* const* args, Py_ssize_t nargs) {
   if (nargs != 5 || !call.take(args) || !isVectorArgument(args[2], call.model->nq) ||
       !isVectorArgument(args[3], call.model->nv) || !isVectorArgument(args[4], call.model->nv))
     return nullptr;
-  static vexil::ReusedResult result;
-  return resultCopy(result, impl::rnea(*call.model, *call.data, VectorView(vectorArgument(args[2])),
+  return resultCopy(impl::rnea(*call.model, *call.data, VectorView(vectorArgument(args[2])),
                                VectorView(vectorArgument(args[3])), VectorView(vectorArgument(args[4]))));
 }
 
@@ -93,9 +98,9 @@ PyObject* crbaFast(PyObject* const* args, Py_ssize_t nargs) {
                                           Convention::LOCAL);
   // The same new C-ordered array as the registered crba's: a symmetric matrix is its own transpose, so its
   // column-major memory is the array's.
-  static vexil::ReusedResult result;
-  const npy_intp shape[2] = {M.rows(), M.cols()};
-  PyArrayObject* array = result.array(2, shape, NPY_DOUBLE);
+  npy_intp shape[2] = {M.rows(), M.cols()};
+  PyArrayObject* array = vexil::call_PyArray_SimpleNew(2, shape, NPY_DOUBLE);
+  if (!array) return nullptr;
   if (M.size() > 0) std::memcpy(PyArray_DATA(array), M.data(), sizeof(double) * std::size_t(M.size()));
   return reinterpret_cast<PyObject*>(array);
 }
@@ -106,33 +111,40 @@ PyObject* abaFast(PyObject* const* args, Py_ssize_t nargs) {
       !isVectorArgument(args[2], call.model->nq) || !isVectorArgument(args[3], call.model->nv) ||
       !isVectorArgument(args[4], call.model->nv))
     return nullptr;
-  static vexil::ReusedResult result;
-  return resultCopy(result, abaLocalConvention(*call.model, *call.data, VectorView(vectorArgument(args[2])),
+  return resultCopy(abaLocalConvention(*call.model, *call.data, VectorView(vectorArgument(args[2])),
                                        VectorView(vectorArgument(args[3])), VectorView(vectorArgument(args[4]))));
 }
 
 PyObject* forwardKinematicsFast(PyObject* const* args, Py_ssize_t nargs) {
   ModelDataCall call;
-  if (nargs != 3 || !call.take(args) || !isVectorArgument(args[2], call.model->nq)) return nullptr;
-  impl::forwardKinematics(*call.model, *call.data, VectorView(vectorArgument(args[2])));
+  if (nargs < 3 || nargs > 5 || !call.take(args) || !isVectorArgument(args[2], call.model->nq)) return nullptr;
+  for (Py_ssize_t k = 3; k < nargs; ++k)
+    if (!isVectorArgument(args[k], call.model->nv)) return nullptr;
+  const VectorView q(vectorArgument(args[2]));
+  if (nargs == 3) {
+    impl::forwardKinematics(*call.model, *call.data, q);
+  } else if (nargs == 4) {
+    impl::forwardKinematics(*call.model, *call.data, q, VectorView(vectorArgument(args[3])));
+  } else {
+    impl::forwardKinematics(*call.model, *call.data, q, VectorView(vectorArgument(args[3])),
+                            VectorView(vectorArgument(args[4])));
+  }
   Py_RETURN_NONE;
 }
 
 PyObject* computeJointJacobiansFast(PyObject* const* args, Py_ssize_t nargs) {
   ModelDataCall call;
   if (nargs != 3 || !call.take(args) || !isVectorArgument(args[2], call.model->nq)) return nullptr;
-  static vexil::ReusedResult result;
-  return resultCopy(result, impl::computeJointJacobians(*call.model, *call.data, VectorView(vectorArgument(args[2]))));
+  return resultCopy(impl::computeJointJacobians(*call.model, *call.data, VectorView(vectorArgument(args[2]))));
 }
 
 PyObject* integrateFast(PyObject* const* args, Py_ssize_t nargs) {
-  const Model* model = nargs == 3 ? registeredObject<Model>(args[0]) : nullptr;
+  const Model* model = nargs == 3 ? consistentModel(args) : nullptr;
   if (model == nullptr || !isVectorArgument(args[1], model->nq) || !isVectorArgument(args[2], model->nv))
     return nullptr;
   const Eigen::VectorXd result =
       integrate(*model, VectorView(vectorArgument(args[1])), VectorView(vectorArgument(args[2])));
-  static vexil::ReusedResult copy;
-  return resultCopy(copy, result);
+  return resultCopy(result);
 }
 
 }  // namespace fast_paths

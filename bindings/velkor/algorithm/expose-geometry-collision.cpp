@@ -2,6 +2,7 @@
 #include <boost/python.hpp>
 
 #include "bindings/velkor/algorithm/algorithms.hpp"
+#include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/velkor/algorithm/broadphase-registration.hpp"
 #include "velkor/algorithm/geometry-collision.hpp"
 
@@ -52,7 +53,7 @@ void exposeGeometryCollision() {
   bp::def("computeCollisions", &collisionsAtPlacements,
           (bp::arg("geometry_model"), bp::arg("geometry_data"), bp::arg("stop_at_first_collision") = false),
           "Determine if all collision pairs are effectively in collision or not.");
-  bp::def("computeCollisions", &collisionsAtConfiguration,
+  bp::def("computeCollisions", &collisionsAtConfiguration, model_data_checked<>(),
           (bp::arg("model"), bp::arg("data"), bp::arg("geometry_model"), bp::arg("geometry_data"), bp::arg("q"),
            bp::arg("stop_at_first_collision") = false),
           "Update the geometry for a given configuration and determine if all collision pairs are effectively in "
@@ -66,10 +67,10 @@ void exposeGeometryCollision() {
   bp::def("computeDistances", &distancesAtPlacements, (bp::arg("geometry_model"), bp::arg("geometry_data")),
           "Compute the distance between each collision pair for a given GeometryModel and associated "
           "GeometryData.");
-  bp::def("computeDistances", &distancesAtConfiguration,
+  bp::def("computeDistances", &distancesAtConfiguration, model_data_checked<>(),
           (bp::arg("model"), bp::arg("data"), bp::arg("geometry_model"), bp::arg("geometry_data"), bp::arg("q")),
           "Update the geometry for a given configuration and compute the distance between each collision pair");
-  bp::def("computeBodyRadius", &bodyRadius,
+  bp::def("computeBodyRadius", &bodyRadius, model_checked<>(),
           (bp::arg("model"), bp::arg("geometry_model"), bp::arg("geometry_data")),
           "Compute the radius of the geometry volumes attached to every joints.");
   exposeBroadPhaseManagers();

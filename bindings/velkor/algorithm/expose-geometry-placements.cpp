@@ -2,6 +2,7 @@
 #include <boost/python.hpp>
 
 #include "bindings/velkor/algorithm/algorithms.hpp"
+#include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "velkor/algorithm/geometry.hpp"
 
 namespace bp = boost::python;
@@ -24,11 +25,11 @@ void updateFromData(const Model& model, const Data& data, const GeometryModel& g
 
 void exposeGeometryPlacements() {
   using namespace expose_geometry_placements;
-  bp::def("updateGeometryPlacements", &updateFromConfiguration,
+  bp::def("updateGeometryPlacements", &updateFromConfiguration, model_data_checked<>(),
           (bp::arg("model"), bp::arg("data"), bp::arg("geometry_model"), bp::arg("geometry_data"), bp::arg("q")),
           "Update the placement of the collision objects according to the current configuration.\nThe algorithm "
           "also updates the current placement of the joint in Data.");
-  bp::def("updateGeometryPlacements", &updateFromData,
+  bp::def("updateGeometryPlacements", &updateFromData, model_data_checked<>(),
           (bp::arg("model"), bp::arg("data"), bp::arg("geometry_model"), bp::arg("geometry_data")),
           "Update the placement of the collision objects according to the current joint placement stored in data.");
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bindings/velkor/algorithm/algorithms.hpp"
+#include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/common/std-vector.hpp"
 #include "velkor/multibody/geometry-composition.hpp"
 #include "velkor/multibody/model-composition.hpp"
@@ -81,32 +82,34 @@ Model jointIntoMimic(const Model& input_model, JointIndex index_mimicked, JointI
 
 void exposeModelComposition() {
   using namespace expose_model_composition;
+  const model_checked<> checked;
+  const model_checked<model_checked<>> bothChecked(1);  // modelB (1), then modelA (0)
   exposeStdVector<GeometryModelVector>("StdVec_GeometryModel", "", GeometryModelVectorMembers());
-  bp::def("appendModel", &appendModels,
+  bp::def("appendModel", &appendModels, bothChecked,
           (bp::arg("modelA"), bp::arg("modelB"), bp::arg("frame_in_modelA"), bp::arg("aMb")),
           "Append a child model into a parent model, after a specific frame given by its index.\n\nParameters:\n"
           "\tmodelA: the parent model\n\tmodelB: the child model\n\tframeInModelA:  index of the frame of modelA "
           "where to append modelB\n\taMb: pose of modelB universe joint (index 0) in frameInModelA\n");
-  bp::def("appendModel", &appendGeometryModels,
+  bp::def("appendModel", &appendGeometryModels, bothChecked,
           (bp::arg("modelA"), bp::arg("modelB"), bp::arg("geomModelA"), bp::arg("geomModelB"),
            bp::arg("frame_in_modelA"), bp::arg("aMb")),
           "Append a child (geometry) model into a parent (geometry) model, after a specific frame given by its "
           "index.\n\nParameters:\n\tmodelA: the parent model\n\tmodelB: the child model\n\tgeomModelA: the parent "
           "geometry model\n\tgeomModelB: the child geometry model\n\tframeInModelA:  index of the frame of modelA "
           "where to append modelB\n\taMb: pose of modelB universe joint (index 0) in frameInModelA\n");
-  bp::def("buildReducedModel", &reduceModel,
+  bp::def("buildReducedModel", &reduceModel, checked,
           (bp::arg("model"), bp::arg("list_of_joints_to_lock"), bp::arg("reference_configuration")),
           "Build a reduce model from a given input model and a list of joint to lock.\n\nParameters:\n\tmodel: "
           "input kinematic modell to reduce\n\tlist_of_joints_to_lock: list of joint indexes to lock\n\t"
           "reference_configuration: reference configuration to compute the placement of the lock joints\n");
-  bp::def("buildReducedModel", &reduceGeometryModel,
+  bp::def("buildReducedModel", &reduceGeometryModel, checked,
           (bp::arg("model"), bp::arg("geom_model"), bp::arg("list_of_joints_to_lock"),
            bp::arg("reference_configuration")),
           "Build a reduced model and a reduced geometry model from a given input model,an input geometry model and "
           "a list of joints to lock.\n\nParameters:\n\tmodel: input kinematic model to reduce\n\tgeom_model: input "
           "geometry model to reduce\n\tlist_of_joints_to_lock: list of joint indexes to lock\n\t"
           "reference_configuration: reference configuration to compute the placement of the locked joints\n");
-  bp::def("buildReducedModel", &reduceGeometryModels,
+  bp::def("buildReducedModel", &reduceGeometryModels, checked,
           (bp::arg("model"), bp::arg("list_of_geom_models"), bp::arg("list_of_joints_to_lock"),
            bp::arg("reference_configuration")),
           "Build a reduced model and the related reduced geometry models from a given input model,a list of input "
@@ -114,12 +117,12 @@ void exposeModelComposition() {
           "reduce\n\tlist_of_geom_models: input geometry models to reduce\n\tlist_of_joints_to_lock: list of joint "
           "indexes to lock\n\treference_configuration: reference configuration to compute the placement of the "
           "locked joints\n");
-  bp::def("findCommonAncestor", &commonAncestor, (bp::arg("model"), bp::arg("joint1_id"), bp::arg("joint2_id")),
+  bp::def("findCommonAncestor", &commonAncestor, checked, (bp::arg("model"), bp::arg("joint1_id"), bp::arg("joint2_id")),
           "Computes the common ancestor between two joints belonging to the same kinematic tree.\n\nParameters:\n"
           "\tmodel: input model\n\tjoint1_id: index of the first joint\n\tjoint2_id: index of the second joint\n"
           "Returns a tuple containing the index of the common joint ancestor, the position of this ancestor in "
           "model.supports[joint1_id] and model.supports[joint2_id].\n");
-  bp::def("transformJointIntoMimic", &jointIntoMimic,
+  bp::def("transformJointIntoMimic", &jointIntoMimic, checked,
           (bp::arg("input_model"), bp::arg("index_mimicked"), bp::arg("index_mimicking"), bp::arg("scaling"),
            bp::arg("offset")),
           "Transform of a joint of the model into a mimic joint. Keep the type of the joint as it was previously. "

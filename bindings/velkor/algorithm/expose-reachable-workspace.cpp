@@ -2,6 +2,7 @@
 #include <boost/python.hpp>
 
 #include "bindings/velkor/algorithm/extra.hpp"
+#include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "velkor/algorithm/reachable-workspace.hpp"
 #include "vexil/eigen-to-python.hpp"
 #include "vexil/vexil.hpp"
@@ -78,21 +79,21 @@ void exposeReachableWorkspace() {
   const char* hull_note =
       "\n\nThe hull's faces are triangles (3 x F indices of vertex columns, counter-clockwise seen from outside). "
       "Fewer than four points, or points all in one plane, have no hull: ValueError.";
-  bp::def("reachableWorkspace", &workspace,
+  bp::def("reachableWorkspace", &workspace, model_checked<>(),
           (bp::arg("model"), bp::arg("q0"), bp::arg("time_horizon"), bp::arg("frame_id"), bp::arg("n_samples"),
            bp::arg("facet_dims")),
           doc("Computes the reachable workspace on a fixed time horizon.", false, "vertex").c_str());
-  bp::def("reachableWorkspaceHull", &workspaceHull,
+  bp::def("reachableWorkspaceHull", &workspaceHull, model_checked<>(),
           (bp::arg("model"), bp::arg("q0"), bp::arg("time_horizon"), bp::arg("frame_id"), bp::arg("n_samples"),
            bp::arg("facet_dims")),
           (doc("Computes the convex hull of the reachable workspace on a fixed time horizon.", false,
                "(vertex, faces)") + hull_note).c_str());
-  bp::def("reachableWorkspaceWithCollisions", &workspaceWithCollisions,
+  bp::def("reachableWorkspaceWithCollisions", &workspaceWithCollisions, model_checked<>(),
           (bp::arg("model"), bp::arg("geom_model"), bp::arg("q0"), bp::arg("time_horizon"), bp::arg("frame_id"),
            bp::arg("n_samples"), bp::arg("facet_dims")),
           doc("Computes the reachable workspace taking geometry model into account on a fixed time horizon.", true,
               "vertex").c_str());
-  bp::def("reachableWorkspaceWithCollisionsHull", &workspaceWithCollisionsHull,
+  bp::def("reachableWorkspaceWithCollisionsHull", &workspaceWithCollisionsHull, model_checked<>(),
           (bp::arg("model"), bp::arg("geom_model"), bp::arg("q0"), bp::arg("time_horizon"), bp::arg("frame_id"),
            bp::arg("n_samples"), bp::arg("facet_dims")),
           (doc("Computes the convex hull of the reachable workspace taking geometry model into account on a fixed "

@@ -9,6 +9,7 @@
 #include "bindings/velkor/multibody/expose-data.hpp"
 #include "bindings/velkor/serialization/buffer-serialization.hpp"
 #include "bindings/velkor/serialization/serializable.hpp"
+#include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/common/copyable.hpp"
 #include "bindings/common/std-vector.hpp"
 #include "velkor/serialization/data-vectors.hpp"
@@ -30,7 +31,8 @@ namespace expose_data {
 
 void defDataMembers(DataClass& cl) {
   cl.def(bp::init<>(bp::arg("self"), "Default constructor."))
-      .def(bp::init<const Model&>((bp::arg("self"), bp::arg("model")), "Constructs a data structure from a given model."));
+      .def(bp::init<const Model&>((bp::arg("self"), bp::arg("model")), "Constructs a data structure from a given model.")
+               [model_checked<>(1)]);  // the workspace is laid out by the model's tables
   defDataReferenceProperties(cl);
   defDataArrayProperties(cl);
   cl.def(bp::self == bp::self).def(bp::self != bp::self);

@@ -48,16 +48,23 @@ bp::object memberOf(bp::back_reference<Frame&> self, T& member) {
 std::string getName(const Frame& f) { return f.name; }
 void setName(Frame& f, const std::string& name) { f.name = name; }
 JointIndex getParentJoint(const Frame& f) { return f.parentJoint; }
-void setParentJoint(Frame& f, JointIndex i) { f.parentJoint = i; }
+// A frame's parents are a table of the model that holds it: a change is an in-place edit of that table.
+void setParentJoint(Frame& f, JointIndex i) {
+  vexil::internal::noteInPlaceEdit();
+  f.parentJoint = i;
+}
 FrameIndex getParentFrame(const Frame& f) { return f.parentFrame; }
-void setParentFrame(Frame& f, FrameIndex i) { f.parentFrame = i; }
+void setParentFrame(Frame& f, FrameIndex i) {
+  vexil::internal::noteInPlaceEdit();
+  f.parentFrame = i;
+}
 JointIndex getParent(const Frame& f) {
   warnDeprecated("Deprecated member. Use Frame.parentJoint instead.");
   return f.parentJoint;
 }
 void setParent(Frame& f, JointIndex i) {
   warnDeprecated("Deprecated member. Use Frame.parentJoint instead.");
-  f.parentJoint = i;
+  setParentJoint(f, i);
 }
 FrameIndex getPreviousFrame(const Frame& f) {
   warnDeprecated("Deprecated member. Use Frame.parentFrame instead.");
@@ -65,7 +72,7 @@ FrameIndex getPreviousFrame(const Frame& f) {
 }
 void setPreviousFrame(Frame& f, FrameIndex i) {
   warnDeprecated("Deprecated member. Use Frame.parentFrame instead.");
-  f.parentFrame = i;
+  setParentFrame(f, i);
 }
 bp::object getPlacement(bp::back_reference<Frame&> self) { return memberOf(self, self.get().placement); }
 void setPlacement(Frame& f, const SE3& M) { f.placement = M; }
@@ -98,6 +105,7 @@ struct FramePickle : bp::pickle_suite {
     if (!serialization::isFrameTypeValue(type)) raise(PyExc_ValueError, "Invalid frame type " + std::to_string(type) + " in the state");
     const bool withInertia = bp::len(state) >= 6;
     const Inertia inertia = withInertia ? Inertia(bp::extract<const Inertia&>(state[5])()) : f.inertia;
+    vexil::internal::noteInPlaceEdit();
     f.name = name;
     f.parentJoint = parentJoint;
     f.parentFrame = parentFrame;

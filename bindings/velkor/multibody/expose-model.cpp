@@ -10,6 +10,7 @@
 #include "bindings/velkor/fwd.hpp"
 #include "bindings/velkor/multibody/model-vector-views.hpp"
 #include "bindings/velkor/serialization/serializable.hpp"
+#include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/velkor/utils/cast-constructor.hpp"
 #include "bindings/common/copyable.hpp"
 #include "bindings/velkor/utils/printable.hpp"
@@ -58,6 +59,7 @@ void checkJointIndexes(const Model& model, const IndexVector& indexes, const cha
 void setJointPlacements(Model& model, const Model::SE3Vector& placements) {
   VELKOR_CHECK_ARGUMENT_SIZE(placements.size(), static_cast<std::size_t>(model.njoints),
                              "The model needs one placement per joint");
+  vexil::internal::noteInPlaceEdit();
   model.jointPlacements = placements;
 }
 
@@ -69,16 +71,19 @@ void setFrames(Model& model, const Model::FrameVector& frames) {
     if (f.parentFrame >= frames.size())
       throw std::out_of_range(velkor::internal::indexRangeMessage("parent frame index", f.parentFrame, frames.size()));
   }
+  vexil::internal::noteInPlaceEdit();
   model.frames = frames;
   model.nframes = static_cast<int>(model.frames.size());
 }
 
-/// Setter of a per-joint table of joint-index lists (supports, mimic supports, subtrees).
+/// Setter of a per-joint table of joint-index lists (supports, mimic supports, subtrees). Whether the new
+/// table agrees with the rest of the model is checked before the next algorithm call, as for an edit in place.
 template <std::vector<IndexVector> Model::*member>
 void setJointTable(Model& model, const std::vector<IndexVector>& table) {
   VELKOR_CHECK_ARGUMENT_SIZE(table.size(), static_cast<std::size_t>(model.njoints),
                              "The model needs one entry per joint");
   for (const IndexVector& entry : table) checkJointIndexes(model, entry, "joint index");
+  vexil::internal::noteInPlaceEdit();
   model.*member = table;
 }
 
@@ -87,6 +92,7 @@ template <std::vector<JointIndex> Model::*member>
 void setMimicTable(Model& model, const std::vector<JointIndex>& table) {
   VELKOR_CHECK_ARGUMENT_SIZE(table.size(), (model.*member).size(), "The model needs one entry per mimic joint");
   checkJointIndexes(model, table, "joint index");
+  vexil::internal::noteInPlaceEdit();
   model.*member = table;
 }
 
@@ -151,7 +157,11 @@ FrameIndex addFrame(Model& model, const Frame& frame, bool append_inertia) {
 
 // Built once, on the heap, and owned by the new Python instance: a Data returned by value would be copied
 // into the instance, two whole workspaces existing for a moment.
-Data* createData(const Model& model) { return new Data(model); }
+// The workspace is laid out by the model's tables, which must agree.
+Data* createData(const Model& model) {
+  requireTablesAgree(model);
+  return new Data(model);
+}
 bool checkData(const Model& model, const Data& data) { return model.check(data); }
 
 // --- look-ups -------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // buildModelFromSdf: a new model and the constraint models of the loops the file closes.
 #include <boost/python.hpp>
 
+#include "bindings/velkor/parsers/new-model.hpp"
 #include "bindings/velkor/parsers/parsers.hpp"
 #include "bindings/velkor/utils/path.hpp"
 #include "velkor/parsers/sdf.hpp"
@@ -14,8 +15,8 @@ namespace expose_sdf_model {
 typedef Model::JointModel JointModel;
 typedef std::vector<std::string> Strings;
 
-bp::tuple makeModelConstraintsTuple(const Model& model, const RigidConstraintModelVector& constraint_models) {
-  return bp::make_tuple(model, constraint_models);
+bp::tuple makeModelConstraintsTuple(Model& model, const RigidConstraintModelVector& constraint_models) {
+  return bp::make_tuple(newModelObject(std::move(model)), constraint_models);
 }
 
 bp::tuple plain(const bp::object& filename, const std::string& root_link_name, const Strings& parent_guidance) {

@@ -1,6 +1,7 @@
 // buildModelFromUrdf and buildModelFromXML: a new model, or the caller's model extended in place.
 #include <boost/python.hpp>
 
+#include "bindings/velkor/parsers/new-model.hpp"
 #include "bindings/velkor/parsers/parsers.hpp"
 #include "bindings/velkor/utils/path.hpp"
 #include "velkor/parsers/urdf.hpp"
@@ -13,21 +14,21 @@ namespace python {
 namespace expose_urdf_model {
 typedef Model::JointModel JointModel;
 
-Model fileRoot(const bp::object& filename, const JointModel& root_joint, bool mimic) {
+Model* fileRoot(const bp::object& filename, const JointModel& root_joint, bool mimic) {
   Model model;
   urdf::buildModel(pathToString(filename), root_joint, "root_joint", model, mimic);
-  return model;
+  return newModel(std::move(model));
 }
-Model fileRootNamed(const bp::object& filename, const JointModel& root_joint, const std::string& name, bool mimic) {
+Model* fileRootNamed(const bp::object& filename, const JointModel& root_joint, const std::string& name, bool mimic) {
   const std::string path = pathToString(filename);
   Model model;
   urdf::buildModel(path, root_joint, name, model, mimic);
-  return model;
+  return newModel(std::move(model));
 }
-Model file(const bp::object& filename, bool mimic) {
+Model* file(const bp::object& filename, bool mimic) {
   Model model;
   urdf::buildModel(pathToString(filename), model, mimic);
-  return model;
+  return newModel(std::move(model));
 }
 Model& fileInto(const bp::object& filename, Model& model, bool mimic) {
   return urdf::buildModel(pathToString(filename), model, mimic);
@@ -41,15 +42,15 @@ Model& fileRootNamedInto(const bp::object& filename, const JointModel& root_join
   return urdf::buildModel(path, root_joint, name, model, mimic);
 }
 
-Model xmlRoot(const std::string& xml, const JointModel& root_joint, bool mimic) {
+Model* xmlRoot(const std::string& xml, const JointModel& root_joint, bool mimic) {
   Model model;
   urdf::buildModelFromXML(xml, root_joint, "root_joint", model, mimic);
-  return model;
+  return newModel(std::move(model));
 }
-Model xmlRootNamed(const std::string& xml, const JointModel& root_joint, const std::string& name, bool mimic) {
+Model* xmlRootNamed(const std::string& xml, const JointModel& root_joint, const std::string& name, bool mimic) {
   Model model;
   urdf::buildModelFromXML(xml, root_joint, name, model, mimic);
-  return model;
+  return newModel(std::move(model));
 }
 Model& xmlRootInto(const std::string& xml, const JointModel& root_joint, Model& model, bool mimic) {
   return urdf::buildModelFromXML(xml, root_joint, "root_joint", model, mimic);
@@ -58,10 +59,10 @@ Model& xmlRootNamedInto(const std::string& xml, const JointModel& root_joint, co
                         Model& model, bool mimic) {
   return urdf::buildModelFromXML(xml, root_joint, name, model, mimic);
 }
-Model xml(const std::string& text, bool mimic) {
+Model* xml(const std::string& text, bool mimic) {
   Model model;
   urdf::buildModelFromXML(text, model, mimic);
-  return model;
+  return newModel(std::move(model));
 }
 Model& xmlInto(const std::string& text, Model& model, bool mimic) {
   return urdf::buildModelFromXML(text, model, mimic);
@@ -76,13 +77,15 @@ void exposeUrdfModel() {
   using namespace expose_urdf_model;
   const bp::arg mimic = (bp::arg("mimic") = false);
   bp::def("buildModelFromUrdf", &fileRoot, (bp::arg("urdf_filename"), bp::arg("root_joint"), mimic),
-          "Parse the URDF file given in input and return a velkor Model starting with the given root joint.");
+          "Parse the URDF file given in input and return a velkor Model starting with the given root joint.",
+          NewModelPolicy());
   bp::def("buildModelFromUrdf", &fileRootNamed,
           (bp::arg("urdf_filename"), bp::arg("root_joint"), bp::arg("root_joint_name"), mimic),
           "Parse the URDF file given in input and return a velkor Model starting with the given root joint with "
-          "its specified name.");
+          "its specified name.",
+          NewModelPolicy());
   bp::def("buildModelFromUrdf", &file, (bp::arg("urdf_filename"), mimic),
-          "Parse the URDF file given in input and return a velkor Model.");
+          "Parse the URDF file given in input and return a velkor Model.", NewModelPolicy());
   bp::def("buildModelFromUrdf", &fileInto, (bp::arg("urdf_filename"), bp::arg("model"), mimic),
           "Append to a given model a URDF structure given by its filename.", bp::return_internal_reference<2>());
   bp::def("buildModelFromUrdf", &fileRootInto,
@@ -97,11 +100,13 @@ void exposeUrdfModel() {
           bp::return_internal_reference<4>());
 
   bp::def("buildModelFromXML", &xmlRoot, (bp::arg("urdf_xml_stream"), bp::arg("root_joint"), mimic),
-          "Parse the URDF XML stream given in input and return a velkor Model starting with the given root joint.");
+          "Parse the URDF XML stream given in input and return a velkor Model starting with the given root joint.",
+          NewModelPolicy());
   bp::def("buildModelFromXML", &xmlRootNamed,
           (bp::arg("urdf_xml_stream"), bp::arg("root_joint"), bp::arg("root_joint_name"), mimic),
           "Parse the URDF XML stream given in input and return a velkor Model starting with the given root joint "
-          "with its specified name.");
+          "with its specified name.",
+          NewModelPolicy());
   bp::def("buildModelFromXML", &xmlRootInto,
           (bp::arg("urdf_xml_stream"), bp::arg("root_joint"), bp::arg("model"), mimic),
           "Parse the URDF XML stream given in input and append it to the input model with the given interfacing "
@@ -113,7 +118,7 @@ void exposeUrdfModel() {
           "joint with its specified name.",
           bp::return_internal_reference<4>());
   bp::def("buildModelFromXML", &xml, (bp::arg("urdf_xml_stream"), mimic),
-          "Parse the URDF XML stream given in input and return a velkor Model.");
+          "Parse the URDF XML stream given in input and return a velkor Model.", NewModelPolicy());
   bp::def("buildModelFromXML", &xmlInto, (bp::arg("urdf_xml_stream"), bp::arg("model"), mimic),
           "Parse the URDF XML stream given in input and append it to the input model.",
           bp::return_internal_reference<2>());

@@ -139,6 +139,7 @@ struct BufferFunctions {
   template <typename Buffer>
   static void load(const BufferObject<T>& arg, Buffer& buffer) {
     if (!arg.list) BeforeLoad<T>::run(*arg.object);
+    vexil::internal::noteInPlaceEdit();  // the object may be a table of a model, or an entry of one
     skald::loadFromBinary(*arg.object, buffer);
     finishLoad(arg);
   }

@@ -66,6 +66,7 @@ struct SerializableFunctions {
     using skald::checkLoadedFits;
     checkLoadedFits(self, loaded);
     BeforeLoad<T>::run(self);
+    vexil::internal::noteInPlaceEdit();  // the instance may be a table of a model, or an entry of one
     acceptLoaded(self, loaded);
   }
 };

@@ -1,5 +1,7 @@
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 
+#include <string>
+
 #include "velkor/multibody/check-data.hpp"
 
 namespace bp = boost::python;
@@ -11,20 +13,17 @@ namespace {
 const char* const kMimicMessage = "This algorithm does not support Joint Mimic type in the model.";
 const char* const kDataMessage =
     "The Data object does not fit the Model: build it with model.createData() (and do not resize its arrays).";
-}  // namespace
 
-bool refuseMimicModel(PyObject* args, std::size_t model_position) {
-  // Boost.Python has already merged keyword arguments into position order and checked that they convert.
-  bp::extract<const Model&> model(PyTuple_GET_ITEM(args, model_position));
-  if (!model().mimicking_joints.empty()) {
-    PyErr_SetString(PyExc_RuntimeError, kMimicMessage);
-    return false;
-  }
-  return true;
+bool tablesAgreeOrSetError(const Model& model) {
+  if (tablesAgree(model)) return true;
+  const std::string message = std::string("The Model's table ") + model.inconsistentTable() +
+                              " does not agree with the rest of the model (was it edited in place?)";
+  PyErr_SetString(PyExc_ValueError, message.c_str());
+  return false;
 }
 
-namespace {
 bool dataFits(const Model& model, PyObject* args, std::size_t data_position) {
+  if (!tablesAgreeOrSetError(model)) return false;
   bp::extract<const Data&> data(PyTuple_GET_ITEM(args, data_position));
   if (!dataFitsModel(model, data())) {
     PyErr_SetString(PyExc_ValueError, kDataMessage);
@@ -34,12 +33,32 @@ bool dataFits(const Model& model, PyObject* args, std::size_t data_position) {
 }
 }  // namespace
 
+void requireTablesAgree(const Model& model) {
+  if (!tablesAgreeOrSetError(model)) bp::throw_error_already_set();
+}
+
+bool checkModelTables(PyObject* args, std::size_t model_position) {
+  // Boost.Python has already merged keyword arguments into position order and checked that they convert.
+  bp::extract<const Model&> model(PyTuple_GET_ITEM(args, model_position));
+  return tablesAgreeOrSetError(model());
+}
+
+bool refuseMimicModel(PyObject* args, std::size_t model_position) {
+  bp::extract<const Model&> model(PyTuple_GET_ITEM(args, model_position));
+  if (!model().mimicking_joints.empty()) {
+    PyErr_SetString(PyExc_RuntimeError, kMimicMessage);
+    return false;
+  }
+  return tablesAgreeOrSetError(model());
+}
+
 bool checkModelData(PyObject* args, std::size_t model_position, std::size_t data_position) {
   bp::extract<const Model&> model(PyTuple_GET_ITEM(args, model_position));
   return dataFits(model(), args, data_position);
 }
 
 void requireDataFitsModel(const Model& model, const Data& data) {
+  requireTablesAgree(model);
   if (dataFitsModel(model, data)) return;
   PyErr_SetString(PyExc_ValueError, kDataMessage);
   bp::throw_error_already_set();

@@ -42,12 +42,6 @@ class Stopwatch {
   rusage usage_;
 };
 
-/// Turns an outcome computed as (g2, g1) back into the (g1, g2) order.
-void flip(Witness& w) {
-  std::swap(w.p1, w.p2);
-  w.normal = -w.normal;
-}
-
 }  // namespace
 
 PairDispatch PairDispatch::select(const CollisionGeometry* g1, const CollisionGeometry* g2) {
@@ -120,7 +114,7 @@ std::size_t collidePair(const PairDispatch& dispatch, const CollisionGeometry* g
         result.updateDistanceLowerBound(gap);
         return result.numContacts();
       }
-      if (gap > 0) gjkPair(s1, tf1, s2, tf2, solver, true, c.witness);
+      if (gap > 0) boxBoxApart(s1, tf1, s2, tf2, solver, gap, c.witness);
     } else {
       dispatch.shape_pair(s1, tf1, s2, tf2, solver, depth, c.witness);
     }
@@ -138,7 +132,7 @@ std::size_t collidePair(const PairDispatch& dispatch, const CollisionGeometry* g
     const CollisionGeometry* a = dispatch.swap ? g2 : g1;
     const CollisionGeometry* b = dispatch.swap ? g1 : g2;
     collideGeometries(*a, dispatch.swap ? tf2 : tf1, *b, dispatch.swap ? tf1 : tf2, solver, margin, room, depth,
-                      found, lower_bound);
+                      dispatch.swap, found, lower_bound);
     result.updateDistanceLowerBound(lower_bound);
     for (LeafContact& c : found) {
       if (dispatch.swap) {
@@ -166,11 +160,13 @@ Scalar distancePair(const PairDispatch& dispatch, const CollisionGeometry* g1, c
     dispatch.shape_pair(static_cast<const ShapeBase&>(*g1), tf1, static_cast<const ShapeBase&>(*g2), tf2, solver,
                         request.enable_signed_distance, c.witness);
   } else if (dispatch.swap) {
-    c = distanceGeometries(*g2, tf2, *g1, tf1, solver, request.rel_err, request.abs_err);
+    c = distanceGeometries(*g2, tf2, *g1, tf1, solver, request.enable_signed_distance, true, request.rel_err,
+                           request.abs_err);
     flip(c.witness);
     std::swap(c.b1, c.b2);
   } else {
-    c = distanceGeometries(*g1, tf1, *g2, tf2, solver, request.rel_err, request.abs_err);
+    c = distanceGeometries(*g1, tf1, *g2, tf2, solver, request.enable_signed_distance, false, request.rel_err,
+                           request.abs_err);
   }
   Scalar d = c.witness.distance;
   if (!request.enable_signed_distance && d < 0) d = 0;

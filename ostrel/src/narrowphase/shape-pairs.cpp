@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "closest-points.hpp"
+
 namespace ostrel {
 namespace details {
 
@@ -37,46 +39,6 @@ Vec3s worldSupport(const ShapeBase& s, const Transform3s& tf, const Vec3s& dir) 
   return tf.transform(f(s, tf.getRotation().transpose() * dir, hint));
 }
 
-/// Closest points c1 on [p0, p1] and c2 on [q0, q1].
-void segmentSegment(const Vec3s& p0, const Vec3s& p1, const Vec3s& q0, const Vec3s& q1, Vec3s& c1, Vec3s& c2) {
-  const Vec3s d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
-  const Scalar a = d1.squaredNorm(), e = d2.squaredNorm(), f = d2.dot(r);
-  Scalar s = 0, t = 0;
-  if (a <= 0 && e <= 0) {
-    s = t = 0;
-  } else if (a <= 0) {
-    t = std::clamp(f / e, Scalar(0), Scalar(1));
-  } else {
-    const Scalar c = d1.dot(r);
-    if (e <= 0) {
-      s = std::clamp(-c / a, Scalar(0), Scalar(1));
-    } else {
-      const Scalar b = d1.dot(d2), denom = a * e - b * b;
-      s = denom > 0 ? std::clamp((b * f - c * e) / denom, Scalar(0), Scalar(1)) : Scalar(0);
-      t = (b * s + f) / e;
-      if (t < 0) {
-        t = 0;
-        s = std::clamp(-c / a, Scalar(0), Scalar(1));
-      } else if (t > 1) {
-        t = 1;
-        s = std::clamp((b - c) / a, Scalar(0), Scalar(1));
-      }
-    }
-  }
-  c1 = p0 + d1 * s;
-  c2 = q0 + d2 * t;
-}
-
-/// Two balls of radii r1, r2 about c1 and c2; `fallback` is the normal used when the centres coincide.
-void balls(const Vec3s& c1, Scalar r1, const Vec3s& c2, Scalar r2, const Vec3s& fallback, Witness& out) {
-  const Vec3s d = c2 - c1;
-  const Scalar n = d.norm();
-  out.normal = n > 0 ? Vec3s(d / n) : fallback;
-  out.distance = n - r1 - r2;
-  out.p1 = c1 + r1 * out.normal;
-  out.p2 = c2 - r2 * out.normal;
-}
-
 /// End points of a sphere's or capsule's core segment, in the world.
 void coreSegment(const ShapeBase& s, const Transform3s& tf, Vec3s& a, Vec3s& b) {
   Scalar h = 0;
@@ -86,23 +48,21 @@ void coreSegment(const ShapeBase& s, const Transform3s& tf, Vec3s& a, Vec3s& b) 
   b = tf.getTranslation() + axis;
 }
 
-/// Sphere or capsule against sphere or capsule: closest points of the core segments, then two balls.
+/// Sphere or capsule against sphere or capsule: the closest points of the core segments, grown into
+/// balls; the normal is the gap between them. Cores that meet, the gap within rounding, leave along the
+/// common normal of their axes: along it the overlap is the sum of the radii, the depth.
 void roundPair(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
                const GJKSolver&, bool, Witness& out) {
   Vec3s a0, a1, b0, b1, c1, c2;
   coreSegment(s1, tf1, a0, a1);
   coreSegment(s2, tf2, b0, b1);
-  segmentSegment(a0, a1, b0, b1, c1, c2);
-  Vec3s fallback = (a1 - a0).cross(b1 - b0);
-  if (fallback.squaredNorm() > 0)
-    fallback.normalize();
-  else if ((a1 - a0).squaredNorm() > 0)
-    fallback = (a1 - a0).unitOrthogonal();
-  else if ((b1 - b0).squaredNorm() > 0)
-    fallback = (b1 - b0).unitOrthogonal();
-  else
-    fallback = Vec3s(0, 0, 1);
-  balls(c1, grownRadius(s1), c2, grownRadius(s2), fallback, out);
+  const Vec3s gap = segmentGap(a0, a1, b0, b1, c1, c2);
+  const Scalar length = gap.norm();
+  out.normal = length > roundoff({&a0, &a1, &b0, &b1}) ? Vec3s(gap / length) : commonNormal(a1 - a0, b1 - b0);
+  const Scalar r1 = grownRadius(s1), r2 = grownRadius(s2);
+  out.distance = length - r1 - r2;
+  out.p1 = c1 + r1 * out.normal;
+  out.p2 = c2 - r2 * out.normal;
 }
 
 /// Sphere (s1) against box (s2).
@@ -146,51 +106,20 @@ void sphereBox(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2,
   out.p2 = tf2.transform(face) - box.swept_sphere_radius * out.normal;
 }
 
-/// The point of the triangle (a, b, c) nearest to p, found by the Voronoi region of its features that holds p.
-Vec3s closestOnTriangle(const Vec3s& p, const Vec3s& a, const Vec3s& b, const Vec3s& c) {
-  const Vec3s ab = b - a, ac = c - a, ap = p - a;
-  const Scalar d1 = ab.dot(ap), d2 = ac.dot(ap);
-  if (d1 <= 0 && d2 <= 0) return a;
-  const Vec3s bp = p - b;
-  const Scalar d3 = ab.dot(bp), d4 = ac.dot(bp);
-  if (d3 >= 0 && d4 <= d3) return b;
-  const Scalar vc = d1 * d4 - d3 * d2;
-  if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
-  const Vec3s cp = p - c;
-  const Scalar d5 = ab.dot(cp), d6 = ac.dot(cp);
-  if (d6 >= 0 && d5 <= d6) return c;
-  const Scalar vb = d5 * d2 - d1 * d6;
-  if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
-  const Scalar va = d3 * d6 - d5 * d4;
-  if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
-  const Scalar sum = va + vb + vc;
-  if (!(std::abs(sum) > 0)) return a;  // a degenerate triangle whose regions all failed: one of its points
-  return a + ab * (vb / sum) + ac * (vc / sum);
-}
-
 /// Sphere (s1) against triangle (s2). The triangle is convex, so the signed distance is that of the centre
-/// to its nearest point less the radii, overlapping or not; a centre on the triangle leaves along its normal.
+/// to its nearest point less the radii, overlapping or not, and the normal is the gap to that point; a
+/// centre on the triangle, the gap within rounding, leaves along the triangle's normal, along which the
+/// overlap is the radius.
 void sphereTriangle(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
                     const GJKSolver&, bool, Witness& out) {
   const TriangleP& t = static_cast<const TriangleP&>(s2);
   const Vec3s A = tf2.transform(t.a), B = tf2.transform(t.b), C = tf2.transform(t.c);
   const Vec3s& centre = tf1.getTranslation();
-  const Vec3s q = closestOnTriangle(centre, A, B, C);
-  const Vec3s d = q - centre;
-  const Scalar n = d.norm();
-  if (n > 0) {
-    out.normal = d / n;
-  } else {
-    out.normal = (B - A).cross(C - A);
-    if (out.normal.squaredNorm() > 0)
-      out.normal.normalize();
-    else if ((B - A).squaredNorm() > 0)
-      out.normal = (B - A).unitOrthogonal();
-    else if ((C - A).squaredNorm() > 0)
-      out.normal = (C - A).unitOrthogonal();
-    else
-      out.normal = Vec3s(0, 0, 1);
-  }
+  const Vec3s plane_normal = commonNormal(B - A, C - A);
+  Vec3s q;
+  const Vec3s gap = pointTriangleGap(centre, A, B, C, plane_normal, q);
+  const Scalar n = gap.norm();
+  out.normal = n > roundoff({&A, &B, &C, &centre}) ? Vec3s(gap / n) : plane_normal;
   const Scalar r1 = grownRadius(s1), r2 = t.swept_sphere_radius;
   out.distance = n - r1 - r2;
   out.p1 = centre + r1 * out.normal;
@@ -198,23 +127,30 @@ void sphereTriangle(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase
 }
 
 /// Signed distance from a point of the plane to a convex polygon (counter-clockwise corners), with the
-/// nearest point of its boundary: negative inside, where the nearest point lies on the nearest edge's line.
+/// nearest point of its boundary and the polygon's outward normal there: negative inside, where the nearest
+/// point lies on the nearest edge's line and the normal is that edge's. Outside, the normal is the edge's
+/// when the nearest point lies inside an edge, else the direction from the nearest corner (the edge's again
+/// when the point is on the corner to rounding).
 template <int N>
-Scalar polygonDistance(const Eigen::Vector2d (&corners)[N], const Eigen::Vector2d& p, Eigen::Vector2d& nearest) {
-  Scalar inside_depth = kInf, outside = kInf;
+Scalar polygonDistance(const Eigen::Vector2d (&corners)[N], const Eigen::Vector2d& p, Eigen::Vector2d& nearest,
+                       Eigen::Vector2d& normal) {
+  Scalar inside_depth = kInf, outside = kInf, scale = p.cwiseAbs().maxCoeff();
+  for (const Eigen::Vector2d& c : corners) scale = std::max(scale, c.cwiseAbs().maxCoeff());
+  const Scalar rounding = 64 * std::numeric_limits<Scalar>::epsilon() * scale;
   bool inside = true;
-  Eigen::Vector2d inside_point = p, outside_point = p;
+  Eigen::Vector2d inside_point = p, outside_point = p, inside_normal(1, 0), outside_normal(1, 0);
   for (int i = 0; i < N; ++i) {
     const Eigen::Vector2d& a = corners[i];
     const Eigen::Vector2d e = corners[(i + 1) % N] - a;
     const Scalar l2 = e.squaredNorm();
     if (!(l2 > 0)) continue;
-    const Eigen::Vector2d out(e[1], -e[0]);  // outward for counter-clockwise corners
-    const Scalar beyond = out.dot(p - a) / std::sqrt(l2);
+    const Eigen::Vector2d out = Eigen::Vector2d(e[1], -e[0]) / std::sqrt(l2);  // outward, counter-clockwise
+    const Scalar beyond = out.dot(p - a);
     if (beyond > 0) inside = false;
     if (-beyond < inside_depth) {
       inside_depth = -beyond;
-      inside_point = p - beyond * out / std::sqrt(l2);
+      inside_point = p - beyond * out;
+      inside_normal = out;
     }
     const Scalar t = std::clamp(e.dot(p - a) / l2, Scalar(0), Scalar(1));
     const Eigen::Vector2d q = a + t * e;
@@ -222,46 +158,41 @@ Scalar polygonDistance(const Eigen::Vector2d (&corners)[N], const Eigen::Vector2
     if (dq < outside) {
       outside = dq;
       outside_point = q;
+      outside_normal = (t > 0 && t < 1) || dq <= rounding ? out : Eigen::Vector2d((p - q) / dq);
     }
   }
   nearest = inside ? inside_point : outside_point;
+  normal = inside ? inside_normal : outside_normal;
   return inside ? -inside_depth : outside;
 }
 
 /// Sphere (s1) against a cylinder or a cone (s2), both solids of revolution about z: the distance from the
 /// sphere's centre to the solid is that from its point (radius from the axis, height) to the solid's
-/// cross-section through the axis, a rectangle or a triangle.
+/// cross-section through the axis, a rectangle or a triangle, and the normal is the section's outward
+/// normal there, turned about the axis (on the axis every radial direction is as good; x is taken).
 void sphereRevolved(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
                     const GJKSolver& solver, bool compute_penetration, Witness& out) {
   if (s2.swept_sphere_radius > 0) return gjkPair(s1, tf1, s2, tf2, solver, compute_penetration, out);
   const Vec3s c = tf2.getRotation().transpose() * (tf1.getTranslation() - tf2.getTranslation());
   const Scalar rho = c.head<2>().norm();
-  // On the axis every radial direction is as good; x is taken.
   const Eigen::Vector2d radial = rho > 0 ? Eigen::Vector2d(c.head<2>() / rho) : Eigen::Vector2d(1, 0);
   const Eigen::Vector2d p(rho, c[2]);
-  Eigen::Vector2d q;
+  Eigen::Vector2d q, outward;
   Scalar signed_distance;
   if (s2.getNodeType() == GEOM_CYLINDER) {
     const Cylinder& cyl = static_cast<const Cylinder&>(s2);
     const Scalar r = cyl.radius, h = cyl.halfLength;
     const Eigen::Vector2d corners[4] = {{-r, -h}, {r, -h}, {r, h}, {-r, h}};
-    signed_distance = polygonDistance(corners, p, q);
+    signed_distance = polygonDistance(corners, p, q, outward);
   } else {
     const Cone& cone = static_cast<const Cone&>(s2);
     const Scalar r = cone.radius, h = cone.halfLength;
     const Eigen::Vector2d corners[3] = {{-r, -h}, {r, -h}, {0, h}};
-    signed_distance = polygonDistance(corners, p, q);
+    signed_distance = polygonDistance(corners, p, q, outward);
   }
   const Vec3s q_local(q[0] * radial[0], q[0] * radial[1], q[1]);
-  Vec3s n_local = q_local - c;  // from the centre towards the nearest surface point
-  const Scalar gap = n_local.norm();
-  if (signed_distance < 0) n_local = -n_local;  // inside: the surface is left through, not reached
-  if (gap > 0) {
-    n_local /= gap;
-  } else {
-    // The centre on the side: the sphere leaves along the outward normal there.
-    n_local = -Vec3s(radial[0], radial[1], 0);
-  }
+  // From the sphere towards the solid: against the solid's outward normal.
+  const Vec3s n_local(-outward[0] * radial[0], -outward[0] * radial[1], -outward[1]);
   const Scalar rs = grownRadius(s1);
   out.normal = tf2.getRotation() * n_local;
   out.distance = signed_distance - rs;
@@ -400,8 +331,7 @@ template <ShapePairFunction F>
 void swapped(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
              const GJKSolver& solver, bool compute_penetration, Witness& out) {
   F(s2, tf2, s1, tf1, solver, compute_penetration, out);
-  std::swap(out.p1, out.p2);
-  out.normal = -out.normal;
+  flip(out);
 }
 
 bool isShapeType(int t) { return t >= GEOM_BOX && t <= GEOM_ELLIPSOID && t != GEOM_OCTREE; }
@@ -438,6 +368,7 @@ struct PairTable {
     f[GEOM_BOX][GEOM_BOX] = &boxBox;
     f[GEOM_SPHERE][GEOM_TRIANGLE] = &sphereTriangle;
     f[GEOM_TRIANGLE][GEOM_SPHERE] = &swapped<sphereTriangle>;
+    f[GEOM_TRIANGLE][GEOM_TRIANGLE] = &triangleTriangle;
   }
 };
 
@@ -451,149 +382,6 @@ void sphereSphere(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& 
 void gjkPair(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
              const GJKSolver& solver, bool compute_penetration, Witness& out) {
   out.distance = solver.shapeDistance(s1, tf1, s2, tf2, compute_penetration, out.p1, out.p2, out.normal);
-}
-
-namespace {
-
-/// The best separating axis found so far. An edge axis must beat it by more than rounding to be chosen
-/// (faces give steadier contacts): its separation num / n must exceed `threshold`, compared as
-/// num·|num| > threshold·|threshold|·n² (x·|x| keeps the order), so that no root is taken until an edge axis
-/// wins.
-struct AxisSearch {
-  Scalar best = -kInf;
-  int kind = 0;
-  Scalar sign = 1, norm = 1;
-  Scalar threshold = 0, threshold2 = 0;  // threshold2 = threshold·|threshold|
-
-  void setThreshold() {
-    threshold = best + 1e-9 * (1 + std::abs(best));
-    threshold2 = threshold * std::abs(threshold);
-  }
-};
-
-/// The axis edge i of box 1 × edge j of box 2, with the classic closed forms in R's entries (indices known
-/// at compile time, so the whole test unrolls). Returns true once the boxes are proved apart.
-template <int i, int j>
-inline bool edgeAxis(const Matrix3s& R, const Matrix3s& absR, const Vec3s& t, const Vec3s& a, const Vec3s& b,
-                     AxisSearch& search) {
-  constexpr int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-  const Scalar n2 = 1 - R(i, j) * R(i, j);
-  if (n2 < 1e-12) return false;  // parallel edges: covered by the face axes
-  const Scalar tl = t[i2] * R(i1, j) - t[i1] * R(i2, j);
-  const Scalar ra = a[i1] * absR(i2, j) + a[i2] * absR(i1, j);
-  const Scalar rb = b[j1] * absR(i, j2) + b[j2] * absR(i, j1);
-  const Scalar num = std::abs(tl) - ra - rb;
-  const bool better = num * std::abs(num) > search.threshold2 * n2;
-  if (!better) return false;
-  const Scalar n = std::sqrt(n2);
-  search.best = num / n;
-  search.kind = 6 + 3 * i + j;
-  search.sign = tl < 0 ? -1 : 1;
-  search.norm = n;
-  search.setThreshold();
-  return search.best > 0;
-}
-
-/// The separating-axis test in the frame of box 1: R, t place box 2; a, b the half sides. Returns a
-/// separation along one of the fifteen axes, oriented from box 1 towards box 2: when the boxes overlap,
-/// the largest one (minus the depth); when they are apart, a positive one (a lower bound of their
-/// distance): the largest face separation when a face axis separates them, else the first separating
-/// edge axis. `kind` is 0-2 for a face of box 1, 3-5 for a face of box 2, 6 + 3i + j for the cross
-/// product of edge i of box 1 and edge j of box 2.
-Scalar separatingAxes(const Matrix3s& R, const Vec3s& t, const Vec3s& a, const Vec3s& b, Vec3s& axis, int& kind) {
-  // The small term keeps near-parallel edges from giving spurious axes through rounding.
-  const Matrix3s absR = R.cwiseAbs().array() + 1e-12;
-  AxisSearch search;
-  for (int i = 0; i < 3; ++i) {
-    const Scalar s = std::abs(t[i]) - (a[i] + absR(i, 0) * b[0] + absR(i, 1) * b[1] + absR(i, 2) * b[2]);
-    if (s > search.best) {
-      search.best = s;
-      search.kind = i;
-      search.sign = t[i] < 0 ? -1 : 1;
-    }
-  }
-  for (int j = 0; j < 3; ++j) {
-    const Scalar tj = R(0, j) * t[0] + R(1, j) * t[1] + R(2, j) * t[2];
-    const Scalar s = std::abs(tj) - (absR(0, j) * a[0] + absR(1, j) * a[1] + absR(2, j) * a[2] + b[j]);
-    if (s > search.best) {
-      search.best = s;
-      search.kind = 3 + j;
-      search.sign = tj < 0 ? -1 : 1;
-    }
-  }
-  if (search.best <= 0) {
-    search.setThreshold();
-    (void)(edgeAxis<0, 0>(R, absR, t, a, b, search) || edgeAxis<0, 1>(R, absR, t, a, b, search) ||
-           edgeAxis<0, 2>(R, absR, t, a, b, search) || edgeAxis<1, 0>(R, absR, t, a, b, search) ||
-           edgeAxis<1, 1>(R, absR, t, a, b, search) || edgeAxis<1, 2>(R, absR, t, a, b, search) ||
-           edgeAxis<2, 0>(R, absR, t, a, b, search) || edgeAxis<2, 1>(R, absR, t, a, b, search) ||
-           edgeAxis<2, 2>(R, absR, t, a, b, search));
-  }
-  kind = search.kind;
-  if (kind < 3) {
-    axis = Vec3s::Unit(kind) * search.sign;
-  } else if (kind < 6) {
-    axis = R.col(kind - 3) * search.sign;
-  } else {
-    const int i = (kind - 6) / 3, j = (kind - 6) % 3;
-    axis = Vec3s::Unit(i).cross(R.col(j)) * (search.sign / search.norm);
-  }
-  return search.best;
-}
-
-Vec3s boxSupport(const Vec3s& h, const Vec3s& dir) {
-  return Vec3s(dir[0] < 0 ? -h[0] : h[0], dir[1] < 0 ? -h[1] : h[1], dir[2] < 0 ? -h[2] : h[2]);
-}
-
-}  // namespace
-
-// Apart, the separation returned is the largest face separation when a face axis separates the boxes, else
-// that of the first separating edge axis: a lower bound of their distance, found without measuring the
-// remaining axes.
-Scalar boxBoxSeparation(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
-                        Witness& out) {
-  const Box& b1 = static_cast<const Box&>(s1);
-  const Box& b2 = static_cast<const Box&>(s2);
-  const Matrix3s& R1 = tf1.getRotation();
-  const Matrix3s R = R1.transpose() * tf2.getRotation();
-  const Vec3s t = R1.transpose() * (tf2.getTranslation() - tf1.getTranslation());
-  Vec3s n;
-  int kind;
-  const Scalar separation = separatingAxes(R, t, b1.halfSide, b2.halfSide, n, kind);
-  if (separation > 0) return separation;
-  const Scalar depth = -separation;
-  // Deepest point of box 1 in its frame, n pointing from box 1 towards box 2; box 2's is depth·n behind.
-  Vec3s p1;
-  if (kind < 3) {
-    // n = ±e_kind, so Rᵀn is a row of R.
-    p1 = R * boxSupport(b2.halfSide, -n[kind] * R.row(kind).transpose()) + t + depth * n;
-  } else if (kind < 6) {
-    p1 = boxSupport(b1.halfSide, n);
-  } else {
-    const int i = (kind - 6) / 3, j = (kind - 6) % 3;
-    Vec3s a0 = boxSupport(b1.halfSide, n), a1 = a0;
-    a0[i] = -b1.halfSide[i];
-    a1[i] = b1.halfSide[i];
-    Vec3s q0 = boxSupport(b2.halfSide, -(R.transpose() * n));
-    q0[j] = -b2.halfSide[j];
-    const Vec3s e0 = R * q0 + t, e1 = e0 + (2 * b2.halfSide[j]) * R.col(j);
-    Vec3s c1, c2;
-    segmentSegment(a0, a1, e0, e1, c1, c2);
-    p1 = (c1 + c2) / 2 + depth / 2 * n;
-  }
-  out.distance = -depth;
-  out.normal = R1 * n;
-  out.p1 = tf1.transform(p1);
-  out.p2 = out.p1 - depth * out.normal;
-  return separation;
-}
-
-void boxBox(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
-            const GJKSolver& solver, bool compute_penetration, Witness& out) {
-  // Grown boxes have rounded edges, beyond the separating axes: GJK handles them. Apart, the exact
-  // distance and nearest points come from GJK too.
-  if (s1.swept_sphere_radius > 0 || s2.swept_sphere_radius > 0 || boxBoxSeparation(s1, tf1, s2, tf2, out) > 0)
-    gjkPair(s1, tf1, s2, tf2, solver, compute_penetration, out);
 }
 
 ShapePairFunction shapePairFunction(NODE_TYPE t1, NODE_TYPE t2) {

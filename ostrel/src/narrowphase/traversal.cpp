@@ -12,6 +12,7 @@
 #include "ostrel/bvh/bvh-model.hpp"
 #include "ostrel/hfield/height-field.hpp"
 #include "tree.hpp"
+#include "volume-bounds.hpp"
 
 namespace ostrel {
 namespace details {
@@ -19,68 +20,6 @@ namespace details {
 namespace {
 
 const Scalar kInf = std::numeric_limits<Scalar>::infinity();
-
-/// Radius of a box along a unit direction.
-Scalar reach(const WorldBox& b, const Vec3s& n) { return (b.R.transpose() * n).cwiseAbs().dot(b.e); }
-
-/// The interval that a volume's points cover along a unit direction: the box's, cut by the swept
-/// rectangle's when there is one (each holds every point).
-void span(const WorldBox& w, const Vec3s& u, Scalar& lo, Scalar& hi) {
-  const Scalar m = u.dot(w.c), r = reach(w, u);
-  lo = m - r;
-  hi = m + r;
-  if (!w.swept) return;
-  const Scalar ms = u.dot(w.sc);
-  const Scalar rs = std::abs(u.dot(w.sR.col(0))) * w.sl[0] + std::abs(u.dot(w.sR.col(1))) * w.sl[1] + w.sr;
-  lo = std::max(lo, ms - rs);
-  hi = std::min(hi, ms + rs);
-}
-
-/// Gap between two volumes along the line of their centres. Far apart, every separating axis of the two
-/// boxes is at an angle to that line and bounds the distance only by its cosine; along the line itself the
-/// gap misses the distance by the volumes' size squared over their distance.
-Scalar centreLineGap(const WorldBox& a, const WorldBox& b) {
-  Vec3s u = b.c - a.c;
-  const Scalar length = u.norm();
-  if (!(length > 0)) return -kInf;
-  u /= length;
-  Scalar lo_a, hi_a, lo_b, hi_b;
-  span(a, u, lo_a, hi_a);
-  span(b, u, lo_b, hi_b);
-  return std::max(lo_b - hi_a, lo_a - hi_b);
-}
-
-/// Signed distance from p to a volume, a lower bound of that to the points it holds: the larger of the
-/// signed distances to the box and to the swept rectangle.
-Scalar pointGap(const Vec3s& p, const WorldBox& b) {
-  const Vec3s u = (b.R.transpose() * (p - b.c)).cwiseAbs() - b.e;
-  Scalar gap = u.maxCoeff() > 0 ? u.cwiseMax(Vec3s::Zero()).norm() : u.maxCoeff();
-  if (b.swept) {
-    const Vec3s v = b.sR.transpose() * (p - b.sc);
-    const Scalar dx = std::max(std::abs(v[0]) - b.sl[0], Scalar(0)), dy = std::max(std::abs(v[1]) - b.sl[1], Scalar(0));
-    gap = std::max(gap, std::sqrt(dx * dx + dy * dy + v[2] * v[2]) - b.sr);
-  }
-  return gap;
-}
-
-/// A lower bound of the signed distance between the two volumes (negative or zero when they may overlap).
-/// Exact between a ball and a box or a swept rectangle; otherwise the larger of the boxes' separating-axis
-/// gap and the gap along the line of centres. A walk prunes every pair beyond `enough` and needs no more:
-/// the axis test stops at the first axis past it and the line is then not tried, so that a pruned pair's
-/// bound may be below the larger of the two (it is the cheaper test, and prunes most pairs alone).
-Scalar separation(const WorldBox& a, const WorldBox& b, Scalar enough = kInf) {
-  if (a.kind != WorldBox::Bounded && b.kind != WorldBox::Bounded) return -kInf;
-  if (a.kind != WorldBox::Bounded) return separation(b, a, enough);
-  if (b.kind == WorldBox::HalfspaceBoundary) return b.n.dot(a.c) - reach(a, b.n) - b.d - b.e[0];
-  if (b.kind == WorldBox::PlaneBoundary) return std::abs(b.n.dot(a.c) - b.d) - reach(a, b.n) - b.e[0];
-  if (a.isBall()) return pointGap(a.sc, b) - a.sr;
-  if (b.isBall()) return pointGap(b.sc, a) - b.sr;
-  const Matrix3s B = a.R.transpose() * b.R;
-  const Vec3s T = a.R.transpose() * (b.c - a.c);
-  const Scalar boxes = obbSeparation(B, T, a.e, b.e, enough);
-  if (boxes > enough) return boxes;
-  return std::max(boxes, centreLineGap(a, b));
-}
 
 /// Box of a bounding volume, in the geometry's frame.
 void localBox(const AABB& bv, Vec3s& c, Matrix3s& R, Vec3s& e) {
@@ -148,6 +87,7 @@ template <typename BV>
 void placeBox(const BV& bv, const Transform3s& tf, bool identity, WorldBox& b) {
   b.kind = WorldBox::Bounded;
   b.swept = false;
+  b.hull = 0;
   Vec3s c;
   Matrix3s R;
   localBox(bv, c, R, b.e);
@@ -208,6 +148,14 @@ class ShapeTree : public Tree {
           bounding.sr = static_cast<const Sphere&>(s).radius + s.swept_sphere_radius;
         }
       }
+      if (t == GEOM_TRIANGLE && !(s.swept_sphere_radius > 0)) {
+        const TriangleP& triangle = static_cast<const TriangleP&>(s);
+        corners[0] = frame.transform(triangle.a);
+        corners[1] = frame.transform(triangle.b);
+        corners[2] = frame.transform(triangle.c);
+        bounding.hull = 3;
+        bounding.hp = corners;
+      }
     }
   }
   bool isLeaf(int) const override { return true; }
@@ -220,6 +168,7 @@ class ShapeTree : public Tree {
  private:
   const ShapeBase& shape;
   WorldBox bounding;
+  Vec3s corners[3];
 };
 
 template <typename BV>
@@ -243,7 +192,9 @@ class BVHTree : public Tree {
     Placed& slot = placed_[node % kPlaced];
     if (slot.node != node) {
       new (&slot.box) WorldBox;
-      placeBox((*nodes)[node].bv, frame, identity_frame, slot.box);
+      const auto& n = (*nodes)[node];
+      placeBox(n.bv, frame, identity_frame, slot.box);
+      if (leaf_points && n.isLeaf()) placeHull(n.primitiveId(), slot.box, hull_points_[node % kPlaced]);
       slot.node = node;
     }
     return slot.box;
@@ -265,6 +216,21 @@ class BVHTree : public Tree {
   int primitive(int node) const override { return (*nodes)[node].primitiveId(); }
 
  private:
+  /// A leaf's own points, placed as its box: its triangle is far tighter than any volume around it.
+  void placeHull(int prim, WorldBox& b, Vec3s* points) const {
+    const auto& V = *model.vertices;
+    if (points_cloud) {
+      b.hull = 1;
+      points[0] = V.at(prim);
+    } else {
+      const Triangle& t = model.tri_indices->at(prim);
+      b.hull = 3;
+      for (int k = 0; k < 3; ++k) points[k] = V.at(t[k]);
+    }
+    if (!identity_frame)
+      for (int k = 0; k < b.hull; ++k) points[k] = frame.transform(points[k]);
+    b.hp = points;
+  }
   // Child indices are checked on the way down: a crafted node array must not send the walk out of it, nor
   // round in a cycle (children always come after their parent).
   int checked(int node, int child) const {
@@ -286,6 +252,7 @@ class BVHTree : public Tree {
   bool points_cloud;
   TriangleP triangle;
   mutable Placed placed_[kPlaced];
+  mutable Vec3s hull_points_[kPlaced][3];  // the leaf points of the placed boxes, slot by slot
 };
 
 template <typename BV>
@@ -406,13 +373,20 @@ struct NodePair {
   bool operator<(const NodePair& o) const { return bound > o.bound; }  // smallest bound on top
 };
 
-/// Leaf against leaf: the closest pair of pieces.
-void leafPair(Tree& A, int na, Tree& B, int nb, const GJKSolver& solver, bool pen, LeafContact& out) {
+/// Leaf against leaf: the closest pair of pieces. Each pair runs in the caller's order (B's piece first
+/// when `swapped`), so that it answers exactly as the two pieces queried alone.
+void leafPair(Tree& A, int na, Tree& B, int nb, const GJKSolver& solver, bool pen, bool swapped,
+              LeafContact& out) {
   out.witness.distance = kInf;
   for (int i = 0; i < A.pieces(na); ++i)
     for (int j = 0; j < B.pieces(nb); ++j) {
       Witness w;
-      shapePair(A.piece(na, i), A.placement(na), B.piece(nb, j), B.placement(nb), solver, pen, w);
+      if (swapped) {
+        shapePair(B.piece(nb, j), B.placement(nb), A.piece(na, i), A.placement(na), solver, pen, w);
+        flip(w);
+      } else {
+        shapePair(A.piece(na, i), A.placement(na), B.piece(nb, j), B.placement(nb), solver, pen, w);
+      }
       if (w.distance < out.witness.distance) out.witness = w;
     }
   out.b1 = A.primitive(na);
@@ -483,25 +457,33 @@ class Front {
   bool* lent_ = nullptr;
 };
 
+/// The bounds of the two walks, as types so that descend calls them directly.
+struct ByAxes {
+  Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const { return separation(a, b, enough); }
+};
+struct Near {
+  Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const { return distanceBound(a, b, enough); }
+};
+
 /// Opens the pair p by one level of the tree chosen by descendFirst, pushing the child pairs that `keep`
-/// accepts by their bound (the others are pruned at once rather than queued); `keep` refuses every bound
-/// above `enough`.
-template <typename Keep>
+/// accepts by their bound (`bound_of` the two volumes; the others are pruned at once rather than queued);
+/// `keep` refuses every bound above `enough`.
+template <typename Bound, typename Keep>
 void descend(const Tree& A, const Tree& B, const NodePair& p, bool a_leaf, bool b_leaf, Front& front, Scalar enough,
-             Keep&& keep) {
+             Bound&& bound_of, Keep&& keep) {
   int kids[8];
   if (descendFirst(A, p.a, a_leaf, B, p.b, b_leaf)) {
     const int n = A.children(p.a, kids);
     const WorldBox& b = B.box(p.b);
     for (int k = 0; k < n; ++k) {
-      const Scalar bound = separation(A.box(kids[k]), b, enough);
+      const Scalar bound = bound_of(A.box(kids[k]), b, enough);
       if (keep(bound)) front.push({bound, kids[k], p.b});
     }
   } else {
     const int n = B.children(p.b, kids);
     const WorldBox& a = A.box(p.a);
     for (int k = 0; k < n; ++k) {
-      const Scalar bound = separation(a, B.box(kids[k]), enough);
+      const Scalar bound = bound_of(a, B.box(kids[k]), enough);
       if (keep(bound)) front.push({bound, p.a, kids[k]});
     }
   }
@@ -529,7 +511,8 @@ bool supportsPair(const CollisionGeometry& g1, const CollisionGeometry& g2) {
 
 void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
                        const Transform3s& tf2, const GJKSolver& solver, Scalar margin, std::size_t max_contacts,
-                       bool compute_penetration, std::vector<LeafContact>& contacts, Scalar& lower_bound) {
+                       bool compute_penetration, bool caller_swapped, std::vector<LeafContact>& contacts,
+                       Scalar& lower_bound) {
   if (!walkable(g1, g2)) unsupported(g1, g2);
   std::unique_ptr<Tree> A = makeTree(g1, tf1, Transform3s()), B = makeTree(g2, tf2, tf1.inverseTimes(tf2));
   if (!A || !B) unsupported(g1, g2);
@@ -549,7 +532,7 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
     const bool a_leaf = A->isLeaf(p.a), b_leaf = B->isLeaf(p.b);
     if (a_leaf && b_leaf) {
       LeafContact c;
-      leafPair(*A, p.a, *B, p.b, solver, compute_penetration, c);
+      leafPair(*A, p.a, *B, p.b, solver, compute_penetration, caller_swapped, c);
       lower_bound = std::min(lower_bound, c.witness.distance);
       if (c.witness.distance <= margin) {
         if (contacts.size() < max_contacts) contacts.push_back(c);
@@ -557,13 +540,14 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
       }
       continue;
     }
-    descend(*A, *B, p, a_leaf, b_leaf, front, margin, keep);
+    descend(*A, *B, p, a_leaf, b_leaf, front, margin, ByAxes(), keep);
   }
   lower_bound = std::min(lower_bound, std::max(Scalar(0), pruned));
 }
 
 LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
-                               const Transform3s& tf2, const GJKSolver& solver, Scalar rel_err, Scalar abs_err) {
+                               const Transform3s& tf2, const GJKSolver& solver, bool signed_distance,
+                               bool caller_swapped, Scalar rel_err, Scalar abs_err) {
   // A negative or undefined tolerance asks for nothing looser than the exact answer.
   rel_err = std::max(Scalar(0), rel_err);
   abs_err = std::max(Scalar(0), abs_err);
@@ -573,6 +557,7 @@ LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& t
   LeafContact best;
   best.witness.distance = kInf;
   if (A->empty() || B->empty()) return best;  // nothing occupied: infinitely far
+  A->leaf_points = B->leaf_points = true;
   // Nearest boxes first: a pair whose bound could improve the best leaf by no more than the tolerated error
   // is not opened (whatever lies in it is at least `bound` away, so the best is within the tolerance of the
   // true distance). Overlapping boxes (bound ≤ 0) are always opened so that the deepest overlap is found.
@@ -585,11 +570,12 @@ LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& t
     const bool a_leaf = A->isLeaf(p.a), b_leaf = B->isLeaf(p.b);
     if (a_leaf && b_leaf) {
       LeafContact c;
-      leafPair(*A, p.a, *B, p.b, solver, true, c);
+      leafPair(*A, p.a, *B, p.b, solver, signed_distance, caller_swapped, c);
       if (c.witness.distance < best.witness.distance) best = c;
+      if (!signed_distance && best.witness.distance <= 0) break;  // unsigned, nothing is nearer than touching
       continue;
     }
-    descend(*A, *B, p, a_leaf, b_leaf, front, std::max(Scalar(0), best.witness.distance), keep);
+    descend(*A, *B, p, a_leaf, b_leaf, front, std::max(Scalar(0), best.witness.distance), Near(), keep);
   }
   return best;
 }

@@ -12,8 +12,9 @@ namespace details {
 /// A box placed in the world (centre, axes as columns, half extents), or the boundary of a half-space or
 /// plane (unbounded volumes are compared through their planes). A bounded volume may also carry a swept
 /// rectangle holding the same points (the points within `sr` of the rectangle sc + s u + t v, |s| ≤ sl[0],
-/// |t| ≤ sl[1], u and v the first two columns of sR): the box and the swept rectangle each bound the
-/// points, and a gap to either is a gap to the points. A swept rectangle of zero sides is a ball.
+/// |t| ≤ sl[1], u and v the first two columns of sR), and the points whose hull holds them all (a leaf's
+/// triangle or vertex): the box, the swept rectangle and the hull each bound the points, and a gap to any
+/// of them is a gap to the points. A swept rectangle of zero sides is a ball.
 struct WorldBox {
   enum Kind { Bounded, HalfspaceBoundary, PlaneBoundary } kind = Bounded;
   Vec3s c = Vec3s::Zero();
@@ -26,6 +27,8 @@ struct WorldBox {
   Matrix3s sR = Matrix3s::Identity();
   Scalar sl[2] = {0, 0};  // half sides
   Scalar sr = 0;
+  int hull = 0;               // number of points at hp (0: no hull known)
+  const Vec3s* hp = nullptr;  // kept by the tree beside the box, which stays small (the walks cache boxes)
 
   bool isBall() const { return swept && sl[0] == 0 && sl[1] == 0; }
 };
@@ -58,6 +61,9 @@ class Tree {
   const Transform3s& tf;
   const Transform3s frame;
   const bool identity_frame;
+  /// Whether a leaf's box carries the leaf's own points (set before the first box is asked for): the
+  /// distance walk's bounds are tighter with them, the collision walk has no use for them.
+  bool leaf_points = false;
 };
 
 /// The tree of the occupied cells of an octree (each a box); defined beside the octree walk.

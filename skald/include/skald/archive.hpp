@@ -83,6 +83,22 @@ inline void checkXmlTagLengths(std::istream& is, const std::size_t longest) {
   is.seekg(at);
 }
 
+/// The XML reader reads the archive's closing tag when it is destroyed, and a destructor cannot throw: a file
+/// cut within that tag ended the process. The tag is checked once the object has been read, while a failure
+/// can still be an exception; the stream is put back for the reader.
+inline void checkXmlEnd(std::istream& is) {
+  static const std::string end = "</boost_serialization>";
+  const std::streampos at = is.tellg();
+  std::string found(end.size(), '\0');
+  is >> std::ws;
+  is.read(&found[0], static_cast<std::streamsize>(end.size()));
+  const bool whole = is.gcount() == static_cast<std::streamsize>(end.size()) && found == end;
+  is.clear();
+  is.seekg(at);
+  if (!whole)
+    throw boost::archive::xml_archive_exception(boost::archive::xml_archive_exception::xml_archive_parsing_error);
+}
+
 template <typename T, typename Read>
 void readInto(T& object, std::istream& is, Read read, std::uint64_t size = 0) {
   is.imbue(archiveLocale());
@@ -163,6 +179,7 @@ void loadFromXML(T& object, const std::string& filename, const std::string& tag)
         boost::archive::xml_iarchive ia(is);
         internal::checkXmlTag(is, tag);
         ia >> boost::serialization::make_nvp(tag.c_str(), loaded);
+        internal::checkXmlEnd(is);
       },
       internal::fileSize(ifs));
 }

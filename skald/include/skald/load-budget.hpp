@@ -32,12 +32,14 @@ class SKALD_API LoadBudget {
 /// measurable end).
 constexpr std::uint64_t kUnmeasuredCountCap = std::uint64_t(1) << 28;
 
-/// Throws boost::archive::archive_exception (input_stream_error) when `count` items of at least
-/// `min_item_bytes` bytes each cannot fit in what the current archive has left.
+/// Throws boost::archive::archive_exception (input_stream_error, "input stream error-count N exceeds what the
+/// archive holds") when `count` items of at least `min_item_bytes` bytes each cannot fit in what the current
+/// archive has left.
 SKALD_API void checkArchiveCount(std::uint64_t count, std::uint64_t min_item_bytes);
 
-/// Throws boost::archive::archive_exception (input_stream_error) for negative matrix dimensions or for
-/// more coefficients than the current archive has left.
+/// Throws boost::archive::archive_exception (input_stream_error, with "negative matrix size", "matrix size
+/// overflows" or the count's detail after the stream error) for negative matrix dimensions or for more
+/// coefficients than the current archive has left.
 SKALD_API void checkArchiveDimensions(std::int64_t rows, std::int64_t cols, std::uint64_t scalar_bytes);
 
 /// Reads the characters of a string from a text archive, straight from the stream of the current load:

@@ -128,6 +128,10 @@ TEST(BVHDistance, MeshAgainstShapesMatchesTheLoopOverTrianglesAtEveryRange) {
     expectDistancesOfTheLoop<RSS>(mesh, *s.shape, std::string("RSS ") + s.name);
     expectDistancesOfTheLoop<OBB>(mesh, *s.shape, std::string("OBB ") + s.name);
     expectDistancesOfTheLoop<AABB>(mesh, *s.shape, std::string("AABB ") + s.name);
+    expectDistancesOfTheLoop<kIOS>(mesh, *s.shape, std::string("kIOS ") + s.name);
+    expectDistancesOfTheLoop<KDOP<16>>(mesh, *s.shape, std::string("KDOP16 ") + s.name);
+    expectDistancesOfTheLoop<KDOP<18>>(mesh, *s.shape, std::string("KDOP18 ") + s.name);
+    expectDistancesOfTheLoop<KDOP<24>>(mesh, *s.shape, std::string("KDOP24 ") + s.name);
   }
 }
 
@@ -136,6 +140,13 @@ TEST(BVHDistance, MeshAgainstMeshMatchesTheLoopOverTriangles) {
   const auto other = BumpySphere(6, 8).model<OBBRSS>();
   expectDistancesOfTheLoop<OBBRSS>(mesh, *other, "OBBRSS mesh");
   expectDistancesOfTheLoop<RSS>(mesh, *other, "RSS mesh");
+  expectDistancesOfTheLoop<OBB>(mesh, *other, "OBB mesh");
+  expectDistancesOfTheLoop<AABB>(mesh, *other, "AABB mesh");
+  expectDistancesOfTheLoop<kIOS>(mesh, *other, "kIOS mesh");
+  expectDistancesOfTheLoop<KDOP<24>>(mesh, *other, "KDOP24 mesh");
+  // Both meshes of the same kind, the other one turned: its volumes are then placed, not used as stored.
+  expectDistancesOfTheLoop<AABB>(mesh, *BumpySphere(6, 8).model<AABB>(), "AABB mesh against AABB mesh");
+  expectDistancesOfTheLoop<KDOP<16>>(mesh, *BumpySphere(6, 8).model<KDOP<16>>(), "KDOP16 mesh against KDOP16 mesh");
 }
 
 TEST(Collide, WithoutContactsTheVerdictIsThatWithContacts) {
@@ -287,4 +298,72 @@ TEST(ShapePairs, SphereAgainstTriangleMatchesGJKAndEPA) {
       EXPECT_LE((exact.normal - general.normal).norm(), 1e-5) << at;
     }
   }
+}
+
+TEST(Collide, MeshContactsAreThoseOfTheirTriangles) {
+  // Every shape kind and a mesh against a small mesh, in both orders, across its surface: each contact, and
+  // the distance, is that of the one triangle queried alone as a TriangleP in the same order.
+  const BumpySphere bumpy(6, 8);
+  const auto mesh = bumpy.model<OBBRSS>();
+  const auto other_mesh = BumpySphere(4, 5).model<OBBRSS>();
+  auto points = std::make_shared<std::vector<Vec3s>>();
+  std::mt19937 rng(23);
+  std::normal_distribution<Scalar> gauss;
+  for (int i = 0; i < 20; ++i) points->push_back(Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized() * 0.3);
+  const std::vector<std::pair<std::string, std::shared_ptr<CollisionGeometry>>> others = {
+      {"sphere", std::make_shared<Sphere>(0.3)},
+      {"box", std::make_shared<Box>(0.5, 0.3, 0.4)},
+      {"capsule", std::make_shared<Capsule>(0.15, 0.6)},
+      {"cylinder", std::make_shared<Cylinder>(0.2, 0.5)},
+      {"cone", std::make_shared<Cone>(0.25, 0.5)},
+      {"ellipsoid", std::make_shared<Ellipsoid>(0.3, 0.2, 0.25)},
+      {"convex", std::make_shared<Convex<Triangle>>(points, 20u, std::make_shared<std::vector<Triangle>>(), 0u)},
+      {"triangle", std::make_shared<TriangleP>(Vec3s(-0.3, -0.2, 0), Vec3s(0.3, -0.1, 0.05), Vec3s(0, 0.3, -0.05))},
+      {"halfspace", std::make_shared<Halfspace>(Vec3s(0, 0, 1), -0.9)},
+      {"plane", std::make_shared<Plane>(Vec3s(0, 0, 1), 0.95)},
+      {"mesh", other_mesh}};
+  auto triangleOf = [](const BVHModel<OBBRSS>& m, int k) {
+    const Triangle& t = (*m.tri_indices)[k];
+    return std::make_shared<TriangleP>((*m.vertices)[t[0]], (*m.vertices)[t[1]], (*m.vertices)[t[2]]);
+  };
+  // The piece of a geometry that a contact names: its triangle for a mesh, the geometry itself otherwise.
+  auto piece = [&](const std::shared_ptr<CollisionGeometry>& g, int k) -> std::shared_ptr<CollisionGeometry> {
+    if (g.get() == mesh.get()) return triangleOf(*mesh, k);
+    if (g.get() == other_mesh.get()) return triangleOf(*other_mesh, k);
+    return g;
+  };
+  int contacts = 0;
+  for (const auto& [name, other] : others)
+    for (int k = 0; k < 12; ++k) {
+      const Vec3s dir = Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized();
+      const Matrix3s R = Eigen::AngleAxisd(gauss(rng), Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized()).matrix();
+      const Transform3s tf_mesh(Eigen::AngleAxisd(0.3, Vec3s(1, 2, 0).normalized()).matrix(), Vec3s(0.1, 0, -0.2));
+      const Transform3s tf_other(R, tf_mesh.getTranslation() + dir * (1.0 + 0.1 * gauss(rng)));
+      for (const bool mesh_first : {true, false}) {
+        const std::shared_ptr<CollisionGeometry> g1 = mesh_first ? mesh : other, g2 = mesh_first ? other : mesh;
+        const Transform3s &tf1 = mesh_first ? tf_mesh : tf_other, &tf2 = mesh_first ? tf_other : tf_mesh;
+        const std::string at = name + (mesh_first ? " after" : " before") + " the mesh, case " + std::to_string(k);
+        CollisionRequest request;
+        request.num_max_contacts = 1000;
+        CollisionResult result;
+        collide(g1.get(), tf1, g2.get(), tf2, request, result);
+        for (std::size_t c = 0; c < result.numContacts(); ++c) {
+          const Contact& contact = result.getContact(c);
+          CollisionResult alone;
+          ASSERT_EQ(collide(piece(g1, contact.b1).get(), tf1, piece(g2, contact.b2).get(), tf2, request, alone), 1u)
+              << at;
+          EXPECT_NEAR(contact.penetration_depth, alone.getContact(0).penetration_depth, 1e-9) << at;
+          EXPECT_LE((contact.normal - alone.getContact(0).normal).norm(), 1e-9) << at;
+          ++contacts;
+        }
+        DistanceRequest drequest;
+        DistanceResult dresult, dalone;
+        const Scalar d = distance(g1.get(), tf1, g2.get(), tf2, drequest, dresult);
+        EXPECT_NEAR(d, distance(piece(g1, dresult.b1).get(), tf1, piece(g2, dresult.b2).get(), tf2, drequest, dalone),
+                    1e-9)
+            << at;
+        EXPECT_LE((dresult.normal - dalone.normal).norm(), 1e-9) << at;
+      }
+    }
+  EXPECT_GT(contacts, 200);
 }

@@ -188,17 +188,20 @@ TEST(ShapeArchives, CraftedPolytopeArchivesAreRefusedAndLeaveTheTargetUnchanged)
       break;
     }
   ASSERT_NE(counts, 0u);
+  // Each refusal says what it refuses (after the stream error's text, which a read past the end gives alone);
+  // the counts fit in memory, so that a load missing its check would fail otherwise, not run out of memory.
   struct Case {
     const char* what;
     std::size_t position;
     const char* value;
+    const char* message;
   };
   const Case cases[] = {
-      {"triangle index beyond the points", good.size() - 1, "4"},
-      {"huge point count", counts, "4000000000"},
-      {"negative warm-start count", counts + 2, "-1"},
-      {"warm-start index beyond the points", 0, "9"},  // position set below
-      {"huge triangle count", 0, "4000000000"},        // position set below
+      {"triangle index beyond the points", good.size() - 1, "4", "input stream error-triangle index beyond the points"},
+      {"huge point count", counts, "1000000", "input stream error-count 3000000 exceeds what the archive holds"},
+      {"negative warm-start count", counts + 2, "-1", "input stream error-negative warm-start count"},
+      {"warm-start index beyond the points", 0, "9", "input stream error-warm-start index beyond the points"},
+      {"huge triangle count", 0, "1000000", "input stream error-count 3000000 exceeds what the archive holds"},
   };
   for (Case c : cases) {
     std::vector<std::string> crafted = good;
@@ -209,7 +212,12 @@ TEST(ShapeArchives, CraftedPolytopeArchivesAreRefusedAndLeaveTheTargetUnchanged)
     if (std::string(c.what) == "huge triangle count") c.position = good.size() - 1 - 3 * 4 - 2;
     crafted[c.position] = c.value;
     ostrel::Convex<ostrel::Triangle> target = reference;
-    EXPECT_ANY_THROW(s::loadFromString(target, join(crafted))) << c.what;
+    try {
+      s::loadFromString(target, join(crafted));
+      ADD_FAILURE() << c.what << ": loaded";
+    } catch (const boost::archive::archive_exception& e) {
+      EXPECT_STREQ(e.what(), c.message) << c.what;
+    }
     EXPECT_TRUE(target == reference) << c.what;
   }
 }

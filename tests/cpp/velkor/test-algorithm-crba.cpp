@@ -173,6 +173,81 @@ TEST(CrbaConventions, RepeatedCallsDoNotDependOnEarlierState) {
 }
 
 // ---------------------------------------------------------------------------------------------------------
+// Deep and branching models: M's rows are gathered in blocks of eight and the force columns carried to the
+// parent a few at a time, so the sizes here are no multiples of eight or four, and some joints have several
+// dofs or a dense subspace among the one-dof ones.
+
+/// n joints, joint k hanging from parent(k) (0 the universe), of the kinds in turn: the three revolute axes,
+/// an unaligned revolute, a prismatic, and a spherical every eleventh.
+Model generatedModel(int n, const std::function<int(int)>& parent) {
+  std::srand(41 + n);
+  const Eigen::Vector3d axis = Eigen::Vector3d(0.3, -1.0, 0.6).normalized();
+  const std::vector<JointModel> kinds = {JointModelRX(), JointModelRY(), JointModelRZ(),
+                                         JointModelRevoluteUnaligned(axis), JointModelPY()};
+  Model model;
+  std::vector<JointIndex> joint(n + 1, 0);
+  for (int k = 1; k <= n; ++k) {
+    const JointModel kind = k % 11 == 0 ? JointModel(JointModelSpherical()) : kinds[k % kinds.size()];
+    joint[k] = model.addJoint(joint[parent(k)], kind, SE3::Random(), "j" + std::to_string(k));
+    model.appendBodyToJoint(joint[k], dynamics_testing::randomBody());
+  }
+  return model;
+}
+
+/// The parents of a complete binary tree of n links numbered depth first (as a model lists its joints).
+std::function<int(int)> binaryTreeParents(int n) {
+  std::vector<int> parent(n + 1, 0);
+  int next = 0;
+  std::function<void(int, int)> visit = [&](int heap, int above) {
+    if (heap > n) return;
+    const int k = ++next;
+    parent[k] = above;
+    visit(2 * heap, k);
+    visit(2 * heap + 1, k);
+  };
+  visit(1, 0);
+  return [parent](int k) { return parent[k]; };
+}
+
+TEST(CrbaDeepModels, EqualInBothConventionsToInverseDynamicsWithTheCompositeInertias) {
+  const int limb = 9;
+  const std::vector<std::pair<std::string, std::function<int(int)>>> shapes = {
+      {"chain of 45", [](int k) { return k - 1; }},
+      {"binary tree of 39", binaryTreeParents(39)},
+      {"four limbs of 9 on a base", [=](int k) { return k == 1 ? 0 : ((k - 2) % limb == 0 ? 1 : k - 1); }},
+  };
+  const std::vector<int> sizes = {45, 39, 1 + 4 * limb};
+  for (std::size_t s = 0; s < shapes.size(); ++s) {
+    const std::string& name = shapes[s].first;
+    const Model model = generatedModel(sizes[s], shapes[s].second);
+    Data data(model), world(model);
+    const Eigen::VectorXd q = randomConfiguration(model);
+    const Eigen::MatrixXd Mlocal = fullInertia(model, data, q, Convention::LOCAL);
+    const Eigen::MatrixXd Mworld = fullInertia(model, world, q, Convention::WORLD);
+    // Column j of M is the torque of unit acceleration j less that of none, at zero velocity.
+    Data scratch(model);
+    const Eigen::VectorXd zero = Eigen::VectorXd::Zero(model.nv);
+    const Eigen::VectorXd bias = rnea(model, scratch, q, zero, zero);
+    Eigen::MatrixXd reference(model.nv, model.nv);
+    for (int j = 0; j < model.nv; ++j)
+      reference.col(j) = rnea(model, scratch, q, zero, Eigen::VectorXd::Unit(model.nv, j)) - bias;
+    const double tol = 1e-10 * (1.0 + reference.norm());
+    EXPECT_LE((Mlocal - reference).norm(), tol) << name << ": local convention";
+    EXPECT_LE((Mworld - reference).norm(), tol) << name << ": world convention";
+
+    // The default convention also leaves each joint's placement in its parent and the inertia of its subtree
+    // in the joint's frame, summed here leaves first.
+    std::vector<Inertia, Eigen::aligned_allocator<Inertia>> composite(model.inertias.begin(), model.inertias.end());
+    for (int i = model.njoints - 1; i > 0; --i) {
+      const SE3 liMi = model.jointPlacements[i] * jointDataPlacement(scratch.joints[i]);
+      EXPECT_TRUE(data.liMi[i].isApprox(liMi, 1e-12)) << name << " joint " << i;
+      EXPECT_TRUE(data.Ycrb[i].isApprox(composite[i], 1e-12)) << name << " joint " << i;
+      if (model.parents[i] > 0) composite[model.parents[i]] += liMi.act(composite[i]);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // Mimic joints: the model with the mimic joint moves as the mimic-free model (the same joint made a plain one)
 // constrained to v_mimic = scaling v_mimicked, so M_mimic = G^T M_free G with G the map of that constraint.
 

@@ -80,6 +80,22 @@ TEST(GeometryModel, PairTableFollowsObjectRemovals) {
   }
 }
 
+TEST(GeometryModel, ObjectsAddedTogetherEqualObjectsAddedOneByOne) {
+  // Onto a model that already holds pairs: the new rows and columns of the table are -1, the old ones kept.
+  const GeometryObjectVector objects = {sphereOn("e", 2), sphereOn("f", 3, 0.2), sphereOn("g", 1)};
+  GeometryModel together = fourObjects(), one_by_one = fourObjects();
+  together.addGeometryObjects(objects);
+  for (const GeometryObject& object : objects) one_by_one.addGeometryObject(object);
+  EXPECT_TRUE(together == one_by_one);
+  expectTableInStep(together);
+  together.addGeometryObjects(GeometryObjectVector());
+  EXPECT_TRUE(together == one_by_one);
+  // A model whose table was edited out of step refuses, as one object at a time does.
+  together.collisionPairMapping.resize(2, 2);
+  EXPECT_THROW(together.addGeometryObjects(objects), std::invalid_argument);
+  EXPECT_EQ(together.ngeoms, one_by_one.ngeoms);
+}
+
 TEST(GeometryModel, PairTableFollowsPairRemovals) {
   GeometryModel gm = fourObjects();
   gm.removeCollisionPair(CollisionPair(0, 1));  // the first pair: all the others move down

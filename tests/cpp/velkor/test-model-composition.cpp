@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "velkor/multibody/model-composition.hpp"
@@ -267,8 +268,20 @@ TEST(ModelComposition, TransformJointIntoMimicMatchesTheSampleMimic) {
 
   Model humanoid;
   buildModels::humanoid(humanoid, true);
-  const std::vector<std::pair<JointIndex, JointIndex>> refused = {{6, 5}, {5, 5}, {0, 3}, {3, 40}};
-  for (const auto& r : refused) EXPECT_ANY_THROW(transformJointIntoMimic(plain, r.first, r.second, 1., 0., out));
+  const std::string order = "The mimicked joint must come before the mimicking joint in the model";
+  const std::string n = std::to_string(plain.njoints) + ")";
+  const std::vector<std::tuple<JointIndex, JointIndex, std::string>> refused = {
+      {6, 5, order}, {5, 5, order}, {0, 3, "index_mimicked 0 is out of range [0, " + n},
+      {3, 40, "index_mimicking 40 is out of range [0, " + n}};
+  for (const auto& [mimicked, mimicking, message] : refused) {
+    try {
+      transformJointIntoMimic(plain, mimicked, mimicking, 1., 0., out);
+      ADD_FAILURE() << mimicked << " mimicked by " << mimicking;
+    } catch (const std::logic_error& e) {  // invalid_argument for the order, out_of_range for the indices
+      EXPECT_EQ(e.what(), message);
+      EXPECT_TRUE((message == order) == (dynamic_cast<const std::invalid_argument*>(&e) != nullptr)) << message;
+    }
+  }
   // A free flyer cannot mimic, nor be mimicked by a joint of another size.
   EXPECT_THROW(transformJointIntoMimic(humanoid, 1, 2, 1., 0., out), std::invalid_argument);
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <tuple>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -309,36 +310,73 @@ TEST(Model, ConfigurationLimitFlags) {
             (std::vector<bool>{true, true, true, false, false, false, true, true, false, true, true}));
 }
 
-TEST(Model, CheckRejectsInconsistentModels) {
+TEST(Model, CheckRejectsInconsistentModelsNamingTheTable) {
   const Model good = smallModel();
   ASSERT_TRUE(good.check());
-  const std::vector<std::pair<const char*, std::function<void(Model&)>>> breaks = {
-      {"njoints", [](Model& m) { m.njoints += 1; }},
-      {"nq", [](Model& m) { m.nq += 1; }},
-      {"nbodies", [](Model& m) { m.nbodies += 1; }},
-      {"nframes", [](Model& m) { m.nframes += 1; }},
-      {"names", [](Model& m) { m.names.pop_back(); }},
-      {"inertias", [](Model& m) { m.inertias.push_back(Inertia::Zero()); }},
-      {"parents order", [](Model& m) { m.parents[2] = 3; }},
-      {"supports", [](Model& m) { m.supports[3] = IndexVector{0, 3}; }},
-      {"children", [](Model& m) { m.children[1].pop_back(); }},
-      {"subtrees", [](Model& m) { m.subtrees[1].push_back(1); }},
-      {"idx_qs", [](Model& m) { m.idx_qs[2] += 1; }},
-      {"nvs", [](Model& m) { m.nvs[3] = 2; }},
-      {"joint index", [](Model& m) { m.joints[2].setIndexes(2, 1, 1, 2); }},
-      {"joint placed elsewhere", [](Model& m) { m.joints[4].setIndexes(4, 0, 0, 0); }},
-      {"effortLimit", [](Model& m) { m.effortLimit.resize(2); }},
-      {"upperPositionLimit", [](Model& m) { m.upperPositionLimit.resize(m.nq + 1); }},
-      {"reference configuration", [](Model& m) { m.referenceConfigurations["bad"] = VectorXd::Zero(1); }},
-      {"mimic tables", [](Model& m) { m.mimicking_joints.push_back(2); }},
-      {"frame parent", [](Model& m) { m.frames[1].parentJoint = 99; }},
+  EXPECT_EQ(good.inconsistentTable(), nullptr);
+  // (what is broken, the table that inconsistentTable names, the break)
+  const std::vector<std::tuple<const char*, const char*, std::function<void(Model&)>>> breaks = {
+      {"njoints", "joints", [](Model& m) { m.njoints += 1; }},
+      {"nq", "lowerPositionLimit", [](Model& m) { m.nq += 1; }},
+      {"nbodies", "nbodies", [](Model& m) { m.nbodies += 1; }},
+      {"nframes", "frames", [](Model& m) { m.nframes += 1; }},
+      {"names", "names", [](Model& m) { m.names.pop_back(); }},
+      {"inertias", "inertias", [](Model& m) { m.inertias.push_back(Inertia::Zero()); }},
+      {"parents order", "parents", [](Model& m) { m.parents[2] = 3; }},
+      {"parent out of range", "parents", [](Model& m) { m.parents[2] = std::numeric_limits<JointIndex>::max(); }},
+      {"supports", "supports", [](Model& m) { m.supports[3] = IndexVector{0, 3}; }},
+      {"support out of range", "supports", [](Model& m) { m.supports[3] = IndexVector{0, 100}; }},
+      {"children", "children", [](Model& m) { m.children[1].pop_back(); }},
+      {"subtrees", "subtrees", [](Model& m) { m.subtrees[1].push_back(1); }},
+      {"subtree root", "subtrees", [](Model& m) { m.subtrees[2][0] = 1; }},
+      {"subtree of another branch", "subtrees", [](Model& m) { m.subtrees[2] = IndexVector{2, 4}; }},
+      {"child of another joint", "children", [](Model& m) { m.children[1] = IndexVector{2, 3}; }},
+      {"idx_qs", "idx_qs", [](Model& m) { m.idx_qs[2] += 1; }},
+      {"idx_vs", "idx_vs", [](Model& m) { m.idx_vs[3] = 100; }},
+      {"nqs", "nqs", [](Model& m) { m.nqs[4] = 7; }},
+      {"nvs", "nvs", [](Model& m) { m.nvs[3] = 2; }},
+      {"joint index", "joints", [](Model& m) { m.joints[2].setIndexes(2, 1, 1, 2); }},
+      {"joint placed elsewhere", "joints", [](Model& m) { m.joints[4].setIndexes(4, 0, 0, 0); }},
+      {"joint of another kind", "joints", [](Model& m) { m.joints[3] = JointModelFreeFlyer(); }},
+      {"effortLimit", "effortLimit", [](Model& m) { m.effortLimit.resize(2); }},
+      {"upperPositionLimit", "upperPositionLimit", [](Model& m) { m.upperPositionLimit.resize(m.nq + 1); }},
+      {"reference configuration", "referenceConfigurations",
+       [](Model& m) { m.referenceConfigurations["bad"] = VectorXd::Zero(1); }},
+      {"mimic tables", "mimicking_joints", [](Model& m) { m.mimicking_joints.push_back(2); }},
+      {"frame parent", "frames", [](Model& m) { m.frames[1].parentJoint = 99; }},
   };
   for (const auto& b : breaks) {
-    SCOPED_TRACE(b.first);
+    SCOPED_TRACE(std::get<0>(b));
     Model model = good;
-    b.second(model);
+    std::get<2>(b)(model);
     EXPECT_FALSE(model.check());
+    ASSERT_NE(model.inconsistentTable(), nullptr);
+    EXPECT_STREQ(model.inconsistentTable(), std::get<1>(b));
   }
+}
+
+TEST(Model, TablesCheckStampTravelsWithTheTables) {
+  Model model = smallModel();
+  model.tablesChecked.value = 7;
+  Model copy = model;
+  EXPECT_EQ(copy.tablesChecked.value, 7u);
+  Model moved = std::move(model);
+  EXPECT_EQ(moved.tablesChecked.value, 7u);
+  EXPECT_EQ(model.tablesChecked.value, 0u);  // the moved-from model's tables are gone
+  copy.tablesChecked.value = 1;
+  EXPECT_TRUE(copy == moved);  // not compared
+}
+
+TEST(Model, CompositeChildrenMustFollowTheCompositeTables) {
+  Model model;
+  JointModelComposite composite{JointModelPlanar()};
+  composite.addJoint(JointModelRX());
+  model.addJoint(0, composite, SE3::Identity(), "c");
+  model.addJoint(1, JointModelRY(), SE3::Identity(), "r");
+  ASSERT_TRUE(model.check());
+  Model edited = model;
+  boost::get<JointModelComposite>(edited.joints[1].toVariant()).joints[1] = JointModelFreeFlyer();
+  EXPECT_STREQ(edited.inconsistentTable(), "joints");
 }
 
 // A workspace shaped as the model's check expects, filled the way a workspace of that model is.
@@ -445,6 +483,15 @@ TEST(Model, CheckOfAWorkspace) {
   FakeData longer = good;
   longer.workVector.resize(model.nv + 3);
   EXPECT_TRUE(model.check(longer));
+  // A workspace that fits is refused with a model whose own tables were broken since.
+  for (const std::function<void(Model&)>& edit :
+       std::vector<std::function<void(Model&)>>{[](Model& e) { e.supports[3] = IndexVector{0, 100}; },
+                                                [](Model& e) { e.subtrees[1].pop_back(); },
+                                                [](Model& e) { e.idx_vs[2] += 1; }}) {
+    Model edited = model;
+    edit(edited);
+    EXPECT_FALSE(edited.check(good));
+  }
   // The second derivatives of tau, each empty or nv x nv x nv, in any mix.
   const Dims full{{long(model.nv), long(model.nv), long(model.nv)}};
   FakeData filled = good;

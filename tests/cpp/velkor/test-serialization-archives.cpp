@@ -9,6 +9,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "skald/archive.hpp"
 #include "skald/eigen.hpp"
@@ -58,11 +59,22 @@ TEST(SerializationArchives, NonFiniteValuesRoundTripThroughEveryTextForm) {
 
 TEST(SerializationArchives, FailedLoadsLeaveTheTargetUnchanged) {
   const std::vector<double> original{1.0, 2.0};
-  const std::string cases[] = {"", "22 serialization::archive 18 3 0 1", "not an archive", "22 serialization::archive 18 99999999999 0 1",
-                               "99999999999 serialization::archive 18 0 0 1"};
-  for (const std::string& text : cases) {
+  const std::pair<std::string, const char*> cases[] = {
+      {"", "input stream error"},
+      {"22 serialization::archive 18 3 0 1", "input stream error-count 3 exceeds what the archive holds"},
+      {"not an archive", "invalid signature"},
+      {"22 serialization::archive 18 99999999999 0 1",
+       "input stream error-count 99999999999 exceeds what the archive holds"},
+      {"99999999999 serialization::archive 18 0 0 1", "invalid signature"},
+  };
+  for (const auto& [text, message] : cases) {
     std::vector<double> target = original;
-    EXPECT_ANY_THROW(skald::loadFromString(target, text)) << text;
+    try {
+      skald::loadFromString(target, text);
+      ADD_FAILURE() << text << ": loaded";
+    } catch (const boost::archive::archive_exception& e) {
+      EXPECT_STREQ(e.what(), message) << text;
+    }
     EXPECT_EQ(target, original) << text;
   }
   std::vector<double> target = original;

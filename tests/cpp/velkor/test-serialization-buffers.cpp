@@ -122,7 +122,15 @@ TEST(SerializationBuffers, TruncatedArchivesFailAndLeaveEverythingAsItWas) {
     boost::asio::streambuf buffer;
     std::ostream(&buffer) << archive.substr(0, cut);
     vs::StdVecMatrixXd target{Eigen::MatrixXd::Constant(1, 1, 4.0)};
-    EXPECT_ANY_THROW(skald::loadFromBinary(target, buffer)) << "cut at " << cut;
+    // A short read, or a stored count or size refused for the bytes left after it; the archive library takes
+    // a library version missing after the signature (8 + 22 bytes) for an unsupported one.
+    const std::string expected = cut == 8 + 22 ? "unsupported version" : "input stream error";
+    try {
+      skald::loadFromBinary(target, buffer);
+      ADD_FAILURE() << "cut at " << cut << ": loaded";
+    } catch (const boost::archive::archive_exception& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(expected, 0), 0u) << "cut at " << cut << ": " << e.what();
+    }
     EXPECT_EQ(readable(buffer), archive.substr(0, cut)) << "cut at " << cut;
     ASSERT_EQ(target.size(), 1u);
     EXPECT_EQ(target[0](0, 0), 4.0);

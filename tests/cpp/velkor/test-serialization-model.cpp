@@ -16,6 +16,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <typeinfo>
 
 #include "velkor/algorithm/joint-configuration.hpp"
 #include "velkor/algorithm/kinematics.hpp"
@@ -349,12 +351,20 @@ TEST(SerializationModel, TextAndXmlWriteDoublesAtFullPrecision) {
   EXPECT_NE(text.find("1.00000000000000006e-01 1.00000000000000000e+00"), std::string::npos);
 }
 
-/// Loads `bytes` into a target with content of its own, expects a refusal and the target unchanged.
-void expectRefused(const std::string& bytes, const std::function<void(Model&, const std::string&)>& load) {
+/// Loads `bytes` into a target with content of its own, expects a refusal of the given type whose message
+/// starts with `message`, and the target unchanged.
+void expectRefused(const std::string& bytes, const std::function<void(Model&, const std::string&)>& load,
+                   const std::type_info& type, const std::string& message) {
   Model target;
   buildModels::manipulator(target);
   const Model before = target;
-  EXPECT_ANY_THROW(load(target, bytes));
+  try {
+    load(target, bytes);
+    ADD_FAILURE() << "loaded";
+  } catch (const std::exception& e) {
+    EXPECT_TRUE(typeid(e) == type) << typeid(e).name();
+    EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();
+  }
   EXPECT_TRUE(target == before);
   EXPECT_EQ(skald::saveToString(target), skald::saveToString(before));
 }
@@ -377,18 +387,26 @@ TEST(SerializationModel, CraftedBinaryArchivesAreRefusedAndTheTargetKept) {
   const std::size_t nqs_count_at = header.size() + 5 + 4;  // Model class information, then nq
   const std::uint64_t huge_count = std::uint64_t(1) << 60;
   const int which24 = 24, which_negative = -1;
-  const std::vector<std::pair<const char*, std::string>> cases = {
-      {"empty", ""},
-      {"header only", header},
-      {"cut short", good.substr(0, good.size() / 2)},
-      {"cut by one byte", good.substr(0, good.size() - 1)},
-      {"kind number 24", patched(plain, which_at, &which24, 4)},
-      {"negative kind number", patched(plain, which_at, &which_negative, 4)},
-      {"count beyond the bytes present", patched(good, nqs_count_at, &huge_count, 8)},
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const std::type_info& type;
+    std::string message;
   };
-  for (const auto& [what, bytes] : cases) {
-    SCOPED_TRACE(what);
-    expectRefused(bytes, loadBinary);
+  const std::type_info& archive_error = typeid(boost::archive::archive_exception);
+  const Case cases[] = {
+      {"empty", "", typeid(std::ios_base::failure), "no read access: iostream error"},
+      {"header only", header, archive_error, "input stream error"},
+      {"cut short", good.substr(0, good.size() / 2), archive_error, "input stream error"},
+      {"cut by one byte", good.substr(0, good.size() - 1), archive_error, "input stream error"},
+      {"kind number 24", patched(plain, which_at, &which24, 4), archive_error, "unsupported version"},
+      {"negative kind number", patched(plain, which_at, &which_negative, 4), archive_error, "unsupported version"},
+      {"count beyond the bytes present", patched(good, nqs_count_at, &huge_count, 8), archive_error,
+       "input stream error-count " + std::to_string(huge_count) + " exceeds what the archive holds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    expectRefused(c.bytes, loadBinary, c.type, c.message);
   }
   Model target;
   try {
@@ -403,39 +421,46 @@ TEST(SerializationModel, CraftedBinaryArchivesAreRefusedAndTheTargetKept) {
 
 TEST(SerializationModel, InconsistentModelsAreRefused) {
   // A save writes whatever the model holds; the load refuses what does not describe a consistent tree.
-  const std::vector<std::pair<const char*, std::function<void(Model&)>>> edits = {
-      {"frame kind outside the kinds", [](Model& m) { m.frames[1].type = FrameType(3); }},
-      {"parent frame beyond the frames", [](Model& m) { m.frames[1].parentFrame = 999; }},
-      {"parent joint beyond the joints", [](Model& m) { m.frames[1].parentJoint = 999; }},
-      {"nq disagreeing with the joints", [](Model& m) { m.nq += 1; }},
-      {"one name too many", [](Model& m) { m.names.push_back("extra"); }},
-      {"njoints disagreeing with the tables", [](Model& m) { m.njoints += 1; }},
-      {"a child index out of range", [](Model& m) { m.children[0].push_back(999); }},
-      {"a short limit vector", [](Model& m) { m.effortLimit.resize(1); }},
+  const std::string inconsistent =
+      "The archive does not hold a consistent model: its tables, sizes and indexes disagree";
+  const std::vector<std::tuple<const char*, std::function<void(Model&)>, std::string>> edits = {
+      {"frame kind outside the kinds", [](Model& m) { m.frames[1].type = FrameType(3); },
+       "The archive holds a frame of unknown type 3"},
+      {"parent frame beyond the frames", [](Model& m) { m.frames[1].parentFrame = 999; }, inconsistent},
+      {"parent joint beyond the joints", [](Model& m) { m.frames[1].parentJoint = 999; }, inconsistent},
+      {"nq disagreeing with the joints", [](Model& m) { m.nq += 1; }, inconsistent},
+      {"one name too many", [](Model& m) { m.names.push_back("extra"); }, inconsistent},
+      {"njoints disagreeing with the tables", [](Model& m) { m.njoints += 1; }, inconsistent},
+      {"a child index out of range", [](Model& m) { m.children[0].push_back(999); }, inconsistent},
+      {"a short limit vector", [](Model& m) { m.effortLimit.resize(1); }, inconsistent},
       {"composite tables disagreeing with its children",
        [](Model& m) {
          for (JointModel& j : m.joints)
            if (JointModelComposite* c = boost::get<JointModelComposite>(&j.toVariant())) c->m_nqs[0] = 7;
-       }},
+       },
+       "The archive holds a composite joint whose tables disagree with its children"},
       {"composite with a missing placement",
        [](Model& m) {
          for (JointModel& j : m.joints)
            if (JointModelComposite* c = boost::get<JointModelComposite>(&j.toVariant())) c->jointPlacements.pop_back();
-       }},
+       },
+       "The archive holds a composite joint whose number of children disagrees with its tables"},
   };
-  for (const auto& [what, edit] : edits) {
+  for (const auto& [what, edit, message] : edits) {
     SCOPED_TRACE(what);
     Model crafted = everyKind();
     edit(crafted);
-    expectRefused(savedBinary(crafted), loadBinary);
-    expectRefused(skald::saveToString(crafted), [](Model& m, const std::string& t) { skald::loadFromString(m, t); });
+    expectRefused(savedBinary(crafted), loadBinary, typeid(std::invalid_argument), message);
+    expectRefused(skald::saveToString(crafted), [](Model& m, const std::string& t) { skald::loadFromString(m, t); },
+                  typeid(std::invalid_argument), message);
   }
   // NaN where an index is expected.
   std::string text = skald::saveToString(everyKind());
   const std::string universe = "8 universe 0 0 ";
   ASSERT_NE(text.find(universe), std::string::npos);
   text.replace(text.find(universe), universe.size(), "8 universe nan 0 ");
-  expectRefused(text, [](Model& m, const std::string& t) { skald::loadFromString(m, t); });
+  expectRefused(text, [](Model& m, const std::string& t) { skald::loadFromString(m, t); },
+                typeid(boost::archive::archive_exception), "input stream error");
 }
 
 TEST(SerializationModel, NestingBeyondTheBoundIsRefused) {

@@ -42,7 +42,7 @@ def test_constraint_model_members_and_errors(humanoid):
     with pytest.raises(IndexError):
         vk.RigidConstraintModel(CONTACT_6D, model, model.njoints)
     corrector = vk.BaumgarteCorrectorParameters(3)
-    with pytest.raises(Exception, match="The number of elements does not fit with the vector type."):
+    with pytest.raises(RuntimeError, match="^The number of elements does not fit with the vector type.$"):
         corrector.Kp = np.zeros(7)
     assert len(corrector.Kp) == 3
     with pytest.raises(ValueError):

@@ -1,9 +1,13 @@
-"""The calls made in loops (rnea, crba, aba, forwardKinematics, computeJointJacobians, integrate) answer a
-positional call with plain float64 arrays without the general argument conversion. Whatever form a call takes
-(positional or keywords, arrays that own their memory or views, wrong sizes, foreign Data, mimic models), it
-must give what the keyword call, which always takes the general path, gives: the same result, the same Data
-afterwards and the same error."""
+"""The calls made in loops (rnea, crba, aba, forwardKinematics with q, with q and v, with q, v and a,
+computeJointJacobians, integrate) answer a positional call with plain float64 arrays without the general
+argument conversion. Whatever form a call takes (positional or keywords, arrays that own their memory or views,
+wrong sizes, foreign Data, mimic models), it must give what the keyword call, which always takes the general
+path, gives: the same result, the same Data afterwards and the same error. And what it returns is the caller's
+alone, as a new NumPy array is."""
+import gc
 import pickle
+import sys
+import weakref
 
 import numpy as np
 import pytest
@@ -21,6 +25,8 @@ def positional(name, model, data, q, v, a):
         "crba": lambda: velkor.crba(model, data, q),
         "aba": lambda: velkor.aba(model, data, q, v, a),
         "forwardKinematics": lambda: velkor.forwardKinematics(model, data, q),
+        "forwardKinematics(q, v)": lambda: velkor.forwardKinematics(model, data, q, v),
+        "forwardKinematics(q, v, a)": lambda: velkor.forwardKinematics(model, data, q, v, a),
         "computeJointJacobians": lambda: velkor.computeJointJacobians(model, data, q),
         "integrate": lambda: velkor.integrate(model, q, v),
     }[name]()
@@ -33,15 +39,21 @@ def by_keywords(name, model, data, q, v, a):
         "crba": lambda: velkor.crba(model=model, data=data, q=q),
         "aba": lambda: velkor.aba(model=model, data=data, q=q, v=v, tau=a),
         "forwardKinematics": lambda: velkor.forwardKinematics(model=model, data=data, q=q),
+        "forwardKinematics(q, v)": lambda: velkor.forwardKinematics(model=model, data=data, q=q, v=v),
+        "forwardKinematics(q, v, a)": lambda: velkor.forwardKinematics(model=model, data=data, q=q, v=v, a=a),
         "computeJointJacobians": lambda: velkor.computeJointJacobians(model=model, data=data, q=q),
         "integrate": lambda: velkor.integrate(model=model, q=q, v=v),
     }[name]()
 
 
-NAMES = ["rnea", "crba", "aba", "forwardKinematics", "computeJointJacobians", "integrate"]
-# Members of Data each call writes, compared after both forms.
-WRITTEN = {"rnea": ["tau"], "crba": ["M"], "aba": ["ddq"], "forwardKinematics": [],
+NAMES = ["rnea", "crba", "aba", "forwardKinematics", "forwardKinematics(q, v)", "forwardKinematics(q, v, a)",
+         "computeJointJacobians", "integrate"]
+# Members of Data each call writes, compared after both forms: arrays, and vectors of motions or placements.
+WRITTEN = {"rnea": ["tau"], "crba": ["M"], "aba": ["ddq"], "forwardKinematics": ["oMi"],
+           "forwardKinematics(q, v)": ["oMi", "v"], "forwardKinematics(q, v, a)": ["oMi", "v", "a"],
            "computeJointJacobians": ["J"], "integrate": []}
+# The calls that return an array.
+RESULTS = ["rnea", "crba", "aba", "computeJointJacobians", "integrate"]
 
 
 def outcome(call):
@@ -76,9 +88,11 @@ def assert_as_general(name, model, q, v, a, label):
     general = outcome(lambda: by_keywords(name, model, general_data, q, v, a))
     assert same_outcome(fast, general), (label, fast, general)
     for member in WRITTEN[name]:
-        assert np.array_equal(getattr(fast_data, member), getattr(general_data, member)), (label, member)
-    if name == "forwardKinematics" and fast[0] == "result":
-        assert all(x == y for x, y in zip(fast_data.oMi, general_data.oMi)), label
+        first, second = getattr(fast_data, member), getattr(general_data, member)
+        if isinstance(first, np.ndarray):
+            assert np.array_equal(first, second), (label, member)
+        else:
+            assert len(first) == len(second) and all(x == y for x, y in zip(first, second)), (label, member)
 
 
 def owned_and_views(q, v, a):
@@ -129,7 +143,7 @@ def test_bad_arguments_raise_what_the_general_path_raises(name):
         assert_as_general(name, model, q, v, a, what)
 
 
-@pytest.mark.parametrize("name", ["rnea", "crba", "aba", "forwardKinematics", "computeJointJacobians"])
+@pytest.mark.parametrize("name", [name for name in NAMES if name != "integrate"])
 def test_a_data_of_another_model_is_refused_and_left_as_it_was(name):
     model = velkor.buildSampleModelManipulator()
     other = velkor.buildSampleModelHumanoid().createData()
@@ -178,7 +192,7 @@ def test_the_other_overloads_and_optional_arguments_still_answer():
     assert np.array_equal(velkor.computeJointJacobians(model, data), velkor.computeJointJacobians(model, data, q))
 
 
-@pytest.mark.parametrize("name", NAMES)
+@pytest.mark.parametrize("name", sorted({name.split("(")[0] for name in NAMES}))
 def test_the_functions_keep_their_names_and_docstrings(name):
     function = getattr(velkor, name)
     assert function.__name__ == name
@@ -206,8 +220,6 @@ def _viewed(result, kept):
 
 
 def _weakly_referenced(result, kept):
-    import weakref
-
     kept.append(weakref.ref(result))
 
 
@@ -231,7 +243,7 @@ AFTER_USE = [_kept, _viewed, _weakly_referenced, _read_only, _reshaped, _retyped
 
 
 @pytest.mark.parametrize("use", AFTER_USE, ids=lambda use: use.__name__[1:])
-@pytest.mark.parametrize("name", ["rnea", "crba", "aba", "computeJointJacobians", "integrate"])
+@pytest.mark.parametrize("name", RESULTS)
 def test_each_result_is_a_new_writeable_array_whatever_became_of_the_last(name, use):
     model = velkor.buildSampleModelHumanoid()
     data = model.createData()
@@ -250,3 +262,57 @@ def test_each_result_is_a_new_writeable_array_whatever_became_of_the_last(name, 
         thing = thing() if callable(thing) else thing
         if thing is not None:  # a weak reference may have died with the array
             assert np.array_equal(thing, saved[: thing.shape[0]]), use.__name__
+
+
+@pytest.mark.parametrize("name", RESULTS)
+def test_a_result_is_held_by_the_caller_alone(name):
+    model = velkor.buildSampleModelHumanoid()
+    result = positional(name, model, model.createData(), *state(model))
+    fresh = np.zeros(3)
+    assert sys.getrefcount(result) == sys.getrefcount(fresh)
+    assert result.base is None and result.flags.owndata
+    saved = np.copy(result)
+    result.resize(result.size + 1, refcheck=True)  # no other array or reference holds it
+    assert result.shape == (saved.size + 1,) and np.array_equal(result[: saved.size], saved.ravel())
+    dropped = []
+    weakref.finalize(result, dropped.append, True)
+    del result
+    assert dropped == [True]
+
+
+@pytest.mark.parametrize("other_data", [False, True], ids=["same data", "another data"])
+@pytest.mark.parametrize("name", RESULTS)
+def test_a_call_made_while_a_result_is_dropped_changes_no_other_result(name, other_data):
+    """A weakref callback of a dropped result calls the same function, with the same Data or another one."""
+    model = velkor.buildSampleModelHumanoid()
+    data = model.createData()
+    inner_data = model.createData() if other_data else data
+    first, second, third = (state(model, seed=s) for s in (1, 2, 3))
+    expected = {s: np.copy(by_keywords(name, model, model.createData(), *x)) for s, x in [(2, second), (3, third)]}
+    inner = []
+    result = positional(name, model, data, *first)
+    watch = weakref.ref(result, lambda _: inner.append(positional(name, model, inner_data, *third)))
+    del result
+    assert watch() is None and len(inner) == 1  # the callback ran when the caller dropped the result
+    again = positional(name, model, data, *second)
+    assert np.array_equal(again, expected[2]) and np.array_equal(inner[0], expected[3])
+
+
+@pytest.mark.parametrize("name", RESULTS)
+def test_results_and_the_results_of_calls_from_their_callbacks_are_all_released(name):
+    model = velkor.buildSampleModelHumanoid()
+    data, inner_data = model.createData(), model.createData()
+    q, v, a = state(model)
+    released = []  # weak references to every result, outer and inner
+
+    def call_again(_):
+        released.append(weakref.ref(positional(name, model, inner_data, q, v, a)))
+
+    watches = []
+    for _ in range(200):
+        result = positional(name, model, data, q, v, a)
+        released.append(weakref.ref(result))
+        watches.append(weakref.ref(result, call_again))
+        del result
+    gc.collect()
+    assert len(released) == 400 and all(ref() is None for ref in released)

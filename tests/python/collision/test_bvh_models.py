@@ -171,17 +171,22 @@ def test_crafted_archives_are_refused_and_leave_the_model():
     assert int(tokens[n_vertices]) == model.num_vertices
     node_start = len(tokens) - 256  # the single 256-byte node closes the archive
     crafted = {
-        "triangle index past the vertices": text.replace(" 0 1 2 ", " 0 1 9 ", 1),
-        "node count without its bytes": _spoil(text, node_start - 1, "1000000"),
-        "child index past the nodes": _spoil(text, node_start, "5"),  # first byte of first_child
-        "vertex count beyond its list": _spoil(text, n_vertices, "4"),
+        "triangle index past the vertices": (text.replace(" 0 1 2 ", " 0 1 9 ", 1), ValueError,
+                                             "^BVH model: triangle 0 names vertex 9, beyond the 3 vertices.$"),
+        "node count without its bytes": (_spoil(text, node_start - 1, "1000000"), RuntimeError,
+                                         "^input stream error-count 256000000 exceeds what the archive holds$"),
+        # first byte of first_child
+        "child index past the nodes": (_spoil(text, node_start, "5"), ValueError,
+                                       "^BVH model: a leaf does not name one distinct primitive.$"),
+        "vertex count beyond its list": (_spoil(text, n_vertices, "4"), ValueError,
+                                         "^BVH model: fewer vertices stored than counted.$"),
     }
-    assert crafted["triangle index past the vertices"] != text
-    for name, bad in crafted.items():
+    assert crafted["triangle index past the vertices"][0] != text
+    for name, (bad, error, message) in crafted.items():
         target = triangle_model()
-        with pytest.raises((ValueError, RuntimeError)):
+        with pytest.raises(error, match=message):
             target.loadFromString(bad)
         assert target == reference, name
-        with pytest.raises((ValueError, RuntimeError)):
+        with pytest.raises(error, match=message):
             target.__setstate__((bad,))
         assert target == reference, name

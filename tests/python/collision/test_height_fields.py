@@ -51,15 +51,18 @@ def test_crafted_archives_are_refused(cls, node_type):
     text = hf.saveToString()
     tokens = text.split(" ")
     crafted = [
-        " ".join(tokens[:-1] + ["4"]),  # num_bvs differs from the nodes
-        text.replace(" 3 -1.00000000000000000e+00 0.00000000000000000e+00 1.00000000000000000e+00",
-                     " 2 -1.00000000000000000e+00 0.00000000000000000e+00", 1),  # x grid shorter than heights
-        text.replace(" 2 3 ", " 100000000 100000000 ", 1),  # a height grid without its bytes
+        (" ".join(tokens[:-1] + ["4"]),  # num_bvs differs from the nodes
+         ValueError, "^HeightField: the node count does not match the nodes.$"),
+        (text.replace(" 3 -1.00000000000000000e+00 0.00000000000000000e+00 1.00000000000000000e+00",
+                      " 2 -1.00000000000000000e+00 0.00000000000000000e+00", 1),  # x grid shorter than heights
+         ValueError, "^HeightField: the grids do not match the heights.$"),
+        (text.replace(" 2 3 ", " 100000000 100000000 ", 1),  # a height grid without its bytes
+         RuntimeError, "^input stream error-count 10000000000000000 exceeds what the archive holds$"),
     ]
-    assert all(bad != text for bad in crafted)
-    for bad in crafted:
+    assert all(bad != text for bad, _, _ in crafted)
+    for bad, error, message in crafted:
         target = cls(2.0, 4.0, HEIGHTS)
-        with pytest.raises((ValueError, RuntimeError)):
+        with pytest.raises(error, match=message):
             target.loadFromString(bad)
         assert np.array_equal(target.getHeights(), HEIGHTS) and target.getXGrid().shape == (3,)
     copy = pickle.loads(pickle.dumps(hf))

@@ -267,6 +267,8 @@ def test_every_truncated_archive_raises_and_changes_nothing(saved, target):
     before = target.copy()
     for cut in range(n):
         static.reserve(cut)
-        with pytest.raises(RuntimeError):
+        # A short read, or a stored count refused for the bytes left; the archive library takes a library
+        # version missing after the signature (8 + 22 bytes) for an unsupported one.
+        with pytest.raises(RuntimeError, match="^unsupported version$" if cut == 30 else "^input stream error"):
             S.loadFromBinary(target, static)
         assert lists(target) == lists(before) if isinstance(target, IndexVector) else target.tolist() == before.tolist()

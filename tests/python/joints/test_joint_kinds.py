@@ -334,21 +334,27 @@ def test_hand_built_mimic_and_composite_data_are_checked():
     mimic = velkor.JointModelMimic(rx, 2.0, 0.5)
     with pytest.raises(ValueError, match="wrong argument size"):
         mimic.calc(mimic.createData(), q[:2])
-    with pytest.raises(Exception):
+    with pytest.raises(ValueError, match="(?s)CheckMimicVisitor.*JointModelFreeFlyer.*\nmessage: Type not supported "
+                                         "in new variant\n$"):
         velkor.JointModelMimic(velkor.JointModelFreeFlyer(), 1.0, 0.0)
     crafted = (velkor.JointModel(velkor.JointModelFreeFlyer()), 1.0, 0.0, 5, 0, 0, 0, {})
-    with pytest.raises(Exception):
+    with pytest.raises(ValueError, match="^the state of a pickled joint is its archive and a dict$"):
         mimic.__setstate__(crafted)
     assert mimic == velkor.JointModelMimic(rx, 2.0, 0.5) and mimic.scaling == 2.0
 
     composite = velkor.JointModelComposite(velkor.JointModelRX()).addJoint(velkor.JointModelPY())
     composite.setIndexes(1, 0, 0)
     children = [velkor.JointDataRX(), velkor.JointDataPY()]
-    for joints, nq, nv in [(children, 2, 1), (children, 2, 5), (children[:1], 2, 2), (children[::-1], 2, 2)]:
+    check = "^The following check on the input argument has failed: "
+    for joints, nq, nv, error, message in [
+            (children, 2, 1, ValueError, check + r"data.S.matrix\(\).cols\(\) == model.nv\(\)$"),
+            (children, 2, 5, ValueError, check + r"data.S.matrix\(\).cols\(\) == model.nv\(\)$"),
+            (children[:1], 2, 2, ValueError, check + r"data.joints.size\(\) == model.joints.size\(\)$"),
+            (children[::-1], 2, 2, RuntimeError, "^boost::bad_get: failed value get using boost::get$")]:
         data = velkor.JointDataComposite(joints, nq, nv)
-        with pytest.raises((ValueError, RuntimeError)):
+        with pytest.raises(error, match=message):
             composite.calc(data, q[:2], q[:2])
-        with pytest.raises((ValueError, RuntimeError)):
+        with pytest.raises(error, match=message):
             velkor.JointModel(composite).calc(velkor.JointData(data), q[:2])
     for nq, nv in [(-1, 2), (2, -1)]:
         with pytest.raises(ValueError, match="must not be negative"):

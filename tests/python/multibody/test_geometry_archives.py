@@ -117,9 +117,9 @@ def test_octree_cannot_be_saved_and_nothing_is_written(tmp_path):
     tree = ostrel.makeOctree(np.array([[0.0, 0.0, 0.0], [1.0, 1.0, 1.0]]), 0.5)
     gm = GeometryModel()
     gm.addGeometryObject(rich_object("tree", tree))
-    with pytest.raises(Exception, match="unregistered"):
+    with pytest.raises(RuntimeError, match="^unregistered class - derived class not registered or exported$"):
         gm.saveToText(str(tmp_path / "tree.txt"))
-    with pytest.raises(Exception, match="unregistered"):
+    with pytest.raises(RuntimeError, match="^unregistered class - derived class not registered or exported$"):
         pickle.dumps(gm)
     assert not list(tmp_path.iterdir())
 
@@ -138,13 +138,18 @@ def test_crafted_archives_are_refused_and_leave_the_target_as_it_was(tmp_path):
     extra_object.geometryObjects.append(rich_object("c", None))  # ngeoms 2, three objects
     bad_pair = two_objects()
     bad_pair.collisionPairs.append(CollisionPair(0, 5))
-    cases = [text.replace("::ostrel::Sphere", "::ostrel::Sphore"), extra_object.saveToString(),
-             bad_pair.saveToString(), text[:-40]]
+    cases = [
+        (text.replace("::ostrel::Sphere", "::ostrel::Sphore"), RuntimeError, "unregistered class"),
+        (extra_object.saveToString(), ValueError,
+         r"geometry model whose ngeoms \(2\) differs from its number of geometry objects \(3\)"),
+        (bad_pair.saveToString(), ValueError, r"invalid collision pair \(0, 5\) for 2 geometries"),
+        (text[:-40], RuntimeError, "^input stream error$"),
+    ]
     target = velkor.buildSampleGeometryModelManipulator(velkor.buildSampleModelManipulator())
     before = target.copy()
-    for bad in cases:
+    for bad, error, message in cases:
         assert bad != text
-        with pytest.raises(Exception):
+        with pytest.raises(error, match=message):
             target.loadFromString(bad)
         assert target == before
 
@@ -155,13 +160,13 @@ def test_crafted_archives_are_refused_and_leave_the_target_as_it_was(tmp_path):
     counts = (2).to_bytes(8, "little") * 2
     assert data.count(counts) >= 1  # ngeoms then the object count (the mapping's extents follow later)
     path.write_bytes(data.replace(counts, (2).to_bytes(8, "little") + (1 << 40).to_bytes(8, "little"), 1))
-    with pytest.raises(Exception):
+    with pytest.raises(RuntimeError, match="^input stream error-count %d exceeds what the archive holds$" % (1 << 40)):
         target.loadFromBinary(str(path))
     assert target == before
 
     obj = rich_object("x", None)
     fresh = obj.copy()
-    with pytest.raises(Exception):
+    with pytest.raises(RuntimeError, match="^input stream error$"):
         fresh.loadFromString(obj.saveToString().replace("textures/part.png", "textures/part.png 7 7", 1))
     assert fresh == obj
 
@@ -178,7 +183,7 @@ def test_binary_flag_bytes_other_than_zero_or_one_are_refused(tmp_path):
     data[at] = 7
     path.write_bytes(bytes(data))
     target = obj.copy()
-    with pytest.raises(Exception, match="invalid flag value"):
+    with pytest.raises(ValueError, match="^The archive holds an invalid flag value for disableCollision$"):
         target.loadFromBinary(str(path))
     assert target == obj
 

@@ -63,28 +63,35 @@ def loads(gd, tmp_path):
 
 def test_round_trips_keep_every_member_and_the_functors(tmp_path):
     gm, gd = humanoid_workspace()
-    assert gd.collisionPairIndex > 0
-    # Loaded results name no geometry (their geometry pointers are not stored): a first load is the reference.
-    reference = gm.createData()
-    reference.loadFromString(gd.saveToString())
-    for k in range(len(gm.collisionPairs)):
-        a, b = gd.distanceResults[k], reference.distanceResults[k]
-        assert a.min_distance == b.min_distance and np.array_equal(a.normal, b.normal)
-        assert np.array_equal(a.getNearestPoint1(), b.getNearestPoint1()) and b.o1 is None
-        assert gd.collisionResults[k].isCollision() == reference.collisionResults[k].isCollision()
-        assert gd.collisionResults[k].numContacts() == reference.collisionResults[k].numContacts()
-    assert list(reference.radius) == list(gd.radius) and reference.collisionPairIndex == gd.collisionPairIndex
+    assert gd.collisionPairIndex > 0 and any(result.numContacts() for result in gd.collisionResults)
     for name, load in loads(gd, tmp_path):
         target = gm.createData()
         functor = target.collision_functors[7]
         load(target)
-        assert target == reference, name
+        # The results name no geometry once loaded (archives store none): the workspace is equal all the same.
+        assert target == gd, name
         assert target.collisionRequests[3].security_margin == 0.25, name
         assert not target.distanceRequests[4].enable_signed_distance, name
         assert len(target.collision_functors) == len(gm.collisionPairs)
         assert target.collision_functors[7].getGeometryObject1() == functor.getGeometryObject1()
         # The loaded workspace works with its model.
         assert velkor.computeCollisions(gm, target) == velkor.computeCollisions(gm, gd)
+
+
+def test_workspaces_compare_by_their_results_not_by_where_the_geometries_are():
+    model = velkor.buildSampleModelHumanoid()
+    gm = velkor.buildSampleGeometryModelHumanoid(model)
+    gm.addAllCollisionPairs()
+    q = velkor.neutral(model)
+    workspaces = []
+    for geometry_model in (gm, gm.clone()):
+        gd = geometry_model.createData()
+        assert velkor.computeCollisions(model, model.createData(), geometry_model, gd, q)
+        velkor.computeDistances(model, model.createData(), geometry_model, gd, q)
+        workspaces.append(gd)
+    assert workspaces[0] == workspaces[1]
+    workspaces[1].distanceResults[0].min_distance += 1.0
+    assert workspaces[0] != workspaces[1]
 
 
 def test_layout_xml_members_in_record_order_and_empty_binary_size(tmp_path):
@@ -130,20 +137,24 @@ def test_crafted_archives_raise_and_leave_the_target(tmp_path):
         assert old in xml[start:]
         return xml[:start] + xml[start:].replace(old, new, 1)
 
+    other_model = "^The archive holds a GeometryData of another geometry model: "
     cases = [
         ("pair index past the pairs", "xml",
          edited_xml("<collisionPairIndex>2</collisionPairIndex>", "<collisionPairIndex>3</collisionPairIndex>"),
-         ValueError),
-        ("map index past the geometries", "xml", edited_xml("<item>2</item>", "<item>9</item>", outer), ValueError),
-        ("members out of order", "xml", edited_xml("<radius", "<radiuz").replace("</radius>", "</radiuz>"), Exception),
-        ("newer class version", "text", re.sub(r"^(22 serialization::archive \d+ 0) 0", r"\1 1", text), Exception),
-        ("cut short", "text", " ".join(tokens[: len(tokens) // 2]), Exception),
-        ("not a number", "text", " ".join(tokens[:-3] + ["x"] + tokens[-2:]), Exception),
+         ValueError, other_model + "collisionPairIndex 3 is past its 3 pairs$"),
+        ("map index past the geometries", "xml", edited_xml("<item>2</item>", "<item>9</item>", outer), ValueError,
+         other_model + "its object maps name geometry 9 of 3$"),
+        ("members out of order", "xml", edited_xml("<radius", "<radiuz").replace("</radius>", "</radiuz>"),
+         RuntimeError, "^XML start/end tag mismatch - radius$"),
+        ("newer class version", "text", re.sub(r"^(22 serialization::archive \d+ 0) 0", r"\1 1", text),
+         RuntimeError, "^class version velkor::GeometryData$"),
+        ("cut short", "text", " ".join(tokens[: len(tokens) // 2]), RuntimeError, "^input stream error$"),
+        ("not a number", "text", " ".join(tokens[:-3] + ["x"] + tokens[-2:]), RuntimeError, "^input stream error$"),
     ]
-    for name, kind, archive, error in cases:
+    for name, kind, archive, error, message in cases:
         target = gm.createData()
         before = target.copy()
-        with pytest.raises(error):
+        with pytest.raises(error, match=message):
             if kind == "xml":
                 with open(path, "w") as f:
                     f.write(archive)

@@ -116,7 +116,8 @@ def test_vector_classes():
     assert all(g.run(M1, M2, dornquib.CollisionRequest(), dornquib.CollisionResult()) > 0 for g in v.tolist())
     empty = velkor.StdVec_ComputeDistance()
     assert len(pickle.loads(pickle.dumps(empty))) == 0
-    with pytest.raises(Exception):
+    with pytest.raises(RuntimeError, match='^Pickling of "velkor_pywrap_default.ComputeDistance" instances is not '
+                                           'enabled'):
         pickle.dumps(velkor.StdVec_ComputeDistance([d]))
 
 

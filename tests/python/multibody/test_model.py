@@ -304,6 +304,25 @@ def test_bad_edits_leave_the_model_unchanged(call, error):
         call(m)
     assert m == before
 
+# Supports edited to ones that do not end with their own joint (the setter checks only the indexes): every
+# edit checks the entries of the joint it touches.
+@pytest.mark.parametrize("supports,call", [
+    ([0, 1], lambda m: m.addJoint(2, velkor.JointModelRX(), SE3.Identity(), "x")),
+    ([0, 1], lambda m: m.addJointFrame(2)),
+    ([0, 1], lambda m: m.addBodyFrame("b", 2, SE3.Identity(), -1)),
+])
+def test_edits_refuse_supports_that_do_not_fit_their_joint(supports, call):
+    m = arm()
+    tables = m.supports
+    tables[2] = velkor.StdVec_Index(supports)
+    m.supports = tables
+    before = Model(m)
+    with pytest.raises(ValueError, match=r"The joint tables of the model do not match its number of joints "
+                                         rf"\(njoints = {m.njoints}\)"):
+        call(m)
+    assert m == before and m.nframes == before.nframes
+
+
 
 def test_editing_results():
     m = arm()

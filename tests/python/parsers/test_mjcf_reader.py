@@ -26,13 +26,13 @@ def read(tmp_path, body, compiler="", extra=""):
     ('<compiler angle="radian" eulerseq="zyx"/>', "0.3 0.4 0.5", rot(2, 0.3) @ rot(1, 0.4) @ rot(0, 0.5)),
 ])
 def test_angle_units_and_euler_sequences(tmp_path, compiler, euler, expected):
-    path = read(tmp_path, f'<body name="a" euler="{euler}"><joint name="j"/></body>', compiler)
+    path = read(tmp_path, f'<body name="a" euler="{euler}"><joint name="j"/><geom size="0.1"/></body>', compiler)
     model = velkor.buildModelFromMJCF(path)
     assert np.allclose(model.jointPlacements[1].rotation, expected, atol=1e-14)
 
 
 def test_hinge_range_follows_the_angle_unit(tmp_path):
-    body = '<body name="a"><joint name="j" range="-90 45"/></body>'
+    body = '<body name="a"><joint name="j" range="-90 45"/><geom size="0.1"/></body>'
     assert np.allclose(velkor.buildModelFromMJCF(read(tmp_path, body)).upperPositionLimit, [math.pi / 4])
     model = velkor.buildModelFromMJCF(read(tmp_path, body, '<compiler angle="radian"/>'))
     assert np.allclose(model.lowerPositionLimit, [-90])
@@ -41,10 +41,10 @@ def test_hinge_range_follows_the_angle_unit(tmp_path):
 def test_defaults_classes_and_childclass(tmp_path):
     defaults = ('<default><joint damping="1"/><default class="soft"><joint damping="2" frictionloss="3"/>'
                 '<default class="softer"><joint damping="4"/></default></default></default>')
-    body = ('<body name="a" childclass="soft"><joint name="j1"/>'
-            '<body name="b"><joint name="j2" class="softer"/>'
-            '<body name="c"><joint name="j3" damping="5"/></body></body></body>'
-            '<body name="d"><joint name="j4"/></body>')
+    body = ('<body name="a" childclass="soft"><joint name="j1"/><geom size="0.1"/>'
+            '<body name="b"><joint name="j2" class="softer"/><geom size="0.1"/>'
+            '<body name="c"><joint name="j3" damping="5"/><geom size="0.1"/></body></body></body>'
+            '<body name="d"><joint name="j4"/><geom size="0.1"/></body>')
     model = velkor.buildModelFromMJCF(read(tmp_path, body, extra=defaults))
     assert list(model.names) == ["universe", "j1", "j2", "j3", "j4"]
     assert np.array_equal(model.damping, [2, 4, 5, 1])
@@ -67,8 +67,8 @@ def test_joint_kinds_several_joints_per_body_and_world_root(tmp_path):
 
 
 def test_equality_constraints_in_the_named_root_joint_form(tmp_path):
-    body = ('<body name="base"><body name="a" pos="1 0 0"><joint name="ja"/></body>'
-            '<body name="b" pos="0 1 0"><joint name="jb"/></body></body>')
+    body = ('<body name="base"><body name="a" pos="1 0 0"><joint name="ja"/><geom size="0.1"/></body>'
+            '<body name="b" pos="0 1 0"><joint name="jb"/><geom size="0.1"/></body></body>')
     equality = '<equality><connect name="pin" body1="a" body2="b" anchor="0 0 1"/><weld body1="a" body2="b"/></equality>'
     path = tmp_path / "loop.xml"
     path.write_text(f"<mujoco><worldbody>{body}</worldbody>{equality}</mujoco>")
@@ -85,7 +85,7 @@ def test_equality_constraints_in_the_named_root_joint_form(tmp_path):
 
 def test_includes_are_relative_to_the_including_file(tmp_path):
     (tmp_path / "parts").mkdir()
-    (tmp_path / "parts" / "leg.xml").write_text('<mujoco><body name="leg"><joint name="knee"/></body></mujoco>')
+    (tmp_path / "parts" / "leg.xml").write_text('<mujoco><body name="leg"><joint name="knee"/><geom size="0.1"/></body></mujoco>')
     path = tmp_path / "robot.xml"
     path.write_text('<mujoco><worldbody><include file="parts/leg.xml"/></worldbody></mujoco>')
     assert list(velkor.buildModelFromMJCF(path).names) == ["universe", "knee"]
@@ -218,7 +218,7 @@ def test_the_file_pose_is_q_equal_ref(tmp_path):
 
 def test_unnamed_bodies_and_joints_get_mujoco_index_names(tmp_path):
     body = ('<body name="body1"><body><joint/><geom size="0.1"/><body><joint type="slide"/><joint name="joint0"/>'
-            '</body></body></body><body><freejoint/></body>')
+            '<geom size="0.1"/></body></body></body><body><freejoint/><geom size="0.1"/></body>')
     model = velkor.buildModelFromMJCF(mjcf(tmp_path, body))
     # Bodies 1 to 4 in document order (the world is 0), joints 0 to 3; given names are kept free.
     for name in ["body1", "body2", "body3", "body4"]:

@@ -117,15 +117,48 @@ def data_cases(tmp_path):
     return cases
 
 
-def refused_quickly(target, load, archive):
+def beyond(count):
+    return RuntimeError, "input stream error-count %d exceeds what the archive holds" % count
+
+
+# What each case's refusal says: a stored count or length is refused with the count itself (the count of
+# coefficients for a tensor), before anything is sized by it.
+SHORT_READ = (RuntimeError, "input stream error")
+EARLIER_JOINT = (ValueError, "The archive refers to an earlier joint instead of holding one")
+REFUSALS = {
+    "model name of 2^40 bytes": beyond(1 << 40),
+    "model name of 2^63 bytes": beyond(1 << 63),
+    "joint name of 2^40 bytes": beyond(1 << 40),
+    "frame name of 2^40 bytes": beyond(1 << 40),
+    "reference configuration name of 2^40 bytes": beyond(1 << 40),
+    "2^40 frames": beyond(1 << 40),
+    "text: model name of 2^40 characters": beyond(1 << 40),
+    "text: 10^11 frames": beyond(99999999999),
+    "joint model stored as a reference": EARLIER_JOINT,
+    "tensor of negative size": SHORT_READ,
+    "tensor of 2^40 coefficients": beyond(6 << 40),
+    "tensor whose sizes overflow": SHORT_READ,
+    "tensor of four sizes": (RuntimeError, "array size too short"),
+    "matrix of 2^40 rows": beyond(1 << 40),
+    "2^40 joint data": beyond(1 << 40),
+    "text: 10^11 joint data": beyond(99999999999),
+    "joint data kind 24": (RuntimeError, "unsupported version"),
+    "joint data kind -1": (RuntimeError, "unsupported version"),
+    "joint data kind 1073741824": (RuntimeError, "unsupported version"),
+    "joint data stored as a reference": EARLIER_JOINT,
+}
+
+
+def refused_quickly(target, load, archive, name):
     before = target.saveToString()
+    error, message = REFUSALS[name]
     start = time.monotonic()
-    with pytest.raises((RuntimeError, ValueError)) as error:
+    with pytest.raises(error) as raised:
         load(target, archive)
     elapsed = time.monotonic() - start
-    assert str(error.value), "an empty message"
+    assert str(raised.value) == message, name
     assert target.saveToString() == before
-    return elapsed, str(error.value)
+    return elapsed
 
 
 def load_from(tmp_path):
@@ -143,15 +176,11 @@ def test_crafted_model_archives_are_refused_quickly(tmp_path):
     load = load_from(tmp_path)
     for name, archive in model_cases(tmp_path).items():
         for target in (velkor.Model(), velkor.buildSampleModelManipulator()):
-            elapsed, message = refused_quickly(target, load, archive)
-            assert elapsed < QUICKLY, name
-            assert not name.endswith("as a reference") or "earlier joint" in message, name
+            assert refused_quickly(target, load, archive, name) < QUICKLY, name
 
 
 def test_crafted_data_archives_are_refused_quickly(tmp_path):
     load = load_from(tmp_path)
     for name, (archive, model) in data_cases(tmp_path).items():
         for target in (velkor.Data(), model.createData()):
-            elapsed, message = refused_quickly(target, load, archive)
-            assert elapsed < QUICKLY, name
-            assert not name.endswith("as a reference") or "earlier joint" in message, name
+            assert refused_quickly(target, load, archive, name) < QUICKLY, name

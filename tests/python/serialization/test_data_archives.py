@@ -195,14 +195,17 @@ def test_inconsistent_and_truncated_archives_raise():
     text = data.saveToString()
     disagreeing = computed_data(model)
     disagreeing.tau = np.zeros(model.nv + 1)
-    crafted = {"cut %d" % k: text[: len(text) * k // 8] for k in range(1, 8)}
-    crafted["tau longer than nv"] = disagreeing.saveToString()
-    crafted["letters for a count"] = text.replace(" %d " % len(data.joints), " x ", 1)
-    for name, archive in crafted.items():
+    short = (RuntimeError, "^input stream error$")
+    crafted = {"cut %d" % k: (text[: len(text) * k // 8],) + short for k in range(1, 8)}
+    crafted["tau longer than nv"] = (disagreeing.saveToString(), ValueError,
+                                     "^The archive does not hold a consistent Data: its velocity-sized members "
+                                     "disagree with one another$")
+    crafted["letters for a count"] = (text.replace(" %d " % len(data.joints), " x ", 1),) + short
+    for name, (archive, error, message) in crafted.items():
         assert archive != text, name
         for target in (velkor.Data(), model.createData()):
             before = target.saveToString()
-            with pytest.raises((ValueError, RuntimeError)):
+            with pytest.raises(error, match=message):
                 target.loadFromString(archive)
             assert target.saveToString() == before, name
 
@@ -273,7 +276,7 @@ def test_integers_into_a_small_static_buffer():
         S.saveToBinary(many, S.StaticBuffer(16))
     with pytest.raises(RuntimeError, match="no write access"):
         S.saveToBinary(many, S.StaticBuffer(0))
-    with pytest.raises(Exception):
+    with pytest.raises(TypeError, match=r"did not match C\+\+ signature"):
         S.loadFromBinary(3, S.StreamBuffer())
 
 

@@ -153,11 +153,13 @@ def test_failed_loads_leave_the_model_and_its_views(tmp_path):
     path = str(tmp_path / "cut.bin")
     with open(path, "wb") as f:
         f.write(binary[: len(binary) // 2])
-    for load in (lambda: model.loadFromString(text[: len(text) // 2]),
-                 lambda: model.loadFromBinary(path),
-                 lambda: model.loadFromText(str(tmp_path / "missing.txt")),
-                 lambda: model.loadFromXML(str(tmp_path / "missing.xml"), "model")):
-        with pytest.raises((RuntimeError, ValueError)):
+    missing = str(tmp_path / "missing")
+    for load, error, message in (
+            (lambda: model.loadFromString(text[: len(text) // 2]), RuntimeError, "^input stream error$"),
+            (lambda: model.loadFromBinary(path), RuntimeError, "^input stream error$"),
+            (lambda: model.loadFromText(missing + ".txt"), ValueError, " does not seem to be a valid file.$"),
+            (lambda: model.loadFromXML(missing + ".xml", "model"), ValueError, " does not seem to be a valid file.$")):
+        with pytest.raises(error, match=message):
             load()
         assert model.saveToString() == before
     model.loadFromString(text)
@@ -214,13 +216,14 @@ def test_crafted_archives_raise():
     model = velkor.buildSampleModelManipulator()
     text = model.saveToString()
     crafted = {
-        "nan index": text.replace("8 universe 0 0 ", "8 universe nan 0 ", 1),
-        "huge count": text.replace(" 6 7 0 ", " 6 99999999999 0 ", 1),
+        "nan index": (text.replace("8 universe 0 0 ", "8 universe nan 0 ", 1), "^input stream error$"),
+        "huge count": (text.replace(" 6 7 0 ", " 6 99999999999 0 ", 1),
+                       "^input stream error-count 99999999999 exceeds what the archive holds$"),
     }
-    for name, archive in crafted.items():
+    for name, (archive, message) in crafted.items():
         assert archive != text, name
         target = velkor.Model()
-        with pytest.raises(Exception):
+        with pytest.raises(RuntimeError, match=message):
             target.loadFromString(archive)
         assert target == velkor.Model(), name
 

@@ -3,6 +3,7 @@
 
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 #include "velkor/macros.hpp"
 
@@ -108,6 +109,32 @@ void GeometryData::fillInnerOuterObjectMaps(const GeometryModel& geometry_model)
   outerObjects.swap(outer);
 }
 
+namespace {
+
+// The geometries a query result names are where the pair's geometries were when the query ran: archives leave
+// them out (a loaded result names none) and the workspace of a clone of the model names other addresses. Two
+// workspaces compare by what their results say of their pairs; the collision library's equality of the
+// results, which also compares those addresses, is kept for the results themselves.
+ostrel::DistanceResult namingNoGeometry(ostrel::DistanceResult result) {
+  result.o1 = result.o2 = nullptr;
+  return result;
+}
+
+ostrel::CollisionResult namingNoGeometry(ostrel::CollisionResult result) {
+  for (ostrel::Contact& contact : result.contacts) contact.o1 = contact.o2 = nullptr;
+  return result;
+}
+
+template <typename Result>
+bool sameResults(const std::vector<Result>& a, const std::vector<Result>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (namingNoGeometry(a[k]) != namingNoGeometry(b[k])) return false;
+  return true;
+}
+
+}  // namespace
+
 bool GeometryData::operator==(const GeometryData& other) const {
   if (oMg.size() != other.oMg.size()) return false;
   for (std::size_t i = 0; i < oMg.size(); ++i) {
@@ -116,8 +143,8 @@ bool GeometryData::operator==(const GeometryData& other) const {
     if (!(oMg[i].translation().array() == other.oMg[i].translation().array()).all()) return false;
   }
   if (activeCollisionPairs != other.activeCollisionPairs) return false;
-  if (distanceRequests != other.distanceRequests || distanceResults != other.distanceResults ||
-      collisionRequests != other.collisionRequests || collisionResults != other.collisionResults)
+  if (distanceRequests != other.distanceRequests || !sameResults(distanceResults, other.distanceResults) ||
+      collisionRequests != other.collisionRequests || !sameResults(collisionResults, other.collisionResults))
     return false;
   if (radius.size() != other.radius.size()) return false;
   for (std::size_t i = 0; i < radius.size(); ++i)

@@ -61,15 +61,20 @@ void GeometryModel::rebuildMapping() {
 }
 
 GeomIndex GeometryModel::addGeometryObject(const GeometryObject& object) {
-  checkConsistency();
   const GeomIndex index = ngeoms;
-  geometryObjects.push_back(object);
-  ++ngeoms;
+  addGeometryObjects(GeometryObjectVector(1, object));
+  return index;
+}
+
+void GeometryModel::addGeometryObjects(const GeometryObjectVector& objects) {
+  checkConsistency();
+  const Eigen::Index before = static_cast<Eigen::Index>(ngeoms);
+  geometryObjects.insert(geometryObjects.end(), objects.begin(), objects.end());
+  ngeoms = geometryObjects.size();
   const Eigen::Index n = static_cast<Eigen::Index>(ngeoms);
   collisionPairMapping.conservativeResize(n, n);
-  collisionPairMapping.row(n - 1).setConstant(-1);
-  collisionPairMapping.col(n - 1).setConstant(-1);
-  return index;
+  collisionPairMapping.bottomRows(n - before).setConstant(-1);
+  collisionPairMapping.rightCols(n - before).setConstant(-1);
 }
 
 GeomIndex GeometryModel::addGeometryObject(const GeometryObject& object, const Model& model) {

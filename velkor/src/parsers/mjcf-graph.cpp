@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -22,6 +23,8 @@
 #include "ostrel/shape/halfspace.hpp"
 #include "ostrel/shape/sphere.hpp"
 #include "velkor/parsers/mesh-path.hpp"
+#include "checked-visitor.hpp"
+#include "xml-depth.hpp"
 
 namespace velkor {
 namespace mjcf {
@@ -78,43 +81,53 @@ void MjcfGraph::fail(const std::string& what) const {
 namespace {
 
 /// Reads `path` and returns its <mujoco> element with every <include> replaced by the children of the
-/// included file's <mujoco>, paths relative to the including file.
-Tree readExpanded(const MjcfGraph& graph, const std::string& path, int depth) {
-  if (depth > 16) graph.fail("includes nested deeper than 16 files (a cycle of includes?) at " + path);
+/// included file's <mujoco>, paths relative to the including file. `includes` counts the files that include
+/// this one; `offset` is how deep its elements will sit, so that the nesting of the whole expanded document
+/// is bounded before any file reaches the XML parser. Each element is visited once and each included tree
+/// copied once, in place of copies of every subtree at every level.
+Tree readExpanded(const MjcfGraph& graph, const std::string& path, int includes, std::size_t offset) {
+  if (includes > 16) graph.fail("includes nested deeper than 16 files (a cycle of includes?) at " + path);
+  std::ifstream file(path);
+  if (!file) graph.fail(path + ": cannot open file");
+  std::ostringstream text;
+  text << file.rdbuf();
+  parsers::checkXmlDepth(text.str(), "MJCF", path, offset);
   Tree document;
   try {
-    pt::read_xml(path, document);
+    std::istringstream stream(text.str());
+    pt::read_xml(stream, document);
+  } catch (const pt::xml_parser_error& e) {
+    graph.fail(path + "(" + std::to_string(e.line()) + "): " + e.message());
   } catch (const pt::ptree_error& e) {
-    graph.fail(e.what());
+    graph.fail(path + ": " + e.what());
   }
-  const auto root = document.get_child_optional("mujoco");
-  if (!root) graph.fail(path + " has no <mujoco> element");
+  const auto found = document.get_child_optional("mujoco");
+  if (!found) graph.fail(path + " has no <mujoco> element");
+  Tree root;
+  root.swap(*found);
   const std::string folder = folderOf(path);
-  struct Expand {
-    const MjcfGraph& graph;
-    const std::string& folder;
-    int depth;
-    Tree operator()(const Tree& node) const {
-      Tree out;
-      out.data() = node.data();
-      for (const auto& child : node) {
-        if (child.first == "include") {
-          const auto file = child.second.get_optional<std::string>("<xmlattr>.file");
-          if (!file) graph.fail("<include> without a file attribute");
-          const std::string included = (!file->empty() && (*file)[0] == '/') ? *file : folder + *file;
-          const Tree sub = readExpanded(graph, included, depth + 1);
-          for (const auto& c : sub)
-            if (c.first != "<xmlattr>") out.push_back(c);
-        } else if (child.first == "<xmlattr>" || child.first == "<xmlcomment>") {
-          out.push_back(child);
-        } else {
-          out.push_back(std::make_pair(child.first, (*this)(child.second)));
-        }
+  // Elements still to expand, with their depth in the expanded document.
+  std::vector<std::pair<Tree*, std::size_t>> open(1, std::make_pair(&root, offset + 1));
+  while (!open.empty()) {
+    const std::pair<Tree*, std::size_t> node = open.back();
+    open.pop_back();
+    for (auto child = node.first->begin(); child != node.first->end();) {
+      if (child->first != "include") {
+        if (!isMarkup(child->first)) open.emplace_back(&child->second, node.second + 1);
+        ++child;
+        continue;
       }
-      return out;
+      const auto name = child->second.get_optional<std::string>("<xmlattr>.file");
+      if (!name) graph.fail("<include> without a file attribute");
+      const std::string included = (!name->empty() && (*name)[0] == '/') ? *name : folder + *name;
+      // The included elements take the place of the <include>, one level below this node.
+      const Tree sub = readExpanded(graph, included, includes + 1, node.second - 1);
+      for (const auto& c : sub)
+        if (c.first != "<xmlattr>") node.first->insert(child, c);
+      child = node.first->erase(child);
     }
-  };
-  return Expand{graph, folder, depth}(*root);
+  }
+  return root;
 }
 
 void readDefaults(MjcfGraph& graph, const Tree& node, const std::string& cls,
@@ -444,7 +457,7 @@ void meshIntegrals(const ostrel::BVHModelBase& mesh, bool shell, double& measure
 }  // namespace
 
 void MjcfGraph::parseGraphFromXML(const std::string& path) {
-  const Tree mujoco = readExpanded(*this, path, 0);
+  const Tree mujoco = readExpanded(*this, path, 0, 0);
   modelName = mujoco.get<std::string>("<xmlattr>.model", "");
   for (const auto& child : mujoco) {
     if (child.first == "compiler") {
@@ -511,6 +524,12 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
         asset.reference.rotation() = Eigen::Quaterniond(q[0], q[1], q[2], q[3]).normalized().toRotationMatrix();
         if (!meshAssets.emplace(name, asset).second) fail("mesh '" + name + "' is defined twice");
       }
+    } else if (child.first == "body" || child.first == "geom" || child.first == "joint" ||
+               child.first == "freejoint" || child.first == "inertial" || child.first == "site") {
+      // A fragment meant for an <include> inside <worldbody>, read as a whole model, would give an empty one.
+      const auto name = child.second.get_optional<std::string>("<xmlattr>.name");
+      fail("<" + child.first + (name ? " name='" + *name + "'" : std::string()) +
+           "> lies outside <worldbody>, where it has no body to belong to");
     } else if (child.first == "deformable") {
       for (const auto& c : child.second)
         if (c.first == "flex" || c.first == "flexcomp")
@@ -619,6 +638,14 @@ Inertia MjcfGraph::bodyInertia(const MjcfBody& body, ostrel::MeshLoader& loader)
 }
 
 namespace {
+
+/// What MuJoCo 2.2 asks of a body that joints move, unless a body welded directly to it has them: a mass and
+/// principal moments of inertia of at least 1e-15.
+bool hasMassAndInertia(const Inertia& Y) {
+  const double least = 1e-15;
+  const Eigen::Vector3d moments = Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(Y.inertia().matrix()).eigenvalues();
+  return Y.mass() >= least && (moments.array() >= least).all();
+}
 
 /// What the joint equalities make of a joint: q = multiplier * q[mimicked] + offset.
 struct Mimic {
@@ -795,6 +822,15 @@ void MjcfGraph::parseRootTree() {
   if (setTotalMass > 0 && total > 0)
     for (Inertia& Y : inertias)
       Y = Inertia(Y.mass() * setTotalMass / total, Y.lever(), Eigen::Matrix3d(Y.inertia().matrix() * (setTotalMass / total)));
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    const MjcfBody& body = bodies[i];
+    if (body.joints.empty() || hasMassAndInertia(inertias[i])) continue;
+    bool welded = false;
+    for (int child : body.children) welded = welded || (bodies[child].joints.empty() && hasMassAndInertia(inertias[child]));
+    if (!welded)
+      fail("body '" + body.name + "': mass and inertia of moving bodies must be larger than 1e-15 (neither the "
+           "body nor a body welded to it has them, and the mass matrix would have a zero row)");
+  }
   Walker walker{*this, inertias, mimics};
   // One top body without joints at the world's origin is the root link itself; otherwise the world is, and
   // the top bodies hang from it by their joints (or are welded to it where they have none).
@@ -816,7 +852,7 @@ namespace {
 struct GeomWalker {
   MjcfGraph& graph;
   GeometryType type;
-  GeometryModel& geom_model;
+  GeometryObjectVector& objects;
   std::shared_ptr<ostrel::MeshLoader> loader;
 
   void addGeoms(const std::vector<MjcfGeom>& geoms, const std::string& body_name,
@@ -857,8 +893,9 @@ struct GeomWalker {
       }
       Eigen::Vector4d color(0.5, 0.5, 0.5, 1);
       if (a.count("rgba")) color = numbers(graph, a, "rgba", 4, Eigen::VectorXd(color), where);
-      geom_model.addGeometryObject(GeometryObject(name, frame.parentJoint, fid, frame.placement * placement, shape,
-                                                  mesh_path, scale, false, color));
+      placement = frame.placement * placement;
+      if (!parsers::finitePlacement(placement)) graph.fail(where + ": its placement in the frame of its joint is not finite");
+      objects.push_back(GeometryObject(name, frame.parentJoint, fid, placement, shape, mesh_path, scale, false, color));
     }
   }
 };
@@ -867,13 +904,15 @@ struct GeomWalker {
 
 void MjcfGraph::parseGeomTree(GeometryType type, GeometryModel& geom_model,
                               std::shared_ptr<ostrel::MeshLoader> loader) {
-  GeomWalker walker{*this, type, geom_model, loader};
+  GeometryObjectVector objects;
+  GeomWalker walker{*this, type, objects, loader};
   // Geoms of the world itself hang on the world body when the model has one, else on the root body, which
   // then sits at the world's origin.
   if (visitor.existFrame("world", BODY)) walker.addGeoms(worldGeoms, "world", "world");
   else if (!worldGeoms.empty() && !rootBodies.empty())
     walker.addGeoms(worldGeoms, "world", bodies[rootBodies[0]].name);
   for (const MjcfBody& body : bodies) walker.addGeoms(body.geoms, body.name, body.name);
+  geom_model.addGeometryObjects(objects);
 }
 
 void MjcfGraph::parseContactInformation(const Model& model, RigidConstraintModelVector& constraint_models) {

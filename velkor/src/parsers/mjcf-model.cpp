@@ -1,6 +1,9 @@
 // MJCF model builders: the graph driven through the model-building visitor, all or nothing.
+#include <functional>
 #include <stdexcept>
 
+#include "checked-visitor.hpp"
+#include "large-stack.hpp"
 #include "velkor/parsers/all-or-nothing.hpp"
 #include "velkor/parsers/mjcf.hpp"
 #include "velkor/parsers/mjcf/graph.hpp"
@@ -9,19 +12,28 @@ namespace velkor {
 namespace mjcf {
 
 namespace {
+/// Each read runs on a stack of its own: the XML library and the walks of the body tree recurse once per
+/// nested element, up to the depth limit, which a small thread stack (a few MB) does not hold.
+void onReadStack(const std::string& filename, const std::function<void()>& read) {
+  parsers::runWithStack(std::size_t(64) << 20, read, "MJCF " + filename);
+}
+
 template <typename Visitor>
 void build(Visitor& visitor, const std::string& filename, Model& work, RigidConstraintModelVector& constraints) {
-  details::MjcfGraph graph(visitor, filename);
-  graph.parseGraphFromXML(filename);
-  graph.parseRootTree();
-  graph.parseContactInformation(work, constraints);
+  onReadStack(filename, [&] {
+    details::MjcfGraph graph(visitor, filename);
+    graph.parseGraphFromXML(filename);
+    graph.parseRootTree();
+    graph.parseContactInformation(work, constraints);
+  });
 }
 }  // namespace
 
 Model& buildModel(const std::string& filename, Model& model, RigidConstraintModelVector& constraint_models) {
   RigidConstraintModelVector constraints = constraint_models;
   buildAllOrNothing(model, [&](Model& work) {
-    urdf::details::UrdfVisitor<double, 0, JointCollectionDefaultTpl> visitor(work);
+    parsers::CheckedVisitor<urdf::details::UrdfVisitor<double, 0, JointCollectionDefaultTpl>> visitor(
+        "MJCF " + filename, work);
     build(visitor, filename, work, constraints);
   });
   constraint_models.swap(constraints);
@@ -34,8 +46,8 @@ Model& buildModel(const std::string& filename, const Model::JointModel& root_joi
     throw std::invalid_argument("rootJoint was given without a name. Please fill the argument rootJointName");
   RigidConstraintModelVector constraints = constraint_models;
   buildAllOrNothing(model, [&](Model& work) {
-    urdf::details::UrdfVisitorWithRootJoint<double, 0, JointCollectionDefaultTpl> visitor(work, root_joint,
-                                                                                       root_joint_name);
+    parsers::CheckedVisitor<urdf::details::UrdfVisitorWithRootJoint<double, 0, JointCollectionDefaultTpl>> visitor(
+        "MJCF " + filename, work, root_joint, root_joint_name);
     build(visitor, filename, work, constraints);
   });
   constraint_models.swap(constraints);
@@ -47,9 +59,11 @@ GeometryModel buildGeom(const Model& model, const std::string& filename, Geometr
   GeometryModel geom_model;
   // The visitor only answers look-ups here: the model is not changed.
   urdf::details::UrdfVisitor<double, 0, JointCollectionDefaultTpl> visitor(const_cast<Model&>(model));
-  details::MjcfGraph graph(visitor, filename);
-  graph.parseGraphFromXML(filename);
-  graph.parseGeomTree(type, geom_model, mesh_loader);
+  onReadStack(filename, [&] {
+    details::MjcfGraph graph(visitor, filename);
+    graph.parseGraphFromXML(filename);
+    graph.parseGeomTree(type, geom_model, mesh_loader);
+  });
   return geom_model;
 }
 

@@ -8,6 +8,7 @@
 #include "ostrel/shape/ellipsoid.hpp"
 #include "ostrel/shape/halfspace.hpp"
 #include "ostrel/shape/sphere.hpp"
+#include "checked-visitor.hpp"
 #include "velkor/parsers/all-or-nothing.hpp"
 #include "velkor/parsers/mesh-path.hpp"
 #include "velkor/parsers/sdf.hpp"
@@ -21,7 +22,7 @@ namespace {
 struct GeometryReader {
   details::SdfGraph& graph;
   const urdf::details::UrdfVisitorBase& visitor;
-  GeometryModel& geom_model;
+  GeometryObjectVector& objects;
   const std::vector<std::string>& package_dirs;
   std::shared_ptr<ostrel::MeshLoader> loader;
 
@@ -94,8 +95,9 @@ struct GeometryReader {
       fail(where + ": the geometry kind is not supported");
     }
     (void)k;
-    geom_model.addGeometryObject(GeometryObject(name, frame.parentJoint, fid, frame.placement * pose, shape,
-                                                mesh_path, scale));
+    const SE3 placement = frame.placement * pose;
+    if (!parsers::finitePlacement(placement)) fail(where + ": its placement in the frame of its joint is not finite");
+    objects.push_back(GeometryObject(name, frame.parentJoint, fid, placement, shape, mesh_path, scale));
   }
 };
 
@@ -111,13 +113,15 @@ GeometryModel& buildGeom(const Model& model, const std::string& filename, Geomet
   graph.parseGraphFromFile(filename);
   const char* tag = type == VISUAL ? "visual" : "collision";
   return buildAllOrNothing(geom_model, [&](GeometryModel& work) {
-    GeometryReader reader{graph, visitor, work, package_dirs, mesh_loader};
+    GeometryObjectVector objects;
+    GeometryReader reader{graph, visitor, objects, package_dirs, mesh_loader};
     for (const auto& link : graph.linkElements) {
       std::size_t k = 0;
       for (::sdf::ElementPtr e = link.second->HasElement(tag) ? link.second->GetElement(tag) : nullptr; e;
            e = e->GetNextElement(tag))
         reader.add(link.first, e, k++);
     }
+    work.addGeometryObjects(objects);
   });
 }
 

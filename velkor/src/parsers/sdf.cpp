@@ -2,7 +2,9 @@
 // that "relative_to" and "expressed_in" mean what SDFormat says for every version it converts.
 #include "velkor/parsers/sdf.hpp"
 
+#include <cctype>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <algorithm>
 #include <iostream>
@@ -10,6 +12,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "checked-visitor.hpp"
+#include "console-errors.hpp"
+#include "xml-depth.hpp"
 #include "velkor/parsers/all-or-nothing.hpp"
 #include "velkor/parsers/sdf/graph.hpp"
 
@@ -127,10 +132,11 @@ Eigen::Vector3d axisInJoint(SdfGraph& graph, const std::string& joint_name, cons
   return Eigen::Vector3d(resolved.X(), resolved.Y(), resolved.Z());
 }
 
-/// The link's inertia in the link frame (zero without <inertial>).
+/// The link's inertia in the link frame. Without <inertial>, SDFormat's default: mass 1 and unit moments at
+/// the link origin.
 Inertia inertiaOf(const SdfGraph& graph, const std::string& link_name) {
   const ::sdf::ElementPtr link = graph.linkElements.at(link_name);
-  if (!link->HasElement("inertial")) return Inertia::Zero();
+  if (!link->HasElement("inertial")) return Inertia(1.0, Eigen::Vector3d::Zero(), Eigen::Matrix3d::Identity());
   const ::sdf::ElementPtr inertial = link->GetElement("inertial");
   const std::string where = "link '" + link_name + "' <inertial>";
   std::string relative_to;
@@ -211,8 +217,18 @@ void addJoint(SdfGraph& graph, const std::string& joint_name) {
                           Vector::Constant(nv, friction), Vector::Constant(nv, damping));
 }
 
-void visit(SdfGraph& graph, const std::string& link, std::set<std::string>& visited) {
-  for (const std::string& joint : graph.childJointsOfLink.at(link)) {
+/// Reports the tree below `root` depth first, each link's joints in document order; an explicit stack, so that
+/// a chain of any length needs no deep recursion.
+void visit(SdfGraph& graph, const std::string& root, std::set<std::string>& visited) {
+  std::vector<std::pair<const std::vector<std::string>*, std::size_t>> stack;
+  stack.emplace_back(&graph.childJointsOfLink.at(root), 0);
+  while (!stack.empty()) {
+    auto& top = stack.back();
+    if (top.second == top.first->size()) {
+      stack.pop_back();
+      continue;
+    }
+    const std::string& joint = (*top.first)[top.second++];
     const std::string child = childText(graph.jointElements.at(joint), "child");
     if (!isTreeParent(graph, joint, child)) {
       graph.closingJoints.push_back(joint);
@@ -220,20 +236,51 @@ void visit(SdfGraph& graph, const std::string& link, std::set<std::string>& visi
     }
     if (!visited.insert(child).second) fail(graph, "joint '" + joint + "' closes a cycle at link '" + child + "'");
     addJoint(graph, joint);
-    visit(graph, child, visited);
+    stack.emplace_back(&graph.childJointsOfLink.at(child), 0);
   }
 }
 
 }  // namespace
 
+ConsoleCapture::ConsoleCapture()
+    : previous_(::sdf::Console::Instance()->GetMsgStream().GetStream()),
+      urdfdom_(std::make_shared<parsers::ConsoleErrors>()) {
+  ::sdf::Console::Instance()->GetMsgStream().SetStream(&text_);
+}
+
+ConsoleCapture::~ConsoleCapture() { ::sdf::Console::Instance()->GetMsgStream().SetStream(previous_); }
+
+std::string ConsoleCapture::text() const {
+  const std::string& urdfdom = static_cast<const parsers::ConsoleErrors*>(urdfdom_.get())->errors();
+  const std::string raw = text_.str() + (urdfdom.empty() ? "" : "\n" + urdfdom);
+  std::string out;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\x1b' && i + 1 < raw.size() && raw[i + 1] == '[') {
+      i = raw.find('m', i);
+      if (i == std::string::npos) break;
+      continue;
+    }
+    out += raw[i];
+  }
+  while (!out.empty() && std::isspace(static_cast<unsigned char>(out.back()))) out.pop_back();
+  return out;
+}
+
 void SdfGraph::parseGraphFromFile(const std::string& filename) {
   source = filename;
+  const std::string refused = "The file " + filename + " does not contain a valid SDF model";
+  std::ifstream file(filename);
+  if (!file) throw std::invalid_argument(refused + "\n" + filename + " cannot be opened");
+  std::ostringstream text;
+  text << file.rdbuf();
+  parsers::checkXmlDepth(text.str(), "SDF", filename);
   ::sdf::SDFPtr document(new ::sdf::SDF());
   ::sdf::init(document);
   ::sdf::Errors errors;
   if (!::sdf::readFile(filename, document, errors)) {
-    std::string message = "The file " + filename + " does not contain a valid SDF model";
+    std::string message = refused;
     for (const ::sdf::Error& error : errors) message += "\n" + error.Message();
+    if (errors.empty() && !console.text().empty()) message += "\n" + console.text();
     throw std::invalid_argument(message);
   }
   parseGraph(document);
@@ -261,6 +308,7 @@ void SdfGraph::parseGraph(const ::sdf::SDFPtr& document) {
     if (!childJointsOfLink.count(parent)) throw std::invalid_argument("Parent of " + name + " doesn't exist");
     if (!parentJointsOfLink.count(child)) fail(*this, "the child link '" + child + "' of joint '" + name +
                                                           "' does not exist");
+    if (parent == child) fail(*this, "joint '" + name + "' has link '" + child + "' for both parent and child");
     if (!jointElements.emplace(name, joint).second) fail(*this, "joint '" + name + "' is defined twice");
     childJointsOfLink[parent].push_back(name);
     parentJointsOfLink[child].push_back(name);
@@ -334,8 +382,9 @@ Model& build(Visitor& visitor, const std::string& filename, Model& work, RigidCo
   root_link_name = root;
   return work;
 }
-typedef urdf::details::UrdfVisitor<double, 0, JointCollectionDefaultTpl> Visitor;
-typedef urdf::details::UrdfVisitorWithRootJoint<double, 0, JointCollectionDefaultTpl> RootVisitor;
+typedef parsers::CheckedVisitor<urdf::details::UrdfVisitor<double, 0, JointCollectionDefaultTpl>> Visitor;
+typedef parsers::CheckedVisitor<urdf::details::UrdfVisitorWithRootJoint<double, 0, JointCollectionDefaultTpl>>
+    RootVisitor;
 }  // namespace
 
 Model& buildModel(const std::string& filename, Model& model, RigidConstraintModelVector& constraint_models,
@@ -343,7 +392,7 @@ Model& buildModel(const std::string& filename, Model& model, RigidConstraintMode
   RigidConstraintModelVector constraints = constraint_models;
   std::string root = root_link_name;
   buildAllOrNothing(model, [&](Model& work) {
-    Visitor visitor(work);
+    Visitor visitor("SDF " + filename, work);
     build(visitor, filename, work, constraints, root, parent_guidance, verbose);
   });
   constraint_models.swap(constraints);
@@ -359,7 +408,7 @@ Model& buildModel(const std::string& filename, const Model::JointModel& root_joi
   RigidConstraintModelVector constraints = constraint_models;
   std::string root = root_link_name;
   buildAllOrNothing(model, [&](Model& work) {
-    RootVisitor visitor(work, root_joint, root_joint_name);
+    RootVisitor visitor("SDF " + filename, work, root_joint, root_joint_name);
     build(visitor, filename, work, constraints, root, parent_guidance, verbose);
   });
   constraint_models.swap(constraints);

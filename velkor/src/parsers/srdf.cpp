@@ -13,6 +13,8 @@
 #include <boost/property_tree/xml_parser.hpp>
 
 #include "srdf-document.hpp"
+#include "large-stack.hpp"
+#include "xml-depth.hpp"
 #include "velkor/algorithm/joint-configuration.hpp"
 
 namespace velkor {
@@ -23,13 +25,32 @@ namespace pt = boost::property_tree;
 namespace details {
 
 pt::ptree readRobot(std::istream& stream, const std::string& source) {
-  pt::ptree tree;
-  try {
-    pt::read_xml(stream, tree);
-    return tree.get_child("robot");
-  } catch (const pt::ptree_error& e) {
-    throw std::runtime_error("SRDF " + source + ": " + e.what());
-  }
+  std::ostringstream text;
+  text << stream.rdbuf();
+  parsers::checkXmlDepth(text.str(), "SRDF", source);
+  pt::ptree robot;
+  // On a stack of its own: the XML library recurses once per nested element, up to the depth limit.
+  parsers::runWithStack(std::size_t(64) << 20, [&] {
+    try {
+      pt::ptree tree;
+      std::istringstream document(text.str());
+      pt::read_xml(document, tree);
+      robot = tree.get_child("robot");
+      // The readers look four levels below <robot> at most: what lies deeper is released here, on this
+      // stack, so that the caller's stack never holds the release of a deep tree.
+      std::vector<std::pair<pt::ptree*, int>> open(1, std::make_pair(&robot, 0));
+      while (!open.empty()) {
+        const std::pair<pt::ptree*, int> node = open.back();
+        open.pop_back();
+        if (node.second == 6) node.first->clear();
+        else
+          for (auto& child : *node.first) open.emplace_back(&child.second, node.second + 1);
+      }
+    } catch (const pt::ptree_error& e) {
+      throw std::runtime_error("SRDF " + source + ": " + e.what());
+    }
+  }, "SRDF " + source);
+  return robot;
 }
 
 std::string attribute(const pt::ptree& element, const std::string& name, const std::string& source,

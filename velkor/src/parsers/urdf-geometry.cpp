@@ -14,6 +14,7 @@
 #include "ostrel/shape/sphere.hpp"
 #include "velkor/parsers/all-or-nothing.hpp"
 #include "velkor/parsers/mesh-path.hpp"
+#include "checked-visitor.hpp"
 #include "urdfdom-parse.hpp"
 
 namespace velkor {
@@ -21,8 +22,10 @@ namespace urdf {
 namespace details {
 
 Frame UrdfGeomVisitor::getBodyFrame(const std::string& link_name, FrameIndex& fid) const {
-  if (!model.existFrame(link_name, BODY)) throw std::invalid_argument("No link " + link_name + " in model");
-  fid = model.getFrameId(link_name, BODY);
+  const std::size_t matches = frame_index_.count(model.frames, link_name, BODY, fid);
+  if (matches == 0) throw std::invalid_argument("No link " + link_name + " in model");
+  // The model's own look-up raises its message for several bodies of one name.
+  if (matches > 1) fid = model.getFrameId(link_name, BODY);
   if (model.frames[fid].type != BODY)
     throw std::invalid_argument("The following check on the input argument has failed: model.frames[fid].type == BODY");
   return model.frames[fid];
@@ -33,7 +36,7 @@ namespace {
 struct GeometryReader {
   const UrdfGeomVisitorBase& visitor;
   GeometryType type;
-  GeometryModel& geom_model;
+  GeometryObjectVector& objects;
   const std::vector<std::string>& package_dirs;
   std::shared_ptr<ostrel::MeshLoader> loader;
   std::string source, folder;
@@ -61,6 +64,8 @@ struct GeometryReader {
     FrameIndex fid = 0;
     const Frame frame = visitor.getBodyFrame(link.name, fid);
     const SE3 placement = frame.placement * placementOf(origin, where);
+    if (!parsers::finitePlacement(placement))
+      throw std::invalid_argument(parsers::notFinite("URDF " + source, where, "its placement in the frame of its joint"));
     GeometryObject::CollisionGeometryPtr shape;
     std::string mesh_path;
     Eigen::Vector3d scale = Eigen::Vector3d::Ones();
@@ -90,11 +95,10 @@ struct GeometryReader {
     }
     Eigen::Vector4d color(0, 0, 0, 1);
     if (material) color << material->color.r, material->color.g, material->color.b, material->color.a;
-    geom_model.addGeometryObject(GeometryObject(name, frame.parentJoint, fid, placement, shape, mesh_path, scale,
-                                                false, color));
+    objects.push_back(GeometryObject(name, frame.parentJoint, fid, placement, shape, mesh_path, scale, false, color));
   }
 
-  void walk(const ::urdf::Link& link) {
+  void addLink(const ::urdf::Link& link) {
     if (type == VISUAL) {
       for (std::size_t k = 0; k < link.visual_array.size(); ++k)
         add(link, link.visual_array[k]->geometry, link.visual_array[k]->origin, link.visual_array[k]->material, k);
@@ -102,7 +106,6 @@ struct GeometryReader {
       for (std::size_t k = 0; k < link.collision_array.size(); ++k)
         add(link, link.collision_array[k]->geometry, link.collision_array[k]->origin, nullptr, k);
     }
-    for (const ::urdf::LinkSharedPtr& child : link.child_links) walk(*child);
   }
 };
 
@@ -115,8 +118,14 @@ void parseTreeForGeom(const UrdfGeomVisitorBase& visitor, std::istream& stream, 
   std::ostringstream text;
   text << stream.rdbuf();
   const ::urdf::ModelInterfaceSharedPtr robot = parseWithErrors(text.str(), source);
-  GeometryReader reader{visitor, type, geom_model, package_dirs, mesh_loader, source, folder};
-  reader.walk(*robot->getRoot());
+  GeometryObjectVector objects;
+  GeometryReader reader{visitor, type, objects, package_dirs, mesh_loader, source, folder};
+  reader.addLink(*robot->getRoot());
+  walkJoints(*robot, *robot->getRoot(), [&](const ::urdf::Joint&, const ::urdf::Link& child) {
+    reader.addLink(child);
+    return true;
+  });
+  geom_model.addGeometryObjects(objects);
 }
 
 }  // namespace details

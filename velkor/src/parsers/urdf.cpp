@@ -2,17 +2,23 @@
 // the reader collects those messages while it parses and raises them with the file's name.
 #include "velkor/parsers/urdf.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
-#include <console_bridge/console.h>
 #include <urdf_parser/urdf_parser.h>
 
+#include "checked-visitor.hpp"
+#include "console-errors.hpp"
+#include "large-stack.hpp"
 #include "urdfdom-parse.hpp"
+#include "xml-depth.hpp"
 #include "velkor/parsers/all-or-nothing.hpp"
 
 namespace velkor {
@@ -24,31 +30,49 @@ namespace {
 typedef UrdfVisitorBase::Vector Vector;
 typedef UrdfVisitorBase::Vector3 Vector3;
 
-/// Collects the error lines console_bridge receives while it is installed; restores the previous handler.
-class ErrorCollector : public console_bridge::OutputHandler {
- public:
-  ErrorCollector() { console_bridge::useOutputHandler(this); }
-  ~ErrorCollector() override { console_bridge::restorePreviousOutputHandler(); }
-  void log(const std::string& text, console_bridge::LogLevel level, const char*, int) override {
-    if (level >= console_bridge::CONSOLE_BRIDGE_LOG_ERROR) errors_ += (errors_.empty() ? "" : "\n") + text;
-  }
-  const std::string& errors() const { return errors_; }
-
- private:
-  std::string errors_;
-};
 
 }  // namespace
 
 ::urdf::ModelInterfaceSharedPtr parseWithErrors(const std::string& xml, const std::string& source) {
-  ErrorCollector collector;
-  ::urdf::ModelInterfaceSharedPtr robot = ::urdf::parseURDF(xml);
+  parsers::checkXmlDepth(xml, "URDF", source);
+  parsers::ConsoleErrors collector;
+  ::urdf::ModelInterfaceSharedPtr parsed;
+  // urdfdom releases a robot it fails to build recursively, a frame per link of the longest chain (a few
+  // dozen bytes each): room for one frame per element of the text, beyond the usual 8 MB.
+  const std::size_t elements = static_cast<std::size_t>(std::count(xml.begin(), xml.end(), '<'));
+  parsers::runWithStack((std::size_t(8) << 20) + 256 * elements, [&] { parsed = ::urdf::parseURDF(xml); },
+                        "URDF " + source);
+  // Each link owns its children: releasing the root would release a chain link by link, recursively.
+  const ::urdf::ModelInterfaceSharedPtr robot(parsed.get(), [parsed](::urdf::ModelInterface*) mutable {
+    if (parsed)
+      for (auto& link : parsed->links_) link.second->child_links.clear();
+    parsed.reset();
+  });
+  const auto fail = [&](const std::string& what) { throw std::invalid_argument("URDF " + source + ": " + what); };
   // urdfdom goes on after some of its errors (an inertial it cannot read is left empty, its mass zero): any
   // error it reports refuses the document, lest a robot be read without what it could not read.
-  if (!robot || !robot->getRoot() || !collector.errors().empty())
-    throw std::invalid_argument("URDF " + source + ": " +
-                                (collector.errors().empty() ? std::string("not a valid URDF document")
-                                                            : collector.errors()));
+  if (!parsed || !parsed->getRoot() || !collector.errors().empty())
+    fail(collector.errors().empty() ? std::string("not a valid URDF document") : collector.errors());
+  // urdfdom takes a joint from a link to itself, and a link that several joints move, as a tree.
+  std::map<std::string, std::string> parent_joint;
+  for (const auto& entry : parsed->joints_) {
+    const ::urdf::Joint& joint = *entry.second;
+    if (joint.parent_link_name == joint.child_link_name)
+      fail("joint '" + joint.name + "' has link '" + joint.child_link_name + "' for both parent and child");
+    const auto known = parent_joint.emplace(joint.child_link_name, joint.name);
+    if (!known.second)
+      fail("link '" + joint.child_link_name + "' is the child of both joint '" + known.first->second +
+           "' and joint '" + joint.name + "': the joints form a loop, which a tree cannot hold");
+  }
+  std::set<std::string> reached{parsed->getRoot()->name};
+  walkJoints(*parsed, *parsed->getRoot(), [&](const ::urdf::Joint&, const ::urdf::Link& child) {
+    reached.insert(child.name);
+    return true;
+  });
+  for (const auto& entry : parsed->links_)
+    if (!reached.count(entry.first))
+      fail("link '" + entry.first + "' is not reached from the root link '" + parsed->getRoot()->name +
+           "': the joints above it form a loop");
   return robot;
 }
 
@@ -74,7 +98,7 @@ class Reader {
       bool progress = false;
       for (const auto& joint : waiting) {
         if (mimickedKnown(*joint)) {
-          addJoint(*joint);
+          addSubtree(*joint);
           progress = true;
         } else {
           pending_.push_back(joint);
@@ -82,7 +106,7 @@ class Reader {
       }
       if (!progress) {
         // The visitor raises its own message for the first one (the mimicked joint is absent or fixed).
-        addJoint(*pending_.front());
+        addSubtree(*pending_.front());
         pending_.erase(pending_.begin());
       }
     }
@@ -127,23 +151,31 @@ class Reader {
     return visitor_.existFrame(joint.mimic->joint_name, JOINT);
   }
 
+  /// Reports the joints below `link` with their child links, depth first; a mimic joint whose mimicked joint
+  /// is not reported yet waits, with its subtree, in `pending_`.
   void walk(const ::urdf::Link& link) {
-    for (const ::urdf::JointSharedPtr& joint : link.child_joints) {
-      if (mimic_ && joint->mimic && !mimickedKnown(*joint)) {
-        pending_.push_back(joint);
-        continue;
+    walkJoints(*robot_, link, [this](const ::urdf::Joint& joint, const ::urdf::Link& child) {
+      if (mimic_ && joint.mimic && !mimickedKnown(joint)) {
+        pending_.push_back(robot_->joints_.at(joint.name));
+        return false;
       }
-      addJoint(*joint);
-    }
+      addJoint(joint, child);
+      return true;
+    });
   }
 
-  /// Reports `joint` with its child link, then the child's own subtree.
-  void addJoint(const ::urdf::Joint& joint) {
+  void addSubtree(const ::urdf::Joint& joint) {
+    const ::urdf::Link& child = *robot_->getLink(joint.child_link_name);
+    addJoint(joint, child);
+    walk(child);
+  }
+
+  /// Reports `joint` with its child link.
+  void addJoint(const ::urdf::Joint& joint, const ::urdf::Link& child_link) {
     const std::string element = "joint '" + joint.name + "'";
-    const ::urdf::LinkConstSharedPtr child_link = findChild(joint);
     const FrameIndex parent_frame = visitor_.getBodyId(joint.parent_link_name);
     const SE3 placement = placementOf(joint.parent_to_joint_origin_transform, element);
-    const Inertia Y = inertiaOf(*child_link);
+    const Inertia Y = inertiaOf(child_link);
     const Vector3 axis(joint.axis.x, joint.axis.y, joint.axis.z);
     for (int k = 0; k < 3; ++k) checkFinite(axis[k], element, "axis");
 
@@ -179,8 +211,7 @@ class Reader {
       case ::urdf::Joint::FLOATING: type = UrdfVisitorBase::FLOATING; nq = 7; nv = 6; break;
       case ::urdf::Joint::PLANAR: type = UrdfVisitorBase::PLANAR; nq = 4; nv = 3; break;
       case ::urdf::Joint::FIXED:
-        visitor_.addFixedJointAndBody(parent_frame, placement, joint.name, Y, child_link->name);
-        walk(*child_link);
+        visitor_.addFixedJointAndBody(parent_frame, placement, joint.name, Y, child_link.name);
         return;
       default: fail(element + ": unknown joint type");
     }
@@ -204,15 +235,8 @@ class Reader {
     const Vector max_effort = Vector::Constant(nv, effort), max_velocity = Vector::Constant(nv, velocity);
     const Vector min_config = Vector::Constant(nq, lower), max_config = Vector::Constant(nq, upper);
     const Vector frictions = Vector::Constant(nv, friction), dampings = Vector::Constant(nv, damping);
-    visitor_.addJointAndBody(type, axis, parent_frame, placement, joint.name, Y, child_link->name, max_effort,
+    visitor_.addJointAndBody(type, axis, parent_frame, placement, joint.name, Y, child_link.name, max_effort,
                              max_velocity, min_config, max_config, frictions, dampings, mimic_info);
-    walk(*child_link);
-  }
-
-  ::urdf::LinkConstSharedPtr findChild(const ::urdf::Joint& joint) const {
-    const ::urdf::LinkConstSharedPtr link = robot_->getLink(joint.child_link_name);
-    if (!link) fail("joint '" + joint.name + "': child link '" + joint.child_link_name + "' not found");
-    return link;
   }
 
   ::urdf::ModelInterfaceSharedPtr robot_;
@@ -239,8 +263,8 @@ void parseRootTreeFromXML(const std::string& xml, UrdfVisitorBase& visitor, bool
 }  // namespace details
 
 namespace {
-typedef details::UrdfVisitor<double, 0, JointCollectionDefaultTpl> Visitor;
-typedef details::UrdfVisitorWithRootJoint<double, 0, JointCollectionDefaultTpl> RootVisitor;
+typedef parsers::CheckedVisitor<details::UrdfVisitor<double, 0, JointCollectionDefaultTpl>> Visitor;
+typedef parsers::CheckedVisitor<details::UrdfVisitorWithRootJoint<double, 0, JointCollectionDefaultTpl>> RootVisitor;
 
 void checkRootJointName(const std::string& name, const char* argument) {
   if (name.empty())
@@ -251,7 +275,7 @@ void checkRootJointName(const std::string& name, const char* argument) {
 
 Model& buildModel(const std::string& filename, Model& model, bool mimic) {
   return buildAllOrNothing(model, [&](Model& work) {
-    Visitor visitor(work);
+    Visitor visitor("URDF " + filename, work);
     details::parseRootTree(filename, visitor, mimic);
   });
 }
@@ -260,14 +284,14 @@ Model& buildModel(const std::string& filename, const Model::JointModel& root_joi
                   const std::string& root_joint_name, Model& model, bool mimic) {
   checkRootJointName(root_joint_name, "root_joint_name");
   return buildAllOrNothing(model, [&](Model& work) {
-    RootVisitor visitor(work, root_joint, root_joint_name);
+    RootVisitor visitor("URDF " + filename, work, root_joint, root_joint_name);
     details::parseRootTree(filename, visitor, mimic);
   });
 }
 
 Model& buildModelFromXML(const std::string& xml, Model& model, bool mimic) {
   return buildAllOrNothing(model, [&](Model& work) {
-    Visitor visitor(work);
+    Visitor visitor("URDF XML string", work);
     details::parseRootTreeFromXML(xml, visitor, mimic);
   });
 }
@@ -276,7 +300,7 @@ Model& buildModelFromXML(const std::string& xml, const Model::JointModel& root_j
                          const std::string& root_joint_name, Model& model, bool mimic) {
   checkRootJointName(root_joint_name, "rootJointName");
   return buildAllOrNothing(model, [&](Model& work) {
-    RootVisitor visitor(work, root_joint, root_joint_name);
+    RootVisitor visitor("URDF XML string", work, root_joint, root_joint_name);
     details::parseRootTreeFromXML(xml, visitor, mimic);
   });
 }

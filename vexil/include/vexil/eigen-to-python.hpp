@@ -9,8 +9,8 @@
 
 namespace vexil {
 
-/// Writes `mat` into `array`, a native, C-ordered array of the shape and element type newArrayFromMatrix gives
-/// it (made by it, or kept by a ReusedResult).
+/// Writes `mat` into `array`, the native, C-ordered array of the shape and element type that
+/// newArrayFromMatrix made for it.
 template <typename MatType, typename Derived>
 void fillResultArray(const Eigen::MatrixBase<Derived>& mat, PyArrayObject* array) {
   typedef typename DenseTraits<MatType>::Scalar Scalar;

@@ -7,6 +7,7 @@
 #include <boost/python.hpp>
 #include <boost/python/suite/indexing/vector_indexing_suite.hpp>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +22,14 @@ namespace internal {
 /// only with the interpreter lock held.
 VEXIL_DLLAPI std::unordered_map<const void*, std::vector<void*>>& elementViewRegistry();
 VEXIL_DLLAPI std::vector<void*>& pendingListWriteBacks();
+
+/// The count of in-place edits made from Python: every change the indexing suite makes to a vector (an
+/// element set, a slice, a deletion, an append or an extension) and the other editing calls that report to
+/// it (a joint's setIndexes, a frame's parents, the table setters, loads). It starts at 1 and only grows. A
+/// caller that checked something such an edit could break (the tables of a model) records the count and
+/// checks again once it has moved.
+VEXIL_DLLAPI std::uint64_t inPlaceEdits();
+VEXIL_DLLAPI void noteInPlaceEdit();
 
 /// Element equality used by membership tests. Dense matrices of different shapes are different.
 template <typename T>
@@ -76,11 +85,13 @@ struct contains_vector_derived_policies
   }
 
   static void set_item(Container& container, index_type i, const data_type& v) {
+    noteInPlaceEdit();
     if (Hook::reallocatesOnAssign(container[i], v)) Hook::beforeRelease(container, i, i + 1);
     container[i] = v;
   }
 
   static void set_slice(Container& container, index_type from, index_type to, const data_type& v) {
+    noteInPlaceEdit();
     if (from > to) return;
     Hook::beforeRelease(container, from, to);
     base::set_slice(container, from, to, v);
@@ -88,19 +99,33 @@ struct contains_vector_derived_policies
 
   template <class Iter>
   static void set_slice(Container& container, index_type from, index_type to, Iter first, Iter last) {
+    noteInPlaceEdit();
     if (from < to) Hook::beforeRelease(container, from, to);
     base::set_slice(container, from, to, first, last);
   }
 
   static void delete_item(Container& container, index_type i) {
+    noteInPlaceEdit();
     Hook::beforeRelease(container, i, i + 1);
     container.erase(container.begin() + i);
   }
 
   static void delete_slice(Container& container, index_type from, index_type to) {
+    noteInPlaceEdit();
     if (from >= to) return;
     Hook::beforeRelease(container, from, to);
     container.erase(container.begin() + from, container.begin() + to);
+  }
+
+  static void append(Container& container, const data_type& v) {
+    noteInPlaceEdit();
+    base::append(container, v);
+  }
+
+  template <class Iter>
+  static void extend(Container& container, Iter first, Iter last) {
+    noteInPlaceEdit();
+    base::extend(container, first, last);
   }
 };
 

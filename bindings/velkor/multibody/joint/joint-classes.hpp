@@ -144,10 +144,10 @@ struct JointModelMembers : bp::def_visitor<JointModelMembers<JM>> {
   static std::vector<bool> hasConfigurationLimitInTangent(const JM& self) {
     return self.hasConfigurationLimitInTangent();
   }
-  static void setIndexes3(JM& self, int joint_id, int q, int v) {
-    self.setIndexes(internal::widenJointId(joint_id), q, v, v);
-  }
+  // A joint's indexes are a table of the model that holds it: a change is an in-place edit of that table.
+  static void setIndexes3(JM& self, int joint_id, int q, int v) { setIndexes4(self, joint_id, q, v, v); }
   static void setIndexes4(JM& self, int joint_id, int q, int v, int vExtended) {
+    vexil::internal::noteInPlaceEdit();
     self.setIndexes(internal::widenJointId(joint_id), q, v, vExtended);
   }
   static void calcConfiguration(const JM& self, JointDataDerived& jdata, const Eigen::VectorXd& q) {

@@ -190,6 +190,7 @@ struct JointModelKindExtras<JointModelComposite> {
   static serialization::StdVecSE3& jointPlacements(JointModelComposite& self) { return self.jointPlacements; }
   static int njoints(const JointModelComposite& self) { return self.njoints; }
   static JointModelComposite& addJoint(JointModelComposite& self, const JointModel& jmodel, const SE3& placement) {
+    vexil::internal::noteInPlaceEdit();  // the composite may be a joint of a model
     return self.addJoint(jmodel, placement);
   }
   template <class PyClass>

@@ -16,6 +16,7 @@
 #include "velkor/multibody/joint/joint-generic.hpp"
 #include "velkor/multibody/joint/fwd.hpp"
 #include "velkor/serialization/joint-model-archive.hpp"
+#include "vexil/std-vector.hpp"
 
 namespace velkor {
 namespace python {
@@ -72,6 +73,7 @@ struct JointArchivePickleSuite : boost::python::pickle_suite {
     }
     const T* held = boost::get<T>(&loaded.toVariant());
     if (!held) internal::refuseJointState("the pickled joint is of another kind");
+    vexil::internal::noteInPlaceEdit();  // the target may be a joint of a model
     target = *held;
     internal::restoreInstanceDict(self, state[1]);
   }

@@ -1,5 +1,6 @@
 // JointLimits, EdgeParameters and the edge builder of the graph.
 #include "bindings/velkor/parsers/graph/graph-bindings.hpp"
+#include "bindings/velkor/utils/optional.hpp"
 #include "velkor/parsers/graph/model-graph.hpp"
 
 namespace bp = boost::python;

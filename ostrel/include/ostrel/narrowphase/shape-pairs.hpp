@@ -2,6 +2,8 @@
 // Distance and penetration of every pair of primitive shapes: exact routines where they exist, GJK/EPA
 // for the other convex pairs.
 
+#include <utility>
+
 #include "ostrel/narrowphase/gjk-solver.hpp"
 
 namespace ostrel {
@@ -16,6 +18,12 @@ struct Witness {
   Vec3s p2 = Vec3s::Zero();
   Vec3s normal = Vec3s(0, 0, 1);
 };
+
+/// Turns the outcome of the pair (s2, s1) into that of (s1, s2): points exchanged, normal reversed.
+inline void flip(Witness& w) {
+  std::swap(w.p1, w.p2);
+  w.normal = -w.normal;
+}
 
 /// A pair routine. `compute_penetration` asks for the depth and the deepest points of overlapping shapes;
 /// without it an overlap only has to come out with a non-positive distance.
@@ -39,6 +47,13 @@ void boxBox(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, co
 /// their distance, not the largest); when they overlap, `out` receives the depth, normal and points.
 Scalar boxBoxSeparation(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
                         Witness& out);
+/// Two bare boxes that the separating axes proved apart by `separation` (a lower bound): their distance,
+/// nearest points and normal.
+void boxBoxApart(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+                 const GJKSolver& solver, Scalar separation, Witness& out);
+/// Two triangles, by their separating axes and features (no GJK).
+void triangleTriangle(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
+                      const GJKSolver& solver, bool compute_penetration, Witness& out);
 void gjkPair(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
              const GJKSolver& solver, bool compute_penetration, Witness& out);
 

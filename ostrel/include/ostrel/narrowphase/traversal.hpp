@@ -20,18 +20,23 @@ struct LeafContact {
 
 /// Every pair of leaves whose distance is at most `margin`, up to `max_contacts` of them (in the order the
 /// walk meets them, boxes nearest first). `lower_bound` receives a lower bound of the distance between the
-/// geometries (the smallest leaf distance found, or the box separation that ruled everything out). Throws
-/// std::invalid_argument naming both kinds for a pair the library cannot handle.
+/// geometries (the smallest leaf distance found, or the box separation that ruled everything out). With
+/// `caller_swapped` the caller asked for (g2, g1): each pair of leaves is then run in that order, as the
+/// two pieces alone would be, and its outcome turned into the (g1, g2) order. Throws std::invalid_argument
+/// naming both kinds for a pair the library cannot handle.
 void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
                        const Transform3s& tf2, const GJKSolver& solver, Scalar margin, std::size_t max_contacts,
-                       bool compute_penetration, std::vector<LeafContact>& contacts, Scalar& lower_bound);
+                       bool compute_penetration, bool caller_swapped, std::vector<LeafContact>& contacts,
+                       Scalar& lower_bound);
 
-/// The nearest pair of leaves (signed distance: the deepest overlap when leaves overlap). Subtrees whose
-/// lower bound d satisfies d (1 + rel_err) + abs_err >= the best distance so far are skipped, so that a
-/// positive distance returned is at most the true one times (1 + rel_err) plus abs_err (exact with both 0).
+/// The nearest pair of leaves (with `signed_distance`, the deepest overlap when leaves overlap; without, any
+/// overlapping pair, at a distance of at most zero). Subtrees whose lower bound d satisfies
+/// d (1 + rel_err) + abs_err >= the best distance so far are skipped, so that a positive distance returned
+/// is at most the true one times (1 + rel_err) plus abs_err (exact with both 0). `caller_swapped` as for
+/// collideGeometries.
 LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
-                               const Transform3s& tf2, const GJKSolver& solver, Scalar rel_err = 0,
-                               Scalar abs_err = 0);
+                               const Transform3s& tf2, const GJKSolver& solver, bool signed_distance = true,
+                               bool caller_swapped = false, Scalar rel_err = 0, Scalar abs_err = 0);
 
 /// Whether the library can answer the pair of geometries (kinds and node types).
 bool supportsPair(const CollisionGeometry& g1, const CollisionGeometry& g2);

@@ -28,6 +28,7 @@
 #include "skald/archive-traits.hpp"
 #include "skald/load-budget.hpp"
 #include "skald/vector.hpp"
+#include "skald/pointee-guard.hpp"
 
 namespace boost {
 namespace serialization {
@@ -193,8 +194,8 @@ void serialize(Archive& ar, ostrel::BVHModel<BV>& model, const unsigned int vers
 }  // namespace serialization
 }  // namespace boost
 
-BOOST_CLASS_EXPORT_KEY2(ostrel::BVHModel<ostrel::OBB>, "::ostrel::BVHModel<::ostrel::OBB>")
-BOOST_CLASS_EXPORT_KEY2(ostrel::BVHModel<ostrel::OBBRSS>, "::ostrel::BVHModel<::ostrel::OBBRSS>")
+SKALD_CLASS_EXPORT_KEY(ostrel::BVHModel<ostrel::OBB>, "::ostrel::BVHModel<::ostrel::OBB>")
+SKALD_CLASS_EXPORT_KEY(ostrel::BVHModel<ostrel::OBBRSS>, "::ostrel::BVHModel<::ostrel::OBBRSS>")
 
 OSTREL_DECLARE_ARCHIVE_OPERATIONS(ostrel::BVHModel<ostrel::OBB>)
 OSTREL_DECLARE_ARCHIVE_OPERATIONS(ostrel::BVHModel<ostrel::OBBRSS>)

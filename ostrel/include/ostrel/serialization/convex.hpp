@@ -34,8 +34,9 @@ typedef Eigen::Map<Eigen::Matrix<Scalar, 3, Eigen::Dynamic>> PointsView;
 typedef Eigen::Map<Eigen::Matrix<Scalar, 1, Eigen::Dynamic, Eigen::RowMajor>> ScalarsView;
 typedef Eigen::Map<Eigen::Matrix<int, 1, Eigen::Dynamic, Eigen::RowMajor>> IndicesView;
 
-[[noreturn]] inline void refuseArchive() {
-  throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error);
+/// The stream error, with what of the polytope is refused after it.
+[[noreturn]] inline void refuseArchive(const char* detail) {
+  throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error, detail);
 }
 
 /// The first `count` entries of `list`, which must hold them (a polytope that breaks its own counts is
@@ -134,7 +135,7 @@ void load(Archive& ar, ostrel::ConvexBase& convex, const unsigned int version) {
   ar >> BOOST_SERIALIZATION_NVP(num_points);
   ar >> BOOST_SERIALIZATION_NVP(num_normals_and_offsets);
   ar >> BOOST_SERIALIZATION_NVP(num_warm_start_supports);
-  if (num_warm_start_supports < 0) i::refuseArchive();
+  if (num_warm_start_supports < 0) i::refuseArchive("negative warm-start count");
   checkArchiveCount(3 * std::uint64_t(num_points), minItemBytes<Archive>(sizeof(ostrel::Scalar)));
   checkArchiveCount(4 * std::uint64_t(num_normals_and_offsets), minItemBytes<Archive>(sizeof(ostrel::Scalar)));
   checkArchiveCount(4 * std::uint64_t(num_warm_start_supports), minItemBytes<Archive>(sizeof(int)));
@@ -164,7 +165,8 @@ void load(Archive& ar, ostrel::ConvexBase& convex, const unsigned int version) {
     i::IndicesView indices_view(warm_starts.indices.data(), 1, num_warm_start_supports);
     ar >> make_nvp("warm_start_support_indices", indices_view);
     for (int index : warm_starts.indices)
-      if (index < 0 || static_cast<unsigned int>(index) >= num_points) i::refuseArchive();
+      if (index < 0 || static_cast<unsigned int>(index) >= num_points)
+        i::refuseArchive("warm-start index beyond the points");
   }
   ostrel::Vec3s center;
   ar >> make_nvp("center", center);
@@ -206,7 +208,8 @@ void load(Archive& ar, ostrel::Convex<ostrel::Triangle>& convex, const unsigned 
   for (ostrel::Triangle& triangle : *polygons) {
     ar >> make_nvp("item", triangle);
     for (int k = 0; k < 3; ++k)
-      if (triangle[k] >= convex.num_points) ostrel::serialization::internal::refuseArchive();
+      if (triangle[k] >= convex.num_points)
+        ostrel::serialization::internal::refuseArchive("triangle index beyond the points");
   }
   convex.polygons = std::move(polygons);
   convex.num_polygons = num_polygons;

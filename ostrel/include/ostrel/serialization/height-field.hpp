@@ -19,6 +19,7 @@
 #include "ostrel/serialization/collision-geometry.hpp"
 #include "skald/eigen.hpp"
 #include "skald/vector.hpp"
+#include "skald/pointee-guard.hpp"
 
 namespace boost {
 namespace serialization {
@@ -88,8 +89,8 @@ void serialize(Archive& ar, ostrel::HeightField<BV>& hf, const unsigned int vers
 BOOST_CLASS_TRACKING(ostrel::HFNodeBase, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(ostrel::HFNode<ostrel::OBBRSS>, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(ostrel::HFNode<ostrel::AABB>, boost::serialization::track_never)
-BOOST_CLASS_EXPORT_KEY2(ostrel::HeightField<ostrel::OBBRSS>, "::ostrel::HeightField<::ostrel::OBBRSS>")
-BOOST_CLASS_EXPORT_KEY2(ostrel::HeightField<ostrel::AABB>, "::ostrel::HeightField<::ostrel::AABB>")
+SKALD_CLASS_EXPORT_KEY(ostrel::HeightField<ostrel::OBBRSS>, "::ostrel::HeightField<::ostrel::OBBRSS>")
+SKALD_CLASS_EXPORT_KEY(ostrel::HeightField<ostrel::AABB>, "::ostrel::HeightField<::ostrel::AABB>")
 
 OSTREL_DECLARE_ARCHIVE_OPERATIONS(ostrel::HeightField<ostrel::OBBRSS>)
 OSTREL_DECLARE_ARCHIVE_OPERATIONS(ostrel::HeightField<ostrel::AABB>)

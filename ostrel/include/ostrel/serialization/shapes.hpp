@@ -1,26 +1,28 @@
 #pragma once
 // The archive registration of the collision geometries: every shape's layout, its export key (the name an
 // archive gives the class of a geometry saved through a CollisionGeometry pointer, the same in every module)
-// and its archive operations, all instantiated once in the collision library.
+// and its archive operations, all instantiated once in the collision library. A geometry read through a
+// pointer belongs to the load until the read completes (skald/pointee-guard.hpp): a failed load loses none.
 
 #include <boost/serialization/export.hpp>
 
 #include "ostrel/serialization/collision-geometry.hpp"
 #include "ostrel/serialization/convex.hpp"
 #include "ostrel/serialization/geometric-shapes.hpp"
+#include "skald/pointee-guard.hpp"
 
 BOOST_CLASS_EXPORT_KEY2(ostrel::CollisionGeometry, "::ostrel::CollisionGeometry")
 BOOST_CLASS_EXPORT_KEY2(ostrel::ShapeBase, "::ostrel::ShapeBase")
-BOOST_CLASS_EXPORT_KEY2(ostrel::Box, "::ostrel::Box")
-BOOST_CLASS_EXPORT_KEY2(ostrel::Capsule, "::ostrel::Capsule")
-BOOST_CLASS_EXPORT_KEY2(ostrel::Cone, "::ostrel::Cone")
-BOOST_CLASS_EXPORT_KEY2(ostrel::Cylinder, "::ostrel::Cylinder")
-BOOST_CLASS_EXPORT_KEY2(ostrel::Sphere, "::ostrel::Sphere")
-BOOST_CLASS_EXPORT_KEY2(ostrel::Ellipsoid, "::ostrel::Ellipsoid")
-BOOST_CLASS_EXPORT_KEY2(ostrel::Plane, "::ostrel::Plane")
-BOOST_CLASS_EXPORT_KEY2(ostrel::Halfspace, "::ostrel::Halfspace")
-BOOST_CLASS_EXPORT_KEY2(ostrel::TriangleP, "::ostrel::TriangleP")
-BOOST_CLASS_EXPORT_KEY2(ostrel::Convex<ostrel::Triangle>, "ostrel::Convex<ostrel::Triangle>")
+SKALD_CLASS_EXPORT_KEY(ostrel::Box, "::ostrel::Box")
+SKALD_CLASS_EXPORT_KEY(ostrel::Capsule, "::ostrel::Capsule")
+SKALD_CLASS_EXPORT_KEY(ostrel::Cone, "::ostrel::Cone")
+SKALD_CLASS_EXPORT_KEY(ostrel::Cylinder, "::ostrel::Cylinder")
+SKALD_CLASS_EXPORT_KEY(ostrel::Sphere, "::ostrel::Sphere")
+SKALD_CLASS_EXPORT_KEY(ostrel::Ellipsoid, "::ostrel::Ellipsoid")
+SKALD_CLASS_EXPORT_KEY(ostrel::Plane, "::ostrel::Plane")
+SKALD_CLASS_EXPORT_KEY(ostrel::Halfspace, "::ostrel::Halfspace")
+SKALD_CLASS_EXPORT_KEY(ostrel::TriangleP, "::ostrel::TriangleP")
+SKALD_CLASS_EXPORT_KEY(ostrel::Convex<ostrel::Triangle>, "ostrel::Convex<ostrel::Triangle>")
 
 OSTREL_DECLARE_ARCHIVE_OPERATIONS(ostrel::Box)
 OSTREL_DECLARE_ARCHIVE_OPERATIONS(ostrel::Capsule)

@@ -138,6 +138,28 @@ TEST(ModelVisitor, LookUpsByName) {
   try { visitor.getJointId("nope"); ADD_FAILURE(); } catch (const std::invalid_argument& e) { EXPECT_STREQ(e.what(), missing[1]); }
 }
 
+TEST(ModelVisitor, LookUpsSeeFramesAddedBehindTheVisitorsBack) {
+  Model model;
+  Visitor visitor(model);
+  visitor.addRootJoint(kBody, "root");
+  EXPECT_FALSE(visitor.existFrame("late", BODY));
+  // Added to the model directly, after a look-up: found, and a second body of the name is ambiguous.
+  model.addBodyFrame("late", 0, SE3::Identity(), 0);
+  EXPECT_EQ(visitor.getBodyId("late"), model.frames.size() - 1);
+  model.addBodyFrame("late", 0, SE3::Identity(), 0);
+  try {
+    visitor.getBodyId("late");
+    ADD_FAILURE();
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "Several frames match the filter - please specify the FrameType (name=\"late\", type=\"8\")");
+  }
+  // A frame table that shrank (the model replaced) is indexed anew.
+  model = Model();
+  model.addBodyFrame("fresh", 0, SE3::Identity(), 0);
+  EXPECT_FALSE(visitor.existFrame("late", BODY));
+  EXPECT_EQ(visitor.getBodyId("fresh"), 1u);
+}
+
 TEST(ModelVisitor, RootJointCarriesTheRootBodyAndRefusesADuplicateName) {
   Model model;
   RootVisitor visitor(model, JointModelFreeFlyer(), "root_joint");

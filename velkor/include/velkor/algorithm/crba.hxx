@@ -1,14 +1,18 @@
 #pragma once
-// Composite rigid-body algorithm. The forward pass places the joints; the backward pass, leaves first, forms
-// each joint's force set F_i = Ycrb_i S_i, reads the rows M(i, subtree(i)) = S_i^T F, and carries the
-// composite inertia (and, in the local convention, the force columns of the subtree) to the parent. A mimic
+// Composite rigid-body algorithm. The forward pass places the joints (the local convention, which needs no
+// joint's world placement, does it within the backward pass); the backward pass, leaves first, forms each
+// joint's force set F_i = Ycrb_i S_i, reads the rows M(i, subtree(i)) = S_i^T F, and carries the composite
+// inertia (and, in the local convention, the force columns of the subtree) to the parent. A mimic
 // joint owns no column: its body enters the composite inertias like any other, and a last pass adds its
 // couplings to the rows and columns of the joint it mimics.
 
 #include <stdexcept>
 #include <string>
 
+#include "velkor/algorithm/extras/inertia-row-tiles.hpp"
 #include "velkor/algorithm/extras/joint-pass.hpp"
+#include "velkor/algorithm/extras/placement-views.hpp"
+#include "velkor/algorithm/extras/wide-kernels.hpp"
 #include "velkor/macros.hpp"
 
 namespace velkor {
@@ -29,20 +33,6 @@ struct SubspaceTransposeRows {
   static void run(const Sub& S, const F& Fb, Out&& out) {
     const auto& Sd = S.matrix();
     out.noalias() = Sd.transpose().lazyProduct(Fb);
-  }
-};
-template <typename S, int O, int axis>
-struct SubspaceTransposeRows<JointMotionSubspaceRevoluteTpl<S, O, axis>> {
-  template <typename F, typename Out>
-  static void run(const JointMotionSubspaceRevoluteTpl<S, O, axis>&, const F& Fb, Out&& out) {
-    out = Fb.row(3 + axis);
-  }
-};
-template <typename S, int O, int axis>
-struct SubspaceTransposeRows<JointMotionSubspacePrismaticTpl<S, O, axis>> {
-  template <typename F, typename Out>
-  static void run(const JointMotionSubspacePrismaticTpl<S, O, axis>&, const F& Fb, Out&& out) {
-    out = Fb.row(axis);
   }
 };
 template <typename S, int O>
@@ -72,6 +62,32 @@ inline void subspaceTransposeTimes(const Sub& S, const F& Fb, Out&& out) {
   SubspaceTransposeRows<Sub>::run(S, Fb, out);
 }
 
+/// The row of a force that a one-column subspace along a coordinate axis selects (S^T f = f[value]), or -1.
+template <typename Sub>
+struct UnitSubspaceRow {
+  enum { value = -1 };
+};
+template <typename S, int O, int axis>
+struct UnitSubspaceRow<JointMotionSubspaceRevoluteTpl<S, O, axis>> {
+  enum { value = 3 + axis };
+};
+template <typename S, int O, int axis>
+struct UnitSubspaceRow<JointMotionSubspacePrismaticTpl<S, O, axis>> {
+  enum { value = axis };
+};
+
+/// The one row of M of a one-dof joint with subspace S against the columns [begin, end) of the force set F:
+/// held in the row tiles, S^T F(:, c) being a row of F for a coordinate axis and a dot product otherwise.
+template <typename Sub, typename Tiles, typename FSet>
+inline void holdSubspaceRow(Tiles& rows, int row, const Sub& S, const FSet& F, int begin, int end) {
+  if constexpr (UnitSubspaceRow<Sub>::value >= 0) {
+    rows.selectRow(row, F.data(), UnitSubspaceRow<Sub>::value, begin, end);
+  } else {
+    const Eigen::Matrix<typename FSet::Scalar, 6, 1> w = S.matrix();
+    rows.dotRow(row, F.data(), w.data(), begin, end);
+  }
+}
+
 /// dst = action of (R, p) on the force columns of src, one column at a time: (R f, R n + p x R f), entry by
 /// entry so that nothing goes through a temporary in memory.
 template <typename S, int O, typename In, typename Out>
@@ -93,14 +109,58 @@ inline void actOnForceColumns(const SE3Tpl<S, O>& X, const In& src, Out&& dst) {
   }
 }
 
+/// The same for a rotation about the coordinate axis K followed by a translation (the axis view of a joint's
+/// placement): two entries of each half turn, and the results equal those of the rotation matrix.
+template <typename S, int K, typename In, typename Out>
+inline void actOnForceColumns(const placement::Axis<S, K>& X, const In& src, Out&& dst) {
+  enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
+  const S c = X.c, s = X.s, p0 = X.t[0], p1 = X.t[1], p2 = X.t[2];
+  for (Eigen::Index k = 0; k < src.cols(); ++k) {
+    S f[3], n[3];
+    f[K] = src(K, k);
+    f[i1] = c * src(i1, k) - s * src(i2, k);
+    f[i2] = s * src(i1, k) + c * src(i2, k);
+    n[K] = src(3 + K, k);
+    n[i1] = c * src(3 + i1, k) - s * src(3 + i2, k);
+    n[i2] = s * src(3 + i1, k) + c * src(3 + i2, k);
+    dst(0, k) = f[0];
+    dst(1, k) = f[1];
+    dst(2, k) = f[2];
+    dst(3, k) = n[0] + p1 * f[2] - p2 * f[1];
+    dst(4, k) = n[1] + p2 * f[0] - p0 * f[2];
+    dst(5, k) = n[2] + p0 * f[1] - p1 * f[0];
+  }
+}
+template <typename S, int O, typename In, typename Out>
+inline void actOnForceColumns(const placement::Dense<S, O>& X, const In& src, Out&& dst) {
+  actOnForceColumns(SE3Tpl<S, O>(X.R, Eigen::Matrix<S, 3, 1, O>(X.t[0], X.t[1], X.t[2])), src, dst);
+}
+
+/// dst = X src for the force columns of a joint's subtree, X = liMi given also as its placement view: on
+/// processors with AVX2 and FMA through the dense action held in registers (from a few columns on: below,
+/// loading it costs more than it saves), otherwise through the view.
+template <typename View, typename S, int O, typename In, typename Out>
+inline void transportForceColumns(const View& X, const SE3Tpl<S, O>& liMi, const In& src, Out&& dst) {
+#if VELKOR_WIDE_PASSES
+  if constexpr (std::is_same<S, double>::value && !SE3Tpl<S, O>::Matrix3::IsRowMajor) {
+    if (src.cols() >= 4 && widePassesEnabled()) {
+      wide::actOnForceColumns(liMi.rotation().data(), liMi.translation().data(), src.data(), dst.data(),
+                              long(src.cols()));
+      return;
+    }
+  }
+#endif
+  actOnForceColumns(X, src, dst);
+}
+
 /// out = X * T for a joint placement T of any kind; a rotation about a coordinate axis keeps X's column of
 /// that axis and mixes the two others by (cos, sin), without forming the rotation matrix.
 template <typename S, int O, typename JT>
-inline void composeWithJointPlacement(const SE3Tpl<S, O>& X, const JT& T, SE3Tpl<S, O>& out) {
+VELKOR_ALWAYS_INLINE void composeWithJointPlacement(const SE3Tpl<S, O>& X, const JT& T, SE3Tpl<S, O>& out) {
   out = X * T;
 }
 template <typename S, int O, int axis>
-inline void composeWithJointPlacement(const SE3Tpl<S, O>& X, const TransformRevoluteTpl<S, O, axis>& T,
+VELKOR_ALWAYS_INLINE void composeWithJointPlacement(const SE3Tpl<S, O>& X, const TransformRevoluteTpl<S, O, axis>& T,
                                       SE3Tpl<S, O>& out) {
   enum { i = (axis + 1) % 3, j = (axis + 2) % 3 };
   const S c = T.cos(), s = T.sin();
@@ -215,43 +275,39 @@ void checkCrbaArguments(const ModelTpl<Scalar, Options, JointCollectionTpl>& mod
 // ------------------------------------------------------------------------------------------------------------
 // Local convention
 
+/// The forward and the backward step of joint i in one visit, leaves first: the local convention needs
+/// nothing of a joint's ancestors, so its placement in its parent is computed where it is used. Ycrb[i] starts
+/// as its body's inertia: a leaf's at its own step, a parent's when its last child (the first one visited)
+/// adds to it; the sums then run in the order of separate passes.
 template <typename Model, typename Data, typename CV>
-struct CrbaLocalForwardStep {
+struct CrbaLocalStep {
   const Model& model;
   Data& data;
   const CV& q;
+  InertiaRowTiles<typename Data::Scalar>& rows;
 
   template <typename JM, typename JD>
-  void operator()(const JM& jmodel, JD& jdata) const {
+  VELKOR_INLINE_ATTRIBUTE void operator()(const JM& jmodel, JD& jdata) const {
     const JointIndex i = jmodel.id();
+    const JointIndex parent = model.parents[i];
     jmodel.calc(jdata, q);
     if constexpr (IsMimicJoint<JM>::value)
       data.liMi[i] = model.jointPlacements[i] * placementOf(jdata);
     else
       composeWithJointPlacement(model.jointPlacements[i], jdata.M, data.liMi[i]);
-    data.Ycrb[i] = model.inertias[i];
-  }
-};
-
-template <typename Model, typename Data>
-struct CrbaLocalBackwardStep {
-  const Model& model;
-  Data& data;
-
-  template <typename JM, typename JD>
-  void operator()(const JM& jmodel, JD& jdata) const {
-    const JointIndex i = jmodel.id();
-    const JointIndex parent = model.parents[i];
+    if (data.lastChild[i] == int(i)) data.Ycrb[i] = model.inertias[i];
+    const bool firstChild = parent > 0 && data.lastChild[i] == data.lastChild[parent];
     if constexpr (IsMimicJoint<JM>::value) {
       // No column of its own; its subtree's force columns pass through to the parent (assigned, so that
       // nothing of an earlier call survives there).
       if (parent == 0) return;
+      if (firstChild) data.Ycrb[parent] = model.inertias[parent];
       data.Ycrb[parent] += data.liMi[i].act(data.Ycrb[i]);
       const int nsub = data.nvSubtree[i];
       if (nsub > 0) {
         const int first = subtreeFirstColumn(model, data, i);
-        actOnForceColumns(data.liMi[i], data.Fcrb[i].middleCols(first, nsub),
-                          data.Fcrb[parent].middleCols(first, nsub));
+        transportForceColumns(placement::Dense<typename Data::Scalar, Data::Options>(data.liMi[i]), data.liMi[i],
+                              data.Fcrb[i].middleCols(first, nsub), data.Fcrb[parent].middleCols(first, nsub));
       }
     } else {
       enum { NV = JointDataNV<JD>::value };
@@ -259,7 +315,9 @@ struct CrbaLocalBackwardStep {
       auto& Fi = data.Fcrb[i];
       // The joint's own force columns Ycrb S, then its rows against its subtree S^T F.
       InertiaTimesSubspace<std::decay_t<decltype(jdata.S)>>::run(data.Ycrb[i], jdata.S, jointCols<NV>(Fi, iv, nv));
-      if (nsub > 0) {
+      if constexpr (NV == 1) {
+        holdSubspaceRow(rows, iv, jdata.S, Fi, iv, iv + nsub);
+      } else if (nsub > 0) {
         if constexpr (NV == Eigen::Dynamic)
           subspaceTransposeTimes(jdata.S, Fi.middleCols(iv, nsub), data.M.block(iv, iv, nv, nsub));
         else
@@ -267,8 +325,12 @@ struct CrbaLocalBackwardStep {
                                  data.M.template middleRows<NV>(iv).middleCols(iv, nsub));
       }
       if (parent == 0) return;
-      data.Ycrb[parent] += data.liMi[i].act(data.Ycrb[i]);
-      if (nsub > 0) actOnForceColumns(data.liMi[i], Fi.middleCols(iv, nsub), data.Fcrb[parent].middleCols(iv, nsub));
+      if (firstChild) data.Ycrb[parent] = model.inertias[parent];
+      withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i], [&](const auto& X) {
+        placement::inertiaActAdd(X, data.Ycrb[i], data.Ycrb[parent]);
+        if (nsub > 0)
+          transportForceColumns(X, data.liMi[i], Fi.middleCols(iv, nsub), data.Fcrb[parent].middleCols(iv, nsub));
+      });
     }
   }
 };
@@ -347,6 +409,7 @@ template <typename Model, typename Data>
 struct CrbaWorldBackwardStep {
   const Model& model;
   Data& data;
+  InertiaRowTiles<typename Data::Scalar>& rows;
 
   template <typename JM>
   void operator()(const JM& jmodel) const {
@@ -363,7 +426,9 @@ struct CrbaWorldBackwardStep {
       } else {
         inertiaTimesMotionColumns(data.oYcrb[i], data.J.template middleCols<NV>(x),
                                   data.Ag.template middleCols<NV>(iv));
-        if (nsub > 0)
+        if constexpr (NV == 1)
+          rows.dotRow(iv, data.Ag.data(), data.J.col(x).data(), iv, iv + nsub);
+        else if (nsub > 0)
           data.M.template middleRows<NV>(iv).middleCols(iv, nsub).noalias() =
               data.J.template middleCols<NV>(x).transpose().lazyProduct(data.Ag.middleCols(iv, nsub));
       }
@@ -427,12 +492,11 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
   internal::checkCrbaArguments(model, data, q, Convention::LOCAL);
   // The mimic couplings are added onto their blocks, some of which the backward pass does not assign.
   if (!model.mimicking_joints.empty()) data.M.setZero();
-  internal::CrbaLocalForwardStep<Model, Data, ConfigVectorType> forward{model, data, q.derived()};
-  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
-    internal::visitJointPass(model.joints[i], data.joints[i], forward);
-  internal::CrbaLocalBackwardStep<Model, Data> backward{model, data};
+  internal::InertiaRowTiles<Scalar> rows(data.M.data(), model.nv);
+  internal::CrbaLocalStep<Model, Data, ConfigVectorType> step{model, data, q.derived(), rows};
   for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
-    internal::visitJointPass(model.joints[i], data.joints[i], backward);
+    internal::visitJointPass(model.joints[i], data.joints[i], step);
+  rows.flush();
   for (std::size_t k = 0; k < model.mimicking_joints.size(); ++k)
     internal::crbaLocalMimicStep(model, data, model.mimicking_joints[k], k);
   data.M.diagonal() += model.armature;
@@ -453,9 +517,11 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaWorld
   internal::CrbaWorldForwardStep<Model, Data, ConfigVectorType> forward{model, data, q.derived()};
   for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
     internal::visitJointPass(model.joints[i], data.joints[i], forward);
-  internal::CrbaWorldBackwardStep<Model, Data> backward{model, data};
+  internal::InertiaRowTiles<Scalar> rows(data.M.data(), model.nv);
+  internal::CrbaWorldBackwardStep<Model, Data> backward{model, data, rows};
   for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
     boost::apply_visitor(backward, model.joints[i].toVariant());
+  rows.flush();
   for (std::size_t k = 0; k < model.mimicking_joints.size(); ++k)
     internal::crbaWorldMimicStep(model, data, model.mimicking_joints[k], k);
   data.M.diagonal() += model.armature;

@@ -36,6 +36,10 @@ struct GeometryModel {
   /// As above, with the parent joint read from the object's frame in `model`: refuses an object whose joint
   /// differs from its frame's. An object whose frame is not in the model keeps its own parent joint.
   GeomIndex addGeometryObject(const GeometryObject& object, const Model& model);
+  /// Appends copies of `objects` in order (nothing checked), as that many calls of addGeometryObject would,
+  /// with the pair table grown once: the readers add thousands of objects, and growing the ngeoms x ngeoms
+  /// table once per object made a read cubic in its size.
+  void addGeometryObjects(const GeometryObjectVector& objects);
   /// Removes the first object of that name and every pair holding it; later indices move down by one.
   void removeGeometryObject(const std::string& name);
   /// Index of the first object of that name, or the number of objects.

@@ -3,6 +3,7 @@
 // parameters (limits, friction, damping, armature, rotor data), all indexed by joint or by coordinate.
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <ostream>
 #include <string>
@@ -19,6 +20,22 @@
 #include "velkor/spatial/se3.hpp"
 
 namespace velkor {
+
+/// A number a caller attaches to a model to remember that it found the model's tables consistent
+/// (ModelTpl::inconsistentTable) and when, by a count of its own; 0 means never. Copies carry it along with
+/// the tables it vouches for; a move leaves 0 behind, with the tables gone. The library never reads it.
+struct TablesCheckStamp {
+  std::uint64_t value = 0;
+  TablesCheckStamp() = default;
+  TablesCheckStamp(const TablesCheckStamp&) = default;
+  TablesCheckStamp& operator=(const TablesCheckStamp&) = default;
+  TablesCheckStamp(TablesCheckStamp&& other) noexcept : value(other.value) { other.value = 0; }
+  TablesCheckStamp& operator=(TablesCheckStamp&& other) noexcept {
+    value = other.value;
+    other.value = 0;
+    return *this;
+  }
+};
 
 /// The kinematic tree. Joint 0 is the universe ("universe"); every other joint i has a parent
 /// parents[i] < i, so the joint order is a topological order of the tree. Joint i carries one body whose
@@ -88,6 +105,9 @@ struct ModelTpl {
   std::vector<IndexVector> subtrees;  ///< (njoints) joint i and every joint below it, in index order
   Motion gravity;               ///< gravity field in the world frame (linear part; angular part zero)
   std::string name;             ///< name of the model
+  /// set by a caller that checked the tables (the Python module, before its algorithm calls); not compared,
+  /// not archived
+  mutable TablesCheckStamp tablesChecked;
 
   /// Gravity on the Earth: (0, 0, -9.81).
   static const Vector3 gravity981;
@@ -144,8 +164,11 @@ struct ModelTpl {
   /// Whether the model's own tables are consistent: sizes against njoints, nq, nv and nframes, the tables
   /// against the joint models, parents before children, supports, children and subtrees against parents,
   /// the mimic tables, and frame parents in range.
-  bool check() const;
-  /// Whether `data` is a workspace of this model (the sizes and tables a workspace must have for it).
+  bool check() const { return inconsistentTable() == nullptr; }
+  /// The first table that fails check() (its member name: "parents", "supports", "joints", ...), or null.
+  const char* inconsistentTable() const;
+  /// Whether `data` is a workspace of this model (the sizes and tables a workspace must have for it), the
+  /// model's own tables being consistent (check()).
   template <typename DataType>
   bool check(const DataType& data) const;
 
@@ -165,8 +188,12 @@ struct ModelTpl {
 
  private:
   void checkJointIndex(JointIndex i, const char* what) const;
-  /// Throws std::invalid_argument unless every per-joint table has njoints entries and holds joint indexes.
-  void checkJointTables() const;
+  /// Throws std::invalid_argument unless every per-joint table has njoints entries and the entries of `joint`
+  /// agree: its parent is a joint, its supports end with itself and, when the edit `reads_supports` (a new
+  /// child's edit indexes the subtrees by them), hold only joints. Constant in the model's size but for the
+  /// supports that the edit copies anyway: a check of every table on every edit made reading a long chain
+  /// cubic in its length.
+  void checkJointTables(JointIndex joint, bool reads_supports) const;
   void checkFrameIndex(FrameIndex f, const char* what) const;
 };
 

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 #include "velkor/macros.hpp"
 
@@ -98,7 +99,7 @@ void ModelTpl<S, O, JC>::checkJointIndex(JointIndex i, const char* what) const {
 }
 
 template <typename S, int O, template <typename, int> class JC>
-void ModelTpl<S, O, JC>::checkJointTables() const {
+void ModelTpl<S, O, JC>::checkJointTables(JointIndex joint, bool reads_supports) const {
   const std::size_t n = njoints < 1 ? 0 : static_cast<std::size_t>(njoints);
   const bool sized = n >= 1 && inertias.size() == n && jointPlacements.size() == n && joints.size() == n &&
                      idx_qs.size() == n && nqs.size() == n && idx_vs.size() == n && nvs.size() == n &&
@@ -106,9 +107,11 @@ void ModelTpl<S, O, JC>::checkJointTables() const {
                      children.size() == n && names.size() == n && supports.size() == n &&
                      mimic_joint_supports.size() == n && subtrees.size() == n;
   bool inRange = sized;
-  for (std::size_t i = 0; inRange && i < n; ++i) {
-    inRange = parents[i] < n;
-    for (const Index a : supports[i]) inRange = inRange && a < n;
+  // An index past the tables is left to the caller's own index check.
+  if (sized && joint < n) {
+    inRange = parents[joint] < n && !supports[joint].empty() && supports[joint].back() == joint;
+    if (reads_supports)
+      for (const Index a : supports[joint]) inRange = inRange && a < n;
   }
   if (!inRange)
     throw std::invalid_argument("The joint tables of the model do not match its number of joints (njoints = " +
@@ -147,7 +150,7 @@ JointIndex ModelTpl<S, O, JC>::addJoint(JointIndex parent, const JointModel& joi
                                         const VectorXs& max_effort, const VectorXs& max_velocity,
                                         const VectorXs& min_config, const VectorXs& max_config,
                                         const VectorXs& joint_friction, const VectorXs& joint_damping) {
-  checkJointTables();
+  checkJointTables(parent, true);
   checkJointIndex(parent, "parent joint index");
   const int jnq = joint_model.nq(), jnv = joint_model.nv(), jnvE = joint_model.nvExtended();
   VELKOR_CHECK_ARGUMENT_SIZE(max_effort.size(), jnv, "The joint maximum effort vector is not of right size");
@@ -179,8 +182,13 @@ JointIndex ModelTpl<S, O, JC>::addJoint(JointIndex parent, const JointModel& joi
   parents.push_back(parent);
   children.push_back(IndexVector());
   children[parent].push_back(id);
-  supports.push_back(supports[parent]);
-  supports.back().push_back(id);
+  // Sized once: a copy followed by push_back would copy the parent's supports twice, which on a long chain
+  // is most of the work of adding a joint.
+  IndexVector support;
+  support.reserve(supports[parent].size() + 1);
+  support.assign(supports[parent].begin(), supports[parent].end());
+  support.push_back(id);
+  supports.push_back(std::move(support));
   mimic_joint_supports.push_back(mimic_joint_supports[parent]);
   if (mimic) {
     mimic_joint_supports.back().push_back(id);
@@ -219,7 +227,7 @@ JointIndex ModelTpl<S, O, JC>::addJoint(JointIndex parent, const JointModel& joi
 
 template <typename S, int O, template <typename, int> class JC>
 FrameIndex ModelTpl<S, O, JC>::addJointFrame(JointIndex joint_id, int frame_id) {
-  checkJointTables();
+  checkJointTables(joint_id, false);
   checkJointIndex(joint_id, "joint index");
   FrameIndex previous;
   if (frame_id < 0) {
@@ -244,7 +252,7 @@ void ModelTpl<S, O, JC>::appendBodyToJoint(JointIndex joint_id, const Inertia& Y
 template <typename S, int O, template <typename, int> class JC>
 FrameIndex ModelTpl<S, O, JC>::addBodyFrame(const std::string& body_name, JointIndex parentJoint,
                                             const SE3& body_placement, int previous_frame) {
-  checkJointTables();
+  checkJointTables(parentJoint, false);
   checkJointIndex(parentJoint, "parent joint index");
   FrameIndex previous;
   if (previous_frame < 0) {
@@ -326,76 +334,15 @@ bool ModelTpl<S, O, JC>::existJointName(const std::string& joint_name) const {
   return false;
 }
 
-// --- checks -----------------------------------------------------------------------------------------------
-
-template <typename S, int O, template <typename, int> class JC>
-bool ModelTpl<S, O, JC>::check() const {
-  if (njoints < 1) return false;
-  const std::size_t n = static_cast<std::size_t>(njoints);
-  if (inertias.size() != n || jointPlacements.size() != n || joints.size() != n || idx_qs.size() != n ||
-      nqs.size() != n || idx_vs.size() != n || nvs.size() != n || idx_vExtendeds.size() != n ||
-      nvExtendeds.size() != n || parents.size() != n || children.size() != n || names.size() != n ||
-      supports.size() != n || mimic_joint_supports.size() != n || subtrees.size() != n)
-    return false;
-  if (nbodies != njoints || nframes != static_cast<int>(frames.size())) return false;
-  if (armature.size() != nv || rotorInertia.size() != nv || rotorGearRatio.size() != nv || friction.size() != nv ||
-      damping.size() != nv || effortLimit.size() != nv || velocityLimit.size() != nv ||
-      lowerPositionLimit.size() != nq || upperPositionLimit.size() != nq)
-    return false;
-  for (const auto& entry : referenceConfigurations)
-    if (entry.second.size() != nq) return false;
-  if (parents[0] != 0 || supports[0] != IndexVector(1, 0) || mimic_joint_supports[0] != IndexVector(1, 0))
-    return false;
-
-  int q = 0, v = 0, e = 0;
-  std::size_t nmimic = 0;
-  std::vector<IndexVector> expectedChildren(n), expectedSubtrees(n);
-  for (std::size_t i = 0; i < n; ++i) expectedSubtrees[i].push_back(i);
-  for (std::size_t i = 1; i < n; ++i) {
-    const JointModel& jm = joints[i];
-    // Tables against the joint model.
-    if (jm.id() != i || nqs[i] != jm.nq() || idx_qs[i] != jm.idx_q() || nvs[i] != jm.nv() ||
-        idx_vs[i] != jm.idx_v() || nvExtendeds[i] != jm.nvExtended() || idx_vExtendeds[i] != jm.idx_vExtended())
-      return false;
-    const JointModelMimic* mimic = internal::asMimic(jm);
-    // Segments follow one another in joint order; a mimic joint reads the segment of its mimicked joint.
-    if (idx_vExtendeds[i] != e) return false;
-    if (!mimic && (idx_qs[i] != q || idx_vs[i] != v)) return false;
-    q += nqs[i];
-    v += nvs[i];
-    e += nvExtendeds[i];
-    const JointIndex p = parents[i];
-    if (p >= i) return false;
-    expectedChildren[p].push_back(i);
-    IndexVector support = supports[p];
-    support.push_back(i);
-    if (supports[i] != support) return false;
-    for (const Index a : supports[p]) expectedSubtrees[a].push_back(i);
-    IndexVector msupport = mimic_joint_supports[p];
-    if (mimic) {
-      const JointIndex m = mimic->jmodel.id();
-      if (m == 0 || m >= i || nmimic >= mimicking_joints.size() || nmimic >= mimicked_joints.size() ||
-          mimicking_joints[nmimic] != i ||
-          mimicked_joints[nmimic] != m || idx_qs[i] != idx_qs[m] || idx_vs[i] != idx_vs[m])
-        return false;
-      ++nmimic;
-      msupport.push_back(i);
-    }
-    if (mimic_joint_supports[i] != msupport) return false;
-  }
-  if (q != nq || v != nv || e != nvExtended) return false;
-  if (nmimic != mimicking_joints.size() || nmimic != mimicked_joints.size()) return false;
-  if (children != expectedChildren || subtrees != expectedSubtrees) return false;
-  for (std::size_t f = 0; f < frames.size(); ++f)
-    if (frames[f].parentJoint >= n || frames[f].parentFrame >= frames.size()) return false;
-  return true;
-}
+// --- checks (the model's own tables: model-tables.hxx) -------------------------------------------------
 
 template <typename S, int O, template <typename, int> class JC>
 template <typename DataType>
 bool ModelTpl<S, O, JC>::check(const DataType& data) const {
   typedef long long Long;
   const Long n = njoints, nvE = nvExtended, nf = nframes;
+  // A model whose own tables disagree has no workspace.
+  if (!check()) return false;
   // 1-3: one entry per joint.
   if (static_cast<int>(data.joints.size()) != njoints) return false;
   if (Long(data.a.size()) != n || Long(data.a_gf.size()) != n || Long(data.v.size()) != n ||
@@ -591,3 +538,5 @@ std::ostream& operator<<(std::ostream& os, const ModelTpl<S, O, JC>& model) {
 }
 
 }  // namespace velkor
+
+#include "velkor/multibody/model-tables.hxx"

@@ -10,6 +10,7 @@
 #include "ostrel/mesh/mesh-loader.hpp"
 #include "velkor/multibody/geometry-model.hpp"
 #include "velkor/multibody/model.hpp"
+#include "velkor/parsers/frame-name-index.hpp"
 
 namespace velkor {
 namespace urdf {
@@ -25,6 +26,9 @@ struct UrdfGeomVisitor : UrdfGeomVisitorBase {
   explicit UrdfGeomVisitor(const Model& model) : model(model) {}
   /// Throws "No link <name> in model" when no BODY frame bears the name.
   Frame getBodyFrame(const std::string& link_name, FrameIndex& fid) const override;
+
+ private:
+  FrameNameIndex frame_index_;
 };
 
 /// Adds the geometries of `type` of the URDF read from `stream` to `geom_model`, one object per element,

@@ -13,7 +13,6 @@
 // mapping) or it is refused.
 
 #include <boost/serialization/nvp.hpp>
-#include <boost/serialization/shared_ptr.hpp>
 #include <boost/serialization/utility.hpp>
 #include <boost/serialization/base_object.hpp>
 #include <boost/serialization/version.hpp>
@@ -28,6 +27,7 @@
 #include "skald/class-version.hpp"
 #include "skald/eigen.hpp"
 #include "skald/load-budget.hpp"
+#include "skald/shared-pointer.hpp"
 #include "skald/string.hpp"
 #include "skald/validate-loaded.hpp"
 #include "velkor/multibody/geometry-model.hpp"

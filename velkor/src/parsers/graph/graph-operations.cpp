@@ -6,6 +6,7 @@
 
 #include "joint-conversion.hpp"
 #include "velkor/parsers/graph/build-model.hpp"
+#include "velkor/parsers/frame-name-index.hpp"
 #include "velkor/parsers/graph/graph-error.hpp"
 
 namespace velkor {
@@ -107,13 +108,17 @@ GeometryModel buildGeometryModel(const ModelGraph& g, const Model& model, Geomet
   if (!mesh_loader) mesh_loader = std::make_shared<ostrel::MeshLoader>();
   const GeomType wanted = type == velkor::VISUAL ? graph::VISUAL : graph::COLLISION;
   GeometryModel out;
+  GeometryObjectVector objects;
+  const FrameNameIndex frames;
   for (const ModelGraphVertex& v : g.vertices()) {
     if (v.geometries.empty()) continue;
     FrameIndex f = 0;
     if (v.name != model.frames[0].name) {
-      VELKOR_GRAPH_CHECK(model.existFrame(v.name, BODY),
+      const std::size_t matches = frames.count(model.frames, v.name, BODY, f);
+      VELKOR_GRAPH_CHECK(matches > 0,
                          "Graph - buildGeometryModel: body \"" + v.name + "\" is not a body of the model.");
-      f = model.getFrameId(v.name, BODY);
+      // The model's own look-up raises its message for several bodies of one name.
+      if (matches > 1) f = model.getFrameId(v.name, BODY);
     }
     const Frame& frame = model.frames[f];
     for (const Geometry& geom : v.geometries) {
@@ -121,10 +126,11 @@ GeometryModel buildGeometryModel(const ModelGraph& g, const Model& model, Geomet
       std::string mesh_path;
       const GeometryObject::CollisionGeometryPtr shape =
           boost::apply_visitor(MakeShape(geom, mesh_loader, mesh_path), geom.geometry);
-      out.addGeometryObject(GeometryObject(geom.name, frame.parentJoint, f, frame.placement * geom.placement, shape,
-                                           mesh_path, geom.scale, false, geom.color));
+      objects.push_back(GeometryObject(geom.name, frame.parentJoint, f, frame.placement * geom.placement, shape,
+                                       mesh_path, geom.scale, false, geom.color));
     }
   }
+  out.addGeometryObjects(objects);
   return out;
 }
 

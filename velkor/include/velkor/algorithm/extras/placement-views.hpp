@@ -8,8 +8,10 @@
 // The operations below are written once over a view; a recursive pass picks the view per joint with
 // withJointPlacementView. Motions and forces are stored linear part first.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include "velkor/algorithm/extras/articulated-body.hpp"
@@ -257,6 +259,51 @@ VELKOR_VIEW_INLINE void inertiaTransportAdd(const Axis<S, K>& X, const M6& Y, M6
     axisInertiaTransportAdd<false>(X, Y, Z);
   else
     axisInertiaTransportAdd<true>(X, Y, Z);
+}
+
+/// R I R^T for a symmetric I (lower triangle by rows: xx, yx, yy, zx, zy, zz) and the rotation of a view.
+template <typename S, int O>
+VELKOR_VIEW_INLINE Symmetric3Tpl<S, O> rotateSymmetric(const Dense<S, O>& X, const Symmetric3Tpl<S, O>& I) {
+  return I.rotate(X.R);
+}
+/// About the coordinate axis K the entries of K stay; with a = K + 1, b = K + 2 (mod 3) and R e_a = c e_a +
+/// s e_b, R e_b = c e_b - s e_a, the others mix by (c, s).
+template <typename S, int K, int O>
+VELKOR_VIEW_INLINE Symmetric3Tpl<S, O> rotateSymmetric(const Axis<S, K>& X, const Symmetric3Tpl<S, O>& I) {
+  enum { a = (K + 1) % 3, b = (K + 2) % 3 };
+  // The position of (r, c) in the lower triangle stored by rows.
+  auto at = [](int r, int c) { return r >= c ? r * (r + 1) / 2 + c : c * (c + 1) / 2 + r; };
+  const S* d = I.data().data();
+  const S c = X.c, s = X.s, Iaa = d[at(a, a)], Ibb = d[at(b, b)], Iab = d[at(a, b)], Ika = d[at(K, a)],
+          Ikb = d[at(K, b)];
+  const S cc = c * c, ss = s * s, cs = c * s;
+  Symmetric3Tpl<S, O> res;
+  S* e = res.data().data();
+  e[at(K, K)] = d[at(K, K)];
+  e[at(K, a)] = c * Ika - s * Ikb;
+  e[at(K, b)] = s * Ika + c * Ikb;
+  e[at(a, a)] = cc * Iaa - S(2) * cs * Iab + ss * Ibb;
+  e[at(b, b)] = ss * Iaa + S(2) * cs * Iab + cc * Ibb;
+  e[at(a, b)] = cs * (Iaa - Ibb) + (cc - ss) * Iab;
+  return res;
+}
+
+/// Z += X Y for inertias: Y seen from the parent frame, (m, R c + t, R I R^T), joined to Z as InertiaTpl's
+/// sum joins two bodies (the same operations in the same order), without a temporary inertia.
+template <typename View, typename S, int O>
+VELKOR_VIEW_INLINE void inertiaActAdd(const View& X, const InertiaTpl<S, O>& Y, InertiaTpl<S, O>& Z) {
+  S c[3];
+  X.rot(Y.lever().data(), c);
+  for (int r = 0; r < 3; ++r) c[r] += X.t[r];
+  const Symmetric3Tpl<S, O> I = rotateSymmetric(X, Y.inertia());
+  const S m1 = Z.mass(), m2 = Y.mass(), mm = m1 + m2;
+  const S k = S(1) / std::max(mm, std::numeric_limits<S>::epsilon());
+  S* z = Z.lever().data();
+  const Eigen::Matrix<S, 3, 1, O> d(z[0] - c[0], z[1] - c[1], z[2] - c[2]);
+  for (int r = 0; r < 3; ++r) z[r] = k * (m1 * z[r] + m2 * c[r]);
+  Z.inertia() += I;
+  Z.inertia() -= alphaSkewSquareOf(S(m1 * m2 * k), d);
+  Z.mass() = mm;
 }
 
 }  // namespace placement

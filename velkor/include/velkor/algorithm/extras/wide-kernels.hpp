@@ -136,6 +136,84 @@ __attribute__((target("avx2,fma"))) inline void axisReduceAndTransport(double* Y
   }
 }
 
+/// The six rows r of four columns of six doubles stored at a (column k at a + 6 k), and back: six full
+/// loads or stores and a transpose in registers (the 4 x 4 block of rows 0-3, then rows 4-5 by pairs).
+VELKOR_WIDE_FN void loadSixRows(const double* a, __m256d (&r)[6]) {
+  const __m256d m0 = _mm256_loadu_pd(a), m1 = _mm256_loadu_pd(a + 4), m2 = _mm256_loadu_pd(a + 8);
+  const __m256d m3 = _mm256_loadu_pd(a + 12), m4 = _mm256_loadu_pd(a + 16), m5 = _mm256_loadu_pd(a + 20);
+  // Rows 0-3 of columns 0-3: m0, (m1 high, m2 low), m3, (m4 high, m5 low).
+  const __m256d c1 = _mm256_permute2f128_pd(m1, m2, 0x21), c3 = _mm256_permute2f128_pd(m4, m5, 0x21);
+  const __m256d a0 = _mm256_unpacklo_pd(m0, c1), a1 = _mm256_unpackhi_pd(m0, c1);
+  const __m256d a2 = _mm256_unpacklo_pd(m3, c3), a3 = _mm256_unpackhi_pd(m3, c3);
+  r[0] = _mm256_permute2f128_pd(a0, a2, 0x20);
+  r[1] = _mm256_permute2f128_pd(a1, a3, 0x20);
+  r[2] = _mm256_permute2f128_pd(a0, a2, 0x31);
+  r[3] = _mm256_permute2f128_pd(a1, a3, 0x31);
+  // Rows 4-5: (m1 low, m4 low) holds columns 0 and 2, (m2 high, m5 high) columns 1 and 3.
+  const __m256d e = _mm256_permute2f128_pd(m1, m4, 0x20), o = _mm256_permute2f128_pd(m2, m5, 0x31);
+  r[4] = _mm256_unpacklo_pd(e, o);
+  r[5] = _mm256_unpackhi_pd(e, o);
+}
+VELKOR_WIDE_FN void storeSixRows(double* a, const __m256d (&r)[6]) {
+  const __m256d a0 = _mm256_unpacklo_pd(r[0], r[1]), a1 = _mm256_unpackhi_pd(r[0], r[1]);
+  const __m256d a2 = _mm256_unpacklo_pd(r[2], r[3]), a3 = _mm256_unpackhi_pd(r[2], r[3]);
+  // Rows 0-3 of each column.
+  const __m256d t0 = _mm256_permute2f128_pd(a0, a2, 0x20), t1 = _mm256_permute2f128_pd(a1, a3, 0x20);
+  const __m256d t2 = _mm256_permute2f128_pd(a0, a2, 0x31), t3 = _mm256_permute2f128_pd(a1, a3, 0x31);
+  // Rows 4-5: columns 0 and 2, columns 1 and 3.
+  const __m256d e = _mm256_unpacklo_pd(r[4], r[5]), o = _mm256_unpackhi_pd(r[4], r[5]);
+  _mm256_storeu_pd(a, t0);
+  _mm256_storeu_pd(a + 4, _mm256_permute2f128_pd(e, t1, 0x20));
+  _mm256_storeu_pd(a + 8, _mm256_permute2f128_pd(t1, o, 0x21));
+  _mm256_storeu_pd(a + 12, t2);
+  _mm256_storeu_pd(a + 16, _mm256_permute2f128_pd(e, t3, 0x21));
+  _mm256_storeu_pd(a + 20, _mm256_permute2f128_pd(t3, o, 0x31));
+}
+
+/// y = R x for three rows x of four columns, r[3 j + i] holding R(i, j) in every lane.
+VELKOR_WIDE_FN void rotateRows(const __m256d (&r)[9], const __m256d* x, __m256d* y) {
+  for (int i = 0; i < 3; ++i)
+    y[i] = _mm256_fmadd_pd(r[6 + i], x[2], _mm256_fmadd_pd(r[3 + i], x[1], _mm256_mul_pd(r[i], x[0])));
+}
+
+/// dst = Xf src for n force columns of six contiguous doubles each (src and dst apart), Xf the action on
+/// forces of X = (R, t), R column-major: (R f, R n + t x R f). Four columns at a time with a register per row
+/// (each entry of R and t broadcast once for the run), the last few one by one. Not forced inline: a pass
+/// compiled for the baseline calls it (when widePassesEnabled()), once per run of columns.
+__attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumns(const double* R, const double* t,
+                                                                   const double* src, double* dst, long n) {
+  __m256d r[9], p[3];
+  for (int k = 0; k < 9; ++k) r[k] = _mm256_broadcast_sd(R + k);
+  for (int k = 0; k < 3; ++k) p[k] = _mm256_broadcast_sd(t + k);
+  long k = 0;
+  for (; k + 4 <= n; k += 4) {
+    // Rows 0-2 the force, 3-5 the moment: y = (R f, R n + t x R f).
+    __m256d x[6], y[6];
+    loadSixRows(src + 6 * k, x);
+    rotateRows(r, x, y);
+    rotateRows(r, x + 3, y + 3);
+    y[3] = _mm256_fnmadd_pd(p[2], y[1], _mm256_fmadd_pd(p[1], y[2], y[3]));
+    y[4] = _mm256_fnmadd_pd(p[0], y[2], _mm256_fmadd_pd(p[2], y[0], y[4]));
+    y[5] = _mm256_fnmadd_pd(p[1], y[0], _mm256_fmadd_pd(p[0], y[1], y[5]));
+    // The lines to be written 2 KB further on, asked for ahead: for a deep chain the force sets exceed the
+    // caches, and the stores would wait for each line in turn.
+    if (k + 48 <= n)
+      for (int l = 0; l < 24; l += 8) __builtin_prefetch(dst + 6 * (k + 43) + l, 1, 3);
+    storeSixRows(dst + 6 * k, y);
+  }
+  for (; k < n; ++k) {
+    const double* a = src + 6 * k;
+    double* b = dst + 6 * k;
+    double y[3];
+    for (int i = 0; i < 3; ++i) y[i] = R[i] * a[0] + R[3 + i] * a[1] + R[6 + i] * a[2];
+    for (int i = 0; i < 3; ++i) b[i] = y[i];
+    for (int i = 0; i < 3; ++i) {
+      const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+      b[3 + i] = R[i] * a[3] + R[3 + i] * a[4] + R[6 + i] * a[5] + t[i1] * y[i2] - t[i2] * y[i1];
+    }
+  }
+}
+
 }  // namespace wide
 }  // namespace internal
 }  // namespace velkor

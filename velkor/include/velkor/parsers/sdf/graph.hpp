@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,24 @@
 namespace velkor {
 namespace sdf {
 namespace details {
+
+/// While it lives, SDFormat's console messages (and those of urdfdom, which SDFormat runs on a file that is
+/// not SDF) go to a string instead of the standard error stream: what they have to say reaches the caller in
+/// the reader's exception, and a failed read prints nothing.
+class ConsoleCapture {
+ public:
+  ConsoleCapture();
+  ~ConsoleCapture();
+  ConsoleCapture(const ConsoleCapture&) = delete;
+  ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+  /// What they wrote, without the terminal's colour codes.
+  std::string text() const;
+
+ private:
+  std::ostringstream text_;
+  std::ostream* previous_;
+  std::shared_ptr<void> urdfdom_;  ///< urdfdom's errors, collected from console_bridge
+};
 
 struct SdfGraph {
   typedef urdf::details::UrdfVisitorBase Visitor;
@@ -48,6 +67,7 @@ struct SdfGraph {
   /// the model frame, nested chains).
   std::shared_ptr<::sdf::Root> frames;
   ::sdf::Errors frameErrors;  ///< what SDFormat reported while building it, told when a resolution fails
+  ConsoleCapture console;     ///< SDFormat's console while the graph lives
 };
 
 /// The link that no joint moves; throws when there is none (a cycle) or several.

@@ -15,6 +15,7 @@
 
 #include "velkor/multibody/joint/joints.hpp"
 #include "velkor/multibody/model.hpp"
+#include "velkor/parsers/frame-name-index.hpp"
 
 namespace velkor {
 namespace urdf {
@@ -142,8 +143,8 @@ struct UrdfVisitor : UrdfVisitorBaseTpl<_Scalar, _Options> {
                            const VectorConstRef& friction, const VectorConstRef& damping,
                            const MimicInfo& mimic_info);
 
- protected:
-  void checkBodyName(const std::string& frame_name) const;
+ private:
+  FrameNameIndex frame_index_;  ///< the model's frames by name, for the readers' look-ups
 };
 
 /// The visitor that carries the root body on a given joint (for example a free flyer) under the universe.

@@ -188,15 +188,12 @@ FrameIndex UrdfVisitor<S, O, JC>::appendBodyToJoint(const FrameIndex fid, const 
 }
 
 template <typename S, int O, template <typename, int> class JC>
-void UrdfVisitor<S, O, JC>::checkBodyName(const std::string& frame_name) const {
-  if (!model.existFrame(frame_name, BODY))
-    throw std::invalid_argument("Model does not have any body named " + frame_name);
-}
-
-template <typename S, int O, template <typename, int> class JC>
 FrameIndex UrdfVisitor<S, O, JC>::getBodyId(const std::string& frame_name) const {
-  checkBodyName(frame_name);
-  return model.getFrameId(frame_name, BODY);
+  FrameIndex found = 0;
+  const std::size_t matches = frame_index_.count(model.frames, frame_name, BODY, found);
+  if (matches == 0) throw std::invalid_argument("Model does not have any body named " + frame_name);
+  // The model's own look-up raises its message for several bodies of one name.
+  return matches == 1 ? found : model.getFrameId(frame_name, BODY);
 }
 
 template <typename S, int O, template <typename, int> class JC>
@@ -216,19 +213,18 @@ const std::string& UrdfVisitor<S, O, JC>::getJointName(const JointIndex jointId)
 
 template <typename S, int O, template <typename, int> class JC>
 typename UrdfVisitor<S, O, JC>::Frame UrdfVisitor<S, O, JC>::getBodyFrame(const std::string& frame_name) const {
-  checkBodyName(frame_name);
-  return model.frames[model.getFrameId(frame_name, BODY)];
+  return model.frames[getBodyId(frame_name)];
 }
 
 template <typename S, int O, template <typename, int> class JC>
 JointIndex UrdfVisitor<S, O, JC>::getParentId(const std::string& frame_name) const {
-  checkBodyName(frame_name);
-  return model.frames[model.getFrameId(frame_name, BODY)].parentJoint;
+  return model.frames[getBodyId(frame_name)].parentJoint;
 }
 
 template <typename S, int O, template <typename, int> class JC>
 bool UrdfVisitor<S, O, JC>::existFrame(const std::string& frame_name, const FrameType type) const {
-  return model.existFrame(frame_name, type);
+  FrameIndex first = 0;
+  return frame_index_.count(model.frames, frame_name, type, first) > 0;
 }
 
 template <typename S, int O, template <typename, int> class JC>

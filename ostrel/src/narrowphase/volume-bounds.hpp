@@ -1,0 +1,151 @@
+#pragma once
+// Lower bounds of the distance between two placed volumes of a walk (tree.hpp's WorldBox): the collision walk
+// prunes by the cheap separating-axis gap, the distance walk orders and prunes by a bound near the volumes'
+// own distance.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "closest-points.hpp"
+#include "ostrel/bv/obb.hpp"
+#include "tree.hpp"
+
+namespace ostrel {
+namespace details {
+// Private to the walk (one unit includes it): internal, so that the compiler may inline them where it sees fit.
+namespace {
+
+/// Radius of a box along a unit direction.
+inline Scalar reach(const WorldBox& b, const Vec3s& n) { return (b.R.transpose() * n).cwiseAbs().dot(b.e); }
+
+/// The interval that a volume's points cover along a unit direction: the narrowest that the box, the swept
+/// rectangle and the hull of the points give, as each of them holds every point.
+inline void span(const WorldBox& w, const Vec3s& u, Scalar& lo, Scalar& hi) {
+  const Scalar m = u.dot(w.c), r = reach(w, u);
+  lo = m - r;
+  hi = m + r;
+  if (w.swept) {
+    const Scalar ms = u.dot(w.sc);
+    const Scalar rs = std::abs(u.dot(w.sR.col(0))) * w.sl[0] + std::abs(u.dot(w.sR.col(1))) * w.sl[1] + w.sr;
+    lo = std::max(lo, ms - rs);
+    hi = std::min(hi, ms + rs);
+  }
+  if (w.hull > 0) {
+    Scalar low = u.dot(w.hp[0]), high = low;
+    for (int k = 1; k < w.hull; ++k) {
+      const Scalar x = u.dot(w.hp[k]);
+      low = std::min(low, x);
+      high = std::max(high, x);
+    }
+    lo = std::max(lo, low);
+    hi = std::min(hi, high);
+  }
+}
+
+/// Gap between two volumes along a unit direction u (from a towards b): a lower bound of their distance
+/// whatever u is, and their distance itself along the direction of their nearest points.
+inline Scalar gapAlong(const WorldBox& a, const WorldBox& b, const Vec3s& u) {
+  Scalar lo_a, hi_a, lo_b, hi_b;
+  span(a, u, lo_a, hi_a);
+  span(b, u, lo_b, hi_b);
+  return lo_b - hi_a;
+}
+
+/// Gap between two volumes along the line of their centres. Far apart, every separating axis of the two
+/// boxes is at an angle to that line and bounds the distance only by its cosine; along the line itself the
+/// gap misses the distance by the volumes' size squared over their distance.
+inline Scalar centreLineGap(const WorldBox& a, const WorldBox& b) {
+  Vec3s u = b.c - a.c;
+  const Scalar length = u.norm();
+  if (!(length > 0)) return -std::numeric_limits<Scalar>::infinity();
+  u /= length;
+  Scalar lo_a, hi_a, lo_b, hi_b;
+  span(a, u, lo_a, hi_a);
+  span(b, u, lo_b, hi_b);
+  return std::max(lo_b - hi_a, lo_a - hi_b);
+}
+
+/// Signed distance from p to a volume, a lower bound of that to the points it holds: the larger of the
+/// signed distances to the box and to the swept rectangle.
+inline Scalar pointGap(const Vec3s& p, const WorldBox& b) {
+  const Vec3s u = (b.R.transpose() * (p - b.c)).cwiseAbs() - b.e;
+  Scalar gap = u.maxCoeff() > 0 ? u.cwiseMax(Vec3s::Zero()).norm() : u.maxCoeff();
+  if (b.swept) {
+    const Vec3s v = b.sR.transpose() * (p - b.sc);
+    const Scalar dx = std::max(std::abs(v[0]) - b.sl[0], Scalar(0)), dy = std::max(std::abs(v[1]) - b.sl[1], Scalar(0));
+    gap = std::max(gap, std::sqrt(dx * dx + dy * dy + v[2] * v[2]) - b.sr);
+  }
+  return gap;
+}
+
+/// A lower bound of the signed distance between the two volumes (negative or zero when they may overlap).
+/// Exact between a ball and a box or a swept rectangle; otherwise the larger of the boxes' separating-axis
+/// gap and the gap along the line of centres. A walk prunes every pair beyond `enough` and needs no more:
+/// the axis test stops at the first axis past it and the line is then not tried, so that a pruned pair's
+/// bound may be below the larger of the two (it is the cheaper test, and prunes most pairs alone).
+inline Scalar separation(const WorldBox& a, const WorldBox& b,
+                         Scalar enough = std::numeric_limits<Scalar>::infinity()) {
+  if (a.kind != WorldBox::Bounded && b.kind != WorldBox::Bounded) return -std::numeric_limits<Scalar>::infinity();
+  if (a.kind != WorldBox::Bounded) return separation(b, a, enough);
+  if (b.kind == WorldBox::HalfspaceBoundary) return b.n.dot(a.c) - reach(a, b.n) - b.d - b.e[0];
+  if (b.kind == WorldBox::PlaneBoundary) return std::abs(b.n.dot(a.c) - b.d) - reach(a, b.n) - b.e[0];
+  if (a.isBall()) return pointGap(a.sc, b) - a.sr;
+  if (b.isBall()) return pointGap(b.sc, a) - b.sr;
+  const Matrix3s B = a.R.transpose() * b.R;
+  const Vec3s T = a.R.transpose() * (b.c - a.c);
+  const Scalar boxes = obbSeparation(B, T, a.e, b.e, enough);
+  if (boxes > enough) return boxes;
+  return std::max(boxes, centreLineGap(a, b));
+}
+
+/// The point of a volume nearest to p, taken on its tightest part: the hull of its points when known, else
+/// its swept rectangle, else its box. Only a direction is made of it, so that it needs to be near, not exact.
+inline Vec3s nearestPoint(const WorldBox& w, const Vec3s& p) {
+  if (w.hull == 3) {
+    TriangleFeature feature;
+    return closestOnTriangle(p, w.hp[0], w.hp[1], w.hp[2], feature);
+  }
+  if (w.hull > 0) return w.hp[0];
+  if (w.swept) {
+    const Vec3s v = w.sR.transpose() * (p - w.sc);
+    const Vec3s on = w.sc + w.sR.col(0) * std::clamp(v[0], -w.sl[0], w.sl[0]) +
+                     w.sR.col(1) * std::clamp(v[1], -w.sl[1], w.sl[1]);
+    const Vec3s off = p - on;
+    const Scalar length = off.norm();
+    return length > w.sr ? Vec3s(on + off * (w.sr / length)) : p;
+  }
+  const Vec3s v = w.R.transpose() * (p - w.c);
+  return w.c + w.R * v.cwiseMax(-w.e).cwiseMin(w.e);
+}
+
+/// A lower bound of the signed distance between the two volumes for the distance walk, near the distance
+/// between the volumes themselves: the gap along the line from a's point nearest to b's point nearest to a's
+/// centre (the gap along any line is a bound; along this one it misses the distance by little, as far apart
+/// the line is near that of the nearest points, and a leaf's own triangle is used rather than its box). The
+/// line of centres would miss it by the volumes' size squared over their distance, which leaves a patch of
+/// a large mesh, the larger the farther, within the bound of its nearest point; a second projection tightens
+/// the bound too little to pay for itself. Volumes that seem to overlap get the separating-axis gap, which
+/// may still part them; `enough` is passed on to it. A ball's bound is exact: to the box and the swept
+/// rectangle as in the collision walk, and to a leaf's own points.
+inline Scalar distanceBound(const WorldBox& a, const WorldBox& b,
+                            Scalar enough = std::numeric_limits<Scalar>::infinity()) {
+  if (a.kind != WorldBox::Bounded || b.kind != WorldBox::Bounded) return separation(a, b, enough);
+  if (a.isBall() || b.isBall()) {
+    const WorldBox& ball = a.isBall() ? a : b;
+    const WorldBox& other = a.isBall() ? b : a;
+    const Scalar bound = separation(a, b, enough);
+    if (other.hull == 0 || bound > enough) return bound;
+    return std::max(bound, (nearestPoint(other, ball.sc) - ball.sc).norm() - ball.sr);
+  }
+  const Vec3s q = nearestPoint(b, a.c);
+  const Vec3s u = q - nearestPoint(a, q);
+  const Scalar length = u.norm();
+  const Scalar bound = length > 0 ? gapAlong(a, b, u / length) : -std::numeric_limits<Scalar>::infinity();
+  if (bound > 0) return bound;
+  return std::max(bound, separation(a, b, enough));
+}
+
+}  // namespace
+}  // namespace details
+}  // namespace ostrel

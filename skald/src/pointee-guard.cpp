@@ -1,0 +1,23 @@
+#include "skald/pointee-guard.hpp"
+
+namespace skald {
+
+namespace {
+// The innermost guard of the thread: one per process (the loads of every library claim for it).
+thread_local PointeeGuard* innermost = nullptr;
+}  // namespace
+
+PointeeGuard::PointeeGuard() : outer_(innermost) { innermost = this; }
+
+PointeeGuard::~PointeeGuard() {
+  innermost = outer_;
+  if (object_ != nullptr) destroy_(object_);
+}
+
+void PointeeGuard::claim(void* object, void (*destroy)(void*)) {
+  if (innermost == nullptr || innermost->object_ != nullptr) return;
+  innermost->object_ = object;
+  innermost->destroy_ = destroy;
+}
+
+}  // namespace skald

@@ -1,0 +1,245 @@
+"""Hostile description files through every reader: each call runs in its own interpreter under a time limit,
+so that a hang or a crash (a stack overflow in a recursive parser) fails the case instead of the test run,
+and each must raise the given exception naming the file and the element."""
+import concurrent.futures
+import json
+import os
+import subprocess
+import sys
+import textwrap
+
+import pytest
+
+import velkor
+
+LIMIT = "5000"  # the nesting the readers accept, as the README tells it
+
+
+def nested(open_tag, close_tag, depth):
+    return open_tag * depth + close_tag * depth
+
+
+INERTIA = '<inertia ixx="1" ixy="{p}" ixz="{p}" iyy="1" iyz="{p}" izz="1"/>'
+
+
+def urdf_link(name, inertial="", extra=""):
+    return f'<link name="{name}">{inertial}{extra}</link>'
+
+
+def urdf_inertial(products="0", rpy="0 0 0", xyz="0 0 0"):
+    return (f'<inertial><origin xyz="{xyz}" rpy="{rpy}"/><mass value="1"/>' + INERTIA.format(p=products) +
+            "</inertial>")
+
+
+def urdf_joint(name, parent, child, kind="revolute", xyz="0 0 0"):
+    return (f'<joint name="{name}" type="{kind}"><parent link="{parent}"/><child link="{child}"/>'
+            f'<origin xyz="{xyz}"/><axis xyz="0 0 1"/><limit effort="1" velocity="1" lower="-1" upper="1"/>'
+            "</joint>")
+
+
+def urdf(*parts):
+    return '<robot name="r">' + "".join(parts) + "</robot>"
+
+
+SPHERE = '<collision><geometry><sphere radius="0.1"/></geometry></collision>'
+MASS = urdf_inertial()
+
+SDF_HEAD = '<sdf version="1.9"><model name="m">'
+
+
+def sdf(*parts):
+    return SDF_HEAD + "".join(parts) + "</model></sdf>"
+
+
+def sdf_joint(name, parent, child):
+    return (f'<joint name="{name}" type="revolute"><parent>{parent}</parent><child>{child}</child>'
+            "<axis><xyz>0 0 1</xyz></axis></joint>")
+
+
+def mjcf(worldbody, head=""):
+    return f"<mujoco>{head}<worldbody>{worldbody}</worldbody></mujoco>"
+
+
+MJCF_BODY = '<body name="b"><joint name="j" pos="{pos}"/>{content}</body>'
+
+# The readers of each format, as Python expressions of `path`. A geometry reader is given the model of the
+# same file when the model reader takes it, else an empty model (its own refusal comes first).
+READERS = {
+    "urdf": ["velkor.buildModelFromUrdf(path)", "velkor.buildModelFromXML(text)",
+             "velkor.buildGeomFromUrdf(model_of(lambda: velkor.buildModelFromUrdf(path)), path, velkor.COLLISION)",
+             "velkor.buildGeomFromUrdfString(model_of(lambda: velkor.buildModelFromXML(text)), text, velkor.VISUAL)"],
+    "sdf": ["velkor.buildModelFromSdf(path, '')",
+            "velkor.buildGeomFromSdf(model_of(lambda: velkor.buildModelFromSdf(path, '')[0]), path, velkor.COLLISION)"],
+    "xml": ["velkor.buildModelFromMJCF(path)",
+            "velkor.buildGeomFromMJCF(model_of(lambda: velkor.buildModelFromMJCF(path)), path, velkor.COLLISION)"],
+    "srdf": ["velkor.loadReferenceConfigurations(velkor.Model(), path)",
+             "velkor.removeCollisionPairs(velkor.Model(), velkor.GeometryModel(), path)"],
+}
+MODEL_READERS = {kind: readers[:2] if kind == "urdf" else readers[:1] for kind, readers in READERS.items()}
+
+CHILD = textwrap.dedent("""
+    import json, os, sys
+    import velkor
+    path = sys.argv[1]
+    text = open(path).read() if os.path.exists(path) else ""
+
+    def model_of(read):
+        try:
+            return read()
+        except Exception:
+            return velkor.Model()
+    try:
+        eval(sys.argv[2])
+        print(json.dumps(["no exception", ""]))
+    except Exception as e:
+        print(json.dumps([type(e).__name__, str(e)]))
+""")
+
+# (case, {file name: text}, the file read, readers, exception, what the message names). "{path}" stands for
+# the file read, which a string reader calls "XML string".
+CASES = [
+    ("self_joint", {"self.urdf": urdf(urdf_link("l1", MASS, SPHERE), urdf_link("l2", MASS, SPHERE),
+                                      urdf_joint("j1", "l1", "l2"), urdf_joint("j2", "l2", "l2"))},
+     "self.urdf", "urdf", "ValueError", ["URDF {path}: joint 'j2' has link 'l2' for both parent and child"]),
+    ("two_parents", {"loop.urdf": urdf(urdf_link("l1", MASS), urdf_link("l2", MASS), urdf_link("l3", MASS),
+                                       urdf_joint("j1", "l1", "l2"), urdf_joint("j2", "l2", "l3"),
+                                       urdf_joint("j3", "l1", "l3"))},
+     "loop.urdf", "urdf", "ValueError",
+     ["URDF {path}: link 'l3' is the child of both joint 'j2' and joint 'j3'"]),
+    ("detached_loop", {"ring.urdf": urdf(urdf_link("l1", MASS), urdf_link("l2", MASS), urdf_link("l3", MASS),
+                                         urdf_joint("j2", "l2", "l3"), urdf_joint("j3", "l3", "l2"))},
+     "ring.urdf", "urdf", "ValueError",
+     ["URDF {path}: link 'l2' is not reached from the root link 'l1': the joints above it form a loop"]),
+    ("urdf_depth", {"deep.urdf": urdf(urdf_link("l0"), nested("<x>", "</x>", 60000))}, "deep.urdf", "urdf",
+     "ValueError", ["URDF {path}: element <x> at line 1 is nested 5001 elements deep"]),
+    ("urdf_depth_behind_quoted_markup",  # a quoted "/>" neither closes nor empties the element
+     {"quoted.urdf": urdf(urdf_link("l0"), nested('<x a="/>">', "</x>", 60000))}, "quoted.urdf", "urdf",
+     "ValueError", ["URDF {path}: element <x> at line 1 is nested 5001 elements deep"]),
+    ("urdf_rotated_product_of_inertia",
+     {"inertia.urdf": urdf(urdf_link("a", urdf_inertial(products="1e308", rpy="0.3 0.2 0.1")))}, "inertia.urdf",
+     "urdf_model", "ValueError", ["URDF {path}: link 'a': its inertia", "is not finite"]),
+    ("urdf_lever_beyond_range",
+     {"lever.urdf": urdf(urdf_link("a"), urdf_link("b"), urdf_link("c", MASS),
+                         urdf_joint("f1", "a", "b", "fixed", "1e308 0 0"),
+                         urdf_joint("f2", "b", "c", "fixed", "1e308 0 0"))},
+     "lever.urdf", "urdf_model", "ValueError", ["URDF {path}: link 'c': its placement", "is not finite"]),
+    ("urdf_geometry_beyond_range",
+     {"far.urdf": urdf(urdf_link("a"), urdf_link("b", "", '<collision><origin xyz="1e308 0 0"/><geometry><sphere '
+                                                          'radius="1"/></geometry></collision>'
+                                                          '<visual><origin xyz="1e308 0 0"/><geometry><sphere '
+                                                          'radius="1"/></geometry></visual>'),
+                       urdf_joint("f", "a", "b", "fixed", "1e308 0 0"))},
+     "far.urdf", "urdf_geometry", "ValueError", ["URDF {path}: link 'b' geometry 0", "is not finite"]),
+    ("urdf_chain_too_deep",
+     {"chain.urdf": urdf(urdf_link("l0", MASS), *(urdf_link(f"l{i}", MASS) + urdf_joint(f"j{i}", f"l{i - 1}", f"l{i}")
+                                                  for i in range(1, 8300)))},
+     "chain.urdf", "urdf_model", "ValueError", ["URDF {path}: joint 'j8", "the kinematic tree is too deep to be held"]),
+    ("sdf_depth", {"deep.sdf": sdf('<link name="l"/>', nested("<x>", "</x>", 60000))}, "deep.sdf", "sdf",
+     "ValueError", ["SDF {path}: element <x> at line 1 is nested 5001 elements deep"]),
+    ("sdf_rotated_product_of_inertia",
+     {"inertia.sdf": sdf('<link name="a"><inertial><pose>0 0 0 0.3 0.2 0.1</pose><mass>1</mass><inertia>'
+                         "<ixx>1</ixx><ixy>1e308</ixy><ixz>1e308</ixz><iyy>1</iyy><iyz>1e308</iyz><izz>1</izz>"
+                         "</inertia></inertial></link>")},
+     "inertia.sdf", "sdf_model", "ValueError", ["SDF {path}: link 'a': its inertia", "is not finite"]),
+    ("sdf_self_joint", {"self.sdf": sdf('<link name="a"/><link name="b"/>', sdf_joint("j1", "a", "b"),
+                                        sdf_joint("j2", "b", "b"))},
+     "self.sdf", "sdf", "ValueError", ["SDF {path}: joint 'j2' has link 'b' for both parent and child"]),
+    ("mjcf_depth_of_defaults",
+     {"defaults.xml": "<mujoco><default>" + nested('<default class="c">', "</default>", 30000) + "</default>"
+                      "<worldbody/></mujoco>"},
+     "defaults.xml", "xml", "ValueError", ["MJCF {path}: element <default> at line 1 is nested 5001 elements deep"]),
+    ("mjcf_depth_across_an_include",
+     {"outer.xml": mjcf(nested("<body>", "</body>", 3000).replace("</body>", '<include file="inner.xml"/></body>', 1)),
+      "inner.xml": "<mujoco>" + nested("<body>", "</body>", 3000) + "</mujoco>"},
+     "outer.xml", "xml", "ValueError", ["MJCF ", "inner.xml: element <body> at line 1 is nested 5001 elements deep"]),
+    ("mjcf_body_outside_worldbody", {"fragment.xml": '<mujoco><body name="b"><geom size="1"/></body></mujoco>'},
+     "fragment.xml", "xml", "ValueError", ["MJCF {path}: <body name='b'> lies outside <worldbody>"]),
+    ("mjcf_moving_body_without_mass", {"massless.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content=""))},
+     "massless.xml", "xml_model", "ValueError",
+     ["MJCF {path}: body 'b': mass and inertia of moving bodies must be larger than 1e-15"]),
+    ("mjcf_lever_beyond_range",
+     {"lever.xml": mjcf(MJCF_BODY.format(pos="1e308 0 0", content='<geom size="1"/>'))}, "lever.xml",
+     "xml_model", "ValueError", ["MJCF {path}: link 'b': its inertia in the frame of joint 'j' is not finite"]),
+    ("srdf_depth", {"deep.srdf": '<robot name="r">' + nested("<x>", "</x>", 30000) + "</robot>"}, "deep.srdf",
+     "srdf", "ValueError", ["SRDF {path}: element <x> at line 1 is nested 5001 elements deep"]),
+]
+
+
+def readers_of(kind):
+    """`urdf` is every URDF reader, `urdf_model` the model readers only, `urdf_geometry` the geometry ones."""
+    fmt, _, part = kind.partition("_")
+    if part == "model":
+        return MODEL_READERS[fmt]
+    if part == "geometry":
+        return [r for r in READERS[fmt] if r not in MODEL_READERS[fmt]]
+    return READERS[fmt]
+
+
+def run(path, expression):
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
+    done = subprocess.run([sys.executable, "-c", CHILD, path, expression], env=env, capture_output=True,
+                          text=True, timeout=60)
+    return done
+
+
+@pytest.mark.parametrize("case, files, read, kind, error, fragments", CASES, ids=[c[0] for c in CASES])
+def test_hostile_file_is_refused_by_every_reader(tmp_path, case, files, read, kind, error, fragments):
+    for name, text in files.items():
+        (tmp_path / name).write_text(text)
+    path = str(tmp_path / read)
+    expressions = readers_of(kind)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        results = list(pool.map(lambda e: run(path, e), expressions))
+    for expression, done in zip(expressions, results):
+        label = f"{case}: {expression}"
+        assert done.returncode == 0, f"{label}: exit {done.returncode}\n{done.stderr[-2000:]}"
+        assert done.stderr == "", f"{label}: printed on stderr:\n{done.stderr[-2000:]}"
+        kind_raised, message = json.loads(done.stdout.splitlines()[-1])
+        assert kind_raised == error, f"{label}: {kind_raised}: {message}"
+        source = "XML string" if "(text" in expression or ", text," in expression else path
+        for fragment in fragments:
+            assert fragment.replace("{path}", source) in message, f"{label}: {message!r} lacks {fragment!r}"
+
+
+def test_a_missing_sdf_file_prints_nothing(tmp_path):
+    missing = str(tmp_path / "missing.sdf")
+    for expression in READERS["sdf"]:
+        done = run(missing, expression)
+        assert done.returncode == 0 and done.stderr == "", (expression, done.stderr)
+        kind_raised, message = json.loads(done.stdout.splitlines()[-1])
+        assert kind_raised == "ValueError", (expression, message)
+        assert message.startswith(f"The file {missing} does not contain a valid SDF model"), (expression, message)
+
+
+def test_nesting_up_to_the_limit_is_read(tmp_path):
+    # Bodies nested as deep as the limit allows (mujoco and worldbody take two levels, the innermost geom one),
+    # read in a process of its own: every recursion of the readers and their XML library goes that deep.
+    depth = int(LIMIT) - 3
+    bodies = "".join(f'<body name="b{i}"><joint name="j{i}"/><geom size="0.1"/>' for i in range(depth))
+    (tmp_path / "deep.xml").write_text(mjcf(bodies + "</body>" * depth))
+    check = f"velkor.buildModelFromMJCF(path).nv == {depth} or sys.exit(3)"
+    for expression in (check, READERS["xml"][1]):
+        done = run(str(tmp_path / "deep.xml"), expression)
+        assert done.returncode == 0 and json.loads(done.stdout.splitlines()[-1])[0] == "no exception", (
+            expression, done.returncode, done.stdout[-500:], done.stderr[-2000:])
+
+
+def test_sdf_link_without_inertial_gets_the_default_inertial(tmp_path):
+    (tmp_path / "bare.sdf").write_text(sdf('<link name="a"/><link name="b"><pose>1 0 0 0 0 0</pose></link>',
+                                           sdf_joint("j", "a", "b")))
+    model, _ = velkor.buildModelFromSdf(tmp_path / "bare.sdf", "")
+    for i in range(model.njoints):
+        assert model.inertias[i].mass == 1 and (model.inertias[i].inertia == [[1, 0, 0], [0, 1, 0], [0, 0, 1]]).all()
+
+
+def test_markup_that_opens_no_element_does_not_count_towards_the_limit(tmp_path):
+    many = "<x>" * (int(LIMIT) + 10)
+    texts = [urdf(f"<!-- {many} -->", urdf_link("a")),
+             urdf(f"<![CDATA[{many}]]>", urdf_link("a")),
+             urdf(urdf_link("a", extra="<x/>" * (int(LIMIT) + 10)))]
+    for text in texts:
+        assert velkor.buildModelFromXML(text).nbodies == 1, text[:80]
+    # A declaration's internal subset (which urdfdom's XML library does not read).
+    path = tmp_path / "declared.xml"
+    path.write_text(f'<?xml version="1.0"?><!DOCTYPE mujoco [<!ENTITY e "{many}">]>' + mjcf(""))
+    assert velkor.buildModelFromMJCF(path).nbodies == 1

@@ -1,0 +1,111 @@
+#pragma once
+// The model-building visitor as the readers use it, with two checks of what it puts into the model:
+// - every placement and inertia is finite. A file's numbers may each be finite and still overflow once
+//   composed (a product of inertia of 1e308 under a rotation, a lever of 1e308 moved into a joint frame,
+//   offsets that add up along a chain); such a file is refused, naming the file and the link or joint,
+//   instead of leaving inf or NaN in the model;
+// - the model's tables stay of a size that can be held: a joint's supports list every joint above it, so a
+//   chain of n joints holds n (n + 1) / 2 entries (and as many in the subtrees). A short file describing a
+//   chain of a few hundred thousand links would take hours and hundreds of gigabytes; it is refused.
+
+#include <cmath>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "velkor/parsers/urdf/model-visitor.hpp"
+
+namespace velkor {
+namespace parsers {
+
+template <typename SE3Type>
+bool finitePlacement(const SE3Type& M) {
+  return M.rotation().allFinite() && M.translation().allFinite();
+}
+
+/// The refusal of a placement or inertia that is not finite, for `element` of the description `source`.
+inline std::string notFinite(const std::string& source, const std::string& element, const std::string& what) {
+  return source + ": " + element + ": " + what + " is not finite (its numbers overflow double arithmetic)";
+}
+
+/// The most entries the supports of the joints a reader adds may hold in all: a chain of about 8,000 joints
+/// (512 MB with the subtrees), a tree of 10,000 joints 3,000 deep.
+constexpr std::size_t kMaxSupportEntries = std::size_t(1) << 25;
+
+template <typename Visitor>
+struct CheckedVisitor : Visitor {
+  typedef typename Visitor::SE3 SE3;
+  typedef typename Visitor::Inertia Inertia;
+  typedef typename Visitor::Vector3 Vector3;
+  typedef typename Visitor::VectorConstRef VectorConstRef;
+  typedef typename Visitor::MimicInfo MimicInfo;
+  typedef typename Visitor::JointType JointType;
+
+  std::string source;  ///< "<format> <file>", the start of every refusal
+
+  template <typename... Args>
+  explicit CheckedVisitor(const std::string& source, Args&&... args)
+      : Visitor(std::forward<Args>(args)...), source(source) {}
+
+  void addRootJoint(const Inertia& Y, const std::string& body_name) override {
+    Visitor::addRootJoint(Y, body_name);
+    checkBody(this->model.frames.size() - 1, body_name);
+  }
+
+  void addJointAndBody(JointType type, const Vector3& axis, const FrameIndex& parent_frame, const SE3& placement,
+                       const std::string& joint_name, const Inertia& Y, const SE3& frame_placement,
+                       const std::string& body_name, const VectorConstRef& max_effort,
+                       const VectorConstRef& max_velocity, const VectorConstRef& min_config,
+                       const VectorConstRef& max_config, const VectorConstRef& friction,
+                       const VectorConstRef& damping, const boost::optional<MimicInfo>& mimic_info) override {
+    support_entries_ += this->model.supports.at(this->model.frames.at(parent_frame).parentJoint).size() + 1;
+    if (support_entries_ > kMaxSupportEntries)
+      throw std::invalid_argument(source + ": joint '" + joint_name + "': the kinematic tree is too deep to be " +
+                                  "held: the supports of its joints would hold more than " +
+                                  std::to_string(kMaxSupportEntries) + " entries");
+    // The body goes through appendBodyToJoint, checked below.
+    Visitor::addJointAndBody(type, axis, parent_frame, placement, joint_name, Y, frame_placement, body_name,
+                             max_effort, max_velocity, min_config, max_config, friction, damping, mimic_info);
+    const JointIndex joint = this->model.frames.back().parentJoint;
+    refuseUnless(finitePlacement(this->model.jointPlacements[joint]), "joint '" + joint_name + "'",
+                 "its placement in the frame of its parent joint");
+  }
+  using Visitor::addJointAndBody;
+
+  void addFixedJointAndBody(const FrameIndex& parent_frame, const SE3& joint_placement, const std::string& joint_name,
+                            const Inertia& Y, const std::string& body_name) override {
+    Visitor::addFixedJointAndBody(parent_frame, joint_placement, joint_name, Y, body_name);
+    checkBody(this->model.frames.size() - 1, body_name);
+  }
+
+  FrameIndex appendBodyToJoint(const FrameIndex fid, const Inertia& Y, const SE3& placement,
+                               const std::string& body_name) override {
+    const FrameIndex body = Visitor::appendBodyToJoint(fid, Y, placement, body_name);
+    checkBody(body, body_name);
+    return body;
+  }
+
+ private:
+  static bool finite(const Inertia& Y) {
+    return std::isfinite(Y.mass()) && Y.lever().allFinite() && Y.inertia().data().allFinite();
+  }
+
+  /// The body frame just added and the inertia of the joint that now carries the body.
+  void checkBody(FrameIndex body, const std::string& body_name) const {
+    const auto& frame = this->model.frames[body];
+    const std::string element = "link '" + body_name + "'";
+    refuseUnless(finitePlacement(frame.placement), element, "its placement in the frame of its joint");
+    refuseUnless(finite(this->model.inertias[frame.parentJoint]), element,
+                 "its inertia in the frame of joint '" + this->model.names[frame.parentJoint] + "'");
+  }
+
+  void refuseUnless(bool ok, const std::string& element, const std::string& what) const {
+    if (!ok) throw std::invalid_argument(notFinite(source, element, what));
+  }
+
+  std::size_t support_entries_ = 0;
+};
+
+}  // namespace parsers
+}  // namespace velkor
