@@ -40,7 +40,8 @@ double median(std::vector<double> v) {
 }
 
 struct Timing {
-  double ours, theirs;
+  double ours, theirs;  ///< medians per call
+  double ratio;         ///< median of the rounds' ratios ours / theirs: a slow phase of the machine falls on both
 };
 
 /// Both sides in alternating blocks of about 2 ms each (the order swapped every round), medians per call.
@@ -51,7 +52,7 @@ Timing sideBySide(const std::function<void(int)>& ours, const std::function<void
     return n;
   };
   const int n_ours = block(ours), n_theirs = block(theirs);
-  std::vector<double> a, b;
+  std::vector<double> a, b, ratios;
   for (int r = 0; r < rounds; ++r) {
     if (r % 2) {
       a.push_back(secondsPerCall(ours, n_ours));
@@ -60,14 +61,15 @@ Timing sideBySide(const std::function<void(int)>& ours, const std::function<void
       b.push_back(secondsPerCall(theirs, n_theirs));
       a.push_back(secondsPerCall(ours, n_ours));
     }
+    ratios.push_back(a.back() / b.back());
   }
-  return {median(a), median(b)};
+  return {median(a), median(b), median(ratios)};
 }
 
 int failures = 0;
 
 void report(const std::string& name, const Timing& t, double target, const std::string& theirs) {
-  const double ratio = t.ours / t.theirs;
+  const double ratio = t.ratio;
   std::printf("%-44s %10.3f us %10.3f us  %6.3f  (target <= %.2f vs %s)%s\n", name.c_str(), t.ours * 1e6,
               t.theirs * 1e6, ratio, target, theirs.c_str(), ratio <= target ? "" : "  ** above target");
 }
@@ -153,14 +155,46 @@ void ccdSupport(const void* obj, const ccd_vec3_t* dir, ccd_vec3_t* out) {
   ccdVec3Set(out, v[0], v[1], v[2]);
 }
 
-void booleanCollision() {
-  std::printf("\nBoolean collision (contacts off) vs libccd ccdGJKIntersect, 64 poses per case\n");
-  std::printf("%-44s %13s %13s %7s\n", "case", "ours", "libccd", "ratio");
-  const std::vector<Kind> all = kinds();
+/// Checks that both libraries give the expected verdict at every pose, then times the boolean collision of
+/// the pair over the poses in turns; returns the ratio ours / theirs.
+double booleanScene(const std::string& name, const Kind& ka, const Kind& kb, const std::vector<Transform3s>& poses,
+                    bool overlap, double target = 1.0) {
   ccd_t ccd;
   CCD_INIT(&ccd);
   ccd.support1 = ccd.support2 = ccdSupport;
   ccd.max_iterations = 128;
+  const ComputeCollision collide(ka.shape.get(), kb.shape.get());
+  CollisionRequest request;
+  request.enable_contact = false;
+  CollisionResult result;
+  CcdBody a{&ka, Transform3s()}, b{&kb, Transform3s()};
+  const int n = int(poses.size());
+  for (int k = 0; k < n; ++k) {
+    result.clear();
+    const bool ours = collide(Transform3s(), poses[k], request, result) > 0;
+    b.tf = poses[k];
+    const bool theirs = ccdGJKIntersect(&a, &b, &ccd) != 0;
+    if (ours != theirs || ours != overlap) disagree(name + " pose " + std::to_string(k));
+  }
+  int sink = 0;
+  const Timing t = sideBySide(
+      [&](int k) {
+        result.clear();
+        sink += int(collide(Transform3s(), poses[k % n], request, result));
+      },
+      [&](int k) {
+        b.tf = poses[k % n];
+        sink += ccdGJKIntersect(&a, &b, &ccd);
+      });
+  report(name, t, target, "libccd");
+  if (sink < 0) std::printf("%d\n", sink);
+  return t.ratio;
+}
+
+void booleanCollision() {
+  std::printf("\nBoolean collision (contacts off) vs libccd ccdGJKIntersect, 64 poses per case\n");
+  std::printf("%-44s %13s %13s %7s\n", "case", "ours", "libccd", "ratio");
+  const std::vector<Kind> all = kinds();
   double worst = 0;
   for (std::size_t i = 0; i < all.size(); ++i)
     for (std::size_t j = i; j < all.size(); ++j)
@@ -173,33 +207,56 @@ void booleanCollision() {
         std::vector<Transform3s> poses;
         for (int k = 0; k < 64; ++k)
           poses.emplace_back(randomRotation(rng), Vec3s(g(rng), g(rng), g(rng)).normalized() * centre);
-        const ComputeCollision collide(all[i].shape.get(), all[j].shape.get());
-        CollisionRequest request;
-        request.enable_contact = false;
-        CollisionResult result;
-        CcdBody a{&all[i], Transform3s()}, b{&all[j], Transform3s()};
-        for (int k = 0; k < 64; ++k) {
-          result.clear();
-          const bool ours = collide(Transform3s(), poses[k], request, result) > 0;
-          b.tf = poses[k];
-          const bool theirs = ccdGJKIntersect(&a, &b, &ccd) != 0;
-          if (ours != theirs || ours != overlap) disagree(all[i].name + "-" + all[j].name + " pose " + std::to_string(k));
-        }
-        int sink = 0;
-        const Timing t = sideBySide(
-            [&](int k) {
-              result.clear();
-              sink += int(collide(Transform3s(), poses[k & 63], request, result));
-            },
-            [&](int k) {
-              b.tf = poses[k & 63];
-              sink += ccdGJKIntersect(&a, &b, &ccd);
-            });
-        report(all[i].name + "-" + all[j].name + (overlap ? " overlapping" : " apart"), t, 1.0, "libccd");
-        worst = std::max(worst, t.ours / t.theirs);
-        if (sink < 0) std::printf("%d\n", sink);
+        const std::string name = all[i].name + "-" + all[j].name + (overlap ? " overlapping" : " apart");
+        worst = std::max(worst, booleanScene(name, all[i], all[j], poses, overlap));
       }
   std::printf("worst ratio over every pair kind: %.3f\n", worst);
+}
+
+/// A capsule against a cylinder, overlapping, scene by scene: axes turned by a few degrees or less from
+/// parallel (side by side, and capsule end on the cylinder's cap), shallow overlaps along random directions,
+/// and deep ones (centres within 0.05). The capsule's core is a segment, the cylinder's side is straight:
+/// near-parallel axes give GJK long thin simplices.
+void capsuleCylinderScenes() {
+  std::printf("\nCapsule against cylinder, overlapping, boolean collision vs libccd ccdGJKIntersect, by scene\n");
+  const std::vector<Kind> all = kinds();
+  const Kind& capsule = all[2];
+  const Kind& cylinder = all[3];
+  std::mt19937 rng(31);
+  std::normal_distribution<Scalar> g;
+  std::uniform_real_distribution<Scalar> u(0, 1);
+  auto tilt = [&](Scalar max_angle) {
+    const Vec3s axis = Vec3s(g(rng), g(rng), 0).normalized();
+    return Matrix3s(Eigen::AngleAxisd(max_angle * u(rng), axis).matrix());
+  };
+  std::vector<Transform3s> side, cap, shallow, deep;
+  for (int k = 0; k < 64; ++k) {
+    // Side by side: radial offset below the sum of the radii (0.65), ends within the cylinder's length.
+    const Scalar phi = 2 * M_PI * u(rng);
+    const Scalar rho = 0.45 + 0.19 * u(rng);
+    side.emplace_back(tilt(k % 4 ? 0.05 : 0.0), Vec3s(rho * std::cos(phi), rho * std::sin(phi), 0.6 * (u(rng) - 0.5)));
+    // End on: the capsule's end cap (reaching 0.7 from its centre) pressed into the cylinder's cap (at 0.45).
+    const Scalar r = 0.25 * std::sqrt(u(rng)), psi = 2 * M_PI * u(rng);
+    cap.emplace_back(tilt(0.05), Vec3s(r * std::cos(psi), r * std::sin(psi), 1.14 - 0.1 * u(rng)));
+    // Shallow: a random direction n, the capsule's support in -n put at the cylinder's support in n, moved
+    // back by up to 0.01 along n.
+    const Matrix3s R = randomRotation(rng);
+    const Vec3s n = Vec3s(g(rng), g(rng), g(rng)).normalized();
+    const Vec3s pa = cylinder.support(n), pb = R * capsule.support(R.transpose() * -n);
+    shallow.emplace_back(R, Vec3s(pa - pb - (1e-4 + 0.01 * u(rng)) * n));
+    deep.emplace_back(randomRotation(rng), Vec3s(g(rng), g(rng), g(rng)).normalized() * 0.05 * u(rng));
+  }
+  // The poses above place the capsule in the cylinder's frame; the queries take the capsule first.
+  auto flip = [](std::vector<Transform3s> poses) {
+    for (Transform3s& tf : poses) tf = tf.inverse();
+    return poses;
+  };
+  double worst = 0;
+  worst = std::max(worst, booleanScene("capsule-cylinder near-parallel, side", capsule, cylinder, flip(side), true, 1.5));
+  worst = std::max(worst, booleanScene("capsule-cylinder near-parallel, on the cap", capsule, cylinder, flip(cap), true, 1.5));
+  worst = std::max(worst, booleanScene("capsule-cylinder shallow (1e-4 to 1e-2)", capsule, cylinder, flip(shallow), true, 1.5));
+  worst = std::max(worst, booleanScene("capsule-cylinder deep (centres < 0.05)", capsule, cylinder, flip(deep), true, 1.5));
+  std::printf("worst capsule-cylinder scene: %.3f (target <= 1.5)\n", worst);
 }
 
 // ------------------------------------------------------------------------------------------- the meshes
@@ -572,6 +629,7 @@ int main(int argc, char** argv) {
   const std::string only = argc > 1 ? argv[1] : "";
   const BumpySphere mesh(61, 100, 1.0);  // 12 000 triangles
   if (only.empty() || only == "boolean") booleanCollision();
+  if (only.empty() || only == "capsule-cylinder") capsuleCylinderScenes();
   if (only.empty() || only == "range") bvhDistanceByRange(mesh);
   if (only.empty() || only == "mesh-range") meshMeshDistanceByRange();
   if (only.empty() || only == "mesh-sphere") meshSphere(mesh);

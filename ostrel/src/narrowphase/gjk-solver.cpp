@@ -2,6 +2,13 @@
 
 namespace ostrel {
 
+namespace {
+
+/// Rounding of a distance computed from coordinates of unit size.
+constexpr Scalar kTouchingRounding = 1e-14;
+
+}  // namespace
+
 Scalar GJKSolver::shapeDistance(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2,
                                 const Transform3s& tf2, bool compute_penetration, Vec3s& p1, Vec3s& p2,
                                 Vec3s& normal) const {
@@ -24,6 +31,8 @@ Scalar GJKSolver::shapeDistance(const ShapeBase& s1, const Transform3s& tf1, con
   gjk.convergence_criterion = gjk_convergence_criterion;
   gjk.convergence_criterion_type = gjk_convergence_criterion_type;
   gjk.setDistanceEarlyBreak(distance_upper_bound);
+  // Without the depth, a simplex within the radii already answers: the grown shapes overlap.
+  if (!compute_penetration) gjk.setOverlapEarlyBreak(0);
   const details::GJK::Status status = gjk.evaluate(md, guess, hint);
   cached_guess = gjk.getGuessFromSimplex();
   support_func_cached_guess = gjk.support_hint;
@@ -50,6 +59,9 @@ Scalar GJKSolver::shapeDistance(const ShapeBase& s1, const Transform3s& tf1, con
       distance = gjk.distance;
       break;
   }
+  // A separation within the rounding of the coordinates is contact: the same pair placed in another frame
+  // (a mesh's triangle beside the triangle alone) rounds to either side of it.
+  if (distance > 0 && distance <= kTouchingRounding * gjk.getScale()) distance = 0;
   p1 = tf1.transform(w0);
   p2 = tf1.transform(w1);
   normal = tf1.getRotation() * n;

@@ -905,3 +905,46 @@ TEST(Queries, FunctorsAreCopyableAndRepeatable) {
   // A satisfied result is not searched again.
   EXPECT_EQ(c2(Transform3s(), Transform3s(Vec3s(0.3, 0, 0)), crequest, result), 1u);
 }
+
+// Placements at and near contact that GJK and EPA got wrong: cylinders 1e-9 apart or overlapping by 1e-9
+// reported 0.1 deep, parallel axes 3-18 times too deep, a sphere at the centre of a long polytope.
+TEST(ShapePairs, GJKPairsAtContactGiveTheExactSignedDistance) {
+  struct Case {
+    std::string name;
+    std::shared_ptr<ShapeBase> a, b;
+    Transform3s tf2;
+    Scalar distance;
+  };
+  const auto cyl = [](Scalar r, Scalar l) { return std::make_shared<Cylinder>(r, l); };
+  const Vec3s side = Vec3s(1, 2, 0).normalized();
+  std::vector<Vec3s> corners;
+  for (int k = 0; k < 8; ++k) corners.emplace_back(k & 1 ? 0.4 : -0.4, k & 2 ? 2 : -2, k & 4 ? 10 : -10);
+  std::vector<Case> cases;
+  for (Scalar g : {1e-9, 0.0, -1e-9, -1e-5}) {
+    const std::string at = " at " + std::to_string(g);
+    cases.push_back({"cylinder caps" + at, cyl(0.5, 2), cyl(0.3, 1), Transform3s(Matrix3s::Identity(), Vec3s(0.1, 0, 1.5 + g)), g});
+    cases.push_back({"cylinder sides, parallel axes" + at, cyl(0.5, 2), cyl(0.3, 1), Transform3s(Matrix3s::Identity(), (0.8 + g) * side), g});
+    cases.push_back({"box face on a cone's base" + at, std::make_shared<Box>(2, 2, 1), std::make_shared<Cone>(0.4, 1),
+                     Transform3s(Matrix3s::Identity(), Vec3s(0.2, -0.3, 1 + g)), g});
+    cases.push_back({"ellipsoid on a polytope's face" + at, polytope(corners), std::make_shared<Ellipsoid>(0.3, 0.5, 0.2),
+                     Transform3s(Matrix3s::Identity(), Vec3s(0.7 + g, 0.5, 3)), g});
+  }
+  cases.push_back({"parallel cylinders 0.0138 deep", cyl(0.5, 2), cyl(0.3, 1), Transform3s(Matrix3s::Identity(), (0.8 - 0.0138) * side), -0.0138});
+  const Transform3s diagonal(Eigen::Quaterniond::FromTwoVectors(Vec3s::UnitZ(), Vec3s(1, 1.2, 0.9)).matrix(), Vec3s::Zero());
+  cases.push_back({"sphere at a long polytope's centre", std::make_shared<Sphere>(0.5), polytope(corners), diagonal, -0.9});
+  std::srand(23);
+  for (const Case& c : cases) {
+    for (int trial = 0; trial < 10; ++trial) {
+      const Transform3s tf1 = Transform3s::Random();
+      const Witness w = pair(*c.a, tf1, *c.b, tf1 * c.tf2);
+      const std::string name = c.name + " trial " + std::to_string(trial);
+      EXPECT_NEAR(w.distance, c.distance, 1e-9) << name;
+      expectConvention(w, name);
+      CollisionRequest request;
+      CollisionResult result;
+      collide(c.a.get(), tf1, c.b.get(), tf1 * c.tf2, request, result);
+      EXPECT_EQ(result.isCollision(), c.distance <= 0) << name;
+      if (result.isCollision()) EXPECT_NEAR(result.getContact(0).penetration_depth, -c.distance, 1e-9) << name;
+    }
+  }
+}

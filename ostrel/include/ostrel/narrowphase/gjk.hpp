@@ -22,6 +22,13 @@ struct Simplex {
   Scalar lambda[4] = {0, 0, 0, 0};
   int rank = 0;
 };
+/// A unit direction n and the support value h(n) = max over A − B of n·x: along n the shapes overlap by h,
+/// or are apart by −h when h is negative. Every direction bounds the signed distance of the shapes from
+/// below by −h(n), and their penetration depth from above by h(n).
+struct SupportPlane {
+  Vec3s n = Vec3s::UnitX();
+  Scalar h = std::numeric_limits<Scalar>::infinity();
+};
 
 /// The Gilbert–Johnson–Keerthi distance algorithm on a Minkowski difference A − B.
 ///
@@ -71,11 +78,21 @@ class GJK {
   void getWitnessPointsAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s& w1, Vec3s& normal) const;
   /// Stops a search as soon as the distance is known to exceed `dup`.
   void setDistanceEarlyBreak(const Scalar& dup) { distance_upper_bound = dup; }
+  /// Stops a search as soon as the distance is known to lie below `dlow` (the simplex's closest point within
+  /// the radii the supports leave out: the grown shapes overlap), with that bound as the distance and the
+  /// status CollisionWithPenetrationInformation. Off (−∞) after `reset`.
+  void setOverlapEarlyBreak(const Scalar& dlow) { distance_lower_break = dlow; }
   /// A good guess for the next run on a nearby configuration: the last ray.
   Vec3s getGuessFromSimplex() const { return ray; }
   /// The last simplex (for EPA).
   const Simplex& getSimplex() const { return simplex; }
   Status getStatus() const { return status; }
+  /// The direction of lowest support value among those the last run tried (cores, frame of shape 0), and
+  /// whether a search around it (after a stall) made it the lowest nearby.
+  const SupportPlane& getLowestPlane() const { return lowest; }
+  bool lowestPlaneIsRefined() const { return lowest_refined; }
+  /// The scale of the last run's coordinates (the first support pair's norms): the unit of its rounding.
+  Scalar getScale() const { return scale; }
 
   Scalar distance;                ///< signed distance of the last run (see the class comment)
   Vec3s ray;                      ///< point of A − B closest to the origin (cores or grown shapes)
@@ -91,19 +108,66 @@ class GJK {
   /// The algorithm, with the supports of A − B given by `Support` (inlined for each pair of shape kinds).
   template <typename Support>
   Status run(const MinkowskiDiff& shape, const Vec3s& guess, const support_func_guess_t& hint);
+  /// The first support, along −guess: the simplex becomes that vertex, its plane the lowest one and its
+  /// norms the scale. True when that plane already puts the shapes beyond the early-break distance (the run
+  /// is over).
+  template <typename Support>
+  bool start(const MinkowskiDiff& shape, const Vec3s& guess, const support_func_guess_t& hint, Scalar radii);
+  /// Takes the support w along −dir (dn = |dir|, dw = dir·w) as the lowest plane when its value is lower.
+  void keepLowest(const Vec3s& dir, Scalar dn, Scalar dw) {
+    if (-dw < lowest.h * dn) {
+      lowest.h = -dw / dn;
+      lowest.n = -dir / dn;
+    }
+  }
+  /// The momentum direction of the accelerated variants from the last direction and support.
+  Vec3s momentumDirection(const Vec3s& dir_prev, const Vec3s& w_prev, Scalar rn) const;
+  /// Whether w is (to `touching`) a vertex of the simplex already.
+  bool inSimplex(const Vec3s& w, Scalar touching) const;
+  /// Adds the support just written past the simplex's last vertex and keeps the face nearest to the origin.
+  /// Returns whether the descent stalled (with `must_progress`, a ray no shorter than √rn2): the simplex is
+  /// then left as it was.
+  bool descend(bool must_progress, Scalar rn2);
+  /// Decides a stalled descent: a separating plane near the ray (NoCollision, the simplex its closest
+  /// pair) or an overlap (Collision). `rn` is the ray's norm.
+  void resolveStall(const MinkowskiDiff& shape, Scalar rn, Scalar touching);
+  /// The lowest plane, which separates the shapes, as the answer: its distance and normal, and the closest
+  /// pair along it as the simplex.
+  void useSeparatingPlane(const MinkowskiDiff& shape);
+  /// The distance and final status from the status the loop ended with.
+  void finish(Scalar radii);
 
   std::size_t max_iterations;
   Scalar tolerance;
   Scalar distance_upper_bound;
+  Scalar distance_lower_break;
   std::size_t iterations;
   std::size_t iterations_momentum_stop;
   Status status;
   Simplex simplex;
+  SupportPlane lowest;
+  bool lowest_refined = false;
+  Scalar scale = 1;
+
+ public:
+  /// Whether a stalled descent is decided by the support searches (the default). Off, the run stops at the
+  /// stall with the previous simplex as its answer: the witness searches of EPA use that, at gaps where the
+  /// simplex's rounding does not matter.
+  bool resolve_stalls = true;
 };
 
 /// Projects the origin on the simplex: keeps the smallest face holding the closest point, sets its
 /// barycentric weights and returns that point. A tetrahedron holding the origin stays whole and gives 0.
 Vec3s projectOriginOnSimplex(Simplex& s);
+
+/// A point of each core (w0 of shape 0, w1 of shape 1, frame of shape 0) with w1 − w0 = gap·n, for a unit
+/// direction n along which the cores are apart by gap (overlap by −gap) and no farther apart along any
+/// other: the points of contact along n. They are the closest pair of the cores once shape 1 is moved along
+/// n until the two are a clear margin apart (a millionth of `scale`, the size of the coordinates), where
+/// GJK's descent is not lost in rounding, moved back; the rounding left in their difference is split between
+/// them. On flat parts of the cores (faces, caps, straight sides) this finds points that both lie in the
+/// parts the two shapes touch by.
+void witnessesAlong(const MinkowskiDiff& shape, const Vec3s& n, Scalar gap, Scalar scale, SimplexVertex& out);
 
 /// The expanding-polytope algorithm: depth and direction of the penetration of two convex cores whose
 /// difference holds the origin, from the simplex that GJK ended with.
@@ -126,25 +190,44 @@ class EPA {
     tolerance = tolerance_;
   }
 
-  /// Runs EPA on the cores of `shape` from GJK's final simplex.
+  /// Runs EPA on the cores of `shape` from GJK's final simplex and the lowest plane GJK found.
+  ///
+  /// The answer is a direction and its support value h, the depth: moving shape 1 by h along the normal
+  /// leaves the cores touching. Every direction tried bounds the depth from above, and the polytope (once
+  /// it holds the origin) bounds it from below by its nearest face; the stop asks the two to meet within
+  /// the tolerance, relative to the size of the coordinates. Pairs that GJK or the start found overlapping
+  /// by less than the tolerance along some direction are touching (Degenerated), with that direction.
   Status evaluate(const GJK& gjk, const MinkowskiDiff& shape);
   /// Witness points (frame of shape 0, radii included) and the unit normal from shape 0 towards shape 1:
   /// w1 − w0 = −depth·normal with depth the penetration (positive) including the radii.
   void getWitnessPointsAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s& w1, Vec3s& normal) const;
 
   Status status = DidNotRun;
-  Scalar depth = 0;      ///< penetration depth of the cores (radii not included)
-  /// Unit normal of A − B's face nearest to the origin, pointing away from the origin: the direction from
-  /// shape 0 towards shape 1 along which the shapes separate fastest.
+  /// Penetration depth of the cores (radii not included); for touching cores (Degenerated) it may be below
+  /// zero by up to the tolerance, the cores then apart by that much.
+  Scalar depth = 0;
+  /// Unit normal, the direction from shape 0 towards shape 1 along which the cores overlap by `depth` and
+  /// separate fastest.
   Vec3s normal = Vec3s(0, 0, 1);
   std::size_t iterations = 0;
 
  private:
-  /// Brings the nearest face's normal to the deepest direction nearby (the support value lowered by Newton
-  /// steps, or searched across the face's edges), `lower` the face's distance, `tol` EPA's stop.
-  void refine(const MinkowskiDiff& shape, support_func_guess_t& hint, Scalar lower, Scalar eps, Scalar tol);
-  /// Takes the direction n, its support pair v and support value h as the answer.
-  void useSupport(const Vec3s& n, const SimplexVertex& v, Scalar h);
+  /// The lowest support value among the directions near `start`: Newton steps on the support value, and
+  /// where it has a kink, searches across the edges of the face of vertices v[3] (when `start` is that
+  /// face's normal; v null otherwise), by the ellipsoid method (while the value stays above the polytope's
+  /// bound `lower` by more than `tol`) and across the support set's edge (when `start` is not `certified`
+  /// as the deepest direction to the tolerance). Returns `start` itself when no nearby direction is lower.
+  SupportPlane refine(const MinkowskiDiff& shape, support_func_guess_t& hint, const SupportPlane& start,
+                      const SimplexVertex* v, bool certified, Scalar lower, Scalar eps, Scalar tol) const;
+  /// The answer along a direction: its support value as the depth, the points of contact along it as the
+  /// witnesses.
+  void useDirection(const MinkowskiDiff& shape, const SupportPlane& plane, Scalar scale, Scalar tol,
+                    support_func_guess_t& hint);
+  /// The answer of the polytope's face of vertices v[3] and plane (n, d), whose support value along n is h:
+  /// the witnesses are the vertices' supports weighted as the face holds the origin's foot, moved apart
+  /// along n by the difference of h and d. False, nothing set, when the foot lies outside the face or the
+  /// weights do not give it back within `tol`.
+  bool useFace(const SimplexVertex* v, const Vec3s& n, Scalar d, Scalar h, Scalar tol);
 
   std::size_t max_iterations;
   Scalar tolerance;

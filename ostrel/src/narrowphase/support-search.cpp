@@ -1,0 +1,143 @@
+#include "support-search.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace ostrel {
+namespace details {
+
+bool lowestSupportNear(const MinkowskiDiff& shape, const Vec3s& n0, support_func_guess_t& hint, Scalar eps,
+                       SupportSample& best, bool& settled) {
+  const Vec3s e1 = n0.unitOrthogonal(), e2 = n0.cross(e1);
+  auto sample = [&](const Eigen::Vector2d& u) {
+    SupportSample p;
+    p.u = u;
+    const Vec3s m = n0 + u[0] * e1 + u[1] * e2;
+    const Scalar len = m.norm();
+    p.n = m / len;
+    shape.support(p.n, p.v.w0, p.v.w1, hint);
+    p.v.w = p.v.w0 - p.v.w1;
+    p.g = p.n.dot(p.v.w);
+    const Vec3s t = p.v.w - p.g * p.n;
+    p.gradient = Eigen::Vector2d(e1.dot(t), e2.dot(t)) / len;
+    return p;
+  };
+  SupportSample at = sample(Eigen::Vector2d::Zero());
+  bool improved = false;
+  for (int step = 0; step < 8; ++step) {
+    if (at.gradient.norm() <= 1e-9 * std::max(Scalar(1), std::abs(at.g))) break;
+    const Scalar h = std::min(Scalar(1e-4), std::max(Scalar(1e-8), at.gradient.norm()));
+    const SupportSample a = sample(at.u + Eigen::Vector2d(h, 0)), b = sample(at.u + Eigen::Vector2d(0, h));
+    Eigen::Matrix2d H;
+    H.col(0) = (a.gradient - at.gradient) / h;
+    H.col(1) = (b.gradient - at.gradient) / h;
+    H = (H + H.transpose()).eval() / 2;
+    if (!(H.determinant() > 0 && H.trace() > 0)) break;
+    Eigen::Vector2d du = -H.inverse() * at.gradient;
+    bool moved = false;
+    for (int halving = 0; halving < 4 && !moved; ++halving, du /= 2) {
+      const SupportSample c = sample(at.u + du);
+      if (c.g < at.g - eps) {
+        at = c;
+        moved = improved = true;
+      }
+    }
+    if (!moved) break;
+  }
+  settled = at.gradient.norm() <= 1e-7 * std::max(Scalar(1), std::abs(at.g));
+  best = at;
+  return improved;
+}
+
+SupportSample lowestAcross(const MinkowskiDiff& shape, const Vec3s& n0, const Vec3s& edge_vector,
+                           support_func_guess_t& hint) {
+  SupportSample none;
+  none.v.w0 = none.v.w1 = none.v.w = Vec3s::Zero();
+  none.g = std::numeric_limits<Scalar>::infinity();
+  const Scalar el = edge_vector.norm();
+  if (!(el > 0)) return none;
+  const Vec3s edge = edge_vector / el;
+  Vec3s n = n0 - n0.dot(edge) * edge;
+  const Scalar nl = n.norm();
+  if (!(nl > 1e-3)) return none;
+  n /= nl;
+  const Vec3s across = edge.cross(n);
+  auto along = [&](Scalar t) {
+    SupportSample p;
+    p.n = (n + t * across).normalized();
+    shape.support(p.n, p.v.w0, p.v.w1, hint);
+    p.v.w = p.v.w0 - p.v.w1;
+    p.g = p.n.dot(p.v.w);
+    return p;
+  };
+  const Scalar phi = (std::sqrt(Scalar(5)) - 1) / 2;
+  Scalar lo = -0.1, hi = 0.1;
+  Scalar t1 = hi - phi * (hi - lo), t2 = lo + phi * (hi - lo);
+  SupportSample x1 = along(t1), x2 = along(t2);
+  for (int k = 0; k < 64 && hi - lo > 1e-13; ++k) {
+    if (x1.g <= x2.g) {
+      hi = t2;
+      t2 = t1;
+      x2 = x1;
+      t1 = hi - phi * (hi - lo);
+      x1 = along(t1);
+    } else {
+      lo = t1;
+      t1 = t2;
+      x1 = x2;
+      t2 = lo + phi * (hi - lo);
+      x2 = along(t2);
+    }
+  }
+  return x1.g <= x2.g ? x1 : x2;
+}
+
+Vec3s supportJump(const MinkowskiDiff& shape, const Vec3s& n0, support_func_guess_t& hint) {
+  const Scalar tilt = 1e-5;
+  auto across = [&](const Vec3s& e) {
+    Vec3s a0, a1, b0, b1;
+    shape.support((n0 + tilt * e).normalized(), a0, a1, hint);
+    shape.support((n0 - tilt * e).normalized(), b0, b1, hint);
+    return Vec3s((a0 - a1) - (b0 - b1));
+  };
+  const Vec3s e1 = n0.unitOrthogonal(), e2 = n0.cross(e1);
+  const Vec3s j1 = across(e1), j2 = across(e2);
+  const Vec3s jump = j1.squaredNorm() >= j2.squaredNorm() ? j1 : j2;
+  // Tilted about an axis that is not the segment's, the two supports end the segment at slightly different
+  // places (a cylinder's rim points at two angles); tilted along the jump found, they end it at the same.
+  const Vec3s along = jump - jump.dot(n0) * n0;
+  if (!(along.squaredNorm() > 0)) return jump;
+  return across(along.normalized());
+}
+
+void lowestByEllipsoids(const MinkowskiDiff& shape, const Vec3s& n0, Scalar radius, Scalar level,
+                        support_func_guess_t& hint, SupportSample& best) {
+  const Vec3s e1 = n0.unitOrthogonal(), e2 = n0.cross(e1);
+  Eigen::Vector2d c = Eigen::Vector2d::Zero();
+  // The ellipse {c + B·z : |z| ≤ 1}, kept by its factor B: the ellipse turns into a needle along a crease,
+  // where the product B·Bᵀ would lose its smaller axis to rounding.
+  Eigen::Matrix2d B = radius * Eigen::Matrix2d::Identity();
+  const Scalar shrink = 1 / std::sqrt(Scalar(3)) - 1, grow = 2 / std::sqrt(Scalar(3));
+  best.g = std::numeric_limits<Scalar>::infinity();
+  for (int k = 0; k < 400 && B.squaredNorm() > 1e-26; ++k) {
+    SupportSample p;
+    p.u = c;
+    const Vec3s m = n0 + c[0] * e1 + c[1] * e2;
+    p.n = m / m.norm();
+    shape.support(p.n, p.v.w0, p.v.w1, hint);
+    p.v.w = p.v.w0 - p.v.w1;
+    p.g = p.n.dot(p.v.w);
+    if (p.g < best.g) best = p;
+    const Vec3s t = p.v.w - std::min(p.g, level) * p.n;
+    const Eigen::Vector2d z = B.transpose() * Eigen::Vector2d(e1.dot(t), e2.dot(t));
+    const Scalar zn = z.norm();
+    if (!(zn > 0)) break;
+    const Eigen::Vector2d q = z / zn, bq = B * q;
+    c -= bq / 3;
+    B = grow * (B + shrink * bq * q.transpose());
+  }
+}
+
+}  // namespace details
+}  // namespace ostrel
