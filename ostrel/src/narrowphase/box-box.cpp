@@ -233,12 +233,21 @@ Scalar featureDistance(const Matrix3s& R, const Vec3s& t, const Vec3s& a, const 
   auto corner = [](const Vec3s& h, int c) {
     return Vec3s(c & 1 ? h[0] : -h[0], c & 2 ? h[1] : -h[1], c & 4 ? h[2] : -h[2]);
   };
+  // A corner beyond a face by rounding only (the end of an edge that ends where a parallel one does) lies
+  // on it: its gap's part across that face is rounding, which tilts a small gap's direction.
+  const Scalar rounding = 64 * std::numeric_limits<Scalar>::epsilon() * (a.sum() + b.sum() + t.cwiseAbs().sum());
+  auto beyond = [rounding](const Vec3s& q, const Vec3s& h) {
+    Vec3s g = q.cwiseMax(-h).cwiseMin(h) - q;
+    for (int k = 0; k < 3; ++k)
+      if (std::abs(g[k]) <= rounding) g[k] = 0;
+    return g;
+  };
   const Matrix3s Rt = R.transpose();
   for (int c = 0; c < 8; ++c) {
-    const Vec3s q = R * corner(b, c) + t, q_in_a = q.cwiseMax(-a).cwiseMin(a);
-    keep(q_in_a, q, q - q_in_a);
-    const Vec3s p = corner(a, c), p_in_b = Rt * (p - t), near = p_in_b.cwiseMax(-b).cwiseMin(b);
-    keep(p, R * near + t, R * (near - p_in_b));
+    const Vec3s q = R * corner(b, c) + t, to_a = beyond(q, a);
+    keep(q + to_a, q, -to_a);
+    const Vec3s p = corner(a, c), p_in_b = Rt * (p - t), to_b = beyond(p_in_b, b);
+    keep(p, R * (p_in_b + to_b) + t, R * to_b);
   }
   // An edge along axis i: the corners c and c + 2^i whose bit i is clear.
   for (int i = 0; i < 3; ++i)

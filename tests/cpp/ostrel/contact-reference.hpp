@@ -13,8 +13,9 @@
 //
 // Closed forms replace the search where they exist: a sphere against any shape (the shape's point
 // distance at the centre), capsule against capsule (segment distance), half-spaces and planes (support
-// values along their normal), and overlapping polytopes (the depth is the least overlap along the face
-// normals and edge-pair cross products, which hold every face normal of D).
+// values along their normal), and polytopes: overlapping, the depth is the least overlap along the face
+// normals and edge-pair cross products, which hold every face normal of D; apart, the distance of their
+// nearest features.
 
 #include <array>
 #include <cstdint>
@@ -122,37 +123,83 @@ inline void capsuleSegment(const PlacedShape& p, Vec3s& e0, Vec3s& e1) {
   e1 = p.tf.getTranslation() + axis;
 }
 
-/// Directions that hold every face normal of the difference of two polytopes: the face normals of each
-/// and the cross products of their edges.
-inline void polytopeFeatures(const PlacedShape& p, std::vector<Vec3s>& normals, std::vector<Vec3s>& edges) {
+/// A polytope's boundary in the world: its corners and triangles over them (a box's faces split in two,
+/// a triangle its own one).
+struct PolytopeBoundary {
+  std::vector<Vec3s> corners;
+  std::vector<std::array<int, 3>> triangles;
+};
+
+inline PolytopeBoundary polytopeBoundary(const PlacedShape& p) {
   using namespace ostrel;
-  const Matrix3s& R = p.tf.getRotation();
-  auto addTriangle = [&](const Vec3s& a, const Vec3s& b, const Vec3s& c) {
-    const Vec3s n = (b - a).cross(c - a);
-    if (n.norm() > 0) normals.push_back(R * n.normalized());
-    for (const Vec3s& e : {Vec3s(b - a), Vec3s(c - b), Vec3s(a - c)})
-      if (e.norm() > 0) edges.push_back(R * e.normalized());
-  };
+  PolytopeBoundary out;
   switch (p.shape->getNodeType()) {
-    case GEOM_BOX:
-      for (int k = 0; k < 3; ++k) normals.push_back(R.col(k)), edges.push_back(R.col(k));
+    case GEOM_BOX: {
+      // Corner i has the sign of axis k in its bit k; a face holds the corners that agree in one bit.
+      const Vec3s& h = static_cast<const Box&>(*p.shape).halfSide;
+      for (int i = 0; i < 8; ++i)
+        out.corners.push_back(p.tf.transform(Vec3s(i & 1 ? h[0] : -h[0], i & 2 ? h[1] : -h[1], i & 4 ? h[2] : -h[2])));
+      for (int k = 0; k < 3; ++k)
+        for (int side = 0; side < 2; ++side) {
+          const int j = 1 << ((k + 1) % 3), l = 1 << ((k + 2) % 3), o = side << k;
+          out.triangles.push_back({o, o | j, o | j | l});
+          out.triangles.push_back({o, o | j | l, o | l});
+        }
       break;
+    }
     case GEOM_TRIANGLE: {
       const TriangleP& t = static_cast<const TriangleP&>(*p.shape);
-      addTriangle(t.a, t.b, t.c);
+      out.corners = {p.tf.transform(t.a), p.tf.transform(t.b), p.tf.transform(t.c)};
+      out.triangles.push_back({0, 1, 2});
       break;
     }
     case GEOM_CONVEX: {
       const Convex<Triangle>& c = static_cast<const Convex<Triangle>&>(*p.shape);
+      for (unsigned int i = 0; i < c.num_points; ++i) out.corners.push_back(p.tf.transform((*c.points)[i]));
       for (unsigned int f = 0; f < c.num_polygons; ++f) {
         const Triangle& t = (*c.polygons)[f];
-        addTriangle((*c.points)[t[0]], (*c.points)[t[1]], (*c.points)[t[2]]);
+        out.triangles.push_back({int(t[0]), int(t[1]), int(t[2])});
       }
       break;
     }
     default:
       break;
   }
+  return out;
+}
+
+/// The sides of a boundary's triangles, each once.
+inline std::vector<std::array<int, 2>> boundarySides(const PolytopeBoundary& p) {
+  std::vector<std::array<int, 2>> sides;
+  for (const auto& t : p.triangles)
+    for (int k = 0; k < 3; ++k) sides.push_back({std::min(t[k], t[(k + 1) % 3]), std::max(t[k], t[(k + 1) % 3])});
+  std::sort(sides.begin(), sides.end());
+  sides.erase(std::unique(sides.begin(), sides.end()), sides.end());
+  return sides;
+}
+
+/// Directions that hold every face normal of the difference of two polytopes: the face normals of each
+/// and the cross products of their edges. A triangle's normal crossed with every edge of the pair is
+/// added too: two triangles in one plane have a flat difference, whose sides face along those.
+inline void polytopeFeatures(const PlacedShape& p, std::vector<Vec3s>& normals, std::vector<Vec3s>& edges,
+                             std::vector<Vec3s>& flat_normals) {
+  if (p.shape->getNodeType() == ostrel::GEOM_BOX) {
+    const Matrix3s& R = p.tf.getRotation();
+    for (int k = 0; k < 3; ++k) normals.push_back(R.col(k)), edges.push_back(R.col(k));
+    return;
+  }
+  const PolytopeBoundary boundary = polytopeBoundary(p);
+  const auto& v = boundary.corners;
+  const std::size_t first = normals.size();
+  for (const auto& t : boundary.triangles) {
+    const Vec3s n = (v[t[1]] - v[t[0]]).cross(v[t[2]] - v[t[0]]);
+    if (n.norm() > 0) normals.push_back(n.normalized());
+  }
+  for (const auto& s : boundarySides(boundary)) {
+    const Vec3s e = v[s[1]] - v[s[0]];
+    if (e.norm() > 0) edges.push_back(e.normalized());
+  }
+  if (p.shape->getNodeType() == ostrel::GEOM_TRIANGLE) flat_normals.insert(flat_normals.end(), normals.begin() + first, normals.end());
 }
 
 inline bool isPolytope(const ShapeBase& s) {
@@ -163,16 +210,40 @@ inline bool isPolytope(const ShapeBase& s) {
 /// Least support value of D over the polytope pair's candidate directions (both signs): minus the exact
 /// signed distance when positive (the pair overlaps), else a separating plane's gap (a lower bound).
 inline Scalar leastPolytopeOverlap(const Difference& D) {
-  std::vector<Vec3s> normals, edges_a, edges_b;
-  polytopeFeatures(D.a, normals, edges_a);
-  polytopeFeatures(D.b, normals, edges_b);
+  std::vector<Vec3s> normals, edges_a, edges_b, flat;
+  polytopeFeatures(D.a, normals, edges_a, flat);
+  polytopeFeatures(D.b, normals, edges_b, flat);
+  auto addCross = [&](const Vec3s& x, const Vec3s& y) {
+    const Vec3s n = x.cross(y);
+    if (n.norm() > 1e-12) normals.push_back(n.normalized());
+  };
   for (const Vec3s& ea : edges_a)
-    for (const Vec3s& eb : edges_b) {
-      const Vec3s n = ea.cross(eb);
-      if (n.norm() > 1e-12) normals.push_back(n.normalized());
-    }
+    for (const Vec3s& eb : edges_b) addCross(ea, eb);
+  for (const Vec3s& f : flat)
+    for (const auto* edges : {&edges_a, &edges_b})
+      for (const Vec3s& e : *edges) addCross(f, e);
   Scalar least = kInfinity;
   for (const Vec3s& n : normals) least = std::min({least, D.value(n), D.value(-n)});
+  return least;
+}
+
+/// Distance of two polytopes that do not overlap: the least over their closest features, a corner of
+/// one against a boundary triangle of the other, or a side of one against a side of the other (when
+/// they are apart, their nearest points lie on their boundaries).
+inline Scalar polytopeDistance(const PlacedShape& a, const PlacedShape& b) {
+  const PolytopeBoundary pa = polytopeBoundary(a), pb = polytopeBoundary(b);
+  Scalar least = kInfinity;
+  auto cornersAgainst = [&](const PolytopeBoundary& from, const PolytopeBoundary& to) {
+    const auto& v = to.corners;
+    for (const Vec3s& x : from.corners)
+      for (const auto& t : to.triangles) least = std::min(least, (x - closestOnTriangle(x, v[t[0]], v[t[1]], v[t[2]])).norm());
+  };
+  cornersAgainst(pa, pb);
+  cornersAgainst(pb, pa);
+  const auto sides_a = boundarySides(pa), sides_b = boundarySides(pb);
+  for (const auto& s : sides_a)
+    for (const auto& r : sides_b)
+      least = std::min(least, segmentDistance(pa.corners[s[0]], pa.corners[s[1]], pb.corners[r[0]], pb.corners[r[1]]));
   return least;
 }
 
@@ -434,8 +505,16 @@ inline DistanceBounds searchBounds(const PlacedShape& a, const PlacedShape& b, S
   if (hint.has_direction) bounds.lo = -D.value(-hint.direction);
   if (hint.has_point) bounds.hi = hint.difference_point.norm();
   if (isPolytope(*a.shape) && isPolytope(*b.shape)) {
+    // Apart along an axis: the nearest features give the distance. Else the axes claim an overlap of
+    // -least, exact unless a proven lower bound says otherwise (then the search decides).
     const Scalar least = leastPolytopeOverlap(D);
-    if (least > 0) bounds.lo = bounds.hi = -least;
+    if (least < 0) {
+      const Scalar exact = polytopeDistance(a, b);
+      bounds.lo = std::max(bounds.lo, exact);
+      bounds.hi = std::min(bounds.hi, exact);
+    } else if (-least >= bounds.lo - slack) {
+      bounds.hi = std::min(bounds.hi, -least);
+    }
     bounds.lo = std::max(bounds.lo, -least);
   }
   if (bounds.width() > target) {

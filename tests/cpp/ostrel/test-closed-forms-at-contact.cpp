@@ -166,6 +166,19 @@ std::vector<ContactCase> contactCases() {
          const Vec3s centre = Vec3s(0.5, slide, 0.5) * s - turn * Vec3s(-0.5, 0, -0.5) * s;
          return PlacedPair{box(s), box(s), place, place * Transform3s(turn, centre), 0};
        }},
+      {"box-box, parallel edges of one length a hair apart",
+       [=](Scalar s, const Vec3s& c, std::mt19937& rng) {
+         // The second box turned a little about x, its lower edge along x beside the first one's upper edge
+         // and ending where it ends: rounding puts the nearest corners past each other's faces by a few
+         // units, across a gap of 1e-7, and the gap's direction must not lean with them.
+         const Scalar angle = std::uniform_real_distribution<Scalar>(0.01, 0.3)(rng);
+         const Matrix3s turn = Eigen::AngleAxisd(angle, Vec3s::UnitX()).toRotationMatrix();
+         const Vec3s normal = Eigen::AngleAxisd(M_PI / 4 + angle / 2, Vec3s::UnitX()) * Vec3s::UnitY();
+         const Scalar gap = 1e-7 * s;
+         const Transform3s place(anyRotation(rng), c);
+         const Vec3s centre = Vec3s(0, 0.5, 0.5) * s + gap * normal - turn * Vec3s(0, -0.5, -0.5) * s;
+         return PlacedPair{box(s), box(s), place, place * Transform3s(turn, centre), gap};
+       }},
       {"triangle-triangle, a corner through a face",
        [=](Scalar s, const Vec3s& c, std::mt19937& rng) {
          // An upright triangle whose lowest corner reaches 0.05 below a flat one: it leaves upwards by that.
