@@ -29,6 +29,7 @@ ConvexBase& ConvexBase::operator=(const ConvexBase& other) {
   support_warm_starts = other.support_warm_starts;
   neighbor_indices = deepCopy(other.neighbor_indices);
   neighbors = deepCopy(other.neighbors);
+  graph_bounds_hull = other.graph_bounds_hull;
   // The records point into the source's flat store: move each pointer to the same place in the copy's.
   if (neighbors) {
     for (Neighbors& record : *neighbors) {
@@ -109,7 +110,7 @@ Vec3s ConvexBase::climb(const Vec3s& dir, int start, int& index) const {
 
 Vec3s ConvexBase::support(const Vec3s& dir, int hint, int& index) const {
   checkVertices(points, num_points);
-  const bool graph = neighbors && neighbors->size() >= num_points && neighbor_indices;
+  const bool graph = graph_bounds_hull && neighbors && neighbors->size() >= num_points && neighbor_indices;
   if (!graph) return supportBruteForce(dir, index);
   if (hint < 0 || unsigned(hint) >= num_points) {
     if (support_warm_starts.indices.empty()) return supportBruteForce(dir, index);

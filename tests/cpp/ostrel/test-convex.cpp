@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "ostrel/distance.hpp"
 #include "ostrel/shape/convex.hpp"
 #include "shape-sampling.hpp"
 
@@ -23,16 +24,19 @@ std::shared_ptr<ConvexT> tetrahedron(bool reversed = false) {
   return makeConvex({Vec3s(0, 0, 0), Vec3s(1, 0, 0), Vec3s(0, 1, 0), Vec3s(0, 0, 1)}, faces);
 }
 
-/// Points on a sphere laid out on rings, with the triangles between consecutive rings (outward faces).
-std::shared_ptr<ConvexT> uvSphere(int rings, int segments, Scalar radius, const Vec3s& offset = Vec3s::Zero()) {
+/// Points on a sphere laid out on rings, with the triangles between consecutive rings (outward faces); a
+/// nonzero `bump` modulates the radius by 1 + bump·sin 5θ·cos 4φ, which leaves the faces off the hull.
+std::shared_ptr<ConvexT> uvSphere(int rings, int segments, Scalar radius, const Vec3s& offset = Vec3s::Zero(),
+                                  Scalar bump = 0) {
   const Scalar pi = std::acos(Scalar(-1));
   std::vector<Vec3s> points = {offset + Vec3s(0, 0, radius)};
   for (int i = 1; i <= rings; ++i) {
     const Scalar theta = pi * i / (rings + 1);
     for (int j = 0; j < segments; ++j) {
       const Scalar phi = 2 * pi * j / segments;
-      points.push_back(offset + radius * Vec3s(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
-                                               std::cos(theta)));
+      const Scalar r = radius * (1 + bump * std::sin(5 * theta) * std::cos(4 * phi));
+      points.push_back(offset + r * Vec3s(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+                                          std::cos(theta)));
     }
   }
   points.push_back(offset + Vec3s(0, 0, -radius));
@@ -115,6 +119,7 @@ TEST(Convex, SphereLikePolytope) {
   EXPECT_LT((P.computeMomentofInertia() - I).norm(), 0.02 * I.norm());
   EXPECT_LT(P.computeMomentofInertiaRelatedToCOM().norm(), P.computeMomentofInertia().norm());
 
+  ASSERT_TRUE(P.graph_bounds_hull);  // the climb below is the one under test
   std::normal_distribution<Scalar> g;
   int previous = -1;
   for (int trial = 0; trial < 500; ++trial) {
@@ -126,6 +131,56 @@ TEST(Convex, SphereLikePolytope) {
     EXPECT_DOUBLE_EQ(dir.dot((*P.points)[warm]), dir.dot((*P.points)[brute])) << trial;
     EXPECT_DOUBLE_EQ(dir.dot((*P.points)[cold]), dir.dot((*P.points)[brute])) << trial;
     previous = warm;
+  }
+}
+
+// The climb over the faces' graph stops at the first vertex no neighbour of which lies farther: exact on
+// the closed boundary of the hull, a local maximum elsewhere (a bump of a mesh taken as its own convex
+// representation, the rim of an open surface). Off the hull the support scans instead.
+TEST(Convex, SupportClimbsOnlyWhereTheFacesBoundTheHull) {
+  const auto open = uvSphere(6, 9, 1);
+  open->polygons->pop_back();
+  --open->num_polygons;
+  open->fillNeighbors();
+  const struct {
+    const char* name;
+    std::shared_ptr<ConvexT> polytope;
+    bool climbs;
+  } cases[] = {
+      {"tetrahedron", tetrahedron(), true},
+      {"reversed tetrahedron", tetrahedron(true), true},
+      {"sphere-like polytope", uvSphere(6, 9, 1, Vec3s(2, 0, 0)), true},
+      {"bumpy sphere", uvSphere(9, 16, 0.08, Vec3s::Zero(), 0.15), false},
+      {"open surface", open, false},
+  };
+  std::mt19937 rng(5);
+  std::normal_distribution<Scalar> g;
+  for (const auto& c : cases) {
+    const ConvexT& P = *c.polytope;
+    EXPECT_EQ(P.graph_bounds_hull, c.climbs) << c.name;
+    EXPECT_EQ(std::unique_ptr<ConvexT>(P.clone())->graph_bounds_hull, c.climbs) << c.name;
+    for (int trial = 0; trial < 40; ++trial) {
+      const Vec3s dir(g(rng), g(rng), g(rng));
+      int brute;
+      P.supportBruteForce(dir, brute);
+      for (unsigned int hint = 0; hint < P.num_points; ++hint) {
+        int index;
+        P.support(dir, int(hint), index);
+        ASSERT_EQ(dir.dot((*P.points)[index]), dir.dot((*P.points)[brute])) << c.name << " hint " << hint;
+      }
+    }
+  }
+  // The bumpy sphere against a triangle: the distance of its vertices' hull, as without faces.
+  const auto bumpy = uvSphere(9, 16, 0.08, Vec3s::Zero(), 0.15);
+  const auto faceless = makeConvex(*bumpy->points, {});
+  const TriangleP triangle(Vec3s(0.3, -0.2, 0.1), Vec3s(0.1, 0.4, -0.3), Vec3s(0.5, 0.3, 0.4));
+  for (int trial = 0; trial < 50; ++trial) {
+    const Transform3s tf1 = Transform3s::Random();
+    const Transform3s tf2(Transform3s::Random().getRotation(), tf1.getTranslation() + 0.4 * Vec3s(g(rng), g(rng), g(rng)));
+    DistanceResult with_faces, without;
+    distance(bumpy.get(), tf1, &triangle, tf2, DistanceRequest(), with_faces);
+    distance(faceless.get(), tf1, &triangle, tf2, DistanceRequest(), without);
+    EXPECT_NEAR(with_faces.min_distance, without.min_distance, 1e-9) << trial;
   }
 }
 

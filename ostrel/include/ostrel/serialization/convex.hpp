@@ -77,6 +77,7 @@ void swap(Convex<PolygonT>& a, Convex<PolygonT>& b) {
   swap(a.support_warm_starts.points, b.support_warm_starts.points);
   swap(a.support_warm_starts.indices, b.support_warm_starts.indices);
   swap(a.neighbor_indices, b.neighbor_indices);
+  swap(a.graph_bounds_hull, b.graph_bounds_hull);
   swap(a.polygons, b.polygons);
   swap(a.num_polygons, b.num_polygons);
 }

@@ -14,8 +14,10 @@ namespace ostrel {
 /// Lists are held by shared pointers so that several polytopes (copies, the convex representation of a
 /// mesh) can share them; an absent list is an empty pointer, and each count says how many leading entries
 /// of its list are in use. The adjacency graph (`neighbors` over the flat store `neighbor_indices`) lets
-/// `support` climb from vertex to vertex instead of scanning every vertex; it is valid only for vertices
-/// in convex position whose neighbours are the polytope's edges, which the derived classes build.
+/// `support` climb from vertex to vertex instead of scanning every vertex; the climb is exact only where
+/// the faces are the boundary of the vertices' hull, so the derived classes that build the graph say in
+/// `graph_bounds_hull` whether they are (a mesh taken as its own convex representation often is not: its
+/// bumps are local maxima the climb would stop at).
 class ConvexBase : public ShapeBase {
  public:
   /// Neighbours of one vertex: `count` indices starting at `indices`, inside the owner's neighbor_indices.
@@ -65,6 +67,9 @@ class ConvexBase : public ShapeBase {
   Vec3s center;                                  ///< mean of the vertices in use
   SupportWarmStartPolytope support_warm_starts;  ///< see SupportWarmStartPolytope
   std::shared_ptr<std::vector<std::uint32_t>> neighbor_indices;  ///< flat store of every neighbour list
+  /// Whether the faces the graph came from close around the hull of the vertices, every face on a plane
+  /// with all vertices on one side: only then does `support` climb; otherwise it scans.
+  bool graph_bounds_hull = false;
 
  protected:
   /// No vertices, no lists.

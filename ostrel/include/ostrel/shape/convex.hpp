@@ -41,8 +41,12 @@ class Convex : public ConvexBase {
 
   /// Rebuilds `neighbors` and `neighbor_indices` from the faces (each vertex's neighbours in ascending
   /// order). Both are replaced together, and only on success: a vertex with more than max_neighbors
-  /// neighbours raises std::logic_error and leaves the polytope as it was.
+  /// neighbours raises std::logic_error and leaves the polytope as it was. Also decides
+  /// `graph_bounds_hull` (facesBoundHull).
   void fillNeighbors();
+  /// Whether the faces in use form a closed surface (every edge in exactly two faces) on the hull of the
+  /// vertices (no vertex past any face's plane): the condition for the support climb to be exact.
+  bool facesBoundHull() const;
 
   /// Throws std::invalid_argument unless the counts fit their lists and every face index of the faces in
   /// use is below num_points.

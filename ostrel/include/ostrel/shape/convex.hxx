@@ -1,7 +1,10 @@
 #pragma once
 // Definitions of Convex<PolygonT>'s members.
 
+#include <algorithm>
 #include <set>
+#include <utility>
+#include <vector>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -114,6 +117,45 @@ Matrix3s Convex<PolygonT>::computeMomentofInertia() const {
 }
 
 template <typename PolygonT>
+bool Convex<PolygonT>::facesBoundHull() const {
+  if (!polygons || num_polygons == 0 || num_points == 0) return false;
+  const std::vector<Vec3s>& P = *points;
+  Scalar extent = 0;
+  for (unsigned int i = 0; i < num_points; ++i) extent = std::max(extent, (P[i] - center).norm());
+  // Vertices this far past a face's plane are taken as on it: a hull's coplanar vertices are off the
+  // planes of its triangles by rounding, and the climb's answer is then off by no more.
+  const Scalar tolerance = 1e-9 * extent;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> edges;
+  for (unsigned int f = 0; f < num_polygons; ++f) {
+    const PolygonT& face = (*polygons)[f];
+    const int n = int(face.size());
+    Vec3s normal = Vec3s::Zero();
+    for (int j = 0; j < n; ++j) {
+      const std::uint32_t a = std::uint32_t(face[j]), b = std::uint32_t(face[(j + 1) % n]);
+      normal += (P[a] - center).cross(P[b] - center);
+      edges.emplace_back(std::min(a, b), std::max(a, b));
+    }
+    const Scalar length = normal.norm();
+    // A sliver's plane is rounding; its edges still count towards closing the surface.
+    if (!(length > 1e-12 * extent * extent)) continue;
+    normal /= length;
+    const Scalar offset = normal.dot(P[std::size_t(face[0])]);
+    Scalar above = 0, below = 0;
+    for (unsigned int i = 0; i < num_points; ++i) {
+      const Scalar s = normal.dot(P[i]) - offset;
+      above = std::max(above, s), below = std::min(below, s);
+    }
+    if (above > tolerance && below < -tolerance) return false;
+  }
+  // A surface with a hole lets the climb stop at its rim; closed, every edge joins exactly two faces.
+  std::sort(edges.begin(), edges.end());
+  for (std::size_t k = 0; k < edges.size(); k += 2)
+    if (k + 1 >= edges.size() || edges[k + 1] != edges[k] || (k + 2 < edges.size() && edges[k + 2] == edges[k]))
+      return false;
+  return true;
+}
+
+template <typename PolygonT>
 void Convex<PolygonT>::fillNeighbors() {
   checkFaces();
   std::vector<std::set<std::uint32_t>> sets(num_points);
@@ -147,6 +189,7 @@ void Convex<PolygonT>::fillNeighbors() {
   }
   neighbor_indices = std::move(new_indices);
   neighbors = std::move(new_neighbors);
+  graph_bounds_hull = facesBoundHull();
 }
 
 }  // namespace ostrel
