@@ -944,7 +944,9 @@ TEST(ShapePairs, GJKPairsAtContactGiveTheExactSignedDistance) {
       CollisionResult result;
       collide(c.a.get(), tf1, c.b.get(), tf1 * c.tf2, request, result);
       EXPECT_EQ(result.isCollision(), c.distance <= 0) << name;
-      if (result.isCollision()) EXPECT_NEAR(result.getContact(0).penetration_depth, -c.distance, 1e-9) << name;
+      if (result.isCollision()) {
+        EXPECT_NEAR(result.getContact(0).penetration_depth, -c.distance, 1e-9) << name;
+      }
     }
   }
 }
