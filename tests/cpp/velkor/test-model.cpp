@@ -254,6 +254,15 @@ TEST(Model, FramesAndBodies) {
   EXPECT_TRUE(model.inertias[4].isApprox(I4 + Y.se3Action(M)));
   EXPECT_EQ(model.nframes, int(model.frames.size()));
   EXPECT_TRUE(model.check());
+
+  // One of the model's own frames added again, with the vector full so that the push moves it.
+  model.frames.shrink_to_fit();
+  const FrameIndex op = model.frames.size() - 1;
+  const Frame copy = model.frames[op];
+  const Inertia I4twice = model.inertias[4] + copy.inertia.se3Action(copy.placement);
+  model.addFrame(model.frames[op], true);
+  EXPECT_TRUE(model.frames.back() == copy);
+  EXPECT_TRUE(model.inertias[4].isApprox(I4twice));
 }
 
 TEST(Model, LookUps) {

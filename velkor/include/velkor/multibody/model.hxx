@@ -316,8 +316,10 @@ FrameIndex ModelTpl<S, O, JC>::addFrame(const Frame& frame, bool append_inertia)
   // The universe frame is its own parent, so the first frame may name index 0.
   if (!(frames.empty() && frame.parentFrame == 0)) checkFrameIndex(frame.parentFrame, "parent frame index");
   const FrameIndex f = frames.size();
+  // `frame` may be one of `frames`' own elements, which the push may move: read the stored copy after it.
   frames.push_back(frame);
-  if (append_inertia) inertias[frame.parentJoint] += frame.inertia.se3Action(frame.placement);
+  const Frame& added = frames.back();
+  if (append_inertia) inertias[added.parentJoint] += added.inertia.se3Action(added.placement);
   nframes = static_cast<int>(frames.size());
   return f;
 }
