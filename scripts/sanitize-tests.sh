@@ -19,9 +19,11 @@ asan="suppressions=$root/scripts/asan-suppressions.txt"
 export UBSAN_OPTIONS="print_stacktrace=1:log_path=$reports/ubsan"
 export VELKOR_SANITIZED=1 PYTHONMALLOC=malloc
 
-# The C++ test programs: any leak fails its test.
+# The C++ test programs: any leak fails its test, but for what the embedded interpreter keeps
+# (scripts/lsan-suppressions.txt).
 status=0
-(cd "$dir" && ASAN_OPTIONS="$asan:detect_leaks=1" ctest --output-on-failure -j "$jobs") || status=1
+(cd "$dir" && ASAN_OPTIONS="$asan:detect_leaks=1" LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt" \
+  ctest --output-on-failure -j "$jobs") || status=1
 
 # The Python tests: Python itself is not instrumented, so the runtimes (and the C++ library they intercept)
 # come first. The interpreter keeps many of its objects (and NumPy's) until exit and frees few of them then:
