@@ -33,10 +33,16 @@ SupportPlane EPA::refine(const MinkowskiDiff& shape, support_func_guess_t& hint,
   if (!settled && at.g - lower > tol) {
     // Still far above the polytope's bound: the deepest directions form a ridge or a ring that EPA's
     // faces close in on slowly (a cone's apex or rim against a face); the ellipsoid method follows the
-    // support value's gradient on the sphere into it.
-    SupportSample low;
-    lowestByEllipsoids(shape, at.n, 0.5, std::numeric_limits<Scalar>::infinity(), hint, low);
-    if (low.g < at.g) at = low;
+    // support value's gradient on the sphere into it. Those cuts are exact only near a single minimum:
+    // along a flat valley, where the value barely changes, one may cut the minimum away; restarts from the
+    // lowest sample in smaller ellipses win it back while they gain more than the tolerance.
+    Scalar radius = 0.5;
+    for (int restart = 0; restart < 4 && at.g - lower > tol; ++restart, radius *= 0.1) {
+      SupportSample low;
+      lowestByEllipsoids(shape, at.n, radius, std::numeric_limits<Scalar>::infinity(), hint, low);
+      if (!(low.g < at.g - tol)) break;
+      at = low;
+    }
   }
   if (!settled && !certified) {
     const SupportSample across = lowestAcross(shape, at.n, supportJump(shape, at.n, hint), hint);
