@@ -1,6 +1,7 @@
 // Witness points of GJK and EPA: the supports of the two shapes weighted as the final simplex or face
 // holds the origin's projection, moved out by the radii that the cores leave out, then put on the shapes.
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "core-surface.hpp"
@@ -57,7 +58,9 @@ void GJK::getWitnessPointsAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s
     w0 += shape.swept_sphere_radius[0] * normal;
     w1 -= shape.swept_sphere_radius[1] * normal;
   }
-  if (hasClosestPoints()) placeWitnessesOnShapes(shape, normal, distance, w0, w1);
+  // Stopped at the first overlap found (a verdict without depth), the points are only approximate anyway.
+  const bool verdict_only = distance_lower_break > -std::numeric_limits<Scalar>::infinity();
+  if (hasClosestPoints() && !verdict_only) placeWitnessesOnShapes(shape, normal, distance, w0, w1);
 }
 
 void EPA::getWitnessPointsAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s& w1, Vec3s& n) const {
