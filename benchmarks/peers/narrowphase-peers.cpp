@@ -67,6 +67,8 @@ Timing sideBySide(const std::function<void(int)>& ours, const std::function<void
 }
 
 int failures = 0;
+/// The second argument: only the boolean cases whose name holds it run (a profile of one scene).
+std::string case_filter;
 
 void report(const std::string& name, const Timing& t, double target, const std::string& theirs) {
   const double ratio = t.ratio;
@@ -208,6 +210,7 @@ void booleanCollision() {
         for (int k = 0; k < 64; ++k)
           poses.emplace_back(randomRotation(rng), Vec3s(g(rng), g(rng), g(rng)).normalized() * centre);
         const std::string name = all[i].name + "-" + all[j].name + (overlap ? " overlapping" : " apart");
+        if (name.find(case_filter) == std::string::npos) continue;
         worst = std::max(worst, booleanScene(name, all[i], all[j], poses, overlap));
       }
   std::printf("worst ratio over every pair kind: %.3f\n", worst);
@@ -627,6 +630,7 @@ void meshMesh(const BumpySphere& big) {
 
 int main(int argc, char** argv) {
   const std::string only = argc > 1 ? argv[1] : "";
+  if (argc > 2) case_filter = argv[2];
   const BumpySphere mesh(61, 100, 1.0);  // 12 000 triangles
   if (only.empty() || only == "boolean") booleanCollision();
   if (only.empty() || only == "capsule-cylinder") capsuleCylinderScenes();

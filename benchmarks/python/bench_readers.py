@@ -1,8 +1,8 @@
 """Reader time against the model's size: URDF and SDF chains of revolute links (one collision box each), MJCF
 bodies nested one in the other (a hinge and a sphere each), read at n and 10 n bodies in one run (URDF also
-at 12.5 n: 5,000 links), best of several calls; the ratio t(10 n) / t(n) is what a cost of O(n log n) in the
-bodies keeps near 10 (at most 25 is the target). Model and geometry readers alike. `make bench-readers`; CI
-never runs it."""
+at 12.5 n: 5,000 links), best of 3 to 15 calls (as many as 2 s allow); the ratio t(10 n) / t(n) is what a
+cost of O(n log n) in the bodies keeps near 10 (at most 25 is the target). Model and geometry readers alike.
+`make bench-readers`; CI never runs it. An optional argument scales every size."""
 import os
 import sys
 import tempfile
@@ -39,13 +39,15 @@ def mjcf_nested(n):
     return f'<mujoco model="nested"><worldbody>{bodies}{"</body>" * n}</worldbody></mujoco>'
 
 
-def best(function, repeat):
+def best(function, budget=2.0, least=3, most=15):
+    """The shortest of `least` to `most` calls, as many as `budget` seconds allow: a read of a few ms is
+    repeated often enough that the machine's noise leaves the ratios alone."""
     times = []
-    for _ in range(repeat):
+    while len(times) < least or (len(times) < most and sum(times) < budget):
         start = time.perf_counter()
         function()
         times.append(time.perf_counter() - start)
-    return min(times)
+    return min(times), len(times)
 
 
 # (label, text of n bodies, file suffix, model reader, geometry reader, sizes: the first is the one of the ratios)
@@ -71,14 +73,14 @@ def calls(folder, text, suffix, read_model, read_geometry, n):
 if __name__ == "__main__":
     scale = int(sys.argv[1]) if len(sys.argv) > 1 else 1
     with tempfile.TemporaryDirectory() as folder:
-        print(f"{'reader':<14} {'nv':>6} {'model':>10} {'geometry':>10}   ratios to the first size")
+        print(f"{'reader':<14} {'nv':>6} {'model':>10} {'geometry':>10}  calls  ratios to the first size")
         for label, text, suffix, read_model, read_geometry, sizes in READERS:
             rows = []
             for n in (size * scale for size in sizes):
                 nv, (model, geometry) = calls(folder, text, suffix, read_model, read_geometry, n)
-                repeat = 7 if n < 1000 else 3
-                rows.append((nv, best(model, repeat), best(geometry, repeat)))
-            for k, (nv, t_model, t_geometry) in enumerate(rows):
+                (t_model, k_model), (t_geometry, k_geometry) = best(model), best(geometry)
+                rows.append((nv, t_model, t_geometry, f"{k_model}/{k_geometry}"))
+            for k, (nv, t_model, t_geometry, repeats) in enumerate(rows):
                 ratio = "" if k == 0 else (f"   model {t_model / rows[0][1]:5.1f}x   geometry "
                                            f"{t_geometry / rows[0][2]:5.1f}x")
-                print(f"{label:<14} {nv:>6} {t_model * 1e3:8.1f} ms {t_geometry * 1e3:8.1f} ms{ratio}")
+                print(f"{label:<14} {nv:>6} {t_model * 1e3:8.1f} ms {t_geometry * 1e3:8.1f} ms  {repeats:>5}{ratio}")

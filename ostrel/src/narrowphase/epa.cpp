@@ -183,6 +183,15 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
   const SupportPlane face{f.n, last_h};
   const bool from_face = face.h <= lowest.h + tol;
   lowest = refine(shape, hint, from_face ? face : lowest, from_face ? v : nullptr, status == Valid, f.d, eps, tol);
+  // Out of steps with the nearest face's bound at the depth but its support value far above it: the faces
+  // are slivers along a crease of equally deep directions (a vertex just inside a cone's tip faces the
+  // ring of its side's normals), whose long edges meet the crease at a slant that the supports along the
+  // faces' normals only close as the square of the faces' width. The deepest direction lies across the
+  // face's edges, where the search from an earlier direction does not look: search there too.
+  if (!from_face && lowest.h - f.d > tol) {
+    const SupportPlane across_face = refine(shape, hint, face, v, false, f.d, eps, tol);
+    if (across_face.h < lowest.h) lowest = across_face;
+  }
   // The face's witnesses when it stands and its plane is certified (the support along its normal within the
   // tolerance).
   if (from_face && lowest.h == face.h && face.h - f.d <= tol && useFace(v, f.n, f.d, face.h, tol)) return status;

@@ -45,7 +45,7 @@ void GJK::reset(std::size_t max_iterations_, Scalar tolerance_) {
   for (Scalar& l : simplex.lambda) l = 0;
 }
 
-bool GJK::converged(const Vec3s& r, Scalar rn2, Scalar rn, const Vec3s& w) const {
+inline bool GJK::converged(const Vec3s& r, Scalar rn2, Scalar rn, const Vec3s& w) const {
   const Scalar rw = r.dot(w);
   const bool absolute = convergence_criterion_type == GJKConvergenceCriterionType::Absolute;
   const Scalar gap_default = rn - rw / rn;
@@ -242,14 +242,14 @@ Vec3s GJK::momentumDirection(const Vec3s& dir_prev, const Vec3s& w_prev, Scalar 
   return dir.squaredNorm() > 0 ? dir : ray;
 }
 
-bool GJK::inSimplex(const Vec3s& w, Scalar touching) const {
+inline bool GJK::inSimplex(const Vec3s& w, Scalar touching) const {
   bool repeated = false;
   for (int i = 0; i < simplex.rank; ++i)
     if ((simplex.vertex[i].w - w).squaredNorm() <= touching * touching) repeated = true;
   return repeated;
 }
 
-bool GJK::descend(bool must_progress, Scalar rn2) {
+inline bool GJK::descend(bool must_progress, Scalar rn2) {
   ++simplex.rank;
   projection::Pick pick;
   const Vec3s next_ray = projection::pickNearestFace(simplex, pick);

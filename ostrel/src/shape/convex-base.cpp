@@ -62,28 +62,9 @@ void ConvexBase::computeLocalAABB() {
   setInflatedLocalAABB(box);
 }
 
-namespace {
-void checkVertices(const std::shared_ptr<std::vector<Vec3s>>& points, unsigned int num_points) {
+void ConvexBase::throwBadVertices() const {
   if (!points || num_points == 0) throw std::logic_error("ConvexBase::support: the polytope has no vertices.");
-  if (num_points > points->size())
-    throw std::logic_error("ConvexBase::support: the number of points exceeds the length of the point list.");
-}
-}  // namespace
-
-Vec3s ConvexBase::supportBruteForce(const Vec3s& dir, int& index) const {
-  checkVertices(points, num_points);
-  const std::vector<Vec3s>& P = *points;
-  // Selects instead of branches: which vertex wins is as good as random from one direction to the next.
-  int best_index = 0;
-  Scalar best = dir.dot(P[0]);
-  for (unsigned int i = 1; i < num_points; ++i) {
-    const Scalar v = dir.dot(P[i]);
-    const bool better = v > best;
-    best = better ? v : best;
-    best_index = better ? int(i) : best_index;
-  }
-  index = best_index;
-  return P[index];
+  throw std::logic_error("ConvexBase::support: the number of points exceeds the length of the point list.");
 }
 
 Vec3s ConvexBase::climb(const Vec3s& dir, int start, int& index) const {
@@ -109,9 +90,8 @@ Vec3s ConvexBase::climb(const Vec3s& dir, int start, int& index) const {
 }
 
 Vec3s ConvexBase::support(const Vec3s& dir, int hint, int& index) const {
-  checkVertices(points, num_points);
-  const bool graph = graph_bounds_hull && neighbors && neighbors->size() >= num_points && neighbor_indices;
-  if (!graph) return supportBruteForce(dir, index);
+  checkVertices();
+  if (!supportClimbs()) return supportBruteForce(dir, index);
   if (hint < 0 || unsigned(hint) >= num_points) {
     if (support_warm_starts.indices.empty()) return supportBruteForce(dir, index);
     hint = support_warm_starts.indices[0];

@@ -21,8 +21,7 @@ using namespace ostrel_test;
 /// hold. Remove an entry once its pair is fixed: the test names the entries that no longer fail.
 const std::map<std::string, std::set<std::string>> kFailingToday = {
     {"box-cone",
-     {"contact-witness1", "contact-witness1:tight", "contact-witness2", "contact-witness2:tight", "depth",
-      "depth:tight", "distance", "distance:tight", "witness1", "witness1:tight", "witness2", "witness2:tight"}},
+     {"contact-witness1:tight", "contact-witness2:tight", "witness1:tight", "witness2:tight"}},
     {"box-ellipsoid",
      {"contact-witness1:tight", "contact-witness2:tight", "witness1:tight", "witness2:tight"}},
     {"box-triangle",
@@ -30,7 +29,7 @@ const std::map<std::string, std::set<std::string>> kFailingToday = {
     {"capsule-ellipsoid",
      {"contact-witness1:tight", "contact-witness2:tight", "witness1:tight", "witness2:tight"}},
     {"cone-cone",
-     {"depth:tight", "distance:tight", "witness1:tight", "witness2:tight"}},
+     {"witness1:tight", "witness2:tight"}},
     {"cone-convex",
      {"contact-witness1:tight", "contact-witness2:tight", "depth:tight", "distance:tight", "witness1:tight",
       "witness2:tight"}},
@@ -38,14 +37,12 @@ const std::map<std::string, std::set<std::string>> kFailingToday = {
      {"contact-witness1:tight", "contact-witness2:tight", "depth:tight", "distance:tight", "witness1:tight",
       "witness2:tight"}},
     {"cone-triangle",
-     {"contact-witness1", "contact-witness1:tight", "contact-witness2", "contact-witness2:tight", "depth",
-      "depth:tight", "distance", "distance:tight", "witness1", "witness1:tight", "witness2", "witness2:tight"}},
+     {"contact-witness1:tight", "contact-witness2:tight", "depth:tight", "distance:tight", "witness1:tight",
+      "witness2:tight"}},
     {"cylinder-cone",
      {"contact-witness1:tight", "contact-witness2:tight", "witness1:tight", "witness2:tight"}},
     {"cylinder-cylinder",
      {"contact-witness1:tight", "contact-witness2:tight", "witness1:tight", "witness2:tight"}},
-    {"cylinder-triangle",
-     {"depth", "depth:tight", "distance", "distance:tight"}},
 };
 
 struct PairKind {

@@ -914,6 +914,7 @@ TEST(ShapePairs, GJKPairsAtContactGiveTheExactSignedDistance) {
     std::shared_ptr<ShapeBase> a, b;
     Transform3s tf2;
     Scalar distance;
+    Scalar size = 1;  ///< the answers are held to 1e-9 times this
   };
   const auto cyl = [](Scalar r, Scalar l) { return std::make_shared<Cylinder>(r, l); };
   const Vec3s side = Vec3s(1, 2, 0).normalized();
@@ -929,6 +930,22 @@ TEST(ShapePairs, GJKPairsAtContactGiveTheExactSignedDistance) {
     cases.push_back({"ellipsoid on a polytope's face" + at, polytope(corners), std::make_shared<Ellipsoid>(0.3, 0.5, 0.2),
                      Transform3s(Matrix3s::Identity(), Vec3s(0.7 + g, 0.5, 3)), g});
   }
+  // A vertex (a box's corner, a triangle's) on a cone's axis just inside its tip, the apex on the box's edge
+  // or below the triangle: the cone's side is as near along a ring of normals, the depth the corner's
+  // distance to the side. EPA ran out of steps on slivers along the ring and answered twice as deep.
+  for (int scale_exponent : {-3, 0, 3})
+    for (int delta_exponent : {-8, -5}) {
+      const Scalar scale = std::pow(10.0, scale_exponent), delta = std::pow(10.0, delta_exponent);
+      const Scalar r = 0.4 * scale, h = 0.9 * scale, depth = delta * scale * r / std::hypot(r, h);
+      const Vec3s corner = scale * Vec3s(0.5, 0.35, 0.25);
+      const Transform3s tip_down(rotation(M_PI, Vec3s::UnitX()), corner + Vec3s(0, 0, h / 2 - delta * scale));
+      const std::string at = " at scale 1e" + std::to_string(scale_exponent) + ", 1e" + std::to_string(delta_exponent) + " x size deep";
+      cases.push_back({"box corner inside a cone's tip" + at, std::make_shared<Box>(scale * Vec3s(1, 0.7, 0.5)),
+                       std::make_shared<Cone>(r, h), tip_down, -depth, scale});
+      cases.push_back({"triangle corner inside a cone's tip" + at,
+                       std::make_shared<TriangleP>(corner, corner + scale * Vec3s(0.6, 0.1, -0.5), corner + scale * Vec3s(0.4, -0.3, -0.7)),
+                       std::make_shared<Cone>(r, h), tip_down, -depth, scale});
+    }
   cases.push_back({"parallel cylinders 0.0138 deep", cyl(0.5, 2), cyl(0.3, 1), Transform3s(Matrix3s::Identity(), (0.8 - 0.0138) * side), -0.0138});
   const Transform3s diagonal(Eigen::Quaterniond::FromTwoVectors(Vec3s::UnitZ(), Vec3s(1, 1.2, 0.9)).matrix(), Vec3s::Zero());
   cases.push_back({"sphere at a long polytope's centre", std::make_shared<Sphere>(0.5), polytope(corners), diagonal, -0.9});
@@ -938,14 +955,14 @@ TEST(ShapePairs, GJKPairsAtContactGiveTheExactSignedDistance) {
       const Transform3s tf1 = Transform3s::Random();
       const Witness w = pair(*c.a, tf1, *c.b, tf1 * c.tf2);
       const std::string name = c.name + " trial " + std::to_string(trial);
-      EXPECT_NEAR(w.distance, c.distance, 1e-9) << name;
-      expectConvention(w, name);
+      EXPECT_NEAR(w.distance, c.distance, 1e-9 * c.size) << name;
+      expectConvention(w, name, 1e-9 * c.size);
       CollisionRequest request;
       CollisionResult result;
       collide(c.a.get(), tf1, c.b.get(), tf1 * c.tf2, request, result);
       EXPECT_EQ(result.isCollision(), c.distance <= 0) << name;
       if (result.isCollision()) {
-        EXPECT_NEAR(result.getContact(0).penetration_depth, -c.distance, 1e-9) << name;
+        EXPECT_NEAR(result.getContact(0).penetration_depth, -c.distance, 1e-9 * c.size) << name;
       }
     }
   }

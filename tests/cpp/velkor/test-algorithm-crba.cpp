@@ -215,8 +215,11 @@ TEST(CrbaDeepModels, EqualInBothConventionsToInverseDynamicsWithTheCompositeIner
       {"chain of 45", [](int k) { return k - 1; }},
       {"binary tree of 39", binaryTreeParents(39)},
       {"four limbs of 9 on a base", [=](int k) { return k == 1 ? 0 : ((k - 2) % limb == 0 ? 1 : k - 1); }},
+      // Deep enough for the runs of single-child joints that a deep chain carries at once.
+      {"chain of 301", [](int k) { return k - 1; }},
+      {"four limbs of 70 on a base", [](int k) { return k == 1 ? 0 : ((k - 2) % 70 == 0 ? 1 : k - 1); }},
   };
-  const std::vector<int> sizes = {45, 39, 1 + 4 * limb};
+  const std::vector<int> sizes = {45, 39, 1 + 4 * limb, 301, 1 + 4 * 70};
   for (std::size_t s = 0; s < shapes.size(); ++s) {
     const std::string& name = shapes[s].first;
     const Model model = generatedModel(sizes[s], shapes[s].second);
@@ -244,6 +247,20 @@ TEST(CrbaDeepModels, EqualInBothConventionsToInverseDynamicsWithTheCompositeIner
       EXPECT_TRUE(data.Ycrb[i].isApprox(composite[i], 1e-12)) << name << " joint " << i;
       if (model.parents[i] > 0) composite[model.parents[i]] += liMi.act(composite[i]);
     }
+    // And each joint's force columns: for a column c of its subtree, owned by joint j, the force that a unit
+    // acceleration along c asks of j's subtree, seen in the joint's frame; here from the world convention's
+    // placements, composite inertias and subspace columns.
+    std::vector<JointIndex> owner(std::size_t(model.nv));
+    for (int j = 1; j < model.njoints; ++j)
+      for (int k = 0; k < model.nvs[j]; ++k) owner[std::size_t(model.idx_vs[j] + k)] = JointIndex(j);
+    double worst = 0, scale = 0;
+    for (int i = 1; i < model.njoints; ++i)
+      for (int c = model.idx_vs[i]; c < model.idx_vs[i] + data.nvSubtree[i]; ++c) {
+        const Force f = world.oMi[i].actInv(world.oYcrb[owner[std::size_t(c)]] * Motion(world.J.col(c)));
+        worst = std::max(worst, (data.Fcrb[i].col(c) - f.toVector()).cwiseAbs().maxCoeff());
+        scale = std::max(scale, f.toVector().cwiseAbs().maxCoeff());
+      }
+    EXPECT_LE(worst, 1e-9 * (1.0 + scale)) << name << ": force columns";
   }
 }
 

@@ -107,6 +107,48 @@ TEST(Model, AddJointOfEveryKindKeepsTheTablesInStep) {
   EXPECT_EQ(model.subtrees[1].size(), cases.size());
 }
 
+TEST(Model, SubtreesFilledAtOnceEqualThoseOfAddJoint) {
+  // Parents of joints 1, 2, ...: a chain, a tree numbered depth first, one whose children's subtrees
+  // interleave in index order, a star and a single joint.
+  const std::vector<std::pair<const char*, std::vector<JointIndex>>> trees = {
+      {"chain", {0, 1, 2, 3, 4}},
+      {"depth first", {0, 1, 2, 1, 0, 5, 5}},
+      {"interleaved", {0, 0, 1, 2, 1, 3, 2, 4, 0}},
+      {"star", {0, 0, 0, 0}},
+      {"one joint", {0}},
+  };
+  const VectorXd one = VectorXd::Zero(1);
+  for (const auto& tree : trees) {
+    SCOPED_TRACE(tree.first);
+    Model incremental, deferred;
+    for (std::size_t k = 0; k < tree.second.size(); ++k) {
+      const std::string name = "j" + std::to_string(k + 1);
+      incremental.addJoint(tree.second[k], JointModelRX(), SE3::Identity(), name, one, one, one, one, one, one);
+      deferred.addJointDeferringSubtrees(tree.second[k], JointModelRX(), SE3::Identity(), name, one, one, one, one,
+                                         one, one);
+    }
+    EXPECT_STREQ(deferred.inconsistentTable(), "subtrees");
+    deferred.fillSubtrees();
+    EXPECT_EQ(deferred.subtrees, incremental.subtrees);
+    EXPECT_TRUE(deferred == incremental);
+    EXPECT_TRUE(deferred.check());
+    // Filling complete subtrees again changes nothing.
+    deferred.fillSubtrees();
+    EXPECT_EQ(deferred.subtrees, incremental.subtrees);
+  }
+  // Parents and children that disagree are refused before any list is rewritten.
+  Model model = smallModel();
+  model.children[1].push_back(9);
+  const auto subtrees = model.subtrees;
+  try {
+    model.fillSubtrees();
+    ADD_FAILURE() << "no exception";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_STREQ(e.what(), "The parents and children of joint 1 disagree");
+  }
+  EXPECT_EQ(model.subtrees, subtrees);
+}
+
 TEST(Model, AddJointStoresLimitsFrictionAndDamping) {
   Model model;
   model.addJoint(0, JointModelRX(), SE3::Identity(), "a");

@@ -44,9 +44,15 @@ struct CheckedVisitor : Visitor {
 
   std::string source;  ///< "<format> <file>", the start of every refusal
 
+  /// A reader's visitor: the joints' subtrees are filled once, by completeTree, when the tree is read.
   template <typename... Args>
   explicit CheckedVisitor(const std::string& source, Args&&... args)
-      : Visitor(std::forward<Args>(args)...), source(source) {}
+      : Visitor(std::forward<Args>(args)...), source(source) {
+    this->defer_subtrees = true;
+  }
+
+  /// The subtrees of the joints added, once the whole tree is read: before it, the model fails its check.
+  void completeTree() { this->model.fillSubtrees(); }
 
   void addRootJoint(const Inertia& Y, const std::string& body_name) override {
     Visitor::addRootJoint(Y, body_name);

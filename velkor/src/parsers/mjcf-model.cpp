@@ -24,6 +24,7 @@ void build(Visitor& visitor, const std::string& filename, Model& work, RigidCons
     details::MjcfGraph graph(visitor, filename);
     graph.parseGraphFromXML(filename);
     graph.parseRootTree();
+    visitor.completeTree();
     graph.parseContactInformation(work, constraints);
   });
 }

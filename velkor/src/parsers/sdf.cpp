@@ -378,6 +378,7 @@ Model& build(Visitor& visitor, const std::string& filename, Model& work, RigidCo
   graph.parseGraphFromFile(filename);
   std::string root = root_link_name.empty() ? details::findRootLink(graph) : root_link_name;
   details::parseRootTree(graph, root);
+  visitor.completeTree();
   details::parseContactInformation(graph, visitor, work, constraints);
   root_link_name = root;
   return work;

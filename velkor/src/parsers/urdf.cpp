@@ -277,6 +277,7 @@ Model& buildModel(const std::string& filename, Model& model, bool mimic) {
   return buildAllOrNothing(model, [&](Model& work) {
     Visitor visitor("URDF " + filename, work);
     details::parseRootTree(filename, visitor, mimic);
+    visitor.completeTree();
   });
 }
 
@@ -286,6 +287,7 @@ Model& buildModel(const std::string& filename, const Model::JointModel& root_joi
   return buildAllOrNothing(model, [&](Model& work) {
     RootVisitor visitor("URDF " + filename, work, root_joint, root_joint_name);
     details::parseRootTree(filename, visitor, mimic);
+    visitor.completeTree();
   });
 }
 
@@ -293,6 +295,7 @@ Model& buildModelFromXML(const std::string& xml, Model& model, bool mimic) {
   return buildAllOrNothing(model, [&](Model& work) {
     Visitor visitor("URDF XML string", work);
     details::parseRootTreeFromXML(xml, visitor, mimic);
+    visitor.completeTree();
   });
 }
 
@@ -302,6 +305,7 @@ Model& buildModelFromXML(const std::string& xml, const Model::JointModel& root_j
   return buildAllOrNothing(model, [&](Model& work) {
     RootVisitor visitor("URDF XML string", work, root_joint, root_joint_name);
     details::parseRootTreeFromXML(xml, visitor, mimic);
+    visitor.completeTree();
   });
 }
 

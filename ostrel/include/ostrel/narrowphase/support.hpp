@@ -15,22 +15,24 @@ namespace details {
 /// its own core. The shape is the core grown by `coreRadius` (and then by its swept-sphere radius), so the
 /// support of the whole shape is the core's support plus that radius along dir. Working on cores keeps
 /// spheres and capsules exact in the distance solver. `hint` is the vertex where a polytope's climb starts
-/// and receives the vertex found; other shapes leave it untouched.
+/// and receives the vertex found; other shapes leave it untouched. The functions below are forced inline:
+/// GJK's loop for each pair of kinds calls them at every step, and in a unit that holds a loop for every
+/// pair the compiler's growth limits would otherwise leave some of them as calls.
 typedef Vec3s (*SupportFunction)(const ShapeBase& shape, const Vec3s& dir, int& hint);
 
 inline Scalar signOrPlus(Scalar x) { return x < 0 ? Scalar(-1) : Scalar(1); }
 
-inline Vec3s supportBox(const ShapeBase& s, const Vec3s& dir, int&) {
+EIGEN_ALWAYS_INLINE Vec3s supportBox(const ShapeBase& s, const Vec3s& dir, int&) {
   // A select rather than a branch per axis: the signs of successive directions are as good as random.
   const Vec3s& h = static_cast<const Box&>(s).halfSide;
   return (dir.array() < 0).select(-h.array(), h.array()).matrix();
 }
-inline Vec3s supportSphere(const ShapeBase&, const Vec3s&, int&) { return Vec3s::Zero(); }
-inline Vec3s supportCapsule(const ShapeBase& s, const Vec3s& dir, int&) {
+EIGEN_ALWAYS_INLINE Vec3s supportSphere(const ShapeBase&, const Vec3s&, int&) { return Vec3s::Zero(); }
+EIGEN_ALWAYS_INLINE Vec3s supportCapsule(const ShapeBase& s, const Vec3s& dir, int&) {
   const Scalar h = static_cast<const Capsule&>(s).halfLength;
   return Vec3s(0, 0, dir[2] > 0 ? h : (dir[2] < 0 ? -h : 0));
 }
-inline Vec3s supportCone(const ShapeBase& s, const Vec3s& dir, int&) {
+EIGEN_ALWAYS_INLINE Vec3s supportCone(const ShapeBase& s, const Vec3s& dir, int&) {
   const Cone& c = static_cast<const Cone&>(s);
   const Scalar nxy = dir.head<2>().norm();
   Vec3s rim(0, 0, -c.halfLength);
@@ -38,7 +40,7 @@ inline Vec3s supportCone(const ShapeBase& s, const Vec3s& dir, int&) {
   const Vec3s apex(0, 0, c.halfLength);
   return apex.dot(dir) >= rim.dot(dir) ? apex : rim;
 }
-inline Vec3s supportCylinder(const ShapeBase& s, const Vec3s& dir, int&) {
+EIGEN_ALWAYS_INLINE Vec3s supportCylinder(const ShapeBase& s, const Vec3s& dir, int&) {
   const Cylinder& c = static_cast<const Cylinder&>(s);
   const Scalar nxy = dir.head<2>().norm();
   Vec3s p(0, 0, dir[2] > 0 ? c.halfLength : (dir[2] < 0 ? -c.halfLength : 0));
@@ -46,21 +48,23 @@ inline Vec3s supportCylinder(const ShapeBase& s, const Vec3s& dir, int&) {
   return p;
 }
 /// The ellipsoid's support along d is R²d / |Rd| with R the diagonal of its semi-axes.
-inline Vec3s supportEllipsoid(const ShapeBase& s, const Vec3s& dir, int&) {
+EIGEN_ALWAYS_INLINE Vec3s supportEllipsoid(const ShapeBase& s, const Vec3s& dir, int&) {
   const Vec3s& r = static_cast<const Ellipsoid&>(s).radii;
   const Vec3s rd = r.cwiseProduct(dir);
   const Scalar n = rd.norm();
   if (!(n > 0)) return Vec3s::Zero();
   return r.cwiseProduct(rd) / n;
 }
-inline Vec3s supportConvex(const ShapeBase& s, const Vec3s& dir, int& hint) {
+EIGEN_ALWAYS_INLINE Vec3s supportConvex(const ShapeBase& s, const Vec3s& dir, int& hint) {
   const ConvexBase& c = static_cast<const ConvexBase&>(s);
   int index = 0;
-  const Vec3s p = c.support(dir, hint, index);
+  // The scan inline: a polytope whose faces do not bound its hull (a mesh taken as its own convex
+  // representation, a bare vertex list) is scanned at every support.
+  const Vec3s p = c.supportClimbs() ? c.support(dir, hint, index) : c.supportBruteForce(dir, index);
   hint = index;
   return p;
 }
-inline Vec3s supportTriangle(const ShapeBase& s, const Vec3s& dir, int&) {
+EIGEN_ALWAYS_INLINE Vec3s supportTriangle(const ShapeBase& s, const Vec3s& dir, int&) {
   const TriangleP& t = static_cast<const TriangleP&>(s);
   const Scalar da = dir.dot(t.a), db = dir.dot(t.b), dc = dir.dot(t.c);
   if (da >= db) return da >= dc ? t.a : t.c;

@@ -55,8 +55,27 @@ class ConvexBase : public ShapeBase {
   /// polytope without an adjacency graph, starts from the stored warm start closest to dir or scans every
   /// vertex. Requires at least one vertex.
   Vec3s support(const Vec3s& dir, int hint, int& index) const;
-  /// Same, scanning every vertex (no warm start).
-  Vec3s supportBruteForce(const Vec3s& dir, int& index) const;
+  /// Same, scanning every vertex (no warm start). Inline: the distance solver's loops call it for every
+  /// polytope whose faces do not bound the hull.
+  EIGEN_ALWAYS_INLINE Vec3s supportBruteForce(const Vec3s& dir, int& index) const {
+    checkVertices();
+    const std::vector<Vec3s>& P = *points;
+    // Selects instead of branches: which vertex wins is as good as random from one direction to the next.
+    int best_index = 0;
+    Scalar best = dir.dot(P[0]);
+    for (unsigned int i = 1; i < num_points; ++i) {
+      const Scalar v = dir.dot(P[i]);
+      const bool better = v > best;
+      best = better ? v : best;
+      best_index = better ? int(i) : best_index;
+    }
+    index = best_index;
+    return P[index];
+  }
+  /// Whether `support` climbs the adjacency graph (otherwise it scans every vertex).
+  bool supportClimbs() const {
+    return graph_bounds_hull && neighbors && neighbors->size() >= num_points && neighbor_indices;
+  }
 
   std::shared_ptr<std::vector<Vec3s>> points;  ///< vertices
   unsigned int num_points;                      ///< vertices in use
@@ -90,6 +109,11 @@ class ConvexBase : public ShapeBase {
   bool sameConvexBase(const ConvexBase& other) const;
 
  private:
+  /// Throws std::logic_error unless the vertex list holds the vertices in use, at least one.
+  void checkVertices() const {
+    if (!points || num_points == 0 || num_points > points->size()) throwBadVertices();
+  }
+  [[noreturn]] void throwBadVertices() const;
   bool isEqual(const CollisionGeometry& other) const override;
 };
 

@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "velkor/parsers/mjcf.hpp"
 #include "velkor/parsers/sdf.hpp"
@@ -76,6 +82,9 @@ void expectModelsNear(const Model& expected, const Model& actual, const std::str
   EXPECT_EQ(expected.velocityLimit, actual.velocityLimit) << label;
   EXPECT_EQ(expected.friction, actual.friction) << label;
   EXPECT_EQ(expected.damping, actual.damping) << label;
+  EXPECT_EQ(expected.supports, actual.supports) << label;
+  EXPECT_EQ(expected.subtrees, actual.subtrees) << label;
+  EXPECT_TRUE(actual.check()) << label << ": " << actual.inconsistentTable();
   for (int f = 0; f < expected.nframes; ++f) {
     const Frame &a = expected.frames[f], &b = actual.frames[f];
     EXPECT_EQ(a.name, b.name) << label << " frame " << f;
@@ -100,6 +109,71 @@ TEST(Readers, ArmInEveryFormatEqualsTheHandBuiltArm) {
 
   mjcf::buildModel(kArm + ".xml", mjcf_model, constraints);
   expectModelsNear(handArm(false, "tool"), mjcf_model, "MJCF");
+}
+
+/// Joint a's subtree from the supports alone: every joint that a supports, in index order.
+std::vector<Model::IndexVector> subtreesFromSupports(const Model& model) {
+  std::vector<Model::IndexVector> out(model.supports.size());
+  for (std::size_t k = 0; k < model.supports.size(); ++k)
+    for (const auto a : model.supports[k]) out.at(a).push_back(k);
+  return out;
+}
+
+TEST(Readers, BranchedTreesHoldTheSubtreesOfTheirSupports) {
+  // base - a - a1 and base - b - (b1, b2) in each format, read into an empty model and under a given root joint.
+  const std::string urdf_inertial = "<inertial><mass value='1'/><inertia ixx='1' ixy='0' ixz='0' iyy='1' iyz='0' "
+                                    "izz='1'/></inertial>";
+  std::string urdf = "<robot name='tree'><link name='base'/>", sdf = "<sdf version='1.7'><model name='tree'>"
+                                                                    "<link name='base'/>";
+  const std::vector<std::pair<std::string, std::string>> edges = {{"base", "a"}, {"a", "a1"}, {"base", "b"},
+                                                                  {"b", "b1"}, {"b", "b2"}};
+  for (const auto& e : edges) {
+    urdf += "<link name='" + e.second + "'>" + urdf_inertial + "</link><joint name='j" + e.second +
+            "' type='revolute'><parent link='" + e.first + "'/><child link='" + e.second +
+            "'/><axis xyz='0 0 1'/><limit effort='1' velocity='1' lower='-1' upper='1'/></joint>";
+    sdf += "<link name='" + e.second + "'/><joint name='j" + e.second + "' type='revolute'><parent>" + e.first +
+           "</parent><child>" + e.second + "</child><axis><xyz>0 0 1</xyz></axis></joint>";
+  }
+  urdf += "</robot>", sdf += "</model></sdf>";
+  const std::string body = "<joint name='j%'/><geom size='0.1'/>";
+  auto mjcfBody = [&](const std::string& name, const std::string& inside) {
+    std::string own = body;
+    own.replace(own.find('%'), 1, name);
+    return "<body name='" + name + "'>" + own + inside + "</body>";
+  };
+  const std::string mjcf = "<mujoco model='tree'><worldbody>" +
+                           mjcfBody("a", mjcfBody("a1", "")) + mjcfBody("b", mjcfBody("b1", "") + mjcfBody("b2", "")) +
+                           "</worldbody></mujoco>";
+  const std::string stem = ::testing::TempDir() + "/readers-tree-" + std::to_string(::getpid());
+  std::ofstream(stem + ".sdf") << sdf;
+  std::ofstream(stem + ".xml") << mjcf;
+
+  const std::vector<std::pair<std::string, std::function<void(Model&, bool)>>> reads = {
+      {"URDF", [&](Model& m, bool root) { root ? (void)urdf::buildModelFromXML(urdf, JointModelFreeFlyer(), "root", m)
+                                               : (void)urdf::buildModelFromXML(urdf, m); }},
+      {"SDF", [&](Model& m, bool root) {
+         RigidConstraintModelVector constraints;
+         std::string root_link;
+         root ? (void)sdf::buildModel(stem + ".sdf", JointModelFreeFlyer(), "root", m, constraints, root_link)
+              : (void)sdf::buildModel(stem + ".sdf", m, constraints, root_link);
+       }},
+      {"MJCF", [&](Model& m, bool root) {
+         RigidConstraintModelVector constraints;
+         root ? (void)mjcf::buildModel(stem + ".xml", JointModelFreeFlyer(), "root", m, constraints)
+              : (void)mjcf::buildModel(stem + ".xml", m, constraints);
+       }},
+  };
+  for (const auto& read : reads)
+    for (const bool root : {false, true}) {
+      const std::string label = read.first + (root ? " under a root joint" : "");
+      Model model;
+      read.second(model, root);
+      ASSERT_EQ(model.njoints, root ? 7 : 6) << label;
+      EXPECT_EQ(model.subtrees, subtreesFromSupports(model)) << label;
+      EXPECT_TRUE(model.check()) << label << ": " << model.inconsistentTable();
+    }
+  std::remove((stem + ".sdf").c_str());
+  std::remove((stem + ".xml").c_str());
 }
 
 TEST(Readers, RootJointCarriesTheArm) {

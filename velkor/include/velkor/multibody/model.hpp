@@ -138,6 +138,18 @@ struct ModelTpl {
                       const std::string& joint_name, const VectorXs& max_effort, const VectorXs& max_velocity,
                       const VectorXs& min_config, const VectorXs& max_config, const VectorXs& friction,
                       const VectorXs& damping);
+  /// As above, but the new joint is not yet listed in the subtrees of its ancestors (its own subtree is made):
+  /// for a builder that adds a whole tree and then calls fillSubtrees once. Listing each joint in every
+  /// ancestor's subtree as it comes scatters one entry over each of those lists, which on a long chain made
+  /// most of the time of a read. Until fillSubtrees runs, the model does not pass check().
+  JointIndex addJointDeferringSubtrees(JointIndex parent, const JointModel& joint_model, const SE3& joint_placement,
+                                       const std::string& joint_name, const VectorXs& max_effort,
+                                       const VectorXs& max_velocity, const VectorXs& min_config,
+                                       const VectorXs& max_config, const VectorXs& friction,
+                                       const VectorXs& damping);
+  /// Lists every joint's subtree anew from the parents (the joint, then every joint it supports, in index
+  /// order), each list written once at its final size.
+  void fillSubtrees();
   /// Adds the JOINT frame of `joint_id`, child of frame `frame_id`; a negative `frame_id` takes the frame of
   /// the parent joint. Returns the new frame's index.
   FrameIndex addJointFrame(JointIndex joint_id, int frame_id = 0);

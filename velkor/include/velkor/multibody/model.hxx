@@ -1,6 +1,7 @@
 #pragma once
 // Building, look-ups, checks, comparison, cast and text form of the kinematic model.
 
+#include <algorithm>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -151,6 +152,22 @@ JointIndex ModelTpl<S, O, JC>::addJoint(JointIndex parent, const JointModel& joi
                                         const VectorXs& min_config, const VectorXs& max_config,
                                         const VectorXs& joint_friction, const VectorXs& joint_damping) {
   checkJointTables(parent, true);
+  const JointIndex id = addJointDeferringSubtrees(parent, joint_model, joint_placement, joint_name, max_effort,
+                                                  max_velocity, min_config, max_config, joint_friction,
+                                                  joint_damping);
+  for (const Index ancestor : supports[parent]) subtrees[ancestor].push_back(id);
+  return id;
+}
+
+template <typename S, int O, template <typename, int> class JC>
+JointIndex ModelTpl<S, O, JC>::addJointDeferringSubtrees(JointIndex parent, const JointModel& joint_model,
+                                                         const SE3& joint_placement, const std::string& joint_name,
+                                                         const VectorXs& max_effort, const VectorXs& max_velocity,
+                                                         const VectorXs& min_config, const VectorXs& max_config,
+                                                         const VectorXs& joint_friction,
+                                                         const VectorXs& joint_damping) {
+  // The parent's supports are copied, not used as indexes: checking each of them is left to addJoint.
+  checkJointTables(parent, false);
   checkJointIndex(parent, "parent joint index");
   const int jnq = joint_model.nq(), jnv = joint_model.nv(), jnvE = joint_model.nvExtended();
   VELKOR_CHECK_ARGUMENT_SIZE(max_effort.size(), jnv, "The joint maximum effort vector is not of right size");
@@ -196,7 +213,6 @@ JointIndex ModelTpl<S, O, JC>::addJoint(JointIndex parent, const JointModel& joi
     mimicked_joints.push_back(mimic->jmodel.id());
   }
   subtrees.push_back(IndexVector(1, id));
-  for (const Index ancestor : supports[parent]) subtrees[ancestor].push_back(id);
 
   idx_qs.push_back(jmodel.idx_q());
   nqs.push_back(jnq);
@@ -223,6 +239,32 @@ JointIndex ModelTpl<S, O, JC>::addJoint(JointIndex parent, const JointModel& joi
   ++njoints;
   ++nbodies;
   return id;
+}
+
+template <typename S, int O, template <typename, int> class JC>
+void ModelTpl<S, O, JC>::fillSubtrees() {
+  checkJointTables(0, false);
+  const std::size_t n = static_cast<std::size_t>(njoints);
+  for (std::size_t a = 0; a < n; ++a) {
+    bool follow = a == 0 || parents[a] < a;
+    for (const Index c : children[a]) follow = follow && c > a && c < n && parents[c] == a;
+    if (!follow) throw std::invalid_argument("The parents and children of joint " + std::to_string(a) + " disagree");
+  }
+  std::vector<std::size_t> sizes(n, 1);
+  for (std::size_t i = n - 1; i > 0; --i) sizes[parents[i]] += sizes[i];
+  // Children before parents: a subtree is its joint, then its children's subtrees. Readers number the joints
+  // depth first, so that each child's subtree follows the previous one; other numberings merge.
+  for (std::size_t a = n; a-- > 0;) {
+    IndexVector& subtree = subtrees[a];
+    subtree.clear();
+    subtree.reserve(sizes[a]);
+    subtree.push_back(a);
+    for (const Index c : children[a]) {
+      const auto middle = static_cast<std::ptrdiff_t>(subtree.size());
+      subtree.insert(subtree.end(), subtrees[c].begin(), subtrees[c].end());
+      if (subtree[middle - 1] > c) std::inplace_merge(subtree.begin() + 1, subtree.begin() + middle, subtree.end());
+    }
+  }
 }
 
 template <typename S, int O, template <typename, int> class JC>

@@ -57,6 +57,7 @@ class ModelBuilder {
       state = WalkState{j, SE3::Identity(), jf, model.addBodyFrame(root_body, j, SE3::Identity(), static_cast<int>(jf))};
     }
     visit(root, state);
+    model.fillSubtrees();
     std::string unreachable;
     for (std::size_t k = 0; k < visited_.size(); ++k)
       if (!visited_[k]) unreachable += (unreachable.empty() ? "\"" : ", \"") + g_.vertices()[k].name + "\"";
@@ -140,9 +141,11 @@ class ModelBuilder {
     } else {
       jmodel = internal::toJointModel(joint, edge.name);
     }
-    const JointIndex j = model.addJoint(state.joint, jmodel, state.placement * source_to_joint, edge.name,
-                                        limits.maxEffort, limits.maxVel, limits.minConfig, limits.maxConfig,
-                                        limits.friction, limits.damping);
+    // The subtrees are filled once the whole tree is walked.
+    const JointIndex j = model.addJointDeferringSubtrees(state.joint, jmodel, state.placement * source_to_joint,
+                                                         edge.name, limits.maxEffort, limits.maxVel,
+                                                         limits.minConfig, limits.maxConfig, limits.friction,
+                                                         limits.damping);
     model.armature.segment(model.idx_vs[j], model.nvs[j]) = limits.armature;
     out_.build_info.joint_orientations[edge.name] = forward;
     const FrameIndex jf = model.addJointFrame(j, static_cast<int>(state.joint_frame));

@@ -98,6 +98,9 @@ struct UrdfVisitor : UrdfVisitorBaseTpl<_Scalar, _Options> {
 
   Model& model;                 ///< the model being filled (not owned; it outlives the visitor)
   std::string root_joint_name;  ///< empty here; the root-joint visitor's joint name
+  /// whether the joints added are left out of their ancestors' subtrees, for a reader that calls
+  /// Model::fillSubtrees once the whole tree is read
+  bool defer_subtrees = false;
 
   explicit UrdfVisitor(Model& model) : model(model) {}
   UrdfVisitor(Model& model, const std::string& root_joint_name) : model(model), root_joint_name(root_joint_name) {}
@@ -144,6 +147,12 @@ struct UrdfVisitor : UrdfVisitorBaseTpl<_Scalar, _Options> {
                            const MimicInfo& mimic_info);
 
  private:
+  JointIndex addJointToModel(JointIndex parent, const JointModel& joint, const SE3& placement,
+                             const std::string& joint_name, const VectorConstRef& max_effort,
+                             const VectorConstRef& max_velocity, const VectorConstRef& min_config,
+                             const VectorConstRef& max_config, const VectorConstRef& friction,
+                             const VectorConstRef& damping);
+
   FrameNameIndex frame_index_;  ///< the model's frames by name, for the readers' look-ups
 };
 

@@ -99,9 +99,8 @@ void UrdfVisitor<S, O, JC>::addJointAndBody(JointType type, const Vector3& axis,
       if (type == Base::FLOATING) joint = typename JC<S, O>::JointModelFreeFlyer();
       else if (type == Base::PLANAR) joint = typename JC<S, O>::JointModelPlanar();
       else joint = typename JC<S, O>::JointModelSpherical();
-      joint_id = model.addJoint(frame.parentJoint, joint, frame.placement * placement, joint_name,
-                                Vector(max_effort), Vector(max_velocity), Vector(min_config), Vector(max_config),
-                                Vector(friction), Vector(damping));
+      joint_id = addJointToModel(frame.parentJoint, joint, frame.placement * placement, joint_name, max_effort,
+                                 max_velocity, min_config, max_config, friction, damping);
       break;
     }
     case Base::MIMIC:
@@ -140,9 +139,8 @@ JointIndex UrdfVisitor<S, O, JC>::addAxisJoint(const Vector3& axis, const Frame&
                                                const VectorConstRef& max_config, const VectorConstRef& friction,
                                                const VectorConstRef& damping) {
   const JointModel joint = family::jointFromAxis<Family, JC<S, O>, JointModel>(axis);
-  return model.addJoint(parent_frame.parentJoint, joint, parent_frame.placement * placement, joint_name,
-                        Vector(max_effort), Vector(max_velocity), Vector(min_config), Vector(max_config),
-                        Vector(friction), Vector(damping));
+  return addJointToModel(parent_frame.parentJoint, joint, parent_frame.placement * placement, joint_name,
+                         max_effort, max_velocity, min_config, max_config, friction, damping);
 }
 
 template <typename S, int O, template <typename, int> class JC>
@@ -158,9 +156,23 @@ JointIndex UrdfVisitor<S, O, JC>::addMimicJoint(const Frame& parent_frame, const
   const JointModel mimicked = model.joints[mimicked_id];
   const JointModel mimicking = family::jointFromAxis<Family, JC<S, O>, JointModel>(mimic_info.axis);
   const typename Model::JointModelMimic mimic(mimicking, mimicked, mimic_info.multiplier, mimic_info.offset);
-  return model.addJoint(parent_frame.parentJoint, JointModel(mimic), parent_frame.placement * placement, joint_name,
-                        Vector(max_effort), Vector(max_velocity), Vector(min_config), Vector(max_config),
-                        Vector(friction), Vector(damping));
+  return addJointToModel(parent_frame.parentJoint, JointModel(mimic), parent_frame.placement * placement,
+                         joint_name, max_effort, max_velocity, min_config, max_config, friction, damping);
+}
+
+template <typename S, int O, template <typename, int> class JC>
+JointIndex UrdfVisitor<S, O, JC>::addJointToModel(JointIndex parent, const JointModel& joint, const SE3& placement,
+                                                  const std::string& joint_name, const VectorConstRef& max_effort,
+                                                  const VectorConstRef& max_velocity,
+                                                  const VectorConstRef& min_config,
+                                                  const VectorConstRef& max_config, const VectorConstRef& friction,
+                                                  const VectorConstRef& damping) {
+  if (defer_subtrees)
+    return model.addJointDeferringSubtrees(parent, joint, placement, joint_name, Vector(max_effort),
+                                           Vector(max_velocity), Vector(min_config), Vector(max_config),
+                                           Vector(friction), Vector(damping));
+  return model.addJoint(parent, joint, placement, joint_name, Vector(max_effort), Vector(max_velocity),
+                        Vector(min_config), Vector(max_config), Vector(friction), Vector(damping));
 }
 
 template <typename S, int O, template <typename, int> class JC>
