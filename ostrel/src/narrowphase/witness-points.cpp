@@ -44,7 +44,7 @@ void placeWitnessesOnShapes(const MinkowskiDiff& shape, const Vec3s& n, Scalar d
   w1 -= e;
 }
 
-void GJK::getWitnessPointsAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s& w1, Vec3s& normal) const {
+void GJK::getSupportWitnessesAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s& w1, Vec3s& normal) const {
   if (simplex.rank == 0) throw std::logic_error("GJK::getWitnessPointsAndNormal: GJK has not run.");
   w0.setZero();
   w1.setZero();
@@ -58,12 +58,16 @@ void GJK::getWitnessPointsAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s
     w0 += shape.swept_sphere_radius[0] * normal;
     w1 -= shape.swept_sphere_radius[1] * normal;
   }
+}
+
+void GJK::getWitnessPointsAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s& w1, Vec3s& normal) const {
+  getSupportWitnessesAndNormal(shape, w0, w1, normal);
   // Stopped at the first overlap found (a verdict without depth), the points are only approximate anyway.
   const bool verdict_only = distance_lower_break > -std::numeric_limits<Scalar>::infinity();
   if (hasClosestPoints() && !verdict_only) placeWitnessesOnShapes(shape, normal, distance, w0, w1);
 }
 
-void EPA::getWitnessPointsAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s& w1, Vec3s& n) const {
+void EPA::getSupportWitnessesAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s& w1, Vec3s& n) const {
   w0 = face_lambda[0] * face_vertex[0].w0 + face_lambda[1] * face_vertex[1].w0 + face_lambda[2] * face_vertex[2].w0;
   w1 = face_lambda[0] * face_vertex[0].w1 + face_lambda[1] * face_vertex[1].w1 + face_lambda[2] * face_vertex[2].w1;
   n = normal;
@@ -71,6 +75,10 @@ void EPA::getWitnessPointsAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s
     w0 += shape.swept_sphere_radius[0] * n;
     w1 -= shape.swept_sphere_radius[1] * n;
   }
+}
+
+void EPA::getWitnessPointsAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s& w1, Vec3s& n) const {
+  getSupportWitnessesAndNormal(shape, w0, w1, n);
   placeWitnessesOnShapes(shape, n, -(depth + shape.radiiLeftOut()), w0, w1);
 }
 
