@@ -76,6 +76,7 @@ std::size_t collidePair(const PairDispatch& dispatch, const CollisionGeometry* g
   if (request.num_max_contacts == 0) throw std::invalid_argument("collide: num_max_contacts must be positive.");
   Stopwatch stopwatch(request.enable_timings, result.timings);
   solver.set(request);
+  solver.witnesses_on_shapes = request.enable_contact;
   const Scalar margin = request.security_margin;
   // GJK may stop as soon as the shapes are known to be farther apart than the margin plus break_distance.
   solver.distance_upper_bound = std::min(request.distance_upper_bound, margin + std::max(0.0, request.break_distance));
@@ -155,6 +156,7 @@ Scalar distancePair(const PairDispatch& dispatch, const CollisionGeometry* g1, c
   checkRequest(request);
   Stopwatch stopwatch(request.enable_timings, result.timings);
   solver.set(request);
+  solver.witnesses_on_shapes = true;
   LeafContact c;
   if (dispatch.shape_pair) {
     dispatch.shape_pair(static_cast<const ShapeBase&>(*g1), tf1, static_cast<const ShapeBase&>(*g2), tf2, solver,

@@ -38,16 +38,23 @@ Scalar GJKSolver::shapeDistance(const ShapeBase& s1, const Transform3s& tf1, con
   support_func_cached_guess = gjk.support_hint;
 
   Vec3s w0, w1, n;
+  // Put on the shapes only for a query that returns them.
+  auto witnesses = [&](const auto& stage) {
+    if (witnesses_on_shapes)
+      stage.getWitnessPointsAndNormal(md, w0, w1, n);
+    else
+      stage.getSupportWitnessesAndNormal(md, w0, w1, n);
+  };
   Scalar distance;
   switch (status) {
     case details::GJK::Collision:
       if (compute_penetration) {
         epa.reset(epa_max_iterations, epa_tolerance);
         epa.evaluate(gjk, md);
-        epa.getWitnessPointsAndNormal(md, w0, w1, n);
+        witnesses(epa);
         distance = -(epa.depth + md.swept_sphere_radius.sum());
       } else {
-        gjk.getWitnessPointsAndNormal(md, w0, w1, n);
+        witnesses(gjk);
         distance = gjk.distance;
       }
       break;
@@ -55,7 +62,7 @@ Scalar GJKSolver::shapeDistance(const ShapeBase& s1, const Transform3s& tf1, con
       throw std::logic_error("GJKSolver: GJK did not run.");
     default:
       // Separated, touching in the grown parts, stopped early or out of iterations: GJK's last estimate.
-      gjk.getWitnessPointsAndNormal(md, w0, w1, n);
+      witnesses(gjk);
       distance = gjk.distance;
       break;
   }

@@ -43,12 +43,6 @@ const std::map<std::string, std::set<std::string>> kFailingToday = {
      {"contact-witness1:tight", "contact-witness2:tight", "witness1:tight", "witness2:tight"}},
     {"cylinder-cylinder",
      {"contact-witness1:tight", "contact-witness2:tight", "witness1:tight", "witness2:tight"}},
-    {"cylinder-ellipsoid",
-     {"contact-witness1:tight", "contact-witness2:tight", "witness1:tight", "witness2:tight"}},
-    {"cylinder-triangle",
-     {"contact-witness1:tight", "contact-witness2:tight", "witness1:tight", "witness2:tight"}},
-    {"ellipsoid-triangle",
-     {"contact-witness1:tight", "contact-witness2:tight", "witness1:tight", "witness2:tight"}},
 };
 
 struct PairKind {
@@ -80,20 +74,45 @@ void expectOnlyKnownFailures(const std::string& kind, const FailureLog& log) {
     if (!seen.count(check)) std::printf("%s %s no longer fails: remove it from kFailingToday\n", kind.c_str(), check.c_str());
 }
 
-class ContactTable : public testing::TestWithParam<PairKind> {};
-
-TEST_P(ContactTable, AtAndNearContact) {
-  const PairKind k = GetParam();
-  FailureLog log;
+/// Every cell of a pair kind, in both orders, at one seed.
+void runPairKind(const PairKind& k, int seed, FailureLog& log) {
   for (const auto& order : {std::make_pair(k.a, k.b), std::make_pair(k.b, k.a)}) {
     for (Aspect aa : aspectsOf(order.first))
       for (Aspect ab : aspectsOf(order.second))
         for (Scalar scale : kScales)
           for (Layout layout : layoutsOf(order.first, order.second))
-            runCell(Cell{order.first, order.second, aa, ab, scale, layout}, 0, log);
+            runCell(Cell{order.first, order.second, aa, ab, scale, layout}, seed, log);
     if (k.a == k.b) break;
   }
+}
+
+class ContactTable : public testing::TestWithParam<PairKind> {};
+
+TEST_P(ContactTable, AtAndNearContact) {
+  const PairKind k = GetParam();
+  FailureLog log;
+  runPairKind(k, 0, log);
   expectOnlyKnownFailures(std::string(name(k.a)) + "-" + name(k.b), log);
+}
+
+/// Pair kinds whose witness points lay off their curved shapes under the tight request at placements of
+/// other seeds than the table's (barycentric mixes of support points sunk below the surface): all their
+/// checks hold there.
+TEST(ContactTableSeeds, WitnessesOnCurvedShapes) {
+  struct Case {
+    PairKind kind;
+    int seed;
+  };
+  const Case cases[] = {{{Kind::Cylinder, Kind::Ellipsoid}, 1}, {{Kind::Cylinder, Kind::Ellipsoid}, 2},
+                        {{Kind::Capsule, Kind::Ellipsoid}, 1},  {{Kind::Capsule, Kind::Ellipsoid}, 2},
+                        {{Kind::Ellipsoid, Kind::Triangle}, 1}, {{Kind::Ellipsoid, Kind::Triangle}, 2}};
+  for (const Case& c : cases) {
+    FailureLog log;
+    runPairKind(c.kind, c.seed, log);
+    for (const Failure& f : log.failures()) FailureLog::print(f);
+    EXPECT_TRUE(log.failures().empty()) << name(c.kind.a) << "-" << name(c.kind.b) << " at seed " << c.seed << ": "
+                                        << log.failures().size() << " failures (listed above)";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ContactTable, testing::ValuesIn(pairKinds()),

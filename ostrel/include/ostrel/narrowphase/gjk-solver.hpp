@@ -87,6 +87,9 @@ struct GJKSolver {
   Scalar epa_tolerance;
   /// GJK stops as soon as the distance is known to exceed it.
   Scalar distance_upper_bound;
+  /// Whether the query returns its points (a distance, or contacts): only then are they put exactly on the
+  /// shapes; a verdict keeps the supports' mix, which lies near them.
+  bool witnesses_on_shapes = true;
 
   mutable details::MinkowskiDiff minkowski_difference;
   mutable details::GJK gjk;

@@ -76,6 +76,9 @@ class GJK {
   /// from shape 0 towards shape 1, such that w1 − w0 = distance·normal. Needs a run with closest points
   /// (std::logic_error otherwise).
   void getWitnessPointsAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s& w1, Vec3s& normal) const;
+  /// The same points as the final simplex mixes its supports, before they are put on the shapes: exact on
+  /// flat parts, below a curved surface by the chord's sagitta. For queries that return no points.
+  void getSupportWitnessesAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s& w1, Vec3s& normal) const;
   /// Stops a search as soon as the distance is known to exceed `dup`.
   void setDistanceEarlyBreak(const Scalar& dup) { distance_upper_bound = dup; }
   /// Stops a search as soon as the distance is known to lie below `dlow` (the simplex's closest point within
@@ -169,6 +172,11 @@ Vec3s projectOriginOnSimplex(Simplex& s);
 /// parts the two shapes touch by.
 void witnessesAlong(const MinkowskiDiff& shape, const Vec3s& n, Scalar gap, Scalar scale, SimplexVertex& out);
 
+/// Puts witness points w0 on shape 0 and w1 on shape 1 (frame of shape 0, radii included) that lie near
+/// their shapes and nearly along the unit normal n: each moves to the nearest point of its shape's surface,
+/// then both to w1 − w0 = d·n, the rest of their offset split between them.
+void placeWitnessesOnShapes(const MinkowskiDiff& shape, const Vec3s& n, Scalar d, Vec3s& w0, Vec3s& w1);
+
 /// The expanding-polytope algorithm: depth and direction of the penetration of two convex cores whose
 /// difference holds the origin, from the simplex that GJK ended with.
 class EPA {
@@ -201,6 +209,8 @@ class EPA {
   /// Witness points (frame of shape 0, radii included) and the unit normal from shape 0 towards shape 1:
   /// w1 − w0 = −depth·normal with depth the penetration (positive) including the radii.
   void getWitnessPointsAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s& w1, Vec3s& normal) const;
+  /// The same points as the nearest face mixes its supports, before they are put on the shapes.
+  void getSupportWitnessesAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s& w1, Vec3s& normal) const;
 
   Status status = DidNotRun;
   /// Penetration depth of the cores (radii not included); for touching cores (Degenerated) it may be below
