@@ -219,9 +219,9 @@ TEST(ShapePairs, ConvexPairsMatchTheMinkowskiDifferenceVertices) {
   EXPECT_GT(overlapping, 5);
 }
 
-// The solver's loops take the supports through `supportWith`, with the rotations written out; the generic
-// `support` goes through Eigen's products. Both must give the same points to the last bit, or the inlined
-// loops would answer differently from the generic one.
+// The solver's loops take the supports through `supportWith`, with the shapes' functions known at compile
+// time; other pairs go through `support`. Both must give the same points and warm starts to the last bit, or
+// a pair would answer differently by the route it takes.
 TEST(ShapePairs, InlinedSupportsRoundAsTheGenericOnes) {
   std::mt19937 rng(3);
   std::normal_distribution<Scalar> g;
@@ -234,9 +234,7 @@ TEST(ShapePairs, InlinedSupportsRoundAsTheGenericOnes) {
     const Transform3s tf2(Eigen::Quaterniond(g(rng), g(rng), g(rng), g(rng)).normalized().toRotationMatrix(),
                           Vec3s(g(rng), g(rng), g(rng)));
     md.set<0>(&box, convex.get(), Transform3s(), tf2);
-    const Vec3s dir(g(rng), g(rng), g(rng)), v(g(rng), g(rng), g(rng));
-    ASSERT_TRUE(details::MinkowskiDiff::rotate(md.oR1, v) == md.oR1 * v) << "trial " << trial;
-    ASSERT_TRUE(details::MinkowskiDiff::rotateBack(md.oR1, v) == md.oR1.transpose() * v) << "trial " << trial;
+    const Vec3s dir(g(rng), g(rng), g(rng));
     Vec3s a0, a1, b0, b1;
     support_func_guess_t ha = support_func_guess_t::Zero(), hb = ha;
     md.support(dir, a0, a1, ha);

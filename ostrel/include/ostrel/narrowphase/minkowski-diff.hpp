@@ -92,28 +92,14 @@ class MinkowskiDiff {
       const Scalar n = d.norm();
       if (n > 0) d /= n;
     }
-    const Vec3s local = identity_rotation ? Vec3s(-d) : Vec3s(-rotateBack(oR1, d));
+    const Vec3s local = identity_rotation ? Vec3s(-d) : Vec3s(-(oR1.transpose() * d));
     s0 = F0(*shapes[0], d, hint[0]);
     Vec3s p1 = F1(*shapes[1], local, hint[1]);
     if (inflated) {
       s0 += grow(d, swept_sphere_radius[0]);
       p1 += grow(local, swept_sphere_radius[1]);
     }
-    s1 = (identity_rotation ? p1 : rotate(oR1, p1)) + ot1;
-  }
-
-  /// R·v and Rᵀ·v written out, so that they inline into a solver's loop (as Eigen products they stay calls
-  /// there). Each sum runs in the order Eigen's product uses (for R·v, its two-row packet for rows 0 and 1
-  /// and its halving reduction for row 2): the inlined loops round exactly as the generic `support` does.
-  static EIGEN_ALWAYS_INLINE Vec3s rotate(const Matrix3s& R, const Vec3s& v) {
-    return Vec3s((R(0, 0) * v[0] + R(0, 1) * v[1]) + R(0, 2) * v[2],
-                 (R(1, 0) * v[0] + R(1, 1) * v[1]) + R(1, 2) * v[2],
-                 R(2, 0) * v[0] + (R(2, 1) * v[1] + R(2, 2) * v[2]));
-  }
-  static EIGEN_ALWAYS_INLINE Vec3s rotateBack(const Matrix3s& R, const Vec3s& v) {
-    return Vec3s((R(0, 0) * v[0] + R(1, 0) * v[1]) + R(2, 0) * v[2],
-                 (R(0, 1) * v[0] + R(1, 1) * v[1]) + R(2, 1) * v[2],
-                 (R(0, 2) * v[0] + R(1, 2) * v[1]) + R(2, 2) * v[2]);
+    s1 = (identity_rotation ? p1 : Vec3s(oR1 * p1)) + ot1;
   }
   /// The support functions picked for the two shapes.
   SupportFunction supportFunction(int k) const { return functions[k]; }
