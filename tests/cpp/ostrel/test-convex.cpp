@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "ostrel/distance.hpp"
@@ -131,6 +132,32 @@ TEST(Convex, SphereLikePolytope) {
     EXPECT_DOUBLE_EQ(dir.dot((*P.points)[warm]), dir.dot((*P.points)[brute])) << trial;
     EXPECT_DOUBLE_EQ(dir.dot((*P.points)[cold]), dir.dot((*P.points)[brute])) << trial;
     previous = warm;
+  }
+}
+
+// The scan without a graph returns the first vertex of largest dir·v, as a plain loop does: for every
+// vertex count (odd and even, one vertex), with exact ties among vertices (repeated points, a face across
+// the direction), signed zeros and a non-finite direction.
+TEST(Convex, ScanFindsTheFirstLargestVertex) {
+  std::mt19937 rng(5);
+  std::normal_distribution<Scalar> g;
+  std::uniform_int_distribution<int> pick(0, 3);
+  const Vec3s grid[] = {Vec3s(1, 0, 0), Vec3s(1, 1, 0), Vec3s(-0.0, 0, 0), Vec3s(0, 0, 0)};
+  for (int trial = 0; trial < 400; ++trial) {
+    const int n = 1 + trial % 13;
+    std::vector<Vec3s> points;
+    for (int i = 0; i < n; ++i) points.push_back(trial % 2 ? grid[pick(rng)] : Vec3s(g(rng), g(rng), g(rng)));
+    const ConvexT P(std::make_shared<std::vector<Vec3s>>(points), unsigned(n), std::make_shared<std::vector<Triangle>>(), 0u);
+    for (const Vec3s& dir : {Vec3s(g(rng), g(rng), g(rng)), Vec3s(1, 0, 0), Vec3s(0, 1, 0), Vec3s(-1, 0, 0),
+                             Vec3s(std::nan(""), 0, 0)}) {
+      int expected = 0;
+      for (int i = 1; i < n; ++i)
+        if (dir.dot(points[i]) > dir.dot(points[expected])) expected = i;
+      int index = -1;
+      const Vec3s p = P.supportBruteForce(dir, index);
+      EXPECT_EQ(index, expected) << "trial " << trial << ", " << n << " vertices, dir " << dir.transpose();
+      EXPECT_TRUE(p == points[expected]) << "trial " << trial;
+    }
   }
 }
 

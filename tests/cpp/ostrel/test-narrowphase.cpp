@@ -14,6 +14,7 @@
 #include "ostrel/collision.hpp"
 #include "ostrel/distance.hpp"
 #include "ostrel/hfield/height-field.hpp"
+#include "ostrel/narrowphase/minkowski-diff.hpp"
 #include "ostrel/narrowphase/shape-pairs.hpp"
 #include "shape-sampling.hpp"
 
@@ -216,6 +217,30 @@ TEST(ShapePairs, ConvexPairsMatchTheMinkowskiDifferenceVertices) {
   }
   EXPECT_GT(separated, 5);
   EXPECT_GT(overlapping, 5);
+}
+
+// The solver's loops take the supports through `supportWith`, with the shapes' functions known at compile
+// time; other pairs go through `support`. Both must give the same points and warm starts to the last bit, or
+// a pair would answer differently by the route it takes.
+TEST(ShapePairs, InlinedSupportsRoundAsTheGenericOnes) {
+  std::mt19937 rng(3);
+  std::normal_distribution<Scalar> g;
+  const Box box(0.8, 0.6, 1.0);
+  std::vector<Vec3s> points;
+  for (int i = 0; i < 20; ++i) points.push_back(Vec3s(g(rng), g(rng), g(rng)));
+  const auto convex = polytope(points);
+  details::MinkowskiDiff md;
+  for (int trial = 0; trial < 2000; ++trial) {
+    const Transform3s tf2(Eigen::Quaterniond(g(rng), g(rng), g(rng), g(rng)).normalized().toRotationMatrix(),
+                          Vec3s(g(rng), g(rng), g(rng)));
+    md.set<0>(&box, convex.get(), Transform3s(), tf2);
+    const Vec3s dir(g(rng), g(rng), g(rng));
+    Vec3s a0, a1, b0, b1;
+    support_func_guess_t ha = support_func_guess_t::Zero(), hb = ha;
+    md.support(dir, a0, a1, ha);
+    md.supportWith<&details::supportBox, &details::supportConvex>(dir, b0, b1, hb);
+    ASSERT_TRUE(a0 == b0 && a1 == b1 && ha == hb) << "trial " << trial;
+  }
 }
 
 TEST(ShapePairs, BoxBoxSeparatingAxesMatchTheReference) {
