@@ -71,9 +71,9 @@ struct Dense {
 };
 
 /// A rotation by (c, s) about the coordinate axis K followed by the translation t: X = (R_K, t).
-template <typename S, int K>
+template <typename S, int Kaxis>
 struct Axis {
-  enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
+  enum { K = Kaxis, i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
   S c, s;
   const S* t;
 
