@@ -293,11 +293,13 @@ struct CrbaLocalStep {
   VELKOR_INLINE_ATTRIBUTE void operator()(const JM& jmodel, JD& jdata) const {
     const JointIndex i = jmodel.id();
     const JointIndex parent = model.parents[i];
-    jmodel.calc(jdata, q);
-    if constexpr (IsMimicJoint<JM>::value)
+    // The other kinds' calcs ran ahead of the pass; JointCalcStep leaves the mimic kind to it.
+    if constexpr (IsMimicJoint<JM>::value) {
+      jmodel.calc(jdata, q);
       data.liMi[i] = model.jointPlacements[i] * placementOf(jdata);
-    else
+    } else {
       composeWithJointPlacement(model.jointPlacements[i], jdata.M, data.liMi[i]);
+    }
     if (data.lastChild[i] == int(i)) data.Ycrb[i] = model.inertias[i];
     const bool firstChild = parent > 0 && data.lastChild[i] == data.lastChild[parent];
     if constexpr (IsMimicJoint<JM>::value) {
@@ -329,7 +331,7 @@ struct CrbaLocalStep {
       }
       if (parent == 0) return;
       if (firstChild) data.Ycrb[parent] = model.inertias[parent];
-      withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i], [&](const auto& X) {
+      withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i], [&](const auto& X) VELKOR_INLINE_ATTRIBUTE {
         placement::inertiaActAdd(X, data.Ycrb[i], data.Ycrb[parent]);
         if (nsub > 0)
           transportForceColumns<Wide>(X, data.liMi[i], Fi.middleCols(iv, nsub), data.Fcrb[parent].middleCols(iv, nsub));
@@ -498,6 +500,11 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
   internal::InertiaRowTiles<Scalar> rows(data.M.data(), model.nv);
   internal::runWidestPasses([&](auto wide) {
     enum { W = decltype(wide)::value };
+    // The joints' calcs first, one after the other: their sines and cosines then overlap instead of each
+    // holding up the start of its joint's step.
+    internal::JointCalcStep<ConfigVectorType> calc{q.derived()};
+    for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
+      internal::visitJointPass<W>(model.joints[i], data.joints[i], calc);
     internal::CrbaLocalStep<Model, Data, ConfigVectorType, W> step{model, data, q.derived(), rows};
     for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
       internal::visitJointPass<W>(model.joints[i], data.joints[i], step);
