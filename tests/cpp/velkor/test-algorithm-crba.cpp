@@ -179,7 +179,7 @@ TEST(CrbaConventions, RepeatedCallsDoNotDependOnEarlierState) {
 
 /// n joints, joint k hanging from parent(k) (0 the universe), of the kinds in turn: the three revolute axes,
 /// an unaligned revolute, a prismatic, and a spherical every eleventh.
-Model generatedModel(int n, const std::function<int(int)>& parent) {
+Model generatedModel(int n, const std::function<int(int)>& parent, bool translatedFrames = false) {
   std::srand(41 + n);
   const Eigen::Vector3d axis = Eigen::Vector3d(0.3, -1.0, 0.6).normalized();
   const std::vector<JointModel> kinds = {JointModelRX(), JointModelRY(), JointModelRZ(),
@@ -188,7 +188,9 @@ Model generatedModel(int n, const std::function<int(int)>& parent) {
   std::vector<JointIndex> joint(n + 1, 0);
   for (int k = 1; k <= n; ++k) {
     const JointModel kind = k % 11 == 0 ? JointModel(JointModelSpherical()) : kinds[k % kinds.size()];
-    joint[k] = model.addJoint(joint[parent(k)], kind, SE3::Random(), "j" + std::to_string(k));
+    const SE3 placement =
+        translatedFrames ? SE3(Eigen::Matrix3d::Identity(), Eigen::Vector3d::Random()) : SE3::Random();
+    joint[k] = model.addJoint(joint[parent(k)], kind, placement, "j" + std::to_string(k));
     model.appendBodyToJoint(joint[k], dynamics_testing::randomBody());
   }
   return model;
@@ -211,18 +213,27 @@ std::function<int(int)> binaryTreeParents(int n) {
 
 TEST(CrbaDeepModels, EqualInBothConventionsToInverseDynamicsWithTheCompositeInertias) {
   const int limb = 9;
-  const std::vector<std::pair<std::string, std::function<int(int)>>> shapes = {
-      {"chain of 45", [](int k) { return k - 1; }},
-      {"binary tree of 39", binaryTreeParents(39)},
-      {"four limbs of 9 on a base", [=](int k) { return k == 1 ? 0 : ((k - 2) % limb == 0 ? 1 : k - 1); }},
-      // Deep enough for the runs of single-child joints that a deep chain carries at once.
-      {"chain of 301", [](int k) { return k - 1; }},
-      {"four limbs of 70 on a base", [](int k) { return k == 1 ? 0 : ((k - 2) % 70 == 0 ? 1 : k - 1); }},
+  struct Shape {
+    std::string name;
+    int size;
+    std::function<int(int)> parent;
+    bool translatedFrames;  // joint frames translated only: the revolute joints about x, y, z take the axis view
   };
-  const std::vector<int> sizes = {45, 39, 1 + 4 * limb, 301, 1 + 4 * 70};
-  for (std::size_t s = 0; s < shapes.size(); ++s) {
-    const std::string& name = shapes[s].first;
-    const Model model = generatedModel(sizes[s], shapes[s].second);
+  const std::vector<Shape> shapes = {
+      {"chain of 45", 45, [](int k) { return k - 1; }, false},
+      {"binary tree of 39", 39, binaryTreeParents(39), false},
+      {"four limbs of 9 on a base", 1 + 4 * limb, [=](int k) { return k == 1 ? 0 : ((k - 2) % limb == 0 ? 1 : k - 1); },
+       false},
+      // Deep enough for the runs of single-child joints that a deep chain carries at once.
+      {"chain of 301", 301, [](int k) { return k - 1; }, false},
+      {"four limbs of 70 on a base", 1 + 4 * 70, [](int k) { return k == 1 ? 0 : ((k - 2) % 70 == 0 ? 1 : k - 1); },
+       false},
+      {"chain of 45, frames translated only", 45, [](int k) { return k - 1; }, true},
+      {"binary tree of 39, frames translated only", 39, binaryTreeParents(39), true},
+  };
+  for (const Shape& shape : shapes) {
+    const std::string& name = shape.name;
+    const Model model = generatedModel(shape.size, shape.parent, shape.translatedFrames);
     Data data(model), world(model);
     const Eigen::VectorXd q = randomConfiguration(model);
     const Eigen::MatrixXd Mlocal = fullInertia(model, data, q, Convention::LOCAL);

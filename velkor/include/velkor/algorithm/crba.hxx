@@ -136,16 +136,19 @@ inline void actOnForceColumns(const placement::Dense<S, O>& X, const In& src, Ou
   actOnForceColumns(SE3Tpl<S, O>(X.R, Eigen::Matrix<S, 3, 1, O>(X.t[0], X.t[1], X.t[2])), src, dst);
 }
 
-/// dst = X src for the force columns of a joint's subtree, X = liMi given also as its placement view: on
-/// processors with AVX2 and FMA through the dense action held in registers (from a few columns on: below,
-/// loading it costs more than it saves), otherwise through the view.
-template <typename View, typename S, int O, typename In, typename Out>
-inline void transportForceColumns(const View& X, const SE3Tpl<S, O>& liMi, const In& src, Out&& dst) {
+/// dst = X src for the force columns of a joint's subtree, X = liMi given also as its placement view: in the
+/// passes compiled for AVX2 and FMA through the view's action held in registers (from a few columns on: below,
+/// loading it costs more than it saves), otherwise through the view entry by entry.
+template <bool Wide, typename View, typename S, int O, typename In, typename Out>
+VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O>& liMi, const In& src, Out&& dst) {
 #if VELKOR_WIDE_PASSES
-  if constexpr (std::is_same<S, double>::value && !SE3Tpl<S, O>::Matrix3::IsRowMajor) {
-    if (src.cols() >= 4 && widePassesEnabled()) {
-      wide::actOnForceColumns(liMi.rotation().data(), liMi.translation().data(), src.data(), dst.data(),
-                              long(src.cols()));
+  if constexpr (Wide && std::is_same<S, double>::value && !SE3Tpl<S, O>::Matrix3::IsRowMajor) {
+    if (src.cols() >= 4) {
+      if constexpr (IsAxisView<View>::value)
+        wide::actOnForceColumnsAboutAxis<View::K>(X.c, X.s, X.t, src.data(), dst.data(), long(src.cols()));
+      else
+        wide::actOnForceColumns(liMi.rotation().data(), liMi.translation().data(), src.data(), dst.data(),
+                                long(src.cols()));
       return;
     }
   }
@@ -279,7 +282,7 @@ void checkCrbaArguments(const ModelTpl<Scalar, Options, JointCollectionTpl>& mod
 /// nothing of a joint's ancestors, so its placement in its parent is computed where it is used. Ycrb[i] starts
 /// as its body's inertia: a leaf's at its own step, a parent's when its last child (the first one visited)
 /// adds to it; the sums then run in the order of separate passes.
-template <typename Model, typename Data, typename CV>
+template <typename Model, typename Data, typename CV, bool Wide>
 struct CrbaLocalStep {
   const Model& model;
   Data& data;
@@ -290,11 +293,13 @@ struct CrbaLocalStep {
   VELKOR_INLINE_ATTRIBUTE void operator()(const JM& jmodel, JD& jdata) const {
     const JointIndex i = jmodel.id();
     const JointIndex parent = model.parents[i];
-    jmodel.calc(jdata, q);
-    if constexpr (IsMimicJoint<JM>::value)
+    // The other kinds' calcs ran ahead of the pass; JointCalcStep leaves the mimic kind to it.
+    if constexpr (IsMimicJoint<JM>::value) {
+      jmodel.calc(jdata, q);
       data.liMi[i] = model.jointPlacements[i] * placementOf(jdata);
-    else
+    } else {
       composeWithJointPlacement(model.jointPlacements[i], jdata.M, data.liMi[i]);
+    }
     if (data.lastChild[i] == int(i)) data.Ycrb[i] = model.inertias[i];
     const bool firstChild = parent > 0 && data.lastChild[i] == data.lastChild[parent];
     if constexpr (IsMimicJoint<JM>::value) {
@@ -306,7 +311,7 @@ struct CrbaLocalStep {
       const int nsub = data.nvSubtree[i];
       if (nsub > 0) {
         const int first = subtreeFirstColumn(model, data, i);
-        transportForceColumns(placement::Dense<typename Data::Scalar, Data::Options>(data.liMi[i]), data.liMi[i],
+        transportForceColumns<Wide>(placement::Dense<typename Data::Scalar, Data::Options>(data.liMi[i]), data.liMi[i],
                               data.Fcrb[i].middleCols(first, nsub), data.Fcrb[parent].middleCols(first, nsub));
       }
     } else {
@@ -326,10 +331,10 @@ struct CrbaLocalStep {
       }
       if (parent == 0) return;
       if (firstChild) data.Ycrb[parent] = model.inertias[parent];
-      withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i], [&](const auto& X) {
+      withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i], [&](const auto& X) VELKOR_INLINE_ATTRIBUTE {
         placement::inertiaActAdd(X, data.Ycrb[i], data.Ycrb[parent]);
         if (nsub > 0)
-          transportForceColumns(X, data.liMi[i], Fi.middleCols(iv, nsub), data.Fcrb[parent].middleCols(iv, nsub));
+          transportForceColumns<Wide>(X, data.liMi[i], Fi.middleCols(iv, nsub), data.Fcrb[parent].middleCols(iv, nsub));
       });
     }
   }
@@ -493,9 +498,17 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
   // The mimic couplings are added onto their blocks, some of which the backward pass does not assign.
   if (!model.mimicking_joints.empty()) data.M.setZero();
   internal::InertiaRowTiles<Scalar> rows(data.M.data(), model.nv);
-  internal::CrbaLocalStep<Model, Data, ConfigVectorType> step{model, data, q.derived(), rows};
-  for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
-    internal::visitJointPass(model.joints[i], data.joints[i], step);
+  internal::runWidestPasses([&](auto wide) {
+    enum { W = decltype(wide)::value };
+    // The joints' calcs first, one after the other: their sines and cosines then overlap instead of each
+    // holding up the start of its joint's step.
+    internal::JointCalcStep<ConfigVectorType> calc{q.derived()};
+    for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
+      internal::visitJointPass<W>(model.joints[i], data.joints[i], calc);
+    internal::CrbaLocalStep<Model, Data, ConfigVectorType, W> step{model, data, q.derived(), rows};
+    for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
+      internal::visitJointPass<W>(model.joints[i], data.joints[i], step);
+  });
   rows.flush();
   for (std::size_t k = 0; k < model.mimicking_joints.size(); ++k)
     internal::crbaLocalMimicStep(model, data, model.mimicking_joints[k], k);

@@ -71,9 +71,9 @@ struct Dense {
 };
 
 /// A rotation by (c, s) about the coordinate axis K followed by the translation t: X = (R_K, t).
-template <typename S, int K>
+template <typename S, int Kaxis>
 struct Axis {
-  enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
+  enum { K = Kaxis, i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
   S c, s;
   const S* t;
 
@@ -301,8 +301,19 @@ VELKOR_VIEW_INLINE void inertiaActAdd(const View& X, const InertiaTpl<S, O>& Y, 
   S* z = Z.lever().data();
   const Eigen::Matrix<S, 3, 1, O> d(z[0] - c[0], z[1] - c[1], z[2] - c[2]);
   for (int r = 0; r < 3; ++r) z[r] = k * (m1 * z[r] + m2 * c[r]);
-  Z.inertia() += I;
-  Z.inertia() -= alphaSkewSquareOf(S(m1 * m2 * k), d);
+  // Z.inertia() += I, then -= the skew square of d scaled by m1 m2 k, written out here: the compiler keeps
+  // Symmetric3's operators out of line, a call apiece on the inertia's chain from joint to joint.
+  S* zi = Z.inertia().data().data();
+  const S* ii = I.data().data();
+  for (int j = 0; j < 6; ++j) zi[j] += ii[j];
+  const S a = m1 * m2 * k, ax = a * d[0], ay = a * d[1], az = a * d[2];
+  const S axx = ax * d[0], ayy = ay * d[1], azz = az * d[2];
+  zi[0] += ayy + azz;
+  zi[1] -= ax * d[1];
+  zi[2] += axx + azz;
+  zi[3] -= ax * d[2];
+  zi[4] -= ay * d[2];
+  zi[5] += axx + ayy;
   Z.mass() = mm;
 }
 

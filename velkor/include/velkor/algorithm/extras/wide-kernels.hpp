@@ -170,28 +170,62 @@ VELKOR_WIDE_FN void storeSixRows(double* a, const __m256d (&r)[6]) {
   _mm256_storeu_pd(a + 20, _mm256_permute2f128_pd(t3, o, 0x31));
 }
 
-/// y = R x for three rows x of four columns, r[3 j + i] holding R(i, j) in every lane.
-VELKOR_WIDE_FN void rotateRows(const __m256d (&r)[9], const __m256d* x, __m256d* y) {
-  for (int i = 0; i < 3; ++i)
-    y[i] = _mm256_fmadd_pd(r[6 + i], x[2], _mm256_fmadd_pd(r[3 + i], x[1], _mm256_mul_pd(r[i], x[0])));
-}
+/// A rotation R (3 x 3, column-major) as the force-column kernel uses it: y = R x for three rows x of four
+/// columns (each entry of R broadcast once, in r[3 j + i]), and for one column of three doubles.
+struct DenseRotation {
+  __m256d r[9];
+
+  VELKOR_WIDE_FN explicit DenseRotation(const double* R) {
+    for (int k = 0; k < 9; ++k) r[k] = _mm256_broadcast_sd(R + k);
+  }
+  VELKOR_WIDE_FN void rows(const __m256d* x, __m256d* y) const {
+    for (int i = 0; i < 3; ++i)
+      y[i] = _mm256_fmadd_pd(r[6 + i], x[2], _mm256_fmadd_pd(r[3 + i], x[1], _mm256_mul_pd(r[i], x[0])));
+  }
+  VELKOR_WIDE_FN void column(const double* a, double* y) const {
+    for (int i = 0; i < 3; ++i)
+      y[i] = r[i][0] * a[0] + r[3 + i][0] * a[1] + r[6 + i][0] * a[2];
+  }
+};
+
+/// The elementary rotation by (c, s) about the coordinate axis K: the row of K stays, the two others mix.
+/// Two registers instead of nine, so that the kernel's rows and the translation stay in registers.
+template <int K>
+struct AxisRotation {
+  enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
+  __m256d c, s;
+  double cs, sn;
+
+  VELKOR_WIDE_FN AxisRotation(double cosine, double sine)
+      : c(_mm256_set1_pd(cosine)), s(_mm256_set1_pd(sine)), cs(cosine), sn(sine) {}
+  VELKOR_WIDE_FN void rows(const __m256d* x, __m256d* y) const {
+    y[K] = x[K];
+    y[i1] = _mm256_fmsub_pd(c, x[i1], _mm256_mul_pd(s, x[i2]));
+    y[i2] = _mm256_fmadd_pd(s, x[i1], _mm256_mul_pd(c, x[i2]));
+  }
+  VELKOR_WIDE_FN void column(const double* a, double* y) const {
+    y[K] = a[K];
+    y[i1] = cs * a[i1] - sn * a[i2];
+    y[i2] = sn * a[i1] + cs * a[i2];
+  }
+};
 
 /// dst = Xf src for n force columns of six contiguous doubles each (src and dst apart), Xf the action on
-/// forces of X = (R, t), R column-major: (R f, R n + t x R f). Four columns at a time with a register per row
-/// (each entry of R and t broadcast once for the run), the last few one by one. Not forced inline: a pass
-/// compiled for the baseline calls it (when widePassesEnabled()), once per run of columns.
-__attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumns(const double* R, const double* t,
+/// forces of X = (R, t): (R f, R n + t x R f). Four columns at a time with a register per row (R and t
+/// broadcast once for the run), the last few one by one. Not forced inline: the passes call it once per run of
+/// columns.
+template <typename Rotation>
+__attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumns(const Rotation& rot, const double* t,
                                                                    const double* src, double* dst, long n) {
-  __m256d r[9], p[3];
-  for (int k = 0; k < 9; ++k) r[k] = _mm256_broadcast_sd(R + k);
+  __m256d p[3];
   for (int k = 0; k < 3; ++k) p[k] = _mm256_broadcast_sd(t + k);
   long k = 0;
   for (; k + 4 <= n; k += 4) {
     // Rows 0-2 the force, 3-5 the moment: y = (R f, R n + t x R f).
     __m256d x[6], y[6];
     loadSixRows(src + 6 * k, x);
-    rotateRows(r, x, y);
-    rotateRows(r, x + 3, y + 3);
+    rot.rows(x, y);
+    rot.rows(x + 3, y + 3);
     y[3] = _mm256_fnmadd_pd(p[2], y[1], _mm256_fmadd_pd(p[1], y[2], y[3]));
     y[4] = _mm256_fnmadd_pd(p[0], y[2], _mm256_fmadd_pd(p[2], y[0], y[4]));
     y[5] = _mm256_fnmadd_pd(p[1], y[0], _mm256_fmadd_pd(p[0], y[1], y[5]));
@@ -204,14 +238,26 @@ __attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumns(const d
   for (; k < n; ++k) {
     const double* a = src + 6 * k;
     double* b = dst + 6 * k;
-    double y[3];
-    for (int i = 0; i < 3; ++i) y[i] = R[i] * a[0] + R[3 + i] * a[1] + R[6 + i] * a[2];
+    double y[3], m[3];
+    rot.column(a, y);
+    rot.column(a + 3, m);
     for (int i = 0; i < 3; ++i) b[i] = y[i];
     for (int i = 0; i < 3; ++i) {
       const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
-      b[3 + i] = R[i] * a[3] + R[3 + i] * a[4] + R[6 + i] * a[5] + t[i1] * y[i2] - t[i2] * y[i1];
+      b[3 + i] = m[i] + t[i1] * y[i2] - t[i2] * y[i1];
     }
   }
+}
+
+/// The same for a dense rotation R (3 x 3, column-major at R), and for the rotation by (c, s) about K.
+__attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumns(const double* R, const double* t,
+                                                                   const double* src, double* dst, long n) {
+  actOnForceColumns(DenseRotation(R), t, src, dst, n);
+}
+template <int K>
+__attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumnsAboutAxis(double c, double s, const double* t,
+                                                                            const double* src, double* dst, long n) {
+  actOnForceColumns(AxisRotation<K>(c, s), t, src, dst, n);
 }
 
 }  // namespace wide
