@@ -25,7 +25,7 @@ const std::map<std::string, std::set<std::string>> kFailingToday = {
     {"box-ellipsoid",
      {"contact-witness1:tight", "contact-witness2:tight", "witness1:tight", "witness2:tight"}},
     {"box-triangle",
-     {"contact-witness1:tight", "distance:tight", "witness1:tight", "witness2:tight"}},
+     {"contact-witness1:tight", "witness1:tight"}},
     {"capsule-ellipsoid",
      {"contact-witness1:tight", "contact-witness2:tight", "witness1:tight", "witness2:tight"}},
     {"cone-cone",

@@ -990,3 +990,38 @@ TEST(ShapePairs, GJKPairsAtContactGiveTheExactSignedDistance) {
     }
   }
 }
+
+// A long box standing on the plane of a sliver triangle, one of its bottom corners 1e-7 or 1e-9 x size
+// beside the triangle's vertex: GJK stalls with a ray whose direction is mostly rounding, and the
+// separating plane it searched for around that ray came up to 2e-8 x size short of the gap. Under the
+// tight request the distance is the certified reference's to the requested accuracy.
+TEST(ShapePairs, TightRequestGivesTheGapBetweenCoplanarCorners) {
+  std::srand(29);
+  for (Scalar scale : {1e-3, 1.0, 1e3})
+    for (Scalar gap : {1e-7, 1e-9})
+      for (Scalar turn : {0.47, 0.9, 1.3}) {
+        const Vec3s b = scale * Vec3s(-0.4, -5e-5, 0);
+        auto sliver = std::make_shared<TriangleP>(scale * Vec3s(0.5, 0, 0), b, scale * Vec3s(0.1, 4.5e-4, 0));
+        const Vec3s half = scale * Vec3s(0.5, 0.35, 5);
+        auto box = std::make_shared<Box>(2 * half);
+        const Matrix3s R = rotation(turn, Vec3s::UnitZ());
+        const Vec3s beside = gap * scale * Vec3s(-0.905, -0.425, 0).normalized();
+        const Transform3s rel(R, b + beside - R * Vec3s(half[0], -half[1], -half[2]));
+        const ostrel_test::DistanceBounds truth = ostrel_test::signedDistanceBounds(
+            ostrel_test::PlacedShape{sliver.get(), Transform3s()}, ostrel_test::PlacedShape{box.get(), rel},
+            1e-10 * scale);
+        DistanceRequest request;
+        request.gjk_tolerance = request.epa_tolerance = 1e-9;
+        for (int trial = 0; trial < 10; ++trial) {
+          const Transform3s tf = Transform3s::Random();
+          const std::string name = "scale " + std::to_string(scale) + ", gap " + std::to_string(gap) + ", turn " +
+                                   std::to_string(turn) + ", trial " + std::to_string(trial);
+          DistanceResult result;
+          EXPECT_NEAR(distance(sliver.get(), tf, box.get(), tf * rel, request, result), (truth.lo + truth.hi) / 2,
+                      1e-9 * scale) << name;
+          result.clear();
+          EXPECT_NEAR(distance(box.get(), tf * rel, sliver.get(), tf, request, result), (truth.lo + truth.hi) / 2,
+                      1e-9 * scale) << name;
+        }
+      }
+}
