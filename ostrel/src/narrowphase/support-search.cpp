@@ -9,6 +9,14 @@ namespace details {
 
 namespace {
 
+/// The answer of a search that found nothing: no direction, an infinite value.
+SupportSample noSample() {
+  SupportSample none;
+  none.v.w0 = none.v.w1 = none.v.w = Vec3s::Zero();
+  none.g = std::numeric_limits<Scalar>::infinity();
+  return none;
+}
+
 /// The lowest of the samples f(t), t in [lo, hi], by golden sections down to 1e-13 wide (at most `steps`):
 /// exact where the value has a single minimum on the interval, kinks included.
 template <class F>
@@ -81,9 +89,7 @@ bool lowestSupportNear(const MinkowskiDiff& shape, const Vec3s& n0, support_func
 
 SupportSample lowestAcross(const MinkowskiDiff& shape, const Vec3s& n0, const Vec3s& edge_vector,
                            support_func_guess_t& hint) {
-  SupportSample none;
-  none.v.w0 = none.v.w1 = none.v.w = Vec3s::Zero();
-  none.g = std::numeric_limits<Scalar>::infinity();
+  const SupportSample none = noSample();
   const Scalar el = edge_vector.norm();
   if (!(el > 0)) return none;
   const Vec3s edge = edge_vector / el;
@@ -123,9 +129,7 @@ Vec3s supportJump(const MinkowskiDiff& shape, const Vec3s& n0, support_func_gues
 
 SupportSample lowestAlongCrease(const MinkowskiDiff& shape, const Vec3s& n0, const Vec3s& jump,
                                 support_func_guess_t& hint) {
-  SupportSample none;
-  none.v.w0 = none.v.w1 = none.v.w = Vec3s::Zero();
-  none.g = std::numeric_limits<Scalar>::infinity();
+  const SupportSample none = noSample();
   const Vec3s j = jump - jump.dot(n0) * n0;
   if (!(j.squaredNorm() > 0)) return none;
   const Vec3s across = j.normalized(), t = n0.cross(across);

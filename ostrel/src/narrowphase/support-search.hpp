@@ -45,7 +45,7 @@ Vec3s supportJump(const MinkowskiDiff& shape, const Vec3s& n0, support_func_gues
 /// The lowest support value along the crease through n0 where the support set is a segment along `jump`
 /// (supportJump's): a cone's side, whose normals form a ring of nearly equal values when the other shape
 /// is centred in it. Each point of the crease is found by lowestAcross on the great circle through the
-/// jump; golden sections over the crease's length (0.5 rad each way) find the lowest. A default sample
+/// jump; golden sections over the crease's length (about half a radian each way) find the lowest. A default sample
 /// (h = +inf) when the jump is degenerate.
 SupportSample lowestAlongCrease(const MinkowskiDiff& shape, const Vec3s& n0, const Vec3s& jump,
                                 support_func_guess_t& hint);
