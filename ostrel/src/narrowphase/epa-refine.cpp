@@ -44,6 +44,13 @@ SupportPlane EPA::refine(const MinkowskiDiff& shape, support_func_guess_t& hint,
       at = low;
     }
   }
+  if (!settled && at.g - lower > tol) {
+    // A crease that the ellipsoids could not follow: a cone's ring of side normals, a small circle along
+    // which the value barely changes when the other shape sits on the cone's axis. Searched along its
+    // length, each point found across it.
+    const SupportSample ring = lowestAlongCrease(shape, at.n, supportJump(shape, at.n, hint), hint);
+    if (ring.g < at.g) at = ring;
+  }
   if (!settled && !certified) {
     const SupportSample across = lowestAcross(shape, at.n, supportJump(shape, at.n, hint), hint);
     if (across.g < at.g) at = across;

@@ -7,6 +7,43 @@
 namespace ostrel {
 namespace details {
 
+namespace {
+
+/// The answer of a search that found nothing: no direction, an infinite value.
+SupportSample noSample() {
+  SupportSample none;
+  none.v.w0 = none.v.w1 = none.v.w = Vec3s::Zero();
+  none.g = std::numeric_limits<Scalar>::infinity();
+  return none;
+}
+
+/// The lowest of the samples f(t), t in [lo, hi], by golden sections down to 1e-13 wide (at most `steps`):
+/// exact where the value has a single minimum on the interval, kinks included.
+template <class F>
+SupportSample goldenSection(Scalar lo, Scalar hi, int steps, F&& f) {
+  const Scalar phi = (std::sqrt(Scalar(5)) - 1) / 2;
+  Scalar t1 = hi - phi * (hi - lo), t2 = lo + phi * (hi - lo);
+  SupportSample x1 = f(t1), x2 = f(t2);
+  for (int k = 0; k < steps && hi - lo > 1e-13; ++k) {
+    if (x1.g <= x2.g) {
+      hi = t2;
+      t2 = t1;
+      x2 = x1;
+      t1 = hi - phi * (hi - lo);
+      x1 = f(t1);
+    } else {
+      lo = t1;
+      t1 = t2;
+      x1 = x2;
+      t2 = lo + phi * (hi - lo);
+      x2 = f(t2);
+    }
+  }
+  return x1.g <= x2.g ? x1 : x2;
+}
+
+}  // namespace
+
 bool lowestSupportNear(const MinkowskiDiff& shape, const Vec3s& n0, support_func_guess_t& hint, Scalar eps,
                        SupportSample& best, bool& settled) {
   const Vec3s e1 = n0.unitOrthogonal(), e2 = n0.cross(e1);
@@ -52,9 +89,7 @@ bool lowestSupportNear(const MinkowskiDiff& shape, const Vec3s& n0, support_func
 
 SupportSample lowestAcross(const MinkowskiDiff& shape, const Vec3s& n0, const Vec3s& edge_vector,
                            support_func_guess_t& hint) {
-  SupportSample none;
-  none.v.w0 = none.v.w1 = none.v.w = Vec3s::Zero();
-  none.g = std::numeric_limits<Scalar>::infinity();
+  const SupportSample none = noSample();
   const Scalar el = edge_vector.norm();
   if (!(el > 0)) return none;
   const Vec3s edge = edge_vector / el;
@@ -71,26 +106,7 @@ SupportSample lowestAcross(const MinkowskiDiff& shape, const Vec3s& n0, const Ve
     p.g = p.n.dot(p.v.w);
     return p;
   };
-  const Scalar phi = (std::sqrt(Scalar(5)) - 1) / 2;
-  Scalar lo = -0.1, hi = 0.1;
-  Scalar t1 = hi - phi * (hi - lo), t2 = lo + phi * (hi - lo);
-  SupportSample x1 = along(t1), x2 = along(t2);
-  for (int k = 0; k < 64 && hi - lo > 1e-13; ++k) {
-    if (x1.g <= x2.g) {
-      hi = t2;
-      t2 = t1;
-      x2 = x1;
-      t1 = hi - phi * (hi - lo);
-      x1 = along(t1);
-    } else {
-      lo = t1;
-      t1 = t2;
-      x1 = x2;
-      t2 = lo + phi * (hi - lo);
-      x2 = along(t2);
-    }
-  }
-  return x1.g <= x2.g ? x1 : x2;
+  return goldenSection(-0.1, 0.1, 64, along);
 }
 
 Vec3s supportJump(const MinkowskiDiff& shape, const Vec3s& n0, support_func_guess_t& hint) {
@@ -109,6 +125,33 @@ Vec3s supportJump(const MinkowskiDiff& shape, const Vec3s& n0, support_func_gues
   const Vec3s along = jump - jump.dot(n0) * n0;
   if (!(along.squaredNorm() > 0)) return jump;
   return across(along.normalized());
+}
+
+SupportSample lowestAlongCrease(const MinkowskiDiff& shape, const Vec3s& n0, const Vec3s& jump,
+                                support_func_guess_t& hint) {
+  const SupportSample none = noSample();
+  const Vec3s j = jump - jump.dot(n0) * n0;
+  if (!(j.squaredNorm() > 0)) return none;
+  const Vec3s across = j.normalized(), t = n0.cross(across);
+  // The crease nearest the direction n0 + s·t + y·across: its lowest value on the great circle through that
+  // direction and `across` (the kink of the support value lies across the crease, along the jump).
+  auto onCrease = [&](Scalar s, Scalar y) {
+    const Vec3s m = (n0 + s * t + y * across).normalized();
+    return lowestAcross(shape, m, m.cross(across), hint);
+  };
+  auto offset = [&](const SupportSample& p) { return p.n.dot(across) / p.n.dot(n0); };
+  // The crease bends away from the great circle along t (a cone's ring of side normals is a small circle):
+  // a parabola through three of its points predicts it, so that each search across starts next to it.
+  const Scalar delta = 0.05;
+  const SupportSample c0 = onCrease(0, 0), cp = onCrease(delta, 0), cm = onCrease(-delta, 0);
+  if (!(c0.g < none.g && cp.g < none.g && cm.g < none.g)) return none;
+  const Scalar y0 = offset(c0), y1 = (offset(cp) - offset(cm)) / (2 * delta),
+               y2 = (offset(cp) + offset(cm) - 2 * y0) / (delta * delta);
+  auto along = [&](Scalar s) { return onCrease(s, y0 + s * (y1 + s * y2 / 2)); };
+  SupportSample best = goldenSection(-0.5, 0.5, 72, along);
+  for (const SupportSample* p : {&c0, &cp, &cm})
+    if (p->g < best.g) best = *p;
+  return best;
 }
 
 void lowestByEllipsoids(const MinkowskiDiff& shape, const Vec3s& n0, Scalar radius, Scalar level,

@@ -42,6 +42,14 @@ SupportSample lowestAcross(const MinkowskiDiff& shape, const Vec3s& n0, const Ve
 /// smooth part the support point only moves by the tilt times the radius of curvature.
 Vec3s supportJump(const MinkowskiDiff& shape, const Vec3s& n0, support_func_guess_t& hint);
 
+/// The lowest support value along the crease through n0 where the support set is a segment along `jump`
+/// (supportJump's): a cone's side, whose normals form a ring of nearly equal values when the other shape
+/// is centred in it. Each point of the crease is found by lowestAcross on the great circle through the
+/// jump; golden sections over the crease's length (about half a radian each way) find the lowest. A default sample
+/// (h = +inf) when the jump is degenerate.
+SupportSample lowestAlongCrease(const MinkowskiDiff& shape, const Vec3s& n0, const Vec3s& jump,
+                                support_func_guess_t& hint);
+
 /// The lowest support value among the unit directions n0 + u (u across n0, |u| within `radius`) by the
 /// ellipsoid method, which needs neither smoothness nor a good model of the kinks: flat parts, rims and
 /// creases of the difference only cost cuts. Each support pair gives a cut that keeps every direction

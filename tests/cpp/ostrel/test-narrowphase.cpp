@@ -16,6 +16,7 @@
 #include "ostrel/hfield/height-field.hpp"
 #include "ostrel/narrowphase/minkowski-diff.hpp"
 #include "ostrel/narrowphase/shape-pairs.hpp"
+#include "contact-reference.hpp"
 #include "shape-sampling.hpp"
 
 using namespace ostrel;
@@ -971,6 +972,28 @@ TEST(ShapePairs, GJKPairsAtContactGiveTheExactSignedDistance) {
                        std::make_shared<TriangleP>(corner, corner + scale * Vec3s(0.6, 0.1, -0.5), corner + scale * Vec3s(0.4, -0.3, -0.7)),
                        std::make_shared<Cone>(r, h), tip_down, -depth, scale});
     }
+  // A sliver triangle centred on a cone's axis at mid-height, in each attitude that turns its axes onto the
+  // cone's: the side is nearly as near along the whole ring of its normals, and the deepest direction lies
+  // up to 0.06 rad along the ring from where EPA's faces stop. EPA ran out of steps and the searches from
+  // there crept along the ring, up to 3e-6 x size too deep. The distance is the certified reference's.
+  for (int scale_exponent : {-3, 0, 3})
+    for (int turn = 0; turn < 48; ++turn) {
+      static const int axes[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {1, 0, 2}, {0, 2, 1}, {2, 1, 0}};
+      Matrix3s P = Matrix3s::Zero();
+      for (int i = 0; i < 3; ++i) P(i, axes[turn / 8][i]) = turn >> i & 1 ? 1 : -1;
+      if (P.determinant() < 0) continue;
+      const Scalar scale = std::pow(10.0, scale_exponent);
+      const Vec3s a(0.5, 0, 0), b(-0.4, -5e-5, 0), c(0.1, 4.5e-4, 0), centroid = (a + b + c) / 3;
+      auto cone = std::make_shared<Cone>(0.4 * scale, 0.9 * scale);
+      auto sliver = std::make_shared<TriangleP>(scale * P * (a - centroid), scale * P * (b - centroid),
+                                                scale * P * (c - centroid));
+      const ostrel_test::DistanceBounds truth = ostrel_test::signedDistanceBounds(
+          ostrel_test::PlacedShape{cone.get(), Transform3s()}, ostrel_test::PlacedShape{sliver.get(), Transform3s()},
+          1e-10 * scale);
+      cases.push_back({"sliver triangle centred in a cone, turn " + std::to_string(turn) + " at scale 1e" +
+                           std::to_string(scale_exponent),
+                       cone, sliver, Transform3s(), (truth.lo + truth.hi) / 2, scale});
+    }
   cases.push_back({"parallel cylinders 0.0138 deep", cyl(0.5, 2), cyl(0.3, 1), Transform3s(Matrix3s::Identity(), (0.8 - 0.0138) * side), -0.0138});
   const Transform3s diagonal(Eigen::Quaterniond::FromTwoVectors(Vec3s::UnitZ(), Vec3s(1, 1.2, 0.9)).matrix(), Vec3s::Zero());
   cases.push_back({"sphere at a long polytope's centre", std::make_shared<Sphere>(0.5), polytope(corners), diagonal, -0.9});
@@ -991,4 +1014,39 @@ TEST(ShapePairs, GJKPairsAtContactGiveTheExactSignedDistance) {
       }
     }
   }
+}
+
+// A long box standing on the plane of a sliver triangle, one of its bottom corners 1e-7 or 1e-9 x size
+// beside the triangle's vertex: GJK stalls with a ray whose direction is mostly rounding, and the
+// separating plane it searched for around that ray came up to 2e-8 x size short of the gap. Under the
+// tight request the distance is the certified reference's to the requested accuracy.
+TEST(ShapePairs, TightRequestGivesTheGapBetweenCoplanarCorners) {
+  std::srand(29);
+  for (Scalar scale : {1e-3, 1.0, 1e3})
+    for (Scalar gap : {1e-7, 1e-9})
+      for (Scalar turn : {0.47, 0.9, 1.3}) {
+        const Vec3s b = scale * Vec3s(-0.4, -5e-5, 0);
+        auto sliver = std::make_shared<TriangleP>(scale * Vec3s(0.5, 0, 0), b, scale * Vec3s(0.1, 4.5e-4, 0));
+        const Vec3s half = scale * Vec3s(0.5, 0.35, 5);
+        auto box = std::make_shared<Box>(2 * half);
+        const Matrix3s R = rotation(turn, Vec3s::UnitZ());
+        const Vec3s beside = gap * scale * Vec3s(-0.905, -0.425, 0).normalized();
+        const Transform3s rel(R, b + beside - R * Vec3s(half[0], -half[1], -half[2]));
+        const ostrel_test::DistanceBounds truth = ostrel_test::signedDistanceBounds(
+            ostrel_test::PlacedShape{sliver.get(), Transform3s()}, ostrel_test::PlacedShape{box.get(), rel},
+            1e-10 * scale);
+        DistanceRequest request;
+        request.gjk_tolerance = request.epa_tolerance = 1e-9;
+        for (int trial = 0; trial < 10; ++trial) {
+          const Transform3s tf = Transform3s::Random();
+          const std::string name = "scale " + std::to_string(scale) + ", gap " + std::to_string(gap) + ", turn " +
+                                   std::to_string(turn) + ", trial " + std::to_string(trial);
+          DistanceResult result;
+          EXPECT_NEAR(distance(sliver.get(), tf, box.get(), tf * rel, request, result), (truth.lo + truth.hi) / 2,
+                      1e-9 * scale) << name;
+          result.clear();
+          EXPECT_NEAR(distance(box.get(), tf * rel, sliver.get(), tf, request, result), (truth.lo + truth.hi) / 2,
+                      1e-9 * scale) << name;
+        }
+      }
 }
