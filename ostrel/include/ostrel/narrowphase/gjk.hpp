@@ -173,9 +173,11 @@ Vec3s projectOriginOnSimplex(Simplex& s);
 void witnessesAlong(const MinkowskiDiff& shape, const Vec3s& n, Scalar gap, Scalar scale, SimplexVertex& out);
 
 /// Puts witness points w0 on shape 0 and w1 on shape 1 (frame of shape 0, radii included) that lie near
-/// their shapes and nearly along the unit normal n: each moves to the nearest point of its shape's surface,
-/// then both to w1 − w0 = d·n, the rest of their offset split between them.
-void placeWitnessesOnShapes(const MinkowskiDiff& shape, const Vec3s& n, Scalar d, Vec3s& w0, Vec3s& w1);
+/// their shapes and nearly along the unit normal n on the shapes, with w1 − w0 = d·n exactly: from the
+/// nearest surface points of w0 and w1 and the support points along n, the pair nearest to both shapes,
+/// searched until within `tolerance` (relative to the coordinates' size) of both.
+void placeWitnessesOnShapes(const MinkowskiDiff& shape, const Vec3s& n, Scalar d, Scalar tolerance, Vec3s& w0,
+                            Vec3s& w1);
 
 /// The expanding-polytope algorithm: depth and direction of the penetration of two convex cores whose
 /// difference holds the origin, from the simplex that GJK ended with.
