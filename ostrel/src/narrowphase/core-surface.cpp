@@ -110,6 +110,11 @@ bool nearestOnPolytope(const Convex<PolygonT>& c, const Vec3s& p, Vec3s& q, bool
     for (int k = 1; k + 1 < int(face.size()); ++k) {
       const Vec3s& b = v[face[k]];
       const Vec3s& e = v[face[k + 1]];
+      const Vec3s normal = (b - a).cross(e - a);
+      const Scalar height = (p - a).dot(normal);
+      if (height * (c.center - a).dot(normal) < 0) inside = false;
+      // The distance to the face's plane bounds the distance to the face from below.
+      if (height * height >= best * normal.squaredNorm()) continue;
       TriangleFeature feature;
       const Vec3s x = closestOnTriangle(p, a, b, e, feature);
       const Scalar d2 = (p - x).squaredNorm();
@@ -117,8 +122,6 @@ bool nearestOnPolytope(const Convex<PolygonT>& c, const Vec3s& p, Vec3s& q, bool
         best = d2;
         q = x;
       }
-      const Vec3s normal = (b - a).cross(e - a);
-      if ((p - a).dot(normal) * (c.center - a).dot(normal) < 0) inside = false;
     }
   }
   return best < std::numeric_limits<Scalar>::infinity();

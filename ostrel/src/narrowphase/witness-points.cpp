@@ -2,6 +2,7 @@
 // holds the origin's projection, moved out by the radii that the cores leave out, then put on the shapes
 // with their offset along the normal exact.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -95,11 +96,12 @@ void placeWitnessesOnShapes(const MinkowskiDiff& shape, const Vec3s& n, Scalar d
   // other point moved along n to it, or with the offset split between both. Where a flat part meets a
   // curved one, that keeps the curved shape's support point and slides the point on the face under it,
   // instead of moving both off.
-  const Vec3s mix0 = nearestOnShape(shape, 0, w0, n), mix1 = nearestOnShape(shape, 1, w1, -n);
   int hint0 = 0, hint1 = 0;
   const Vec3s top0 = shape.support0<1>(n, hint0), top1 = shape.support1<1>(-n, hint1);
   const Scalar scale = std::max(top0.norm(), top1.norm());
-  WitnessSearch search(shape, n, d, tolerance * scale / 64);
+  const Scalar enough = tolerance * scale / 64;
+  const Vec3s mix0 = nearestOnShape(shape, 0, w0, n), mix1 = nearestOnShape(shape, 1, w1, -n);
+  WitnessSearch search(shape, n, d, enough);
   search.split(mix0, mix1);
   if (!search.done()) search.split(top0, top1);
   if (!search.done()) search.from0(mix0);
