@@ -2,7 +2,6 @@
 // holds the origin's projection, moved out by the radii that the cores leave out, then put on the shapes
 // with their offset along the normal exact.
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <stdexcept>
 
