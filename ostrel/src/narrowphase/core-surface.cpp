@@ -178,5 +178,11 @@ bool nearestCoreSurfacePoint(const ShapeBase& shape, const Vec3s& p, Vec3s& q, b
   }
 }
 
+bool nearestScansFaces(const ShapeBase& shape) {
+  if (shape.getNodeType() != GEOM_CONVEX) return false;
+  const auto* c = dynamic_cast<const Convex<Triangle>*>(&shape);
+  return c && c->polygons && c->num_polygons > 0;
+}
+
 }  // namespace details
 }  // namespace ostrel

@@ -13,5 +13,9 @@ namespace details {
 /// nothing set, for shapes it has no closed form for (polytopes without a face list, flat ellipsoids).
 bool nearestCoreSurfacePoint(const ShapeBase& shape, const Vec3s& p, Vec3s& q, bool& inside);
 
+/// Whether nearestCoreSurfacePoint of `shape` is a pass over its faces (a polytope with a face list): the
+/// one shape whose nearest point costs more than a few operations.
+bool nearestScansFaces(const ShapeBase& shape);
+
 }  // namespace details
 }  // namespace ostrel

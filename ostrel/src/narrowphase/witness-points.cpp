@@ -2,6 +2,7 @@
 // holds the origin's projection, moved out by the radii that the cores leave out, then put on the shapes
 // with their offset along the normal exact.
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 
@@ -95,23 +96,37 @@ void placeWitnessesOnShapes(const MinkowskiDiff& shape, const Vec3s& n, Scalar d
   // other point moved along n to it, or with the offset split between both. Where a flat part meets a
   // curved one, that keeps the curved shape's support point and slides the point on the face under it,
   // instead of moving both off.
-  int hint0 = 0, hint1 = 0;
-  const Vec3s top0 = shape.support0<1>(n, hint0), top1 = shape.support1<1>(-n, hint1);
-  const Scalar scale = std::max(top0.norm(), top1.norm());
-  const Scalar enough = tolerance * scale / 64;
-  const Vec3s mix0 = nearestOnShape(shape, 0, w0, n), mix1 = nearestOnShape(shape, 1, w1, -n);
+  const Scalar enough = tolerance * std::max(w0.norm(), w1.norm()) / 64;
+  // The support points only when needed: a polytope's is a scan of its vertices where it has no graph.
+  Vec3s top[2];
+  bool have_top[2] = {false, false};
+  auto support = [&](int k) -> const Vec3s& {
+    if (!have_top[k]) {
+      int hint = 0;
+      top[k] = k == 0 ? shape.support0<1>(n, hint) : shape.support1<1>(-n, hint);
+      have_top[k] = true;
+    }
+    return top[k];
+  };
+  // A polytope's mix of vertices lies in it, and no farther from its surface than from its support plane
+  // along n: on that plane it needs no placing, which for a polytope is a pass over its faces.
+  auto placed = [&](int k, const Vec3s& p, const Vec3s& outward) {
+    if (nearestScansFaces(*shape.shape(k)) && std::abs(outward.dot(support(k) - p)) <= enough) return p;
+    return nearestOnShape(shape, k, p, outward);
+  };
+  const Vec3s mix0 = placed(0, w0, n), mix1 = placed(1, w1, -n);
   WitnessSearch search(shape, n, d, enough);
   search.split(mix0, mix1);
-  if (!search.done()) search.split(top0, top1);
+  if (!search.done()) search.split(support(0), support(1));
   if (!search.done()) search.from0(mix0);
   if (!search.done()) search.from1(mix1);
-  if (!search.done()) search.from0(top0);
-  if (!search.done()) search.from1(top1);
+  if (!search.done()) search.from0(support(0));
+  if (!search.done()) search.from1(support(1));
   if (!search.done()) {
     // Where neither place fits (the contact at the end of a support edge or face, not at the supports'
     // corner), the closest points of the pair moved apart along n to touching are the contact.
     SimplexVertex v;
-    witnessesAlong(shape, n, d + shape.radiiLeftOut(), scale, v);
+    witnessesAlong(shape, n, d + shape.radiiLeftOut(), std::max(support(0).norm(), support(1).norm()), v);
     if (!shape.supportsIncludeRadii()) {
       v.w0 += shape.swept_sphere_radius[0] * n;
       v.w1 -= shape.swept_sphere_radius[1] * n;
@@ -177,10 +192,10 @@ void witnessesAlong(const MinkowskiDiff& shape, const Vec3s& n, Scalar gap, Scal
     q0 += s.lambda[i] * s.vertex[i].w0;
     q1 += s.lambda[i] * s.vertex[i].w1;
   }
-  q1 -= shift * n;
-  const Vec3s e = (q1 - q0 - gap * n) / 2;
-  out.w0 = q0 + e;
-  out.w1 = q1 - e;
+  // Left as the mixes of the supports: on a polytope they lie on it, which a share of the rounding in their
+  // offset would not keep; the placement on the shapes settles the offset.
+  out.w0 = q0;
+  out.w1 = q1 - shift * n;
   out.w = out.w0 - out.w1;
 }
 
