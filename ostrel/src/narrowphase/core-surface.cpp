@@ -1,5 +1,6 @@
 // Nearest points of the core surfaces: closed forms for boxes, segments and triangles, the meridian section
-// for solids of revolution, and the root of the distance's secular equation for ellipsoids.
+// for solids of revolution, the root of the distance's secular equation for ellipsoids, and the nearest face
+// for polytopes.
 #include "core-surface.hpp"
 
 #include <algorithm>
@@ -95,6 +96,37 @@ Vec3s nearestOnEllipsoid(const Vec3s& a, const Vec3s& y, bool& inside) {
   return x;
 }
 
+/// The point of a polytope's surface nearest to p: the nearest over its faces (fans of triangles), inside
+/// it as outside. Inside means on the centre's side of every face's plane.
+template <typename PolygonT>
+bool nearestOnPolytope(const Convex<PolygonT>& c, const Vec3s& p, Vec3s& q, bool& inside) {
+  if (!c.polygons || c.num_polygons == 0 || !c.points) return false;
+  const std::vector<Vec3s>& v = *c.points;
+  Scalar best = std::numeric_limits<Scalar>::infinity();
+  inside = true;
+  for (unsigned int f = 0; f < c.num_polygons; ++f) {
+    const PolygonT& face = (*c.polygons)[f];
+    const Vec3s& a = v[face[0]];
+    for (int k = 1; k + 1 < int(face.size()); ++k) {
+      const Vec3s& b = v[face[k]];
+      const Vec3s& e = v[face[k + 1]];
+      const Vec3s normal = (b - a).cross(e - a);
+      const Scalar height = (p - a).dot(normal);
+      if (height * (c.center - a).dot(normal) < 0) inside = false;
+      // The distance to the face's plane bounds the distance to the face from below.
+      if (height * height >= best * normal.squaredNorm()) continue;
+      TriangleFeature feature;
+      const Vec3s x = closestOnTriangle(p, a, b, e, feature);
+      const Scalar d2 = (p - x).squaredNorm();
+      if (d2 < best) {
+        best = d2;
+        q = x;
+      }
+    }
+  }
+  return best < std::numeric_limits<Scalar>::infinity();
+}
+
 }  // namespace
 
 bool nearestCoreSurfacePoint(const ShapeBase& shape, const Vec3s& p, Vec3s& q, bool& inside) {
@@ -137,9 +169,19 @@ bool nearestCoreSurfacePoint(const ShapeBase& shape, const Vec3s& p, Vec3s& q, b
       q = closestOnTriangle(p, t.a, t.b, t.c, feature);
       return true;
     }
+    case GEOM_CONVEX: {
+      const auto* c = dynamic_cast<const Convex<Triangle>*>(&shape);
+      return c && nearestOnPolytope(*c, p, q, inside);
+    }
     default:
       return false;
   }
+}
+
+bool nearestScansFaces(const ShapeBase& shape) {
+  if (shape.getNodeType() != GEOM_CONVEX) return false;
+  const auto* c = dynamic_cast<const Convex<Triangle>*>(&shape);
+  return c && c->polygons && c->num_polygons > 0;
 }
 
 }  // namespace details

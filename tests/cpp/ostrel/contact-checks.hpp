@@ -263,35 +263,58 @@ inline std::uint32_t scaleIndex(Scalar scale) { return scale < 0.5 ? 0 : scale <
 
 }  // namespace contact_checks
 
-/// Every gap of one cell at one seed (the centred layouts have no gap: one placement), with continuity
-/// through contact over the gaps ±1e-9 and 0. Returns the number of placements run.
-inline int runCell(const Cell& cell, int seed, FailureLog& log) {
+/// The shapes of a cell and the random part of its placements at a seed, shared by every gap of it.
+struct CellDraw {
+  std::shared_ptr<ShapeBase> a, b;
+  Pose pose;
+};
+
+inline CellDraw drawCell(const Cell& cell, int seed) {
   using namespace contact_checks;
-  const auto a = makeShape(cell.a, cell.aspect_a, cell.scale);
-  const auto b = makeShape(cell.b, cell.aspect_b, cell.scale);
+  CellDraw draw;
+  draw.a = makeShape(cell.a, cell.aspect_a, cell.scale);
+  draw.b = makeShape(cell.b, cell.aspect_b, cell.scale);
   std::mt19937 rng(mixSeed({std::uint32_t(seed), std::uint32_t(cell.a), std::uint32_t(cell.b),
                             std::uint32_t(cell.aspect_a), std::uint32_t(cell.aspect_b), scaleIndex(cell.scale),
                             std::uint32_t(cell.layout)}));
-  const Pose pose = drawPose(*a, *b, cell.layout, cell.scale, rng);
+  draw.pose = drawPose(*draw.a, *draw.b, cell.layout, cell.scale, rng);
+  return draw;
+}
+
+/// The checks of one placement of a cell, at gap times the size (any gap for the centred layouts, which
+/// have none), under every request; returns the default request's distance.
+inline Scalar runPlacement(const Cell& cell, const CellDraw& draw, int seed, Scalar gap, FailureLog& log) {
+  using namespace contact_checks;
+  const Scalar size = cell.scale;
+  const Placement p = placeAt(*draw.a, *draw.b, draw.pose, cell.layout, gap * size);
+  const PlacedShape A{draw.a.get(), p.tfA}, B{draw.b.get(), p.tfB};
+  const Failure label = cell.label(seed, centred(cell.layout) ? std::numeric_limits<Scalar>::quiet_NaN() : gap);
+  const DistanceBounds truth = signedDistanceBounds(A, B, kReferenceWidth * size, p.hint);
+  log.countPlacement(label.kind);
+  // A reference wider than the tight accuracy lets tight answers through within its width: noted.
+  if (!(truth.width() <= kRequestKinds[1].accuracy * size)) log.noteLooseReference(label, truth.width() / size);
+  Scalar default_distance = 0;
+  for (const RequestKind& request : kRequestKinds) {
+    const Checker checker{A, B, truth, request, size, label, log};
+    const Scalar d = checker.checkDistance();
+    checker.checkCollide();
+    if (&request == &kRequestKinds[0]) default_distance = d;
+  }
+  return default_distance;
+}
+
+/// Every gap of one cell at one seed (the centred layouts have no gap: one placement), with continuity
+/// through contact over the gaps ±1e-9 and 0. Returns the number of placements run.
+inline int runCell(const Cell& cell, int seed, FailureLog& log) {
+  const CellDraw draw = drawCell(cell, seed);
   const Scalar size = cell.scale;
   const std::vector<Scalar> gaps = centred(cell.layout) ? std::vector<Scalar>{0} : kGaps;
   std::map<Scalar, Scalar> near_contact;  // default distance at the gaps around contact
   int placements = 0;
   for (Scalar gap : gaps) {
-    const Placement p = placeAt(*a, *b, pose, cell.layout, gap * size);
-    const PlacedShape A{a.get(), p.tfA}, B{b.get(), p.tfB};
-    const Failure label = cell.label(seed, centred(cell.layout) ? std::numeric_limits<Scalar>::quiet_NaN() : gap);
-    const DistanceBounds truth = signedDistanceBounds(A, B, kReferenceWidth * size, p.hint);
-    log.countPlacement(label.kind);
+    const Scalar d = runPlacement(cell, draw, seed, gap, log);
     ++placements;
-    // A reference wider than the tight accuracy lets tight answers through within its width: noted.
-    if (!(truth.width() <= kRequestKinds[1].accuracy * size)) log.noteLooseReference(label, truth.width() / size);
-    for (const RequestKind& request : kRequestKinds) {
-      const Checker checker{A, B, truth, request, size, label, log};
-      const Scalar d = checker.checkDistance();
-      checker.checkCollide();
-      if (&request == &kRequestKinds[0] && std::abs(gap) <= 1e-9 && !centred(cell.layout)) near_contact[gap] = d;
-    }
+    if (std::abs(gap) <= 1e-9 && !centred(cell.layout)) near_contact[gap] = d;
   }
   if (near_contact.size() == 3) {
     Scalar lo = kInfinity, hi = -kInfinity;

@@ -19,24 +19,7 @@ using namespace ostrel_test;
 /// The checks that fail today, by pair kind ("a-b" in kind order; "<shape>-mesh" for mesh contacts) and
 /// check (":tight" for the tight request). The table lets them pass; every other check of every pair must
 /// hold. Remove an entry once its pair is fixed: the test names the entries that no longer fail.
-const std::map<std::string, std::set<std::string>> kFailingToday = {
-    {"box-cone",
-     {"contact-witness1:tight", "contact-witness2:tight", "witness1:tight", "witness2:tight"}},
-    {"box-ellipsoid",
-     {"contact-witness1:tight", "contact-witness2:tight", "witness1:tight", "witness2:tight"}},
-    {"box-triangle",
-     {"contact-witness1:tight", "witness1:tight"}},
-    {"capsule-ellipsoid",
-     {"contact-witness1:tight", "contact-witness2:tight", "witness1:tight", "witness2:tight"}},
-    {"cone-cone",
-     {"witness1:tight", "witness2:tight"}},
-    {"cone-triangle",
-     {"contact-witness1:tight", "contact-witness2:tight", "witness1:tight", "witness2:tight"}},
-    {"cylinder-cone",
-     {"contact-witness1:tight", "contact-witness2:tight", "witness1:tight", "witness2:tight"}},
-    {"cylinder-cylinder",
-     {"contact-witness1:tight", "contact-witness2:tight", "witness1:tight", "witness2:tight"}},
-};
+const std::map<std::string, std::set<std::string>> kFailingToday = {};
 
 struct PairKind {
   Kind a, b;
@@ -105,6 +88,40 @@ TEST(ContactTableSeeds, WitnessesOnCurvedShapes) {
     for (const Failure& f : log.failures()) FailureLog::print(f);
     EXPECT_TRUE(log.failures().empty()) << name(c.kind.a) << "-" << name(c.kind.b) << " at seed " << c.seed << ": "
                                         << log.failures().size() << " failures (listed above)";
+  }
+}
+
+/// Placements whose witness points lay off their shapes under the tight request: a curved shape's mix of
+/// supports put on it beside its support point (cylinder rims, an ellipsoid against a flat or thin shape),
+/// a face under a curved shape's contact, a contact at the end of a support edge that is not the supports'
+/// corner (box-cone), and polytopes, which had no nearest surface point. Every check holds there.
+TEST(ContactTablePlacements, WitnessesOnTheirShapes) {
+  struct Case {
+    Cell cell;
+    int seed;
+    Scalar gap;
+  };
+  const Aspect normal = Aspect::Normal, flat = Aspect::Flat, lng = Aspect::Long;
+  const Case cases[] = {
+      {{Kind::Cylinder, Kind::Cylinder, flat, lng, 1e-3, Layout::Centres}, 0, 0},
+      {{Kind::Cone, Kind::Cylinder, flat, lng, 1, Layout::Centres}, 1, 0},
+      {{Kind::Ellipsoid, Kind::Capsule, flat, lng, 1e-3, Layout::Centres}, 0, 0},
+      {{Kind::Box, Kind::Ellipsoid, lng, lng, 1, Layout::Faces}, 0, -1e-9},
+      {{Kind::Box, Kind::Cone, flat, lng, 1e3, Layout::Faces}, 0, -1e-5},
+      {{Kind::Cone, Kind::Cone, flat, lng, 1e3, Layout::Random}, 2, -1e-3},
+      {{Kind::Cone, Kind::Triangle, flat, lng, 1e-3, Layout::Centres}, 0, 0},
+      {{Kind::Cylinder, Kind::Triangle, flat, lng, 1, Layout::Centres}, 1, 0},
+      {{Kind::Triangle, Kind::Cylinder, flat, lng, 1e3, Layout::Random}, 2, -1e-9},
+      {{Kind::Ellipsoid, Kind::Convex, lng, lng, 1e3, Layout::Faces}, 1, 1e-3},
+      {{Kind::Ellipsoid, Kind::Convex, normal, flat, 1, Layout::Faces}, 2, 1e-3},
+      {{Kind::Convex, Kind::Cone, lng, flat, 1, Layout::Faces}, 1, -1e-5},
+  };
+  for (const Case& c : cases) {
+    FailureLog log;
+    runPlacement(c.cell, drawCell(c.cell, c.seed), c.seed, c.gap, log);
+    for (const Failure& f : log.failures()) FailureLog::print(f);
+    EXPECT_TRUE(log.failures().empty()) << c.cell.pair() << " " << c.cell.aspects() << " scale " << c.cell.scale << " "
+                                        << name(c.cell.layout) << " gap " << c.gap << " at seed " << c.seed;
   }
 }
 

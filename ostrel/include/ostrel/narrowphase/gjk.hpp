@@ -163,19 +163,21 @@ class GJK {
 /// barycentric weights and returns that point. A tetrahedron holding the origin stays whole and gives 0.
 Vec3s projectOriginOnSimplex(Simplex& s);
 
-/// A point of each core (w0 of shape 0, w1 of shape 1, frame of shape 0) with w1 − w0 = gap·n, for a unit
+/// A point of each core (w0 of shape 0, w1 of shape 1, frame of shape 0) with w1 − w0 ≈ gap·n, for a unit
 /// direction n along which the cores are apart by gap (overlap by −gap) and no farther apart along any
 /// other: the points of contact along n. They are the closest pair of the cores once shape 1 is moved along
 /// n until the two are a clear margin apart (a millionth of `scale`, the size of the coordinates), where
-/// GJK's descent is not lost in rounding, moved back; the rounding left in their difference is split between
-/// them. On flat parts of the cores (faces, caps, straight sides) this finds points that both lie in the
-/// parts the two shapes touch by.
+/// GJK's descent is not lost in rounding, moved back: mixes of support points, their difference off gap·n
+/// by GJK's rounding (placeWitnessesOnShapes settles it). On flat parts of the cores (faces, caps, straight
+/// sides) this finds points that both lie in the parts the two shapes touch by.
 void witnessesAlong(const MinkowskiDiff& shape, const Vec3s& n, Scalar gap, Scalar scale, SimplexVertex& out);
 
 /// Puts witness points w0 on shape 0 and w1 on shape 1 (frame of shape 0, radii included) that lie near
-/// their shapes and nearly along the unit normal n: each moves to the nearest point of its shape's surface,
-/// then both to w1 − w0 = d·n, the rest of their offset split between them.
-void placeWitnessesOnShapes(const MinkowskiDiff& shape, const Vec3s& n, Scalar d, Vec3s& w0, Vec3s& w1);
+/// their shapes and nearly along the unit normal n on the shapes, with w1 − w0 = d·n exactly: from the
+/// nearest surface points of w0 and w1 and the support points along n, the pair nearest to both shapes,
+/// searched until within `tolerance` (relative to the coordinates' size) of both.
+void placeWitnessesOnShapes(const MinkowskiDiff& shape, const Vec3s& n, Scalar d, Scalar tolerance, Vec3s& w0,
+                            Vec3s& w1);
 
 /// The expanding-polytope algorithm: depth and direction of the penetration of two convex cores whose
 /// difference holds the origin, from the simplex that GJK ended with.
