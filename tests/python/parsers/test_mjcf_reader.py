@@ -1,5 +1,6 @@
 """MJCF specifics: angle units and Euler sequences, default classes and childclass, the joint kinds, several
-joints in one body, the world as root, and the equality constraints of the named root-joint form."""
+joints in one body, the world as root, the equality constraints of the named root-joint form, and the
+gravity of <option> and the joints' armature."""
 import math
 
 import numpy as np
@@ -323,3 +324,56 @@ def test_box_along_fromto_has_the_square_section_of_its_first_size(tmp_path):
     a, c, m = 0.02, 0.15, 0.7
     assert np.allclose(Y.lever, [0, 0, c])
     assert np.allclose(Y.inertia, np.diag([m * (a * a + c * c) / 3, m * (a * a + c * c) / 3, m * 2 * a * a / 3]))
+
+
+@pytest.mark.parametrize("option, gravity", [
+    ("", [0, 0, -9.81]),
+    ('<option gravity="1e-5 0 -9.81"/>', [1e-5, 0, -9.81]),
+    ('<option gravity="0 0 0" timestep="0.01"/>', [0, 0, 0]),
+    ('<option gravity="1 2 3"><flag gravity="disable"/></option>', [0, 0, 0]),
+    ('<option gravity="1 2 3"><flag gravity="enable" contact="disable"/></option>', [1, 2, 3]),
+])
+def test_option_gravity(tmp_path, option, gravity):
+    body = '<body name="a"><joint name="j" type="slide" axis="1 0 0"/><geom size="0.1"/></body>'
+    model = velkor.buildModelFromMJCF(mjcf(tmp_path, body, head=option))
+    assert np.array_equal(model.gravity.linear, gravity) and np.array_equal(model.gravity.angular, [0, 0, 0])
+    # The slide along x feels the x component: rnea at rest is minus the mass times it.
+    q = velkor.neutral(model)
+    tau = velkor.rnea(model, model.createData(), q, np.zeros(1), np.zeros(1))
+    assert tau[0] == pytest.approx(-model.inertias[1].mass * gravity[0], abs=1e-15)
+
+
+def test_joint_armature_from_defaults_and_joints(tmp_path):
+    head = '<default><joint armature="0.5"/><default class="stiff"><joint armature="2"/></default></default>'
+    body = ('<body name="a"><freejoint name="free"/><geom size="0.1"/>'
+            '<body name="b"><joint name="ball" type="ball" class="stiff"/><geom size="0.1"/>'
+            '<body name="c"><joint name="h1" armature="0"/><geom size="0.1"/>'
+            '<body name="d"><joint name="h2"/><geom size="0.1"/></body></body></body></body>'
+            '<body name="e"><joint name="f2" type="free"/><geom size="0.1"/></body>')
+    tail = '<equality><joint joint1="h2" joint2="h1"/></equality>'
+    model = velkor.buildModelFromMJCF(mjcf(tmp_path, body, head=head))
+    # <freejoint> takes no defaults, a <joint type="free"> does.
+    assert np.array_equal(model.armature, [0] * 6 + [2] * 3 + [0, 0.5] + [0.5] * 6)
+    q = velkor.neutral(model)
+    bare = velkor.buildModelFromMJCF(mjcf(tmp_path, body, head='<default><default class="stiff"/></default>',
+                                          name="bare.xml"))
+    assert np.allclose(velkor.crba(model, model.createData(), q) - velkor.crba(bare, bare.createData(), q),
+                       np.diag(model.armature), atol=1e-14)
+    # A mimic joint has no degree of freedom to carry its armature.
+    mimic = velkor.buildModelFromMJCF(mjcf(tmp_path, body, head=head, tail=tail, name="mimic.xml"))
+    assert np.array_equal(mimic.armature, [0] * 6 + [2] * 3 + [0] + [0.5] * 6)
+
+
+@pytest.mark.parametrize("head, body, message", [
+    ('<option gravity="0 0 nan"/>', "", r"<option>: attribute gravity='0 0 nan' is not a list of finite numbers"),
+    ('<option gravity="0 -9.81"/>', "", r"<option>: attribute gravity needs 3 numbers, got 2"),
+    ('<option><flag gravity="off"/></option>', "", r"<option><flag gravity='off'>: expected enable or disable"),
+    ("", '<body name="a"><joint name="j" armature="-1"/><geom size="0.1"/></body>',
+     r"body 'a' joint 'j': negative armature -1"),
+    ("", '<body name="a"><joint name="j" armature="1 2"/><geom size="0.1"/></body>',
+     r"body 'a' joint 'j': attribute armature needs 1 numbers, got 2"),
+])
+def test_refused_options_and_armature(tmp_path, head, body, message):
+    body = body or '<body name="a"><joint name="j"/><geom size="0.1"/></body>'
+    with pytest.raises(ValueError, match=message):
+        velkor.buildModelFromMJCF(mjcf(tmp_path, body, head=head, name="bad.xml"))

@@ -500,6 +500,17 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
           balanceInertia = entry.second == "true";
         }
       }
+    } else if (child.first == "option") {
+      const Attributes a = ownAttributes(child.second);
+      if (a.count("gravity")) gravity = Eigen::Vector3d(numbers(*this, a, "gravity", 3, zeros(3), "<option>"));
+      for (const auto& c : child.second) {
+        if (c.first != "flag") continue;
+        const Attributes flag = ownAttributes(c.second);
+        if (!flag.count("gravity")) continue;
+        if (flag.at("gravity") != "enable" && flag.at("gravity") != "disable")
+          fail("<option><flag gravity='" + flag.at("gravity") + "'>: expected enable or disable");
+        if (flag.at("gravity") == "disable") gravity = Eigen::Vector3d::Zero();
+      }
     } else if (child.first == "default") {
       readDefaults(*this, child.second, child.second.get<std::string>("<xmlattr>.class", "main"), {});
     } else if (child.first == "worldbody") {
@@ -938,6 +949,25 @@ void MjcfGraph::parseContactInformation(const Model& model, RigidConstraintModel
                                                      f1.parentJoint, f1.placement * b1Mc, f2.parentJoint,
                                                      f2.placement * b2Mb1 * b1Mc, LOCAL));
     constraint_models.back().name = a.count("name") ? a.at("name") : "";
+  }
+}
+
+void MjcfGraph::parseModelParameters(Model& model) const {
+  // Both are checked before either is written, so that a refused file changes nothing.
+  std::vector<std::pair<std::string, double>> armatures;
+  for (const MjcfBody& body : bodies)
+    for (const MjcfJoint& joint : body.joints) {
+      const std::string where = "body '" + body.name + "' joint '" + joint.name + "'";
+      const double armature = numbers(*this, joint.attributes, "armature", 1, zeros(1), where)[0];
+      if (armature < 0) fail(where + ": negative armature " + joint.attributes.at("armature"));
+      if (armature != 0) armatures.emplace_back(joint.name, armature);
+    }
+  if (gravity) model.gravity.linear(*gravity);
+  for (const auto& entry : armatures) {
+    // A mimic joint has no degree of freedom of its own to carry it.
+    const JointIndex id = model.getJointId(entry.first);
+    const int idx_v = model.joints[id].idx_v(), nv = model.joints[id].nv();
+    if (idx_v >= 0) model.armature.segment(idx_v, nv).array() += entry.second;
   }
 }
 

@@ -26,6 +26,7 @@ void build(Visitor& visitor, const std::string& filename, Model& work, RigidCons
     graph.parseRootTree();
     visitor.completeTree();
     graph.parseContactInformation(work, constraints);
+    graph.parseModelParameters(work);
   });
 }
 }  // namespace

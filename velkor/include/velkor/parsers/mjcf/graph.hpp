@@ -73,6 +73,9 @@ struct MjcfGraph {
   double boundMass = 0, boundInertia = 0, setTotalMass = -1;
   bool balanceInertia = false;
   std::string meshdir;            ///< <compiler meshdir>
+  /// <option gravity>, zero when <option><flag gravity="disable"> turns it off; unset when the file says
+  /// nothing, so that a model extended in place keeps its own.
+  boost::optional<Eigen::Vector3d> gravity;
   /// <asset><mesh>: file, scale and the reference frame of its vertices (refpos, refquat) by mesh name (the
   /// file's stem when the mesh has no name).
   struct MeshAsset {
@@ -98,6 +101,9 @@ struct MjcfGraph {
   void parseRootTree();
   /// Appends one constraint model per <connect> (3-D) and <weld> (6-D) of <equality>.
   void parseContactInformation(const Model& model, RigidConstraintModelVector& constraint_models);
+  /// Writes what the file says beyond the tree into the model built from it: the gravity of <option> and the
+  /// joints' armature, added to the model's own on each joint's degrees of freedom.
+  void parseModelParameters(Model& model) const;
 
   /// Adds the geoms of the tree to `geom_model`, on the BODY frames of the visitor's model: every geom for
   /// VISUAL, those that collide (contype or conaffinity non-zero) for COLLISION. Named after the geom, or
