@@ -966,6 +966,7 @@ void MjcfGraph::parseModelParameters(Model& model) const {
   for (const auto& entry : armatures) {
     // A mimic joint has no degree of freedom of its own to carry it.
     const JointIndex id = model.getJointId(entry.first);
+    if (id >= JointIndex(model.njoints)) continue;
     const int idx_v = model.joints[id].idx_v(), nv = model.joints[id].nv();
     if (idx_v >= 0) model.armature.segment(idx_v, nv).array() += entry.second;
   }
