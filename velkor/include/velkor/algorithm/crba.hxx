@@ -89,9 +89,11 @@ inline void holdSubspaceRow(Tiles& rows, int row, const Sub& S, const FSet& F, i
 }
 
 /// dst = action of (R, p) on the force columns of src, one column at a time: (R f, R n + p x R f), entry by
-/// entry so that nothing goes through a temporary in memory.
+/// entry so that nothing goes through a temporary in memory. This and the axis view's copy are forced inline:
+/// they carry the runs too short for the wide kernel (a chain's last joints, a tree's small subtrees), where a
+/// call costs as much as the few columns' arithmetic.
 template <typename S, int O, typename In, typename Out>
-inline void actOnForceColumns(const SE3Tpl<S, O>& X, const In& src, Out&& dst) {
+VELKOR_ALWAYS_INLINE void actOnForceColumns(const SE3Tpl<S, O>& X, const In& src, Out&& dst) {
   const auto& R = X.rotation();
   const auto& p = X.translation();
   const S r00 = R(0, 0), r01 = R(0, 1), r02 = R(0, 2), r10 = R(1, 0), r11 = R(1, 1), r12 = R(1, 2), r20 = R(2, 0),
@@ -112,7 +114,7 @@ inline void actOnForceColumns(const SE3Tpl<S, O>& X, const In& src, Out&& dst) {
 /// The same for a rotation about the coordinate axis K followed by a translation (the axis view of a joint's
 /// placement): two entries of each half turn, and the results equal those of the rotation matrix.
 template <typename S, int K, typename In, typename Out>
-inline void actOnForceColumns(const placement::Axis<S, K>& X, const In& src, Out&& dst) {
+VELKOR_ALWAYS_INLINE void actOnForceColumns(const placement::Axis<S, K>& X, const In& src, Out&& dst) {
   enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
   const S c = X.c, s = X.s, p0 = X.t[0], p1 = X.t[1], p2 = X.t[2];
   for (Eigen::Index k = 0; k < src.cols(); ++k) {
