@@ -192,6 +192,18 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
     const SupportPlane across_face = refine(shape, hint, face, v, false, f.d, eps, tol);
     if (across_face.h < lowest.h) lowest = across_face;
   }
+  // Still far above the bound: the searches started from directions whose support value is low, but the
+  // deepest direction lies near the face that bounds the depth (a sliver whose normal is off). Search
+  // from its normal too: the ellipsoids in a small cap around it, then along the crease through the best.
+  if (lowest.h - f.d > tol) {
+    SupportSample low;
+    lowestByEllipsoids(shape, f.n, 0.05, std::numeric_limits<Scalar>::infinity(), hint, low);
+    if (low.g < lowest.h) lowest = SupportPlane{low.n, low.g};
+    if (lowest.h - f.d > tol) {
+      const SupportSample ring = lowestAlongCrease(shape, lowest.n, supportJump(shape, lowest.n, hint), hint);
+      if (ring.g < lowest.h) lowest = SupportPlane{ring.n, ring.g};
+    }
+  }
   // The face's witnesses when it stands and its plane is certified (the support along its normal within the
   // tolerance).
   if (from_face && lowest.h == face.h && face.h - f.d <= tol && useFace(v, f.n, f.d, face.h, tol)) return status;

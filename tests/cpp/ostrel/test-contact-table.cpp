@@ -94,7 +94,10 @@ TEST(ContactTableSeeds, WitnessesOnCurvedShapes) {
 /// Placements whose witness points lay off their shapes under the tight request: a curved shape's mix of
 /// supports put on it beside its support point (cylinder rims, an ellipsoid against a flat or thin shape),
 /// a face under a curved shape's contact, a contact at the end of a support edge that is not the supports'
-/// corner (box-cone), and polytopes, which had no nearest surface point. Every check holds there.
+/// corner (box-cone), and polytopes, which had no nearest surface point; and long shapes a small gap apart
+/// by parallel sides, where GJK stalls and the separating direction was left short of the gap; and cones
+/// overlapping a face, whose depth was the support value of a direction far from the polytope's nearest
+/// face (its bound right, its normal off). Every check holds there.
 TEST(ContactTablePlacements, WitnessesOnTheirShapes) {
   struct Case {
     Cell cell;
@@ -115,6 +118,11 @@ TEST(ContactTablePlacements, WitnessesOnTheirShapes) {
       {{Kind::Ellipsoid, Kind::Convex, lng, lng, 1e3, Layout::Faces}, 1, 1e-3},
       {{Kind::Ellipsoid, Kind::Convex, normal, flat, 1, Layout::Faces}, 2, 1e-3},
       {{Kind::Convex, Kind::Cone, lng, flat, 1, Layout::Faces}, 1, -1e-5},
+      {{Kind::Convex, Kind::Box, lng, lng, 1e3, Layout::Axes}, 5, 1e-7},
+      {{Kind::Box, Kind::Convex, lng, flat, 1e3, Layout::Axes}, 7, 1e-7},
+      {{Kind::Box, Kind::Triangle, lng, normal, 1e-3, Layout::Axes}, 4, 1e-7},
+      {{Kind::Cone, Kind::Triangle, normal, normal, 1, Layout::Faces}, 5, -1e-7},
+      {{Kind::Cone, Kind::Cone, flat, flat, 1e-3, Layout::Faces}, 8, -1e-3},
   };
   for (const Case& c : cases) {
     FailureLog log;
