@@ -14,6 +14,9 @@ namespace details {
 
 namespace {
 
+/// Rounds of alternating projections at most, for the witnesses no single placement puts on both shapes.
+constexpr int kAlternations = 16;
+
 /// The point of shape k's surface (its core grown by its radius) nearest to p, in the frame of shape 0.
 /// `outward` (frame of shape 0) is the way to grow where p lies on the core's surface itself.
 Vec3s nearestOnShape(const MinkowskiDiff& shape, int k, const Vec3s& p, const Vec3s& outward) {
@@ -53,6 +56,18 @@ class WitnessSearch {
     const Vec3s e = (b - a - dn_) / 2;
     const Scalar moved = e.norm();
     consider(a + e, b - e, moved, moved);
+  }
+  /// Each point replaced by the nearest point of its shape to the other moved back along n, in turn: where
+  /// a curved part meets an edge or face almost along its tangent, the normal is known only to the square
+  /// root of the rounding and a support point slides along the curve by that, off the other shape's
+  /// feature; the projections slide it back. Neither step moves a point farther off than the last one was.
+  void alternate(Vec3s p0, int rounds) {
+    for (int i = 0; i < rounds && !done(); ++i) {
+      const Vec3s p1 = nearestOnShape(shape_, 1, p0 + dn_, -n_);
+      from1(p1);
+      p0 = nearestOnShape(shape_, 0, p1 - dn_, n_);
+      from0(p0);
+    }
   }
   /// What is left off one shape shared with the other: both points moved by half its correction.
   void balance() {
@@ -136,6 +151,7 @@ void placeWitnessesOnShapes(const MinkowskiDiff& shape, const Vec3s& n, Scalar d
     search.from0(touch0);
     search.from1(touch1);
   }
+  if (!search.done()) search.alternate(support(0), kAlternations);
   search.balance();
   w0 = search.p0();
   w1 = search.p1();

@@ -123,6 +123,8 @@ TEST(ContactTablePlacements, WitnessesOnTheirShapes) {
       {{Kind::Box, Kind::Triangle, lng, normal, 1e-3, Layout::Axes}, 4, 1e-7},
       {{Kind::Cone, Kind::Triangle, normal, normal, 1, Layout::Faces}, 5, -1e-7},
       {{Kind::Cone, Kind::Cone, flat, flat, 1e-3, Layout::Faces}, 8, -1e-3},
+      {{Kind::Cylinder, Kind::Triangle, flat, lng, 1e-3, Layout::Centres}, 6, 0},
+      {{Kind::Cone, Kind::Convex, flat, lng, 1e3, Layout::Centres}, 7, 0},
   };
   for (const Case& c : cases) {
     FailureLog log;
