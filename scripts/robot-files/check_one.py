@@ -119,28 +119,26 @@ try:
         nq_a = (g(velkor.integrate(model, q, e), v) - g(velkor.integrate(model, q, -e), v)) / (2 * H)
         nv_a = (g(q, v + e) - g(q, v - e)) / (2 * H)
         er = max(er, rel(dq[:, k], nq_r), rel(dv[:, k], nv_r))
-        ea = max(ea, rel(aq[:, k], nq_a) / max(1, np.abs(nq_a).max()) * max(1, np.abs(nq_a).max()), rel(av[:, k], nv_a))
+        ea = max(ea, rel(aq[:, k], nq_a), rel(av[:, k], nv_a))
     out["rnea_deriv_err"] = er; out["aba_deriv_err"] = ea
     check("rnea derivatives", er < 1e-4, er)
     check("aba derivatives", ea < 1e-4, ea)
     # archives
     tmp = tempfile.mkdtemp(prefix="sweep")
-    ref = model.saveToString()
-    for name, fn in (
-            ("text", lambda m: (model.saveToText(tmp + "/m.txt"), m.loadFromText(tmp + "/m.txt"))),
-            ("xml", lambda m: (model.saveToXML(tmp + "/m.xml", "model"), m.loadFromXML(tmp + "/m.xml", "model"))),
-            ("binary", lambda m: (model.saveToBinary(tmp + "/m.bin"), m.loadFromBinary(tmp + "/m.bin")))):
-        m = velkor.Model(); fn(m)
-        check("model archive " + name, m.saveToString() == ref)
-    check("model pickle", pickle.loads(pickle.dumps(model)).saveToString() == ref)
-    dref = dat.saveToString()
-    for name, fn in (
-            ("text", lambda x: (dat.saveToText(tmp + "/d.txt"), x.loadFromText(tmp + "/d.txt"))),
-            ("xml", lambda x: (dat.saveToXML(tmp + "/d.xml", "data"), x.loadFromXML(tmp + "/d.xml", "data"))),
-            ("binary", lambda x: (dat.saveToBinary(tmp + "/d.bin"), x.loadFromBinary(tmp + "/d.bin")))):
-        x = model.createData(); fn(x)
-        check("data archive " + name, x.saveToString() == dref)
-    check("data pickle", pickle.loads(pickle.dumps(dat)).saveToString() == dref)
+    def round_trips(what, obj, fresh, tag):
+        ref = obj.saveToString()
+        for medium, save, load, ext in (("text", "saveToText", "loadFromText", "txt"),
+                                        ("xml", "saveToXML", "loadFromXML", "xml"),
+                                        ("binary", "saveToBinary", "loadFromBinary", "bin")):
+            path = "%s/%s.%s" % (tmp, what, ext)
+            extra = (tag,) if medium == "xml" else ()
+            getattr(obj, save)(path, *extra)
+            other = fresh()
+            getattr(other, load)(path, *extra)
+            check("%s archive %s" % (what, medium), other.saveToString() == ref)
+        check("%s pickle" % what, pickle.loads(pickle.dumps(obj)).saveToString() == ref)
+    round_trips("model", model, velkor.Model, "model")
+    round_trips("data", dat, model.createData, "data")
     np.save(tmp + "/q.npy", q)
 except Exception as e:
     out["problems"].append("exception %s: %s" % (type(e).__name__, str(e)[:300]))
