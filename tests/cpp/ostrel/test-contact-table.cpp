@@ -97,7 +97,9 @@ TEST(ContactTableSeeds, WitnessesOnCurvedShapes) {
 /// corner (box-cone), and polytopes, which had no nearest surface point; and long shapes a small gap apart
 /// by parallel sides, where GJK stalls and the separating direction was left short of the gap; and cones
 /// overlapping a face, whose depth was the support value of a direction far from the polytope's nearest
-/// face (its bound right, its normal off). Every check holds there.
+/// face (its bound right, its normal off); and flat or long shapes at coincident centres or along parallel
+/// axes, where a curved rim meets an edge or face almost along its tangent and the projections onto both
+/// shapes creep towards the contact by hundreds of rounds. Every check holds there.
 TEST(ContactTablePlacements, WitnessesOnTheirShapes) {
   struct Case {
     Cell cell;
@@ -125,6 +127,13 @@ TEST(ContactTablePlacements, WitnessesOnTheirShapes) {
       {{Kind::Cone, Kind::Cone, flat, flat, 1e-3, Layout::Faces}, 8, -1e-3},
       {{Kind::Cylinder, Kind::Triangle, flat, lng, 1e-3, Layout::Centres}, 6, 0},
       {{Kind::Cone, Kind::Convex, flat, lng, 1e3, Layout::Centres}, 7, 0},
+      {{Kind::Triangle, Kind::Cone, lng, flat, 1, Layout::Centres}, 10, 0},
+      {{Kind::Cylinder, Kind::Triangle, flat, lng, 1, Layout::Centres}, 22, 0},
+      {{Kind::Cylinder, Kind::Convex, flat, lng, 1e-3, Layout::Centres}, 25, 0},
+      {{Kind::Cylinder, Kind::Cone, flat, lng, 1e3, Layout::Axes}, 27, -1e-5},
+      {{Kind::Cone, Kind::Cone, lng, normal, 1e-3, Layout::Random}, 27, 0},
+      {{Kind::Ellipsoid, Kind::Triangle, flat, lng, 1, Layout::Centres}, 28, 0},
+      {{Kind::Cylinder, Kind::Box, flat, lng, 1e3, Layout::Centres}, 34, 0},
   };
   for (const Case& c : cases) {
     FailureLog log;
