@@ -99,7 +99,8 @@ TEST(ContactTableSeeds, WitnessesOnCurvedShapes) {
 /// overlapping a face, whose depth was the support value of a direction far from the polytope's nearest
 /// face (its bound right, its normal off); a flat disk round a sliver through its centre, two nearly
 /// opposite directions almost as deep, where EPA ran out of steps before telling them apart (7.8e-6 too
-/// deep under the default request); a long cone's side across a flat ellipsoid's rim, whose valley of
+/// deep under the default request; a flat cone round a long capsule, 5.2e-5; a long cone's face on a flat
+/// box at scale 1e3, 1.6e-6 x size); a long cone's side across a flat ellipsoid's rim, whose valley of
 /// directions is so flat that Newton stopped on a small gradient 3.9e-12 short. Every check holds there.
 TEST(ContactTablePlacements, WitnessesOnTheirShapes) {
   struct Case {
@@ -131,6 +132,8 @@ TEST(ContactTablePlacements, WitnessesOnTheirShapes) {
       {{Kind::Cylinder, Kind::Triangle, flat, flat, 1, Layout::Centres}, 26, 0},
       {{Kind::Cone, Kind::Ellipsoid, lng, flat, 1e-3, Layout::Axes}, 14, -1e-7},
       {{Kind::Cone, Kind::Cone, lng, normal, 1e-3, Layout::Random}, 27, 0},
+      {{Kind::Cone, Kind::Capsule, flat, lng, 1, Layout::Centres}, 40, 0},
+      {{Kind::Cone, Kind::Box, lng, flat, 1e3, Layout::Faces}, 98, -1e-5},
   };
   for (const Case& c : cases) {
     FailureLog log;
