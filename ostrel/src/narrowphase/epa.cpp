@@ -16,6 +16,9 @@ namespace {
 constexpr Scalar kNormalTolerance = 1e-7;
 /// The most the coordinates' scale exceeds the size of the smaller shape by, for the stop test.
 constexpr Scalar kScalePerSize = 64;
+/// How many times the requested steps the expansion may take while its bound stays short of the lowest
+/// support value by more than the tolerance.
+constexpr std::size_t kUncertifiedSteps = 4;
 
 /// Supports of the difference along chosen directions, with the warm starts carried from one to the next;
 /// each direction's support value lowers `lowest` when it is lower.
@@ -143,8 +146,14 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
   int best = -1, last_best = -1;
   Scalar last_h = std::numeric_limits<Scalar>::infinity();
   status = Failed;
-  for (; iterations < max_iterations; ++iterations) {
+  // The requested steps, and more while the nearest face's bound stays short of the lowest support value
+  // by more than the tolerance: where several directions are nearly as deep (a disk against a sliver
+  // through its centre has two, almost opposite), the searches after the expansion only find the minimum
+  // nearest to where they start, and the polytope must first have told the deeper one apart.
+  const std::size_t budget = max_iterations * kUncertifiedSteps;
+  for (; iterations < budget; ++iterations) {
     best = polytope.nearest();
+    if (iterations >= max_iterations && !(best >= 0 && lowest.h - polytope.face(best).d > tol)) break;
     if (best < 0) break;
     // The polytope only grows, so its nearest face never comes nearer: when it does, rounding has folded a
     // face inwards (thin faces on the flat parts of the difference) and the faces from then on are not to be

@@ -62,16 +62,24 @@ bool lowestSupportNear(const MinkowskiDiff& shape, const Vec3s& n0, support_func
   };
   SupportSample at = sample(Eigen::Vector2d::Zero());
   bool improved = false;
+  Eigen::Matrix2d H;
+  bool curvature_known = false;
   for (int step = 0; step < 8; ++step) {
-    if (at.gradient.norm() <= 1e-9 * std::max(Scalar(1), std::abs(at.g))) break;
+    // A small gradient is no stop by itself: where the difference is as sharply curved as the depth (a
+    // flat ellipsoid's rim against a cone's side, both a millimetre across) the value lies in a valley so
+    // flat that a gradient of 1e-11 still leaves 4e-12 to gain. The stop is the decrease Newton's step
+    // predicts, from the last curvature while it is known, falling to rounding.
+    if (!(at.gradient.norm() > 64 * eps)) break;
+    if (curvature_known && !(at.gradient.dot(H.inverse() * at.gradient) / 2 > eps)) break;
     const Scalar h = std::min(Scalar(1e-4), std::max(Scalar(1e-8), at.gradient.norm()));
     const SupportSample a = sample(at.u + Eigen::Vector2d(h, 0)), b = sample(at.u + Eigen::Vector2d(0, h));
-    Eigen::Matrix2d H;
     H.col(0) = (a.gradient - at.gradient) / h;
     H.col(1) = (b.gradient - at.gradient) / h;
     H = (H + H.transpose()).eval() / 2;
     if (!(H.determinant() > 0 && H.trace() > 0)) break;
+    curvature_known = true;
     Eigen::Vector2d du = -H.inverse() * at.gradient;
+    if (!(-at.gradient.dot(du) / 2 > eps)) break;
     bool moved = false;
     for (int halving = 0; halving < 4 && !moved; ++halving, du /= 2) {
       const SupportSample c = sample(at.u + du);

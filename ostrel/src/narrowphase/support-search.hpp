@@ -24,7 +24,8 @@ struct SupportSample {
 /// −min h: every direction's h bounds it (moving the second shape by h(n) along n leaves the pair touching
 /// or apart; when h < 0 the plane across n through the support separates them by −h). Where the boundary of
 /// the difference is smooth the minimum is where the support point lies along n, and Newton reaches it in
-/// a few steps from a direction off by 1e-3 or less. Only steps that lower h are taken: where h has a kink
+/// a few steps from a direction off by 1e-3 or less, and stops once the decrease a step predicts is
+/// below `eps` (the rounding of a support value). Only steps that lower h are taken: where h has a kink
 /// (an edge or vertex of a polytope) the search stays put. `best` receives the lowest direction found; the
 /// result is whether it lies below n0's own value, and `settled` whether its gradient vanishes to rounding.
 bool lowestSupportNear(const MinkowskiDiff& shape, const Vec3s& n0, support_func_guess_t& hint, Scalar eps,

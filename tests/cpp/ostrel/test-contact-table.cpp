@@ -97,9 +97,13 @@ TEST(ContactTableSeeds, WitnessesOnCurvedShapes) {
 /// corner (box-cone), and polytopes, which had no nearest surface point; and long shapes a small gap apart
 /// by parallel sides, where GJK stalls and the separating direction was left short of the gap; and cones
 /// overlapping a face, whose depth was the support value of a direction far from the polytope's nearest
-/// face (its bound right, its normal off); and flat or long shapes at coincident centres or along parallel
-/// axes, where a curved rim meets an edge or face almost along its tangent and the projections onto both
-/// shapes creep towards the contact by hundreds of rounds. Every check holds there.
+/// face (its bound right, its normal off); a flat disk round a sliver through its centre, two nearly
+/// opposite directions almost as deep, where EPA ran out of steps before telling them apart (7.8e-6 too
+/// deep under the default request; a flat cone round a long capsule, 5.2e-5; a long cone's face on a flat
+/// box at scale 1e3, 1.6e-6 x size); a long cone's side across a flat ellipsoid's rim, whose valley of
+/// directions is so flat that Newton stopped on a small gradient 3.9e-12 short; and flat or long shapes at
+/// coincident centres or along parallel axes, where a curved rim meets an edge or face almost along its
+/// tangent and the projections onto both shapes creep towards the contact by hundreds of rounds. Every check holds there.
 TEST(ContactTablePlacements, WitnessesOnTheirShapes) {
   struct Case {
     Cell cell;
@@ -127,11 +131,15 @@ TEST(ContactTablePlacements, WitnessesOnTheirShapes) {
       {{Kind::Cone, Kind::Cone, flat, flat, 1e-3, Layout::Faces}, 8, -1e-3},
       {{Kind::Cylinder, Kind::Triangle, flat, lng, 1e-3, Layout::Centres}, 6, 0},
       {{Kind::Cone, Kind::Convex, flat, lng, 1e3, Layout::Centres}, 7, 0},
+      {{Kind::Cylinder, Kind::Triangle, flat, flat, 1, Layout::Centres}, 26, 0},
+      {{Kind::Cone, Kind::Ellipsoid, lng, flat, 1e-3, Layout::Axes}, 14, -1e-7},
+      {{Kind::Cone, Kind::Cone, lng, normal, 1e-3, Layout::Random}, 27, 0},
+      {{Kind::Cone, Kind::Capsule, flat, lng, 1, Layout::Centres}, 40, 0},
+      {{Kind::Cone, Kind::Box, lng, flat, 1e3, Layout::Faces}, 98, -1e-5},
       {{Kind::Triangle, Kind::Cone, lng, flat, 1, Layout::Centres}, 10, 0},
       {{Kind::Cylinder, Kind::Triangle, flat, lng, 1, Layout::Centres}, 22, 0},
       {{Kind::Cylinder, Kind::Convex, flat, lng, 1e-3, Layout::Centres}, 25, 0},
       {{Kind::Cylinder, Kind::Cone, flat, lng, 1e3, Layout::Axes}, 27, -1e-5},
-      {{Kind::Cone, Kind::Cone, lng, normal, 1e-3, Layout::Random}, 27, 0},
       {{Kind::Ellipsoid, Kind::Triangle, flat, lng, 1, Layout::Centres}, 28, 0},
       {{Kind::Cylinder, Kind::Box, flat, lng, 1e3, Layout::Centres}, 34, 0},
   };
