@@ -1,0 +1,35 @@
+#pragma once
+// A polytope's vertices laid out for a four-wide scan: the support search of polytopes that are scanned.
+
+#include <vector>
+
+#include "ostrel/shape/convex-base.hpp"
+
+namespace ostrel {
+namespace details {
+
+/// The vertices of one polytope in blocks of four (the four x, then the four y, then the four z), filled
+/// from the polytope at each query and never kept across queries: its vertices may be written in place
+/// between calls. The scan finds the same vertex as ConvexBase::supportBruteForce, to the last bit: each
+/// dir·v is rounded as Eigen rounds it ((x dx + y dy) + z dz, no fused products), ties go to the lowest
+/// index, and where a product is not a number or the largest is not finite it leaves the answer to the
+/// plain scan. A processor without four-wide vector instructions never fills the lanes.
+class VertexLanes {
+ public:
+  /// Takes the vertices of `shape` when it is scanned (a polytope without a graph that climbs) and this
+  /// processor has the instructions; empties the lanes otherwise.
+  void fill(const ShapeBase& shape);
+  /// Empties the lanes (the shape is not scanned through them).
+  void clear() { count = 0; }
+  /// Whether `argmax` may be asked.
+  bool ready() const { return count > 0; }
+  /// Index of the first vertex of largest dir·v, or −1 where the plain scan must answer.
+  int argmax(const Vec3s& dir) const;
+
+ private:
+  std::vector<double> blocks;  ///< 12 values per block of four vertices (the last block padded with vertex 0)
+  int count = 0;               ///< vertices held (0: not filled)
+};
+
+}  // namespace details
+}  // namespace ostrel
