@@ -69,10 +69,9 @@ __attribute__((target("avx2"))) void transposeBlocks(const double* in, int nbloc
 
 }  // namespace
 
-void VertexLanes::fill(const ShapeBase& shape) {
+void VertexLanes::fill(const ConvexBase& c) {
   count = 0;
-  if (shape.getNodeType() != GEOM_CONVEX || !haveLanes()) return;
-  const ConvexBase& c = static_cast<const ConvexBase&>(shape);
+  if (!haveLanes()) return;
   // A polytope that climbs, or a bad vertex list (left to the plain search, which reports it), is not held.
   if (c.supportClimbs() || !c.points || c.num_points == 0 || c.num_points > c.points->size()) return;
   const int n = int(c.num_points);
@@ -98,7 +97,7 @@ int VertexLanes::argmax(const Vec3s& dir) const { return scanBlocks(blocks.data(
 
 #else
 
-void VertexLanes::fill(const ShapeBase&) { count = 0; }
+void VertexLanes::fill(const ConvexBase&) { count = 0; }
 int VertexLanes::argmax(const Vec3s&) const { return -1; }
 
 #endif

@@ -136,6 +136,13 @@ class MinkowskiDiff {
     }
     return f(*shapes[k], dir, hint);
   }
+  /// Only polytopes are scanned: the other shapes skip the call.
+  void fillLanes(int k, const ShapeBase& s) {
+    if (functions[k] == &supportConvex)
+      lanes[k].fill(static_cast<const ConvexBase&>(s));
+    else
+      lanes[k].clear();
+  }
   void check() const {
     if (!shapes[0]) throw std::logic_error("MinkowskiDiff: the shapes are not set.");
   }
@@ -153,8 +160,8 @@ class MinkowskiDiff {
     ot1 = t;
     identity_rotation = R.isIdentity(0);
     inflated = inflate;
-    lanes[0].fill(*s0);
-    lanes[1].fill(*s1);
+    fillLanes(0, *s0);
+    fillLanes(1, *s1);
   }
 
   const ShapeBase* shapes[2];

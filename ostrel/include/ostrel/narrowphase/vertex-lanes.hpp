@@ -16,9 +16,9 @@ namespace details {
 /// plain scan. A processor without four-wide vector instructions never fills the lanes.
 class VertexLanes {
  public:
-  /// Takes the vertices of `shape` when it is scanned (a polytope without a graph that climbs) and this
-  /// processor has the instructions; empties the lanes otherwise.
-  void fill(const ShapeBase& shape);
+  /// Takes the vertices of `shape` when it is scanned (no graph that climbs) and this processor has the
+  /// instructions; empties the lanes otherwise.
+  void fill(const ConvexBase& shape);
   /// Empties the lanes (the shape is not scanned through them).
   void clear() { count = 0; }
   /// Whether `argmax` may be asked.
