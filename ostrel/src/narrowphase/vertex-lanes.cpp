@@ -76,9 +76,8 @@ void VertexLanes::fill(const ConvexBase& c) {
   if (c.supportClimbs() || !c.points || c.num_points == 0 || c.num_points > c.points->size()) return;
   const int n = int(c.num_points);
   const int nblocks = (n + 3) / 4;
-  blocks.resize(std::size_t(12) * nblocks);
   const Vec3s* P = c.points->data();
-  double* out = blocks.data();
+  double* out = store(nblocks);
   static_assert(sizeof(Vec3s) == 3 * sizeof(double), "vertices must be packed x y z");
   const int full = n / 4;
   transposeBlocks(P[0].data(), full, out);
@@ -93,7 +92,7 @@ void VertexLanes::fill(const ConvexBase& c) {
   count = n;
 }
 
-int VertexLanes::argmax(const Vec3s& dir) const { return scanBlocks(blocks.data(), (count + 3) / 4, dir); }
+int VertexLanes::argmax(const Vec3s& dir) const { return scanBlocks(store(), (count + 3) / 4, dir); }
 
 #else
 

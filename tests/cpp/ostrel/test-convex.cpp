@@ -199,12 +199,16 @@ TEST(Convex, SupportClimbsOnlyWhereTheFacesBoundTheHull) {
     // The solver's four-wide lanes hold only the polytopes that are scanned.
     details::VertexLanes lanes;
     lanes.fill(P);
-    if (c.climbs) EXPECT_FALSE(lanes.ready()) << c.name;
+    if (c.climbs) {
+      EXPECT_FALSE(lanes.ready()) << c.name;
+    }
     for (int trial = 0; trial < 40; ++trial) {
       const Vec3s dir(g(rng), g(rng), g(rng));
       int brute;
       P.supportBruteForce(dir, brute);
-      if (lanes.ready()) EXPECT_EQ(lanes.argmax(dir), brute) << c.name << " by the lanes";
+      if (lanes.ready()) {
+        EXPECT_EQ(lanes.argmax(dir), brute) << c.name << " by the lanes";
+      }
       for (unsigned int hint = 0; hint < P.num_points; ++hint) {
         int index;
         P.support(dir, int(hint), index);
