@@ -53,7 +53,7 @@ class VertexLanes {
   }
   const double* store() const { return (count + 3) / 4 <= kInlineBlocks ? inline_blocks : heap_blocks.data(); }
 
-  alignas(32) double inline_blocks[12 * kInlineBlocks];
+  double inline_blocks[12 * kInlineBlocks];
   std::vector<double> heap_blocks;
   int count = 0;  ///< vertices held (0: not filled)
 };
