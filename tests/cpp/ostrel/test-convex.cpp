@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "ostrel/distance.hpp"
+#include "ostrel/narrowphase/vertex-lanes.hpp"
 #include "ostrel/shape/convex.hpp"
 #include "shape-sampling.hpp"
 
@@ -137,7 +139,8 @@ TEST(Convex, SphereLikePolytope) {
 
 // The scan without a graph returns the first vertex of largest dir·v, as a plain loop does: for every
 // vertex count (odd and even, one vertex), with exact ties among vertices (repeated points, a face across
-// the direction), signed zeros and a non-finite direction.
+// the direction), signed zeros and non-finite directions. The four-wide lanes the solver scans through give
+// the same vertex, or leave the answer to the plain scan where a product is not finite.
 TEST(Convex, ScanFindsTheFirstLargestVertex) {
   std::mt19937 rng(5);
   std::normal_distribution<Scalar> g;
@@ -148,8 +151,11 @@ TEST(Convex, ScanFindsTheFirstLargestVertex) {
     std::vector<Vec3s> points;
     for (int i = 0; i < n; ++i) points.push_back(trial % 2 ? grid[pick(rng)] : Vec3s(g(rng), g(rng), g(rng)));
     const ConvexT P(std::make_shared<std::vector<Vec3s>>(points), unsigned(n), std::make_shared<std::vector<Triangle>>(), 0u);
+    details::VertexLanes lanes;
+    lanes.fill(P);
+    const Scalar inf = std::numeric_limits<Scalar>::infinity();
     for (const Vec3s& dir : {Vec3s(g(rng), g(rng), g(rng)), Vec3s(1, 0, 0), Vec3s(0, 1, 0), Vec3s(-1, 0, 0),
-                             Vec3s(std::nan(""), 0, 0)}) {
+                             Vec3s(std::nan(""), 0, 0), Vec3s(inf, 0, 0), Vec3s(0, -inf, 1)}) {
       int expected = 0;
       for (int i = 1; i < n; ++i)
         if (dir.dot(points[i]) > dir.dot(points[expected])) expected = i;
@@ -157,6 +163,10 @@ TEST(Convex, ScanFindsTheFirstLargestVertex) {
       const Vec3s p = P.supportBruteForce(dir, index);
       EXPECT_EQ(index, expected) << "trial " << trial << ", " << n << " vertices, dir " << dir.transpose();
       EXPECT_TRUE(p == points[expected]) << "trial " << trial;
+      if (!lanes.ready()) continue;  // a processor without the four-wide instructions
+      const int by_lanes = lanes.argmax(dir);
+      EXPECT_EQ(by_lanes, dir.allFinite() ? expected : -1)
+          << "lanes, trial " << trial << ", " << n << " vertices, dir " << dir.transpose();
     }
   }
 }
@@ -186,10 +196,19 @@ TEST(Convex, SupportClimbsOnlyWhereTheFacesBoundTheHull) {
     const ConvexT& P = *c.polytope;
     EXPECT_EQ(P.graph_bounds_hull, c.climbs) << c.name;
     EXPECT_EQ(std::unique_ptr<ConvexT>(P.clone())->graph_bounds_hull, c.climbs) << c.name;
+    // The solver's four-wide lanes hold only the polytopes that are scanned.
+    details::VertexLanes lanes;
+    lanes.fill(P);
+    if (c.climbs) {
+      EXPECT_FALSE(lanes.ready()) << c.name;
+    }
     for (int trial = 0; trial < 40; ++trial) {
       const Vec3s dir(g(rng), g(rng), g(rng));
       int brute;
       P.supportBruteForce(dir, brute);
+      if (lanes.ready()) {
+        EXPECT_EQ(lanes.argmax(dir), brute) << c.name << " by the lanes";
+      }
       for (unsigned int hint = 0; hint < P.num_points; ++hint) {
         int index;
         P.support(dir, int(hint), index);

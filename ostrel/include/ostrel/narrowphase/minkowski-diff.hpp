@@ -5,6 +5,7 @@
 
 #include "ostrel/math/transform.hpp"
 #include "ostrel/narrowphase/support.hpp"
+#include "ostrel/narrowphase/vertex-lanes.hpp"
 
 namespace ostrel {
 
@@ -51,7 +52,7 @@ class MinkowskiDiff {
   template <int Option>
   Vec3s support0(const Vec3s& dir, int& hint) const {
     check();
-    Vec3s p = functions[0](*shapes[0], dir, hint);
+    Vec3s p = scanned(0, dir, hint, functions[0]);
     if (Option != 0) p += grow(dir, swept_sphere_radius[0]);
     return p;
   }
@@ -61,7 +62,7 @@ class MinkowskiDiff {
   Vec3s support1(const Vec3s& dir, int& hint) const {
     check();
     const Vec3s local = identity_rotation ? dir : Vec3s(oR1.transpose() * dir);
-    Vec3s p = functions[1](*shapes[1], local, hint);
+    Vec3s p = scanned(1, local, hint, functions[1]);
     if (Option != 0) p += grow(local, swept_sphere_radius[1]);
     return (identity_rotation ? p : Vec3s(oR1 * p)) + ot1;
   }
@@ -93,8 +94,8 @@ class MinkowskiDiff {
       if (n > 0) d /= n;
     }
     const Vec3s local = identity_rotation ? Vec3s(-d) : Vec3s(-(oR1.transpose() * d));
-    s0 = F0(*shapes[0], d, hint[0]);
-    Vec3s p1 = F1(*shapes[1], local, hint[1]);
+    s0 = (F0 == &supportConvex) ? scanned(0, d, hint[0], F0) : F0(*shapes[0], d, hint[0]);
+    Vec3s p1 = (F1 == &supportConvex) ? scanned(1, local, hint[1], F1) : F1(*shapes[1], local, hint[1]);
     if (inflated) {
       s0 += grow(d, swept_sphere_radius[0]);
       p1 += grow(local, swept_sphere_radius[1]);
@@ -124,6 +125,24 @@ class MinkowskiDiff {
     const Scalar n = dir.norm();
     return n > 0 ? Vec3s(dir * (r / n)) : Vec3s::Zero();
   }
+  /// The support of shape k by its lanes when they hold it, else by its function f.
+  EIGEN_ALWAYS_INLINE Vec3s scanned(int k, const Vec3s& dir, int& hint, SupportFunction f) const {
+    if (lanes[k].ready()) {
+      const int i = lanes[k].argmax(dir);
+      if (i >= 0) {
+        hint = i;
+        return (*static_cast<const ConvexBase*>(shapes[k])->points)[std::size_t(i)];
+      }
+    }
+    return f(*shapes[k], dir, hint);
+  }
+  /// Only polytopes are scanned: the other shapes skip the call.
+  void fillLanes(int k, const ShapeBase& s) {
+    if (functions[k] == &supportConvex)
+      lanes[k].fill(static_cast<const ConvexBase&>(s));
+    else
+      lanes[k].clear();
+  }
   void check() const {
     if (!shapes[0]) throw std::logic_error("MinkowskiDiff: the shapes are not set.");
   }
@@ -141,10 +160,14 @@ class MinkowskiDiff {
     ot1 = t;
     identity_rotation = R.isIdentity(0);
     inflated = inflate;
+    fillLanes(0, *s0);
+    fillLanes(1, *s1);
   }
 
   const ShapeBase* shapes[2];
   SupportFunction functions[2];
+  /// The vertices of a scanned polytope, four to a block, refilled by every `set`.
+  VertexLanes lanes[2];
   bool identity_rotation;
   bool inflated;
 };
