@@ -2,6 +2,7 @@
 // checks of the model and of a workspace, comparison, cast and text form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <tuple>
@@ -107,34 +108,101 @@ TEST(Model, AddJointOfEveryKindKeepsTheTablesInStep) {
   EXPECT_EQ(model.subtrees[1].size(), cases.size());
 }
 
-TEST(Model, SubtreesFilledAtOnceEqualThoseOfAddJoint) {
+TEST(Model, DeferredBuildEqualsTheOneByOneBuild) {
   // Parents of joints 1, 2, ...: a chain, a tree numbered depth first, one whose children's subtrees
-  // interleave in index order, a star and a single joint.
-  const std::vector<std::pair<const char*, std::vector<JointIndex>>> trees = {
-      {"chain", {0, 1, 2, 3, 4}},
-      {"depth first", {0, 1, 2, 1, 0, 5, 5}},
-      {"interleaved", {0, 0, 1, 2, 1, 3, 2, 4, 0}},
-      {"star", {0, 0, 0, 0}},
-      {"one joint", {0}},
+  // interleave in index order, a star and a single joint. In the chain the first joint is added one by one,
+  // as the readers add a root joint, before the held ones.
+  struct Tree {
+    const char* name;
+    std::vector<JointIndex> parents;
+    bool first_one_by_one;
   };
-  const VectorXd one = VectorXd::Zero(1);
-  for (const auto& tree : trees) {
-    SCOPED_TRACE(tree.first);
+  const std::vector<Tree> trees = {
+      {"chain", {0, 1, 2, 3, 4}, true},
+      {"depth first", {0, 1, 2, 1, 0, 5, 5}, false},
+      {"interleaved", {0, 0, 1, 2, 1, 3, 2, 4, 0}, false},
+      {"star", {0, 0, 0, 0}, false},
+      {"one joint", {0}, false},
+  };
+  // Joints of every size of segment, then a mimic joint of joint 1 under the last one.
+  const auto kind = [](const Model& m, std::size_t k, std::size_t count) -> JointModel {
+    if (k == count) return JointModelMimic(JointModelRY(), m.joints[1], 2., .5);
+    const JointModel kinds[] = {JointModelRX(), JointModelFreeFlyer(), JointModelPY(), JointModelPlanar()};
+    return kinds[k % 4];
+  };
+  for (const Tree& tree : trees) {
+    SCOPED_TRACE(tree.name);
     Model incremental, deferred;
-    for (std::size_t k = 0; k < tree.second.size(); ++k) {
+    incremental.referenceConfigurations["zero"] = deferred.referenceConfigurations["zero"] = VectorXd(0);
+    Model::DeferredJoints held;
+    const std::size_t count = tree.parents.size();
+    for (std::size_t k = 0; k <= count; ++k) {
+      const JointModel joint = kind(incremental, k, count);
+      const JointIndex parent = k == count ? JointIndex(incremental.njoints - 1) : tree.parents[k];
       const std::string name = "j" + std::to_string(k + 1);
-      incremental.addJoint(tree.second[k], JointModelRX(), SE3::Identity(), name, one, one, one, one, one, one);
-      deferred.addJointDeferringSubtrees(tree.second[k], JointModelRX(), SE3::Identity(), name, one, one, one, one,
-                                         one, one);
+      const int nq = joint.nq(), nv = joint.nv();
+      const double c = double(k + 1);
+      const VectorXd effort = VectorXd::Constant(nv, 10 + c), velocity = VectorXd::Constant(nv, 20 + c),
+                     lower = VectorXd::Constant(nq, -c), upper = VectorXd::Constant(nq, c),
+                     fr = VectorXd::Constant(nv, .1 * c), dp = VectorXd::Constant(nv, .2 * c);
+      const JointIndex j = incremental.addJoint(parent, joint, translation(c, 0, 0), name, effort, velocity, lower,
+                                                upper, fr, dp);
+      incremental.armature.segment(incremental.idx_vs[j], nv).setConstant(.3 * c);
+      if (k == 0 && tree.first_one_by_one) {
+        deferred.addJoint(parent, joint, translation(c, 0, 0), name, effort, velocity, lower, upper, fr, dp);
+        deferred.armature.segment(deferred.idx_vs[j], nv).setConstant(.3 * c);
+        continue;
+      }
+      EXPECT_EQ(deferred.addJointDeferred(parent, joint, translation(c, 0, 0), name, effort, velocity, lower, upper,
+                                          fr, dp, held),
+                j);
+      std::fill(held.armature.end() - nv, held.armature.end(), .3 * c);
     }
-    EXPECT_STREQ(deferred.inconsistentTable(), "subtrees");
-    deferred.fillSubtrees();
+    EXPECT_NE(deferred.inconsistentTable(), nullptr);
+    deferred.completeTree(held);
+    EXPECT_EQ(held.joints, 0);
+    EXPECT_TRUE(held.effort.empty() && held.armature.empty());
+    EXPECT_EQ(deferred.supports, incremental.supports);
     EXPECT_EQ(deferred.subtrees, incremental.subtrees);
+    EXPECT_EQ(deferred.mimic_joint_supports, incremental.mimic_joint_supports);
+    EXPECT_EQ(deferred.effortLimit, incremental.effortLimit);
+    EXPECT_EQ(deferred.velocityLimit, incremental.velocityLimit);
+    EXPECT_EQ(deferred.lowerPositionLimit, incremental.lowerPositionLimit);
+    EXPECT_EQ(deferred.upperPositionLimit, incremental.upperPositionLimit);
+    EXPECT_EQ(deferred.friction, incremental.friction);
+    EXPECT_EQ(deferred.damping, incremental.damping);
+    EXPECT_EQ(deferred.armature, incremental.armature);
+    EXPECT_EQ(deferred.rotorInertia, incremental.rotorInertia);
+    EXPECT_EQ(deferred.rotorGearRatio, incremental.rotorGearRatio);
+    EXPECT_EQ(deferred.referenceConfigurations, incremental.referenceConfigurations);
+    EXPECT_EQ(deferred.referenceConfigurations.at("zero").size(), deferred.nq);
     EXPECT_TRUE(deferred == incremental);
     EXPECT_TRUE(deferred.check());
     // Filling complete subtrees again changes nothing.
     deferred.fillSubtrees();
     EXPECT_EQ(deferred.subtrees, incremental.subtrees);
+  }
+  // A joint added one by one among held ones would take the place of their segments: the next held add and
+  // the completion refuse it, leaving the model as it was.
+  Model mixed;
+  Model::DeferredJoints held;
+  const VectorXd one = VectorXd::Zero(1);
+  mixed.addJointDeferred(0, JointModelRX(), SE3::Identity(), "held", one, one, one, one, one, one, held);
+  mixed.addJoint(1, JointModelRY(), SE3::Identity(), "one by one");
+  const Model before = mixed;
+  const std::function<void()> edits[] = {
+      [&] { mixed.addJointDeferred(2, JointModelRZ(), SE3::Identity(), "next", one, one, one, one, one, one, held); },
+      [&] { mixed.completeTree(held); }};
+  for (const auto& edit : edits) {
+    try {
+      edit();
+      ADD_FAILURE() << "no exception";
+    } catch (const std::logic_error& e) {
+      EXPECT_STREQ(e.what(), "A joint was added to the model one by one among joints whose values are held");
+    }
+    EXPECT_EQ(mixed.njoints, before.njoints);
+    EXPECT_EQ(mixed.effortLimit, before.effortLimit);
+    EXPECT_EQ(mixed.subtrees, before.subtrees);
   }
   // Parents and children that disagree are refused before any list is rewritten.
   Model model = smallModel();

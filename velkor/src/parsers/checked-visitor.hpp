@@ -8,11 +8,13 @@
 //   chain of n joints holds n (n + 1) / 2 entries (and as many in the subtrees). A short file describing a
 //   chain of a few hundred thousand links would take hours and hundreds of gigabytes; it is refused.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "velkor/parsers/urdf/model-visitor.hpp"
 
@@ -44,15 +46,17 @@ struct CheckedVisitor : Visitor {
 
   std::string source;  ///< "<format> <file>", the start of every refusal
 
-  /// A reader's visitor: the joints' subtrees are filled once, by completeTree, when the tree is read.
+  /// A reader's visitor: the joints' subtrees and per-degree-of-freedom vectors are written once, by
+  /// completeTree, when the tree is read.
   template <typename... Args>
   explicit CheckedVisitor(const std::string& source, Args&&... args)
       : Visitor(std::forward<Args>(args)...), source(source) {
-    this->defer_subtrees = true;
+    this->defer_joints = true;
   }
 
-  /// The subtrees of the joints added, once the whole tree is read: before it, the model fails its check.
-  void completeTree() { this->model.fillSubtrees(); }
+  /// The subtrees and vectors of the joints added, once the whole tree is read: before it, the model fails
+  /// its check.
+  void completeTree() { this->model.completeTree(this->deferred); }
 
   void addRootJoint(const Inertia& Y, const std::string& body_name) override {
     Visitor::addRootJoint(Y, body_name);
@@ -65,7 +69,8 @@ struct CheckedVisitor : Visitor {
                        const VectorConstRef& max_velocity, const VectorConstRef& min_config,
                        const VectorConstRef& max_config, const VectorConstRef& friction,
                        const VectorConstRef& damping, const boost::optional<MimicInfo>& mimic_info) override {
-    support_entries_ += this->model.supports.at(this->model.frames.at(parent_frame).parentJoint).size() + 1;
+    const std::size_t supports_size = supportsSize(this->model.frames.at(parent_frame).parentJoint) + 1;
+    support_entries_ += supports_size;
     if (support_entries_ > kMaxSupportEntries)
       throw std::invalid_argument(source + ": joint '" + joint_name + "': the kinematic tree is too deep to be " +
                                   "held: the supports of its joints would hold more than " +
@@ -74,6 +79,8 @@ struct CheckedVisitor : Visitor {
     Visitor::addJointAndBody(type, axis, parent_frame, placement, joint_name, Y, frame_placement, body_name,
                              max_effort, max_velocity, min_config, max_config, friction, damping, mimic_info);
     const JointIndex joint = this->model.frames.back().parentJoint;
+    supports_sizes_.resize(std::max(supports_sizes_.size(), std::size_t(joint) + 1), 0);
+    supports_sizes_[joint] = supports_size;
     refuseUnless(finitePlacement(this->model.jointPlacements[joint]), "joint '" + joint_name + "'",
                  "its placement in the frame of its parent joint");
   }
@@ -110,7 +117,15 @@ struct CheckedVisitor : Visitor {
     if (!ok) throw std::invalid_argument(notFinite(source, element, what));
   }
 
+  /// The size the supports of `joint` have once the tree is complete: the model lists only those of the
+  /// joints it did not hold.
+  std::size_t supportsSize(JointIndex joint) const {
+    return joint < supports_sizes_.size() && supports_sizes_[joint] > 0 ? supports_sizes_[joint]
+                                                                        : this->model.supports.at(joint).size();
+  }
+
   std::size_t support_entries_ = 0;
+  std::vector<std::size_t> supports_sizes_;  ///< (joints added here) each one's supports size; 0 for the others
 };
 
 }  // namespace parsers

@@ -138,15 +138,31 @@ struct ModelTpl {
                       const std::string& joint_name, const VectorXs& max_effort, const VectorXs& max_velocity,
                       const VectorXs& min_config, const VectorXs& max_config, const VectorXs& friction,
                       const VectorXs& damping);
-  /// As above, but the new joint is not yet listed in the subtrees of its ancestors (its own subtree is made):
-  /// for a builder that adds a whole tree and then calls fillSubtrees once. Listing each joint in every
-  /// ancestor's subtree as it comes scatters one entry over each of those lists, which on a long chain made
-  /// most of the time of a read. Until fillSubtrees runs, the model does not pass check().
-  JointIndex addJointDeferringSubtrees(JointIndex parent, const JointModel& joint_model, const SE3& joint_placement,
-                                       const std::string& joint_name, const VectorXs& max_effort,
-                                       const VectorXs& max_velocity, const VectorXs& min_config,
-                                       const VectorXs& max_config, const VectorXs& friction,
-                                       const VectorXs& damping);
+  /// The per-degree-of-freedom values of the joints added by addJointDeferred, held until the tree is
+  /// complete. Growing each of the model's vectors by one joint at a time copies them n times (n^2 / 2
+  /// values on a chain) and leaves a trail of freed blocks between the supports lists; held here, each
+  /// vector is written once, and the supports lists are then written one after the other.
+  struct DeferredJoints {
+    int joints = 0;          ///< number of joints held
+    int njoints = 0, nq = 0, nv = 0;  ///< the model's sizes before the first of them
+    std::vector<Scalar> effort, velocity, lower, upper, friction, damping;
+    std::vector<Scalar> armature;  ///< a builder may set the held armature of the joint it just added
+  };
+  /// As addJoint with friction and damping, but the new joint is not yet listed in the subtrees of its
+  /// ancestors (its own subtree is made), its supports hold only itself, and its segments of the
+  /// per-degree-of-freedom vectors (limits, friction, damping, armature, rotor terms, reference
+  /// configurations) wait in `deferred`: for a builder that adds a whole tree and then calls completeTree
+  /// once. Listing each joint in every ancestor's subtree as it comes scattered one entry over each of those
+  /// lists, which on a long chain made most of the time of a read. Until completeTree runs, the model does
+  /// not pass check() and those vectors are short; a joint added one by one meanwhile is refused by the next
+  /// deferred add or by completeTree.
+  JointIndex addJointDeferred(JointIndex parent, const JointModel& joint_model, const SE3& joint_placement,
+                              const std::string& joint_name, const VectorXs& max_effort,
+                              const VectorXs& max_velocity, const VectorXs& min_config, const VectorXs& max_config,
+                              const VectorXs& friction, const VectorXs& damping, DeferredJoints& deferred);
+  /// Writes the held segments of `deferred` into the model's vectors, each at its final size, and the supports
+  /// of the joints it held (each its parent's, then itself), empties it, and fills the subtrees.
+  void completeTree(DeferredJoints& deferred);
   /// Lists every joint's subtree anew from the parents (the joint, then every joint it supports, in index
   /// order), each list written once at its final size.
   void fillSubtrees();
@@ -207,6 +223,15 @@ struct ModelTpl {
   /// cubic in its length.
   void checkJointTables(JointIndex joint, bool reads_supports) const;
   void checkFrameIndex(FrameIndex f, const char* what) const;
+  /// Checks a joint to add and adds it to every per-joint table, its supports listed in full or, when
+  /// `full_supports` is false, as itself alone; the per-degree-of-freedom vectors and the ancestors'
+  /// subtrees are left to the caller.
+  JointIndex addJointTables(JointIndex parent, const JointModel& joint_model, const SE3& joint_placement,
+                            const std::string& joint_name, const VectorXs& max_effort, const VectorXs& max_velocity,
+                            const VectorXs& min_config, const VectorXs& max_config, const VectorXs& friction,
+                            const VectorXs& damping, bool full_supports);
+  /// Throws std::logic_error unless the per-degree-of-freedom vectors end where `deferred` starts.
+  void checkDeferred(const DeferredJoints& deferred) const;
 };
 
 /// Text form: "Nb joints = n (nq=..,nv=..)" then one line per joint with its name and parent.

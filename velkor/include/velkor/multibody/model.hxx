@@ -34,6 +34,17 @@ inline void appendSegment(V& v, const Eigen::MatrixBase<D>& tail) {
   v.tail(tail.size()) = tail;
 }
 
+/// The supports of joint `id` below a joint of supports `parent`: those, then itself. Sized once: a copy
+/// followed by push_back would copy the parent's supports twice, which on a long chain is most of the work
+/// of adding a joint.
+inline IndexVector supportsBelow(const IndexVector& parent, Index id) {
+  IndexVector support;
+  support.reserve(parent.size() + 1);
+  support.assign(parent.begin(), parent.end());
+  support.push_back(id);
+  return support;
+}
+
 /// Whether a three-index tensor has the extents d0 x d1 x d2.
 template <typename Tensor>
 inline bool hasExtents(const Tensor& t, long long d0, long long d1, long long d2) {
@@ -152,20 +163,104 @@ JointIndex ModelTpl<S, O, JC>::addJoint(JointIndex parent, const JointModel& joi
                                         const VectorXs& min_config, const VectorXs& max_config,
                                         const VectorXs& joint_friction, const VectorXs& joint_damping) {
   checkJointTables(parent, true);
-  const JointIndex id = addJointDeferringSubtrees(parent, joint_model, joint_placement, joint_name, max_effort,
-                                                  max_velocity, min_config, max_config, joint_friction,
-                                                  joint_damping);
+  const JointIndex id = addJointTables(parent, joint_model, joint_placement, joint_name, max_effort, max_velocity,
+                                       min_config, max_config, joint_friction, joint_damping, true);
+  const Eigen::Index jnq = joint_model.nq(), jnv = joint_model.nv();
+  internal::appendSegment(effortLimit, max_effort);
+  internal::appendSegment(velocityLimit, max_velocity);
+  internal::appendSegment(lowerPositionLimit, min_config);
+  internal::appendSegment(upperPositionLimit, max_config);
+  internal::appendSegment(friction, joint_friction);
+  internal::appendSegment(damping, joint_damping);
+  internal::appendSegment(armature, VectorXs::Zero(jnv));
+  internal::appendSegment(rotorInertia, VectorXs::Zero(jnv));
+  internal::appendSegment(rotorGearRatio, VectorXs::Ones(jnv));
+  // Reference configurations keep the size nq: the new segment holds zeros.
+  for (auto& entry : referenceConfigurations) internal::appendSegment(entry.second, VectorXs::Zero(jnq));
   for (const Index ancestor : supports[parent]) subtrees[ancestor].push_back(id);
   return id;
 }
 
+namespace internal {
+template <typename S, typename D>
+inline void appendValues(std::vector<S>& held, const Eigen::MatrixBase<D>& values) {
+  held.insert(held.end(), values.derived().data(), values.derived().data() + values.size());
+}
+
+/// Appends the held values to `v` and releases them.
+template <typename V, typename S>
+inline void appendHeld(V& v, std::vector<S>& held) {
+  appendSegment(v, Eigen::Map<const Eigen::Matrix<S, Eigen::Dynamic, 1>>(held.data(), Eigen::Index(held.size())));
+  std::vector<S>().swap(held);
+}
+}  // namespace internal
+
 template <typename S, int O, template <typename, int> class JC>
-JointIndex ModelTpl<S, O, JC>::addJointDeferringSubtrees(JointIndex parent, const JointModel& joint_model,
-                                                         const SE3& joint_placement, const std::string& joint_name,
-                                                         const VectorXs& max_effort, const VectorXs& max_velocity,
-                                                         const VectorXs& min_config, const VectorXs& max_config,
-                                                         const VectorXs& joint_friction,
-                                                         const VectorXs& joint_damping) {
+void ModelTpl<S, O, JC>::checkDeferred(const DeferredJoints& deferred) const {
+  const auto held = [](const std::vector<Scalar>& values) { return static_cast<int>(values.size()); };
+  if (deferred.joints == 0) return;
+  if (njoints != deferred.njoints + deferred.joints || nv != deferred.nv + held(deferred.effort) ||
+      nq != deferred.nq + held(deferred.lower) || held(deferred.armature) != held(deferred.effort))
+    throw std::logic_error("A joint was added to the model one by one among joints whose values are held");
+}
+
+template <typename S, int O, template <typename, int> class JC>
+JointIndex ModelTpl<S, O, JC>::addJointDeferred(JointIndex parent, const JointModel& joint_model,
+                                                const SE3& joint_placement, const std::string& joint_name,
+                                                const VectorXs& max_effort, const VectorXs& max_velocity,
+                                                const VectorXs& min_config, const VectorXs& max_config,
+                                                const VectorXs& joint_friction, const VectorXs& joint_damping,
+                                                DeferredJoints& deferred) {
+  checkDeferred(deferred);
+  const int njoints0 = njoints, nq0 = nq, nv0 = nv;
+  const JointIndex id = addJointTables(parent, joint_model, joint_placement, joint_name, max_effort, max_velocity,
+                                       min_config, max_config, joint_friction, joint_damping, false);
+  if (deferred.joints == 0) {
+    deferred.njoints = njoints0;
+    deferred.nq = nq0;
+    deferred.nv = nv0;
+  }
+  ++deferred.joints;
+  internal::appendValues(deferred.effort, max_effort);
+  internal::appendValues(deferred.velocity, max_velocity);
+  internal::appendValues(deferred.lower, min_config);
+  internal::appendValues(deferred.upper, max_config);
+  internal::appendValues(deferred.friction, joint_friction);
+  internal::appendValues(deferred.damping, joint_damping);
+  deferred.armature.resize(deferred.armature.size() + std::size_t(joint_model.nv()), Scalar(0));
+  return id;
+}
+
+template <typename S, int O, template <typename, int> class JC>
+void ModelTpl<S, O, JC>::completeTree(DeferredJoints& deferred) {
+  checkDeferred(deferred);
+  if (deferred.joints > 0) {
+    const Eigen::Index held_nq = nq - deferred.nq, held_nv = nv - deferred.nv;
+    internal::appendHeld(effortLimit, deferred.effort);
+    internal::appendHeld(velocityLimit, deferred.velocity);
+    internal::appendHeld(lowerPositionLimit, deferred.lower);
+    internal::appendHeld(upperPositionLimit, deferred.upper);
+    internal::appendHeld(friction, deferred.friction);
+    internal::appendHeld(damping, deferred.damping);
+    internal::appendHeld(armature, deferred.armature);
+    internal::appendSegment(rotorInertia, VectorXs::Zero(held_nv));
+    internal::appendSegment(rotorGearRatio, VectorXs::Ones(held_nv));
+    for (auto& entry : referenceConfigurations) internal::appendSegment(entry.second, VectorXs::Zero(held_nq));
+    // In index order, each list after its parent's (parents come first).
+    for (std::size_t j = std::size_t(deferred.njoints); j < std::size_t(njoints); ++j)
+      supports[j] = internal::supportsBelow(supports[parents[j]], j);
+    deferred = DeferredJoints();
+  }
+  fillSubtrees();
+}
+
+template <typename S, int O, template <typename, int> class JC>
+JointIndex ModelTpl<S, O, JC>::addJointTables(JointIndex parent, const JointModel& joint_model,
+                                              const SE3& joint_placement, const std::string& joint_name,
+                                              const VectorXs& max_effort, const VectorXs& max_velocity,
+                                              const VectorXs& min_config, const VectorXs& max_config,
+                                              const VectorXs& joint_friction, const VectorXs& joint_damping,
+                                              bool full_supports) {
   // The parent's supports are copied, not used as indexes: checking each of them is left to addJoint.
   checkJointTables(parent, false);
   checkJointIndex(parent, "parent joint index");
@@ -199,13 +294,7 @@ JointIndex ModelTpl<S, O, JC>::addJointDeferringSubtrees(JointIndex parent, cons
   parents.push_back(parent);
   children.push_back(IndexVector());
   children[parent].push_back(id);
-  // Sized once: a copy followed by push_back would copy the parent's supports twice, which on a long chain
-  // is most of the work of adding a joint.
-  IndexVector support;
-  support.reserve(supports[parent].size() + 1);
-  support.assign(supports[parent].begin(), supports[parent].end());
-  support.push_back(id);
-  supports.push_back(std::move(support));
+  supports.push_back(full_supports ? internal::supportsBelow(supports[parent], id) : IndexVector(1, id));
   mimic_joint_supports.push_back(mimic_joint_supports[parent]);
   if (mimic) {
     mimic_joint_supports.back().push_back(id);
@@ -220,18 +309,6 @@ JointIndex ModelTpl<S, O, JC>::addJointDeferringSubtrees(JointIndex parent, cons
   nvs.push_back(jnv);
   idx_vExtendeds.push_back(jmodel.idx_vExtended());
   nvExtendeds.push_back(jnvE);
-
-  internal::appendSegment(effortLimit, max_effort);
-  internal::appendSegment(velocityLimit, max_velocity);
-  internal::appendSegment(lowerPositionLimit, min_config);
-  internal::appendSegment(upperPositionLimit, max_config);
-  internal::appendSegment(friction, joint_friction);
-  internal::appendSegment(damping, joint_damping);
-  internal::appendSegment(armature, VectorXs::Zero(jnv));
-  internal::appendSegment(rotorInertia, VectorXs::Zero(jnv));
-  internal::appendSegment(rotorGearRatio, VectorXs::Ones(jnv));
-  // Reference configurations keep the size nq: the new segment holds zeros.
-  for (auto& entry : referenceConfigurations) internal::appendSegment(entry.second, VectorXs::Zero(jnq));
 
   nq += jnq;
   nv += jnv;

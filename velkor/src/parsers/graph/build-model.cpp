@@ -2,6 +2,8 @@
 
 #include "velkor/parsers/graph/build-model.hpp"
 
+#include <algorithm>
+
 #include "joint-conversion.hpp"
 #include "velkor/parsers/graph/graph-error.hpp"
 
@@ -57,7 +59,7 @@ class ModelBuilder {
       state = WalkState{j, SE3::Identity(), jf, model.addBodyFrame(root_body, j, SE3::Identity(), static_cast<int>(jf))};
     }
     visit(root, state);
-    model.fillSubtrees();
+    model.completeTree(deferred_);
     std::string unreachable;
     for (std::size_t k = 0; k < visited_.size(); ++k)
       if (!visited_[k]) unreachable += (unreachable.empty() ? "\"" : ", \"") + g_.vertices()[k].name + "\"";
@@ -141,12 +143,13 @@ class ModelBuilder {
     } else {
       jmodel = internal::toJointModel(joint, edge.name);
     }
-    // The subtrees are filled once the whole tree is walked.
-    const JointIndex j = model.addJointDeferringSubtrees(state.joint, jmodel, state.placement * source_to_joint,
-                                                         edge.name, limits.maxEffort, limits.maxVel,
-                                                         limits.minConfig, limits.maxConfig, limits.friction,
-                                                         limits.damping);
-    model.armature.segment(model.idx_vs[j], model.nvs[j]) = limits.armature;
+    // The subtrees and the per-degree-of-freedom vectors are written once the whole tree is walked.
+    const JointIndex j = model.addJointDeferred(state.joint, jmodel, state.placement * source_to_joint, edge.name,
+                                                limits.maxEffort, limits.maxVel, limits.minConfig, limits.maxConfig,
+                                                limits.friction, limits.damping, deferred_);
+    // The limits hold nv entries each, as the add checked for the effort: the armature is the last nv held.
+    const Eigen::Index jnv = model.nvs[j];
+    std::copy(limits.armature.data(), limits.armature.data() + jnv, deferred_.armature.end() - jnv);
     out_.build_info.joint_orientations[edge.name] = forward;
     const FrameIndex jf = model.addJointFrame(j, static_cast<int>(state.joint_frame));
     model.appendBodyToJoint(j, body->inertia, joint_to_target);
@@ -158,6 +161,7 @@ class ModelBuilder {
   std::vector<std::vector<std::size_t>> adjacent_;
   std::vector<bool> visited_;
   BuildModelWithBuildInfoReturn out_;
+  Model::DeferredJoints deferred_;
 };
 
 }  // namespace

@@ -98,9 +98,10 @@ struct UrdfVisitor : UrdfVisitorBaseTpl<_Scalar, _Options> {
 
   Model& model;                 ///< the model being filled (not owned; it outlives the visitor)
   std::string root_joint_name;  ///< empty here; the root-joint visitor's joint name
-  /// whether the joints added are left out of their ancestors' subtrees, for a reader that calls
-  /// Model::fillSubtrees once the whole tree is read
-  bool defer_subtrees = false;
+  /// whether the joints added are left out of their ancestors' subtrees and their per-degree-of-freedom
+  /// values held in `deferred`, for a reader that calls Model::completeTree once the whole tree is read
+  bool defer_joints = false;
+  typename Model::DeferredJoints deferred;
 
   explicit UrdfVisitor(Model& model) : model(model) {}
   UrdfVisitor(Model& model, const std::string& root_joint_name) : model(model), root_joint_name(root_joint_name) {}

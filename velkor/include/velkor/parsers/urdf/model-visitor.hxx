@@ -167,10 +167,10 @@ JointIndex UrdfVisitor<S, O, JC>::addJointToModel(JointIndex parent, const Joint
                                                   const VectorConstRef& min_config,
                                                   const VectorConstRef& max_config, const VectorConstRef& friction,
                                                   const VectorConstRef& damping) {
-  if (defer_subtrees)
-    return model.addJointDeferringSubtrees(parent, joint, placement, joint_name, Vector(max_effort),
-                                           Vector(max_velocity), Vector(min_config), Vector(max_config),
-                                           Vector(friction), Vector(damping));
+  if (defer_joints)
+    return model.addJointDeferred(parent, joint, placement, joint_name, Vector(max_effort), Vector(max_velocity),
+                                  Vector(min_config), Vector(max_config), Vector(friction), Vector(damping),
+                                  deferred);
   return model.addJoint(parent, joint, placement, joint_name, Vector(max_effort), Vector(max_velocity),
                         Vector(min_config), Vector(max_config), Vector(friction), Vector(damping));
 }
