@@ -1,6 +1,7 @@
 // buildGeomFromMJCF: the geoms of an MJCF file as a geometry model of a model built from it.
 #include <boost/python.hpp>
 
+#include "bindings/velkor/parsers/new-model.hpp"
 #include "bindings/velkor/parsers/parsers.hpp"
 #include "bindings/velkor/utils/path.hpp"
 #include "velkor/parsers/mjcf.hpp"
@@ -11,13 +12,13 @@ namespace velkor {
 namespace python {
 
 namespace expose_mjcf_geometry {
-GeometryModel parseMjcfGeometry(const Model& model, const bp::object& filename, GeometryType type) {
-  return mjcf::buildGeom(model, pathToString(filename), type);
+bp::object parseMjcfGeometry(const Model& model, const bp::object& filename, GeometryType type) {
+  return ownedObject(mjcf::buildGeom(model, pathToString(filename), type));
 }
-GeometryModel parseMjcfGeometryWithLoader(const Model& model, const bp::object& filename, GeometryType type,
+bp::object parseMjcfGeometryWithLoader(const Model& model, const bp::object& filename, GeometryType type,
                                           const std::shared_ptr<ostrel::MeshLoader>& mesh_loader) {
   if (!mesh_loader) throw std::invalid_argument("mesh_loader must be a mesh loader, not None");
-  return mjcf::buildGeom(model, pathToString(filename), type, mesh_loader);
+  return ownedObject(mjcf::buildGeom(model, pathToString(filename), type, mesh_loader));
 }
 
 const char* const kDoc =

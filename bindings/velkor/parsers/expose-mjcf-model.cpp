@@ -28,7 +28,7 @@ bp::tuple parseMjcfWithRootJointNamed(const bp::object& filename, const JointMod
   Model model;
   RigidConstraintModelVector constraints;
   mjcf::buildModel(path, root_joint, root_joint_name, model, constraints);
-  return bp::make_tuple(newModelObject(std::move(model)), constraints);
+  return bp::make_tuple(ownedObject(std::move(model)), constraints);
 }
 
 Model* parseMjcfWithRootJoint(const bp::object& filename, const JointModel& root_joint) {

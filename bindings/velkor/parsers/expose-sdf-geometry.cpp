@@ -1,6 +1,7 @@
 // buildGeomFromSdf: nine forms, a new geometry model or the caller's one extended.
 #include <boost/python.hpp>
 
+#include "bindings/velkor/parsers/new-model.hpp"
 #include "bindings/velkor/parsers/parsers.hpp"
 #include "bindings/velkor/utils/path.hpp"
 #include "velkor/parsers/sdf.hpp"
@@ -25,21 +26,21 @@ GeometryModel& fill(const Model& model, const std::string& path, GeometryType ty
 }
 
 // The root link is the file's link that no joint moves; a given one is not needed: every link is read.
-GeometryModel g1(const Model& m, const bp::object& f, GeometryType t) {
+bp::object g1(const Model& m, const bp::object& f, GeometryType t) {
   GeometryModel g;
   fill(m, pathToString(f), t, g, {""}, nullptr);
-  return g;
+  return ownedObject(std::move(g));
 }
-GeometryModel g2(const Model& m, const bp::object& f, GeometryType t, const std::string&, const bp::object& d) {
+bp::object g2(const Model& m, const bp::object& f, GeometryType t, const std::string&, const bp::object& d) {
   const Strings dirs = packageDir(d);
   GeometryModel g;
   fill(m, pathToString(f), t, g, dirs, nullptr);
-  return g;
+  return ownedObject(std::move(g));
 }
-GeometryModel g3(const Model& m, const bp::object& f, GeometryType t, const std::string&) {
+bp::object g3(const Model& m, const bp::object& f, GeometryType t, const std::string&) {
   GeometryModel g;
   fill(m, pathToString(f), t, g, {""}, nullptr);
-  return g;
+  return ownedObject(std::move(g));
 }
 GeometryModel& g4(const Model& m, const bp::object& f, GeometryType t, GeometryModel& g, const std::string&) {
   return fill(m, pathToString(f), t, g, {}, nullptr);
@@ -49,22 +50,22 @@ GeometryModel& g5(const Model& m, const bp::object& f, GeometryType t, GeometryM
   const Strings dirs = packageDir(d);
   return fill(m, pathToString(f), t, g, dirs, nullptr);
 }
-GeometryModel g6(const Model& m, const bp::object& f, GeometryType t, const std::string&, const bp::object& d,
+bp::object g6(const Model& m, const bp::object& f, GeometryType t, const std::string&, const bp::object& d,
                  const LoaderPtr& l) {
   const Strings dirs = packageDir(d);
   GeometryModel g;
   fill(m, pathToString(f), t, g, dirs, l);
-  return g;
+  return ownedObject(std::move(g));
 }
 GeometryModel& g7(const Model& m, const bp::object& f, GeometryType t, GeometryModel& g, const std::string&,
                   const bp::object& d, const LoaderPtr& l) {
   const Strings dirs = packageDir(d);
   return fill(m, pathToString(f), t, g, dirs, l);
 }
-GeometryModel g8(const Model& m, const bp::object& f, GeometryType t, const std::string&, const LoaderPtr& l) {
+bp::object g8(const Model& m, const bp::object& f, GeometryType t, const std::string&, const LoaderPtr& l) {
   GeometryModel g;
   fill(m, pathToString(f), t, g, {}, l);
-  return g;
+  return ownedObject(std::move(g));
 }
 GeometryModel& g9(const Model& m, const bp::object& f, GeometryType t, GeometryModel& g, const std::string&,
                   const LoaderPtr& l) {

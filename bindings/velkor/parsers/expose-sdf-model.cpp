@@ -16,7 +16,7 @@ typedef Model::JointModel JointModel;
 typedef std::vector<std::string> Strings;
 
 bp::tuple makeModelConstraintsTuple(Model& model, const RigidConstraintModelVector& constraint_models) {
-  return bp::make_tuple(newModelObject(std::move(model)), constraint_models);
+  return bp::make_tuple(ownedObject(std::move(model)), constraint_models);
 }
 
 bp::tuple plain(const bp::object& filename, const std::string& root_link_name, const Strings& parent_guidance) {

@@ -2,6 +2,7 @@
 #include <boost/python.hpp>
 #include <fstream>
 
+#include "bindings/velkor/parsers/new-model.hpp"
 #include "bindings/velkor/parsers/parsers.hpp"
 #include "bindings/velkor/utils/path.hpp"
 #include "velkor/parsers/urdf-geometry.hpp"
@@ -32,7 +33,7 @@ bp::object buildGeom(const bp::object& geometry_model, const bp::object& package
   if (geometry_model.is_none()) {
     GeometryModel geom_model;
     read(geom_model, packageDirs(package_dirs), meshLoader(mesh_loader));
-    return bp::object(geom_model);
+    return ownedObject(std::move(geom_model));
   }
   bp::extract<GeometryModel&> given(geometry_model);
   if (given.check()) {
@@ -56,7 +57,7 @@ bp::object buildGeom(const bp::object& geometry_model, const bp::object& package
     throw std::invalid_argument(std::string("Argument geometry_model should be a GeometryModel (") + e.what() + ")");
   }
   read(geom_model, dirs, meshLoader(loader));
-  return bp::object(geom_model);  // owned by the result
+  return ownedObject(std::move(geom_model));
 }
 
 bp::object fromFile(const Model& model, const bp::object& urdf_filename, GeometryType geom_type,

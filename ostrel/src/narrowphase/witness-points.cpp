@@ -15,7 +15,7 @@ namespace details {
 namespace {
 
 /// Rounds of alternating projections at most, for the witnesses no single placement puts on both shapes.
-constexpr int kAlternations = 16;
+constexpr int kAlternations = 64;
 
 /// The point of shape k's surface (its core grown by its radius) nearest to p, in the frame of shape 0.
 /// `outward` (frame of shape 0) is the way to grow where p lies on the core's surface itself.
@@ -61,12 +61,31 @@ class WitnessSearch {
   /// a curved part meets an edge or face almost along its tangent, the normal is known only to the square
   /// root of the rounding and a support point slides along the curve by that, off the other shape's
   /// feature; the projections slide it back. Neither step moves a point farther off than the last one was.
+  /// Meeting at a small angle, the shapes let the projections creep by a nearly constant ratio per round
+  /// (0.7 to 0.999 seen): after three rounds the rest of that geometric series is jumped over, which takes
+  /// a few rounds where the plain steps took hundreds.
   void alternate(Vec3s p0, int rounds) {
+    Vec3s before[2];
+    int known = 0;
     for (int i = 0; i < rounds && !done(); ++i) {
       const Vec3s p1 = nearestOnShape(shape_, 1, p0 + dn_, -n_);
       from1(p1);
       p0 = nearestOnShape(shape_, 0, p1 - dn_, n_);
       from0(p0);
+      if (known < 2) {
+        before[known++] = p0;
+        continue;
+      }
+      const Vec3s last = before[1] - before[0], step = p0 - before[1];
+      const Scalar ratio = last.squaredNorm() > 0 ? step.dot(last) / last.squaredNorm() : 0;
+      if (ratio > 0 && ratio < 1) {
+        p0 = nearestOnShape(shape_, 0, p0 + ratio / (1 - ratio) * step, n_);
+        from0(p0);
+        known = 0;
+      } else {
+        before[0] = before[1];
+        before[1] = p0;
+      }
     }
   }
   /// What is left off one shape shared with the other: both points moved by half its correction.

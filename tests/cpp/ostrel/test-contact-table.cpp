@@ -101,7 +101,9 @@ TEST(ContactTableSeeds, WitnessesOnCurvedShapes) {
 /// opposite directions almost as deep, where EPA ran out of steps before telling them apart (7.8e-6 too
 /// deep under the default request; a flat cone round a long capsule, 5.2e-5; a long cone's face on a flat
 /// box at scale 1e3, 1.6e-6 x size); a long cone's side across a flat ellipsoid's rim, whose valley of
-/// directions is so flat that Newton stopped on a small gradient 3.9e-12 short. Every check holds there.
+/// directions is so flat that Newton stopped on a small gradient 3.9e-12 short; and flat or long shapes at
+/// coincident centres or along parallel axes, where a curved rim meets an edge or face almost along its
+/// tangent and the projections onto both shapes creep towards the contact by hundreds of rounds. Every check holds there.
 TEST(ContactTablePlacements, WitnessesOnTheirShapes) {
   struct Case {
     Cell cell;
@@ -134,6 +136,12 @@ TEST(ContactTablePlacements, WitnessesOnTheirShapes) {
       {{Kind::Cone, Kind::Cone, lng, normal, 1e-3, Layout::Random}, 27, 0},
       {{Kind::Cone, Kind::Capsule, flat, lng, 1, Layout::Centres}, 40, 0},
       {{Kind::Cone, Kind::Box, lng, flat, 1e3, Layout::Faces}, 98, -1e-5},
+      {{Kind::Triangle, Kind::Cone, lng, flat, 1, Layout::Centres}, 10, 0},
+      {{Kind::Cylinder, Kind::Triangle, flat, lng, 1, Layout::Centres}, 22, 0},
+      {{Kind::Cylinder, Kind::Convex, flat, lng, 1e-3, Layout::Centres}, 25, 0},
+      {{Kind::Cylinder, Kind::Cone, flat, lng, 1e3, Layout::Axes}, 27, -1e-5},
+      {{Kind::Ellipsoid, Kind::Triangle, flat, lng, 1, Layout::Centres}, 28, 0},
+      {{Kind::Cylinder, Kind::Box, flat, lng, 1e3, Layout::Centres}, 34, 0},
   };
   for (const Case& c : cases) {
     FailureLog log;

@@ -172,6 +172,42 @@ TEST(CrbaConventions, RepeatedCallsDoNotDependOnEarlierState) {
   }
 }
 
+// The joints' data that the default convention leaves are those of each joint's own calc: bit for bit for the
+// revolute joints about the axes, whose sines and cosines are computed four at a time; to rounding for the
+// others (the processor's fused multiply-adds may serve their calcs within the pass). In models of every kind
+// and in one of many revolute joints among other kinds (neither count a multiple of four).
+TEST(CrbaConventions, LeavesEachJointsDataAsItsCalc) {
+  std::srand(29);
+  std::vector<dynamics_testing::NamedModel> models = dynamicsTestModels();
+  Model mixed;
+  const std::vector<JointModel> kinds = {JointModelRX(), JointModelRY(), JointModelFreeFlyer(), JointModelRZ(),
+                                         JointModelRY(), JointModelPX(), JointModelRZ()};
+  for (int k = 0; k < 23; ++k) {
+    const JointIndex j = mixed.addJoint(JointIndex(k), kinds[std::size_t(k) % kinds.size()], SE3::Random(),
+                                        "j" + std::to_string(k));
+    mixed.appendBodyToJoint(j, dynamics_testing::randomBody());
+  }
+  models.push_back({"23 mixed joints", mixed});
+  for (const auto& named : models) {
+    const Model& model = named.model;
+    Eigen::VectorXd q = randomConfiguration(model);
+    // Angles beyond the range of the fast sine and cosine, and their neighbours, among the others.
+    for (int i = 1; i < model.njoints; i += 5)
+      if (model.nqs[i] == 1) q[model.idx_qs[i]] = 3e5 * (i % 2 ? 1 : -1);
+    Data data(model), ownCalcs(model);
+    crba(model, data, q);
+    for (int i = 1; i < model.njoints; ++i) {
+      model.joints[i].calc(ownCalcs.joints[i], q);
+      const std::string kind = model.joints[i].shortname();
+      if (kind == "JointModelRX" || kind == "JointModelRY" || kind == "JointModelRZ")
+        EXPECT_TRUE(data.joints[i] == ownCalcs.joints[i]) << named.name << " joint " << i;
+      else
+        EXPECT_TRUE(jointDataPlacement(data.joints[i]).isApprox(jointDataPlacement(ownCalcs.joints[i]), 1e-14))
+            << named.name << " joint " << i;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Deep and branching models: M's rows are gathered in blocks of eight and the force columns carried to the
 // parent a few at a time, so the sizes here are no multiples of eight or four, and some joints have several

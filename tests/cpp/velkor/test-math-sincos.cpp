@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <utility>
@@ -148,5 +149,38 @@ TEST(SinCos, SpecialValuesAreExact) {
     EXPECT_EQ(c, std::cos(x)) << x;
   }
 }
+
+#if VELKOR_SINCOS4
+std::uint64_t bitsOf(double x) {
+  std::uint64_t u;
+  std::memcpy(&u, &x, sizeof u);
+  return u;
+}
+
+// Four angles at once give the bits of one at a time, every angle of every family in every lane (the windows
+// of the tiny and large angles mix angles beyond the reduced range, NaN-free, with angles in it).
+TEST(SinCos, FourAtOnceGiveTheBitsOfOneAtATime) {
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "the processor has no AVX2";
+  std::vector<double> xs;
+  for (const Family& family : kFamilies) {
+    const std::vector<double> more = family.angles();
+    xs.insert(xs.end(), more.begin(), more.end());
+  }
+  for (const double special : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(), 0.5, -2.0, 3.0})
+    xs.push_back(special);
+  for (std::size_t j = 0; j + 4 <= xs.size(); ++j) {
+    double pairs[4][2];
+    double* out[4] = {pairs[0], pairs[1], pairs[2], pairs[3]};
+    velkor::math::sinCos4(&xs[j], out);
+    for (int k = 0; k < 4; ++k) {
+      double s, c;
+      velkor::math::sinCos(xs[j + k], s, c);
+      ASSERT_EQ(bitsOf(pairs[k][0]), bitsOf(s)) << "sin, lane " << k << ", x = " << std::hexfloat << xs[j + k];
+      ASSERT_EQ(bitsOf(pairs[k][1]), bitsOf(c)) << "cos, lane " << k << ", x = " << std::hexfloat << xs[j + k];
+    }
+  }
+}
+#endif
 
 }  // namespace math_sincos_tests

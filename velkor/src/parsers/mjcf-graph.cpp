@@ -65,10 +65,20 @@ void overlay(Attributes& out, const std::string& key, const std::string& value) 
   out[key] = value;
 }
 
+/// The attribute `key` of `element`, null when not given: one look-up of a child and one of an attribute,
+/// where a path query splits and walks its path anew on each of the several calls per body.
+const std::string* attribute(const Tree& element, const char* key) {
+  const auto attrs = element.find("<xmlattr>");
+  if (attrs == element.not_found()) return nullptr;
+  const auto found = attrs->second.find(key);
+  return found == attrs->second.not_found() ? nullptr : &found->second.data();
+}
+
 Attributes ownAttributes(const Tree& element) {
   Attributes out;
-  if (const auto attrs = element.get_child_optional("<xmlattr>"))
-    for (const auto& a : *attrs) out[a.first] = a.second.data();
+  const auto attrs = element.find("<xmlattr>");
+  if (attrs != element.not_found())
+    for (const auto& a : attrs->second) out[a.first] = a.second.data();
   return out;
 }
 
@@ -128,6 +138,12 @@ Tree readExpanded(const MjcfGraph& graph, const std::string& path, int includes,
     }
   }
   return root;
+}
+
+/// Moves the children of `from` to the end of `to`: a copy of a body tree nested thousands deep costs as
+/// much as reading it again.
+void adopt(Tree& to, Tree& from) {
+  for (auto& child : from) to.push_back(Tree::value_type(child.first, Tree()))->second.swap(child.second);
 }
 
 void readDefaults(MjcfGraph& graph, const Tree& node, const std::string& cls,
@@ -255,10 +271,10 @@ Eigen::Matrix3d zToVector(const Eigen::Vector3d& v) {
 /// The <inertial> element of a body, in the body frame (`oMb` the body in the world, for global coordinates).
 boost::optional<Inertia> inertialOf(const MjcfGraph& graph, const Tree& body, const std::string& name,
                                     const SE3& oMb) {
-  const auto inertial = body.get_child_optional("inertial");
-  if (!inertial) return boost::none;
+  const auto inertial = body.find("inertial");
+  if (inertial == body.not_found()) return boost::none;
   const std::string where = "body '" + name + "' <inertial>";
-  const Attributes a = ownAttributes(*inertial);
+  const Attributes a = ownAttributes(inertial->second);
   if (!a.count("mass")) graph.fail(where + ": missing attribute mass");
   const double mass = numbers(graph, a, "mass", 1, zeros(1), where)[0];
   if (mass < 0) graph.fail(where + ": negative mass " + a.at("mass"));
@@ -285,10 +301,10 @@ boost::optional<Inertia> inertialOf(const MjcfGraph& graph, const Tree& body, co
 void collectNames(const Tree& node, std::set<std::string>& bodies, std::set<std::string>& joints) {
   for (const auto& c : node) {
     if (c.first == "body") {
-      if (const auto n = c.second.get_optional<std::string>("<xmlattr>.name")) bodies.insert(*n);
+      if (const std::string* n = attribute(c.second, "name")) bodies.insert(*n);
       collectNames(c.second, bodies, joints);
     } else if (c.first == "joint" || c.first == "freejoint") {
-      if (const auto n = c.second.get_optional<std::string>("<xmlattr>.name")) joints.insert(*n);
+      if (const std::string* n = attribute(c.second, "name")) joints.insert(*n);
     }
   }
 }
@@ -375,7 +391,7 @@ struct TreeReader {
     {
       MjcfBody& body = graph.bodies.back();
       body.parent = parent;
-      const auto given = element.get_optional<std::string>("<xmlattr>.name");
+      const std::string* given = attribute(element, "name");
       if (given && *given == "world") graph.fail("a <body> may not be named 'world' (MuJoCo's name of the world body)");
       if (given && !given->empty() && usedBodies.count(*given)) graph.fail("body '" + *given + "' is defined twice");
       body.name = given && !given->empty() ? *given
@@ -387,7 +403,8 @@ struct TreeReader {
     }
     const std::string name = graph.bodies[index].name;
     const SE3 oMb = graph.bodies[index].worldPlacement;
-    const std::string childclass = element.get<std::string>("<xmlattr>.childclass", inherited_class);
+    const std::string* given_class = attribute(element, "childclass");
+    const std::string childclass = given_class ? *given_class : inherited_class;
     graph.bodies[index].inertial = inertialOf(graph, element, name, oMb);
     std::size_t geoms = 0;
     for (const auto& child : element) {
@@ -457,9 +474,9 @@ void meshIntegrals(const ostrel::BVHModelBase& mesh, bool shell, double& measure
 }  // namespace
 
 void MjcfGraph::parseGraphFromXML(const std::string& path) {
-  const Tree mujoco = readExpanded(*this, path, 0, 0);
+  Tree mujoco = readExpanded(*this, path, 0, 0);
   modelName = mujoco.get<std::string>("<xmlattr>.model", "");
-  for (const auto& child : mujoco) {
+  for (auto& child : mujoco) {
     if (child.first == "compiler") {
       const Attributes a = ownAttributes(child.second);
       for (const auto& entry : a) {
@@ -514,9 +531,9 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
     } else if (child.first == "default") {
       readDefaults(*this, child.second, child.second.get<std::string>("<xmlattr>.class", "main"), {});
     } else if (child.first == "worldbody") {
-      for (const auto& c : child.second) worldbody.push_back(c);
+      adopt(worldbody, child.second);
     } else if (child.first == "equality") {
-      for (const auto& c : child.second) equality.push_back(c);
+      adopt(equality, child.second);
     } else if (child.first == "asset") {
       for (const auto& c : child.second) {
         if (c.first != "mesh") continue;

@@ -268,10 +268,7 @@ inline const typename DataTpl<S, O, JC>::RowMatrixXs& minversePasses(const Model
   MinverseFinalStep<Model, Data> last{model, data};
   runWidestPasses([&](auto wide) {
     enum { W = decltype(wide)::value };
-    if constexpr (WithConfiguration) {
-      JointCalcStep<CV> calc{*q};
-      for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) visitJointPass<W>(model.joints[i], data.joints[i], calc);
-    }
+    if constexpr (WithConfiguration) calcJointsAhead<W>(model, data, *q);
     for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
       visitJointPass<W>(model.joints[i], data.joints[i], forward);
     data.Fcrb[0].setZero();

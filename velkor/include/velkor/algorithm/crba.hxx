@@ -504,9 +504,7 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
     enum { W = decltype(wide)::value };
     // The joints' calcs first, one after the other: their sines and cosines then overlap instead of each
     // holding up the start of its joint's step.
-    internal::JointCalcStep<ConfigVectorType> calc{q.derived()};
-    for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
-      internal::visitJointPass<W>(model.joints[i], data.joints[i], calc);
+    internal::calcJointsAhead<W>(model, data, q.derived());
     internal::CrbaLocalStep<Model, Data, ConfigVectorType, W> step{model, data, q.derived(), rows};
     for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
       internal::visitJointPass<W>(model.joints[i], data.joints[i], step);

@@ -254,17 +254,21 @@ void ModelTpl<S, O, JC>::fillSubtrees() {
   for (std::size_t i = n - 1; i > 0; --i) sizes[parents[i]] += sizes[i];
   // Children before parents: a subtree is its joint, then its children's subtrees. Readers number the joints
   // depth first, so that each child's subtree follows the previous one; other numberings merge.
+  // Each list is allocated at its final size in index order, the order in which they are released, so
+  // that a released list joins the free space of the one before it and the allocator returns the memory
+  // once rather than once per list.
+  std::vector<IndexVector> filled(n);
+  for (std::size_t a = 0; a < n; ++a) filled[a].reserve(sizes[a]);
   for (std::size_t a = n; a-- > 0;) {
-    IndexVector& subtree = subtrees[a];
-    subtree.clear();
-    subtree.reserve(sizes[a]);
+    IndexVector& subtree = filled[a];
     subtree.push_back(a);
     for (const Index c : children[a]) {
       const auto middle = static_cast<std::ptrdiff_t>(subtree.size());
-      subtree.insert(subtree.end(), subtrees[c].begin(), subtrees[c].end());
+      subtree.insert(subtree.end(), filled[c].begin(), filled[c].end());
       if (subtree[middle - 1] > c) std::inplace_merge(subtree.begin() + 1, subtree.begin() + middle, subtree.end());
     }
   }
+  subtrees.swap(filled);
 }
 
 template <typename S, int O, template <typename, int> class JC>

@@ -8,9 +8,13 @@
 #include <type_traits>
 #include <utility>
 
+#include <boost/mpl/begin_end.hpp>
+#include <boost/mpl/distance.hpp>
+#include <boost/mpl/find.hpp>
 #include <boost/variant.hpp>
 
 #include "velkor/algorithm/extras/vector-views.hpp"
+#include "velkor/math/sincos.hpp"
 #include "velkor/multibody/joint/joint-generic.hpp"
 
 namespace velkor {
@@ -132,6 +136,80 @@ struct JointCalcStep {
     if constexpr (!IsMimicJoint<JM>::value) jmodel.calc(jdata, q);
   }
 };
+
+/// The number of the joint model kind JM in the collection's variant (the number of kinds when it is absent).
+template <typename Collection, typename JM>
+constexpr int jointKindNumber() {
+  typedef typename Collection::JointModelTypes Kinds;
+  return int(boost::mpl::distance<typename boost::mpl::begin<Kinds>::type,
+                                  typename boost::mpl::find<Kinds, JM>::type>::value);
+}
+
+/// JointCalcStep for every joint but the universe. In the wide passes the revolute joints about a coordinate
+/// axis (most joints of most chains) are not dispatched one by one: their angles are gathered and their sines
+/// and cosines computed four at a time by math::sinCos4, bit for bit their own calc's; the other kinds run
+/// their calc in the joints' order.
+template <bool Wide, typename Model, typename Data, typename CV>
+inline void calcJointsAhead(const Model& model, Data& data, const CV& q) {
+  JointCalcStep<CV> calc{q};
+  const JointIndex n = JointIndex(model.njoints);
+#if VELKOR_WIDE_PASSES && VELKOR_SINCOS4
+  typedef typename Model::Scalar S;
+  if constexpr (Wide && std::is_same<S, double>::value) {
+    typedef typename Model::JointCollection Collection;
+    enum { O = Model::Options };
+    // Up to kBatch angles gathered before any is computed: the groups of four then overlap (each one's
+    // arithmetic is a long chain of dependent steps), where computing each group once gathered would wait
+    // for one chain after the other.
+    enum { kBatch = 32 };
+    double angles[kBatch], spare[2];
+    double* out[kBatch];
+    int pending = 0;
+    auto compute = [&]() {
+      for (; pending % 4 != 0; ++pending) {
+        angles[pending] = 0;
+        out[pending] = spare;
+      }
+      for (int k = 0; k < pending; k += 4) math::sinCos4(angles + k, out + k);
+      pending = 0;
+    };
+    // The joint's angle and the address of its (sin, cos) pair join the batch.
+    auto gather = [&](JointIndex i, auto axis) VELKOR_INLINE_ATTRIBUTE {
+      enum { K = decltype(axis)::value };
+      typedef JointModelRevoluteTpl<S, O, K> JM;
+      typedef typename JM::JointDataDerived JD;
+      typedef typename JD::Transformation_t T;
+      static_assert(offsetof(T, m_cos) == offsetof(T, m_sin) + sizeof(double), "sine and cosine side by side");
+      JD& jdata = *static_cast<JD*>(matchingJointData(model.joints[i], data.joints[i]));
+      const auto& held = model.joints[i].toVariant();
+      const JM& jmodel = *static_cast<const JM*>(boost::apply_visitor(VariantAddressVisitor<const void*>(), held));
+      jmodel.checkConfiguration(q);
+      const double angle = q[jmodel.idx_q()];
+      jdata.joint_q[0] = angle;
+      angles[pending] = angle;
+      out[pending] = &jdata.M.sin();
+      if (++pending == kBatch) compute();
+    };
+    constexpr int rx = jointKindNumber<Collection, JointModelRevoluteTpl<S, O, 0>>(),
+                  ry = jointKindNumber<Collection, JointModelRevoluteTpl<S, O, 1>>(),
+                  rz = jointKindNumber<Collection, JointModelRevoluteTpl<S, O, 2>>();
+    for (JointIndex i = 1; i < n; ++i) {
+      const int kind = model.joints[i].which();
+      if (kind == rx)
+        gather(i, std::integral_constant<int, 0>());
+      else if (kind == ry)
+        gather(i, std::integral_constant<int, 1>());
+      else if (kind == rz)
+        gather(i, std::integral_constant<int, 2>());
+      else
+        visitJointPass<Wide>(model.joints[i], data.joints[i], calc);
+    }
+    if (pending > 0) compute();
+    return;
+  }
+#endif
+  for (JointIndex i = 1; i < n; ++i) visitJointPass<Wide>(model.joints[i], data.joints[i], calc);
+}
 
 /// The same dispatch through a visit of the joint-model variant, for a pass whose steps are small enough for
 /// the compiler to inline them all into the pass's loop (forward kinematics): no call per joint at all.
