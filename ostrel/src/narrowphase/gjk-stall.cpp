@@ -50,10 +50,11 @@ void GJK::resolveStall(const MinkowskiDiff& shape, Scalar rn, Scalar touching) {
   // direction may lie beyond the ellipse: the best found then sits on its rim, the gap of its plane short
   // of the ray's length (the closest point of the simplex lies in the difference, so that length bounds
   // the distance from above). Searches from the best found close the gap; their cuts are exact wherever the
-  // value is negative. A gain below a sixteenth of the tolerance leaves the direction as it was: the
+  // value is negative. A gain below 1/256 of the tolerance leaves the direction as it was: the
   // witnesses need the direction too, which a gap short by the whole tolerance leaves off by more than the
-  // tolerance between long parallel sides.
-  const Scalar gain = tolerance * scale / 16;
+  // tolerance between long parallel sides. The scale is the coordinates' size, which for a long shape far
+  // from the origin is many times the size the caller holds the answer to, hence the small fraction.
+  const Scalar gain = tolerance * scale / 256;
   for (int restart = 0; restart < 6 && deepest.g < 0 && rn + deepest.g > gain; ++restart) {
     lowestByEllipsoids(shape, deepest.n, 0.5, 0, support_hint, low);
     if (!(low.g < deepest.g - gain)) break;
