@@ -1,6 +1,7 @@
 // GJK's stalled descent: near contact on curved shapes the simplex ends thin and rounding stops the
 // descent before the distance is known to the tolerance; the support value's minimum over the directions
 // near the ray decides between a small gap and an overlap.
+#include <algorithm>
 #include <cmath>
 
 #include "ostrel/narrowphase/gjk.hpp"
@@ -87,6 +88,18 @@ void GJK::resolveStall(const MinkowskiDiff& shape, Scalar rn, Scalar touching) {
     lowest.h = h;
   }
   if (h < 0) {
+    status = NoCollision;
+    useSeparatingPlane(shape);
+  }
+}
+
+void GJK::settleOutOfSteps(const MinkowskiDiff& shape, Scalar touching) {
+  // Out of steps on a nearly flat part of the difference (a disk's face against a flat ellipsoid's pole)
+  // the simplex zigzags: its ray is as long as the distance but tilted off the normal, while the best plane
+  // met on the way separates the pair by that length to rounding. Its direction answers (not for the runs
+  // that place the witnesses along it, which stop where they stop).
+  const Scalar rn = ray.norm();
+  if (resolve_stalls && lowest.h < 0 && rn + lowest.h <= std::max(tolerance * rn, touching)) {
     status = NoCollision;
     useSeparatingPlane(shape);
   }

@@ -196,14 +196,7 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
       break;
     }
   }
-  // Out of steps on a nearly flat part of the difference (a disk's face against a flat ellipsoid's pole)
-  // the simplex zigzags: its ray is as long as the distance but tilted off the normal, while the best plane
-  // met on the way separates the pair by that length to rounding. Its direction answers (not for the runs
-  // that place the witnesses along it, which stop where they stop).
-  if (resolve_stalls && status == Failed && lowest.h < 0 && ray.norm() + lowest.h <= std::max(tolerance * ray.norm(), touching)) {
-    status = NoCollision;
-    useSeparatingPlane(shape);
-  }
+  if (status == Failed) settleOutOfSteps(shape, touching);
   finish(radii);
   return status;
 }
