@@ -1,6 +1,7 @@
 // GJK's stalled descent: near contact on curved shapes the simplex ends thin and rounding stops the
 // descent before the distance is known to the tolerance; the support value's minimum over the directions
 // near the ray decides between a small gap and an overlap.
+#include <algorithm>
 #include <cmath>
 
 #include "ostrel/narrowphase/gjk.hpp"
@@ -50,10 +51,11 @@ void GJK::resolveStall(const MinkowskiDiff& shape, Scalar rn, Scalar touching) {
   // direction may lie beyond the ellipse: the best found then sits on its rim, the gap of its plane short
   // of the ray's length (the closest point of the simplex lies in the difference, so that length bounds
   // the distance from above). Searches from the best found close the gap; their cuts are exact wherever the
-  // value is negative. A gain below a sixteenth of the tolerance leaves the direction as it was: the
+  // value is negative. A gain below 1/256 of the tolerance leaves the direction as it was: the
   // witnesses need the direction too, which a gap short by the whole tolerance leaves off by more than the
-  // tolerance between long parallel sides.
-  const Scalar gain = tolerance * scale / 16;
+  // tolerance between long parallel sides. The scale is the coordinates' size, which for a long shape far
+  // from the origin is many times the size the caller holds the answer to, hence the small fraction.
+  const Scalar gain = tolerance * scale / 256;
   for (int restart = 0; restart < 6 && deepest.g < 0 && rn + deepest.g > gain; ++restart) {
     lowestByEllipsoids(shape, deepest.n, 0.5, 0, support_hint, low);
     if (!(low.g < deepest.g - gain)) break;
@@ -86,6 +88,18 @@ void GJK::resolveStall(const MinkowskiDiff& shape, Scalar rn, Scalar touching) {
     lowest.h = h;
   }
   if (h < 0) {
+    status = NoCollision;
+    useSeparatingPlane(shape);
+  }
+}
+
+void GJK::settleOutOfSteps(const MinkowskiDiff& shape, Scalar touching) {
+  // Out of steps on a nearly flat part of the difference (a disk's face against a flat ellipsoid's pole)
+  // the simplex zigzags: its ray is as long as the distance but tilted off the normal, while the best plane
+  // met on the way separates the pair by that length to rounding. Its direction answers (not for the runs
+  // that place the witnesses along it, which stop where they stop).
+  const Scalar rn = ray.norm();
+  if (resolve_stalls && lowest.h < 0 && rn + lowest.h <= std::max(tolerance * rn, touching)) {
     status = NoCollision;
     useSeparatingPlane(shape);
   }

@@ -196,6 +196,7 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
       break;
     }
   }
+  if (status == Failed) settleOutOfSteps(shape, touching);
   finish(radii);
   return status;
 }

@@ -104,6 +104,9 @@ TEST(ContactTableSeeds, WitnessesOnCurvedShapes) {
 /// directions is so flat that Newton stopped on a small gradient 3.9e-12 short; and flat or long shapes at
 /// coincident centres or along parallel axes, where a curved rim meets an edge or face almost along its
 /// tangent and the projections onto both shapes creep towards the contact by hundreds of rounds. Every check holds there.
+/// So it does where long shapes lie far from the origin, whose stalled search was left 7.6e-7 short of the gap
+/// along parallel sides (the normal 0.12 rad off), and where a disk's face meets a flat ellipsoid's pole, whose
+/// descent ran out of steps with its ray tilted off the normal.
 TEST(ContactTablePlacements, WitnessesOnTheirShapes) {
   struct Case {
     Cell cell;
@@ -142,6 +145,8 @@ TEST(ContactTablePlacements, WitnessesOnTheirShapes) {
       {{Kind::Cylinder, Kind::Cone, flat, lng, 1e3, Layout::Axes}, 27, -1e-5},
       {{Kind::Ellipsoid, Kind::Triangle, flat, lng, 1, Layout::Centres}, 28, 0},
       {{Kind::Cylinder, Kind::Box, flat, lng, 1e3, Layout::Centres}, 34, 0},
+      {{Kind::Triangle, Kind::Box, lng, lng, 1e3, Layout::Axes}, 14, 1e-7},
+      {{Kind::Ellipsoid, Kind::Cylinder, flat, flat, 1, Layout::Faces}, 53, 1e-7},
   };
   for (const Case& c : cases) {
     FailureLog log;

@@ -134,6 +134,9 @@ class GJK {
   /// Decides a stalled descent: a separating plane near the ray (NoCollision, the simplex its closest
   /// pair) or an overlap (Collision). `rn` is the ray's norm.
   void resolveStall(const MinkowskiDiff& shape, Scalar rn, Scalar touching);
+  /// After the last step without an answer: where a plane met on the way is as far apart as the ray is
+  /// long, within the tolerance, the pair is apart along that plane's direction.
+  void settleOutOfSteps(const MinkowskiDiff& shape, Scalar touching);
   /// The lowest plane, which separates the shapes, as the answer: its distance and normal, and the closest
   /// pair along it as the simplex.
   void useSeparatingPlane(const MinkowskiDiff& shape);
