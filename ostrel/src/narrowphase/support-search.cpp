@@ -135,6 +135,50 @@ Vec3s supportJump(const MinkowskiDiff& shape, const Vec3s& n0, support_func_gues
   return across(along.normalized());
 }
 
+bool crossingOfSegments(const MinkowskiDiff& shape, const Vec3s& n, Scalar h, support_func_guess_t& hint,
+                        SimplexVertex& v) {
+  const Scalar tilt = 1e-5;
+  auto ends = [&](const Vec3s& e, Vec3s* a, Vec3s* b) {
+    shape.support((n + tilt * e).normalized(), a[0], a[1], hint);
+    shape.support((n - tilt * e).normalized(), b[0], b[1], hint);
+  };
+  const Vec3s e1 = n.unitOrthogonal(), e2 = n.cross(e1);
+  Vec3s a[2], b[2], jump[2] = {Vec3s::Zero(), Vec3s::Zero()};
+  for (const Vec3s& e : {e1, e2}) {
+    ends(e, a, b);
+    for (int k = 0; k < 2; ++k)
+      if ((a[k] - b[k]).squaredNorm() > jump[k].squaredNorm()) jump[k] = a[k] - b[k];
+  }
+  // Tilted along its own segment, each shape's supports are the segment's two ends exactly; tilted across
+  // it, they would lie off it by the tilt times the radius.
+  Vec3s from[2], along[2];
+  for (int k = 0; k < 2; ++k) {
+    const Vec3s t = jump[k] - jump[k].dot(n) * n;
+    if (!(t.squaredNorm() > 0)) return false;
+    Vec3s p[2], q[2];
+    ends(t.normalized(), p, q);
+    from[k] = q[k];
+    along[k] = p[k] - q[k];
+  }
+  // from0 + s·along0 − from1 − t·along1 = h·n, across n.
+  Eigen::Matrix<Scalar, 3, 2> m;
+  m.col(0) = along[0] - along[0].dot(n) * n;
+  m.col(1) = -(along[1] - along[1].dot(n) * n);
+  const Vec3s r = from[1] - from[0];
+  const Vec3s rhs = r - r.dot(n) * n;
+  const Eigen::Matrix2d normal_eq = m.transpose() * m;
+  if (!(std::abs(normal_eq.determinant()) > 1e-6 * normal_eq(0, 0) * normal_eq(1, 1))) return false;
+  const Eigen::Vector2d st = normal_eq.inverse() * (m.transpose() * rhs);
+  if (!(st.minCoeff() >= 0 && st.maxCoeff() <= 1)) return false;
+  const Vec3s p0 = from[0] + st[0] * along[0], p1 = from[1] + st[1] * along[1];
+  // Across n the pair meets exactly; along n each lies on its support plane, which the value h is.
+  if (!(std::abs((p0 - p1).dot(n) - h) <= 1e-9 * std::max({p0.norm(), p1.norm(), std::abs(h)}))) return false;
+  v.w0 = p0;
+  v.w1 = p1;
+  v.w = p0 - p1;
+  return true;
+}
+
 SupportSample lowestAlongCrease(const MinkowskiDiff& shape, const Vec3s& n0, const Vec3s& jump,
                                 support_func_guess_t& hint) {
   const SupportSample none = noSample();

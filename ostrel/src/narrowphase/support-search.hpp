@@ -43,6 +43,13 @@ SupportSample lowestAcross(const MinkowskiDiff& shape, const Vec3s& n0, const Ve
 /// smooth part the support point only moves by the tilt times the radius of curvature.
 Vec3s supportJump(const MinkowskiDiff& shape, const Vec3s& n0, support_func_guess_t& hint);
 
+/// Where both shapes' support sets along n are segments that cross when seen along n (two cylinders' sides,
+/// two edges), the pair of their points whose difference is h·n: v's w0, w1 and w. False, v untouched,
+/// where either is no segment, they run along each other or miss. The search for closest points of the
+/// pair moved apart stops on curved sides long before its points meet that accuracy.
+bool crossingOfSegments(const MinkowskiDiff& shape, const Vec3s& n, Scalar h, support_func_guess_t& hint,
+                        SimplexVertex& v);
+
 /// The lowest support value along the crease through n0 where the support set is a segment along `jump`
 /// (supportJump's): a cone's side, whose normals form a ring of nearly equal values when the other shape
 /// is centred in it. Each point of the crease is found by lowestAcross on the great circle through the

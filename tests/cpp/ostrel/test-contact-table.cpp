@@ -106,7 +106,9 @@ TEST(ContactTableSeeds, WitnessesOnCurvedShapes) {
 /// tangent and the projections onto both shapes creep towards the contact by hundreds of rounds. Every check holds there.
 /// So it does where long shapes lie far from the origin, whose stalled search was left 7.6e-7 short of the gap
 /// along parallel sides (the normal 0.12 rad off), and where a disk's face meets a flat ellipsoid's pole, whose
-/// descent ran out of steps with its ray tilted off the normal.
+/// descent ran out of steps with its ray tilted off the normal. And two cylinders at coincident centres whose
+/// sides cross (or a capsule's and a cone's): the closest points of the pair moved apart stopped 7e-9 x size
+/// off the crossing.
 TEST(ContactTablePlacements, WitnessesOnTheirShapes) {
   struct Case {
     Cell cell;
@@ -147,6 +149,10 @@ TEST(ContactTablePlacements, WitnessesOnTheirShapes) {
       {{Kind::Cylinder, Kind::Box, flat, lng, 1e3, Layout::Centres}, 34, 0},
       {{Kind::Triangle, Kind::Box, lng, lng, 1e3, Layout::Axes}, 14, 1e-7},
       {{Kind::Ellipsoid, Kind::Cylinder, flat, flat, 1, Layout::Faces}, 53, 1e-7},
+      {{Kind::Cylinder, Kind::Cylinder, normal, normal, 1e-3, Layout::Centres}, 52, 0},
+      {{Kind::Cylinder, Kind::Cylinder, normal, normal, 1e-3, Layout::Centres}, 53, 0},
+      {{Kind::Cylinder, Kind::Cylinder, normal, normal, 1e3, Layout::Centres}, 86, 0},
+      {{Kind::Capsule, Kind::Cone, normal, lng, 1e-3, Layout::Centres}, 133, 0},
   };
   for (const Case& c : cases) {
     FailureLog log;
