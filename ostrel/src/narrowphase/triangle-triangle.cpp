@@ -125,17 +125,6 @@ Scalar featureDistance(const Vec3s (&a)[3], const Vec3s (&b)[3], Vec3s& p1, Vec3
   return std::sqrt(best);
 }
 
-/// The corners of a triangle whose height along u is within `flat` of the highest, as a triangle whose
-/// corners repeat when there are fewer than three.
-void topFeature(const Vec3s (&v)[3], const Vec3s& u, Scalar flat, Vec3s (&feature)[3]) {
-  const Scalar top = std::max({u.dot(v[0]), u.dot(v[1]), u.dot(v[2])});
-  int n = 0;
-  for (int k = 0; k < 3; ++k)
-    if (u.dot(v[k]) >= top - flat) feature[n++] = v[k];
-  for (int k = n; k < 3; ++k) feature[k] = feature[n - 1];
-}
-
-
 }  // namespace
 
 // Apart, the nearest features answer, once the plane across their gap is seen to separate the triangles
@@ -174,19 +163,16 @@ void triangleTriangle(const ShapeBase& s1, const Transform3s& tf1, const ShapeBa
     // Never below the axes' gap: the verdict stays that of the axes.
     out.distance = std::max(d, separation) - r1 - r2;
   } else {
-    // The deepest features along the axis, b's moved out by the depth, touch: a point common to both is a
-    // pair of deepest points.
+    // b moved out by the depth along the axis no longer crosses a (the axis is at least as deep as the
+    // least overlap), so its nearest points to a, moved back, are a pair of deepest points: they touch
+    // where the axis is the exact direction of least overlap. Where a nearly as deep axis won (a face's
+    // normal over an edge axis within the margin, a corner a hair beside a corner across a face), the
+    // nearest points lie off the top features along the axis, and only they stay on both triangles.
     const Scalar depth = -separation;
-    Scalar size2 = 0;
-    for (int k = 0; k < 3; ++k)
-      size2 = std::max({size2, (a[(k + 1) % 3] - a[k]).squaredNorm(), (b[(k + 1) % 3] - b[k]).squaredNorm()});
-    const Scalar flat = 1e-12 * std::sqrt(size2);
-    Vec3s fa[3], fb[3];
-    topFeature(a, axis, flat, fa);
-    topFeature(b, -axis, flat, fb);
-    for (Vec3s& v : fb) v += depth * axis;
-    featureDistance(fa, fb, p1, p2, gap);
-    p2 = p1 - depth * axis;
+    const Vec3s shift = depth * axis;
+    const Vec3s moved[3] = {b[0] + shift, b[1] + shift, b[2] + shift};
+    featureDistance(a, moved, p1, p2, gap);
+    p2 -= shift;
     out.normal = axis;
     out.distance = -depth - r1 - r2;
   }

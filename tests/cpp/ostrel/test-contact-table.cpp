@@ -108,7 +108,9 @@ TEST(ContactTableSeeds, WitnessesOnCurvedShapes) {
 /// along parallel sides (the normal 0.12 rad off), and where a disk's face meets a flat ellipsoid's pole, whose
 /// descent ran out of steps with its ray tilted off the normal. And two cylinders at coincident centres whose
 /// sides cross (or a capsule's and a cone's): the closest points of the pair moved apart stopped 7e-9 x size
-/// off the crossing.
+/// off the crossing. And two triangles whose corners lie a hair apart, where an axis nearly as deep as the
+/// least overlap (a face's normal within the margin of an edge axis) won and the second witness, the first
+/// moved by the depth, lay off its triangle by up to the depth.
 TEST(ContactTablePlacements, WitnessesOnTheirShapes) {
   struct Case {
     Cell cell;
@@ -153,6 +155,11 @@ TEST(ContactTablePlacements, WitnessesOnTheirShapes) {
       {{Kind::Cylinder, Kind::Cylinder, normal, normal, 1e-3, Layout::Centres}, 53, 0},
       {{Kind::Cylinder, Kind::Cylinder, normal, normal, 1e3, Layout::Centres}, 86, 0},
       {{Kind::Capsule, Kind::Cone, normal, lng, 1e-3, Layout::Centres}, 133, 0},
+      {{Kind::Triangle, Kind::Triangle, lng, flat, 1e-3, Layout::Faces}, 43, -1e-7},
+      {{Kind::Triangle, Kind::Triangle, flat, flat, 1e-3, Layout::Faces}, 164, -1e-9},
+      {{Kind::Triangle, Kind::Triangle, flat, lng, 1, Layout::Faces}, 297, -1e-7},
+      {{Kind::Triangle, Kind::Triangle, lng, flat, 1e3, Layout::Axes}, 325, -1e-7},
+      {{Kind::Triangle, Kind::Triangle, lng, flat, 1, Layout::Faces}, 353, -1e-5},
   };
   for (const Case& c : cases) {
     FailureLog log;
