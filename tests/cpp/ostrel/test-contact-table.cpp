@@ -153,6 +153,9 @@ TEST(ContactTablePlacements, WitnessesOnTheirShapes) {
       {{Kind::Cylinder, Kind::Cylinder, normal, normal, 1e-3, Layout::Centres}, 53, 0},
       {{Kind::Cylinder, Kind::Cylinder, normal, normal, 1e3, Layout::Centres}, 86, 0},
       {{Kind::Capsule, Kind::Cone, normal, lng, 1e-3, Layout::Centres}, 133, 0},
+      {{Kind::Box, Kind::Cone, flat, lng, 1e3, Layout::Axes}, 157, -1e-7},
+      {{Kind::Box, Kind::Cone, flat, lng, 1e3, Layout::Faces}, 214, -1e-5},
+      {{Kind::Box, Kind::Box, lng, lng, 1e3, Layout::Random}, 440, -1e-7},
   };
   for (const Case& c : cases) {
     FailureLog log;
