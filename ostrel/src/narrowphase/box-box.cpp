@@ -112,6 +112,11 @@ Scalar separatingAxes(const Matrix3s& R, const Vec3s& t, const Vec3s& a, const V
   return search.best;
 }
 
+/// Rounding of the coordinates of two boxes (half sides a and b) whose centres are t apart.
+Scalar coordinateRounding(const Vec3s& a, const Vec3s& b, const Vec3s& t) {
+  return 64 * std::numeric_limits<Scalar>::epsilon() * (a.sum() + b.sum() + t.cwiseAbs().sum());
+}
+
 Vec3s boxSupport(const Vec3s& h, const Vec3s& dir) {
   return Vec3s(dir[0] < 0 ? -h[0] : h[0], dir[1] < 0 ? -h[1] : h[1], dir[2] < 0 ? -h[2] : h[2]);
 }
@@ -211,7 +216,15 @@ Vec3s deepestPoint(const Matrix3s& R, const Vec3s& t, const Vec3s& a, const Vec3
   const Vec3s e0 = R * q0 + t, e1 = e0 + (2 * b[j]) * R.col(j);
   Vec3s c1, c2;
   segmentSegment(a0, a1, e0, e1, c1, c2);
-  return (c1 + c2) / 2 + depth / 2 * n;
+  // Seen along n the edges cross, unless the axis stands for a neighbouring one within the search's margin
+  // (a corner of box 1 just past box 2's edge): the nearest points of box 1 and box 2 moved out by the
+  // depth, which touch there, then answer.
+  const Vec3s miss = c2 - c1 - (c2 - c1).dot(n) * n;
+  const Scalar rounding = coordinateRounding(a, b, t);
+  if (!(miss.norm() > rounding)) return (c1 + c2) / 2 + depth / 2 * n;
+  Vec3s q1, q2, gap;
+  if (!(featureDistance(R, t + depth * n, a, b, q1, q2, gap) < miss.norm())) return (c1 + c2) / 2 + depth / 2 * n;
+  return (q1 + q2) / 2;
 }
 
 /// Distance of two boxes apart over their features, in box 1's frame (R, t place box 2): every corner of
@@ -235,7 +248,7 @@ Scalar featureDistance(const Matrix3s& R, const Vec3s& t, const Vec3s& a, const 
   };
   // A corner beyond a face by rounding only (the end of an edge that ends where a parallel one does) lies
   // on it: its gap's part across that face is rounding, which tilts a small gap's direction.
-  const Scalar rounding = 64 * std::numeric_limits<Scalar>::epsilon() * (a.sum() + b.sum() + t.cwiseAbs().sum());
+  const Scalar rounding = coordinateRounding(a, b, t);
   auto beyond = [rounding](const Vec3s& q, const Vec3s& h) {
     Vec3s g = q.cwiseMax(-h).cwiseMin(h) - q;
     for (int k = 0; k < 3; ++k)
@@ -329,7 +342,7 @@ void boxBoxApart(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s
   // Apart by more than rounding, the normal is the gap's direction, unless an axis separates them more (a
   // small gap's direction is off by its rounding against its length, and tilted off parallel faces or
   // edges that much it cuts into both by the angle times their size); within rounding, the best axis.
-  const Scalar rounding = 64 * std::numeric_limits<Scalar>::epsilon() * (a.sum() + b.sum() + t.cwiseAbs().sum());
+  const Scalar rounding = coordinateRounding(a, b, t);
   Scalar along_gap = -kInf;
   Vec3s n = Vec3s::Zero();
   if (d > rounding) {

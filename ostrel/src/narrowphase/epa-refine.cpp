@@ -78,7 +78,7 @@ void EPA::useDirection(const MinkowskiDiff& shape, const SupportPlane& plane, Sc
     v.w0 -= off;
     v.w1 += off;
     v.w = v.w0 - v.w1;
-  } else if (!crossingOfSegments(shape, plane.n, plane.h, hint, v)) {
+  } else if (!crossingOfSegments(shape, plane.n, plane.h, tol, hint, v)) {
     witnessesAlong(shape, plane.n, -plane.h, scale, v);
   }
   // The unused vertices too: their weights are zero, and zero times a stale value need not be zero.

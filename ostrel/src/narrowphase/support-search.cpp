@@ -135,7 +135,7 @@ Vec3s supportJump(const MinkowskiDiff& shape, const Vec3s& n0, support_func_gues
   return across(along.normalized());
 }
 
-bool crossingOfSegments(const MinkowskiDiff& shape, const Vec3s& n, Scalar h, support_func_guess_t& hint,
+bool crossingOfSegments(const MinkowskiDiff& shape, const Vec3s& n, Scalar h, Scalar tol, support_func_guess_t& hint,
                         SimplexVertex& v) {
   const Scalar tilt = 1e-5;
   auto ends = [&](const Vec3s& e, Vec3s* a, Vec3s* b) {
@@ -168,11 +168,15 @@ bool crossingOfSegments(const MinkowskiDiff& shape, const Vec3s& n, Scalar h, su
   const Vec3s rhs = r - r.dot(n) * n;
   const Eigen::Matrix2d normal_eq = m.transpose() * m;
   if (!(std::abs(normal_eq.determinant()) > 1e-6 * normal_eq(0, 0) * normal_eq(1, 1))) return false;
-  const Eigen::Vector2d st = normal_eq.inverse() * (m.transpose() * rhs);
-  if (!(st.minCoeff() >= 0 && st.maxCoeff() <= 1)) return false;
+  // Where the segments cross at an end of one (a box's corner on a cone's side), rounding puts the
+  // crossing just past it: taken at the end, the pair still meets across n to within the tolerance.
+  const Eigen::Vector2d st = (normal_eq.inverse() * (m.transpose() * rhs)).cwiseMax(0).cwiseMin(1);
+  if (!st.allFinite()) return false;
   const Vec3s p0 = from[0] + st[0] * along[0], p1 = from[1] + st[1] * along[1];
-  // Across n the pair meets exactly; along n each lies on its support plane, which the value h is.
-  if (!(std::abs((p0 - p1).dot(n) - h) <= 1e-9 * std::max({p0.norm(), p1.norm(), std::abs(h)}))) return false;
+  const Vec3s gap = p0 - p1;
+  if (!((gap - gap.dot(n) * n).norm() <= tol)) return false;
+  // Along n each lies on its support plane, which the value h is.
+  if (!(std::abs(gap.dot(n) - h) <= 1e-9 * std::max({p0.norm(), p1.norm(), std::abs(h)}))) return false;
   v.w0 = p0;
   v.w1 = p1;
   v.w = p0 - p1;

@@ -45,9 +45,10 @@ Vec3s supportJump(const MinkowskiDiff& shape, const Vec3s& n0, support_func_gues
 
 /// Where both shapes' support sets along n are segments that cross when seen along n (two cylinders' sides,
 /// two edges), the pair of their points whose difference is h·n: v's w0, w1 and w. False, v untouched,
-/// where either is no segment, they run along each other or miss. The search for closest points of the
-/// pair moved apart stops on curved sides long before its points meet that accuracy.
-bool crossingOfSegments(const MinkowskiDiff& shape, const Vec3s& n, Scalar h, support_func_guess_t& hint,
+/// where either is no segment, they run along each other or miss by more than `tol` across n. The search
+/// for closest points of the pair moved apart stops on curved sides long before its points meet that
+/// accuracy.
+bool crossingOfSegments(const MinkowskiDiff& shape, const Vec3s& n, Scalar h, Scalar tol, support_func_guess_t& hint,
                         SimplexVertex& v);
 
 /// The lowest support value along the crease through n0 where the support set is a segment along `jump`

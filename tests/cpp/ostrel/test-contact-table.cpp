@@ -160,6 +160,9 @@ TEST(ContactTablePlacements, WitnessesOnTheirShapes) {
       {{Kind::Triangle, Kind::Triangle, flat, lng, 1, Layout::Faces}, 297, -1e-7},
       {{Kind::Triangle, Kind::Triangle, lng, flat, 1e3, Layout::Axes}, 325, -1e-7},
       {{Kind::Triangle, Kind::Triangle, lng, flat, 1, Layout::Faces}, 353, -1e-5},
+      {{Kind::Box, Kind::Cone, flat, lng, 1e3, Layout::Axes}, 157, -1e-7},
+      {{Kind::Box, Kind::Cone, flat, lng, 1e3, Layout::Faces}, 214, -1e-5},
+      {{Kind::Box, Kind::Box, lng, lng, 1e3, Layout::Random}, 440, -1e-7},
   };
   for (const Case& c : cases) {
     FailureLog log;
