@@ -92,10 +92,8 @@ inline void holdSubspaceRow(Tiles& rows, int row, const Sub& S, const FSet& F, i
 /// entry so that nothing goes through a temporary in memory. This and the axis view's copy are forced inline:
 /// they carry the runs too short for the wide kernel (a chain's last joints, a tree's small subtrees), where a
 /// call costs as much as the few columns' arithmetic.
-template <typename S, int O, typename In, typename Out>
-VELKOR_ALWAYS_INLINE void actOnForceColumns(const SE3Tpl<S, O>& X, const In& src, Out&& dst) {
-  const auto& R = X.rotation();
-  const auto& p = X.translation();
+template <typename S, typename R3, typename In, typename Out>
+VELKOR_ALWAYS_INLINE void actOnForceColumns(const R3& R, const S* p, const In& src, Out&& dst) {
   const S r00 = R(0, 0), r01 = R(0, 1), r02 = R(0, 2), r10 = R(1, 0), r11 = R(1, 1), r12 = R(1, 2), r20 = R(2, 0),
           r21 = R(2, 1), r22 = R(2, 2), p0 = p[0], p1 = p[1], p2 = p[2];
   for (Eigen::Index k = 0; k < src.cols(); ++k) {
@@ -134,8 +132,12 @@ VELKOR_ALWAYS_INLINE void actOnForceColumns(const placement::Axis<S, K>& X, cons
   }
 }
 template <typename S, int O, typename In, typename Out>
-inline void actOnForceColumns(const placement::Dense<S, O>& X, const In& src, Out&& dst) {
-  actOnForceColumns(SE3Tpl<S, O>(X.R, Eigen::Matrix<S, 3, 1, O>(X.t[0], X.t[1], X.t[2])), src, dst);
+VELKOR_ALWAYS_INLINE void actOnForceColumns(const SE3Tpl<S, O>& X, const In& src, Out&& dst) {
+  actOnForceColumns(X.rotation(), X.translation().data(), src, dst);
+}
+template <typename S, int O, typename In, typename Out>
+VELKOR_ALWAYS_INLINE void actOnForceColumns(const placement::Dense<S, O>& X, const In& src, Out&& dst) {
+  actOnForceColumns(X.R, X.t, src, dst);
 }
 
 /// dst = X src for the force columns of a joint's subtree, X = liMi given also as its placement view: in the

@@ -172,9 +172,10 @@ class Symmetric3Tpl {
     return L;
   }
 
-  /// R S R^T for a rotation matrix R (entry R02 is not read; the orthonormality of R is relied upon).
+  /// R S R^T for a rotation matrix R (entry R02 is not read; the orthonormality of R is relied upon). Forced
+  /// inline: a call costs as much as its few products, and the caller's instruction set (FMA) then serves.
   template <typename D>
-  Symmetric3Tpl rotate(const Eigen::MatrixBase<D>& R) const {
+  VELKOR_INLINE_ATTRIBUTE Symmetric3Tpl rotate(const Eigen::MatrixBase<D>& R) const {
     const Vector6& d = m_data;
     const Matrix32 L = decomposeltI();
     const Eigen::Matrix<Scalar, 2, 2> Y = R.template block<2, 3>(1, 0) * L;
