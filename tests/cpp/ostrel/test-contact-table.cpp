@@ -153,6 +153,9 @@ TEST(ContactTablePlacements, WitnessesOnTheirShapes) {
       {{Kind::Cylinder, Kind::Cylinder, normal, normal, 1e-3, Layout::Centres}, 53, 0},
       {{Kind::Cylinder, Kind::Cylinder, normal, normal, 1e3, Layout::Centres}, 86, 0},
       {{Kind::Capsule, Kind::Cone, normal, lng, 1e-3, Layout::Centres}, 133, 0},
+      {{Kind::Box, Kind::Cone, flat, normal, 1e-3, Layout::Faces}, 417, -1e-7},
+      {{Kind::Cylinder, Kind::Box, flat, lng, 1e3, Layout::Axes}, 265, -1e-7},
+      {{Kind::Triangle, Kind::Cone, lng, flat, 1e-3, Layout::Axes}, 262, -1e-7},
   };
   for (const Case& c : cases) {
     FailureLog log;
