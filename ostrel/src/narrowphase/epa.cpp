@@ -119,13 +119,17 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
   int count = lowest.h > tol ? startPoints(s, support, points) : 0;
   ExpandingPolytope polytope;
   bool solid = lowest.h > tol && polytope.start(points, count, eps, max_iterations);
-  // GJK's tetrahedron holds the origin to the rounding of its projection, which for a pair of long shapes
+  // GJK's simplex holds the origin to the rounding of its projection, which for a pair of long shapes
   // touching by a sliver (a flat disk's face flush with a long box's end, 1e-11 of the coordinates) leaves
-  // it outside a face by more than the tolerance: such a start cannot grow, and its faces bound nothing.
-  // The supports along three axes around the lowest plane's normal start instead.
+  // it outside a face of the start by more than the tolerance. Such a start usually grows past it; where it
+  // cannot (the support beyond that face on a line with two of its vertices) its faces bound nothing, and
+  // the supports along three axes around the lowest plane's normal start instead.
   if (solid && polytope.nearest() >= 0 && polytope.face(polytope.nearest()).d < -tol) {
-    count = startPoints(s, support, points, false);
-    solid = polytope.start(points, count, eps, max_iterations);
+    const int outside = polytope.nearest();
+    if (!polytope.expand(outside, support(polytope.face(outside).n))) {
+      count = startPoints(s, support, points, false);
+      solid = polytope.start(points, count, eps, max_iterations);
+    }
   }
   if (!solid && lowest.h > tol) {
     count = widenStart(points, count, polytope.flatNormal(), support);
