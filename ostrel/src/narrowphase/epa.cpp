@@ -50,13 +50,14 @@ bool solidTetrahedron(const SimplexVertex* p) {
 /// or face through the origin, or on a flat tetrahedron, which holds the origin but no solid around it: its
 /// vertices and the supports along both ways of three axes, the first the lowest plane's normal, the second
 /// across the simplex's plane, are the start. Returns how many points `out` received (at most 10; widenStart adds up to 4).
-int startPoints(const Simplex& s, const SupportAlong& support, SimplexVertex* out) {
-  if (s.rank == 4 && solidTetrahedron(s.vertex)) {
+int startPoints(const Simplex& s, const SupportAlong& support, SimplexVertex* out, bool with_simplex = true) {
+  if (with_simplex && s.rank == 4 && solidTetrahedron(s.vertex)) {
     std::copy(s.vertex, s.vertex + 4, out);
     return 4;
   }
   int count = 0;
-  for (int k = 0; k < s.rank; ++k) out[count++] = s.vertex[k];
+  if (with_simplex)
+    for (int k = 0; k < s.rank; ++k) out[count++] = s.vertex[k];
   const Vec3s e1 = support.lowest.n;
   Vec3s e2 = e1.unitOrthogonal();
   if (s.rank >= 3) {
@@ -118,6 +119,18 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
   int count = lowest.h > tol ? startPoints(s, support, points) : 0;
   ExpandingPolytope polytope;
   bool solid = lowest.h > tol && polytope.start(points, count, eps, max_iterations);
+  // GJK's simplex holds the origin to the rounding of its projection, which for a pair of long shapes
+  // touching by a sliver (a flat disk's face flush with a long box's end, 1e-11 of the coordinates) leaves
+  // it outside a face of the start by more than the tolerance. Such a start usually grows past it; where it
+  // cannot (the support beyond that face on a line with two of its vertices) its faces bound nothing, and
+  // the supports along three axes around the lowest plane's normal start instead.
+  if (solid && polytope.nearest() >= 0 && polytope.face(polytope.nearest()).d < -tol) {
+    const int outside = polytope.nearest();
+    if (!polytope.expand(outside, support(polytope.face(outside).n))) {
+      count = startPoints(s, support, points, false);
+      solid = polytope.start(points, count, eps, max_iterations);
+    }
+  }
   if (!solid && lowest.h > tol) {
     count = widenStart(points, count, polytope.flatNormal(), support);
     solid = lowest.h > tol && polytope.start(points, count, eps, max_iterations);
@@ -145,6 +158,10 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
 
   int best = -1, last_best = -1;
   Scalar last_h = std::numeric_limits<Scalar>::infinity();
+  // The face whose normal's support came nearest to its plane: where many faces are nearly as near (a
+  // ring of directions of nearly equal bound), it lies nearer the deepest direction than the last one.
+  SupportPlane tightest;
+  Scalar tightest_gap = std::numeric_limits<Scalar>::infinity();
   status = Failed;
   // The requested steps, and more while the nearest face's bound stays short of the lowest support value
   // by more than the tolerance: where several directions are nearly as deep (a disk against a sliver
@@ -168,6 +185,10 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
     last_best = best;
     last_h = closest.n.dot(w.w);
     const Scalar gap = last_h - closest.d;
+    if (gap < tightest_gap) {
+      tightest_gap = gap;
+      tightest = SupportPlane{closest.n, last_h};
+    }
     if (gap <= tol && (gap <= 4 * eps || gap <= kNormalTolerance * polytope.footClearance(closest))) {
       status = Valid;
       break;
@@ -202,12 +223,18 @@ EPA::Status EPA::evaluate(const GJK& gjk, const MinkowskiDiff& shape) {
     if (across_face.h < lowest.h) lowest = across_face;
   }
   // Still far above the bound: the searches started from directions whose support value is low, but the
-  // deepest direction lies near the face that bounds the depth (a sliver whose normal is off). Search
-  // from its normal too: the ellipsoids in a small cap around it, then along the crease through the best.
+  // deepest direction lies near the face that bounds the depth (a sliver whose normal is off), or, where
+  // the nearest faces run round a ring of directions of nearly equal bound (a cone's tip at a thin box's
+  // corner), near the face whose support came nearest its plane. Search from their normals too: the
+  // ellipsoids in a small cap around each, then along the crease through the best.
   if (lowest.h - f.d > tol) {
     SupportSample low;
     lowestByEllipsoids(shape, f.n, 0.05, std::numeric_limits<Scalar>::infinity(), hint, low);
     if (low.g < lowest.h) lowest = SupportPlane{low.n, low.g};
+    if (lowest.h - f.d > tol && tightest.n != f.n) {
+      lowestByEllipsoids(shape, tightest.n, 0.05, std::numeric_limits<Scalar>::infinity(), hint, low);
+      if (low.g < lowest.h) lowest = SupportPlane{low.n, low.g};
+    }
     if (lowest.h - f.d > tol) {
       const SupportSample ring = lowestAlongCrease(shape, lowest.n, supportJump(shape, lowest.n, hint), hint);
       if (ring.g < lowest.h) lowest = SupportPlane{ring.n, ring.g};

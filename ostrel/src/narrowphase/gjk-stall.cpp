@@ -56,6 +56,19 @@ void GJK::resolveStall(const MinkowskiDiff& shape, Scalar rn, Scalar touching) {
   // tolerance between long parallel sides. The scale is the coordinates' size, which for a long shape far
   // from the origin is many times the size the caller holds the answer to, hence the small fraction.
   const Scalar gain = tolerance * scale / 256;
+  // A plane met on the descent may separate the pair by more than any the searches from the ray found:
+  // where the simplex stalls thin against a flat shape (a triangle's face on a flat cone's rim, 1e-11
+  // apart at a millimetre) the ray is three times the distance and its direction a right angle off, a
+  // cap the ellipses around it never leave. The restarts then go on from that plane.
+  if (lowest.h < 0 && lowest.h < deepest.g) {
+    lowestByEllipsoids(shape, lowest.n, 0.5, 0, support_hint, low);
+    if (low.g < lowest.h) {
+      deepest = low;
+    } else {
+      deepest.n = lowest.n;
+      deepest.g = lowest.h;
+    }
+  }
   for (int restart = 0; restart < 6 && deepest.g < 0 && rn + deepest.g > gain; ++restart) {
     lowestByEllipsoids(shape, deepest.n, 0.5, 0, support_hint, low);
     if (!(low.g < deepest.g - gain)) break;

@@ -163,6 +163,10 @@ TEST(ContactTablePlacements, WitnessesOnTheirShapes) {
       {{Kind::Box, Kind::Cone, flat, lng, 1e3, Layout::Axes}, 157, -1e-7},
       {{Kind::Box, Kind::Cone, flat, lng, 1e3, Layout::Faces}, 214, -1e-5},
       {{Kind::Box, Kind::Box, lng, lng, 1e3, Layout::Random}, 440, -1e-7},
+      {{Kind::Box, Kind::Cone, flat, normal, 1e-3, Layout::Faces}, 417, -1e-7},
+      {{Kind::Cylinder, Kind::Box, flat, lng, 1e3, Layout::Axes}, 265, -1e-7},
+      {{Kind::Triangle, Kind::Cone, lng, flat, 1e-3, Layout::Axes}, 262, -1e-7},
+      {{Kind::Box, Kind::Cylinder, lng, lng, 1e-3, Layout::Random}, 142, -1e-7},
   };
   for (const Case& c : cases) {
     FailureLog log;
