@@ -210,6 +210,25 @@ struct AxisRotation {
   }
 };
 
+/// The four force columns k ... k + 3 of a run of n (see actOnForceColumns), a register per row.
+template <typename Rotation>
+__attribute__((target("avx2,fma,prfchw"))) VELKOR_INLINE_ATTRIBUTE inline void actOnFourForceColumns(
+    const Rotation& rot, const __m256d (&p)[3], const double* src, double* dst, long k, long n) {
+  // Rows 0-2 the force, 3-5 the moment: y = (R f, R n + t x R f).
+  __m256d x[6], y[6];
+  loadSixRows(src + 6 * k, x);
+  rot.rows(x, y);
+  rot.rows(x + 3, y + 3);
+  y[3] = _mm256_fnmadd_pd(p[2], y[1], _mm256_fmadd_pd(p[1], y[2], y[3]));
+  y[4] = _mm256_fnmadd_pd(p[0], y[2], _mm256_fmadd_pd(p[2], y[0], y[4]));
+  y[5] = _mm256_fnmadd_pd(p[1], y[0], _mm256_fmadd_pd(p[0], y[1], y[5]));
+  // The lines to be written 2 KB further on, asked for ahead: for a deep chain the force sets exceed the
+  // caches, and the stores would wait for each line in turn.
+  if (k + 48 <= n)
+    for (int l = 0; l < 24; l += 8) __builtin_prefetch(dst + 6 * (k + 43) + l, 1, 3);
+  storeSixRows(dst + 6 * k, y);
+}
+
 /// dst = Xf src for n force columns of six contiguous doubles each (src and dst apart), Xf the action on
 /// forces of X = (R, t): (R f, R n + t x R f). Four columns at a time with a register per row (R and t
 /// broadcast once for the run), the last few one by one. Not forced inline: the passes call it once per run of
@@ -220,20 +239,12 @@ __attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumns(const R
   __m256d p[3];
   for (int k = 0; k < 3; ++k) p[k] = _mm256_broadcast_sd(t + k);
   long k = 0;
-  for (; k + 4 <= n; k += 4) {
-    // Rows 0-2 the force, 3-5 the moment: y = (R f, R n + t x R f).
-    __m256d x[6], y[6];
-    loadSixRows(src + 6 * k, x);
-    rot.rows(x, y);
-    rot.rows(x + 3, y + 3);
-    y[3] = _mm256_fnmadd_pd(p[2], y[1], _mm256_fmadd_pd(p[1], y[2], y[3]));
-    y[4] = _mm256_fnmadd_pd(p[0], y[2], _mm256_fmadd_pd(p[2], y[0], y[4]));
-    y[5] = _mm256_fnmadd_pd(p[1], y[0], _mm256_fmadd_pd(p[0], y[1], y[5]));
-    // The lines to be written 2 KB further on, asked for ahead: for a deep chain the force sets exceed the
-    // caches, and the stores would wait for each line in turn.
-    if (k + 48 <= n)
-      for (int l = 0; l < 24; l += 8) __builtin_prefetch(dst + 6 * (k + 43) + l, 1, 3);
-    storeSixRows(dst + 6 * k, y);
+  for (; k + 4 <= n; k += 4) actOnFourForceColumns(rot, p, src, dst, k, n);
+  // The last few as the four that end the run: up to three columns written again with the same values (src
+  // and dst are apart), where one column at a time would cost more than the whole group.
+  if (k < n && n >= 4) {
+    actOnFourForceColumns(rot, p, src, dst, n - 4, n);
+    return;
   }
   for (; k < n; ++k) {
     const double* a = src + 6 * k;
