@@ -160,6 +160,30 @@ VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O
   actOnForceColumns(X, src, dst);
 }
 
+/// Z += X Y for the composite inertia Y of a joint's subtree and X = liMi given as its placement view: in the
+/// passes compiled for AVX2 and FMA the dense view's rotation R I R^T by columns of four lanes, R's columns
+/// formed from the fixed placement Jp's and the joint's (cos, sin) when it rotates about a coordinate axis.
+template <bool Wide, typename View, typename JD, typename S, int O>
+VELKOR_ALWAYS_INLINE void transportInertia(const View& X, const JD& jdata, const SE3Tpl<S, O>& Jp,
+                                           const InertiaTpl<S, O>& Y, InertiaTpl<S, O>& Z) {
+#if VELKOR_WIDE_PASSES
+  if constexpr (Wide && !IsAxisView<View>::value && std::is_same<S, double>::value &&
+                !SE3Tpl<S, O>::Matrix3::IsRowMajor) {
+    typedef typename JointTransformOf<JD>::type Transform;
+    double c[4], I[6];
+    if constexpr (IsRevoluteTransform<Transform>::value)
+      wide::rotateInertiaAboutAxis<IsRevoluteTransform<Transform>::Axis>(
+          Jp.rotation().data(), jdata.M.cos(), jdata.M.sin(), X.R.data(), X.t, Y.lever().data(),
+          Y.inertia().data().data(), c, I);
+    else
+      wide::rotateInertia(X.R.data(), X.t, Y.lever().data(), Y.inertia().data().data(), c, I);
+    placement::inertiaJoin(c, I, Y.mass(), Z);
+    return;
+  }
+#endif
+  placement::inertiaActAdd(X, Y, Z);
+}
+
 /// out = X * T for a joint placement T of any kind; a rotation about a coordinate axis keeps X's column of
 /// that axis and mixes the two others by (cos, sin), without forming the rotation matrix.
 template <typename S, int O, typename JT>
@@ -336,7 +360,7 @@ struct CrbaLocalStep {
       if (parent == 0) return;
       if (firstChild) data.Ycrb[parent] = model.inertias[parent];
       withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i], [&](const auto& X) VELKOR_INLINE_ATTRIBUTE {
-        placement::inertiaActAdd(X, data.Ycrb[i], data.Ycrb[parent]);
+        transportInertia<Wide>(X, jdata, model.jointPlacements[i], data.Ycrb[i], data.Ycrb[parent]);
         if (nsub > 0)
           transportForceColumns<Wide>(X, data.liMi[i], Fi.middleCols(iv, nsub), data.Fcrb[parent].middleCols(iv, nsub));
       });

@@ -288,23 +288,19 @@ VELKOR_VIEW_INLINE Symmetric3Tpl<S, O> rotateSymmetric(const Axis<S, K>& X, cons
   return res;
 }
 
-/// Z += X Y for inertias: Y seen from the parent frame, (m, R c + t, R I R^T), joined to Z as InertiaTpl's
-/// sum joins two bodies (the same operations in the same order), without a temporary inertia.
-template <typename View, typename S, int O>
-VELKOR_VIEW_INLINE void inertiaActAdd(const View& X, const InertiaTpl<S, O>& Y, InertiaTpl<S, O>& Z) {
-  S c[3];
-  X.rot(Y.lever().data(), c);
-  for (int r = 0; r < 3; ++r) c[r] += X.t[r];
-  const Symmetric3Tpl<S, O> I = rotateSymmetric(X, Y.inertia());
-  const S m1 = Z.mass(), m2 = Y.mass(), mm = m1 + m2;
+/// Z += (m2, c, I) for a body of mass m2, centre of mass c and rotational inertia I about c (stored as
+/// Symmetric3 stores it), all in Z's frame: joined to Z as InertiaTpl's sum joins two bodies (the same
+/// operations in the same order), without a temporary inertia.
+template <typename S, int O>
+VELKOR_VIEW_INLINE void inertiaJoin(const S* c, const S* ii, const S m2, InertiaTpl<S, O>& Z) {
+  const S m1 = Z.mass(), mm = m1 + m2;
   const S k = S(1) / std::max(mm, std::numeric_limits<S>::epsilon());
   S* z = Z.lever().data();
-  const Eigen::Matrix<S, 3, 1, O> d(z[0] - c[0], z[1] - c[1], z[2] - c[2]);
+  const S d[3] = {z[0] - c[0], z[1] - c[1], z[2] - c[2]};
   for (int r = 0; r < 3; ++r) z[r] = k * (m1 * z[r] + m2 * c[r]);
   // Z.inertia() += I, then -= the skew square of d scaled by m1 m2 k, written out here: the compiler keeps
   // Symmetric3's operators out of line, a call apiece on the inertia's chain from joint to joint.
   S* zi = Z.inertia().data().data();
-  const S* ii = I.data().data();
   for (int j = 0; j < 6; ++j) zi[j] += ii[j];
   const S a = m1 * m2 * k, ax = a * d[0], ay = a * d[1], az = a * d[2];
   const S axx = ax * d[0], ayy = ay * d[1], azz = az * d[2];
@@ -315,6 +311,16 @@ VELKOR_VIEW_INLINE void inertiaActAdd(const View& X, const InertiaTpl<S, O>& Y, 
   zi[4] -= ay * d[2];
   zi[5] += axx + ayy;
   Z.mass() = mm;
+}
+
+/// Z += X Y for inertias: Y seen from the parent frame, (m, R c + t, R I R^T), joined to Z.
+template <typename View, typename S, int O>
+VELKOR_VIEW_INLINE void inertiaActAdd(const View& X, const InertiaTpl<S, O>& Y, InertiaTpl<S, O>& Z) {
+  S c[3];
+  X.rot(Y.lever().data(), c);
+  for (int r = 0; r < 3; ++r) c[r] += X.t[r];
+  const Symmetric3Tpl<S, O> I = rotateSymmetric(X, Y.inertia());
+  inertiaJoin(c, I.data().data(), Y.mass(), Z);
 }
 
 }  // namespace placement

@@ -136,6 +136,66 @@ __attribute__((target("avx2,fma"))) inline void axisReduceAndTransport(double* Y
   }
 }
 
+/// x0 w0 + x1 w1 + x2 w2 for three columns x and three scalars w.
+VELKOR_WIDE_FN __m256d times(__m256d x0, __m256d x1, __m256d x2, const double* w0, const double* w1,
+                             const double* w2) {
+  return _mm256_fmadd_pd(x2, _mm256_broadcast_sd(w2),
+                         _mm256_fmadd_pd(x1, _mm256_broadcast_sd(w1), _mm256_mul_pd(x0, _mm256_broadcast_sd(w0))));
+}
+
+/// The centre of mass c' = R c + t and the rotational inertia I' = R I R^T of a body seen from the parent
+/// frame of X = (R, t), R a rotation (3 x 3, column-major at R, its columns also in r0, r1, r2), I symmetric
+/// stored (xx, yx, yy, zx, zy, zz) and I' stored so at Iout: A = R I and then A R^T a column of four lanes at
+/// a time, 18 products against the scalar form's 40-odd operations. c' goes to cout[0 ... 2], cout[3] being
+/// scratch.
+VELKOR_WIDE_FN void rotateInertiaByColumns(__m256d r0, __m256d r1, __m256d r2, const double* R, const double* t,
+                                           const double* c, const double* I, double* cout, double* Iout) {
+  const __m256d tv = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(t)), _mm_load_sd(t + 2), 1);
+  _mm256_storeu_pd(cout, _mm256_add_pd(times(r0, r1, r2, c, c + 1, c + 2), tv));
+  // The columns of A = R I (I's column j is (I0j, I1j, I2j) at the stored positions), then those of A R^T.
+  const __m256d a0 = times(r0, r1, r2, I, I + 1, I + 3), a1 = times(r0, r1, r2, I + 1, I + 2, I + 4),
+                a2 = times(r0, r1, r2, I + 3, I + 4, I + 5);
+  const __m256d b0 = times(a0, a1, a2, R, R + 3, R + 6), b1 = times(a0, a1, a2, R + 1, R + 4, R + 7),
+                b2 = times(a0, a1, a2, R + 2, R + 5, R + 8);
+  // (b00, b10, b11, b20) and (b21, b22).
+  _mm256_storeu_pd(Iout, _mm256_blend_pd(_mm256_permute4x64_pd(b0, _MM_SHUFFLE(2, 1, 1, 0)),
+                                         _mm256_permute4x64_pd(b1, _MM_SHUFFLE(1, 1, 1, 1)), 0x4));
+  _mm_storeu_pd(Iout + 4, _mm_unpacklo_pd(_mm256_extractf128_pd(b1, 1), _mm256_extractf128_pd(b2, 1)));
+}
+
+/// The three columns of a rotation R (3 x 3, column-major), each in four lanes (the last one scratch).
+VELKOR_WIDE_FN void loadRotationColumns(const double* R, __m256d (&r)[3]) {
+  r[0] = _mm256_loadu_pd(R);
+  r[1] = _mm256_loadu_pd(R + 3);
+  r[2] = _mm256_permute4x64_pd(_mm256_loadu_pd(R + 5), _MM_SHUFFLE(3, 3, 2, 1));
+}
+
+/// rotateInertiaByColumns for any placement (R, t). Calls of the passes (a function compiled for AVX2 and
+/// FMA is not inlined into one compiled for the baseline).
+__attribute__((target("avx2,fma"))) inline void rotateInertia(const double* R, const double* t, const double* c,
+                                                               const double* I, double* cout, double* Iout) {
+  __m256d r[3];
+  loadRotationColumns(R, r);
+  rotateInertiaByColumns(r[0], r[1], r[2], R, t, c, I, cout, Iout);
+}
+/// The same for R = R0 Ra, Ra the rotation by (cs, sn) about the coordinate axis K and R0 the fixed rotation
+/// of the joint's placement: R's columns are formed in registers from R0's rather than loaded from R, which
+/// the joint's step has just written (loads across those narrower stores would wait for them to retire).
+template <int K>
+__attribute__((target("avx2,fma"))) inline void rotateInertiaAboutAxis(const double* R0, double cs, double sn,
+                                                                        const double* R, const double* t,
+                                                                        const double* c, const double* I,
+                                                                        double* cout, double* Iout) {
+  enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
+  __m256d r0[3], r[3];
+  loadRotationColumns(R0, r0);
+  const __m256d cv = _mm256_set1_pd(cs), sv = _mm256_set1_pd(sn);
+  r[K] = r0[K];
+  r[i1] = _mm256_fmadd_pd(sv, r0[i2], _mm256_mul_pd(cv, r0[i1]));
+  r[i2] = _mm256_fnmadd_pd(sv, r0[i1], _mm256_mul_pd(cv, r0[i2]));
+  rotateInertiaByColumns(r[0], r[1], r[2], R, t, c, I, cout, Iout);
+}
+
 /// The six rows r of four columns of six doubles stored at a (column k at a + 6 k), and back: six full
 /// loads or stores and a transpose in registers (the 4 x 4 block of rows 0-3, then rows 4-5 by pairs).
 VELKOR_WIDE_FN void loadSixRows(const double* a, __m256d (&r)[6]) {
