@@ -301,8 +301,9 @@ __attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumns(const R
   long k = 0;
   for (; k + 4 <= n; k += 4) actOnFourForceColumns(rot, p, src, dst, k, n);
   // The last few as the four that end the run: up to three columns written again with the same values (src
-  // and dst are apart), where one column at a time would cost more than the whole group.
-  if (k < n && n >= 4) {
+  // and dst are apart), where one column at a time through a dense rotation would cost more than the whole
+  // group (through the axis rotation a column costs less than the group's transposes).
+  if (std::is_same<Rotation, DenseRotation>::value && k < n && n >= 4) {
     actOnFourForceColumns(rot, p, src, dst, n - 4, n);
     return;
   }
