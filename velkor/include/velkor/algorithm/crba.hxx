@@ -283,9 +283,8 @@ void checkCrbaArguments(const ModelTpl<Scalar, Options, JointCollectionTpl>& mod
 // Local convention
 
 /// The forward and the backward step of joint i in one visit, leaves first: the local convention needs
-/// nothing of a joint's ancestors, so its placement in its parent is computed where it is used. Ycrb[i] starts
-/// as its body's inertia: a leaf's at its own step, a parent's when its last child (the first one visited)
-/// adds to it; the sums then run in the order of separate passes.
+/// nothing of a joint's ancestors, so its placement in its parent is computed where it is used. Ycrb[i] holds
+/// its body's inertia when the pass starts; each child adds to it in the order of separate passes.
 template <typename Model, typename Data, typename CV, bool Wide>
 struct CrbaLocalStep {
   const Model& model;
@@ -304,13 +303,10 @@ struct CrbaLocalStep {
     } else {
       composeWithJointPlacement(model.jointPlacements[i], jdata.M, data.liMi[i]);
     }
-    if (data.lastChild[i] == int(i)) data.Ycrb[i] = model.inertias[i];
-    const bool firstChild = parent > 0 && data.lastChild[i] == data.lastChild[parent];
     if constexpr (IsMimicJoint<JM>::value) {
       // No column of its own; its subtree's force columns pass through to the parent (assigned, so that
       // nothing of an earlier call survives there).
       if (parent == 0) return;
-      if (firstChild) data.Ycrb[parent] = model.inertias[parent];
       data.Ycrb[parent] += data.liMi[i].act(data.Ycrb[i]);
       const int nsub = data.nvSubtree[i];
       if (nsub > 0) {
@@ -334,7 +330,6 @@ struct CrbaLocalStep {
                                  data.M.template middleRows<NV>(iv).middleCols(iv, nsub));
       }
       if (parent == 0) return;
-      if (firstChild) data.Ycrb[parent] = model.inertias[parent];
       withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i], [&](const auto& X) VELKOR_INLINE_ATTRIBUTE {
         placement::inertiaActAdd(X, data.Ycrb[i], data.Ycrb[parent]);
         if (nsub > 0)
@@ -502,14 +497,15 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
   // The mimic couplings are added onto their blocks, some of which the backward pass does not assign.
   if (!model.mimicking_joints.empty()) data.M.setZero();
   internal::InertiaRowTiles<Scalar> rows(data.M.data(), model.nv);
+  // Each joint's composite inertia starts as its body's, in one sweep rather than a test per joint of whether
+  // the step is the first to reach it.
+  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) data.Ycrb[i] = model.inertias[i];
   internal::runWidestPasses([&](auto wide) {
     enum { W = decltype(wide)::value };
-    // The joints' calcs first, one after the other: their sines and cosines then overlap instead of each
-    // holding up the start of its joint's step.
-    internal::calcJointsAhead<W>(model, data, q.derived());
+    // The joints' calcs ahead of their steps, one after the other: their sines and cosines then overlap
+    // instead of each holding up the start of its joint's step.
     internal::CrbaLocalStep<Model, Data, ConfigVectorType, W> step{model, data, q.derived(), rows};
-    for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
-      internal::visitJointPass<W>(model.joints[i], data.joints[i], step);
+    internal::calcThenStepBackward<W>(model, data, q.derived(), step);
   });
   rows.flush();
   for (std::size_t k = 0; k < model.mimicking_joints.size(); ++k)
