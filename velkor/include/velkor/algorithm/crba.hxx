@@ -265,12 +265,18 @@ void checkCrbaArguments(const ModelTpl<Scalar, Options, JointCollectionTpl>& mod
     throwCrbaDataMismatch("it does not have one entry of mimic_subtree_joint per mimic joint");
   if (data.M.rows() != model.nv || data.M.cols() != model.nv)
     throwCrbaDataMismatch("data.M is not of size model.nv x model.nv");
-  if (convention == Convention::LOCAL) {
-    if (data.Ycrb.size() != n || data.Fcrb.size() != n)
-      throwCrbaDataMismatch("data.Ycrb or data.Fcrb is not of size model.njoints");
-    for (const auto& F : data.Fcrb)
-      if (F.cols() != model.nv) throwCrbaDataMismatch("a force set of data.Fcrb does not have model.nv columns");
-  } else {
+  // The joints' kinds too, so that a Data of another model with the same sizes is refused before anything is
+  // written (the passes would otherwise find the first foreign joint after writing the steps before it).
+  const bool local = convention == Convention::LOCAL;
+  if (local && (data.Ycrb.size() != n || data.Fcrb.size() != n))
+    throwCrbaDataMismatch("data.Ycrb or data.Fcrb is not of size model.njoints");
+  for (std::size_t i = 0; i < n; ++i) {
+    if (model.joints[i].which() != data.joints[i].which())
+      throwCrbaDataMismatch("its joint data are not of the model's joint kinds");
+    if (local && data.Fcrb[i].cols() != model.nv)
+      throwCrbaDataMismatch("a force set of data.Fcrb does not have model.nv columns");
+  }
+  if (!local) {
     if (data.oMi.size() != n || data.oYcrb.size() != n)
       throwCrbaDataMismatch("data.oMi or data.oYcrb is not of size model.njoints");
     if (data.J.cols() != model.nvExtended || data.Ag.cols() != model.nv)
