@@ -266,13 +266,14 @@ void checkCrbaArguments(const ModelTpl<Scalar, Options, JointCollectionTpl>& mod
   if (data.M.rows() != model.nv || data.M.cols() != model.nv)
     throwCrbaDataMismatch("data.M is not of size model.nv x model.nv");
   // The joints' kinds too, so that a Data of another model with the same sizes is refused before anything is
-  // written (the passes would otherwise find the first foreign joint after writing the steps before it).
+  // written (the passes would otherwise find the first foreign joint after writing the steps before it), by
+  // the same kind-mismatch error that the joints' own visits raise.
   const bool local = convention == Convention::LOCAL;
   if (local && (data.Ycrb.size() != n || data.Fcrb.size() != n))
     throwCrbaDataMismatch("data.Ycrb or data.Fcrb is not of size model.njoints");
   for (std::size_t i = 0; i < n; ++i) {
     if (model.joints[i].which() != data.joints[i].which())
-      throwCrbaDataMismatch("its joint data are not of the model's joint kinds");
+      throwBadGet();
     if (local && data.Fcrb[i].cols() != model.nv)
       throwCrbaDataMismatch("a force set of data.Fcrb does not have model.nv columns");
   }
