@@ -488,6 +488,27 @@ TEST(CrbaArguments, FailuresLeaveDataUnchanged) {
   }
 }
 
+TEST(CrbaArguments, JointDataOfAnotherKindRefusedBeforeAnyWrite) {
+  Model model;
+  buildModels::humanoid(model);
+  const Eigen::VectorXd q = randomConfiguration(model);
+  const JointIndex last = JointIndex(model.njoints - 1);
+  for (const Convention convention : {Convention::LOCAL, Convention::WORLD}) {
+    Data data(model);
+    crba(model, data, q, convention);
+    data.joints[last] = JointDataPX();
+    ASSERT_NE(data.joints[last].which(), model.joints[last].which());
+    const Data before = data;
+    try {
+      crba(model, data, q, convention);
+      ADD_FAILURE() << "no exception";
+    } catch (const boost::bad_get& e) {
+      EXPECT_EQ(std::string(e.what()), "boost::bad_get: failed value get using boost::get");
+    }
+    EXPECT_TRUE(data == before);
+  }
+}
+
 TEST(CrbaArguments, ModelWithOnlyTheUniverse) {
   Model model;
   Data data(model);

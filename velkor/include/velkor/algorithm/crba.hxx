@@ -289,12 +289,19 @@ void checkCrbaArguments(const ModelTpl<Scalar, Options, JointCollectionTpl>& mod
     throwCrbaDataMismatch("it does not have one entry of mimic_subtree_joint per mimic joint");
   if (data.M.rows() != model.nv || data.M.cols() != model.nv)
     throwCrbaDataMismatch("data.M is not of size model.nv x model.nv");
-  if (convention == Convention::LOCAL) {
-    if (data.Ycrb.size() != n || data.Fcrb.size() != n)
-      throwCrbaDataMismatch("data.Ycrb or data.Fcrb is not of size model.njoints");
-    for (const auto& F : data.Fcrb)
-      if (F.cols() != model.nv) throwCrbaDataMismatch("a force set of data.Fcrb does not have model.nv columns");
-  } else {
+  // The joints' kinds too, so that a Data of another model with the same sizes is refused before anything is
+  // written (the passes would otherwise find the first foreign joint after writing the steps before it), by
+  // the same kind-mismatch error that the joints' own visits raise.
+  const bool local = convention == Convention::LOCAL;
+  if (local && (data.Ycrb.size() != n || data.Fcrb.size() != n))
+    throwCrbaDataMismatch("data.Ycrb or data.Fcrb is not of size model.njoints");
+  for (std::size_t i = 0; i < n; ++i) {
+    if (model.joints[i].which() != data.joints[i].which())
+      throwBadGet();
+    if (local && data.Fcrb[i].cols() != model.nv)
+      throwCrbaDataMismatch("a force set of data.Fcrb does not have model.nv columns");
+  }
+  if (!local) {
     if (data.oMi.size() != n || data.oYcrb.size() != n)
       throwCrbaDataMismatch("data.oMi or data.oYcrb is not of size model.njoints");
     if (data.J.cols() != model.nvExtended || data.Ag.cols() != model.nv)
@@ -307,9 +314,8 @@ void checkCrbaArguments(const ModelTpl<Scalar, Options, JointCollectionTpl>& mod
 // Local convention
 
 /// The forward and the backward step of joint i in one visit, leaves first: the local convention needs
-/// nothing of a joint's ancestors, so its placement in its parent is computed where it is used. Ycrb[i] starts
-/// as its body's inertia: a leaf's at its own step, a parent's when its last child (the first one visited)
-/// adds to it; the sums then run in the order of separate passes.
+/// nothing of a joint's ancestors, so its placement in its parent is computed where it is used. Ycrb[i] holds
+/// its body's inertia when the pass starts; each child adds to it in the order of separate passes.
 template <typename Model, typename Data, typename CV, bool Wide>
 struct CrbaLocalStep {
   const Model& model;
@@ -328,13 +334,10 @@ struct CrbaLocalStep {
     } else {
       composeWithJointPlacement(model.jointPlacements[i], jdata.M, data.liMi[i]);
     }
-    if (data.lastChild[i] == int(i)) data.Ycrb[i] = model.inertias[i];
-    const bool firstChild = parent > 0 && data.lastChild[i] == data.lastChild[parent];
     if constexpr (IsMimicJoint<JM>::value) {
       // No column of its own; its subtree's force columns pass through to the parent (assigned, so that
       // nothing of an earlier call survives there).
       if (parent == 0) return;
-      if (firstChild) data.Ycrb[parent] = model.inertias[parent];
       data.Ycrb[parent] += data.liMi[i].act(data.Ycrb[i]);
       const int nsub = data.nvSubtree[i];
       if (nsub > 0) {
@@ -358,7 +361,6 @@ struct CrbaLocalStep {
                                  data.M.template middleRows<NV>(iv).middleCols(iv, nsub));
       }
       if (parent == 0) return;
-      if (firstChild) data.Ycrb[parent] = model.inertias[parent];
       withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i], [&](const auto& X) VELKOR_INLINE_ATTRIBUTE {
         transportInertia<Wide>(X, jdata, model.jointPlacements[i], data.Ycrb[i], data.Ycrb[parent]);
         if (nsub > 0)
@@ -526,14 +528,15 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
   // The mimic couplings are added onto their blocks, some of which the backward pass does not assign.
   if (!model.mimicking_joints.empty()) data.M.setZero();
   internal::InertiaRowTiles<Scalar> rows(data.M.data(), model.nv);
+  // Each joint's composite inertia starts as its body's, in one sweep rather than a test per joint of whether
+  // the step is the first to reach it.
+  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) data.Ycrb[i] = model.inertias[i];
   internal::runWidestPasses([&](auto wide) {
     enum { W = decltype(wide)::value };
-    // The joints' calcs first, one after the other: their sines and cosines then overlap instead of each
-    // holding up the start of its joint's step.
-    internal::calcJointsAhead<W>(model, data, q.derived());
+    // The joints' calcs ahead of their steps, one after the other: their sines and cosines then overlap
+    // instead of each holding up the start of its joint's step.
     internal::CrbaLocalStep<Model, Data, ConfigVectorType, W> step{model, data, q.derived(), rows};
-    for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
-      internal::visitJointPass<W>(model.joints[i], data.joints[i], step);
+    internal::calcThenStepBackward<W>(model, data, q.derived(), step);
   });
   rows.flush();
   for (std::size_t k = 0; k < model.mimicking_joints.size(); ++k)

@@ -98,20 +98,38 @@ constexpr std::array<void (*)(const void*, void*, Step&), sizeof...(I)> jointSte
   return {{&runJointStep<Collection, Step, int(I)>...}};
 }
 
-/// Runs step(joint model of kind K, joint data of kind K) for the kind K that jmodel holds; boost::bad_get
-/// before anything is done when jdata holds another kind. One indexed call per joint: the addresses of the
-/// two values are read without a visit of their kinds (the compiler folds the address visits to a few
-/// instructions) and the kind's step is found in a table, so that no visitor function stands between the
-/// pass and the step. Wide picks the steps compiled for AVX2 and FMA (only when widePassesEnabled()).
-template <bool Wide = false, typename S, int O, template <typename, int> class JC, typename Step>
-inline void visitJointPass(const JointModelTpl<S, O, JC>& jmodel, JointDataTpl<S, O, JC>& jdata, Step& step) {
-  typedef JC<S, O> Collection;
+/// Where one joint's model and data are, as the addresses of the values of their kind, with the kind's number.
+struct JointAddresses {
+  const void* m;
+  void* d;
+  int kind;
+};
+
+/// The addresses of jmodel's and jdata's values; boost::bad_get when jdata holds another kind. The addresses
+/// are read without a visit of their kinds' steps (the compiler folds the address visits to a few
+/// instructions).
+template <typename S, int O, template <typename, int> class JC>
+inline JointAddresses locateJoint(const JointModelTpl<S, O, JC>& jmodel, JointDataTpl<S, O, JC>& jdata) {
+  void* d = matchingJointData(jmodel, jdata);
+  return {boost::apply_visitor(VariantAddressVisitor<const void*>(), jmodel.toVariant()), d, jmodel.which()};
+}
+
+/// Runs step(joint model of kind K, joint data of kind K) on the joint at `at`: one indexed call, the kind's
+/// step found in a table, so that no visitor function stands between the pass and the step. Wide picks the
+/// steps compiled for AVX2 and FMA (only when widePassesEnabled()).
+template <bool Wide, typename Collection, typename Step>
+inline void runJointStepAt(const JointAddresses& at, Step& step) {
   enum { kinds = boost::mpl::size<typename Collection::JointModelTypes>::value };
   static constexpr std::array<void (*)(const void*, void*, Step&), kinds> table =
       jointStepTable<Wide, Collection, Step>(std::make_index_sequence<kinds>());
-  void* d = matchingJointData(jmodel, jdata);
-  const void* m = boost::apply_visitor(VariantAddressVisitor<const void*>(), jmodel.toVariant());
-  table[std::size_t(jmodel.which())](m, d, step);
+  table[std::size_t(at.kind)](at.m, at.d, step);
+}
+
+/// Runs step(joint model of kind K, joint data of kind K) for the kind K that jmodel holds; boost::bad_get
+/// before anything is done when jdata holds another kind.
+template <bool Wide = false, typename S, int O, template <typename, int> class JC, typename Step>
+inline void visitJointPass(const JointModelTpl<S, O, JC>& jmodel, JointDataTpl<S, O, JC>& jdata, Step& step) {
+  runJointStepAt<Wide, JC<S, O>>(locateJoint(jmodel, jdata), step);
 }
 
 /// passes(std::true_type()) when the wide steps are enabled, passes(std::false_type()) otherwise: the passes
@@ -145,18 +163,30 @@ constexpr int jointKindNumber() {
                                   typename boost::mpl::find<Kinds, JM>::type>::value);
 }
 
-/// JointCalcStep for every joint but the universe. In the wide passes the revolute joints about a coordinate
-/// axis (most joints of most chains) are not dispatched one by one: their angles are gathered and their sines
-/// and cosines computed four at a time by math::sinCos4, bit for bit their own calc's; the other kinds run
-/// their calc in the joints' order.
+/// The kind numbers of the revolute joints about x, y and z in the collection's variant.
+template <typename Collection>
+struct RevoluteAxisKinds {
+  typedef typename Collection::Scalar S;
+  enum {
+    O = Collection::Options,
+    x = jointKindNumber<Collection, JointModelRevoluteTpl<S, O, 0>>(),
+    y = jointKindNumber<Collection, JointModelRevoluteTpl<S, O, 1>>(),
+    z = jointKindNumber<Collection, JointModelRevoluteTpl<S, O, 2>>()
+  };
+};
+
+/// JointCalcStep for the joints lo ... hi - 1, whose addresses land in at[0 ... hi - lo - 1]. In the wide
+/// passes the revolute joints about a coordinate axis (most joints of most chains) are not dispatched one by
+/// one: their angles are gathered and their sines and cosines computed four at a time by math::sinCos4, bit
+/// for bit their own calc's; the other kinds run their calc in the joints' order.
 template <bool Wide, typename Model, typename Data, typename CV>
-inline void calcJointsAhead(const Model& model, Data& data, const CV& q) {
+VELKOR_ALWAYS_INLINE void calcJointRange(const Model& model, Data& data, const CV& q, JointIndex lo, JointIndex hi,
+                                         JointAddresses* at) {
+  typedef typename Model::JointCollection Collection;
   JointCalcStep<CV> calc{q};
-  const JointIndex n = JointIndex(model.njoints);
 #if VELKOR_WIDE_PASSES && VELKOR_SINCOS4
   typedef typename Model::Scalar S;
   if constexpr (Wide && std::is_same<S, double>::value) {
-    typedef typename Model::JointCollection Collection;
     enum { O = Model::Options };
     // Up to kBatch angles gathered before any is computed: the groups of four then overlap (each one's
     // arithmetic is a long chain of dependent steps), where computing each group once gathered would wait
@@ -174,15 +204,14 @@ inline void calcJointsAhead(const Model& model, Data& data, const CV& q) {
       pending = 0;
     };
     // The joint's angle and the address of its (sin, cos) pair join the batch.
-    auto gather = [&](JointIndex i, auto axis) VELKOR_INLINE_ATTRIBUTE {
+    auto gather = [&](const JointAddresses& where, auto axis) VELKOR_INLINE_ATTRIBUTE {
       enum { K = decltype(axis)::value };
       typedef JointModelRevoluteTpl<S, O, K> JM;
       typedef typename JM::JointDataDerived JD;
       typedef typename JD::Transformation_t T;
       static_assert(offsetof(T, m_cos) == offsetof(T, m_sin) + sizeof(double), "sine and cosine side by side");
-      JD& jdata = *static_cast<JD*>(matchingJointData(model.joints[i], data.joints[i]));
-      const auto& held = model.joints[i].toVariant();
-      const JM& jmodel = *static_cast<const JM*>(boost::apply_visitor(VariantAddressVisitor<const void*>(), held));
+      JD& jdata = *static_cast<JD*>(where.d);
+      const JM& jmodel = *static_cast<const JM*>(where.m);
       jmodel.checkConfiguration(q);
       const double angle = q[jmodel.idx_q()];
       jdata.joint_q[0] = angle;
@@ -190,25 +219,73 @@ inline void calcJointsAhead(const Model& model, Data& data, const CV& q) {
       out[pending] = &jdata.M.sin();
       if (++pending == kBatch) compute();
     };
-    constexpr int rx = jointKindNumber<Collection, JointModelRevoluteTpl<S, O, 0>>(),
-                  ry = jointKindNumber<Collection, JointModelRevoluteTpl<S, O, 1>>(),
-                  rz = jointKindNumber<Collection, JointModelRevoluteTpl<S, O, 2>>();
-    for (JointIndex i = 1; i < n; ++i) {
-      const int kind = model.joints[i].which();
-      if (kind == rx)
-        gather(i, std::integral_constant<int, 0>());
-      else if (kind == ry)
-        gather(i, std::integral_constant<int, 1>());
-      else if (kind == rz)
-        gather(i, std::integral_constant<int, 2>());
+    typedef RevoluteAxisKinds<Collection> R;
+    for (JointIndex i = lo; i < hi; ++i) {
+      JointAddresses& where = at[i - lo];
+      where = locateJoint(model.joints[i], data.joints[i]);
+      if (where.kind == R::x)
+        gather(where, std::integral_constant<int, 0>());
+      else if (where.kind == R::y)
+        gather(where, std::integral_constant<int, 1>());
+      else if (where.kind == R::z)
+        gather(where, std::integral_constant<int, 2>());
       else
-        visitJointPass<Wide>(model.joints[i], data.joints[i], calc);
+        runJointStepAt<Wide, Collection>(where, calc);
     }
     if (pending > 0) compute();
     return;
   }
 #endif
-  for (JointIndex i = 1; i < n; ++i) visitJointPass<Wide>(model.joints[i], data.joints[i], calc);
+  for (JointIndex i = lo; i < hi; ++i) {
+    at[i - lo] = locateJoint(model.joints[i], data.joints[i]);
+    runJointStepAt<Wide, Collection>(at[i - lo], calc);
+  }
+}
+
+/// The number of joints whose calcs run before the first of their steps (calcThenStepBackward): up to this
+/// many, a Data that does not fit the model is refused before any step has written.
+enum { kJointsCalcedAhead = 128 };
+
+/// JointCalcStep for every joint but the universe.
+template <bool Wide, typename Model, typename Data, typename CV>
+inline void calcJointsAhead(const Model& model, Data& data, const CV& q) {
+  JointAddresses at[kJointsCalcedAhead];
+  const JointIndex n = JointIndex(model.njoints);
+  for (JointIndex lo = 1; lo < n; lo += kJointsCalcedAhead)
+    calcJointRange<Wide>(model, data, q, lo, std::min<JointIndex>(n, lo + kJointsCalcedAhead), at);
+}
+
+template <bool Wide, typename Model, typename Data, typename CV, typename Step>
+VELKOR_ALWAYS_INLINE void calcThenStepBackwardBody(const Model& model, Data& data, const CV& q, Step& step) {
+  typedef typename Model::JointCollection Collection;
+  JointAddresses at[kJointsCalcedAhead];
+  for (JointIndex hi = JointIndex(model.njoints); hi > 1;) {
+    const JointIndex lo = hi > JointIndex(kJointsCalcedAhead) ? hi - JointIndex(kJointsCalcedAhead) : 1;
+    calcJointRange<Wide>(model, data, q, lo, hi, at);
+    for (JointIndex i = hi; i-- > lo;) runJointStepAt<Wide, Collection>(at[i - lo], step);
+    hi = lo;
+  }
+}
+#if VELKOR_WIDE_PASSES
+template <typename Model, typename Data, typename CV, typename Step>
+__attribute__((target("avx2,fma"))) void calcThenStepBackwardWide(const Model& model, Data& data, const CV& q,
+                                                                  Step& step) {
+  calcThenStepBackwardBody<true>(model, data, q, step);
+}
+#endif
+
+/// The joints' calcs (as calcJointsAhead), then step(joint model, joint data) from the last joint to the
+/// first, in blocks of kJointsCalcedAhead joints: a block's calcs, then its steps, which find each joint where
+/// its calc found it (one visit and one check of the kinds per joint instead of two).
+template <bool Wide, typename Model, typename Data, typename CV, typename Step>
+inline void calcThenStepBackward(const Model& model, Data& data, const CV& q, Step& step) {
+#if VELKOR_WIDE_PASSES
+  if constexpr (Wide) {
+    calcThenStepBackwardWide(model, data, q, step);
+    return;
+  }
+#endif
+  calcThenStepBackwardBody<Wide>(model, data, q, step);
 }
 
 /// The same dispatch through a visit of the joint-model variant, for a pass whose steps are small enough for
