@@ -173,12 +173,13 @@ VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O
 
 /// The force columns that the next step of the backward pass (joint i - 1's) carries into its parent's set, when
 /// they are many: runs of that length exceed the caches only in deep models (a chain from nv 256 on), and for
-/// shorter ones the asks would cost more than they save.
-template <typename Model, typename Data>
-VELKOR_INLINE_ATTRIBUTE ColumnsAhead<typename Data::Scalar> nextStepColumns(const Model& model, Data& data,
-                                                                          JointIndex i) {
+/// shorter ones the asks would cost more than they save. None for a joint placed through the dense view: its
+/// kernel holds more registers, and there the asks cost a warm call some 3 % (turned-frame chain nv 512).
+template <typename View, typename Model, typename Data>
+VELKOR_ALWAYS_INLINE ColumnsAhead<typename Data::Scalar> nextStepColumns(const Model& model, Data& data,
+                                                                       JointIndex i) {
   enum { kLongRun = 128 };
-  if (i < 2) return {};
+  if (!IsAxisView<View>::value || i < 2) return {};
   const JointIndex next = i - 1, parent = model.parents[next];
   const int nsub = data.nvSubtree[next];
   if (parent == 0 || nsub < kLongRun) return {};
@@ -364,7 +365,7 @@ struct CrbaLocalStep {
         placement::inertiaActAdd(X, data.Ycrb[i], data.Ycrb[parent]);
         if (nsub > 0)
           transportForceColumns<Wide>(X, data.liMi[i], Fi.middleCols(iv, nsub), data.Fcrb[parent].middleCols(iv, nsub),
-                                      nextStepColumns(model, data, i));
+                                      nextStepColumns<std::decay_t<decltype(X)>>(model, data, i));
       });
     }
   }
