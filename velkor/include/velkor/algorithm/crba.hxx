@@ -140,19 +140,30 @@ VELKOR_ALWAYS_INLINE void actOnForceColumns(const placement::Dense<S, O>& X, con
   actOnForceColumns(X.R, X.t, src, dst);
 }
 
+/// A run of force columns that the pass writes next (`size` scalars at `at`), asked for while the present run is
+/// carried; none when size is 0.
+template <typename S>
+struct ColumnsAhead {
+  S* at = nullptr;
+  long size = 0;
+};
+
 /// dst = X src for the force columns of a joint's subtree, X = liMi given also as its placement view: in the
 /// passes compiled for AVX2 and FMA through the view's action held in registers (from a few columns on: below,
-/// loading it costs more than it saves), otherwise through the view entry by entry.
+/// loading it costs more than it saves), otherwise through the view entry by entry. The wide kernel also asks
+/// for the lines of `ahead`.
 template <bool Wide, typename View, typename S, int O, typename In, typename Out>
-VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O>& liMi, const In& src, Out&& dst) {
+VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O>& liMi, const In& src, Out&& dst,
+                                                const ColumnsAhead<S>& ahead = {}) {
 #if VELKOR_WIDE_PASSES
   if constexpr (Wide && std::is_same<S, double>::value && !SE3Tpl<S, O>::Matrix3::IsRowMajor) {
     if (src.cols() >= 4) {
       if constexpr (IsAxisView<View>::value)
-        wide::actOnForceColumnsAboutAxis<View::K>(X.c, X.s, X.t, src.data(), dst.data(), long(src.cols()));
+        wide::actOnForceColumnsAboutAxis<View::K>(X.c, X.s, X.t, src.data(), dst.data(), long(src.cols()), ahead.at,
+                                                  ahead.size);
       else
         wide::actOnForceColumns(liMi.rotation().data(), liMi.translation().data(), src.data(), dst.data(),
-                                long(src.cols()));
+                                long(src.cols()), ahead.at, ahead.size);
       return;
     }
   }
@@ -182,6 +193,21 @@ VELKOR_ALWAYS_INLINE void transportInertia(const View& X, const JD& jdata, const
   }
 #endif
   placement::inertiaActAdd(X, Y, Z);
+}
+
+/// The force columns that the next step of the backward pass (joint i - 1's) carries into its parent's set, when
+/// they are many: runs of that length exceed the caches only in deep models (a chain from nv 256 on), and for
+/// shorter ones the asks would cost more than they save. None for a joint placed through the dense view: its
+/// kernel holds more registers, and there the asks cost a warm call some 3 % (turned-frame chain nv 512).
+template <typename View, typename Model, typename Data>
+VELKOR_ALWAYS_INLINE ColumnsAhead<typename Data::Scalar> nextStepColumns(const Model& model, Data& data,
+                                                                       JointIndex i) {
+  enum { kLongRun = 128 };
+  if (!IsAxisView<View>::value || i < 2) return {};
+  const JointIndex next = i - 1, parent = model.parents[next];
+  const int nsub = data.nvSubtree[next];
+  if (parent == 0 || nsub < kLongRun) return {};
+  return {data.Fcrb[parent].data() + 6 * std::ptrdiff_t(model.idx_vs[next]), 6 * long(nsub)};
 }
 
 /// out = X * T for a joint placement T of any kind; a rotation about a coordinate axis keeps X's column of
@@ -364,7 +390,8 @@ struct CrbaLocalStep {
       withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i], [&](const auto& X) VELKOR_INLINE_ATTRIBUTE {
         transportInertia<Wide>(X, jdata, model.jointPlacements[i], data.Ycrb[i], data.Ycrb[parent]);
         if (nsub > 0)
-          transportForceColumns<Wide>(X, data.liMi[i], Fi.middleCols(iv, nsub), data.Fcrb[parent].middleCols(iv, nsub));
+          transportForceColumns<Wide>(X, data.liMi[i], Fi.middleCols(iv, nsub), data.Fcrb[parent].middleCols(iv, nsub),
+                                      nextStepColumns<std::decay_t<decltype(X)>>(model, data, i));
       });
     }
   }
