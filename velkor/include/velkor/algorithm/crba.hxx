@@ -150,8 +150,8 @@ struct ColumnsAhead {
 
 /// dst = X src for the force columns of a joint's subtree, X = liMi given also as its placement view: in the
 /// passes compiled for AVX2 and FMA through the view's action held in registers (from a few columns on: below,
-/// loading it costs more than it saves), otherwise through the view entry by entry. The wide kernel also asks
-/// for the lines of `ahead`.
+/// loading it costs more than it saves), otherwise through the view entry by entry. The wide kernel of the
+/// axis view also asks for the lines of `ahead` (nextStepColumns gives none for the dense view).
 template <bool Wide, typename View, typename S, int O, typename In, typename Out>
 VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O>& liMi, const In& src, Out&& dst,
                                                 const ColumnsAhead<S>& ahead = {}) {
@@ -163,7 +163,7 @@ VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O
                                                   ahead.size);
       else
         wide::actOnForceColumns(liMi.rotation().data(), liMi.translation().data(), src.data(), dst.data(),
-                                long(src.cols()), ahead.at, ahead.size);
+                                long(src.cols()));
       return;
     }
   }
@@ -203,7 +203,7 @@ template <typename View, typename Model, typename Data>
 VELKOR_ALWAYS_INLINE ColumnsAhead<typename Data::Scalar> nextStepColumns(const Model& model, Data& data,
                                                                        JointIndex i) {
   enum { kLongRun = 128 };
-  if (!IsAxisView<View>::value || i < 2) return {};
+  if (!IsAxisView<View>::value || model.nv < int(kLongRun) || i < 2) return {};
   const JointIndex next = i - 1, parent = model.parents[next];
   const int nsub = data.nvSubtree[next];
   if (parent == 0 || nsub < kLongRun) return {};

@@ -292,22 +292,25 @@ __attribute__((target("avx2,fma,prfchw"))) VELKOR_INLINE_ATTRIBUTE inline void a
 /// dst = Xf src for n force columns of six contiguous doubles each (src and dst apart), Xf the action on
 /// forces of X = (R, t): (R f, R n + t x R f). Four columns at a time with a register per row (R and t
 /// broadcast once for the run), the last few one by one. Not forced inline: the passes call it once per run of
-/// columns. The `aheadSize` doubles at `ahead` (the run the caller writes next, or none) are asked for
+/// columns. With Ahead, the `aheadSize` doubles at `ahead` (the run the caller writes next) are asked for
 /// alongside, a line for each line written: a deep chain's force sets exceed the caches, and the next run's
-/// stores then find their lines instead of waiting for each in turn after this run's arithmetic.
-template <typename Rotation>
-__attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumns(const Rotation& rot, const double* t,
-                                                                   const double* src, double* dst, long n,
-                                                                   double* ahead, long aheadSize) {
+/// stores then find their lines instead of waiting for each in turn after this run's arithmetic. Without it
+/// the run costs nothing for the asks (the short runs of small models).
+template <bool Ahead, typename Rotation>
+__attribute__((target("avx2,fma,prfchw"))) inline void forceColumnsRun(const Rotation& rot, const double* t,
+                                                                 const double* src, double* dst, long n,
+                                                                 double* ahead, long aheadSize) {
   __m256d p[3];
   for (int k = 0; k < 3; ++k) p[k] = _mm256_broadcast_sd(t + k);
   long k = 0;
   for (; k + 4 <= n; k += 4) {
     actOnFourForceColumns(rot, p, src, dst, k, n);
-    if (6 * k < aheadSize)
-      for (int l = 0; l < 24; l += 8) __builtin_prefetch(ahead + 6 * k + l, 1, 3);
+    if constexpr (Ahead)
+      if (6 * k < aheadSize)
+        for (int l = 0; l < 24; l += 8) __builtin_prefetch(ahead + 6 * k + l, 1, 3);
   }
-  for (long l = 6 * k; l < aheadSize; l += 8) __builtin_prefetch(ahead + l, 1, 3);
+  if constexpr (Ahead)
+    for (long l = 6 * k; l < aheadSize; l += 8) __builtin_prefetch(ahead + l, 1, 3);
   // The last few as the four that end the run: up to three columns written again with the same values (src
   // and dst are apart), where one column at a time through a dense rotation would cost more than the whole
   // group (through the axis rotation a column costs less than the group's transposes).
@@ -331,15 +334,17 @@ __attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumns(const R
 
 /// The same for a dense rotation R (3 x 3, column-major at R), and for the rotation by (c, s) about K.
 __attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumns(const double* R, const double* t,
-                                                                   const double* src, double* dst, long n,
-                                                                   double* ahead, long aheadSize) {
-  actOnForceColumns(DenseRotation(R), t, src, dst, n, ahead, aheadSize);
+                                                                   const double* src, double* dst, long n) {
+  forceColumnsRun<false>(DenseRotation(R), t, src, dst, n, nullptr, 0);
 }
 template <int K>
 __attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumnsAboutAxis(double c, double s, const double* t,
                                                                             const double* src, double* dst, long n,
                                                                             double* ahead, long aheadSize) {
-  actOnForceColumns(AxisRotation<K>(c, s), t, src, dst, n, ahead, aheadSize);
+  if (aheadSize > 0)
+    forceColumnsRun<true>(AxisRotation<K>(c, s), t, src, dst, n, ahead, aheadSize);
+  else
+    forceColumnsRun<false>(AxisRotation<K>(c, s), t, src, dst, n, nullptr, 0);
 }
 
 }  // namespace wide
