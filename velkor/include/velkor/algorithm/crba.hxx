@@ -557,7 +557,12 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
   internal::InertiaRowTiles<Scalar> rows(data.M.data(), model.nv);
   // Each joint's composite inertia starts as its body's, in one sweep rather than a test per joint of whether
   // the step is the first to reach it.
-  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) data.Ycrb[i] = model.inertias[i];
+  // (The vectors' starts and the count are read once: the copies' vector stores may alias anything.)
+  {
+    const auto* body = model.inertias.data();
+    auto* Y = data.Ycrb.data();
+    for (JointIndex i = 1, n = JointIndex(model.njoints); i < n; ++i) Y[i] = body[i];
+  }
   internal::runWidestPasses([&](auto wide) {
     enum { W = decltype(wide)::value };
     // The joints' calcs ahead of their steps, one after the other: their sines and cosines then overlap
