@@ -220,9 +220,12 @@ VELKOR_ALWAYS_INLINE void calcJointRange(const Model& model, Data& data, const C
       if (++pending == kBatch) compute();
     };
     typedef RevoluteAxisKinds<Collection> R;
+    // The vectors' starts read once: the addresses stored below may alias them.
+    const auto* jmodels = model.joints.data();
+    auto* jdatas = data.joints.data();
     for (JointIndex i = lo; i < hi; ++i) {
       JointAddresses& where = at[i - lo];
-      where = locateJoint(model.joints[i], data.joints[i]);
+      where = locateJoint(jmodels[i], jdatas[i]);
       if (where.kind == R::x)
         gather(where, std::integral_constant<int, 0>());
       else if (where.kind == R::y)
