@@ -348,35 +348,43 @@ struct CrbaLocalStep {
   Data& data;
   const CV& q;
   InertiaRowTiles<typename Data::Scalar>& rows;
+  // The starts of the vectors each step reads, taken once per call: reached through the model and the data they
+  // cost two reads apiece, and the compiler reads them again after each of the kernels' vector stores.
+  const decltype(model.parents.data()) parents = model.parents.data();
+  const decltype(model.jointPlacements.data()) placements = model.jointPlacements.data();
+  const decltype(data.nvSubtree.data()) nvSubtree = data.nvSubtree.data();
+  const decltype(data.liMi.data()) liMi = data.liMi.data();
+  const decltype(data.Ycrb.data()) Ycrb = data.Ycrb.data();
+  const decltype(data.Fcrb.data()) Fcrb = data.Fcrb.data();
 
   template <typename JM, typename JD>
   VELKOR_INLINE_ATTRIBUTE void operator()(const JM& jmodel, JD& jdata) const {
     const JointIndex i = jmodel.id();
-    const JointIndex parent = model.parents[i];
+    const JointIndex parent = parents[i];
     // The other kinds' calcs ran ahead of the pass; JointCalcStep leaves the mimic kind to it.
     if constexpr (IsMimicJoint<JM>::value) {
       jmodel.calc(jdata, q);
-      data.liMi[i] = model.jointPlacements[i] * placementOf(jdata);
+      liMi[i] = placements[i] * placementOf(jdata);
     } else {
-      composeWithJointPlacement(model.jointPlacements[i], jdata.M, data.liMi[i]);
+      composeWithJointPlacement(placements[i], jdata.M, liMi[i]);
     }
     if constexpr (IsMimicJoint<JM>::value) {
       // No column of its own; its subtree's force columns pass through to the parent (assigned, so that
       // nothing of an earlier call survives there).
       if (parent == 0) return;
-      data.Ycrb[parent] += data.liMi[i].act(data.Ycrb[i]);
-      const int nsub = data.nvSubtree[i];
+      Ycrb[parent] += liMi[i].act(Ycrb[i]);
+      const int nsub = nvSubtree[i];
       if (nsub > 0) {
         const int first = subtreeFirstColumn(model, data, i);
-        transportForceColumns<Wide>(placement::Dense<typename Data::Scalar, Data::Options>(data.liMi[i]), data.liMi[i],
-                              data.Fcrb[i].middleCols(first, nsub), data.Fcrb[parent].middleCols(first, nsub));
+        transportForceColumns<Wide>(placement::Dense<typename Data::Scalar, Data::Options>(liMi[i]), liMi[i],
+                              Fcrb[i].middleCols(first, nsub), Fcrb[parent].middleCols(first, nsub));
       }
     } else {
       enum { NV = JointDataNV<JD>::value };
-      const int iv = jmodel.idx_v(), nv = jmodel.nv(), nsub = data.nvSubtree[i];
-      auto& Fi = data.Fcrb[i];
+      const int iv = jmodel.idx_v(), nv = jmodel.nv(), nsub = nvSubtree[i];
+      auto& Fi = Fcrb[i];
       // The joint's own force columns Ycrb S, then its rows against its subtree S^T F.
-      InertiaTimesSubspace<std::decay_t<decltype(jdata.S)>>::run(data.Ycrb[i], jdata.S, jointCols<NV>(Fi, iv, nv));
+      InertiaTimesSubspace<std::decay_t<decltype(jdata.S)>>::run(Ycrb[i], jdata.S, jointCols<NV>(Fi, iv, nv));
       if constexpr (NV == 1) {
         holdSubspaceRow(rows, iv, jdata.S, Fi, iv, iv + nsub);
       } else if (nsub > 0) {
@@ -387,10 +395,10 @@ struct CrbaLocalStep {
                                  data.M.template middleRows<NV>(iv).middleCols(iv, nsub));
       }
       if (parent == 0) return;
-      withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i], [&](const auto& X) VELKOR_INLINE_ATTRIBUTE {
-        transportInertia<Wide>(X, jdata, model.jointPlacements[i], data.Ycrb[i], data.Ycrb[parent]);
+      withJointPlacementView(jdata, placements[i], liMi[i], [&](const auto& X) VELKOR_INLINE_ATTRIBUTE {
+        transportInertia<Wide>(X, jdata, placements[i], Ycrb[i], Ycrb[parent]);
         if (nsub > 0)
-          transportForceColumns<Wide>(X, data.liMi[i], Fi.middleCols(iv, nsub), data.Fcrb[parent].middleCols(iv, nsub),
+          transportForceColumns<Wide>(X, liMi[i], Fi.middleCols(iv, nsub), Fcrb[parent].middleCols(iv, nsub),
                                       nextStepColumns<std::decay_t<decltype(X)>>(model, data, i));
       });
     }
