@@ -152,22 +152,27 @@ struct ColumnsAhead {
 /// passes compiled for AVX2 and FMA through the view's action held in registers (from a few columns on: below,
 /// loading it costs more than it saves), otherwise through the view entry by entry. The wide kernel of the
 /// axis view also asks for the lines of `ahead` (nextStepColumns gives none for the dense view).
-template <bool Wide, typename View, typename S, int O, typename In, typename Out>
+/// With RowSel (0 ... 5), row RowSel of src also goes to row[0], row[rowStride], ...: a joint's row of M read
+/// off its force columns while they are carried, in the same loads.
+template <bool Wide, int RowSel = -1, typename View, typename S, int O, typename In, typename Out>
 VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O>& liMi, const In& src, Out&& dst,
-                                                const ColumnsAhead<S>& ahead = {}) {
+                                                const ColumnsAhead<S>& ahead = {}, S* row = nullptr,
+                                                long rowStride = 0) {
 #if VELKOR_WIDE_PASSES
   if constexpr (Wide && std::is_same<S, double>::value && !SE3Tpl<S, O>::Matrix3::IsRowMajor) {
     if (src.cols() >= 4) {
       if constexpr (IsAxisView<View>::value)
-        wide::actOnForceColumnsAboutAxis<View::K>(X.c, X.s, X.t, src.data(), dst.data(), long(src.cols()), ahead.at,
-                                                  ahead.size);
+        wide::actOnForceColumnsAboutAxis<View::K, RowSel>(X.c, X.s, X.t, src.data(), dst.data(), long(src.cols()),
+                                                          ahead.at, ahead.size, row, rowStride);
       else
-        wide::actOnForceColumns(liMi.rotation().data(), liMi.translation().data(), src.data(), dst.data(),
-                                long(src.cols()));
+        wide::actOnForceColumns<RowSel>(liMi.rotation().data(), liMi.translation().data(), src.data(), dst.data(),
+                                        long(src.cols()), row, rowStride);
       return;
     }
   }
 #endif
+  if constexpr (RowSel >= 0)
+    for (Eigen::Index k = 0; k < src.cols(); ++k) row[k * rowStride] = src(RowSel, k);
   actOnForceColumns(X, src, dst);
 }
 
@@ -383,10 +388,16 @@ struct CrbaLocalStep {
       enum { NV = JointDataNV<JD>::value };
       const int iv = jmodel.idx_v(), nv = jmodel.nv(), nsub = nvSubtree[i];
       auto& Fi = Fcrb[i];
+      typedef std::decay_t<decltype(jdata.S)> Sub;
+      // A revolute joint's short row (a row of F) is taken by the wide steps as its columns are carried to the
+      // parent, from the same loads; longer rows go to the tiles, which write them by blocks.
+      enum { kRowWithColumns = 16, RowSel = IsRevoluteTransform<typename JointTransformOf<JD>::type>::value
+                                                ? int(UnitSubspaceRow<Sub>::value) : -1 };
+      const bool rowWithColumns = Wide && RowSel >= 0 && nsub <= int(kRowWithColumns);
       // The joint's own force columns Ycrb S, then its rows against its subtree S^T F.
-      InertiaTimesSubspace<std::decay_t<decltype(jdata.S)>>::run(Ycrb[i], jdata.S, jointCols<NV>(Fi, iv, nv));
+      InertiaTimesSubspace<Sub>::run(Ycrb[i], jdata.S, jointCols<NV>(Fi, iv, nv));
       if constexpr (NV == 1) {
-        holdSubspaceRow(rows, iv, jdata.S, Fi, iv, iv + nsub);
+        if (!rowWithColumns) holdSubspaceRow(rows, iv, jdata.S, Fi, iv, iv + nsub);
       } else if (nsub > 0) {
         if constexpr (NV == Eigen::Dynamic)
           subspaceTransposeTimes(jdata.S, Fi.middleCols(iv, nsub), data.M.block(iv, iv, nv, nsub));
@@ -394,9 +405,29 @@ struct CrbaLocalStep {
           subspaceTransposeTimes(jdata.S, Fi.middleCols(iv, nsub),
                                  data.M.template middleRows<NV>(iv).middleCols(iv, nsub));
       }
-      if (parent == 0) return;
+      if (parent == 0) {
+        // No columns to carry: the row as it stands.
+        if constexpr (RowSel >= 0 && Wide)
+          if (rowWithColumns) {
+            const std::ptrdiff_t n = data.M.outerStride();
+            typename Data::Scalar* row = data.M.data() + std::ptrdiff_t(iv) * (n + 1);
+            const typename Data::Scalar* f = Fi.data() + 6 * std::ptrdiff_t(iv) + RowSel;
+            for (int k = 0; k < nsub; ++k) row[k * n] = f[6 * k];
+          }
+        return;
+      }
       withJointPlacementView(jdata, placements[i], liMi[i], [&](const auto& X) VELKOR_INLINE_ATTRIBUTE {
         transportInertia<Wide>(X, jdata, placements[i], Ycrb[i], Ycrb[parent]);
+        if constexpr (RowSel >= 0 && Wide) {
+          if (rowWithColumns) {
+            const long n = long(data.M.outerStride());
+            transportForceColumns<Wide, RowSel>(X, liMi[i], Fi.middleCols(iv, nsub),
+                                                Fcrb[parent].middleCols(iv, nsub),
+                                                nextStepColumns<std::decay_t<decltype(X)>>(model, data, i),
+                                                data.M.data() + std::ptrdiff_t(iv) * (n + 1), n);
+            return;
+          }
+        }
         if (nsub > 0)
           transportForceColumns<Wide>(X, liMi[i], Fi.middleCols(iv, nsub), Fcrb[parent].middleCols(iv, nsub),
                                       nextStepColumns<std::decay_t<decltype(X)>>(model, data, i));

@@ -270,13 +270,26 @@ struct AxisRotation {
   }
 };
 
-/// The four force columns k ... k + 3 of a run of n (see actOnForceColumns), a register per row.
-template <typename Rotation>
+/// The four entries of x at a, a + stride, a + 2 stride and a + 3 stride.
+VELKOR_WIDE_FN void storeLanes(__m256d x, double* a, long stride) {
+  const __m128d lo = _mm256_castpd256_pd128(x), hi = _mm256_extractf128_pd(x, 1);
+  _mm_storel_pd(a, lo);
+  _mm_storeh_pd(a + stride, lo);
+  _mm_storel_pd(a + 2 * stride, hi);
+  _mm_storeh_pd(a + 3 * stride, hi);
+}
+
+/// The four force columns k ... k + 3 of a run of n (see actOnForceColumns), a register per row; with RowSel
+/// (0 ... 5), their entries of that row of src also go to row[k * rowStride] ... (a row of M read off the
+/// columns while they are in registers).
+template <int RowSel, typename Rotation>
 __attribute__((target("avx2,fma,prfchw"))) VELKOR_INLINE_ATTRIBUTE inline void actOnFourForceColumns(
-    const Rotation& rot, const __m256d (&p)[3], const double* src, double* dst, long k, long n) {
+    const Rotation& rot, const __m256d (&p)[3], const double* src, double* dst, long k, long n, double* row,
+    long rowStride) {
   // Rows 0-2 the force, 3-5 the moment: y = (R f, R n + t x R f).
   __m256d x[6], y[6];
   loadSixRows(src + 6 * k, x);
+  if constexpr (RowSel >= 0) storeLanes(x[RowSel], row + k * rowStride, rowStride);
   rot.rows(x, y);
   rot.rows(x + 3, y + 3);
   y[3] = _mm256_fnmadd_pd(p[2], y[1], _mm256_fmadd_pd(p[1], y[2], y[3]));
@@ -296,15 +309,16 @@ __attribute__((target("avx2,fma,prfchw"))) VELKOR_INLINE_ATTRIBUTE inline void a
 /// alongside, a line for each line written: a deep chain's force sets exceed the caches, and the next run's
 /// stores then find their lines instead of waiting for each in turn after this run's arithmetic. Without it
 /// the run costs nothing for the asks (the short runs of small models).
-template <bool Ahead, typename Rotation>
+template <bool Ahead, int RowSel, typename Rotation>
 __attribute__((target("avx2,fma,prfchw"))) inline void forceColumnsRun(const Rotation& rot, const double* t,
                                                                  const double* src, double* dst, long n,
-                                                                 double* ahead, long aheadSize) {
+                                                                 double* ahead, long aheadSize, double* row,
+                                                                 long rowStride) {
   __m256d p[3];
   for (int k = 0; k < 3; ++k) p[k] = _mm256_broadcast_sd(t + k);
   long k = 0;
   for (; k + 4 <= n; k += 4) {
-    actOnFourForceColumns(rot, p, src, dst, k, n);
+    actOnFourForceColumns<RowSel>(rot, p, src, dst, k, n, row, rowStride);
     if constexpr (Ahead)
       if (6 * k < aheadSize)
         for (int l = 0; l < 24; l += 8) __builtin_prefetch(ahead + 6 * k + l, 1, 3);
@@ -315,12 +329,13 @@ __attribute__((target("avx2,fma,prfchw"))) inline void forceColumnsRun(const Rot
   // and dst are apart), where one column at a time through a dense rotation would cost more than the whole
   // group (through the axis rotation a column costs less than the group's transposes).
   if (std::is_same<Rotation, DenseRotation>::value && k < n && n >= 4) {
-    actOnFourForceColumns(rot, p, src, dst, n - 4, n);
+    actOnFourForceColumns<RowSel>(rot, p, src, dst, n - 4, n, row, rowStride);
     return;
   }
   for (; k < n; ++k) {
     const double* a = src + 6 * k;
     double* b = dst + 6 * k;
+    if constexpr (RowSel >= 0) row[k * rowStride] = a[RowSel];
     double y[3], m[3];
     rot.column(a, y);
     rot.column(a + 3, m);
@@ -332,19 +347,23 @@ __attribute__((target("avx2,fma,prfchw"))) inline void forceColumnsRun(const Rot
   }
 }
 
-/// The same for a dense rotation R (3 x 3, column-major at R), and for the rotation by (c, s) about K.
+/// The same for a dense rotation R (3 x 3, column-major at R), and for the rotation by (c, s) about K; with
+/// RowSel, row RowSel of src also goes to row[0], row[rowStride], ...
+template <int RowSel = -1>
 __attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumns(const double* R, const double* t,
-                                                                   const double* src, double* dst, long n) {
-  forceColumnsRun<false>(DenseRotation(R), t, src, dst, n, nullptr, 0);
+                                                                   const double* src, double* dst, long n,
+                                                                   double* row = nullptr, long rowStride = 0) {
+  forceColumnsRun<false, RowSel>(DenseRotation(R), t, src, dst, n, nullptr, 0, row, rowStride);
 }
-template <int K>
+template <int K, int RowSel = -1>
 __attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumnsAboutAxis(double c, double s, const double* t,
                                                                             const double* src, double* dst, long n,
-                                                                            double* ahead, long aheadSize) {
+                                                                            double* ahead, long aheadSize,
+                                                                            double* row = nullptr, long rowStride = 0) {
   if (aheadSize > 0)
-    forceColumnsRun<true>(AxisRotation<K>(c, s), t, src, dst, n, ahead, aheadSize);
+    forceColumnsRun<true, RowSel>(AxisRotation<K>(c, s), t, src, dst, n, ahead, aheadSize, row, rowStride);
   else
-    forceColumnsRun<false>(AxisRotation<K>(c, s), t, src, dst, n, nullptr, 0);
+    forceColumnsRun<false, RowSel>(AxisRotation<K>(c, s), t, src, dst, n, nullptr, 0, row, rowStride);
 }
 
 }  // namespace wide
