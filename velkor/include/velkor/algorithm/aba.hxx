@@ -374,7 +374,7 @@ struct AbaLocalPass1Step {
   }
 };
 
-template <typename Model, typename Data, bool Wide = false>
+template <typename Model, typename Data, int Wide = kBaselinePasses>
 struct AbaLocalPass2Step {
   const Model& model;
   Data& data;
@@ -404,14 +404,18 @@ struct AbaLocalPass2Step {
       withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i], [&](const auto& X) {
         enum { K = c - 3 };
         double* Z = data.Yaba[parent].data();
+        auto reduce = [&](const auto& act) VELKOR_INLINE_ATTRIBUTE {
+          wideCall<Wide, &wide::axisReduceAndTransport<K, std::decay_t<decltype(act)>>>(Y.data(), fv, a, Dinv, u,
+                                                                                        act, Z);
+        };
         if constexpr (IsAxisView<std::decay_t<decltype(X)>>::value) {
           if (X.t[0] == S(0) && X.t[1] == S(0) && X.t[2] == S(0))
-            wide::axisReduceAndTransport<K>(Y.data(), fv, a, Dinv, u, wide::AxisRowAction<K, false>{X.c, X.s, X.t}, Z);
+            reduce(wide::AxisRowAction<K, false>{X.c, X.s, X.t});
           else
-            wide::axisReduceAndTransport<K>(Y.data(), fv, a, Dinv, u, wide::AxisRowAction<K, true>{X.c, X.s, X.t}, Z);
+            reduce(wide::AxisRowAction<K, true>{X.c, X.s, X.t});
         } else {
           static_assert(!std::decay_t<decltype(X.R)>::IsRowMajor, "the kernel reads the rotation by columns");
-          wide::axisReduceAndTransport<K>(Y.data(), fv, a, Dinv, u, wide::DenseRowAction{X.R.data(), X.t}, Z);
+          reduce(wide::DenseRowAction{X.R.data(), X.t});
         }
         placement::forceActAdd(X, data.f[i], data.f[parent]);
       });

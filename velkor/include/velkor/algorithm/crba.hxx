@@ -152,18 +152,18 @@ struct ColumnsAhead {
 /// passes compiled for AVX2 and FMA through the view's action held in registers (from a few columns on: below,
 /// loading it costs more than it saves), otherwise through the view entry by entry. The wide kernel of the
 /// axis view also asks for the lines of `ahead` (nextStepColumns gives none for the dense view).
-template <bool Wide, typename View, typename S, int O, typename In, typename Out>
+template <int Wide, typename View, typename S, int O, typename In, typename Out>
 VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O>& liMi, const In& src, Out&& dst,
                                                 const ColumnsAhead<S>& ahead = {}) {
 #if VELKOR_WIDE_PASSES
   if constexpr (Wide && std::is_same<S, double>::value && !SE3Tpl<S, O>::Matrix3::IsRowMajor) {
     if (src.cols() >= 4) {
       if constexpr (IsAxisView<View>::value)
-        wide::actOnForceColumnsAboutAxis<View::K>(X.c, X.s, X.t, src.data(), dst.data(), long(src.cols()), ahead.at,
-                                                  ahead.size);
+        wideCallOutOfLine<Wide, &wide::actOnForceColumnsAboutAxis<View::K>>(X.c, X.s, X.t, src.data(), dst.data(),
+                                                                             long(src.cols()), ahead.at, ahead.size);
       else
-        wide::actOnForceColumns(liMi.rotation().data(), liMi.translation().data(), src.data(), dst.data(),
-                                long(src.cols()));
+        wideCallOutOfLine<Wide, &wide::actOnForceColumns>(liMi.rotation().data(), liMi.translation().data(),
+                                                           src.data(), dst.data(), long(src.cols()));
       return;
     }
   }
@@ -174,7 +174,7 @@ VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O
 /// Z += X Y for the composite inertia Y of a joint's subtree and X = liMi given as its placement view: in the
 /// passes compiled for AVX2 and FMA the dense view's rotation R I R^T by columns of four lanes, R's columns
 /// formed from the fixed placement Jp's and the joint's (cos, sin) when it rotates about a coordinate axis.
-template <bool Wide, typename View, typename JD, typename S, int O>
+template <int Wide, typename View, typename JD, typename S, int O>
 VELKOR_ALWAYS_INLINE void transportInertia(const View& X, const JD& jdata, const SE3Tpl<S, O>& Jp,
                                            const InertiaTpl<S, O>& Y, InertiaTpl<S, O>& Z) {
 #if VELKOR_WIDE_PASSES
@@ -183,11 +183,11 @@ VELKOR_ALWAYS_INLINE void transportInertia(const View& X, const JD& jdata, const
     typedef typename JointTransformOf<JD>::type Transform;
     double c[4], I[6];
     if constexpr (IsRevoluteTransform<Transform>::value)
-      wide::rotateInertiaAboutAxis<IsRevoluteTransform<Transform>::Axis>(
+      wideCall<Wide, &wide::rotateInertiaAboutAxis<IsRevoluteTransform<Transform>::Axis>>(
           Jp.rotation().data(), jdata.M.cos(), jdata.M.sin(), X.R.data(), X.t, Y.lever().data(),
           Y.inertia().data().data(), c, I);
     else
-      wide::rotateInertia(X.R.data(), X.t, Y.lever().data(), Y.inertia().data().data(), c, I);
+      wideCall<Wide, &wide::rotateInertia>(X.R.data(), X.t, Y.lever().data(), Y.inertia().data().data(), c, I);
     placement::inertiaJoin(c, I, Y.mass(), Z);
     return;
   }
@@ -342,7 +342,7 @@ void checkCrbaArguments(const ModelTpl<Scalar, Options, JointCollectionTpl>& mod
 /// The forward and the backward step of joint i in one visit, leaves first: the local convention needs
 /// nothing of a joint's ancestors, so its placement in its parent is computed where it is used. Ycrb[i] holds
 /// its body's inertia when the pass starts; each child adds to it in the order of separate passes.
-template <typename Model, typename Data, typename CV, bool Wide>
+template <typename Model, typename Data, typename CV, int Wide>
 struct CrbaLocalStep {
   const Model& model;
   Data& data;
@@ -558,7 +558,7 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
   // Each joint's composite inertia starts as its body's, in one sweep rather than a test per joint of whether
   // the step is the first to reach it.
   for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) data.Ycrb[i] = model.inertias[i];
-  internal::runWidestPasses([&](auto wide) {
+  internal::runWidestPasses<internal::kAvx512Passes>([&](auto wide) {
     enum { W = decltype(wide)::value };
     // The joints' calcs ahead of their steps, one after the other: their sines and cosines then overlap
     // instead of each holding up the start of its joint's step.
