@@ -110,8 +110,10 @@ struct WideCopy<kBaselinePasses, void(A...)> {
       F(a...);                                                              \
     }                                                                       \
   };
+// The AVX-512 copy keeps to 256-bit vectors where the compiler would choose (its moves of small structures
+// among them): a processor that slows its clock for 512-bit instructions does not do so for these passes.
 VELKOR_WIDE_COPY(kAvx2Passes, "avx2,fma,prfchw")
-VELKOR_WIDE_COPY(kAvx512Passes, "avx2,fma,prfchw,avx512f,avx512vl,avx512dq")
+VELKOR_WIDE_COPY(kAvx512Passes, "avx2,fma,prfchw,avx512f,avx512vl,avx512dq,prefer-vector-width=256")
 #undef VELKOR_WIDE_COPY
 
 /// F(a...) in the copy `Copy` of the passes: a call from a pass's step, which inlines it where the compiler
