@@ -4,6 +4,7 @@
 // and a failing call changes nothing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
@@ -517,6 +518,22 @@ TEST(CrbaArguments, ModelWithOnlyTheUniverse) {
   }
   EXPECT_EQ(data.mass[0], 0.0);
   EXPECT_TRUE(data.com[0].isZero(0.0));
+}
+
+// The copy of the passes that runs is the widest the processor has, unless the environment keeps a narrower
+// one: that is how the other copies are tested on a processor that has more.
+TEST(CrbaWideCopies, PickedByProcessorAndEnvironment) {
+  int expected = internal::kBaselinePasses;
+#if VELKOR_WIDE_PASSES
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && !std::getenv("VELKOR_NO_WIDE_PASSES")) {
+    expected = internal::kAvx2Passes;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512dq") && !std::getenv("VELKOR_NO_AVX512_PASSES"))
+      expected = internal::kAvx512Passes;
+  }
+#endif
+  EXPECT_EQ(internal::widePassCopy(), expected);
+  EXPECT_EQ(internal::widePassesEnabled(), expected != internal::kBaselinePasses);
 }
 
 }  // namespace algorithm_crba_tests

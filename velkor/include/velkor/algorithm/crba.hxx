@@ -154,7 +154,7 @@ struct ColumnsAhead {
 /// axis view also asks for the lines of `ahead` (nextStepColumns gives none for the dense view).
 /// With RowSel (0 ... 5), row RowSel of src also goes to row[0], row[rowStride], ...: a joint's row of M read
 /// off its force columns while they are carried, in the same loads.
-template <bool Wide, int RowSel = -1, typename View, typename S, int O, typename In, typename Out>
+template <int Wide, int RowSel = -1, typename View, typename S, int O, typename In, typename Out>
 VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O>& liMi, const In& src, Out&& dst,
                                                 const ColumnsAhead<S>& ahead = {}, S* row = nullptr,
                                                 long rowStride = 0) {
@@ -162,11 +162,12 @@ VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O
   if constexpr (Wide && std::is_same<S, double>::value && !SE3Tpl<S, O>::Matrix3::IsRowMajor) {
     if (src.cols() >= 4) {
       if constexpr (IsAxisView<View>::value)
-        wide::actOnForceColumnsAboutAxis<View::K, RowSel>(X.c, X.s, X.t, src.data(), dst.data(), long(src.cols()),
-                                                          ahead.at, ahead.size, row, rowStride);
+        wideCallOutOfLine<Wide, &wide::actOnForceColumnsAboutAxis<View::K, RowSel>>(
+            X.c, X.s, X.t, src.data(), dst.data(), long(src.cols()), ahead.at, ahead.size, row, rowStride);
       else
-        wide::actOnForceColumns<RowSel>(liMi.rotation().data(), liMi.translation().data(), src.data(), dst.data(),
-                                        long(src.cols()), row, rowStride);
+        wideCallOutOfLine<Wide, &wide::actOnForceColumns<RowSel>>(liMi.rotation().data(), liMi.translation().data(),
+                                                                   src.data(), dst.data(), long(src.cols()), row,
+                                                                   rowStride);
       return;
     }
   }
@@ -179,7 +180,7 @@ VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O
 /// Z += X Y for the composite inertia Y of a joint's subtree and X = liMi given as its placement view: in the
 /// passes compiled for AVX2 and FMA the dense view's rotation R I R^T by columns of four lanes, R's columns
 /// formed from the fixed placement Jp's and the joint's (cos, sin) when it rotates about a coordinate axis.
-template <bool Wide, typename View, typename JD, typename S, int O>
+template <int Wide, typename View, typename JD, typename S, int O>
 VELKOR_ALWAYS_INLINE void transportInertia(const View& X, const JD& jdata, const SE3Tpl<S, O>& Jp,
                                            const InertiaTpl<S, O>& Y, InertiaTpl<S, O>& Z) {
 #if VELKOR_WIDE_PASSES
@@ -188,11 +189,11 @@ VELKOR_ALWAYS_INLINE void transportInertia(const View& X, const JD& jdata, const
     typedef typename JointTransformOf<JD>::type Transform;
     double c[4], I[6];
     if constexpr (IsRevoluteTransform<Transform>::value)
-      wide::rotateInertiaAboutAxis<IsRevoluteTransform<Transform>::Axis>(
+      wideCall<Wide, &wide::rotateInertiaAboutAxis<IsRevoluteTransform<Transform>::Axis>>(
           Jp.rotation().data(), jdata.M.cos(), jdata.M.sin(), X.R.data(), X.t, Y.lever().data(),
           Y.inertia().data().data(), c, I);
     else
-      wide::rotateInertia(X.R.data(), X.t, Y.lever().data(), Y.inertia().data().data(), c, I);
+      wideCall<Wide, &wide::rotateInertia>(X.R.data(), X.t, Y.lever().data(), Y.inertia().data().data(), c, I);
     placement::inertiaJoin(c, I, Y.mass(), Z);
     return;
   }
@@ -347,7 +348,7 @@ void checkCrbaArguments(const ModelTpl<Scalar, Options, JointCollectionTpl>& mod
 /// The forward and the backward step of joint i in one visit, leaves first: the local convention needs
 /// nothing of a joint's ancestors, so its placement in its parent is computed where it is used. Ycrb[i] holds
 /// its body's inertia when the pass starts; each child adds to it in the order of separate passes.
-template <typename Model, typename Data, typename CV, bool Wide>
+template <typename Model, typename Data, typename CV, int Wide>
 struct CrbaLocalStep {
   const Model& model;
   Data& data;
@@ -602,7 +603,9 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
     auto* Y = data.Ycrb.data();
     for (JointIndex i = 1, n = JointIndex(model.njoints); i < n; ++i) Y[i] = body[i];
   }
-  internal::runWidestPasses([&](auto wide) {
+  // In three copies: the AVX-512 one holds the dense view's rotation and the force rows in registers (some 5 %
+  // faster than the AVX2 one on chains with turned frames).
+  internal::runWidestPasses<internal::kAvx512Passes>([&](auto wide) {
     enum { W = decltype(wide)::value };
     // The joints' calcs ahead of their steps, one after the other: their sines and cosines then overlap
     // instead of each holding up the start of its joint's step.

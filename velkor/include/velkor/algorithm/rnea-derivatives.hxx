@@ -321,16 +321,23 @@ VELKOR_ALWAYS_INLINE void rneaDerivativeForcesPasses(
   }
 }
 
-#if VELKOR_WIDE_PASSES
+/// rneaDerivativeForcesPasses in the widest copy of the passes that the processor runs.
 template <bool WithInertia, bool InertiasKnown, typename Scalar, int Options,
           template <typename, int> class JointCollectionTpl>
-__attribute__((target("avx2,fma"))) void rneaDerivativeForcesWide(
+inline void rneaDerivativeForcesInWidestCopy(
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext,
     const bool withVelocity, const bool assemble) {
-  rneaDerivativeForcesPasses<WithInertia, InertiasKnown>(model, data, fext, withVelocity, assemble);
+  typedef ModelTpl<Scalar, Options, JointCollectionTpl> Model;
+  typedef DataTpl<Scalar, Options, JointCollectionTpl> Data;
+  typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
+  runWidestPasses([&](auto wide) {
+    enum { W = decltype(wide)::value };
+    WideCopy<W, void(const Model&, Data&, const ForceVector*, bool, bool)>::template run<
+        &rneaDerivativeForcesPasses<WithInertia, InertiasKnown, Scalar, Options, JointCollectionTpl>>(
+        model, data, fext, withVelocity, assemble);
+  });
 }
-#endif
 
 /// The forces and dtau/dq, dtau/dv at (v, a) without the joint-space inertia: the ABA derivatives' passes,
 /// after the inverse-inertia passes (the bodies' world inertias in data.oYcrb).
@@ -338,10 +345,7 @@ template <typename Scalar, int Options, template <typename, int> class JointColl
 void rneaDerivativeForcesWithoutInertia(
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext) {
-#if VELKOR_WIDE_PASSES
-  if (widePassesEnabled()) return rneaDerivativeForcesWide<false, true>(model, data, fext, true, true);
-#endif
-  rneaDerivativeForcesPasses<false, true>(model, data, fext, true, true);
+  rneaDerivativeForcesInWidestCopy<false, true>(model, data, fext, true, true);
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>
@@ -349,10 +353,7 @@ void rneaDerivativeForces(const ModelTpl<Scalar, Options, JointCollectionTpl>& m
                           DataTpl<Scalar, Options, JointCollectionTpl>& data,
                           const std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>>* fext,
                           const bool withVelocity, const bool assemble) {
-#if VELKOR_WIDE_PASSES
-  if (widePassesEnabled()) return rneaDerivativeForcesWide<true, false>(model, data, fext, withVelocity, assemble);
-#endif
-  rneaDerivativeForcesPasses<true, false>(model, data, fext, withVelocity, assemble);
+  rneaDerivativeForcesInWidestCopy<true, false>(model, data, fext, withVelocity, assemble);
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl>

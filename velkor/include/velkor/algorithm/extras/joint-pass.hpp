@@ -50,24 +50,84 @@ inline auto jointCols(M&& mat, int idx_v, int nv) {
 }
 
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__AVX2__)
-// The hot passes are compiled twice: for the baseline instruction set and, in a copy picked at run time, for
-// processors with AVX2 and FMA (three-operand instructions, fused multiply-adds).
+// The hot passes are compiled more than once: for the baseline instruction set and, in copies picked at run
+// time, for processors with AVX2 and FMA (three-operand instructions, fused multiply-adds) and for those that
+// also have AVX-512F/VL/DQ (still four doubles per register, but 32 of them: the dense kernels and the wide
+// steps keep their operands in registers where 16 spill).
 #define VELKOR_WIDE_PASSES 1
 #else
 #define VELKOR_WIDE_PASSES 0
 #endif
 
-/// Whether the wide copies of the passes run: the processor has AVX2 and FMA and VELKOR_NO_WIDE_PASSES is not
-/// set in the environment (which tests the baseline copy on such a processor). Read once.
-inline bool widePassesEnabled() {
+/// The copies of the passes, by instruction set: a pass's `Wide` parameter is one of these.
+enum WidePassCopy : int { kBaselinePasses = 0, kAvx2Passes = 1, kAvx512Passes = 2 };
+
+/// The widest copy of the passes this processor runs: kAvx512Passes when it has AVX-512F/VL/DQ (and the
+/// system keeps their registers), kAvx2Passes when it has AVX2 and FMA, the baseline otherwise.
+/// VELKOR_NO_WIDE_PASSES in the environment keeps the baseline copy and VELKOR_NO_AVX512_PASSES the AVX2
+/// one (which test those copies on a processor that has more). Read once.
+inline int widePassCopy() {
 #if VELKOR_WIDE_PASSES
-  static const bool enabled =
-      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && !std::getenv("VELKOR_NO_WIDE_PASSES");
-  return enabled;
+  static const int copy = [] {
+    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma") || std::getenv("VELKOR_NO_WIDE_PASSES"))
+      return int(kBaselinePasses);
+    if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512vl") ||
+        !__builtin_cpu_supports("avx512dq") || std::getenv("VELKOR_NO_AVX512_PASSES"))
+      return int(kAvx2Passes);
+    return int(kAvx512Passes);
+  }();
+  return copy;
 #else
-  return false;
+  return kBaselinePasses;
 #endif
 }
+
+/// Whether a wide copy of the passes runs (AVX2 and FMA at least).
+inline bool widePassesEnabled() { return widePassCopy() >= kAvx2Passes; }
+
+/// F compiled for the instruction set of the copy `Copy`: F is forced inline into run (or runOutOfLine, for
+/// a kernel that the copy's steps should call rather than hold), so that its arithmetic takes run's target.
+/// Each function of the wide copies is written once; only these wrappers differ by their target.
+template <int Copy, typename Signature>
+struct WideCopy;
+template <typename... A>
+struct WideCopy<kBaselinePasses, void(A...)> {
+  template <void (*F)(A...)>
+  VELKOR_ALWAYS_INLINE static void run(A... a) {
+    F(a...);
+  }
+};
+#if VELKOR_WIDE_PASSES
+#define VELKOR_WIDE_COPY(copy, isa)                                         \
+  template <typename... A>                                                  \
+  struct WideCopy<copy, void(A...)> {                                       \
+    template <void (*F)(A...)>                                              \
+    __attribute__((target(isa))) static void run(A... a) {                  \
+      F(a...);                                                              \
+    }                                                                       \
+    template <void (*F)(A...)>                                              \
+    __attribute__((target(isa), noinline)) static void runOutOfLine(A... a) { \
+      F(a...);                                                              \
+    }                                                                       \
+  };
+// The AVX-512 copy keeps to 256-bit vectors where the compiler would choose (its moves of small structures
+// among them): a processor that slows its clock for 512-bit instructions does not do so for these passes.
+VELKOR_WIDE_COPY(kAvx2Passes, "avx2,fma,prfchw")
+VELKOR_WIDE_COPY(kAvx512Passes, "avx2,fma,prfchw,avx512f,avx512vl,avx512dq,prefer-vector-width=256")
+#undef VELKOR_WIDE_COPY
+
+/// F(a...) in the copy `Copy` of the passes: a call from a pass's step, which inlines it where the compiler
+/// finds it worth it (in the same copy), or from baseline code.
+template <int Copy, auto F, typename... A>
+VELKOR_ALWAYS_INLINE void wideCall(A&&... a) {
+  WideCopy<Copy, std::remove_pointer_t<decltype(F)>>::template run<F>(std::forward<A>(a)...);
+}
+/// The same kept out of line: for kernels that the steps call once per run of columns.
+template <int Copy, auto F, typename... A>
+VELKOR_ALWAYS_INLINE void wideCallOutOfLine(A&&... a) {
+  WideCopy<Copy, std::remove_pointer_t<decltype(F)>>::template runOutOfLine<F>(std::forward<A>(a)...);
+}
+#endif
 
 /// The joint model kind at position I of a collection's variant.
 template <typename Collection, int I>
@@ -76,26 +136,15 @@ using JointModelKind =
 
 /// step(joint model of kind I, joint data of kind I) on the values at m and d.
 template <typename Collection, typename Step, int I>
-void runJointStep(const void* m, void* d, Step& step) {
+VELKOR_ALWAYS_INLINE void runJointStep(const void* m, void* d, Step& step) {
   typedef JointModelKind<Collection, I> JM;
   step(*static_cast<const JM*>(m), *static_cast<typename JM::JointDataDerived*>(d));
 }
-#if VELKOR_WIDE_PASSES
-/// The same compiled for AVX2 and FMA: the steps that the passes run this way are forced inline, so their
-/// whole arithmetic is compiled here.
-template <typename Collection, typename Step, int I>
-__attribute__((target("avx2,fma"))) void runJointStepWide(const void* m, void* d, Step& step) {
-  typedef JointModelKind<Collection, I> JM;
-  step(*static_cast<const JM*>(m), *static_cast<typename JM::JointDataDerived*>(d));
-}
-#endif
-/// The step of each kind, indexed by the kind's position in the variants.
-template <bool Wide, typename Collection, typename Step, std::size_t... I>
+/// The step of each kind in the copy `Wide` of the passes, indexed by the kind's position in the variants:
+/// the steps that the passes run this way are forced inline, so their whole arithmetic is compiled there.
+template <int Wide, typename Collection, typename Step, std::size_t... I>
 constexpr std::array<void (*)(const void*, void*, Step&), sizeof...(I)> jointStepTable(std::index_sequence<I...>) {
-#if VELKOR_WIDE_PASSES
-  if constexpr (Wide) return {{&runJointStepWide<Collection, Step, int(I)>...}};
-#endif
-  return {{&runJointStep<Collection, Step, int(I)>...}};
+  return {{&WideCopy<Wide, void(const void*, void*, Step&)>::template run<&runJointStep<Collection, Step, int(I)>>...}};
 }
 
 /// Where one joint's model and data are, as the addresses of the values of their kind, with the kind's number.
@@ -116,8 +165,8 @@ inline JointAddresses locateJoint(const JointModelTpl<S, O, JC>& jmodel, JointDa
 
 /// Runs step(joint model of kind K, joint data of kind K) on the joint at `at`: one indexed call, the kind's
 /// step found in a table, so that no visitor function stands between the pass and the step. Wide picks the
-/// steps compiled for AVX2 and FMA (only when widePassesEnabled()).
-template <bool Wide, typename Collection, typename Step>
+/// copy of the steps (one that widePassCopy() allows).
+template <int Wide, typename Collection, typename Step>
 inline void runJointStepAt(const JointAddresses& at, Step& step) {
   enum { kinds = boost::mpl::size<typename Collection::JointModelTypes>::value };
   static constexpr std::array<void (*)(const void*, void*, Step&), kinds> table =
@@ -127,19 +176,23 @@ inline void runJointStepAt(const JointAddresses& at, Step& step) {
 
 /// Runs step(joint model of kind K, joint data of kind K) for the kind K that jmodel holds; boost::bad_get
 /// before anything is done when jdata holds another kind.
-template <bool Wide = false, typename S, int O, template <typename, int> class JC, typename Step>
+template <int Wide = kBaselinePasses, typename S, int O, template <typename, int> class JC, typename Step>
 inline void visitJointPass(const JointModelTpl<S, O, JC>& jmodel, JointDataTpl<S, O, JC>& jdata, Step& step) {
   runJointStepAt<Wide, JC<S, O>>(locateJoint(jmodel, jdata), step);
 }
 
-/// passes(std::true_type()) when the wide steps are enabled, passes(std::false_type()) otherwise: the passes
-/// hand the flag on to visitJointPass<Wide>.
-template <typename Passes>
+/// passes(std::integral_constant<int, C>()) for C the widest copy of the passes that the processor runs and
+/// Widest allows (a pass compiled in fewer copies passes Widest = kAvx2Passes): the passes hand C on to
+/// visitJointPass<C>.
+template <int Widest = kAvx2Passes, typename Passes>
 inline decltype(auto) runWidestPasses(Passes&& passes) {
 #if VELKOR_WIDE_PASSES
-  if (widePassesEnabled()) return passes(std::true_type());
+  const int copy = widePassCopy();
+  if constexpr (Widest >= kAvx512Passes)
+    if (copy >= kAvx512Passes) return passes(std::integral_constant<int, kAvx512Passes>());
+  if (copy >= kAvx2Passes) return passes(std::integral_constant<int, kAvx2Passes>());
 #endif
-  return passes(std::false_type());
+  return passes(std::integral_constant<int, kBaselinePasses>());
 }
 
 /// A joint's calc with the configuration, run for every joint ahead of the pass that uses it: the joints'
@@ -179,7 +232,7 @@ struct RevoluteAxisKinds {
 /// passes the revolute joints about a coordinate axis (most joints of most chains) are not dispatched one by
 /// one: their angles are gathered and their sines and cosines computed four at a time by math::sinCos4, bit
 /// for bit their own calc's; the other kinds run their calc in the joints' order.
-template <bool Wide, typename Model, typename Data, typename CV>
+template <int Wide, typename Model, typename Data, typename CV>
 VELKOR_ALWAYS_INLINE void calcJointRange(const Model& model, Data& data, const CV& q, JointIndex lo, JointIndex hi,
                                          JointAddresses* at) {
   typedef typename Model::JointCollection Collection;
@@ -250,7 +303,7 @@ VELKOR_ALWAYS_INLINE void calcJointRange(const Model& model, Data& data, const C
 enum { kJointsCalcedAhead = 128 };
 
 /// JointCalcStep for every joint but the universe.
-template <bool Wide, typename Model, typename Data, typename CV>
+template <int Wide, typename Model, typename Data, typename CV>
 inline void calcJointsAhead(const Model& model, Data& data, const CV& q) {
   JointAddresses at[kJointsCalcedAhead];
   const JointIndex n = JointIndex(model.njoints);
@@ -258,7 +311,7 @@ inline void calcJointsAhead(const Model& model, Data& data, const CV& q) {
     calcJointRange<Wide>(model, data, q, lo, std::min<JointIndex>(n, lo + kJointsCalcedAhead), at);
 }
 
-template <bool Wide, typename Model, typename Data, typename CV, typename Step>
+template <int Wide, typename Model, typename Data, typename CV, typename Step>
 VELKOR_ALWAYS_INLINE void calcThenStepBackwardBody(const Model& model, Data& data, const CV& q, Step& step) {
   typedef typename Model::JointCollection Collection;
   JointAddresses at[kJointsCalcedAhead];
@@ -269,26 +322,15 @@ VELKOR_ALWAYS_INLINE void calcThenStepBackwardBody(const Model& model, Data& dat
     hi = lo;
   }
 }
-#if VELKOR_WIDE_PASSES
-template <typename Model, typename Data, typename CV, typename Step>
-__attribute__((target("avx2,fma"))) void calcThenStepBackwardWide(const Model& model, Data& data, const CV& q,
-                                                                  Step& step) {
-  calcThenStepBackwardBody<true>(model, data, q, step);
-}
-#endif
 
 /// The joints' calcs (as calcJointsAhead), then step(joint model, joint data) from the last joint to the
 /// first, in blocks of kJointsCalcedAhead joints: a block's calcs, then its steps, which find each joint where
-/// its calc found it (one visit and one check of the kinds per joint instead of two).
-template <bool Wide, typename Model, typename Data, typename CV, typename Step>
+/// its calc found it (one visit and one check of the kinds per joint instead of two). The whole loop is
+/// compiled in the copy Wide.
+template <int Wide, typename Model, typename Data, typename CV, typename Step>
 inline void calcThenStepBackward(const Model& model, Data& data, const CV& q, Step& step) {
-#if VELKOR_WIDE_PASSES
-  if constexpr (Wide) {
-    calcThenStepBackwardWide(model, data, q, step);
-    return;
-  }
-#endif
-  calcThenStepBackwardBody<Wide>(model, data, q, step);
+  WideCopy<Wide, void(const Model&, Data&, const CV&, Step&)>::template run<
+      &calcThenStepBackwardBody<Wide, Model, Data, CV, Step>>(model, data, q, step);
 }
 
 /// The same dispatch through a visit of the joint-model variant, for a pass whose steps are small enough for

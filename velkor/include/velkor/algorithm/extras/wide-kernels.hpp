@@ -1,14 +1,15 @@
 #pragma once
 // Kernels of the recursive passes for processors with AVX2 and FMA, four doubles per register: a row of a 6x6
 // matrix is one register of four and one of two. They run only in the wide copies of the passes (when
-// widePassesEnabled()); each is compiled for that instruction set whatever the flags of the file using it.
+// widePassesEnabled()); each is forced inline, so that it is compiled for the instruction set of the copy
+// that holds it (the passes call the larger ones through wideCall, whatever the flags of the file using it).
 
 #include "velkor/algorithm/extras/joint-pass.hpp"
 
 #if VELKOR_WIDE_PASSES
 #include <immintrin.h>
 
-#define VELKOR_WIDE_FN inline __attribute__((target("avx2,fma"))) VELKOR_INLINE_ATTRIBUTE
+#define VELKOR_WIDE_FN inline __attribute__((target("avx2,fma,prfchw"))) VELKOR_INLINE_ATTRIBUTE
 
 namespace velkor {
 namespace internal {
@@ -114,9 +115,8 @@ VELKOR_WIDE_FN void transpose(const Row (&p)[6], Row (&q)[6]) {
 /// between the two actions. Y and Z are read the way the children's steps wrote them, and f by pairs (the
 /// children added their forces by pairs just before), so that no read waits for stores of another width.
 template <int K, typename Action>
-__attribute__((target("avx2,fma"))) inline void axisReduceAndTransport(double* Y, double* f, const double* a,
-                                                                         double Dinv, double u, const Action& act,
-                                                                         double* Z) {
+VELKOR_WIDE_FN void axisReduceAndTransport(double* Y, double* f, const double* a, double Dinv, double u,
+                                           const Action& act, double* Z) {
   const double* U = Y + 6 * (K + 3);
   const Row ud = scaled(loadRow(U), _mm256_set1_pd(Dinv));
   Row y[6];
@@ -170,10 +170,9 @@ VELKOR_WIDE_FN void loadRotationColumns(const double* R, __m256d (&r)[3]) {
   r[2] = _mm256_permute4x64_pd(_mm256_loadu_pd(R + 5), _MM_SHUFFLE(3, 3, 2, 1));
 }
 
-/// rotateInertiaByColumns for any placement (R, t). Calls of the passes (a function compiled for AVX2 and
-/// FMA is not inlined into one compiled for the baseline).
-__attribute__((target("avx2,fma"))) inline void rotateInertia(const double* R, const double* t, const double* c,
-                                                               const double* I, double* cout, double* Iout) {
+/// rotateInertiaByColumns for any placement (R, t).
+VELKOR_WIDE_FN void rotateInertia(const double* R, const double* t, const double* c, const double* I, double* cout,
+                                  double* Iout) {
   __m256d r[3];
   loadRotationColumns(R, r);
   rotateInertiaByColumns(r[0], r[1], r[2], R, t, c, I, cout, Iout);
@@ -182,10 +181,8 @@ __attribute__((target("avx2,fma"))) inline void rotateInertia(const double* R, c
 /// of the joint's placement: R's columns are formed in registers from R0's rather than loaded from R, which
 /// the joint's step has just written (loads across those narrower stores would wait for them to retire).
 template <int K>
-__attribute__((target("avx2,fma"))) inline void rotateInertiaAboutAxis(const double* R0, double cs, double sn,
-                                                                        const double* R, const double* t,
-                                                                        const double* c, const double* I,
-                                                                        double* cout, double* Iout) {
+VELKOR_WIDE_FN void rotateInertiaAboutAxis(const double* R0, double cs, double sn, const double* R, const double* t,
+                                           const double* c, const double* I, double* cout, double* Iout) {
   enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
   __m256d r0[3], r[3];
   loadRotationColumns(R0, r0);
@@ -283,9 +280,8 @@ VELKOR_WIDE_FN void storeLanes(__m256d x, double* a, long stride) {
 /// (0 ... 5), their entries of that row of src also go to row[k * rowStride] ... (a row of M read off the
 /// columns while they are in registers).
 template <int RowSel, typename Rotation>
-__attribute__((target("avx2,fma,prfchw"))) VELKOR_INLINE_ATTRIBUTE inline void actOnFourForceColumns(
-    const Rotation& rot, const __m256d (&p)[3], const double* src, double* dst, long k, long n, double* row,
-    long rowStride) {
+VELKOR_WIDE_FN void actOnFourForceColumns(const Rotation& rot, const __m256d (&p)[3], const double* src, double* dst,
+                                          long k, long n, double* row, long rowStride) {
   // Rows 0-2 the force, 3-5 the moment: y = (R f, R n + t x R f).
   __m256d x[6], y[6];
   loadSixRows(src + 6 * k, x);
@@ -304,16 +300,14 @@ __attribute__((target("avx2,fma,prfchw"))) VELKOR_INLINE_ATTRIBUTE inline void a
 
 /// dst = Xf src for n force columns of six contiguous doubles each (src and dst apart), Xf the action on
 /// forces of X = (R, t): (R f, R n + t x R f). Four columns at a time with a register per row (R and t
-/// broadcast once for the run), the last few one by one. Not forced inline: the passes call it once per run of
-/// columns. With Ahead, the `aheadSize` doubles at `ahead` (the run the caller writes next) are asked for
+/// broadcast once for the run), the last few one by one. The passes call it out of line (wideCallOutOfLine),
+/// once per run of columns. With Ahead, the `aheadSize` doubles at `ahead` (the run the caller writes next) are asked for
 /// alongside, a line for each line written: a deep chain's force sets exceed the caches, and the next run's
 /// stores then find their lines instead of waiting for each in turn after this run's arithmetic. Without it
 /// the run costs nothing for the asks (the short runs of small models).
 template <bool Ahead, int RowSel, typename Rotation>
-__attribute__((target("avx2,fma,prfchw"))) inline void forceColumnsRun(const Rotation& rot, const double* t,
-                                                                 const double* src, double* dst, long n,
-                                                                 double* ahead, long aheadSize, double* row,
-                                                                 long rowStride) {
+VELKOR_WIDE_FN void forceColumnsRun(const Rotation& rot, const double* t, const double* src, double* dst, long n,
+                                    double* ahead, long aheadSize, double* row, long rowStride) {
   __m256d p[3];
   for (int k = 0; k < 3; ++k) p[k] = _mm256_broadcast_sd(t + k);
   long k = 0;
@@ -349,17 +343,14 @@ __attribute__((target("avx2,fma,prfchw"))) inline void forceColumnsRun(const Rot
 
 /// The same for a dense rotation R (3 x 3, column-major at R), and for the rotation by (c, s) about K; with
 /// RowSel, row RowSel of src also goes to row[0], row[rowStride], ...
-template <int RowSel = -1>
-__attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumns(const double* R, const double* t,
-                                                                   const double* src, double* dst, long n,
-                                                                   double* row = nullptr, long rowStride = 0) {
+template <int RowSel>
+VELKOR_WIDE_FN void actOnForceColumns(const double* R, const double* t, const double* src, double* dst, long n,
+                                      double* row, long rowStride) {
   forceColumnsRun<false, RowSel>(DenseRotation(R), t, src, dst, n, nullptr, 0, row, rowStride);
 }
-template <int K, int RowSel = -1>
-__attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumnsAboutAxis(double c, double s, const double* t,
-                                                                            const double* src, double* dst, long n,
-                                                                            double* ahead, long aheadSize,
-                                                                            double* row = nullptr, long rowStride = 0) {
+template <int K, int RowSel>
+VELKOR_WIDE_FN void actOnForceColumnsAboutAxis(double c, double s, const double* t, const double* src, double* dst,
+                                               long n, double* ahead, long aheadSize, double* row, long rowStride) {
   if (aheadSize > 0)
     forceColumnsRun<true, RowSel>(AxisRotation<K>(c, s), t, src, dst, n, ahead, aheadSize, row, rowStride);
   else
