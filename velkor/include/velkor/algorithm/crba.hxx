@@ -159,12 +159,22 @@ VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O
 #if VELKOR_WIDE_PASSES
   if constexpr (Wide && std::is_same<S, double>::value && !SE3Tpl<S, O>::Matrix3::IsRowMajor) {
     if (src.cols() >= 4) {
+      const double *R = liMi.rotation().data(), *t = liMi.translation().data();
+      if constexpr (Sel >= 0) {
+        if (row) {
+          if constexpr (IsAxisView<View>::value)
+            wide::actOnForceColumnsAboutAxisCopyingRow<View::K, Sel>(X.c, X.s, X.t, src.data(), dst.data(),
+                                                                     long(src.cols()), ahead.at, ahead.size, row);
+          else
+            wide::actOnForceColumnsCopyingRow<Sel>(R, t, src.data(), dst.data(), long(src.cols()), row);
+          return;
+        }
+      }
       if constexpr (IsAxisView<View>::value)
-        wide::actOnForceColumnsAboutAxis<View::K, Sel>(X.c, X.s, X.t, src.data(), dst.data(), long(src.cols()),
-                                                       ahead.at, ahead.size, row);
+        wide::actOnForceColumnsAboutAxis<View::K>(X.c, X.s, X.t, src.data(), dst.data(), long(src.cols()), ahead.at,
+                                                  ahead.size);
       else
-        wide::actOnForceColumns<Sel>(liMi.rotation().data(), liMi.translation().data(), src.data(), dst.data(),
-                                     long(src.cols()), row);
+        wide::actOnForceColumns(R, t, src.data(), dst.data(), long(src.cols()));
       return;
     }
   }
@@ -384,10 +394,16 @@ struct CrbaLocalStep {
       typedef std::decay_t<decltype(jdata.S)> Sub;
       // A row that selects a row of F is copied by the transport to the parent, which reads all of F just after
       // (the tiles would read it again later, one strided entry per column, from the cache further out).
+      // The root's row (no transport) is copied here, so that its tile too is read from copies only.
       typename Data::Scalar* rowCopy = nullptr;
       if constexpr (NV == 1) {
-        if (UnitSubspaceRow<Sub>::value >= 0 && parent != 0) rowCopy = rows.rowCopy(iv, iv, iv + nsub);
-        if (rowCopy == nullptr) holdSubspaceRow(rows, iv, jdata.S, Fi, iv, iv + nsub);
+        if constexpr (UnitSubspaceRow<Sub>::value >= 0) rowCopy = rows.rowCopy(iv, iv, iv + nsub);
+        if (rowCopy == nullptr) {
+          holdSubspaceRow(rows, iv, jdata.S, Fi, iv, iv + nsub);
+        } else if (parent == 0) {
+          for (int k = 0; k < nsub; ++k) rowCopy[k] = Fi(UnitSubspaceRow<Sub>::value, iv + k);
+          return;
+        }
       } else if (nsub > 0) {
         if constexpr (NV == Eigen::Dynamic)
           subspaceTransposeTimes(jdata.S, Fi.middleCols(iv, nsub), data.M.block(iv, iv, nv, nsub));

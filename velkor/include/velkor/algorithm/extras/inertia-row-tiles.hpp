@@ -32,14 +32,14 @@ class InertiaRowTiles {
 
   /// M(row, c) = F(sel, c) for c in [begin, end); F is read when the row's block is written, so its columns
   /// must not change before flush().
-  void selectRow(int row, const S* F, int sel, int begin, int end) { push(row, F, sel, nullptr, begin, end); }
+  VELKOR_INLINE_ATTRIBUTE void selectRow(int row, const S* F, int sel, int begin, int end) { push(row, F, sel, nullptr, begin, end); }
   /// M(row, c) = w . F(:, c); w is copied.
-  void dotRow(int row, const S* F, const S* w, int begin, int end) { push(row, F, -1, w, begin, end); }
+  VELKOR_INLINE_ATTRIBUTE void dotRow(int row, const S* F, const S* w, int begin, int end) { push(row, F, -1, w, begin, end); }
   /// Where the caller writes M(row, c) for c in [begin, end) (at the returned address + c - begin) before
   /// flush(); nullptr for a row short enough to be written at once, which the caller then hands over as above.
-  S* rowCopy(int row, int begin, int end) {
+  VELKOR_INLINE_ATTRIBUTE S* rowCopy(int row, int begin, int end) {
     if (end - begin <= kShortRow) return nullptr;
-    if (!copies_) copies_.reset(new S[std::size_t(kRows) * std::size_t(n_)]);
+    if (!copies_) allocateCopies();
     const int j = place(row, begin, end);
     sel_[j] = kCopied;
     ++count_;
@@ -76,6 +76,7 @@ class InertiaRowTiles {
  private:
   enum { kRows = 8, kShortRow = 16, kCopied = -2, kLine = 64 };
 
+  __attribute__((noinline)) void allocateCopies() { copies_.reset(new S[std::size_t(kRows) * std::size_t(n_)]); }
   /// The copy of the held row j, entry c at c.
   S* copyOf(int j) const { return copies_.get() + std::ptrdiff_t(j) * n_; }
 
@@ -165,7 +166,7 @@ class InertiaRowTiles {
   /// The place j of a new row among the held ones, after writing them when it starts another tile; the caller
   /// fills sel_[j] and F_ or the copy, then counts the row. A tile's rows are those whose entries of a column
   /// share one cache line of M (as far as M's columns keep one alignment).
-  int place(int row, int begin, int end) {
+  VELKOR_INLINE_ATTRIBUTE int place(int row, int begin, int end) {
     const int tile = (row + lineOffset_) / kRows;
     if (count_ > 0 && (tile != tile_ || count_ == kRows)) flush();
     tile_ = tile;

@@ -336,33 +336,36 @@ __attribute__((target("avx2,fma,prfchw"))) inline void forceColumnsRun(const Rot
   }
 }
 
-/// The same for a dense rotation R (3 x 3, column-major at R), and for the rotation by (c, s) about K; row Sel
-/// of src copied to `row` when it is given.
-template <int Sel>
+/// The same for a dense rotation R (3 x 3, column-major at R), and for the rotation by (c, s) about K.
 __attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumns(const double* R, const double* t,
-                                                                   const double* src, double* dst, long n,
-                                                                   double* row) {
-  if (row)
-    forceColumnsRun<false, Sel>(DenseRotation(R), t, src, dst, n, nullptr, 0, row);
-  else
-    forceColumnsRun<false, -1>(DenseRotation(R), t, src, dst, n, nullptr, 0, nullptr);
+                                                                   const double* src, double* dst, long n) {
+  forceColumnsRun<false, -1>(DenseRotation(R), t, src, dst, n, nullptr, 0, nullptr);
 }
-template <int K, int Sel>
+template <int K>
 __attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumnsAboutAxis(double c, double s, const double* t,
                                                                             const double* src, double* dst, long n,
-                                                                            double* ahead, long aheadSize,
-                                                                            double* row) {
-  const AxisRotation<K> rot(c, s);
-  if (row) {
-    if (aheadSize > 0)
-      forceColumnsRun<true, Sel>(rot, t, src, dst, n, ahead, aheadSize, row);
-    else
-      forceColumnsRun<false, Sel>(rot, t, src, dst, n, nullptr, 0, row);
-  } else if (aheadSize > 0) {
-    forceColumnsRun<true, -1>(rot, t, src, dst, n, ahead, aheadSize, nullptr);
-  } else {
-    forceColumnsRun<false, -1>(rot, t, src, dst, n, nullptr, 0, nullptr);
-  }
+                                                                            double* ahead, long aheadSize) {
+  if (aheadSize > 0)
+    forceColumnsRun<true, -1>(AxisRotation<K>(c, s), t, src, dst, n, ahead, aheadSize, nullptr);
+  else
+    forceColumnsRun<false, -1>(AxisRotation<K>(c, s), t, src, dst, n, nullptr, 0, nullptr);
+}
+/// Both with row Sel of src copied to `row`: calls of their own, so that the runs without a copy (every run of
+/// a small model) pass and test nothing more.
+template <int Sel>
+__attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumnsCopyingRow(const double* R, const double* t,
+                                                                             const double* src, double* dst, long n,
+                                                                             double* row) {
+  forceColumnsRun<false, Sel>(DenseRotation(R), t, src, dst, n, nullptr, 0, row);
+}
+template <int K, int Sel>
+__attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumnsAboutAxisCopyingRow(
+    double c, double s, const double* t, const double* src, double* dst, long n, double* ahead, long aheadSize,
+    double* row) {
+  if (aheadSize > 0)
+    forceColumnsRun<true, Sel>(AxisRotation<K>(c, s), t, src, dst, n, ahead, aheadSize, row);
+  else
+    forceColumnsRun<false, Sel>(AxisRotation<K>(c, s), t, src, dst, n, nullptr, 0, row);
 }
 
 }  // namespace wide
