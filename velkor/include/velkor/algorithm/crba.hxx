@@ -151,37 +151,23 @@ struct ColumnsAhead {
 /// dst = X src for the force columns of a joint's subtree, X = liMi given also as its placement view: in the
 /// passes compiled for AVX2 and FMA through the view's action held in registers (from a few columns on: below,
 /// loading it costs more than it saves), otherwise through the view entry by entry. The wide kernel of the
-/// axis view also asks for the lines of `ahead` (nextStepColumns gives none for the dense view). With Sel a row
-/// of the force (0 ... 5) and `row` given, row Sel of src is also copied to row[0 ... src.cols() - 1].
-template <bool Wide, int Sel = -1, typename View, typename S, int O, typename In, typename Out>
+/// axis view also asks for the lines of `ahead` (nextStepColumns gives none for the dense view).
+template <bool Wide, typename View, typename S, int O, typename In, typename Out>
 VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O>& liMi, const In& src, Out&& dst,
-                                                const ColumnsAhead<S>& ahead = {}, S* row = nullptr) {
+                                                const ColumnsAhead<S>& ahead = {}) {
 #if VELKOR_WIDE_PASSES
   if constexpr (Wide && std::is_same<S, double>::value && !SE3Tpl<S, O>::Matrix3::IsRowMajor) {
     if (src.cols() >= 4) {
-      const double *R = liMi.rotation().data(), *t = liMi.translation().data();
-      if constexpr (Sel >= 0) {
-        if (row) {
-          if constexpr (IsAxisView<View>::value)
-            wide::actOnForceColumnsAboutAxisCopyingRow<View::K, Sel>(X.c, X.s, X.t, src.data(), dst.data(),
-                                                                     long(src.cols()), ahead.at, ahead.size, row);
-          else
-            wide::actOnForceColumnsCopyingRow<Sel>(R, t, src.data(), dst.data(), long(src.cols()), row);
-          return;
-        }
-      }
       if constexpr (IsAxisView<View>::value)
         wide::actOnForceColumnsAboutAxis<View::K>(X.c, X.s, X.t, src.data(), dst.data(), long(src.cols()), ahead.at,
                                                   ahead.size);
       else
-        wide::actOnForceColumns(R, t, src.data(), dst.data(), long(src.cols()));
+        wide::actOnForceColumns(liMi.rotation().data(), liMi.translation().data(), src.data(), dst.data(),
+                                long(src.cols()));
       return;
     }
   }
 #endif
-  if constexpr (Sel >= 0)
-    if (row)
-      for (Eigen::Index k = 0; k < src.cols(); ++k) row[k] = src(Sel, k);
   actOnForceColumns(X, src, dst);
 }
 
@@ -391,19 +377,8 @@ struct CrbaLocalStep {
       auto& Fi = data.Fcrb[i];
       // The joint's own force columns Ycrb S, then its rows against its subtree S^T F.
       InertiaTimesSubspace<std::decay_t<decltype(jdata.S)>>::run(data.Ycrb[i], jdata.S, jointCols<NV>(Fi, iv, nv));
-      typedef std::decay_t<decltype(jdata.S)> Sub;
-      // A row that selects a row of F is copied by the transport to the parent, which reads all of F just after
-      // (the tiles would read it again later, one strided entry per column, from the cache further out).
-      // The root's row (no transport) is copied here, so that its tile too is read from copies only.
-      typename Data::Scalar* rowCopy = nullptr;
       if constexpr (NV == 1) {
-        if constexpr (UnitSubspaceRow<Sub>::value >= 0) rowCopy = rows.rowCopy(iv, iv, iv + nsub);
-        if (rowCopy == nullptr) {
-          holdSubspaceRow(rows, iv, jdata.S, Fi, iv, iv + nsub);
-        } else if (parent == 0) {
-          for (int k = 0; k < nsub; ++k) rowCopy[k] = Fi(UnitSubspaceRow<Sub>::value, iv + k);
-          return;
-        }
+        holdSubspaceRow(rows, iv, jdata.S, Fi, iv, iv + nsub);
       } else if (nsub > 0) {
         if constexpr (NV == Eigen::Dynamic)
           subspaceTransposeTimes(jdata.S, Fi.middleCols(iv, nsub), data.M.block(iv, iv, nv, nsub));
@@ -415,9 +390,8 @@ struct CrbaLocalStep {
       withJointPlacementView(jdata, model.jointPlacements[i], data.liMi[i], [&](const auto& X) VELKOR_INLINE_ATTRIBUTE {
         transportInertia<Wide>(X, jdata, model.jointPlacements[i], data.Ycrb[i], data.Ycrb[parent]);
         if (nsub > 0)
-          transportForceColumns<Wide, UnitSubspaceRow<Sub>::value>(
-              X, data.liMi[i], Fi.middleCols(iv, nsub), data.Fcrb[parent].middleCols(iv, nsub),
-              nextStepColumns<std::decay_t<decltype(X)>>(model, data, i), rowCopy);
+          transportForceColumns<Wide>(X, data.liMi[i], Fi.middleCols(iv, nsub), data.Fcrb[parent].middleCols(iv, nsub),
+                                      nextStepColumns<std::decay_t<decltype(X)>>(model, data, i));
       });
     }
   }

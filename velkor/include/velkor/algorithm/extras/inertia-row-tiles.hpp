@@ -3,15 +3,13 @@
 // of a force set F (6 rows, column-major): a row of F, or the product of a 6-vector with each column. Written
 // as it comes, such a row steps through the column-major M n entries at a time, a cache line per entry, and
 // when n is a power of two all those lines fall into a few cache sets and evict one another. So the rows are
-// held until the eight rows whose entries of a column share one cache line of M are known (the backward passes
-// produce them from the last row to the first), then written column by column, a line at a time. A row may
-// also be handed over as a copy (rowCopy), its entries contiguous: the tile's columns are then read from eight
-// short streams still in the nearest cache, rather than an entry from each column of eight force sets, which
-// in a deep model have gone further out by the time the tile is written.
+// held until the eight rows of an aligned block are known (the backward passes produce them from the last row
+// to the first), then written column by column: the eight entries of a column share one line. M is only
+// 16-byte aligned, so the eight are those of a line of M, counted from M's address, not eight rows from row 0:
+// otherwise a column's entries of a tile straddle two lines and each line is written by two tiles.
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 
 #include <Eigen/Core>
 
@@ -32,19 +30,9 @@ class InertiaRowTiles {
 
   /// M(row, c) = F(sel, c) for c in [begin, end); F is read when the row's block is written, so its columns
   /// must not change before flush().
-  VELKOR_INLINE_ATTRIBUTE void selectRow(int row, const S* F, int sel, int begin, int end) { push(row, F, sel, nullptr, begin, end); }
+  void selectRow(int row, const S* F, int sel, int begin, int end) { push(row, F, sel, nullptr, begin, end); }
   /// M(row, c) = w . F(:, c); w is copied.
-  VELKOR_INLINE_ATTRIBUTE void dotRow(int row, const S* F, const S* w, int begin, int end) { push(row, F, -1, w, begin, end); }
-  /// Where the caller writes M(row, c) for c in [begin, end) (at the returned address + c - begin) before
-  /// flush(); nullptr for a row short enough to be written at once, which the caller then hands over as above.
-  VELKOR_INLINE_ATTRIBUTE S* rowCopy(int row, int begin, int end) {
-    if (end - begin <= kShortRow) return nullptr;
-    if (!copies_) allocateCopies();
-    const int j = place(row, begin, end);
-    sel_[j] = kCopied;
-    ++count_;
-    return copyOf(j) + begin;
-  }
+  void dotRow(int row, const S* F, const S* w, int begin, int end) { push(row, F, -1, w, begin, end); }
 
   /// Writes the rows held. Past the staircase of their first columns, the columns are taken in runs that
   /// every remaining row covers, each run in one loop without tests (a chain's rows share one run, a tree's
@@ -74,34 +62,27 @@ class InertiaRowTiles {
   }
 
  private:
-  enum { kRows = 8, kShortRow = 16, kCopied = -2, kLine = 64 };
-
-  __attribute__((noinline)) void allocateCopies() { copies_.reset(new S[std::size_t(kRows) * std::size_t(n_)]); }
-  /// The copy of the held row j, entry c at c.
-  S* copyOf(int j) const { return copies_.get() + std::ptrdiff_t(j) * n_; }
+  enum { kRows = 8, kShortRow = 16, kLine = 64 };
 
   /// The columns [c0, c1) of the held rows held[0 ... m - 1], all of which cover them.
   void writeRun(const int* held, int m, int c0, int c1) {
-    bool copied = true, selecting = true, oneSet = true, consecutive = m == kRows;
+    bool selecting = true, oneSet = true, consecutive = m == kRows;
     for (int k = 0; k < m; ++k) {
       const int j = held[k];
-      copied = copied && sel_[j] == kCopied;
       selecting = selecting && sel_[j] >= 0;
       oneSet = oneSet && sel_[j] < 0 && F_[j] == F_[held[0]];
       consecutive = consecutive && row_[j] == row_[held[0]] - k;
     }
-    if (copied || selecting) {
-      // A row of F steps by a column of six; a copy by one entry.
-      const std::ptrdiff_t step = copied ? 1 : 6;
+    if (selecting) {
       const S* src[kRows];
       int row[kRows];
       for (int k = 0; k < m; ++k) {
-        src[k] = copied ? copyOf(held[k]) : F_[held[k]] + sel_[held[k]];
+        src[k] = F_[held[k]] + sel_[held[k]];
         row[k] = row_[held[k]];
       }
       for (int c = c0; c < c1; ++c) {
         S* column = M_ + std::ptrdiff_t(c) * n_;
-        const std::ptrdiff_t at = step * std::ptrdiff_t(c);
+        const std::ptrdiff_t at = 6 * std::ptrdiff_t(c);
         for (int k = 0; k < m; ++k) column[row[k]] = src[k][at];
       }
     } else if (oneSet && consecutive) {
@@ -126,7 +107,7 @@ class InertiaRowTiles {
         S* column = M_ + std::ptrdiff_t(c) * n_;
         for (int k = 0; k < m; ++k) {
           const int j = held[k];
-          column[row_[j]] = value(j, c);
+          column[row_[j]] = value(F_[j], sel_[j], w_[j], c);
         }
       }
     }
@@ -137,7 +118,7 @@ class InertiaRowTiles {
     for (int c = lo; c < hi; ++c) {
       S* column = M_ + std::ptrdiff_t(c) * n_;
       for (int j = 0; j < count_; ++j)
-        if (unsigned(c - begin_[j]) < unsigned(end_[j] - begin_[j])) column[row_[j]] = value(j, c);
+        if (unsigned(c - begin_[j]) < unsigned(end_[j] - begin_[j])) column[row_[j]] = value(F_[j], sel_[j], w_[j], c);
     }
   }
 
@@ -148,8 +129,6 @@ class InertiaRowTiles {
     const S* f = F + 6 * std::ptrdiff_t(c);
     return sel >= 0 ? f[sel] : dot(w, f);
   }
-  /// M(row_[j], c) of the held row j.
-  S value(int j, int c) const { return sel_[j] == kCopied ? copyOf(j)[c] : value(F_[j], sel_[j], w_[j], c); }
 
   VELKOR_INLINE_ATTRIBUTE void push(int row, const S* F, int sel, const S* w, int begin, int end) {
     if (end - begin <= kShortRow) {
@@ -157,23 +136,16 @@ class InertiaRowTiles {
       for (int c = begin; c < end; ++c) M_[std::ptrdiff_t(c) * n_ + row] = value(F, sel, w, c);
       return;
     }
-    const int j = place(row, begin, end);
-    sel_[j] = sel;
-    F_[j] = F;
-    if (w) std::copy(w, w + 6, w_[j]);
-    ++count_;
-  }
-  /// The place j of a new row among the held ones, after writing them when it starts another tile; the caller
-  /// fills sel_[j] and F_ or the copy, then counts the row. A tile's rows are those whose entries of a column
-  /// share one cache line of M (as far as M's columns keep one alignment).
-  VELKOR_INLINE_ATTRIBUTE int place(int row, int begin, int end) {
     const int tile = (row + lineOffset_) / kRows;
     if (count_ > 0 && (tile != tile_ || count_ == kRows)) flush();
     tile_ = tile;
     row_[count_] = row;
     begin_[count_] = begin;
     end_[count_] = end;
-    return count_;
+    sel_[count_] = sel;
+    F_[count_] = F;
+    if (w) std::copy(w, w + 6, w_[count_]);
+    ++count_;
   }
 
   S* M_;
@@ -183,7 +155,6 @@ class InertiaRowTiles {
   int row_[kRows], begin_[kRows], end_[kRows], sel_[kRows];
   const S* F_[kRows];
   S w_[kRows][6];
-  std::unique_ptr<S[]> copies_;
 };
 
 }  // namespace internal

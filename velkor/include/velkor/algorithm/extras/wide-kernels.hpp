@@ -270,15 +270,13 @@ struct AxisRotation {
   }
 };
 
-/// The four force columns k ... k + 3 of a run of n (see actOnForceColumns), a register per row. With Sel a
-/// row of the force (0 ... 5), the run's entries of that row of src also go to row[k ... k + 3].
-template <int Sel, typename Rotation>
+/// The four force columns k ... k + 3 of a run of n (see actOnForceColumns), a register per row.
+template <typename Rotation>
 __attribute__((target("avx2,fma,prfchw"))) VELKOR_INLINE_ATTRIBUTE inline void actOnFourForceColumns(
-    const Rotation& rot, const __m256d (&p)[3], const double* src, double* dst, long k, long n, double* row) {
+    const Rotation& rot, const __m256d (&p)[3], const double* src, double* dst, long k, long n) {
   // Rows 0-2 the force, 3-5 the moment: y = (R f, R n + t x R f).
   __m256d x[6], y[6];
   loadSixRows(src + 6 * k, x);
-  if constexpr (Sel >= 0) _mm256_storeu_pd(row + k, x[Sel]);
   rot.rows(x, y);
   rot.rows(x + 3, y + 3);
   y[3] = _mm256_fnmadd_pd(p[2], y[1], _mm256_fmadd_pd(p[1], y[2], y[3]));
@@ -297,17 +295,16 @@ __attribute__((target("avx2,fma,prfchw"))) VELKOR_INLINE_ATTRIBUTE inline void a
 /// columns. With Ahead, the `aheadSize` doubles at `ahead` (the run the caller writes next) are asked for
 /// alongside, a line for each line written: a deep chain's force sets exceed the caches, and the next run's
 /// stores then find their lines instead of waiting for each in turn after this run's arithmetic. Without it
-/// the run costs nothing for the asks (the short runs of small models). With Sel, row Sel of src is copied to
-/// row[0 ... n - 1] from the registers that carry it.
-template <bool Ahead, int Sel, typename Rotation>
+/// the run costs nothing for the asks (the short runs of small models).
+template <bool Ahead, typename Rotation>
 __attribute__((target("avx2,fma,prfchw"))) inline void forceColumnsRun(const Rotation& rot, const double* t,
                                                                  const double* src, double* dst, long n,
-                                                                 double* ahead, long aheadSize, double* row) {
+                                                                 double* ahead, long aheadSize) {
   __m256d p[3];
   for (int k = 0; k < 3; ++k) p[k] = _mm256_broadcast_sd(t + k);
   long k = 0;
   for (; k + 4 <= n; k += 4) {
-    actOnFourForceColumns<Sel>(rot, p, src, dst, k, n, row);
+    actOnFourForceColumns(rot, p, src, dst, k, n);
     if constexpr (Ahead)
       if (6 * k < aheadSize)
         for (int l = 0; l < 24; l += 8) __builtin_prefetch(ahead + 6 * k + l, 1, 3);
@@ -318,13 +315,12 @@ __attribute__((target("avx2,fma,prfchw"))) inline void forceColumnsRun(const Rot
   // and dst are apart), where one column at a time through a dense rotation would cost more than the whole
   // group (through the axis rotation a column costs less than the group's transposes).
   if (std::is_same<Rotation, DenseRotation>::value && k < n && n >= 4) {
-    actOnFourForceColumns<Sel>(rot, p, src, dst, n - 4, n, row);
+    actOnFourForceColumns(rot, p, src, dst, n - 4, n);
     return;
   }
   for (; k < n; ++k) {
     const double* a = src + 6 * k;
     double* b = dst + 6 * k;
-    if constexpr (Sel >= 0) row[k] = a[Sel];
     double y[3], m[3];
     rot.column(a, y);
     rot.column(a + 3, m);
@@ -339,33 +335,16 @@ __attribute__((target("avx2,fma,prfchw"))) inline void forceColumnsRun(const Rot
 /// The same for a dense rotation R (3 x 3, column-major at R), and for the rotation by (c, s) about K.
 __attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumns(const double* R, const double* t,
                                                                    const double* src, double* dst, long n) {
-  forceColumnsRun<false, -1>(DenseRotation(R), t, src, dst, n, nullptr, 0, nullptr);
+  forceColumnsRun<false>(DenseRotation(R), t, src, dst, n, nullptr, 0);
 }
 template <int K>
 __attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumnsAboutAxis(double c, double s, const double* t,
                                                                             const double* src, double* dst, long n,
                                                                             double* ahead, long aheadSize) {
   if (aheadSize > 0)
-    forceColumnsRun<true, -1>(AxisRotation<K>(c, s), t, src, dst, n, ahead, aheadSize, nullptr);
+    forceColumnsRun<true>(AxisRotation<K>(c, s), t, src, dst, n, ahead, aheadSize);
   else
-    forceColumnsRun<false, -1>(AxisRotation<K>(c, s), t, src, dst, n, nullptr, 0, nullptr);
-}
-/// Both with row Sel of src copied to `row`: calls of their own, so that the runs without a copy (every run of
-/// a small model) pass and test nothing more.
-template <int Sel>
-__attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumnsCopyingRow(const double* R, const double* t,
-                                                                             const double* src, double* dst, long n,
-                                                                             double* row) {
-  forceColumnsRun<false, Sel>(DenseRotation(R), t, src, dst, n, nullptr, 0, row);
-}
-template <int K, int Sel>
-__attribute__((target("avx2,fma,prfchw"))) inline void actOnForceColumnsAboutAxisCopyingRow(
-    double c, double s, const double* t, const double* src, double* dst, long n, double* ahead, long aheadSize,
-    double* row) {
-  if (aheadSize > 0)
-    forceColumnsRun<true, Sel>(AxisRotation<K>(c, s), t, src, dst, n, ahead, aheadSize, row);
-  else
-    forceColumnsRun<false, Sel>(AxisRotation<K>(c, s), t, src, dst, n, nullptr, 0, row);
+    forceColumnsRun<false>(AxisRotation<K>(c, s), t, src, dst, n, nullptr, 0);
 }
 
 }  // namespace wide
