@@ -5,8 +5,8 @@
 // when n is a power of two all those lines fall into a few cache sets and evict one another. So the rows are
 // held until the eight rows of an aligned block are known (the backward passes produce them from the last row
 // to the first), then written column by column: the eight entries of a column share one line. M is only
-// 16-byte aligned, so the eight are those of a line of M, counted from M's address, not eight rows from row 0:
-// otherwise a column's entries of a tile straddle two lines and each line is written by two tiles.
+// 16-byte aligned, so the eight may be those of a line of M, counted from M's address (byLines), rather than
+// eight rows from row 0, whose entries of a column straddle two lines, each line then written by two tiles.
 
 #include <algorithm>
 #include <cstdint>
@@ -21,9 +21,10 @@ namespace internal {
 template <typename S>
 class InertiaRowTiles {
  public:
-  /// M: the n x n column-major matrix written; it must outlive the tiles.
-  InertiaRowTiles(S* M, int n)
-      : M_(M), n_(n), lineOffset_(int(reinterpret_cast<std::uintptr_t>(M) % kLine / sizeof(S))) {}
+  /// M: the n x n column-major matrix written; it must outlive the tiles. byLines: a tile's rows are those of a
+  /// line of M; otherwise eight rows from a multiple of eight.
+  InertiaRowTiles(S* M, int n, bool byLines)
+      : M_(M), n_(n), lineOffset_(byLines ? int(reinterpret_cast<std::uintptr_t>(M) % kLine / sizeof(S)) : 0) {}
   InertiaRowTiles(const InertiaRowTiles&) = delete;
   InertiaRowTiles& operator=(const InertiaRowTiles&) = delete;
   ~InertiaRowTiles() = default;
