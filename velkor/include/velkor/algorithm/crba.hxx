@@ -594,7 +594,7 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
   internal::checkCrbaArguments(model, data, q, Convention::LOCAL);
   // The mimic couplings are added onto their blocks, some of which the backward pass does not assign.
   if (!model.mimicking_joints.empty()) data.M.setZero();
-  internal::InertiaRowTiles<Scalar> rows(data.M.data(), model.nv);
+  internal::InertiaRowTiles<Scalar> rows(data.M.data(), model.nv, true);
   // Each joint's composite inertia starts as its body's, in one sweep rather than a test per joint of whether
   // the step is the first to reach it.
   // (The vectors' starts and the count are read once: the copies' vector stores may alias anything.)
@@ -633,7 +633,9 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaWorld
   internal::CrbaWorldForwardStep<Model, Data, ConfigVectorType> forward{model, data, q.derived()};
   for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
     internal::visitJointPass(model.joints[i], data.joints[i], forward);
-  internal::InertiaRowTiles<Scalar> rows(data.M.data(), model.nv);
+  // Tiles from multiples of eight rows: eight consecutive rows against one force set are one matrix product,
+  // which tiles split by M's lines would lose for a few rows of a small model.
+  internal::InertiaRowTiles<Scalar> rows(data.M.data(), model.nv, false);
   internal::CrbaWorldBackwardStep<Model, Data> backward{model, data, rows};
   for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
     boost::apply_visitor(backward, model.joints[i].toVariant());

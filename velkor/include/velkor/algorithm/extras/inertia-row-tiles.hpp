@@ -4,9 +4,12 @@
 // as it comes, such a row steps through the column-major M n entries at a time, a cache line per entry, and
 // when n is a power of two all those lines fall into a few cache sets and evict one another. So the rows are
 // held until the eight rows of an aligned block are known (the backward passes produce them from the last row
-// to the first), then written column by column: the eight entries of a column share one line.
+// to the first), then written column by column: the eight entries of a column share one line. M is only
+// 16-byte aligned, so the eight may be those of a line of M, counted from M's address (byLines), rather than
+// eight rows from row 0, whose entries of a column straddle two lines, each line then written by two tiles.
 
 #include <algorithm>
+#include <cstdint>
 
 #include <Eigen/Core>
 
@@ -18,8 +21,10 @@ namespace internal {
 template <typename S>
 class InertiaRowTiles {
  public:
-  /// M: the n x n column-major matrix written; it must outlive the tiles.
-  InertiaRowTiles(S* M, int n) : M_(M), n_(n) {}
+  /// M: the n x n column-major matrix written; it must outlive the tiles. byLines: a tile's rows are those of a
+  /// line of M; otherwise eight rows from a multiple of eight.
+  InertiaRowTiles(S* M, int n, bool byLines)
+      : M_(M), n_(n), lineOffset_(byLines ? int(reinterpret_cast<std::uintptr_t>(M) % kLine / sizeof(S)) : 0) {}
   InertiaRowTiles(const InertiaRowTiles&) = delete;
   InertiaRowTiles& operator=(const InertiaRowTiles&) = delete;
   ~InertiaRowTiles() = default;
@@ -58,7 +63,7 @@ class InertiaRowTiles {
   }
 
  private:
-  enum { kRows = 8, kShortRow = 16 };
+  enum { kRows = 8, kShortRow = 16, kLine = 64 };
 
   /// The columns [c0, c1) of the held rows held[0 ... m - 1], all of which cover them.
   void writeRun(const int* held, int m, int c0, int c1) {
@@ -132,7 +137,9 @@ class InertiaRowTiles {
       for (int c = begin; c < end; ++c) M_[std::ptrdiff_t(c) * n_ + row] = value(F, sel, w, c);
       return;
     }
-    if (count_ > 0 && (row / kRows != row_[0] / kRows || count_ == kRows)) flush();
+    const int tile = (row + lineOffset_) / kRows;
+    if (count_ > 0 && (tile != tile_ || count_ == kRows)) flush();
+    tile_ = tile;
     row_[count_] = row;
     begin_[count_] = begin;
     end_[count_] = end;
@@ -144,7 +151,8 @@ class InertiaRowTiles {
 
   S* M_;
   int n_;
-  int count_ = 0;
+  int lineOffset_;  // the place of M's first entry in its cache line, in entries
+  int count_ = 0, tile_ = 0;
   int row_[kRows], begin_[kRows], end_[kRows], sel_[kRows];
   const S* F_[kRows];
   S w_[kRows][6];
