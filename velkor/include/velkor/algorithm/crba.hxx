@@ -394,7 +394,8 @@ struct CrbaLocalStep {
       // parent, from the same loads; longer rows go to the tiles, which write them by blocks.
       enum { kRowWithColumns = 16, RowSel = IsRevoluteTransform<typename JointTransformOf<JD>::type>::value
                                                 ? int(UnitSubspaceRow<Sub>::value) : -1 };
-      const bool rowWithColumns = Wide && RowSel >= 0 && nsub <= int(kRowWithColumns);
+      // (A root joint carries no columns: its row goes to the tiles, which write a short row at once.)
+      const bool rowWithColumns = Wide && RowSel >= 0 && parent != 0 && nsub <= int(kRowWithColumns);
       // The joint's own force columns Ycrb S, then its rows against its subtree S^T F.
       InertiaTimesSubspace<Sub>::run(Ycrb[i], jdata.S, jointCols<NV>(Fi, iv, nv));
       if constexpr (NV == 1) {
@@ -406,17 +407,7 @@ struct CrbaLocalStep {
           subspaceTransposeTimes(jdata.S, Fi.middleCols(iv, nsub),
                                  data.M.template middleRows<NV>(iv).middleCols(iv, nsub));
       }
-      if (parent == 0) {
-        // No columns to carry: the row as it stands.
-        if constexpr (RowSel >= 0 && Wide)
-          if (rowWithColumns) {
-            const std::ptrdiff_t n = data.M.outerStride();
-            typename Data::Scalar* row = data.M.data() + std::ptrdiff_t(iv) * (n + 1);
-            const typename Data::Scalar* f = Fi.data() + 6 * std::ptrdiff_t(iv) + RowSel;
-            for (int k = 0; k < nsub; ++k) row[k * n] = f[6 * k];
-          }
-        return;
-      }
+      if (parent == 0) return;
       withJointPlacementView(jdata, placements[i], liMi[i], [&](const auto& X) VELKOR_INLINE_ATTRIBUTE {
         transportInertia<Wide>(X, jdata, placements[i], Ycrb[i], Ycrb[parent]);
         if constexpr (RowSel >= 0 && Wide) {
