@@ -30,10 +30,22 @@ class InertiaRowTiles {
   ~InertiaRowTiles() = default;
 
   /// M(row, c) = F(sel, c) for c in [begin, end); F is read when the row's block is written, so its columns
-  /// must not change before flush().
-  void selectRow(int row, const S* F, int sel, int begin, int end) { push(row, F, sel, nullptr, begin, end); }
-  /// M(row, c) = w . F(:, c); w is copied.
-  void dotRow(int row, const S* F, const S* w, int begin, int end) { push(row, F, -1, w, begin, end); }
+  /// must not change before flush(). A short row is copied in the caller's own code: a call would cost as much
+  /// as its few entries (the root's row of a small chain, a tree's small subtrees).
+  VELKOR_ALWAYS_INLINE void selectRow(int row, const S* F, int sel, int begin, int end) {
+    if (end - begin <= kShortRow)
+      writeRowNow(row, F, sel, nullptr, begin, end);
+    else
+      hold(row, F, sel, nullptr, begin, end);
+  }
+  /// M(row, c) = w . F(:, c); w is copied. Kept out of line: its dot products are then compiled once, and round
+  /// alike from every copy of the passes.
+  __attribute__((noinline)) void dotRow(int row, const S* F, const S* w, int begin, int end) {
+    if (end - begin <= kShortRow)
+      writeRowNow(row, F, -1, w, begin, end);
+    else
+      hold(row, F, -1, w, begin, end);
+  }
 
   /// Writes the rows held. Past the staircase of their first columns, the columns are taken in runs that
   /// every remaining row covers, each run in one loop without tests (a chain's rows share one run, a tree's
@@ -131,12 +143,13 @@ class InertiaRowTiles {
     return sel >= 0 ? f[sel] : dot(w, f);
   }
 
-  VELKOR_INLINE_ATTRIBUTE void push(int row, const S* F, int sel, const S* w, int begin, int end) {
-    if (end - begin <= kShortRow) {
-      // A few entries (the rows of a tree's small subtrees): no cache line to share, written at once.
-      for (int c = begin; c < end; ++c) M_[std::ptrdiff_t(c) * n_ + row] = value(F, sel, w, c);
-      return;
-    }
+  /// A few entries: no cache line to share, written at once.
+  VELKOR_ALWAYS_INLINE void writeRowNow(int row, const S* F, int sel, const S* w, int begin, int end) {
+    for (int c = begin; c < end; ++c) M_[std::ptrdiff_t(c) * n_ + row] = value(F, sel, w, c);
+  }
+
+  /// A longer row joins its tile (the tile held before is written when the row is of another one).
+  __attribute__((noinline)) void hold(int row, const S* F, int sel, const S* w, int begin, int end) {
     const int tile = (row + lineOffset_) / kRows;
     if (count_ > 0 && (tile != tile_ || count_ == kRows)) flush();
     tile_ = tile;
