@@ -6,8 +6,10 @@
 // joint owns no column: its body enters the composite inertias like any other, and a last pass adds its
 // couplings to the rows and columns of the joint it mimics.
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "velkor/algorithm/extras/inertia-row-tiles.hpp"
 #include "velkor/algorithm/extras/joint-pass.hpp"
@@ -587,12 +589,19 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
   if (!model.mimicking_joints.empty()) data.M.setZero();
   internal::InertiaRowTiles<Scalar> rows(data.M.data(), model.nv, true);
   // Each joint's composite inertia starts as its body's, in one sweep rather than a test per joint of whether
-  // the step is the first to reach it.
+  // the step is the first to reach it: for plain scalars one block copy of the contiguous inertias (in the C
+  // library's widest moves, where their assignments move a member at a time).
   // (The vectors' starts and the count are read once: the copies' vector stores may alias anything.)
   {
+    typedef typename Model::Inertia Inertia;
     const auto* body = model.inertias.data();
     auto* Y = data.Ycrb.data();
-    for (JointIndex i = 1, n = JointIndex(model.njoints); i < n; ++i) Y[i] = body[i];
+    const JointIndex n = JointIndex(model.njoints);
+    if constexpr (std::is_arithmetic<Scalar>::value && sizeof(Inertia) == 10 * sizeof(Scalar)) {
+      if (n > 1) std::memcpy(static_cast<void*>(Y + 1), static_cast<const void*>(body + 1), (n - 1) * sizeof(Inertia));
+    } else {
+      for (JointIndex i = 1; i < n; ++i) Y[i] = body[i];
+    }
   }
   // In three copies: the AVX-512 one holds the dense view's rotation and the force rows in registers (some 5 %
   // faster than the AVX2 one on chains with turned frames).
