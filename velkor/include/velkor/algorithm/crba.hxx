@@ -308,8 +308,10 @@ inline int subtreeFirstColumn(const Model& model, const Data& data, JointIndex i
   return -1;
 }
 
+// Forced inline: the entry points pass their convention as a constant (the other's tests then drop out), and a
+// small model's call costs as much as its checks.
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType>
-void checkCrbaArguments(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
+VELKOR_ALWAYS_INLINE void checkCrbaArguments(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
                         const DataTpl<Scalar, Options, JointCollectionTpl>& data,
                         const Eigen::MatrixBase<ConfigVectorType>& q, const Convention convention) {
   if (convention != Convention::WORLD && convention != Convention::LOCAL) throwBadConvention();
@@ -329,6 +331,8 @@ void checkCrbaArguments(const ModelTpl<Scalar, Options, JointCollectionTpl>& mod
   const bool local = convention == Convention::LOCAL;
   if (local && (data.Ycrb.size() != n || data.Fcrb.size() != n))
     throwCrbaDataMismatch("data.Ycrb or data.Fcrb is not of size model.njoints");
+  // (Two joints per turn of the loop: its own counting costs as much as a joint's two tests.)
+#pragma GCC unroll 2
   for (std::size_t i = 0; i < n; ++i) {
     if (model.joints[i].which() != data.joints[i].which())
       throwBadGet();
