@@ -6,7 +6,6 @@
 // joint owns no column: its body enters the composite inertias like any other, and a last pass adds its
 // couplings to the rows and columns of the joint it mimics.
 
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -434,6 +433,33 @@ struct CrbaLocalStep {
   }
 };
 
+/// Y[i] = body[i] for i in [1, n): for plain scalars, each inertia's ten scalars moved together (in the wide
+/// copies' widest moves; their assignments move a member at a time).
+template <typename Inertia>
+VELKOR_ALWAYS_INLINE void copyInertias(const Inertia* body, Inertia* Y, JointIndex n) {
+  typedef typename Inertia::Scalar S;
+  if constexpr (std::is_arithmetic<S>::value && sizeof(Inertia) == 10 * sizeof(S)) {
+    for (JointIndex i = 1; i < n; ++i) {
+      const S* from = reinterpret_cast<const S*>(body + i);
+      S* to = reinterpret_cast<S*>(Y + i);
+      for (int k = 0; k < 10; ++k) to[k] = from[k];
+    }
+  } else {
+    for (JointIndex i = 1; i < n; ++i) Y[i] = body[i];
+  }
+}
+
+/// The passes of the local convention, compiled in the copy Wide. Each joint's composite inertia starts as its
+/// body's, in one sweep rather than a test per joint of whether the step is the first to reach it (the vectors'
+/// starts and the count read once: the stores may alias anything). Then the joints' calcs ahead of their steps,
+/// one after the other: their sines and cosines then overlap instead of each holding up the start of its
+/// joint's step.
+template <int Wide, typename Model, typename Data, typename CV, typename Step>
+VELKOR_ALWAYS_INLINE void crbaLocalPasses(const Model& model, Data& data, const CV& q, Step& step) {
+  copyInertias(model.inertias.data(), data.Ycrb.data(), JointIndex(model.njoints));
+  calcThenStepBackwardBody<Wide>(model, data, q, step);
+}
+
 /// The couplings of mimic joint n (position `position` in model.mimicking_joints) in the local convention.
 template <typename Model, typename Data>
 void crbaLocalMimicStep(const Model& model, Data& data, JointIndex n, std::size_t position) {
@@ -592,29 +618,14 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
   // The mimic couplings are added onto their blocks, some of which the backward pass does not assign.
   if (!model.mimicking_joints.empty()) data.M.setZero();
   internal::InertiaRowTiles<Scalar> rows(data.M.data(), model.nv, true);
-  // Each joint's composite inertia starts as its body's, in one sweep rather than a test per joint of whether
-  // the step is the first to reach it: for plain scalars one block copy of the contiguous inertias (in the C
-  // library's widest moves, where their assignments move a member at a time).
-  // (The vectors' starts and the count are read once: the copies' vector stores may alias anything.)
-  {
-    typedef typename Model::Inertia Inertia;
-    const auto* body = model.inertias.data();
-    auto* Y = data.Ycrb.data();
-    const JointIndex n = JointIndex(model.njoints);
-    if constexpr (std::is_arithmetic<Scalar>::value && sizeof(Inertia) == 10 * sizeof(Scalar)) {
-      if (n > 1) std::memcpy(static_cast<void*>(Y + 1), static_cast<const void*>(body + 1), (n - 1) * sizeof(Inertia));
-    } else {
-      for (JointIndex i = 1; i < n; ++i) Y[i] = body[i];
-    }
-  }
   // In three copies: the AVX-512 one holds the dense view's rotation and the force rows in registers (some 5 %
   // faster than the AVX2 one on chains with turned frames).
   internal::runWidestPasses<internal::kAvx512Passes>([&](auto wide) {
     enum { W = decltype(wide)::value };
-    // The joints' calcs ahead of their steps, one after the other: their sines and cosines then overlap
-    // instead of each holding up the start of its joint's step.
-    internal::CrbaLocalStep<Model, Data, ConfigVectorType, W> step{model, data, q.derived(), rows};
-    internal::calcThenStepBackward<W>(model, data, q.derived(), step);
+    typedef internal::CrbaLocalStep<Model, Data, ConfigVectorType, W> Step;
+    Step step{model, data, q.derived(), rows};
+    internal::WideCopy<W, void(const Model&, Data&, const ConfigVectorType&, Step&)>::template run<
+        &internal::crbaLocalPasses<W, Model, Data, ConfigVectorType, Step>>(model, data, q.derived(), step);
   });
   rows.flush();
   for (std::size_t k = 0; k < model.mimicking_joints.size(); ++k)
