@@ -311,8 +311,9 @@ inline int subtreeFirstColumn(const Model& model, const Data& data, JointIndex i
 // small model's call costs as much as its checks.
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType>
 VELKOR_ALWAYS_INLINE void checkCrbaArguments(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
-                        const DataTpl<Scalar, Options, JointCollectionTpl>& data,
-                        const Eigen::MatrixBase<ConfigVectorType>& q, const Convention convention) {
+                                             const DataTpl<Scalar, Options, JointCollectionTpl>& data,
+                                             const Eigen::MatrixBase<ConfigVectorType>& q,
+                                             const Convention convention) {
   if (convention != Convention::WORLD && convention != Convention::LOCAL) throwBadConvention();
   VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not equal to model.nq.");
   VELKOR_CHECK_ARGUMENT_SIZE(model.armature.size(), model.nv, "The armature is not of size model.nv.");
@@ -345,6 +346,16 @@ VELKOR_ALWAYS_INLINE void checkCrbaArguments(const ModelTpl<Scalar, Options, Joi
       throwCrbaDataMismatch("data.J or data.Ag does not have the model's number of columns");
     if (data.mass.empty() || data.com.empty()) throwCrbaDataMismatch("data.mass or data.com is empty");
   }
+}
+
+/// M(k, k) += armature[k], two entries per turn of the loop (its own counting costs as much as an entry).
+template <typename Model, typename Data>
+VELKOR_ALWAYS_INLINE void addArmature(const Model& model, Data& data) {
+  typename Data::Scalar* M = data.M.data();
+  const auto* armature = model.armature.data();
+  const std::ptrdiff_t step = data.M.outerStride() + 1;
+#pragma GCC unroll 2
+  for (int k = 0; k < model.nv; ++k) M[k * step] += armature[k];
 }
 
 // ------------------------------------------------------------------------------------------------------------
@@ -630,7 +641,7 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
   rows.flush();
   for (std::size_t k = 0; k < model.mimicking_joints.size(); ++k)
     internal::crbaLocalMimicStep(model, data, model.mimicking_joints[k], k);
-  data.M.diagonal() += model.armature;
+  internal::addArmature(model, data);
   return data.M;
 }
 
@@ -657,7 +668,7 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaWorld
   rows.flush();
   for (std::size_t k = 0; k < model.mimicking_joints.size(); ++k)
     internal::crbaWorldMimicStep(model, data, model.mimicking_joints[k], k);
-  data.M.diagonal() += model.armature;
+  internal::addArmature(model, data);
   // Total mass and centre of mass, then the momentum columns taken about the centre of mass.
   data.mass[0] = data.oYcrb[0].mass();
   data.com[0] = data.oYcrb[0].lever();
