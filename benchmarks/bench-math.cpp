@@ -86,6 +86,37 @@ void BM_SinCosLibm(benchmark::State& state) {
 }
 BENCHMARK(BM_SinCosLibm)->Arg(1)->Arg(4);
 
+#if VELKOR_SINCOS4
+// Eight angles of [-4, 4] per iteration through the functions of several lanes: two calls of sinCos4 (argument 4)
+// against one of sinCos8 (argument 8), as the joints' calcs take them.
+void BM_SinCosEightAngles(benchmark::State& state) {
+  const bool eight = state.range(0) == 8;
+  if (!__builtin_cpu_supports("avx2") ||
+      (eight && !(__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")))) {
+    state.SkipWithError("the processor lacks the instruction set");
+    return;
+  }
+  const std::vector<double> angles = sinCosAngles(4);
+  double pairs[8][2];
+  double* out[8];
+  for (int k = 0; k < 8; ++k) out[k] = pairs[k];
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const double* x = &angles[i & 1016];
+    i += 8;
+    if (eight) {
+      velkor::math::sinCos8(x, out);
+    } else {
+      velkor::math::sinCos4(x, out);
+      velkor::math::sinCos4(x + 4, out + 4);
+    }
+    benchmark::DoNotOptimize(pairs);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SinCosEightAngles)->Arg(4)->Arg(8);
+#endif
+
 }  // namespace
 
 BENCHMARK_MAIN();

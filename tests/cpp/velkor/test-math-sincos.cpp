@@ -157,29 +157,47 @@ std::uint64_t bitsOf(double x) {
   return u;
 }
 
-// Four angles at once give the bits of one at a time, every angle of every family in every lane (the windows
-// of the tiny and large angles mix angles beyond the reduced range, NaN-free, with angles in it).
-TEST(SinCos, FourAtOnceGiveTheBitsOfOneAtATime) {
-  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "the processor has no AVX2";
+// Four and eight angles at once give the bits of one at a time, every angle of every family in every lane (the
+// windows of the tiny and large angles mix angles beyond the reduced range, NaN-free, with angles in it; the
+// specials at the end put NaN and the infinities in every lane of a window).
+TEST(SinCos, SeveralAtOnceGiveTheBitsOfOneAtATime) {
+  struct Width {
+    int lanes;
+    void (*function)(const double*, double* const*);
+    bool supported;
+  };
+  const Width widths[] = {
+      {4, velkor::math::sinCos4, bool(__builtin_cpu_supports("avx2"))},
+      {8, velkor::math::sinCos8, __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq")}};
   std::vector<double> xs;
   for (const Family& family : kFamilies) {
     const std::vector<double> more = family.angles();
     xs.insert(xs.end(), more.begin(), more.end());
   }
   for (const double special : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                               -std::numeric_limits<double>::infinity(), 0.5, -2.0, 3.0})
+                               -std::numeric_limits<double>::infinity(), 0.5, -2.0, 3.0, -0.0, 0.0, 1.0, -1.0})
     xs.push_back(special);
-  for (std::size_t j = 0; j + 4 <= xs.size(); ++j) {
-    double pairs[4][2];
-    double* out[4] = {pairs[0], pairs[1], pairs[2], pairs[3]};
-    velkor::math::sinCos4(&xs[j], out);
-    for (int k = 0; k < 4; ++k) {
-      double s, c;
-      velkor::math::sinCos(xs[j + k], s, c);
-      ASSERT_EQ(bitsOf(pairs[k][0]), bitsOf(s)) << "sin, lane " << k << ", x = " << std::hexfloat << xs[j + k];
-      ASSERT_EQ(bitsOf(pairs[k][1]), bitsOf(c)) << "cos, lane " << k << ", x = " << std::hexfloat << xs[j + k];
+  int tested = 0;
+  for (const Width& width : widths) {
+    if (!width.supported) continue;
+    ++tested;
+    const int n = width.lanes;
+    for (std::size_t j = 0; j + std::size_t(n) <= xs.size(); ++j) {
+      double pairs[8][2];
+      double* out[8];
+      for (int k = 0; k < 8; ++k) out[k] = pairs[k];
+      width.function(&xs[j], out);
+      for (int k = 0; k < n; ++k) {
+        double s, c;
+        velkor::math::sinCos(xs[j + k], s, c);
+        ASSERT_EQ(bitsOf(pairs[k][0]), bitsOf(s)) << n << " lanes, sin, lane " << k << ", x = " << std::hexfloat
+                                                  << xs[j + k];
+        ASSERT_EQ(bitsOf(pairs[k][1]), bitsOf(c)) << n << " lanes, cos, lane " << k << ", x = " << std::hexfloat
+                                                  << xs[j + k];
+      }
     }
   }
+  if (tested == 0) GTEST_SKIP() << "the processor has no AVX2";
 }
 #endif
 

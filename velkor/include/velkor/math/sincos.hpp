@@ -140,77 +140,116 @@ inline void sinCos(double x, double& s, double& c) {
 
 #if VELKOR_SINCOS4
 namespace internal {
-namespace four {
-// The lane operations of sinCos4 (a lambda would not take its target's instruction set).
-#define VELKOR_SINCOS4_FN inline __attribute__((target("avx2"), always_inline))
-VELKOR_SINCOS4_FN __m256d all(double v) { return _mm256_set1_pd(v); }
-VELKOR_SINCOS4_FN __m256d add(__m256d a, __m256d b) { return _mm256_add_pd(a, b); }
-VELKOR_SINCOS4_FN __m256d sub(__m256d a, __m256d b) { return _mm256_sub_pd(a, b); }
-VELKOR_SINCOS4_FN __m256d mul(__m256d a, __m256d b) { return _mm256_mul_pd(a, b); }
-/// The degree-5 series of sinCos with coefficients a, in its order of evaluation.
-VELKOR_SINCOS4_FN __m256d series(const double (&a)[6], __m256d z, __m256d z2, __m256d z4) {
-  const __m256d p01 = add(all(a[0]), mul(z, all(a[1])));
-  const __m256d p23 = add(all(a[2]), mul(z, all(a[3])));
-  const __m256d p45 = add(all(a[4]), mul(z, all(a[5])));
-  return add(add(p01, mul(z2, p23)), mul(z4, p45));
+namespace lanes {
+typedef double Double4 __attribute__((vector_size(32)));
+typedef std::uint64_t Bits4 __attribute__((vector_size(32)));
+typedef double Double8 __attribute__((vector_size(64)));
+typedef std::uint64_t Bits8 __attribute__((vector_size(64)));
+
+/// ax = |x| lane by lane (B: the lanes' bits).
+template <typename B, typename V>
+inline __attribute__((always_inline)) void magnitude(const V& x, V& ax) {
+  ax = (V)((B)x & ~(B{} + (std::uint64_t(1) << 63)));
 }
-#undef VELKOR_SINCOS4_FN
-}  // namespace four
+
+/// (sin x[k], cos x[k]) by sinCos at out[k] for k < n: the lanes' way out when an angle lies beyond the reduced
+/// range or is NaN, kept out of the lanes' functions.
+__attribute__((noinline, cold)) inline void sinCosEach(const double* x, double* const* out, int n) {
+  for (int k = 0; k < n; ++k) sinCos(x[k], out[k][0], out[k][1]);
+}
+
+/// p = the degree-5 series of sinCos with coefficients a, in its order of evaluation.
+template <typename V>
+inline __attribute__((always_inline)) void series(const double (&a)[6], const V& z, const V& z2, const V& z4, V& p) {
+  const V p01 = a[0] + z * a[1];
+  const V p23 = a[2] + z * a[3];
+  const V p45 = a[4] + z * a[5];
+  p = (p01 + z2 * p23) + z4 * p45;
+}
+
+/// sinCos's operations in its order on each lane of x (V of doubles, B of their bits), every |x| within the
+/// reduced range. Its callers are compiled without fused multiply-adds, which would change the roundings that
+/// the exact-error steps count on.
+template <typename V, typename B>
+inline __attribute__((always_inline)) void sinCosInRange(const V& x, V& s, V& c) {
+  using namespace sincos_constants;
+  const B signBit = B{} + (std::uint64_t(1) << 63);
+  V ax;
+  magnitude<B>(x, ax);
+  // The shifted quotient holds k in the low bits of its significand (its unit is 1): k mod 4 is read there.
+  const V shifted = ax * kTwoOverPi + kRoundShift;
+  const V k = shifted - kRoundShift;
+  const V y1 = ax - k * kPio2_1;
+  const V w2 = k * kPio2_2;
+  const V t = y1 - w2;
+  const V e = (y1 - t) - w2;
+  const V w3 = k * kPio2_3;
+  const V rHi = t - w3;
+  const V rLo = ((t - rHi) - w3) + e;
+
+  const V z = rHi * rHi;
+  const V z2 = z * z;
+  const V z4 = z2 * z2;
+  const V hz = 0.5 * z;
+  V ps, pc;
+  series(kSinSeries, z, z2, z4, ps);
+  series(kCosSeries, z, z2, z4, pc);
+  const V sr = rHi + ((rHi * z) * ps + (rLo - hz * rLo));
+  const V w = 1.0 - hz;
+  const V cr = w + (((1.0 - w) - hz) + (z2 * pc - rHi * rLo));
+
+  // The quadrant as in sinCos, on the bits of the lanes.
+  const B q = (B)shifted;
+  const B sBits = (B)sr, cBits = (B)cr;
+  const B swapped = (sBits ^ cBits) & (B{} - (q & 1));
+  const B sinSign = ((q & 2) << 62) ^ ((B)x & signBit);
+  const B cosSign = ((q + 1) & 2) << 62;
+  s = (V)(sBits ^ swapped ^ sinSign);
+  c = (V)(cBits ^ swapped ^ cosSign);
+}
+
+/// sinCosInRange of the lanes of x, (sin x[k], cos x[k]) stored as a pair at out[k].
+template <typename V, typename B>
+inline __attribute__((always_inline)) void sinCosPairs(const V& x, double* const* out) {
+  V s, c;
+  sinCosInRange<V, B>(x, s, c);
+  for (int k = 0; k < int(sizeof(V) / sizeof(double)); ++k) storePair(out[k], s[k], c[k]);
+}
+}  // namespace lanes
 }  // namespace internal
 
 /// The sines and cosines of four angles at once, for processors with AVX2: (sin x[k], cos x[k]) stored as a
 /// pair at out[k], with exactly the bits of sinCos(x[k]). The lanes run sinCos's operations in its order; the
 /// function is kept out of line and compiled without FMA, so that no caller built for fused multiply-adds can
-/// fuse its products and sums (which would change the roundings its exact-error steps count on). When an
-/// angle lies beyond the reduced range (or is NaN), all four go through sinCos.
+/// fuse its products and sums. When an angle lies beyond the reduced range (or is NaN), all four go through
+/// sinCos.
 __attribute__((target("avx2"), noinline)) inline void sinCos4(const double* x, double* const* out) {
-  using namespace internal::sincos_constants;
-  using namespace internal::four;
-  const __m256d xv = _mm256_loadu_pd(x);
-  const __m256d signBit = all(-0.0);
-  const __m256d ax = _mm256_andnot_pd(signBit, xv);
-  if (__builtin_expect(_mm256_movemask_pd(_mm256_cmp_pd(ax, all(kSinCosReducedBound), _CMP_LE_OQ)) != 15, 0)) {
-    for (int k = 0; k < 4; ++k) sinCos(x[k], out[k][0], out[k][1]);
+  using namespace internal::lanes;
+  const Double4 xv = Double4(_mm256_loadu_pd(x));
+  Double4 ax;
+  magnitude<Bits4>(xv, ax);
+  if (__builtin_expect(
+          _mm256_movemask_pd(_mm256_cmp_pd(__m256d(ax), _mm256_set1_pd(kSinCosReducedBound), _CMP_LE_OQ)) != 15, 0)) {
+    sinCosEach(x, out, 4);
     return;
   }
-  // The shifted quotient holds k in the low bits of its significand (its unit is 1): k mod 4 is read there.
-  const __m256d shifted = add(mul(ax, all(kTwoOverPi)), all(kRoundShift));
-  const __m256d k = sub(shifted, all(kRoundShift));
-  const __m256d y1 = sub(ax, mul(k, all(kPio2_1)));
-  const __m256d w2 = mul(k, all(kPio2_2));
-  const __m256d t = sub(y1, w2);
-  const __m256d e = sub(sub(y1, t), w2);
-  const __m256d w3 = mul(k, all(kPio2_3));
-  const __m256d rHi = sub(t, w3);
-  const __m256d rLo = add(sub(sub(t, rHi), w3), e);
+  sinCosPairs<Double4, Bits4>(xv, out);
+}
 
-  const __m256d z = mul(rHi, rHi);
-  const __m256d z2 = mul(z, z);
-  const __m256d z4 = mul(z2, z2);
-  const __m256d hz = mul(all(0.5), z);
-  const __m256d ps = series(kSinSeries, z, z2, z4), pc = series(kCosSeries, z, z2, z4);
-  const __m256d sr = add(rHi, add(mul(mul(rHi, z), ps), sub(rLo, mul(hz, rLo))));
-  const __m256d w = sub(all(1.0), hz);
-  const __m256d cr = add(w, add(sub(sub(all(1.0), w), hz), sub(mul(z2, pc), mul(rHi, rLo))));
-
-  // The quadrant as in sinCos, on the bits of the four lanes.
-  const __m256i q = _mm256_castpd_si256(shifted);
-  const __m256i one = _mm256_set1_epi64x(1), two = _mm256_set1_epi64x(2);
-  const __m256i sBits = _mm256_castpd_si256(sr), cBits = _mm256_castpd_si256(cr);
-  const __m256i swapped = _mm256_and_si256(_mm256_xor_si256(sBits, cBits),
-                                           _mm256_sub_epi64(_mm256_setzero_si256(), _mm256_and_si256(q, one)));
-  const __m256i sinSign = _mm256_xor_si256(_mm256_slli_epi64(_mm256_and_si256(q, two), 62),
-                                           _mm256_castpd_si256(_mm256_and_pd(xv, signBit)));
-  const __m256i cosSign = _mm256_slli_epi64(_mm256_and_si256(_mm256_add_epi64(q, one), two), 62);
-  const __m256d sv = _mm256_castsi256_pd(_mm256_xor_si256(_mm256_xor_si256(sBits, swapped), sinSign));
-  const __m256d cv = _mm256_castsi256_pd(_mm256_xor_si256(_mm256_xor_si256(cBits, swapped), cosSign));
-
-  // (s0, c0, s2, c2) and (s1, c1, s3, c3), each half one angle's pair.
-  const __m256d even = _mm256_unpacklo_pd(sv, cv), odd = _mm256_unpackhi_pd(sv, cv);
-  _mm_storeu_pd(out[0], _mm256_castpd256_pd128(even));
-  _mm_storeu_pd(out[1], _mm256_castpd256_pd128(odd));
-  _mm_storeu_pd(out[2], _mm256_extractf128_pd(even, 1));
-  _mm_storeu_pd(out[3], _mm256_extractf128_pd(odd, 1));
+/// The same for eight angles, for processors with AVX-512F/DQ: one call where two of sinCos4 would take twice
+/// its instructions. AVX-512F holds fused multiply-adds of its own, so contraction is switched off for this
+/// function rather than left to the instruction set.
+__attribute__((target("avx512f,avx512dq"), optimize("fp-contract=off"), noinline)) inline void sinCos8(
+    const double* x, double* const* out) {
+  using namespace internal::lanes;
+  const Double8 xv = Double8(_mm512_loadu_pd(x));
+  Double8 ax;
+  magnitude<Bits8>(xv, ax);
+  if (__builtin_expect(_mm512_cmp_pd_mask(__m512d(ax), _mm512_set1_pd(kSinCosReducedBound), _CMP_LE_OQ) != 0xff, 0)) {
+    sinCosEach(x, out, 8);
+    return;
+  }
+  sinCosPairs<Double8, Bits8>(xv, out);
 }
 #endif
 

@@ -230,8 +230,8 @@ struct RevoluteAxisKinds {
 
 /// JointCalcStep for the joints lo ... hi - 1, whose addresses land in at[0 ... hi - lo - 1]. In the wide
 /// passes the revolute joints about a coordinate axis (most joints of most chains) are not dispatched one by
-/// one: their angles are gathered and their sines and cosines computed four at a time by math::sinCos4, bit
-/// for bit their own calc's; the other kinds run their calc in the joints' order.
+/// one: their angles are gathered and their sines and cosines computed four at a time by math::sinCos4 (eight
+/// by math::sinCos8 in the AVX-512 copy), bit for bit their own calc's; the other kinds run their calc in the joints' order.
 template <int Wide, typename Model, typename Data, typename CV>
 VELKOR_ALWAYS_INLINE void calcJointRange(const Model& model, Data& data, const CV& q, JointIndex lo, JointIndex hi,
                                          JointAddresses* at) {
@@ -253,7 +253,11 @@ VELKOR_ALWAYS_INLINE void calcJointRange(const Model& model, Data& data, const C
         angles[pending] = 0;
         out[pending] = spare;
       }
-      for (int k = 0; k < pending; k += 4) math::sinCos4(angles + k, out + k);
+      int k = 0;
+      // The AVX-512 copy takes eight at once (half the instructions of two groups of four).
+      if constexpr (Wide >= kAvx512Passes)
+        for (; k + 8 <= pending; k += 8) math::sinCos8(angles + k, out + k);
+      for (; k < pending; k += 4) math::sinCos4(angles + k, out + k);
       pending = 0;
     };
     // The joint's angle and the address of its (sin, cos) pair join the batch.
