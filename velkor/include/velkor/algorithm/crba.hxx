@@ -12,6 +12,7 @@
 #include "velkor/algorithm/extras/inertia-row-tiles.hpp"
 #include "velkor/algorithm/extras/joint-pass.hpp"
 #include "velkor/algorithm/extras/placement-views.hpp"
+#include "velkor/algorithm/extras/wide-kernels-512.hpp"
 #include "velkor/algorithm/extras/wide-kernels.hpp"
 #include "velkor/macros.hpp"
 
@@ -148,6 +149,22 @@ struct ColumnsAhead {
   long size = 0;
 };
 
+#if VELKOR_WIDE_PASSES
+/// The force-column kernels of the copy Wide of the passes: the AVX-512 copy's take eight columns at a time.
+template <int Wide, int RowSel>
+struct ForceColumnKernels {
+  static constexpr auto dense = &wide::actOnForceColumns<RowSel>;
+  template <int K>
+  static constexpr auto axis = &wide::actOnForceColumnsAboutAxis<K, RowSel>;
+};
+template <int RowSel>
+struct ForceColumnKernels<kAvx512Passes, RowSel> {
+  static constexpr auto dense = &wide::actOnForceColumns8<RowSel>;
+  template <int K>
+  static constexpr auto axis = &wide::actOnForceColumnsAboutAxis8<K, RowSel>;
+};
+#endif
+
 /// dst = X src for the force columns of a joint's subtree, X = liMi given also as its placement view: in the
 /// passes compiled for AVX2 and FMA through the view's action held in registers (from a few columns on: below,
 /// loading it costs more than it saves), otherwise through the view entry by entry. The wide kernel of the
@@ -161,13 +178,14 @@ VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O
 #if VELKOR_WIDE_PASSES
   if constexpr (Wide && std::is_same<S, double>::value && !SE3Tpl<S, O>::Matrix3::IsRowMajor) {
     if (src.cols() >= 4) {
+      typedef ForceColumnKernels<Wide, RowSel> Kernels;
       if constexpr (IsAxisView<View>::value)
-        wideCallOutOfLine<Wide, &wide::actOnForceColumnsAboutAxis<View::K, RowSel>>(
-            X.c, X.s, X.t, src.data(), dst.data(), long(src.cols()), ahead.at, ahead.size, row, rowStride);
+        wideCallOutOfLine<Wide, Kernels::template axis<View::K>>(X.c, X.s, X.t, src.data(), dst.data(),
+                                                                 long(src.cols()), ahead.at, ahead.size, row,
+                                                                 rowStride);
       else
-        wideCallOutOfLine<Wide, &wide::actOnForceColumns<RowSel>>(liMi.rotation().data(), liMi.translation().data(),
-                                                                   src.data(), dst.data(), long(src.cols()), row,
-                                                                   rowStride);
+        wideCallOutOfLine<Wide, Kernels::dense>(liMi.rotation().data(), liMi.translation().data(), src.data(),
+                                                dst.data(), long(src.cols()), row, rowStride);
       return;
     }
   }
