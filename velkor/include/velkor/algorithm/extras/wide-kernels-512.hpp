@@ -24,36 +24,31 @@ VELKOR_WIDE512_FN __m512d gather3(__m512d a, __m512d b, __m512i i, __mmask8 mask
 }
 #define VELKOR_LANES(...) _mm512_setr_epi64(__VA_ARGS__)
 
-/// The rows r of eight columns of six doubles stored at a (column k at a + 6 k): six loads, then the pairs of
-/// rows (0, 1), (2, 3), (4, 5) of columns 0-3 and of columns 4-7 gathered (each from three registers), then
-/// each pair split into its two rows.
+/// The rows r of eight columns of six doubles stored at a (column k at a + 6 k), their lanes in the order of
+/// the columns 0, 4, 1, 5, 2, 6, 3, 7: for each pair of rows (2 h, 2 h + 1), its four pairs of columns 0-3 and
+/// of columns 4-7 are loaded into the four quarters of one register each (a load that fills the register, then
+/// loads into its quarters, without shuffles), and the two registers' even and odd entries are the two rows.
 VELKOR_WIDE512_FN void loadEightColumns(const double* a, __m512d (&r)[6]) {
-  __m512d m[6];
-  for (int j = 0; j < 6; ++j) m[j] = _mm512_loadu_pd(a + 8 * j);
-  // g[h][half]: in lanes 2 s and 2 s + 1, rows 2 h and 2 h + 1 of column 4 half + s.
-  __m512d g[3][2];
-  for (int half = 0; half < 2; ++half) {
-    const __m512d* x = m + 3 * half;
-    g[0][half] = gather3(x[0], x[1], VELKOR_LANES(0, 1, 6, 7, 12, 13, 0, 0), 0xC0, VELKOR_LANES(0, 0, 0, 0, 0, 0, 2, 3),
-                         x[2]);
-    g[1][half] = gather3(x[0], x[1], VELKOR_LANES(2, 3, 8, 9, 14, 15, 0, 0), 0xC0, VELKOR_LANES(0, 0, 0, 0, 0, 0, 4, 5),
-                         x[2]);
-    g[2][half] = gather3(x[1], x[2], VELKOR_LANES(0, 0, 2, 3, 8, 9, 14, 15), 0x03, VELKOR_LANES(4, 5, 0, 0, 0, 0, 0, 0),
-                         x[0]);
-  }
-  const __m512i even = VELKOR_LANES(0, 2, 4, 6, 8, 10, 12, 14), odd = VELKOR_LANES(1, 3, 5, 7, 9, 11, 13, 15);
   for (int h = 0; h < 3; ++h) {
-    r[2 * h] = _mm512_permutex2var_pd(g[h][0], even, g[h][1]);
-    r[2 * h + 1] = _mm512_permutex2var_pd(g[h][0], odd, g[h][1]);
+    __m512d g[2];
+    for (int half = 0; half < 2; ++half) {
+      const double* b = a + 24 * half + 2 * h;
+      g[half] = _mm512_broadcast_f64x2(_mm_loadu_pd(b));
+      g[half] = _mm512_mask_broadcast_f64x2(g[half], 0x0C, _mm_loadu_pd(b + 6));
+      g[half] = _mm512_mask_broadcast_f64x2(g[half], 0x30, _mm_loadu_pd(b + 12));
+      g[half] = _mm512_mask_broadcast_f64x2(g[half], 0xC0, _mm_loadu_pd(b + 18));
+    }
+    r[2 * h] = _mm512_unpacklo_pd(g[0], g[1]);
+    r[2 * h + 1] = _mm512_unpackhi_pd(g[0], g[1]);
   }
 }
-/// The inverse: the rows r back to eight columns of six doubles at a.
+/// The inverse: the rows r (lanes as loadEightColumns leaves them) back to eight columns of six doubles at a:
+/// the pairs of rows interleaved again, then each line of eight doubles gathered from three of them.
 VELKOR_WIDE512_FN void storeEightColumns(double* a, const __m512d (&r)[6]) {
   __m512d g[3][2];
-  const __m512i lo = VELKOR_LANES(0, 8, 1, 9, 2, 10, 3, 11), hi = VELKOR_LANES(4, 12, 5, 13, 6, 14, 7, 15);
   for (int h = 0; h < 3; ++h) {
-    g[h][0] = _mm512_permutex2var_pd(r[2 * h], lo, r[2 * h + 1]);
-    g[h][1] = _mm512_permutex2var_pd(r[2 * h], hi, r[2 * h + 1]);
+    g[h][0] = _mm512_unpacklo_pd(r[2 * h], r[2 * h + 1]);
+    g[h][1] = _mm512_unpackhi_pd(r[2 * h], r[2 * h + 1]);
   }
   for (int half = 0; half < 2; ++half) {
     const __m512d x0 = g[0][half], x1 = g[1][half], x2 = g[2][half];
@@ -64,6 +59,15 @@ VELKOR_WIDE512_FN void storeEightColumns(double* a, const __m512d (&r)[6]) {
                                     VELKOR_LANES(0, 0, 2, 3, 0, 0, 0, 0), x2));
     _mm512_storeu_pd(b + 16, gather3(x2, x0, VELKOR_LANES(4, 5, 14, 15, 0, 0, 6, 7), 0x30,
                                      VELKOR_LANES(0, 0, 0, 0, 6, 7, 0, 0), x1));
+  }
+}
+/// The eight entries of a row (lanes as loadEightColumns leaves them) at a, a + stride, ..., a + 7 stride.
+VELKOR_WIDE512_FN void storeRowLanes(__m512d x, double* a, long stride) {
+  const __m128d pairs[4] = {_mm512_castpd512_pd128(x), _mm512_extractf64x2_pd(x, 1), _mm512_extractf64x2_pd(x, 2),
+                            _mm512_extractf64x2_pd(x, 3)};
+  for (int q = 0; q < 4; ++q) {
+    _mm_storel_pd(a + q * stride, pairs[q]);
+    _mm_storeh_pd(a + (q + 4) * stride, pairs[q]);
   }
 }
 #undef VELKOR_LANES
@@ -100,8 +104,7 @@ VELKOR_WIDE512_FN void actOnEightForceColumns(const Rotation& rot, const __m512d
   __m512d x[6], y[6];
   loadEightColumns(src + 6 * k, x);
   if constexpr (RowSel >= 0) {
-    storeLanes(_mm512_castpd512_pd256(x[RowSel]), row + k * rowStride, rowStride);
-    storeLanes(_mm512_extractf64x4_pd(x[RowSel], 1), row + (k + 4) * rowStride, rowStride);
+    storeRowLanes(x[RowSel], row + k * rowStride, rowStride);
   }
   rot.rows(x, y);
   rot.rows(x + 3, y + 3);
