@@ -150,18 +150,19 @@ struct ColumnsAhead {
 };
 
 #if VELKOR_WIDE_PASSES
-/// The force-column kernels of the copy Wide of the passes: the AVX-512 copy's take eight columns at a time.
-template <int Wide, int RowSel>
+/// The wide force-column kernels, four columns at a time (Eight false) or eight (the AVX-512 copy's, for runs
+/// of wide::kEightColumnRun columns and more, which read no row of M).
+template <bool Eight, int RowSel>
 struct ForceColumnKernels {
   static constexpr auto dense = &wide::actOnForceColumns<RowSel>;
   template <int K>
   static constexpr auto axis = &wide::actOnForceColumnsAboutAxis<K, RowSel>;
 };
-template <int RowSel>
-struct ForceColumnKernels<kAvx512Passes, RowSel> {
-  static constexpr auto dense = &wide::actOnForceColumns8<RowSel>;
+template <>
+struct ForceColumnKernels<true, -1> {
+  static constexpr auto dense = &wide::actOnForceColumns8;
   template <int K>
-  static constexpr auto axis = &wide::actOnForceColumnsAboutAxis8<K, RowSel>;
+  static constexpr auto axis = &wide::actOnForceColumnsAboutAxis8<K>;
 };
 #endif
 
@@ -178,15 +179,20 @@ VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O
 #if VELKOR_WIDE_PASSES
   if constexpr (Wide && std::is_same<S, double>::value && !SE3Tpl<S, O>::Matrix3::IsRowMajor) {
     if (src.cols() >= 4) {
-      typedef ForceColumnKernels<Wide, RowSel> Kernels;
-      if constexpr (IsAxisView<View>::value)
-        wideCallOutOfLine<Wide, Kernels::template axis<View::K>>(X.c, X.s, X.t, src.data(), dst.data(),
-                                                                 long(src.cols()), ahead.at, ahead.size, row,
-                                                                 rowStride);
-      else
-        wideCallOutOfLine<Wide, Kernels::dense>(liMi.rotation().data(), liMi.translation().data(), src.data(),
-                                                dst.data(), long(src.cols()), row, rowStride);
-      return;
+      // (Each kernel out of line on its own: the short runs' calls keep the four-lane kernels' frames.)
+      auto carry = [&](auto eight) VELKOR_INLINE_ATTRIBUTE {
+        typedef ForceColumnKernels<decltype(eight)::value, RowSel> Kernels;
+        if constexpr (IsAxisView<View>::value)
+          wideCallOutOfLine<Wide, Kernels::template axis<View::K>>(X.c, X.s, X.t, src.data(), dst.data(),
+                                                                   long(src.cols()), ahead.at, ahead.size, row,
+                                                                   rowStride);
+        else
+          wideCallOutOfLine<Wide, Kernels::dense>(liMi.rotation().data(), liMi.translation().data(), src.data(),
+                                                  dst.data(), long(src.cols()), row, rowStride);
+      };
+      if constexpr (Wide == kAvx512Passes && RowSel < 0)
+        if (src.cols() >= wide::kEightColumnRun) return carry(std::true_type());
+      return carry(std::false_type());
     }
   }
 #endif

@@ -61,17 +61,6 @@ VELKOR_WIDE512_FN void storeEightColumns(double* a, const __m512d (&r)[6]) {
                                      VELKOR_LANES(0, 0, 0, 0, 6, 7, 0, 0), x1));
   }
 }
-/// The eight entries of a row (lanes as loadEightColumns leaves them) at a, a + stride, ..., a + 7 stride.
-VELKOR_WIDE512_FN void storeRowLanes(__m512d x, double* a, long stride) {
-  const __m128d pairs[4] = {_mm512_castpd512_pd128(x), _mm512_extractf64x2_pd(x, 1), _mm512_extractf64x2_pd(x, 2),
-                            _mm512_extractf64x2_pd(x, 3)};
-  for (int q = 0; q < 4; ++q) {
-    _mm_storel_pd(a + q * stride, pairs[q]);
-    _mm_storeh_pd(a + (q + 4) * stride, pairs[q]);
-  }
-}
-#undef VELKOR_LANES
-
 /// DenseRotation and AxisRotation on rows of eight lanes.
 struct DenseRotation8 {
   __m512d r[9];
@@ -97,15 +86,12 @@ struct AxisRotation8 {
   }
 };
 
-/// actOnFourForceColumns for the eight columns k ... k + 7.
-template <int RowSel, typename Rotation>
+/// actOnFourForceColumns (without a row of M) for the eight columns k ... k + 7.
+template <typename Rotation>
 VELKOR_WIDE512_FN void actOnEightForceColumns(const Rotation& rot, const __m512d (&p)[3], const double* src,
-                                              double* dst, long k, long n, double* row, long rowStride) {
+                                              double* dst, long k, long n) {
   __m512d x[6], y[6];
   loadEightColumns(src + 6 * k, x);
-  if constexpr (RowSel >= 0) {
-    storeRowLanes(x[RowSel], row + k * rowStride, rowStride);
-  }
   rot.rows(x, y);
   rot.rows(x + 3, y + 3);
   y[3] = _mm512_fnmadd_pd(p[2], y[1], _mm512_fmadd_pd(p[1], y[2], y[3]));
@@ -119,14 +105,14 @@ VELKOR_WIDE512_FN void actOnEightForceColumns(const Rotation& rot, const __m512d
 
 /// The groups of eight columns that begin a run (see forceColumnsRun), with the asks for `ahead` alongside;
 /// returns the number of columns carried.
-template <bool Ahead, int RowSel, typename Rotation>
+template <bool Ahead, typename Rotation>
 VELKOR_WIDE512_FN long forceColumnsRun8(const Rotation& rot, const double* t, const double* src, double* dst, long n,
-                                        double* ahead, long aheadSize, double* row, long rowStride) {
+                                        double* ahead, long aheadSize) {
   __m512d p[3];
   for (int k = 0; k < 3; ++k) p[k] = _mm512_set1_pd(t[k]);
   long k = 0;
   for (; k + 8 <= n; k += 8) {
-    actOnEightForceColumns<RowSel>(rot, p, src, dst, k, n, row, rowStride);
+    actOnEightForceColumns(rot, p, src, dst, k, n);
     if constexpr (Ahead)
       if (6 * k < aheadSize)
         for (int l = 0; l < 48; l += 8) __builtin_prefetch(ahead + 6 * k + l, 1, 3);
@@ -134,33 +120,33 @@ VELKOR_WIDE512_FN long forceColumnsRun8(const Rotation& rot, const double* t, co
   return k;
 }
 
-/// actOnForceColumns and actOnForceColumnsAboutAxis, eight columns at a time. Through the dense rotation the
-/// last few columns are taken as the eight that end the run (written again with the same values: src and dst
-/// are apart); through the axis rotation they go to the four-lane kernel.
-template <int RowSel>
+/// The shortest run that the passes give to the kernels below: under it, the four-lane kernels cost no more
+/// (a tree's short subtrees, a chain's last joints, the runs that also read a row of M).
+enum { kEightColumnRun = 32 };
+
+/// actOnForceColumns and actOnForceColumnsAboutAxis (without a row of M), eight columns at a time, for runs of
+/// eight columns and more. Through the dense rotation the last few columns are taken as the eight that end
+/// the run (written again with the same values: src and dst are apart); through the axis rotation they go to
+/// the four-lane kernel.
 VELKOR_WIDE512_FN void actOnForceColumns8(const double* R, const double* t, const double* src, double* dst, long n,
-                                          double* row, long rowStride) {
-  if (n < 8) return actOnForceColumns<RowSel>(R, t, src, dst, n, row, rowStride);
+                                          double*, long) {
   const DenseRotation8 rot(R);
-  const long k = forceColumnsRun8<false, RowSel>(rot, t, src, dst, n, nullptr, 0, row, rowStride);
-  if (k < n) {
+  if (forceColumnsRun8<false>(rot, t, src, dst, n, nullptr, 0) < n) {
     __m512d p[3];
     for (int i = 0; i < 3; ++i) p[i] = _mm512_set1_pd(t[i]);
-    actOnEightForceColumns<RowSel>(rot, p, src, dst, n - 8, n, row, rowStride);
+    actOnEightForceColumns(rot, p, src, dst, n - 8, n);
   }
 }
-template <int K, int RowSel>
+template <int K>
 VELKOR_WIDE512_FN void actOnForceColumnsAboutAxis8(double c, double s, const double* t, const double* src, double* dst,
-                                                   long n, double* ahead, long aheadSize, double* row,
-                                                   long rowStride) {
+                                                   long n, double* ahead, long aheadSize, double*, long) {
   const AxisRotation8<K> rot(c, s);
-  const long k = aheadSize > 0 ? forceColumnsRun8<true, RowSel>(rot, t, src, dst, n, ahead, aheadSize, row, rowStride)
-                               : forceColumnsRun8<false, RowSel>(rot, t, src, dst, n, nullptr, 0, row, rowStride);
+  const long k = aheadSize > 0 ? forceColumnsRun8<true>(rot, t, src, dst, n, ahead, aheadSize)
+                               : forceColumnsRun8<false>(rot, t, src, dst, n, nullptr, 0);
   if (k == n) return;
   const bool asked = aheadSize > 6 * k;
-  actOnForceColumnsAboutAxis<K, RowSel>(c, s, t, src + 6 * k, dst + 6 * k, n - k, asked ? ahead + 6 * k : nullptr,
-                                        asked ? aheadSize - 6 * k : 0, RowSel >= 0 ? row + k * rowStride : row,
-                                        rowStride);
+  actOnForceColumnsAboutAxis<K, -1>(c, s, t, src + 6 * k, dst + 6 * k, n - k, asked ? ahead + 6 * k : nullptr,
+                                    asked ? aheadSize - 6 * k : 0, nullptr, 0);
 }
 
 }  // namespace wide
