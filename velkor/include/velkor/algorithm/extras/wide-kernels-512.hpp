@@ -1,10 +1,10 @@
 #pragma once
-// The force-column kernels of the AVX-512 copy of the passes, eight columns at a time: eight columns of six
-// doubles are six 512-bit registers, transposed in registers to six rows of eight lanes, so that a run costs
-// half the transposes and half the arithmetic of the four-lane kernels (which carry what is left of a run, and
-// the whole of a run under eight columns). Each lane's arithmetic is that of the four-lane kernels, in the same
-// order: the results are theirs bit for bit. Only the AVX-512 copy calls these (its out-of-line wrappers share
-// their target).
+// The force-column kernels of the AVX-512 copy of the passes for long runs, eight columns at a time: eight
+// columns of six doubles are six rows of eight lanes, half the arithmetic instructions of the four-lane
+// kernels (which carry the short runs and the ends of the long ones), and their transposes take 12 cross-lane
+// permutes against 32 for two groups of four, the rest being loads and in-lane unpacks. Each lane's arithmetic
+// is that of the four-lane kernels, in the same order: the results are theirs bit for bit. Only the AVX-512
+// copy calls these (its out-of-line wrappers share their target).
 
 #include "velkor/algorithm/extras/wide-kernels.hpp"
 
@@ -61,6 +61,8 @@ VELKOR_WIDE512_FN void storeEightColumns(double* a, const __m512d (&r)[6]) {
                                      VELKOR_LANES(0, 0, 0, 0, 6, 7, 0, 0), x1));
   }
 }
+#undef VELKOR_LANES
+
 /// DenseRotation and AxisRotation on rows of eight lanes.
 struct DenseRotation8 {
   __m512d r[9];
