@@ -13,6 +13,7 @@
 #include "velkor/algorithm/extras/inertia-row-tiles.hpp"
 #include "velkor/algorithm/extras/joint-pass.hpp"
 #include "velkor/algorithm/extras/placement-views.hpp"
+#include "velkor/algorithm/extras/wide-kernels-512.hpp"
 #include "velkor/algorithm/extras/wide-kernels.hpp"
 #include "velkor/macros.hpp"
 
@@ -149,6 +150,23 @@ struct ColumnsAhead {
   long size = 0;
 };
 
+#if VELKOR_WIDE_PASSES
+/// The wide force-column kernels, four columns at a time (Eight false) or eight (the AVX-512 copy's, for runs
+/// of wide::kEightColumnRun columns and more, which read no row of M).
+template <bool Eight, int RowSel>
+struct ForceColumnKernels {
+  static constexpr auto dense = &wide::actOnForceColumns<RowSel>;
+  template <int K>
+  static constexpr auto axis = &wide::actOnForceColumnsAboutAxis<K, RowSel>;
+};
+template <>
+struct ForceColumnKernels<true, -1> {
+  static constexpr auto dense = &wide::actOnForceColumns8;
+  template <int K>
+  static constexpr auto axis = &wide::actOnForceColumnsAboutAxis8<K>;
+};
+#endif
+
 /// dst = X src for the force columns of a joint's subtree, X = liMi given also as its placement view: in the
 /// passes compiled for AVX2 and FMA through the view's action held in registers (from a few columns on: below,
 /// loading it costs more than it saves), otherwise through the view entry by entry. The wide kernel of the
@@ -162,14 +180,20 @@ VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O
 #if VELKOR_WIDE_PASSES
   if constexpr (Wide && std::is_same<S, double>::value && !SE3Tpl<S, O>::Matrix3::IsRowMajor) {
     if (src.cols() >= 4) {
-      if constexpr (IsAxisView<View>::value)
-        wideCallOutOfLine<Wide, &wide::actOnForceColumnsAboutAxis<View::K, RowSel>>(
-            X.c, X.s, X.t, src.data(), dst.data(), long(src.cols()), ahead.at, ahead.size, row, rowStride);
-      else
-        wideCallOutOfLine<Wide, &wide::actOnForceColumns<RowSel>>(liMi.rotation().data(), liMi.translation().data(),
-                                                                   src.data(), dst.data(), long(src.cols()), row,
+      // (Each kernel out of line on its own: the short runs' calls keep the four-lane kernels' frames.)
+      auto carry = [&](auto eight) VELKOR_INLINE_ATTRIBUTE {
+        typedef ForceColumnKernels<decltype(eight)::value, RowSel> Kernels;
+        if constexpr (IsAxisView<View>::value)
+          wideCallOutOfLine<Wide, Kernels::template axis<View::K>>(X.c, X.s, X.t, src.data(), dst.data(),
+                                                                   long(src.cols()), ahead.at, ahead.size, row,
                                                                    rowStride);
-      return;
+        else
+          wideCallOutOfLine<Wide, Kernels::dense>(liMi.rotation().data(), liMi.translation().data(), src.data(),
+                                                  dst.data(), long(src.cols()), row, rowStride);
+      };
+      if constexpr (Wide == kAvx512Passes && RowSel < 0)
+        if (src.cols() >= wide::kEightColumnRun) return carry(std::true_type());
+      return carry(std::false_type());
     }
   }
 #endif

@@ -111,9 +111,11 @@ struct WideCopy<kBaselinePasses, void(A...)> {
     }                                                                       \
   };
 // The AVX-512 copy keeps to 256-bit vectors where the compiler would choose (its moves of small structures
-// among them): a processor that slows its clock for 512-bit instructions does not do so for these passes.
+// among them): a processor that slows its clock for 512-bit instructions then does so only in the force-column
+// kernels of runs of eight columns and more (wide-kernels-512.hpp, which name this copy's target).
 VELKOR_WIDE_COPY(kAvx2Passes, "avx2,fma,prfchw")
-VELKOR_WIDE_COPY(kAvx512Passes, "avx2,fma,prfchw,avx512f,avx512vl,avx512dq,prefer-vector-width=256")
+#define VELKOR_AVX512_PASSES_TARGET "avx2,fma,prfchw,avx512f,avx512vl,avx512dq,prefer-vector-width=256"
+VELKOR_WIDE_COPY(kAvx512Passes, VELKOR_AVX512_PASSES_TARGET)
 #undef VELKOR_WIDE_COPY
 
 /// F(a...) in the copy `Copy` of the passes: a call from a pass's step, which inlines it where the compiler
