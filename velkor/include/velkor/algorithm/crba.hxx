@@ -149,9 +149,10 @@ struct ColumnsAhead {
 };
 
 /// dst = X src for the force columns of a joint's subtree, X = liMi given also as its placement view: in the
-/// passes compiled for AVX2 and FMA through the view's action held in registers (from a few columns on: below,
-/// loading it costs more than it saves), otherwise through the view entry by entry. The wide kernel of the
-/// axis view also asks for the lines of `ahead` (nextStepColumns gives none for the dense view).
+/// passes compiled for AVX2 and FMA through the view's action held in registers (a short run column by column
+/// in the step, a longer one by groups of four in an out-of-line kernel), otherwise through the view entry by
+/// entry. The wide kernel of the axis view also asks for the lines of `ahead` (nextStepColumns gives none for
+/// the dense view).
 /// With RowSel (0 ... 5), row RowSel of src also goes to row[0], row[rowStride], ...: a joint's row of M read
 /// off its force columns while they are carried, in the same loads.
 template <int Wide, int RowSel = -1, typename View, typename S, int O, typename In, typename Out>
@@ -160,16 +161,27 @@ VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O
                                                 long rowStride = 0) {
 #if VELKOR_WIDE_PASSES
   if constexpr (Wide && std::is_same<S, double>::value && !SE3Tpl<S, O>::Matrix3::IsRowMajor) {
-    if (src.cols() >= 4) {
+    // A short run in the step, column by column: below two groups, the kernel's call and set-up cost more
+    // than its groups save over single columns.
+    enum { kShortRun = 8 };
+    if (src.cols() < kShortRun) {
       if constexpr (IsAxisView<View>::value)
-        wideCallOutOfLine<Wide, &wide::actOnForceColumnsAboutAxis<View::K, RowSel>>(
-            X.c, X.s, X.t, src.data(), dst.data(), long(src.cols()), ahead.at, ahead.size, row, rowStride);
+        wideCall<Wide, &wide::actOnFewForceColumnsAboutAxis<View::K, RowSel>>(X.c, X.s, X.t, src.data(), dst.data(),
+                                                                             long(src.cols()), row, rowStride);
       else
-        wideCallOutOfLine<Wide, &wide::actOnForceColumns<RowSel>>(liMi.rotation().data(), liMi.translation().data(),
-                                                                   src.data(), dst.data(), long(src.cols()), row,
-                                                                   rowStride);
+        wideCall<Wide, &wide::actOnFewForceColumns<RowSel>>(liMi.rotation().data(), liMi.translation().data(),
+                                                             src.data(), dst.data(), long(src.cols()), row,
+                                                             rowStride);
       return;
     }
+    if constexpr (IsAxisView<View>::value)
+      wideCallOutOfLine<Wide, &wide::actOnForceColumnsAboutAxis<View::K, RowSel>>(
+          X.c, X.s, X.t, src.data(), dst.data(), long(src.cols()), ahead.at, ahead.size, row, rowStride);
+    else
+      wideCallOutOfLine<Wide, &wide::actOnForceColumns<RowSel>>(liMi.rotation().data(), liMi.translation().data(),
+                                                                 src.data(), dst.data(), long(src.cols()), row,
+                                                                 rowStride);
+    return;
   }
 #endif
   if constexpr (RowSel >= 0)
