@@ -168,9 +168,10 @@ struct ForceColumnKernels<true, -1> {
 #endif
 
 /// dst = X src for the force columns of a joint's subtree, X = liMi given also as its placement view: in the
-/// passes compiled for AVX2 and FMA through the view's action held in registers (from a few columns on: below,
-/// loading it costs more than it saves), otherwise through the view entry by entry. The wide kernel of the
-/// axis view also asks for the lines of `ahead` (nextStepColumns gives none for the dense view).
+/// passes compiled for AVX2 and FMA through the view's action held in registers (a short run column by column
+/// in the step, a longer one by groups of four in an out-of-line kernel), otherwise through the view entry by
+/// entry. The wide kernel of the axis view also asks for the lines of `ahead` (nextStepColumns gives none for
+/// the dense view).
 /// With RowSel (0 ... 5), row RowSel of src also goes to row[0], row[rowStride], ...: a joint's row of M read
 /// off its force columns while they are carried, in the same loads.
 template <int Wide, int RowSel = -1, typename View, typename S, int O, typename In, typename Out>
@@ -179,22 +180,33 @@ VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O
                                                 long rowStride = 0) {
 #if VELKOR_WIDE_PASSES
   if constexpr (Wide && std::is_same<S, double>::value && !SE3Tpl<S, O>::Matrix3::IsRowMajor) {
-    if (src.cols() >= 4) {
-      // (Each kernel out of line on its own: the short runs' calls keep the four-lane kernels' frames.)
-      auto carry = [&](auto eight) VELKOR_INLINE_ATTRIBUTE {
-        typedef ForceColumnKernels<decltype(eight)::value, RowSel> Kernels;
-        if constexpr (IsAxisView<View>::value)
-          wideCallOutOfLine<Wide, Kernels::template axis<View::K>>(X.c, X.s, X.t, src.data(), dst.data(),
-                                                                   long(src.cols()), ahead.at, ahead.size, row,
-                                                                   rowStride);
-        else
-          wideCallOutOfLine<Wide, Kernels::dense>(liMi.rotation().data(), liMi.translation().data(), src.data(),
-                                                  dst.data(), long(src.cols()), row, rowStride);
-      };
-      if constexpr (Wide == kAvx512Passes && RowSel < 0)
-        if (src.cols() >= wide::kEightColumnRun) return carry(std::true_type());
-      return carry(std::false_type());
+    // A short run in the step, column by column: below two groups, the kernel's call and set-up cost more
+    // than its groups save over single columns.
+    enum { kShortRun = 8 };
+    if (src.cols() < kShortRun) {
+      if constexpr (IsAxisView<View>::value)
+        wideCall<Wide, &wide::actOnFewForceColumnsAboutAxis<View::K, RowSel>>(X.c, X.s, X.t, src.data(), dst.data(),
+                                                                             long(src.cols()), row, rowStride);
+      else
+        wideCall<Wide, &wide::actOnFewForceColumns<RowSel>>(liMi.rotation().data(), liMi.translation().data(),
+                                                             src.data(), dst.data(), long(src.cols()), row,
+                                                             rowStride);
+      return;
     }
+    // (Each kernel out of line on its own: the shorter runs' calls keep the four-lane kernels' frames.)
+    auto carry = [&](auto eight) VELKOR_INLINE_ATTRIBUTE {
+      typedef ForceColumnKernels<decltype(eight)::value, RowSel> Kernels;
+      if constexpr (IsAxisView<View>::value)
+        wideCallOutOfLine<Wide, Kernels::template axis<View::K>>(X.c, X.s, X.t, src.data(), dst.data(),
+                                                                 long(src.cols()), ahead.at, ahead.size, row,
+                                                                 rowStride);
+      else
+        wideCallOutOfLine<Wide, Kernels::dense>(liMi.rotation().data(), liMi.translation().data(), src.data(),
+                                                dst.data(), long(src.cols()), row, rowStride);
+    };
+    if constexpr (Wide == kAvx512Passes && RowSel < 0)
+      if (src.cols() >= wide::kEightColumnRun) return carry(std::true_type());
+    return carry(std::false_type());
   }
 #endif
   if constexpr (RowSel >= 0)

@@ -228,7 +228,7 @@ VELKOR_WIDE_FN void storeSixRows(double* a, const __m256d (&r)[6]) {
 }
 
 /// A rotation R (3 x 3, column-major) as the force-column kernel uses it: y = R x for three rows x of four
-/// columns (each entry of R broadcast once, in r[3 j + i]), and for one column of three doubles.
+/// columns (each entry of R broadcast once, in r[3 j + i]).
 struct DenseRotation {
   __m256d r[9];
 
@@ -239,10 +239,6 @@ struct DenseRotation {
     for (int i = 0; i < 3; ++i)
       y[i] = _mm256_fmadd_pd(r[6 + i], x[2], _mm256_fmadd_pd(r[3 + i], x[1], _mm256_mul_pd(r[i], x[0])));
   }
-  VELKOR_WIDE_FN void column(const double* a, double* y) const {
-    for (int i = 0; i < 3; ++i)
-      y[i] = r[i][0] * a[0] + r[3 + i][0] * a[1] + r[6 + i][0] * a[2];
-  }
 };
 
 /// The elementary rotation by (c, s) about the coordinate axis K: the row of K stays, the two others mix.
@@ -251,21 +247,125 @@ template <int K>
 struct AxisRotation {
   enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
   __m256d c, s;
-  double cs, sn;
 
-  VELKOR_WIDE_FN AxisRotation(double cosine, double sine)
-      : c(_mm256_set1_pd(cosine)), s(_mm256_set1_pd(sine)), cs(cosine), sn(sine) {}
+  VELKOR_WIDE_FN AxisRotation(double cosine, double sine) : c(_mm256_set1_pd(cosine)), s(_mm256_set1_pd(sine)) {}
   VELKOR_WIDE_FN void rows(const __m256d* x, __m256d* y) const {
     y[K] = x[K];
     y[i1] = _mm256_fmsub_pd(c, x[i1], _mm256_mul_pd(s, x[i2]));
     y[i2] = _mm256_fmadd_pd(s, x[i1], _mm256_mul_pd(c, x[i2]));
   }
-  VELKOR_WIDE_FN void column(const double* a, double* y) const {
-    y[K] = a[K];
-    y[i1] = cs * a[i1] - sn * a[i2];
-    y[i2] = sn * a[i1] + cs * a[i2];
+};
+
+/// The action on force columns one at a time, without a group's transposes: for the runs shorter than a group
+/// and a run's last few, where a column through scalars costs half as much again. A column's entries 0-3
+/// (f, n0) are one register and (n1, n2, -, n0) another (moment entry i in lane momentLane(i)), so that both
+/// load and store as the column is stored (entries 0-3, then 4-5).
+namespace column {
+
+enum { kN0 = 3, kN1 = 0, kN2 = 1 };
+constexpr int momentLane(int i) { return i == 0 ? int(kN0) : i == 1 ? int(kN1) : int(kN2); }
+/// The immediate of _mm256_permute4x64_pd that takes lane d[j] into lane j.
+constexpr int lanes(int d0, int d1, int d2, int d3) { return d0 | d1 << 2 | d2 << 4 | d3 << 6; }
+
+/// The translation's vectors: lane momentLane(i) of `a` holds t[i + 1], of `b` t[i + 2] (indices mod 3).
+struct Translation {
+  __m256d a, b;
+
+  VELKOR_WIDE_FN explicit Translation(const double* t) {
+    b = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(t)), _mm_loaddup_pd(t + 2), 1);
+    a = _mm256_permute4x64_pd(b, lanes(2, 0, 2, 1));
+  }
+  /// Stores (f, m + t x f) at out for f the rotated force (lanes 0-2) and m the rotated moment (moment lanes).
+  VELKOR_WIDE_FN void finish(__m256d f, __m256d m, double* out) const {
+    // Lane momentLane(i) gets t[i + 1] f[i + 2] - t[i + 2] f[i + 1].
+    m = _mm256_fmadd_pd(a, _mm256_permute4x64_pd(f, lanes(0, 1, 2, 2)), m);
+    m = _mm256_fnmadd_pd(b, _mm256_permute4x64_pd(f, lanes(2, 0, 2, 1)), m);
+    _mm256_storeu_pd(out, _mm256_blend_pd(f, m, 1 << kN0));
+    _mm_storeu_pd(out + 4, _mm256_castpd256_pd128(m));
   }
 };
+
+/// The rotation by (c, s) about the coordinate axis K: y = C x + S P x in both halves, P exchanging the
+/// entries of the two axes that mix, C holding 1 at K and c at those, S -s and s at those and 0 at K.
+template <int K>
+struct AboutAxis {
+  enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
+  __m256d cf, sf, cm, sm;
+  Translation t;
+
+  VELKOR_WIDE_FN AboutAxis(double cs, double sn, const double* tr) : t(tr) {
+    const __m256d c = _mm256_set1_pd(cs), s = _mm256_set1_pd(sn), one = _mm256_set1_pd(1.0);
+    cf = _mm256_blend_pd(c, one, 1 << K);
+    cm = _mm256_blend_pd(c, one, 1 << momentLane(K));
+    sf = _mm256_mul_pd(s, _mm256_setr_pd(sign(0), sign(1), sign(2), 0));
+    sm = _mm256_mul_pd(s, _mm256_setr_pd(sign(1), sign(2), 0, sign(0)));
+  }
+  /// -1 at i1, 1 at i2, 0 at K.
+  static constexpr double sign(int i) { return i == i1 ? -1.0 : i == i2 ? 1.0 : 0.0; }
+  /// P for the force's lanes (entry i in lane i) or the moment's (entry i in lane momentLane(i)).
+  static constexpr int exchange(bool moment) {
+    int d[4] = {0, 1, 2, 3};
+    const int a = moment ? momentLane(i1) : int(i1), b = moment ? momentLane(i2) : int(i2);
+    d[a] = b;
+    d[b] = a;
+    return lanes(d[0], d[1], d[2], d[3]);
+  }
+
+  VELKOR_WIDE_FN void operator()(const double* a, double* out) const {
+    const __m256d x = _mm256_loadu_pd(a);
+    const __m256d n = _mm256_permute2f128_pd(x, _mm256_castpd128_pd256(_mm_loadu_pd(a + 4)), 0x12);
+    const __m256d f = _mm256_fmadd_pd(sf, _mm256_permute4x64_pd(x, exchange(false)), _mm256_mul_pd(cf, x));
+    const __m256d m = _mm256_fmadd_pd(sm, _mm256_permute4x64_pd(n, exchange(true)), _mm256_mul_pd(cm, n));
+    t.finish(f, m, out);
+  }
+};
+
+/// Any rotation R (3 x 3, column-major): R x as the sum of R's columns times x's entries.
+struct Dense {
+  __m256d rf[3], rm[3];
+  Translation t;
+
+  VELKOR_WIDE_FN Dense(const double* R, const double* tr) : t(tr) {
+    loadRotationColumns(R, rf);
+    for (int j = 0; j < 3; ++j) rm[j] = _mm256_permute4x64_pd(rf[j], lanes(1, 2, 2, 0));
+  }
+
+  VELKOR_WIDE_FN void operator()(const double* a, double* out) const {
+    const __m256d f = _mm256_fmadd_pd(rf[2], _mm256_broadcast_sd(a + 2),
+                                      _mm256_fmadd_pd(rf[1], _mm256_broadcast_sd(a + 1),
+                                                      _mm256_mul_pd(rf[0], _mm256_broadcast_sd(a))));
+    const __m256d m = _mm256_fmadd_pd(rm[2], _mm256_broadcast_sd(a + 5),
+                                      _mm256_fmadd_pd(rm[1], _mm256_broadcast_sd(a + 4),
+                                                      _mm256_mul_pd(rm[0], _mm256_broadcast_sd(a + 3))));
+    t.finish(f, m, out);
+  }
+};
+
+/// dst = Xf src for columns [k0, k1) of src and dst (six doubles each), one at a time; with RowSel, their entries
+/// of that row of src also go to row[k * rowStride].
+template <int RowSel, typename Action>
+VELKOR_WIDE_FN void run(const Action& act, const double* src, double* dst, long k0, long k1, double* row,
+                        long rowStride) {
+  for (long k = k0; k < k1; ++k) {
+    if constexpr (RowSel >= 0) row[k * rowStride] = src[6 * k + RowSel];
+    act(src + 6 * k, dst + 6 * k);
+  }
+}
+
+}  // namespace column
+
+/// A short run of n force columns (fewer than a group or a few more), one at a time: actOnForceColumns through
+/// a dense rotation R (3 x 3, column-major at R), and through the rotation by (c, s) about K.
+template <int RowSel>
+VELKOR_WIDE_FN void actOnFewForceColumns(const double* R, const double* t, const double* src, double* dst, long n,
+                                         double* row, long rowStride) {
+  column::run<RowSel>(column::Dense(R, t), src, dst, 0, n, row, rowStride);
+}
+template <int K, int RowSel>
+VELKOR_WIDE_FN void actOnFewForceColumnsAboutAxis(double c, double s, const double* t, const double* src, double* dst,
+                                                  long n, double* row, long rowStride) {
+  column::run<RowSel>(column::AboutAxis<K>(c, s, t), src, dst, 0, n, row, rowStride);
+}
 
 /// The four entries of x at a, a + stride, a + 2 stride and a + 3 stride.
 VELKOR_WIDE_FN void storeLanes(__m256d x, double* a, long stride) {
@@ -300,17 +400,25 @@ VELKOR_WIDE_FN void actOnFourForceColumns(const Rotation& rot, const __m256d (&p
 
 /// dst = Xf src for n force columns of six contiguous doubles each (src and dst apart), Xf the action on
 /// forces of X = (R, t): (R f, R n + t x R f). Four columns at a time with a register per row (R and t
-/// broadcast once for the run), the last few one by one. The passes call it out of line (wideCallOutOfLine),
-/// once per run of columns. With Ahead, the `aheadSize` doubles at `ahead` (the run the caller writes next) are asked for
-/// alongside, a line for each line written: a deep chain's force sets exceed the caches, and the next run's
-/// stores then find their lines instead of waiting for each in turn after this run's arithmetic. Without it
-/// the run costs nothing for the asks (the short runs of small models).
-template <bool Ahead, int RowSel, typename Rotation>
-VELKOR_WIDE_FN void forceColumnsRun(const Rotation& rot, const double* t, const double* src, double* dst, long n,
-                                    double* ahead, long aheadSize, double* row, long rowStride) {
+/// broadcast once for the run), the first few one by one (`one`, the same action on single columns). The passes
+/// call it out of line (wideCallOutOfLine), once per run of columns. With Ahead, the `aheadSize` doubles at
+/// `ahead` (the run the caller writes next) are asked for alongside, a line for each line written: a deep
+/// chain's force sets exceed the caches, and the next run's stores then find their lines instead of waiting
+/// for each in turn after this run's arithmetic. Without it the run costs nothing for the asks (the short runs
+/// of small models).
+template <bool Ahead, int RowSel, typename Rotation, typename OneColumn>
+VELKOR_WIDE_FN void forceColumnsRun(const Rotation& rot, const OneColumn& one, const double* t, const double* src,
+                                    double* dst, long n, double* ahead, long aheadSize, double* row, long rowStride) {
   __m256d p[3];
   for (int k = 0; k < 3; ++k) p[k] = _mm256_broadcast_sd(t + k);
-  long k = 0;
+  // The few columns beyond a multiple of four come first, and the groups of four end at the run's end: the
+  // runs of a chain's joints all end at its last column, so that a parent's group loads fall on its child's
+  // group stores just made, each load on one store.
+  const long head = n % 4;
+  column::run<RowSel>(one, src, dst, 0, head, row, rowStride);
+  if constexpr (Ahead)
+    for (long l = 0; l < 6 * head && l < aheadSize; l += 8) __builtin_prefetch(ahead + l, 1, 3);
+  long k = head;
   for (; k + 4 <= n; k += 4) {
     actOnFourForceColumns<RowSel>(rot, p, src, dst, k, n, row, rowStride);
     if constexpr (Ahead)
@@ -319,26 +427,6 @@ VELKOR_WIDE_FN void forceColumnsRun(const Rotation& rot, const double* t, const 
   }
   if constexpr (Ahead)
     for (long l = 6 * k; l < aheadSize; l += 8) __builtin_prefetch(ahead + l, 1, 3);
-  // The last few as the four that end the run: up to three columns written again with the same values (src
-  // and dst are apart), where one column at a time through a dense rotation would cost more than the whole
-  // group (through the axis rotation a column costs less than the group's transposes).
-  if (std::is_same<Rotation, DenseRotation>::value && k < n && n >= 4) {
-    actOnFourForceColumns<RowSel>(rot, p, src, dst, n - 4, n, row, rowStride);
-    return;
-  }
-  for (; k < n; ++k) {
-    const double* a = src + 6 * k;
-    double* b = dst + 6 * k;
-    if constexpr (RowSel >= 0) row[k * rowStride] = a[RowSel];
-    double y[3], m[3];
-    rot.column(a, y);
-    rot.column(a + 3, m);
-    for (int i = 0; i < 3; ++i) b[i] = y[i];
-    for (int i = 0; i < 3; ++i) {
-      const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
-      b[3 + i] = m[i] + t[i1] * y[i2] - t[i2] * y[i1];
-    }
-  }
 }
 
 /// The same for a dense rotation R (3 x 3, column-major at R), and for the rotation by (c, s) about K; with
@@ -346,15 +434,18 @@ VELKOR_WIDE_FN void forceColumnsRun(const Rotation& rot, const double* t, const 
 template <int RowSel>
 VELKOR_WIDE_FN void actOnForceColumns(const double* R, const double* t, const double* src, double* dst, long n,
                                       double* row, long rowStride) {
-  forceColumnsRun<false, RowSel>(DenseRotation(R), t, src, dst, n, nullptr, 0, row, rowStride);
+  forceColumnsRun<false, RowSel>(DenseRotation(R), column::Dense(R, t), t, src, dst, n, nullptr, 0, row,
+                                 rowStride);
 }
 template <int K, int RowSel>
 VELKOR_WIDE_FN void actOnForceColumnsAboutAxis(double c, double s, const double* t, const double* src, double* dst,
                                                long n, double* ahead, long aheadSize, double* row, long rowStride) {
+  const AxisRotation<K> rot(c, s);
+  const column::AboutAxis<K> one(c, s, t);
   if (aheadSize > 0)
-    forceColumnsRun<true, RowSel>(AxisRotation<K>(c, s), t, src, dst, n, ahead, aheadSize, row, rowStride);
+    forceColumnsRun<true, RowSel>(rot, one, t, src, dst, n, ahead, aheadSize, row, rowStride);
   else
-    forceColumnsRun<false, RowSel>(AxisRotation<K>(c, s), t, src, dst, n, nullptr, 0, row, rowStride);
+    forceColumnsRun<false, RowSel>(rot, one, t, src, dst, n, nullptr, 0, row, rowStride);
 }
 
 }  // namespace wide
