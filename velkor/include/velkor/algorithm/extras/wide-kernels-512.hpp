@@ -13,6 +13,11 @@
 
 #define VELKOR_WIDE512_FN inline __attribute__((target(VELKOR_AVX512_PASSES_TARGET))) VELKOR_INLINE_ATTRIBUTE
 
+// GCC 12's intrinsics pass an undefined register as the unused merge source of their unmasked forms, which
+// its uninitialized-use analysis flags once they are inlined here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 namespace velkor {
 namespace internal {
 namespace wide {
@@ -154,5 +159,7 @@ VELKOR_WIDE512_FN void actOnForceColumnsAboutAxis8(double c, double s, const dou
 }  // namespace wide
 }  // namespace internal
 }  // namespace velkor
+
+#pragma GCC diagnostic pop
 
 #endif
