@@ -16,9 +16,13 @@
 // cos to r^14) are minimax fits whose errors on |r| <= pi/4 are below 2^-58 relative; the last additions
 // are arranged so that the results stay within one ulp of the true values.
 // Beyond the bound, and for NaN and infinities, the C library computes the result (NaN in gives NaN out,
-// an infinity gives NaN). Only plain IEEE double additions and products are used: no fused multiply-add,
+// an infinity gives NaN). Only plain IEEE double additions and products are written: no fused multiply-add,
 // no tables, no branch but the range check (the quadrant is applied with bit operations). The exact-error
 // steps rely on the compiler keeping the order of the operations, as it does without -ffast-math.
+// The lane forms below are compiled with contraction off and give the baseline build's one-angle bits in
+// every lane. The one-angle function, inlined into code compiled for FMA (the passes' wide copies), may have
+// a product and a sum fused by the compiler: its last bit can then differ from the baseline build's, the
+// result staying within one ulp (worst 0.81 ulp over two million angles of every hard family).
 
 #include <math.h>
 

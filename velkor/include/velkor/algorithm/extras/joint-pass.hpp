@@ -233,7 +233,8 @@ struct RevoluteAxisKinds {
 /// JointCalcStep for the joints lo ... hi - 1, whose addresses land in at[0 ... hi - lo - 1]. In the wide
 /// passes the revolute joints about a coordinate axis (most joints of most chains) are not dispatched one by
 /// one: their angles are gathered and their sines and cosines computed four at a time by math::sinCos4 (eight
-/// by math::sinCos8 in the AVX-512 copy), bit for bit their own calc's; the other kinds run their calc in the joints' order.
+/// by math::sinCos8 in the AVX-512 copy), bit for bit their own calc's; the other kinds run their calc in the
+/// joints' order.
 template <int Wide, typename Model, typename Data, typename CV>
 VELKOR_ALWAYS_INLINE void calcJointRange(const Model& model, Data& data, const CV& q, JointIndex lo, JointIndex hi,
                                          JointAddresses* at) {
@@ -304,7 +305,7 @@ VELKOR_ALWAYS_INLINE void calcJointRange(const Model& model, Data& data, const C
   }
 }
 
-/// The number of joints whose calcs run before the first of their steps (calcThenStepBackward): up to this
+/// The number of joints whose calcs run before the first of their steps (calcThenStepBackwardBody): up to this
 /// many, a Data that does not fit the model is refused before any step has written.
 enum { kJointsCalcedAhead = 128 };
 
@@ -317,6 +318,10 @@ inline void calcJointsAhead(const Model& model, Data& data, const CV& q) {
     calcJointRange<Wide>(model, data, q, lo, std::min<JointIndex>(n, lo + kJointsCalcedAhead), at);
 }
 
+/// The joints' calcs (as calcJointsAhead), then step(joint model, joint data) from the last joint to the
+/// first, in blocks of kJointsCalcedAhead joints: a block's calcs, then its steps, which find each joint where
+/// its calc found it (one visit and one check of the kinds per joint instead of two). Forced inline: the
+/// caller's WideCopy compiles the whole loop in its copy, with what the caller does around it.
 template <int Wide, typename Model, typename Data, typename CV, typename Step>
 VELKOR_ALWAYS_INLINE void calcThenStepBackwardBody(const Model& model, Data& data, const CV& q, Step& step) {
   typedef typename Model::JointCollection Collection;
@@ -327,16 +332,6 @@ VELKOR_ALWAYS_INLINE void calcThenStepBackwardBody(const Model& model, Data& dat
     for (JointIndex i = hi; i-- > lo;) runJointStepAt<Wide, Collection>(at[i - lo], step);
     hi = lo;
   }
-}
-
-/// The joints' calcs (as calcJointsAhead), then step(joint model, joint data) from the last joint to the
-/// first, in blocks of kJointsCalcedAhead joints: a block's calcs, then its steps, which find each joint where
-/// its calc found it (one visit and one check of the kinds per joint instead of two). The whole loop is
-/// compiled in the copy Wide.
-template <int Wide, typename Model, typename Data, typename CV, typename Step>
-inline void calcThenStepBackward(const Model& model, Data& data, const CV& q, Step& step) {
-  WideCopy<Wide, void(const Model&, Data&, const CV&, Step&)>::template run<
-      &calcThenStepBackwardBody<Wide, Model, Data, CV, Step>>(model, data, q, step);
 }
 
 /// The same dispatch through a visit of the joint-model variant, for a pass whose steps are small enough for
