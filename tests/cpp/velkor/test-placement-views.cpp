@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "velkor/algorithm/extras/placement-views.hpp"
+#include "velkor/algorithm/extras/wide-kernels.hpp"
 
 namespace placement_views_tests {
 
@@ -89,5 +90,50 @@ TEST(PlacementViews, OnlyAnExactIdentityRotationIsAPureTranslation) {
   EXPECT_FALSE(internal::placement::isPureTranslation(SE3(Eigen::AngleAxisd(1e-9, Eigen::Vector3d::UnitZ()).toRotationMatrix(),
                                                           Eigen::Vector3d::Zero())));
 }
+
+#if VELKOR_WIDE_PASSES
+// The wide passes' transport and join of an inertia through the axis view against the scalar one, in each copy this
+// processor runs: massless bodies on either side and both (the join's guarded division), with and without a
+// translation.
+template <int Copy, int K>
+void checkAxisInertiaJoin(double angle, double m1, double m2, const Eigen::Vector3d& t) {
+  SE3 Jp(Eigen::Matrix3d::Identity(), t);
+  const internal::placement::Axis<double, K> X{std::cos(angle), std::sin(angle), Jp.translation().data()};
+  Inertia Y = Inertia::Random(), Z = Inertia::Random();
+  Y.mass() = m2;
+  Z.mass() = m1;
+  Inertia expected = Z, viaLanes = Z;
+  internal::placement::inertiaActAdd(X, Y, expected);
+  internal::wideCall<Copy, &internal::wide::joinInertiaAboutAxis<K>>(X.c, X.s, Jp.rotation().data() + 8, &Y.mass(),
+                                                                       &viaLanes.mass());
+  EXPECT_EQ(viaLanes.mass(), expected.mass());
+  EXPECT_LE((viaLanes.lever() - expected.lever()).norm(), 1e-14 * (1 + expected.lever().norm()));
+  EXPECT_LE((viaLanes.inertia().data() - expected.inertia().data()).norm(), 1e-14 * expected.inertia().data().norm());
+}
+
+TEST(PlacementViews, AxisInertiaJoinInLanesMatchesTheScalarOne) {
+  struct Case {
+    double m1, m2;
+    Eigen::Vector3d t;
+  };
+  const Case cases[] = {{1.3, 0.7, Eigen::Vector3d(0.1, -0.2, 0.3)}, {0.0, 2.0, Eigen::Vector3d(0.1, -0.2, 0.3)},
+                        {2.0, 0.0, Eigen::Vector3d(0.1, -0.2, 0.3)}, {0.0, 0.0, Eigen::Vector3d(0.1, -0.2, 0.3)},
+                        {1.3, 0.7, Eigen::Vector3d::Zero()}};
+  for (const Case& c : cases)
+    for (const double angle : {0.0, 0.3, -2.1}) {
+      SCOPED_TRACE(::testing::Message() << "masses " << c.m1 << ", " << c.m2 << ", angle " << angle);
+      auto inCopy = [&](auto copy) {
+        constexpr int C = decltype(copy)::value;
+        checkAxisInertiaJoin<C, 0>(angle, c.m1, c.m2, c.t);
+        checkAxisInertiaJoin<C, 1>(angle, c.m1, c.m2, c.t);
+        checkAxisInertiaJoin<C, 2>(angle, c.m1, c.m2, c.t);
+      };
+      if (internal::widePassCopy() >= internal::kAvx2Passes)
+        inCopy(std::integral_constant<int, internal::kAvx2Passes>());
+      if (internal::widePassCopy() >= internal::kAvx512Passes)
+        inCopy(std::integral_constant<int, internal::kAvx512Passes>());
+    }
+}
+#endif
 
 }  // namespace placement_views_tests

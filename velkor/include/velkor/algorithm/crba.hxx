@@ -6,6 +6,7 @@
 // joint owns no column: its body enters the composite inertias like any other, and a last pass adds its
 // couplings to the rows and columns of the joint it mimics.
 
+#include <cassert>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -216,7 +217,8 @@ VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O
 
 /// Z += X Y for the composite inertia Y of a joint's subtree and X = liMi given as its placement view: in the
 /// passes compiled for AVX2 and FMA the dense view's rotation R I R^T by columns of four lanes, R's columns
-/// formed from the fixed placement Jp's and the joint's (cos, sin) when it rotates about a coordinate axis.
+/// formed from the fixed placement Jp's and the joint's (cos, sin) when it rotates about a coordinate axis, and
+/// the axis view's whole transport and join in registers.
 template <int Wide, typename View, typename JD, typename S, int O>
 VELKOR_ALWAYS_INLINE void transportInertia(const View& X, const JD& jdata, const SE3Tpl<S, O>& Jp,
                                            const InertiaTpl<S, O>& Y, InertiaTpl<S, O>& Z) {
@@ -232,6 +234,14 @@ VELKOR_ALWAYS_INLINE void transportInertia(const View& X, const JD& jdata, const
     else
       wideCall<Wide, &wide::rotateInertia>(X.R.data(), X.t, Y.lever().data(), Y.inertia().data().data(), c, I);
     placement::inertiaJoin(c, I, Y.mass(), Z);
+    return;
+  }
+  if constexpr (Wide && IsAxisView<View>::value && std::is_same<S, double>::value && sizeof(Y) == 10 * sizeof(S)) {
+    // The ten scalars of each inertia in a row (mass, lever, rotational inertia), and Jp's translation right
+    // after its rotation's last entry.
+    assert(Y.lever().data() == &Y.mass() + 1 && Y.inertia().data().data() == &Y.mass() + 4);
+    assert(Jp.rotation().data() + 9 == X.t);
+    wideCall<Wide, &wide::joinInertiaAboutAxis<View::K>>(X.c, X.s, Jp.rotation().data() + 8, &Y.mass(), &Z.mass());
     return;
   }
 #endif

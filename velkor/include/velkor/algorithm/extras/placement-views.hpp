@@ -267,24 +267,26 @@ VELKOR_VIEW_INLINE Symmetric3Tpl<S, O> rotateSymmetric(const Dense<S, O>& X, con
   return I.rotate(X.R);
 }
 /// About the coordinate axis K the entries of K stay; with a = K + 1, b = K + 2 (mod 3) and R e_a = c e_a +
-/// s e_b, R e_b = c e_b - s e_a, the others mix by (c, s).
-template <typename S, int K, int O>
-VELKOR_VIEW_INLINE Symmetric3Tpl<S, O> rotateSymmetric(const Axis<S, K>& X, const Symmetric3Tpl<S, O>& I) {
+/// s e_b, R e_b = c e_b - s e_a, the others mix by (c, s). On the six stored entries d (written to e), for the
+/// wide passes' kernels too.
+template <int K, typename S>
+VELKOR_VIEW_INLINE void rotateSymmetricAboutAxis(const S c, const S s, const S* d, S* e) {
   enum { a = (K + 1) % 3, b = (K + 2) % 3 };
   // The position of (r, c) in the lower triangle stored by rows.
-  auto at = [](int r, int c) { return r >= c ? r * (r + 1) / 2 + c : c * (c + 1) / 2 + r; };
-  const S* d = I.data().data();
-  const S c = X.c, s = X.s, Iaa = d[at(a, a)], Ibb = d[at(b, b)], Iab = d[at(a, b)], Ika = d[at(K, a)],
-          Ikb = d[at(K, b)];
+  auto at = [](int r, int k) { return r >= k ? r * (r + 1) / 2 + k : k * (k + 1) / 2 + r; };
+  const S Iaa = d[at(a, a)], Ibb = d[at(b, b)], Iab = d[at(a, b)], Ika = d[at(K, a)], Ikb = d[at(K, b)];
   const S cc = c * c, ss = s * s, cs = c * s;
-  Symmetric3Tpl<S, O> res;
-  S* e = res.data().data();
   e[at(K, K)] = d[at(K, K)];
   e[at(K, a)] = c * Ika - s * Ikb;
   e[at(K, b)] = s * Ika + c * Ikb;
   e[at(a, a)] = cc * Iaa - S(2) * cs * Iab + ss * Ibb;
   e[at(b, b)] = ss * Iaa + S(2) * cs * Iab + cc * Ibb;
   e[at(a, b)] = cs * (Iaa - Ibb) + (cc - ss) * Iab;
+}
+template <typename S, int K, int O>
+VELKOR_VIEW_INLINE Symmetric3Tpl<S, O> rotateSymmetric(const Axis<S, K>& X, const Symmetric3Tpl<S, O>& I) {
+  Symmetric3Tpl<S, O> res;
+  rotateSymmetricAboutAxis<K>(X.c, X.s, I.data().data(), res.data().data());
   return res;
 }
 

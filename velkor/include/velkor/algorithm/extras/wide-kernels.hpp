@@ -5,6 +5,7 @@
 // that holds it (the passes call the larger ones through wideCall, whatever the flags of the file using it).
 
 #include "velkor/algorithm/extras/joint-pass.hpp"
+#include "velkor/algorithm/extras/placement-views.hpp"
 
 #if VELKOR_WIDE_PASSES
 #include <immintrin.h>
@@ -353,6 +354,52 @@ VELKOR_WIDE_FN void run(const Action& act, const double* src, double* dst, long 
 }
 
 }  // namespace column
+
+/// Z += X Y for two inertias stored as their ten scalars (mass, lever, rotational inertia as Symmetric3 stores
+/// it), X the rotation by (cs, sn) about the coordinate axis K followed by the translation at Rt + 1 (Rt[0], the
+/// placement's last rotation entry, is read and not used): placement::inertiaActAdd's operations with the mass
+/// and lever in one register, the rotational inertia in two, Y and Z read and Z written in those widths (the
+/// widths in which the children's steps wrote them), and the parallel-axis terms formed in lanes.
+template <int K>
+VELKOR_WIDE_FN void joinInertiaAboutAxis(double cs, double sn, const double* Rt, const double* Y, double* Z) {
+  enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
+  using column::lanes;
+  struct Lever {
+    // -1 at the lane of i1, 1 at that of i2 (lane 1 + i for lever entry i), 0 at K's and the mass's.
+    static constexpr double sign(int lane) { return lane == 1 + i1 ? -1.0 : lane == 1 + i2 ? 1.0 : 0.0; }
+    static constexpr int exchange() {
+      int d[4] = {0, 1, 2, 3};
+      d[1 + i1] = 1 + i2;
+      d[1 + i2] = 1 + i1;
+      return lanes(d[0], d[1], d[2], d[3]);
+    }
+  };
+  const __m256d one = _mm256_set1_pd(1.0), y0 = _mm256_loadu_pd(Y), z0 = _mm256_loadu_pd(Z);
+  // c' = R c + t in the lever's lanes.
+  const __m256d cv = _mm256_blend_pd(_mm256_set1_pd(cs), one, 1 << (1 + K)),
+                sv = _mm256_mul_pd(_mm256_set1_pd(sn), _mm256_setr_pd(0.0, Lever::sign(1), Lever::sign(2), Lever::sign(3)));
+  const __m256d c = _mm256_fmadd_pd(sv, _mm256_permute4x64_pd(y0, Lever::exchange()),
+                                    _mm256_fmadd_pd(cv, y0, _mm256_loadu_pd(Rt)));
+  // The join: mass m1 + m2, lever k (m1 z + m2 c'), k = 1 / (m1 + m2), then the inertias' sum less the
+  // parallel-axis terms of d = z - c', scaled by a = m1 m2 k.
+  const __m256d m1 = _mm256_broadcast_sd(Z), m2 = _mm256_broadcast_sd(Y), mm = _mm256_add_pd(m1, m2);
+  const __m256d k = _mm256_div_pd(one, _mm256_max_pd(_mm256_set1_pd(std::numeric_limits<double>::epsilon()), mm));
+  const __m256d lever = _mm256_mul_pd(k, _mm256_fmadd_pd(m1, z0, _mm256_mul_pd(m2, c)));
+  _mm256_storeu_pd(Z, _mm256_blend_pd(lever, mm, 1));
+  const __m256d d = _mm256_sub_pd(z0, c), ad = _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(m1, m2), k), d);
+  // Lanes 1-3: a d_i d_i and a d_i d_(i+1), then the sums of two squares (zz, xx, yy).
+  const __m256d sq = _mm256_mul_pd(ad, d), cross = _mm256_mul_pd(ad, _mm256_permute4x64_pd(d, lanes(0, 2, 3, 1)));
+  const __m256d sums = _mm256_add_pd(sq, _mm256_permute4x64_pd(sq, lanes(0, 2, 3, 1)));
+  // (xx, yx, yy, zx) added, subtracted, added, subtracted; (zy, zz) subtracted, added.
+  const __m256d t03 = _mm256_blend_pd(_mm256_permute4x64_pd(sums, lanes(2, 0, 3, 0)), cross, 0xa);
+  const __m128d t45 = _mm256_castpd256_pd128(_mm256_permute4x64_pd(_mm256_blend_pd(sums, cross, 0x4), lanes(2, 1, 2, 1)));
+  double e[6];
+  placement::rotateSymmetricAboutAxis<K>(cs, sn, Y + 4, e);
+  const __m256d i03 = _mm256_add_pd(_mm256_loadu_pd(Z + 4), _mm256_setr_pd(e[0], e[1], e[2], e[3]));
+  const __m128d i45 = _mm_add_pd(_mm_loadu_pd(Z + 8), _mm_setr_pd(e[4], e[5]));
+  _mm256_storeu_pd(Z + 4, _mm256_fmsubadd_pd(i03, one, t03));
+  _mm_storeu_pd(Z + 8, _mm_addsub_pd(i45, t45));
+}
 
 /// A short run of n force columns (fewer than a group or a few more), one at a time: actOnForceColumns through
 /// a dense rotation R (3 x 3, column-major at R), and through the rotation by (c, s) about K.
