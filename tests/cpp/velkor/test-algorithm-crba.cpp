@@ -489,24 +489,77 @@ TEST(CrbaArguments, FailuresLeaveDataUnchanged) {
   }
 }
 
+// A Data whose joints do not fit the model is refused before anything is written, whether the joints are checked
+// with the first visit of the passes (up to 128 moving joints) or in a sweep of their own (a deeper model); the
+// joints are checked in their order, so that the first foreign one gives the error.
 TEST(CrbaArguments, JointDataOfAnotherKindRefusedBeforeAnyWrite) {
-  Model model;
-  buildModels::humanoid(model);
-  const Eigen::VectorXd q = randomConfiguration(model);
-  const JointIndex last = JointIndex(model.njoints - 1);
-  for (const Convention convention : {Convention::LOCAL, Convention::WORLD}) {
+  Model humanoid;
+  buildModels::humanoid(humanoid);
+  const Model deep = generatedModel(140, [](int k) { return k - 1; });
+  const std::string badGet = "boost::bad_get: failed value get using boost::get";
+  const std::string narrowForceSet = "The Data does not fit the Model: a force set of data.Fcrb does not have model.nv "
+                                     "columns.";
+  struct Case {
+    std::string name;
+    std::function<void(const Model&, Data&)> spoil;
+    std::string message;
+    bool localOnly;
+  };
+  const std::vector<Case> cases = {
+      {"last joint of another kind",
+       [](const Model& model, Data& d) { d.joints[std::size_t(model.njoints - 1)] = JointDataPX(); }, badGet, false},
+      {"first joint of another kind, last force set narrow",
+       [](const Model& model, Data& d) {
+         d.joints[1] = JointDataSpherical();
+         d.Fcrb.back().resize(6, model.nv - 1);
+       },
+       badGet, false},
+      {"last force set narrow", [](const Model& model, Data& d) { d.Fcrb.back().resize(6, model.nv - 1); },
+       narrowForceSet, true},
+      {"universe's force set narrow", [](const Model&, Data& d) { d.Fcrb[0].resize(6, 0); }, narrowForceSet, true},
+  };
+  for (const Model* model : {static_cast<const Model*>(&humanoid), &deep}) {
+    const Eigen::VectorXd q = randomConfiguration(*model);
+    for (const Case& c : cases)
+      for (const Convention convention : {Convention::LOCAL, Convention::WORLD}) {
+        if (c.localOnly && convention == Convention::WORLD) continue;
+        const std::string name = c.name + (model == &deep ? ", deep chain" : ", humanoid") +
+                                 (convention == Convention::LOCAL ? ", local" : ", world");
+        Data data(*model);
+        crba(*model, data, q, convention);
+        c.spoil(*model, data);
+        const Data before = data;
+        try {
+          crba(*model, data, q, convention);
+          ADD_FAILURE() << name << ": no exception";
+        } catch (const boost::bad_get& e) {
+          EXPECT_EQ(std::string(e.what()), c.message) << name;
+        } catch (const std::invalid_argument& e) {
+          EXPECT_EQ(std::string(e.what()), c.message) << name;
+        }
+        EXPECT_TRUE(data == before) << name << ": data changed";
+      }
+  }
+}
+
+// A joint whose segment of q lies beyond q's end (its model's tables edited) is refused by its calc, in a chain
+// whose joints are all found in one visit as in a deeper one.
+TEST(CrbaArguments, JointSegmentOutsideQRefused) {
+  for (const int n : {12, 140}) {
+    Model model = generatedModel(n, [](int k) { return k - 1; });
+    const Eigen::VectorXd q = randomConfiguration(model);
+    const JointIndex j = 7;  // a revolute joint about z
+    ASSERT_EQ(model.joints[j].shortname(), "JointModelRZ");
+    model.joints[j].setIndexes(j, model.nq + 2, model.idx_vs[j], model.idx_vExtendeds[j]);
     Data data(model);
-    crba(model, data, q, convention);
-    data.joints[last] = JointDataPX();
-    ASSERT_NE(data.joints[last].which(), model.joints[last].which());
-    const Data before = data;
     try {
-      crba(model, data, q, convention);
-      ADD_FAILURE() << "no exception";
-    } catch (const boost::bad_get& e) {
-      EXPECT_EQ(std::string(e.what()), "boost::bad_get: failed value get using boost::get");
+      crba(model, data, q);
+      ADD_FAILURE() << n << " joints: no exception";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find("q is too short for the joint's segment (idx_q + its size)"),
+                std::string::npos)
+          << n << " joints: " << e.what();
     }
-    EXPECT_TRUE(data == before);
   }
 }
 

@@ -353,13 +353,33 @@ inline int subtreeFirstColumn(const Model& model, const Data& data, JointIndex i
   return -1;
 }
 
+/// The argument check of joint i: its data of the model joint's kind (the kind-mismatch error that the joints' own
+/// visits raise) and, in the local convention, its force set of nv columns.
+template <typename Model, typename Data>
+VELKOR_ALWAYS_INLINE void checkCrbaJoint(const Model& model, const Data& data, std::size_t i, const bool local) {
+  if (model.joints[i].which() != data.joints[i].which()) throwBadGet();
+  if (local && data.Fcrb[i].cols() != model.nv)
+    throwCrbaDataMismatch("a force set of data.Fcrb does not have model.nv columns");
+}
+
+/// checkCrbaJoint for every joint, in the joints' order.
+template <typename Model, typename Data>
+VELKOR_ALWAYS_INLINE void checkCrbaJoints(const Model& model, const Data& data, const bool local) {
+  // (Two joints per turn of the loop: its own counting costs as much as a joint's two tests.)
+#pragma GCC unroll 2
+  for (std::size_t i = 0; i < std::size_t(model.njoints); ++i) checkCrbaJoint(model, data, i, local);
+}
+
+/// checkCrbaArguments, the joints' checks (checkCrbaJoint, the last of the local convention's) left out when
+/// `joints` is false: the local convention's passes run them, in the same order and before anything is written,
+/// in their own sweep over the joints.
 // Forced inline: the entry points pass their convention as a constant (the other's tests then drop out), and a
 // small model's call costs as much as its checks.
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType>
 VELKOR_ALWAYS_INLINE void checkCrbaArguments(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
                                              const DataTpl<Scalar, Options, JointCollectionTpl>& data,
                                              const Eigen::MatrixBase<ConfigVectorType>& q,
-                                             const Convention convention) {
+                                             const Convention convention, const bool joints) {
   if (convention != Convention::WORLD && convention != Convention::LOCAL) throwBadConvention();
   VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not equal to model.nq.");
   VELKOR_CHECK_ARGUMENT_SIZE(model.armature.size(), model.nv, "The armature is not of size model.nv.");
@@ -377,14 +397,7 @@ VELKOR_ALWAYS_INLINE void checkCrbaArguments(const ModelTpl<Scalar, Options, Joi
   const bool local = convention == Convention::LOCAL;
   if (local && (data.Ycrb.size() != n || data.Fcrb.size() != n))
     throwCrbaDataMismatch("data.Ycrb or data.Fcrb is not of size model.njoints");
-  // (Two joints per turn of the loop: its own counting costs as much as a joint's two tests.)
-#pragma GCC unroll 2
-  for (std::size_t i = 0; i < n; ++i) {
-    if (model.joints[i].which() != data.joints[i].which())
-      throwBadGet();
-    if (local && data.Fcrb[i].cols() != model.nv)
-      throwCrbaDataMismatch("a force set of data.Fcrb does not have model.nv columns");
-  }
+  if (joints) checkCrbaJoints(model, data, local);
   if (!local) {
     if (data.oMi.size() != n || data.oYcrb.size() != n)
       throwCrbaDataMismatch("data.oMi or data.oYcrb is not of size model.njoints");
@@ -392,6 +405,13 @@ VELKOR_ALWAYS_INLINE void checkCrbaArguments(const ModelTpl<Scalar, Options, Joi
       throwCrbaDataMismatch("data.J or data.Ag does not have the model's number of columns");
     if (data.mass.empty() || data.com.empty()) throwCrbaDataMismatch("data.mass or data.com is empty");
   }
+}
+template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType>
+VELKOR_ALWAYS_INLINE void checkCrbaArguments(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
+                                             const DataTpl<Scalar, Options, JointCollectionTpl>& data,
+                                             const Eigen::MatrixBase<ConfigVectorType>& q,
+                                             const Convention convention) {
+  checkCrbaArguments(model, data, q, convention, true);
 }
 
 /// M(k, k) += armature[k], two entries per turn of the loop (its own counting costs as much as an entry).
@@ -506,14 +526,74 @@ VELKOR_ALWAYS_INLINE void copyInertias(const Inertia* body, Inertia* Y, JointInd
   }
 }
 
-/// The passes of the local convention, compiled in the copy Wide. Each joint's composite inertia starts as its
-/// body's, in one sweep rather than a test per joint of whether the step is the first to reach it (the vectors'
-/// starts and the count read once: the stores may alias anything). Then the joints' calcs ahead of their steps,
-/// one after the other: their sines and cosines then overlap instead of each holding up the start of its
-/// joint's step.
+/// What the passes write before their steps: M cleared for the mimic couplings (added onto their blocks, some
+/// of which the backward pass does not assign), and each joint's composite inertia started as its body's, in
+/// one sweep rather than a test per joint of whether the step is the first to reach it (the vectors' starts
+/// and the count read once: the stores may alias anything).
+template <typename Model, typename Data>
+VELKOR_ALWAYS_INLINE void startCrbaLocalPasses(const Model& model, Data& data) {
+  if (!model.mimicking_joints.empty()) data.M.setZero();
+  copyInertias(model.inertias.data(), data.Ycrb.data(), JointIndex(model.njoints));
+}
+
+/// The passes of the local convention, compiled in the copy Wide, the argument check's sweep over the joints
+/// (checkCrbaJoint) included. Then the joints' calcs ahead of their steps, one after the other: their sines
+/// and cosines then overlap instead of each holding up the start of its joint's step.
+/// A model of up to kJointsCalcedAhead moving joints takes all of it in one sweep (in the wide copies): each
+/// joint is checked, found and its angle read in one visit (which the check's sweep, then the calcs' sweep,
+/// each made), and nothing is written before the last joint has passed. A joint whose segment of q is out of
+/// range sends the call through the sweeps one after the other, whose calcs refuse it as they always did.
 template <int Wide, typename Model, typename Data, typename CV, typename Step>
 VELKOR_ALWAYS_INLINE void crbaLocalPasses(const Model& model, Data& data, const CV& q, Step& step) {
-  copyInertias(model.inertias.data(), data.Ycrb.data(), JointIndex(model.njoints));
+  typedef typename Model::JointCollection Collection;
+  const JointIndex n = JointIndex(model.njoints);
+#if VELKOR_WIDE_PASSES && VELKOR_SINCOS4
+  // (q read through its coefficients' address: a vector or a view of contiguous coefficients)
+  enum { kContiguousQ = bool(int(Eigen::internal::traits<CV>::Flags) & Eigen::DirectAccessBit) &&
+                        CV::InnerStrideAtCompileTime == 1 };
+  if constexpr (Wide && std::is_same<typename Model::Scalar, double>::value && kContiguousQ) {
+    if (n - 1 <= JointIndex(kJointsCalcedAhead)) {
+      JointAddresses at[kJointsCalcedAhead];
+      AxisAngleBatch<Wide, kJointsCalcedAhead> batch;
+      double* angleSlots[kJointsCalcedAhead];
+      bool inRange = true;
+      const auto* jmodels = model.joints.data();
+      auto* jdatas = data.joints.data();
+      const double* qs = q.derived().data();
+      const std::size_t nq = std::size_t(q.size());
+      checkCrbaJoint(model, data, 0, true);
+      for (JointIndex i = 1; i < n; ++i) {
+        checkCrbaJoint(model, data, i, true);
+        JointAddresses& where = at[i - 1];
+        where = locateJoint(jmodels[i], jdatas[i]);
+        withAxisRevoluteJoint<Collection>(where, [&](const auto& jmodel, auto& jdata) VELKOR_INLINE_ATTRIBUTE {
+          // (checkConfiguration's test, its refusal left to the calcs)
+          const std::size_t iq = std::size_t(std::ptrdiff_t(jmodel.idx_q()));
+          const bool covered = iq < nq;
+          inRange &= covered;
+          angleSlots[batch.pending] = &jdata.joint_q[0];
+          batch.add(covered ? qs[iq] : 0.0, &jdata.M.sin());
+        });
+      }
+      if (inRange) {
+        startCrbaLocalPasses(model, data);
+        const int gathered = batch.pending;
+        for (int k = 0; k < gathered; ++k) *angleSlots[k] = batch.angles[k];
+        batch.compute();
+        if (JointIndex(gathered) < n - 1) {
+          JointCalcStep<CV> calc{q};
+          for (JointIndex i = 1; i < n; ++i)
+            if (!withAxisRevoluteJoint<Collection>(at[i - 1], [](const auto&, auto&) {}))
+              runJointStepAt<Wide, Collection>(at[i - 1], calc);
+        }
+        for (JointIndex i = n; i-- > 1;) runJointStepAt<Wide, Collection>(at[i - 1], step);
+        return;
+      }
+    }
+  }
+#endif
+  checkCrbaJoints(model, data, true);
+  startCrbaLocalPasses(model, data);
   calcThenStepBackwardBody<Wide>(model, data, q, step);
 }
 
@@ -671,9 +751,8 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
   typedef DataTpl<Scalar, Options, JointCollectionTpl> Data;
   if constexpr (internal::anyPlainDynamicVector<ConfigVectorType>)
     return crbaLocalConvention(model, data, internal::vectorView(q));
-  internal::checkCrbaArguments(model, data, q, Convention::LOCAL);
-  // The mimic couplings are added onto their blocks, some of which the backward pass does not assign.
-  if (!model.mimicking_joints.empty()) data.M.setZero();
+  // (The joints' checks run in the passes, before anything is written.)
+  internal::checkCrbaArguments(model, data, q, Convention::LOCAL, false);
   internal::InertiaRowTiles<Scalar> rows(data.M.data(), model.nv, true);
   // In three copies: the AVX-512 one holds the dense view's rotation and the force rows in registers (some 5 %
   // faster than the AVX2 one on chains with turned frames).

@@ -230,11 +230,64 @@ struct RevoluteAxisKinds {
   };
 };
 
+#if VELKOR_WIDE_PASSES && VELKOR_SINCOS4
+/// The angles of revolute joints about a coordinate axis (most joints of most chains) gathered, then their sines
+/// and cosines computed together: four at a time by math::sinCos4, eight by math::sinCos8 in the AVX-512 copy,
+/// bit for bit each joint's own calc. Capacity is a multiple of four.
+template <int Wide, int Capacity>
+struct AxisAngleBatch {
+  static_assert(Capacity % 4 == 0, "whole groups of four");
+  double angles[Capacity], spare[2];
+  double* out[Capacity];
+  int pending = 0;
+
+  /// The angle of a joint and the address of its (sin, cos) pair.
+  VELKOR_ALWAYS_INLINE void add(double angle, double* sinCosPair) {
+    angles[pending] = angle;
+    out[pending] = sinCosPair;
+    ++pending;
+  }
+  /// Computes and stores the pairs of the angles gathered, from the last group to the first: a backward pass
+  /// then finds the pairs of its first steps (the last joints) ready while the other groups are computed.
+  VELKOR_ALWAYS_INLINE void compute() {
+    for (; pending % 4 != 0; ++pending) {
+      angles[pending] = 0;
+      out[pending] = spare;
+    }
+    int k = pending;
+    // The AVX-512 copy takes eight at once (half the instructions of two groups of four).
+    if constexpr (Wide >= kAvx512Passes) {
+      for (; k % 8 != 0; k -= 4) math::sinCos4(angles + k - 4, out + k - 4);
+      for (; k > 0; k -= 8) math::sinCos8(angles + k - 8, out + k - 8);
+    }
+    for (; k > 0; k -= 4) math::sinCos4(angles + k - 4, out + k - 4);
+    pending = 0;
+  }
+};
+
+/// f(joint model, joint data) with their types for the joint at `where` when it is a revolute joint about a
+/// coordinate axis; false (f not called) for the other kinds.
+template <typename Collection, typename F>
+VELKOR_ALWAYS_INLINE bool withAxisRevoluteJoint(const JointAddresses& where, F&& f) {
+  typedef RevoluteAxisKinds<Collection> R;
+  auto run = [&](auto axis) VELKOR_INLINE_ATTRIBUTE {
+    typedef JointModelRevoluteTpl<typename Collection::Scalar, Collection::Options, decltype(axis)::value> JM;
+    typedef typename JM::JointDataDerived JD;
+    typedef typename JD::Transformation_t T;
+    static_assert(offsetof(T, m_cos) == offsetof(T, m_sin) + sizeof(double), "sine and cosine side by side");
+    f(*static_cast<const JM*>(where.m), *static_cast<JD*>(where.d));
+    return true;
+  };
+  if (where.kind == R::x) return run(std::integral_constant<int, 0>());
+  if (where.kind == R::y) return run(std::integral_constant<int, 1>());
+  if (where.kind == R::z) return run(std::integral_constant<int, 2>());
+  return false;
+}
+#endif
+
 /// JointCalcStep for the joints lo ... hi - 1, whose addresses land in at[0 ... hi - lo - 1]. In the wide
-/// passes the revolute joints about a coordinate axis (most joints of most chains) are not dispatched one by
-/// one: their angles are gathered and their sines and cosines computed four at a time by math::sinCos4 (eight
-/// by math::sinCos8 in the AVX-512 copy), bit for bit their own calc's; the other kinds run their calc in the
-/// joints' order.
+/// passes the revolute joints about a coordinate axis are not dispatched one by one: their sines and cosines
+/// are computed by an AxisAngleBatch; the other kinds run their calc in the joints' order.
 template <int Wide, typename Model, typename Data, typename CV>
 VELKOR_ALWAYS_INLINE void calcJointRange(const Model& model, Data& data, const CV& q, JointIndex lo, JointIndex hi,
                                          JointAddresses* at) {
@@ -243,59 +296,28 @@ VELKOR_ALWAYS_INLINE void calcJointRange(const Model& model, Data& data, const C
 #if VELKOR_WIDE_PASSES && VELKOR_SINCOS4
   typedef typename Model::Scalar S;
   if constexpr (Wide && std::is_same<S, double>::value) {
-    enum { O = Model::Options };
     // Up to kBatch angles gathered before any is computed: the groups of four then overlap (each one's
     // arithmetic is a long chain of dependent steps), where computing each group once gathered would wait
     // for one chain after the other.
     enum { kBatch = 32 };
-    double angles[kBatch], spare[2];
-    double* out[kBatch];
-    int pending = 0;
-    auto compute = [&]() {
-      for (; pending % 4 != 0; ++pending) {
-        angles[pending] = 0;
-        out[pending] = spare;
-      }
-      int k = 0;
-      // The AVX-512 copy takes eight at once (half the instructions of two groups of four).
-      if constexpr (Wide >= kAvx512Passes)
-        for (; k + 8 <= pending; k += 8) math::sinCos8(angles + k, out + k);
-      for (; k < pending; k += 4) math::sinCos4(angles + k, out + k);
-      pending = 0;
-    };
-    // The joint's angle and the address of its (sin, cos) pair join the batch.
-    auto gather = [&](const JointAddresses& where, auto axis) VELKOR_INLINE_ATTRIBUTE {
-      enum { K = decltype(axis)::value };
-      typedef JointModelRevoluteTpl<S, O, K> JM;
-      typedef typename JM::JointDataDerived JD;
-      typedef typename JD::Transformation_t T;
-      static_assert(offsetof(T, m_cos) == offsetof(T, m_sin) + sizeof(double), "sine and cosine side by side");
-      JD& jdata = *static_cast<JD*>(where.d);
-      const JM& jmodel = *static_cast<const JM*>(where.m);
-      jmodel.checkConfiguration(q);
-      const double angle = q[jmodel.idx_q()];
-      jdata.joint_q[0] = angle;
-      angles[pending] = angle;
-      out[pending] = &jdata.M.sin();
-      if (++pending == kBatch) compute();
-    };
-    typedef RevoluteAxisKinds<Collection> R;
+    AxisAngleBatch<Wide, kBatch> batch;
     // The vectors' starts read once: the addresses stored below may alias them.
     const auto* jmodels = model.joints.data();
     auto* jdatas = data.joints.data();
     for (JointIndex i = lo; i < hi; ++i) {
       JointAddresses& where = at[i - lo];
       where = locateJoint(jmodels[i], jdatas[i]);
-      if (where.kind == R::x)
-        gather(where, std::integral_constant<int, 0>());
-      else if (where.kind == R::y)
-        gather(where, std::integral_constant<int, 1>());
-      else if (where.kind == R::z)
-        gather(where, std::integral_constant<int, 2>());
-      else
-        runJointStepAt<Wide, Collection>(where, calc);
+      const bool gathered = withAxisRevoluteJoint<Collection>(where, [&](const auto& jmodel, auto& jdata)
+                                                                          VELKOR_INLINE_ATTRIBUTE {
+        jmodel.checkConfiguration(q);
+        const double angle = q[jmodel.idx_q()];
+        jdata.joint_q[0] = angle;
+        batch.add(angle, &jdata.M.sin());
+        if (batch.pending == kBatch) batch.compute();
+      });
+      if (!gathered) runJointStepAt<Wide, Collection>(where, calc);
     }
-    if (pending > 0) compute();
+    if (batch.pending > 0) batch.compute();
     return;
   }
 #endif
