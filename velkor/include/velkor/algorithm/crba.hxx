@@ -167,19 +167,21 @@ struct ForceColumnKernels<true, -1> {
 };
 #endif
 
-/// dst = X src for the force columns of a joint's subtree, X = liMi given also as its placement view: in the
-/// passes compiled for AVX2 and FMA through the view's action held in registers (a short run column by column
-/// in the step, a longer one by groups of four in an out-of-line kernel), otherwise through the view entry by
-/// entry. The wide kernel of the axis view also asks for the lines of `ahead` (nextStepColumns gives none for
-/// the dense view).
+/// dst = X src for the force columns of a joint's subtree, X = liMi given also as its placement view (and as
+/// the joint's fixed placement Jp times its placement in jdata): in the passes compiled for AVX2 and FMA through
+/// the view's action held in registers (a short run column by column in the step, a longer one by groups of
+/// four in an out-of-line kernel), otherwise through the view entry by entry. The wide kernel of the axis view
+/// also asks for the lines of `ahead` (nextStepColumns gives none for the dense view).
 /// With RowSel (0 ... 5), row RowSel of src also goes to row[0], row[rowStride], ...: a joint's row of M read
 /// off its force columns while they are carried, in the same loads.
-template <int Wide, int RowSel = -1, typename View, typename S, int O, typename In, typename Out>
-VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O>& liMi, const In& src, Out&& dst,
+template <int Wide, int RowSel = -1, typename View, typename JD, typename S, int O, typename In, typename Out>
+VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const JD& jdata, const SE3Tpl<S, O>& Jp,
+                                                const SE3Tpl<S, O>& liMi, const In& src, Out&& dst,
                                                 const ColumnsAhead<S>& ahead = {}, S* row = nullptr,
                                                 long rowStride = 0) {
 #if VELKOR_WIDE_PASSES
   if constexpr (Wide && std::is_same<S, double>::value && !SE3Tpl<S, O>::Matrix3::IsRowMajor) {
+    typedef typename JointTransformOf<JD>::type Transform;
     // A short run in the step, column by column: below two groups, the kernel's call and set-up cost more
     // than its groups save over single columns.
     enum { kShortRun = 8 };
@@ -187,7 +189,20 @@ VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O
       if constexpr (IsAxisView<View>::value)
         wideCall<Wide, &wide::actOnFewForceColumnsAboutAxis<View::K, RowSel>>(X.c, X.s, X.t, src.data(), dst.data(),
                                                                              long(src.cols()), row, rowStride);
-      else
+      else if constexpr (IsRevoluteTransform<Transform>::value) {
+        // liMi's rotation formed again from Jp's and (cos, sin), as the inertia's is (transportInertia); in the
+        // AVX-512 copy a run of a few columns and more through the action's 6 x 6 matrix.
+        enum { K = IsRevoluteTransform<Transform>::Axis };
+        if constexpr (Wide == kAvx512Passes)
+          if (src.cols() >= wide::kMatrixActionRun)
+            return wideCall<Wide, &wide::actOnFewForceColumnsTurnedByMatrix<K, RowSel>>(
+                Jp.rotation().data(), jdata.M.cos(), jdata.M.sin(), Jp.translation().data(), src.data(),
+                dst.data(), long(src.cols()), row, rowStride);
+        wideCall<Wide, &wide::actOnFewForceColumnsTurned<K, RowSel>>(Jp.rotation().data(), jdata.M.cos(),
+                                                                     jdata.M.sin(), Jp.translation().data(),
+                                                                     src.data(), dst.data(), long(src.cols()),
+                                                                     row, rowStride);
+      } else
         wideCall<Wide, &wide::actOnFewForceColumns<RowSel>>(liMi.rotation().data(), liMi.translation().data(),
                                                              src.data(), dst.data(), long(src.cols()), row,
                                                              rowStride);
@@ -434,8 +449,9 @@ struct CrbaLocalStep {
       const int nsub = nvSubtree[i];
       if (nsub > 0) {
         const int first = subtreeFirstColumn(model, data, i);
-        transportForceColumns<Wide>(placement::Dense<typename Data::Scalar, Data::Options>(liMi[i]), liMi[i],
-                              Fcrb[i].middleCols(first, nsub), Fcrb[parent].middleCols(first, nsub));
+        transportForceColumns<Wide>(placement::Dense<typename Data::Scalar, Data::Options>(liMi[i]), jdata,
+                                    placements[i], liMi[i], Fcrb[i].middleCols(first, nsub),
+                                    Fcrb[parent].middleCols(first, nsub));
       }
     } else {
       enum { NV = JointDataNV<JD>::value };
@@ -465,7 +481,7 @@ struct CrbaLocalStep {
         if constexpr (RowSel >= 0 && Wide) {
           if (rowWithColumns) {
             const long n = long(data.M.outerStride());
-            transportForceColumns<Wide, RowSel>(X, liMi[i], Fi.middleCols(iv, nsub),
+            transportForceColumns<Wide, RowSel>(X, jdata, placements[i], liMi[i], Fi.middleCols(iv, nsub),
                                                 Fcrb[parent].middleCols(iv, nsub),
                                                 nextStepColumns<std::decay_t<decltype(X)>>(model, data, i),
                                                 data.M.data() + std::ptrdiff_t(iv) * (n + 1), n);
@@ -473,7 +489,8 @@ struct CrbaLocalStep {
           }
         }
         if (nsub > 0)
-          transportForceColumns<Wide>(X, liMi[i], Fi.middleCols(iv, nsub), Fcrb[parent].middleCols(iv, nsub),
+          transportForceColumns<Wide>(X, jdata, placements[i], liMi[i], Fi.middleCols(iv, nsub),
+                                      Fcrb[parent].middleCols(iv, nsub),
                                       nextStepColumns<std::decay_t<decltype(X)>>(model, data, i));
       });
     }

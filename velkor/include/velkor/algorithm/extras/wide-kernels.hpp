@@ -177,19 +177,26 @@ VELKOR_WIDE_FN void rotateInertia(const double* R, const double* t, const double
   loadRotationColumns(R, r);
   rotateInertiaByColumns(r[0], r[1], r[2], R, t, c, I, cout, Iout);
 }
-/// The same for R = R0 Ra, Ra the rotation by (cs, sn) about the coordinate axis K and R0 the fixed rotation
-/// of the joint's placement: R's columns are formed in registers from R0's rather than loaded from R, which
-/// the joint's step has just written (loads across those narrower stores would wait for them to retire).
+/// The columns of R = R0 Ra, Ra the rotation by (cs, sn) about the coordinate axis K and R0 the fixed rotation
+/// of the joint's placement, formed in registers from R0's (the same operations as the joint's step uses for
+/// liMi, so the same bits) rather than loaded from R, which the step has just written: loads across those
+/// narrower stores would wait for them to retire.
 template <int K>
-VELKOR_WIDE_FN void rotateInertiaAboutAxis(const double* R0, double cs, double sn, const double* R, const double* t,
-                                           const double* c, const double* I, double* cout, double* Iout) {
+VELKOR_WIDE_FN void turnedRotationColumns(const double* R0, double cs, double sn, __m256d (&r)[3]) {
   enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
-  __m256d r0[3], r[3];
+  __m256d r0[3];
   loadRotationColumns(R0, r0);
   const __m256d cv = _mm256_set1_pd(cs), sv = _mm256_set1_pd(sn);
   r[K] = r0[K];
   r[i1] = _mm256_fmadd_pd(sv, r0[i2], _mm256_mul_pd(cv, r0[i1]));
   r[i2] = _mm256_fnmadd_pd(sv, r0[i1], _mm256_mul_pd(cv, r0[i2]));
+}
+/// rotateInertiaByColumns for R = R0 Ra (see turnedRotationColumns).
+template <int K>
+VELKOR_WIDE_FN void rotateInertiaAboutAxis(const double* R0, double cs, double sn, const double* R, const double* t,
+                                           const double* c, const double* I, double* cout, double* Iout) {
+  __m256d r[3];
+  turnedRotationColumns<K>(R0, cs, sn, r);
   rotateInertiaByColumns(r[0], r[1], r[2], R, t, c, I, cout, Iout);
 }
 
@@ -327,6 +334,11 @@ struct Dense {
 
   VELKOR_WIDE_FN Dense(const double* R, const double* tr) : t(tr) {
     loadRotationColumns(R, rf);
+    momentColumns();
+  }
+  /// From R's columns already in registers (entries in lanes 0-2).
+  VELKOR_WIDE_FN Dense(const __m256d (&r)[3], const double* tr) : rf{r[0], r[1], r[2]}, t(tr) { momentColumns(); }
+  VELKOR_WIDE_FN void momentColumns() {
     for (int j = 0; j < 3; ++j) rm[j] = _mm256_permute4x64_pd(rf[j], lanes(1, 2, 2, 0));
   }
 
@@ -360,6 +372,14 @@ template <int RowSel>
 VELKOR_WIDE_FN void actOnFewForceColumns(const double* R, const double* t, const double* src, double* dst, long n,
                                          double* row, long rowStride) {
   column::run<RowSel>(column::Dense(R, t), src, dst, 0, n, row, rowStride);
+}
+/// The same through R = R0 Ra (see turnedRotationColumns), R's columns formed in registers.
+template <int K, int RowSel>
+VELKOR_WIDE_FN void actOnFewForceColumnsTurned(const double* R0, double cs, double sn, const double* t,
+                                               const double* src, double* dst, long n, double* row, long rowStride) {
+  __m256d r[3];
+  turnedRotationColumns<K>(R0, cs, sn, r);
+  column::run<RowSel>(column::Dense(r, t), src, dst, 0, n, row, rowStride);
 }
 template <int K, int RowSel>
 VELKOR_WIDE_FN void actOnFewForceColumnsAboutAxis(double c, double s, const double* t, const double* src, double* dst,
