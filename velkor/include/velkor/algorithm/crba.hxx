@@ -189,20 +189,12 @@ VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const JD& jdata, 
       if constexpr (IsAxisView<View>::value)
         wideCall<Wide, &wide::actOnFewForceColumnsAboutAxis<View::K, RowSel>>(X.c, X.s, X.t, src.data(), dst.data(),
                                                                              long(src.cols()), row, rowStride);
-      else if constexpr (IsRevoluteTransform<Transform>::value) {
-        // liMi's rotation formed again from Jp's and (cos, sin), as the inertia's is (transportInertia); in the
-        // AVX-512 copy a run of a few columns and more through the action's 6 x 6 matrix.
-        enum { K = IsRevoluteTransform<Transform>::Axis };
-        if constexpr (Wide == kAvx512Passes)
-          if (src.cols() >= wide::kMatrixActionRun)
-            return wideCall<Wide, &wide::actOnFewForceColumnsTurnedByMatrix<K, RowSel>>(
-                Jp.rotation().data(), jdata.M.cos(), jdata.M.sin(), Jp.translation().data(), src.data(),
-                dst.data(), long(src.cols()), row, rowStride);
-        wideCall<Wide, &wide::actOnFewForceColumnsTurned<K, RowSel>>(Jp.rotation().data(), jdata.M.cos(),
-                                                                     jdata.M.sin(), Jp.translation().data(),
-                                                                     src.data(), dst.data(), long(src.cols()),
-                                                                     row, rowStride);
-      } else
+      else if constexpr (IsRevoluteTransform<Transform>::value)
+        // liMi's rotation formed again from Jp's and (cos, sin), as the inertia's is (transportInertia).
+        wideCall<Wide, &wide::actOnFewForceColumnsTurned<IsRevoluteTransform<Transform>::Axis, RowSel>>(
+            Jp.rotation().data(), jdata.M.cos(), jdata.M.sin(), Jp.translation().data(), src.data(), dst.data(),
+            long(src.cols()), row, rowStride);
+      else
         wideCall<Wide, &wide::actOnFewForceColumns<RowSel>>(liMi.rotation().data(), liMi.translation().data(),
                                                              src.data(), dst.data(), long(src.cols()), row,
                                                              rowStride);

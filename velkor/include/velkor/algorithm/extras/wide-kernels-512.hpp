@@ -66,59 +66,7 @@ VELKOR_WIDE512_FN void storeEightColumns(double* a, const __m512d (&r)[6]) {
                                      VELKOR_LANES(0, 0, 0, 0, 6, 7, 0, 0), x1));
   }
 }
-
-/// The action on forces of X = (R, t) as the 6 x 6 matrix Xf = (R 0; T R R), T = [t]x, held by columns, column
-/// k in lanes 0-5 of x[k] (lanes 6-7 zero): a force column a goes to Xf a = sum_k a_k Xf_k, six multiply-adds of
-/// eight lanes with a_k broadcast from memory and a store of six, where column::Dense takes eight multiply-adds
-/// of four lanes and three shuffles. The set-up (T R's columns t x R_j, the lanes put in place) costs some
-/// twenty instructions: for runs of a few columns. The force f = R a is column::Dense's bit for bit; the moment
-/// T R a + R n rounds apart from R n + t x f.
-struct ForceActionMatrix {
-  __m512d x[6];
-
-  /// From R's columns in lanes 0-2 of r (lane 3 unused) and t.
-  VELKOR_WIDE512_FN ForceActionMatrix(const __m256d (&r)[3], const double* t) {
-    const __m256d tv = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(t)), _mm_load_sd(t + 2), 1);
-    const __m256d t120 = _mm256_permute4x64_pd(tv, _MM_SHUFFLE(3, 0, 2, 1)),
-                  t201 = _mm256_permute4x64_pd(tv, _MM_SHUFFLE(3, 1, 0, 2));
-    for (int j = 0; j < 3; ++j) {
-      const __m256d v = r[j];
-      // t x v = t120 v201 - t201 v120, lane by lane.
-      const __m256d tv_j = _mm256_fmsub_pd(t120, _mm256_permute4x64_pd(v, _MM_SHUFFLE(3, 1, 0, 2)),
-                                           _mm256_mul_pd(t201, _mm256_permute4x64_pd(v, _MM_SHUFFLE(3, 0, 2, 1))));
-      x[j] = _mm512_maskz_permutex2var_pd(0x3F, _mm512_castpd256_pd512(v), VELKOR_LANES(0, 1, 2, 8, 9, 10, 0, 0),
-                                          _mm512_castpd256_pd512(tv_j));
-      x[3 + j] = _mm512_maskz_permutexvar_pd(0x38, VELKOR_LANES(0, 0, 0, 0, 1, 2, 0, 0), _mm512_castpd256_pd512(v));
-    }
-  }
-  /// out = Xf a for the column of six doubles at a (stored as the columns are, entries 0-3 then 4-5).
-  VELKOR_WIDE512_FN void operator()(const double* a, double* out) const {
-    __m512d z = _mm512_mul_pd(x[0], _mm512_set1_pd(a[0]));
-    for (int k = 1; k < 6; ++k) z = _mm512_fmadd_pd(x[k], _mm512_set1_pd(a[k]), z);
-    _mm256_storeu_pd(out, _mm512_castpd512_pd256(z));
-    _mm_storeu_pd(out + 4, _mm512_extractf64x2_pd(z, 2));
-  }
-};
 #undef VELKOR_LANES
-
-/// The shortest run of force columns that actOnFewForceColumnsTurnedByMatrix takes: under it, ForceActionMatrix's
-/// set-up costs more than its columns save.
-enum { kMatrixActionRun = 4 };
-
-/// actOnFewForceColumnsTurned through ForceActionMatrix.
-template <int K, int RowSel>
-VELKOR_WIDE512_FN void actOnFewForceColumnsTurnedByMatrix(const double* R0, double cs, double sn, const double* t,
-                                                          const double* src, double* dst, long n, double* row,
-                                                          long rowStride) {
-  __m256d r[3];
-  turnedRotationColumns<K>(R0, cs, sn, r);
-  const ForceActionMatrix act(r, t);
-  // (column::run's loop, here in this target: the action's own does not inline into column::run's.)
-  for (long k = 0; k < n; ++k) {
-    if constexpr (RowSel >= 0) row[k * rowStride] = src[6 * k + RowSel];
-    act(src + 6 * k, dst + 6 * k);
-  }
-}
 
 /// DenseRotation and AxisRotation on rows of eight lanes.
 struct DenseRotation8 {
