@@ -261,14 +261,25 @@ VELKOR_ALWAYS_INLINE ColumnsAhead<typename Data::Scalar> nextStepColumns(const M
 }
 
 /// out = X * T for a joint placement T of any kind; a rotation about a coordinate axis keeps X's column of
-/// that axis and mixes the two others by (cos, sin), without forming the rotation matrix.
-template <typename S, int O, typename JT>
+/// that axis and mixes the two others by (cos, sin), without forming the rotation matrix (in the wide copies of
+/// the passes, Wide, by columns of four lanes stored whole: the same operations, the same bits).
+template <int Wide = kBaselinePasses, typename S, int O, typename JT>
 VELKOR_ALWAYS_INLINE void composeWithJointPlacement(const SE3Tpl<S, O>& X, const JT& T, SE3Tpl<S, O>& out) {
   out = X * T;
 }
-template <typename S, int O, int axis>
+template <int Wide = kBaselinePasses, typename S, int O, int axis>
 VELKOR_ALWAYS_INLINE void composeWithJointPlacement(const SE3Tpl<S, O>& X, const TransformRevoluteTpl<S, O, axis>& T,
                                       SE3Tpl<S, O>& out) {
+#if VELKOR_WIDE_PASSES
+  // (The wide stores need the translation right after the rotation, as SE3Tpl keeps them; the test folds away.)
+  if constexpr (Wide && std::is_same<S, double>::value && !SE3Tpl<S, O>::Matrix3::IsRowMajor) {
+    if (out.translation().data() == out.rotation().data() + 9 && X.translation().data() == X.rotation().data() + 9) {
+      wideCall<Wide, &wide::composeAboutAxis<axis>>(X.rotation().data(), X.translation().data(), T.cos(), T.sin(),
+                                                    out.rotation().data());
+      return;
+    }
+  }
+#endif
   enum { i = (axis + 1) % 3, j = (axis + 2) % 3 };
   const S c = T.cos(), s = T.sin();
   const auto& R = X.rotation();
@@ -431,7 +442,7 @@ struct CrbaLocalStep {
       jmodel.calc(jdata, q);
       liMi[i] = placements[i] * placementOf(jdata);
     } else {
-      composeWithJointPlacement(placements[i], jdata.M, liMi[i]);
+      composeWithJointPlacement<Wide>(placements[i], jdata.M, liMi[i]);
     }
     if constexpr (IsMimicJoint<JM>::value) {
       // No column of its own; its subtree's force columns pass through to the parent (assigned, so that

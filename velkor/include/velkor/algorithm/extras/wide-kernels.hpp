@@ -191,6 +191,17 @@ VELKOR_WIDE_FN void turnedRotationColumns(const double* R0, double cs, double sn
   r[i1] = _mm256_fmadd_pd(sv, r0[i2], _mm256_mul_pd(cv, r0[i1]));
   r[i2] = _mm256_fnmadd_pd(sv, r0[i1], _mm256_mul_pd(cv, r0[i2]));
 }
+/// The placement (R0, t0) Ra for Ra the rotation by (cs, sn) about K, written at out as a placement is stored
+/// (R column-major, then t): R's columns as turnedRotationColumns forms them, each stored whole (its fourth lane
+/// overwritten by the next store), instead of entry by entry.
+template <int K>
+VELKOR_WIDE_FN void composeAboutAxis(const double* R0, const double* t0, double cs, double sn, double* out) {
+  __m256d r[3];
+  turnedRotationColumns<K>(R0, cs, sn, r);
+  for (int j = 0; j < 3; ++j) _mm256_storeu_pd(out + 3 * j, r[j]);
+  _mm_storeu_pd(out + 9, _mm_loadu_pd(t0));
+  out[11] = t0[2];
+}
 /// rotateInertiaByColumns for R = R0 Ra (see turnedRotationColumns).
 template <int K>
 VELKOR_WIDE_FN void rotateInertiaAboutAxis(const double* R0, double cs, double sn, const double* R, const double* t,
