@@ -245,6 +245,22 @@ VELKOR_ALWAYS_INLINE void transportInertia(const View& X, const JD& jdata, const
   placement::inertiaActAdd(X, Y, Z);
 }
 
+/// placement::isPureTranslation, in the wide copies of the passes by vector tests.
+template <int Wide>
+struct PureTranslationTest {
+  template <typename S, int O>
+  VELKOR_ALWAYS_INLINE bool operator()(const SE3Tpl<S, O>& M) const {
+#if VELKOR_WIDE_PASSES
+    if constexpr (Wide && std::is_same<S, double>::value) {
+      bool pure;
+      wideCall<Wide, &wide::isIdentityRotation>(M.rotation().data(), &pure);
+      return pure;
+    }
+#endif
+    return placement::isPureTranslation(M);
+  }
+};
+
 /// The force columns that the next step of the backward pass (joint i - 1's) carries into its parent's set, when
 /// they are many: runs of that length exceed the caches only in deep models (a chain from nv 256 on), and for
 /// shorter ones the asks would cost more than they save. None for a joint placed through the dense view: its
@@ -495,7 +511,7 @@ struct CrbaLocalStep {
           transportForceColumns<Wide>(X, jdata, placements[i], liMi[i], Fi.middleCols(iv, nsub),
                                       Fcrb[parent].middleCols(iv, nsub),
                                       nextStepColumns<std::decay_t<decltype(X)>>(model, data, i));
-      });
+      }, PureTranslationTest<Wide>());
     }
   }
 };

@@ -9,6 +9,8 @@
 #if VELKOR_WIDE_PASSES
 #include <immintrin.h>
 
+#include <cstring>
+
 #define VELKOR_WIDE_FN inline __attribute__((target("avx2,fma,prfchw"))) VELKOR_INLINE_ATTRIBUTE
 
 namespace velkor {
@@ -168,6 +170,18 @@ VELKOR_WIDE_FN void loadRotationColumns(const double* R, __m256d (&r)[3]) {
   r[0] = _mm256_loadu_pd(R);
   r[1] = _mm256_loadu_pd(R + 3);
   r[2] = _mm256_permute4x64_pd(_mm256_loadu_pd(R + 5), _MM_SHUFFLE(3, 3, 2, 1));
+}
+
+/// placement::isPureTranslation for the rotation R (3 x 3, either storage order), in two vector tests and one
+/// scalar one instead of one integer test per coefficient: *pure is whether R holds exactly the identity's bits.
+VELKOR_WIDE_FN void isIdentityRotation(const double* R, bool* pure) {
+  const long long one = 0x3ff0000000000000LL;
+  const __m256i e = _mm256_setr_epi64x(one, 0, 0, 0);
+  const __m256i x = _mm256_or_si256(_mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(R)), e),
+                                    _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(R + 4)), e));
+  long long last;
+  std::memcpy(&last, R + 8, sizeof last);
+  *pure = _mm256_testz_si256(x, x) && last == one;
 }
 
 /// rotateInertiaByColumns for any placement (R, t).
