@@ -234,7 +234,7 @@ VELKOR_ALWAYS_INLINE void transportInertia(const View& X, const JD& jdata, const
     double c[4], I[6];
     if constexpr (IsRevoluteTransform<Transform>::value)
       wideCall<Wide, &wide::rotateInertiaAboutAxis<IsRevoluteTransform<Transform>::Axis>>(
-          Jp.rotation().data(), jdata.M.cos(), jdata.M.sin(), X.R.data(), X.t, Y.lever().data(),
+          Jp.rotation().data(), jdata.M.cos(), jdata.M.sin(), X.t, Y.lever().data(),
           Y.inertia().data().data(), c, I);
     else
       wideCall<Wide, &wide::rotateInertia>(X.R.data(), X.t, Y.lever().data(), Y.inertia().data().data(), c, I);

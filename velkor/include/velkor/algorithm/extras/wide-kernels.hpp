@@ -145,6 +145,14 @@ VELKOR_WIDE_FN __m256d times(__m256d x0, __m256d x1, __m256d x2, const double* w
                          _mm256_fmadd_pd(x1, _mm256_broadcast_sd(w1), _mm256_mul_pd(x0, _mm256_broadcast_sd(w0))));
 }
 
+/// The symmetric 3 x 3 matrix of columns b0, b1, b2 stored at I as Symmetric3 stores it: (b00, b10, b11, b20)
+/// and (b21, b22).
+VELKOR_WIDE_FN void storeRotatedInertia(__m256d b0, __m256d b1, __m256d b2, double* I) {
+  _mm256_storeu_pd(I, _mm256_blend_pd(_mm256_permute4x64_pd(b0, _MM_SHUFFLE(2, 1, 1, 0)),
+                                      _mm256_permute4x64_pd(b1, _MM_SHUFFLE(1, 1, 1, 1)), 0x4));
+  _mm_storeu_pd(I + 4, _mm_unpacklo_pd(_mm256_extractf128_pd(b1, 1), _mm256_extractf128_pd(b2, 1)));
+}
+
 /// The centre of mass c' = R c + t and the rotational inertia I' = R I R^T of a body seen from the parent
 /// frame of X = (R, t), R a rotation (3 x 3, column-major at R, its columns also in r0, r1, r2), I symmetric
 /// stored (xx, yx, yy, zx, zy, zz) and I' stored so at Iout: A = R I and then A R^T a column of four lanes at
@@ -157,12 +165,8 @@ VELKOR_WIDE_FN void rotateInertiaByColumns(__m256d r0, __m256d r1, __m256d r2, c
   // The columns of A = R I (I's column j is (I0j, I1j, I2j) at the stored positions), then those of A R^T.
   const __m256d a0 = times(r0, r1, r2, I, I + 1, I + 3), a1 = times(r0, r1, r2, I + 1, I + 2, I + 4),
                 a2 = times(r0, r1, r2, I + 3, I + 4, I + 5);
-  const __m256d b0 = times(a0, a1, a2, R, R + 3, R + 6), b1 = times(a0, a1, a2, R + 1, R + 4, R + 7),
-                b2 = times(a0, a1, a2, R + 2, R + 5, R + 8);
-  // (b00, b10, b11, b20) and (b21, b22).
-  _mm256_storeu_pd(Iout, _mm256_blend_pd(_mm256_permute4x64_pd(b0, _MM_SHUFFLE(2, 1, 1, 0)),
-                                         _mm256_permute4x64_pd(b1, _MM_SHUFFLE(1, 1, 1, 1)), 0x4));
-  _mm_storeu_pd(Iout + 4, _mm_unpacklo_pd(_mm256_extractf128_pd(b1, 1), _mm256_extractf128_pd(b2, 1)));
+  storeRotatedInertia(times(a0, a1, a2, R, R + 3, R + 6), times(a0, a1, a2, R + 1, R + 4, R + 7),
+                      times(a0, a1, a2, R + 2, R + 5, R + 8), Iout);
 }
 
 /// The three columns of a rotation R (3 x 3, column-major), each in four lanes (the last one scratch).
@@ -216,13 +220,39 @@ VELKOR_WIDE_FN void composeAboutAxis(const double* R0, const double* t0, double 
   _mm_storeu_pd(out + 9, _mm_loadu_pd(t0));
   out[11] = t0[2];
 }
-/// rotateInertiaByColumns for R = R0 Ra (see turnedRotationColumns).
+/// x0 w0 + x1 w1 + x2 w2 for three columns x and three scalars w, each in four lanes.
+VELKOR_WIDE_FN __m256d timesLanes(const __m256d (&x)[3], __m256d w0, __m256d w1, __m256d w2) {
+  return _mm256_fmadd_pd(x[2], w2, _mm256_fmadd_pd(x[1], w1, _mm256_mul_pd(x[0], w0)));
+}
+/// rotateInertiaByColumns for R = R0 Ra (see turnedRotationColumns), with the loads arranged for the stores that
+/// the child joints' steps have just made: the inertia I and the centre c (as placement::inertiaJoin leaves
+/// them, c's first two entries and I's first four and last two stored together) are loaded as they were stored
+/// and spread to lanes in registers, and A R^T is taken as (A Ra^T) R0^T, R0's entries read from the model
+/// rather than R's from liMi, just written. A load of part of a wider store, or across two stores, waits for
+/// them to retire.
 template <int K>
-VELKOR_WIDE_FN void rotateInertiaAboutAxis(const double* R0, double cs, double sn, const double* R, const double* t,
-                                           const double* c, const double* I, double* cout, double* Iout) {
+VELKOR_WIDE_FN void rotateInertiaAboutAxis(const double* R0, double cs, double sn, const double* t, const double* c,
+                                           const double* I, double* cout, double* Iout) {
+  enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
   __m256d r[3];
   turnedRotationColumns<K>(R0, cs, sn, r);
-  rotateInertiaByColumns(r[0], r[1], r[2], R, t, c, I, cout, Iout);
+  const __m256d tv = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(t)), _mm_load_sd(t + 2), 1);
+  const __m256d cl = _mm256_castpd128_pd256(_mm_loadu_pd(c)), il = _mm256_loadu_pd(I),
+                ih = _mm256_castpd128_pd256(_mm_loadu_pd(I + 4));
+  const __m256d c0 = _mm256_permute4x64_pd(cl, 0x00), c1 = _mm256_permute4x64_pd(cl, 0x55),
+                c2 = _mm256_broadcast_sd(c + 2);
+  const __m256d I0 = _mm256_permute4x64_pd(il, 0x00), I1 = _mm256_permute4x64_pd(il, 0x55),
+                I2 = _mm256_permute4x64_pd(il, 0xAA), I3 = _mm256_permute4x64_pd(il, 0xFF),
+                I4 = _mm256_permute4x64_pd(ih, 0x00), I5 = _mm256_permute4x64_pd(ih, 0x55);
+  _mm256_storeu_pd(cout, _mm256_add_pd(timesLanes(r, c0, c1, c2), tv));
+  // The columns of A = R I, then those of A Ra^T (K's stays, the two others mix by (cos, sin)).
+  __m256d a[3] = {timesLanes(r, I0, I1, I3), timesLanes(r, I1, I2, I4), timesLanes(r, I3, I4, I5)}, b[3];
+  const __m256d cv = _mm256_set1_pd(cs), sv = _mm256_set1_pd(sn);
+  b[K] = a[K];
+  b[i1] = _mm256_fnmadd_pd(sv, a[i2], _mm256_mul_pd(cv, a[i1]));
+  b[i2] = _mm256_fmadd_pd(sv, a[i1], _mm256_mul_pd(cv, a[i2]));
+  storeRotatedInertia(times(b[0], b[1], b[2], R0, R0 + 3, R0 + 6), times(b[0], b[1], b[2], R0 + 1, R0 + 4, R0 + 7),
+                      times(b[0], b[1], b[2], R0 + 2, R0 + 5, R0 + 8), Iout);
 }
 
 /// The six rows r of four columns of six doubles stored at a (column k at a + 6 k), and back: six full
