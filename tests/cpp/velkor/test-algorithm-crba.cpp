@@ -152,6 +152,33 @@ TEST(CrbaConventions, LeafDiagonalBlockIsTheBodyInertiaSeenThroughItsSubspace) {
   }
 }
 
+// Revolute joints whose frames are turned by tiny angles (one pair of off-diagonal entries of the fixed
+// rotation nonzero, in every position, the diagonal exactly 1) or hold -0 entries are not taken for pure
+// translations: the default convention agrees with the world one, which composes the frames as they are (a
+// tilt of 1e-9, whose cosine rounds to 1, taken for none would move M by some 1e-9 of its size). The untilted
+// joints among them take the axis view.
+TEST(CrbaConventions, JointFramesTurnedByTinyAnglesOrNegativeZerosAreNotTranslations) {
+  std::srand(31);
+  const std::vector<JointModel> kinds = {JointModelRX(), JointModelRY(), JointModelRZ()};
+  Model model;
+  JointIndex parent = 0;
+  for (int k = 0; k < 20; ++k) {
+    SE3 placement(Eigen::Matrix3d::Identity(), Eigen::Vector3d::Random());
+    const int tilt = k % 5;  // about x, y or z, by -0 entries, or none
+    if (tilt < 3) placement.rotation() = Eigen::AngleAxisd(1e-9, Eigen::Vector3d::Unit(tilt)).toRotationMatrix();
+    if (tilt == 3) placement.rotation()(k % 3, (k + 1) % 3) = -0.0;
+    ASSERT_TRUE(placement.rotation().diagonal() == Eigen::Vector3d::Ones()) << "joint " << k;
+    parent = model.addJoint(parent, kinds[std::size_t(k % 5 + k / 5) % kinds.size()], placement,
+                            "j" + std::to_string(k));
+    model.appendBodyToJoint(parent, dynamics_testing::randomBody());
+  }
+  Data data(model);
+  const Eigen::VectorXd q = randomConfiguration(model);
+  const Eigen::MatrixXd Mlocal = fullInertia(model, data, q, Convention::LOCAL);
+  const Eigen::MatrixXd Mworld = fullInertia(model, data, q, Convention::WORLD);
+  EXPECT_LE((Mlocal - Mworld).norm(), 1e-12 * Mlocal.norm());
+}
+
 // A second call on the same Data, at another configuration, gives what a fresh Data gives.
 TEST(CrbaConventions, RepeatedCallsDoNotDependOnEarlierState) {
   std::srand(23);

@@ -168,19 +168,21 @@ struct ForceColumnKernels<true, -1> {
 };
 #endif
 
-/// dst = X src for the force columns of a joint's subtree, X = liMi given also as its placement view: in the
-/// passes compiled for AVX2 and FMA through the view's action held in registers (a short run column by column
-/// in the step, a longer one by groups of four in an out-of-line kernel), otherwise through the view entry by
-/// entry. The wide kernel of the axis view also asks for the lines of `ahead` (nextStepColumns gives none for
-/// the dense view).
+/// dst = X src for the force columns of a joint's subtree, X = liMi given also as its placement view (and as
+/// the joint's fixed placement Jp times its placement in jdata): in the passes compiled for AVX2 and FMA through
+/// the view's action held in registers (a short run column by column in the step, a longer one by groups of
+/// four in an out-of-line kernel), otherwise through the view entry by entry. The wide kernel of the axis view
+/// also asks for the lines of `ahead` (nextStepColumns gives none for the dense view).
 /// With RowSel (0 ... 5), row RowSel of src also goes to row[0], row[rowStride], ...: a joint's row of M read
 /// off its force columns while they are carried, in the same loads.
-template <int Wide, int RowSel = -1, typename View, typename S, int O, typename In, typename Out>
-VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O>& liMi, const In& src, Out&& dst,
+template <int Wide, int RowSel = -1, typename View, typename JD, typename S, int O, typename In, typename Out>
+VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const JD& jdata, const SE3Tpl<S, O>& Jp,
+                                                const SE3Tpl<S, O>& liMi, const In& src, Out&& dst,
                                                 const ColumnsAhead<S>& ahead = {}, S* row = nullptr,
                                                 long rowStride = 0) {
 #if VELKOR_WIDE_PASSES
   if constexpr (Wide && std::is_same<S, double>::value && !SE3Tpl<S, O>::Matrix3::IsRowMajor) {
+    typedef typename JointTransformOf<JD>::type Transform;
     // A short run in the step, column by column: below two groups, the kernel's call and set-up cost more
     // than its groups save over single columns.
     enum { kShortRun = 8 };
@@ -188,6 +190,11 @@ VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O
       if constexpr (IsAxisView<View>::value)
         wideCall<Wide, &wide::actOnFewForceColumnsAboutAxis<View::K, RowSel>>(X.c, X.s, X.t, src.data(), dst.data(),
                                                                              long(src.cols()), row, rowStride);
+      else if constexpr (IsRevoluteTransform<Transform>::value)
+        // liMi's rotation formed again from Jp's and (cos, sin), as the inertia's is (transportInertia).
+        wideCall<Wide, &wide::actOnFewForceColumnsTurned<IsRevoluteTransform<Transform>::Axis, RowSel>>(
+            Jp.rotation().data(), jdata.M.cos(), jdata.M.sin(), Jp.translation().data(), src.data(), dst.data(),
+            long(src.cols()), row, rowStride);
       else
         wideCall<Wide, &wide::actOnFewForceColumns<RowSel>>(liMi.rotation().data(), liMi.translation().data(),
                                                              src.data(), dst.data(), long(src.cols()), row,
@@ -229,7 +236,7 @@ VELKOR_ALWAYS_INLINE void transportInertia(const View& X, const JD& jdata, const
     double c[4], I[6];
     if constexpr (IsRevoluteTransform<Transform>::value)
       wideCall<Wide, &wide::rotateInertiaAboutAxis<IsRevoluteTransform<Transform>::Axis>>(
-          Jp.rotation().data(), jdata.M.cos(), jdata.M.sin(), X.R.data(), X.t, Y.lever().data(),
+          Jp.rotation().data(), jdata.M.cos(), jdata.M.sin(), X.t, Y.lever().data(),
           Y.inertia().data().data(), c, I);
     else
       wideCall<Wide, &wide::rotateInertia>(X.R.data(), X.t, Y.lever().data(), Y.inertia().data().data(), c, I);
@@ -248,6 +255,22 @@ VELKOR_ALWAYS_INLINE void transportInertia(const View& X, const JD& jdata, const
   placement::inertiaActAdd(X, Y, Z);
 }
 
+/// placement::isPureTranslation, in the wide copies of the passes by vector tests.
+template <int Wide>
+struct PureTranslationTest {
+  template <typename S, int O>
+  VELKOR_ALWAYS_INLINE bool operator()(const SE3Tpl<S, O>& M) const {
+#if VELKOR_WIDE_PASSES
+    if constexpr (Wide && std::is_same<S, double>::value) {
+      bool pure;
+      wideCall<Wide, &wide::isIdentityRotation>(M.rotation().data(), &pure);
+      return pure;
+    }
+#endif
+    return placement::isPureTranslation(M);
+  }
+};
+
 /// The force columns that the next step of the backward pass (joint i - 1's) carries into its parent's set, when
 /// they are many: runs of that length exceed the caches only in deep models (a chain from nv 256 on), and for
 /// shorter ones the asks would cost more than they save. None for a joint placed through the dense view: its
@@ -264,14 +287,25 @@ VELKOR_ALWAYS_INLINE ColumnsAhead<typename Data::Scalar> nextStepColumns(const M
 }
 
 /// out = X * T for a joint placement T of any kind; a rotation about a coordinate axis keeps X's column of
-/// that axis and mixes the two others by (cos, sin), without forming the rotation matrix.
-template <typename S, int O, typename JT>
+/// that axis and mixes the two others by (cos, sin), without forming the rotation matrix (in the wide copies of
+/// the passes, Wide, by columns of four lanes stored whole: the same operations, the same bits).
+template <int Wide = kBaselinePasses, typename S, int O, typename JT>
 VELKOR_ALWAYS_INLINE void composeWithJointPlacement(const SE3Tpl<S, O>& X, const JT& T, SE3Tpl<S, O>& out) {
   out = X * T;
 }
-template <typename S, int O, int axis>
+template <int Wide = kBaselinePasses, typename S, int O, int axis>
 VELKOR_ALWAYS_INLINE void composeWithJointPlacement(const SE3Tpl<S, O>& X, const TransformRevoluteTpl<S, O, axis>& T,
                                       SE3Tpl<S, O>& out) {
+#if VELKOR_WIDE_PASSES
+  // (The wide stores need the translation right after the rotation, as SE3Tpl keeps them; the test folds away.)
+  if constexpr (Wide && std::is_same<S, double>::value && !SE3Tpl<S, O>::Matrix3::IsRowMajor) {
+    if (out.translation().data() == out.rotation().data() + 9 && X.translation().data() == X.rotation().data() + 9) {
+      wideCall<Wide, &wide::composeAboutAxis<axis>>(X.rotation().data(), X.translation().data(), T.cos(), T.sin(),
+                                                    out.rotation().data());
+      return;
+    }
+  }
+#endif
   enum { i = (axis + 1) % 3, j = (axis + 2) % 3 };
   const S c = T.cos(), s = T.sin();
   const auto& R = X.rotation();
@@ -454,7 +488,7 @@ struct CrbaLocalStep {
       jmodel.calc(jdata, q);
       liMi[i] = placements[i] * placementOf(jdata);
     } else {
-      composeWithJointPlacement(placements[i], jdata.M, liMi[i]);
+      composeWithJointPlacement<Wide>(placements[i], jdata.M, liMi[i]);
     }
     if constexpr (IsMimicJoint<JM>::value) {
       // No column of its own; its subtree's force columns pass through to the parent (assigned, so that
@@ -464,8 +498,9 @@ struct CrbaLocalStep {
       const int nsub = nvSubtree[i];
       if (nsub > 0) {
         const int first = subtreeFirstColumn(model, data, i);
-        transportForceColumns<Wide>(placement::Dense<typename Data::Scalar, Data::Options>(liMi[i]), liMi[i],
-                              Fcrb[i].middleCols(first, nsub), Fcrb[parent].middleCols(first, nsub));
+        transportForceColumns<Wide>(placement::Dense<typename Data::Scalar, Data::Options>(liMi[i]), jdata,
+                                    placements[i], liMi[i], Fcrb[i].middleCols(first, nsub),
+                                    Fcrb[parent].middleCols(first, nsub));
       }
     } else {
       enum { NV = JointDataNV<JD>::value };
@@ -495,7 +530,7 @@ struct CrbaLocalStep {
         if constexpr (RowSel >= 0 && Wide) {
           if (rowWithColumns) {
             const long n = long(data.M.outerStride());
-            transportForceColumns<Wide, RowSel>(X, liMi[i], Fi.middleCols(iv, nsub),
+            transportForceColumns<Wide, RowSel>(X, jdata, placements[i], liMi[i], Fi.middleCols(iv, nsub),
                                                 Fcrb[parent].middleCols(iv, nsub),
                                                 nextStepColumns<std::decay_t<decltype(X)>>(model, data, i),
                                                 data.M.data() + std::ptrdiff_t(iv) * (n + 1), n);
@@ -503,9 +538,10 @@ struct CrbaLocalStep {
           }
         }
         if (nsub > 0)
-          transportForceColumns<Wide>(X, liMi[i], Fi.middleCols(iv, nsub), Fcrb[parent].middleCols(iv, nsub),
+          transportForceColumns<Wide>(X, jdata, placements[i], liMi[i], Fi.middleCols(iv, nsub),
+                                      Fcrb[parent].middleCols(iv, nsub),
                                       nextStepColumns<std::decay_t<decltype(X)>>(model, data, i));
-      });
+      }, PureTranslationTest<Wide>());
     }
   }
 };

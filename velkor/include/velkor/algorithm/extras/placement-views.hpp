@@ -344,18 +344,25 @@ struct JointTransformOf<JD, std::void_t<decltype(std::declval<const JD&>().M)>> 
 };
 
 /// Runs body(view) with the axis view of joint i's placement in its parent when the joint rotates about a
-/// coordinate axis and its placement `Jp` is a pure translation, with the dense view of liMi otherwise.
-template <typename JD, typename S, int O, typename Body>
+/// coordinate axis and its placement `Jp` is a pure translation (as pureTranslation(Jp) finds, by default
+/// placement::isPureTranslation), with the dense view of liMi otherwise.
+template <typename JD, typename S, int O, typename Body, typename PureTranslation>
 VELKOR_VIEW_INLINE void withJointPlacementView(const JD& jd, const SE3Tpl<S, O>& Jp, const SE3Tpl<S, O>& liMi,
-                                               Body&& body) {
+                                               Body&& body, PureTranslation&& pureTranslation) {
   typedef typename JointTransformOf<JD>::type Transform;
   if constexpr (IsRevoluteTransform<Transform>::value) {
-    if (placement::isPureTranslation(Jp)) {
+    if (pureTranslation(Jp)) {
       body(placement::Axis<S, IsRevoluteTransform<Transform>::Axis>{jd.M.cos(), jd.M.sin(), Jp.translation().data()});
       return;
     }
   }
   body(placement::Dense<S, O>(liMi));
+}
+template <typename JD, typename S, int O, typename Body>
+VELKOR_VIEW_INLINE void withJointPlacementView(const JD& jd, const SE3Tpl<S, O>& Jp, const SE3Tpl<S, O>& liMi,
+                                               Body&& body) {
+  withJointPlacementView(jd, Jp, liMi, body,
+                         [](const SE3Tpl<S, O>& M) VELKOR_INLINE_ATTRIBUTE { return placement::isPureTranslation(M); });
 }
 
 }  // namespace internal

@@ -10,6 +10,8 @@
 #if VELKOR_WIDE_PASSES
 #include <immintrin.h>
 
+#include <cstring>
+
 #define VELKOR_WIDE_FN inline __attribute__((target("avx2,fma,prfchw"))) VELKOR_INLINE_ATTRIBUTE
 
 namespace velkor {
@@ -144,6 +146,14 @@ VELKOR_WIDE_FN __m256d times(__m256d x0, __m256d x1, __m256d x2, const double* w
                          _mm256_fmadd_pd(x1, _mm256_broadcast_sd(w1), _mm256_mul_pd(x0, _mm256_broadcast_sd(w0))));
 }
 
+/// The symmetric 3 x 3 matrix of columns b0, b1, b2 stored at I as Symmetric3 stores it: (b00, b10, b11, b20)
+/// and (b21, b22).
+VELKOR_WIDE_FN void storeRotatedInertia(__m256d b0, __m256d b1, __m256d b2, double* I) {
+  _mm256_storeu_pd(I, _mm256_blend_pd(_mm256_permute4x64_pd(b0, _MM_SHUFFLE(2, 1, 1, 0)),
+                                      _mm256_permute4x64_pd(b1, _MM_SHUFFLE(1, 1, 1, 1)), 0x4));
+  _mm_storeu_pd(I + 4, _mm_unpacklo_pd(_mm256_extractf128_pd(b1, 1), _mm256_extractf128_pd(b2, 1)));
+}
+
 /// The centre of mass c' = R c + t and the rotational inertia I' = R I R^T of a body seen from the parent
 /// frame of X = (R, t), R a rotation (3 x 3, column-major at R, its columns also in r0, r1, r2), I symmetric
 /// stored (xx, yx, yy, zx, zy, zz) and I' stored so at Iout: A = R I and then A R^T a column of four lanes at
@@ -156,12 +166,8 @@ VELKOR_WIDE_FN void rotateInertiaByColumns(__m256d r0, __m256d r1, __m256d r2, c
   // The columns of A = R I (I's column j is (I0j, I1j, I2j) at the stored positions), then those of A R^T.
   const __m256d a0 = times(r0, r1, r2, I, I + 1, I + 3), a1 = times(r0, r1, r2, I + 1, I + 2, I + 4),
                 a2 = times(r0, r1, r2, I + 3, I + 4, I + 5);
-  const __m256d b0 = times(a0, a1, a2, R, R + 3, R + 6), b1 = times(a0, a1, a2, R + 1, R + 4, R + 7),
-                b2 = times(a0, a1, a2, R + 2, R + 5, R + 8);
-  // (b00, b10, b11, b20) and (b21, b22).
-  _mm256_storeu_pd(Iout, _mm256_blend_pd(_mm256_permute4x64_pd(b0, _MM_SHUFFLE(2, 1, 1, 0)),
-                                         _mm256_permute4x64_pd(b1, _MM_SHUFFLE(1, 1, 1, 1)), 0x4));
-  _mm_storeu_pd(Iout + 4, _mm_unpacklo_pd(_mm256_extractf128_pd(b1, 1), _mm256_extractf128_pd(b2, 1)));
+  storeRotatedInertia(times(a0, a1, a2, R, R + 3, R + 6), times(a0, a1, a2, R + 1, R + 4, R + 7),
+                      times(a0, a1, a2, R + 2, R + 5, R + 8), Iout);
 }
 
 /// The three columns of a rotation R (3 x 3, column-major), each in four lanes (the last one scratch).
@@ -171,6 +177,18 @@ VELKOR_WIDE_FN void loadRotationColumns(const double* R, __m256d (&r)[3]) {
   r[2] = _mm256_permute4x64_pd(_mm256_loadu_pd(R + 5), _MM_SHUFFLE(3, 3, 2, 1));
 }
 
+/// placement::isPureTranslation for the rotation R (3 x 3, either storage order), in two vector tests and one
+/// scalar one instead of one integer test per coefficient: *pure is whether R holds exactly the identity's bits.
+VELKOR_WIDE_FN void isIdentityRotation(const double* R, bool* pure) {
+  const long long one = 0x3ff0000000000000LL;
+  const __m256i e = _mm256_setr_epi64x(one, 0, 0, 0);
+  const __m256i x = _mm256_or_si256(_mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(R)), e),
+                                    _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(R + 4)), e));
+  long long last;
+  std::memcpy(&last, R + 8, sizeof last);
+  *pure = _mm256_testz_si256(x, x) && last == one;
+}
+
 /// rotateInertiaByColumns for any placement (R, t).
 VELKOR_WIDE_FN void rotateInertia(const double* R, const double* t, const double* c, const double* I, double* cout,
                                   double* Iout) {
@@ -178,20 +196,64 @@ VELKOR_WIDE_FN void rotateInertia(const double* R, const double* t, const double
   loadRotationColumns(R, r);
   rotateInertiaByColumns(r[0], r[1], r[2], R, t, c, I, cout, Iout);
 }
-/// The same for R = R0 Ra, Ra the rotation by (cs, sn) about the coordinate axis K and R0 the fixed rotation
-/// of the joint's placement: R's columns are formed in registers from R0's rather than loaded from R, which
-/// the joint's step has just written (loads across those narrower stores would wait for them to retire).
+/// The columns of R = R0 Ra, Ra the rotation by (cs, sn) about the coordinate axis K and R0 the fixed rotation
+/// of the joint's placement, formed in registers from R0's (the same operations as the joint's step uses for
+/// liMi, so the same bits) rather than loaded from R, which the step has just written: loads across those
+/// narrower stores would wait for them to retire.
 template <int K>
-VELKOR_WIDE_FN void rotateInertiaAboutAxis(const double* R0, double cs, double sn, const double* R, const double* t,
-                                           const double* c, const double* I, double* cout, double* Iout) {
+VELKOR_WIDE_FN void turnedRotationColumns(const double* R0, double cs, double sn, __m256d (&r)[3]) {
   enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
-  __m256d r0[3], r[3];
+  __m256d r0[3];
   loadRotationColumns(R0, r0);
   const __m256d cv = _mm256_set1_pd(cs), sv = _mm256_set1_pd(sn);
   r[K] = r0[K];
   r[i1] = _mm256_fmadd_pd(sv, r0[i2], _mm256_mul_pd(cv, r0[i1]));
   r[i2] = _mm256_fnmadd_pd(sv, r0[i1], _mm256_mul_pd(cv, r0[i2]));
-  rotateInertiaByColumns(r[0], r[1], r[2], R, t, c, I, cout, Iout);
+}
+/// The placement (R0, t0) Ra for Ra the rotation by (cs, sn) about K, written at out as a placement is stored
+/// (R column-major, then t): R's columns as turnedRotationColumns forms them, each stored whole (its fourth lane
+/// overwritten by the next store), instead of entry by entry.
+template <int K>
+VELKOR_WIDE_FN void composeAboutAxis(const double* R0, const double* t0, double cs, double sn, double* out) {
+  __m256d r[3];
+  turnedRotationColumns<K>(R0, cs, sn, r);
+  for (int j = 0; j < 3; ++j) _mm256_storeu_pd(out + 3 * j, r[j]);
+  _mm_storeu_pd(out + 9, _mm_loadu_pd(t0));
+  out[11] = t0[2];
+}
+/// x0 w0 + x1 w1 + x2 w2 for three columns x and three scalars w, each in four lanes.
+VELKOR_WIDE_FN __m256d timesLanes(const __m256d (&x)[3], __m256d w0, __m256d w1, __m256d w2) {
+  return _mm256_fmadd_pd(x[2], w2, _mm256_fmadd_pd(x[1], w1, _mm256_mul_pd(x[0], w0)));
+}
+/// rotateInertiaByColumns for R = R0 Ra (see turnedRotationColumns), with the loads arranged for the stores that
+/// the child joints' steps have just made: the inertia I and the centre c (as placement::inertiaJoin leaves
+/// them, c's first two entries and I's first four and last two stored together) are loaded as they were stored
+/// and spread to lanes in registers, and A R^T is taken as (A Ra^T) R0^T, R0's entries read from the model
+/// rather than R's from liMi, just written. A load of part of a wider store, or across two stores, waits for
+/// them to retire.
+template <int K>
+VELKOR_WIDE_FN void rotateInertiaAboutAxis(const double* R0, double cs, double sn, const double* t, const double* c,
+                                           const double* I, double* cout, double* Iout) {
+  enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
+  __m256d r[3];
+  turnedRotationColumns<K>(R0, cs, sn, r);
+  const __m256d tv = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(t)), _mm_load_sd(t + 2), 1);
+  const __m256d cl = _mm256_castpd128_pd256(_mm_loadu_pd(c)), il = _mm256_loadu_pd(I),
+                ih = _mm256_castpd128_pd256(_mm_loadu_pd(I + 4));
+  const __m256d c0 = _mm256_permute4x64_pd(cl, 0x00), c1 = _mm256_permute4x64_pd(cl, 0x55),
+                c2 = _mm256_broadcast_sd(c + 2);
+  const __m256d I0 = _mm256_permute4x64_pd(il, 0x00), I1 = _mm256_permute4x64_pd(il, 0x55),
+                I2 = _mm256_permute4x64_pd(il, 0xAA), I3 = _mm256_permute4x64_pd(il, 0xFF),
+                I4 = _mm256_permute4x64_pd(ih, 0x00), I5 = _mm256_permute4x64_pd(ih, 0x55);
+  _mm256_storeu_pd(cout, _mm256_add_pd(timesLanes(r, c0, c1, c2), tv));
+  // The columns of A = R I, then those of A Ra^T (K's stays, the two others mix by (cos, sin)).
+  __m256d a[3] = {timesLanes(r, I0, I1, I3), timesLanes(r, I1, I2, I4), timesLanes(r, I3, I4, I5)}, b[3];
+  const __m256d cv = _mm256_set1_pd(cs), sv = _mm256_set1_pd(sn);
+  b[K] = a[K];
+  b[i1] = _mm256_fnmadd_pd(sv, a[i2], _mm256_mul_pd(cv, a[i1]));
+  b[i2] = _mm256_fmadd_pd(sv, a[i1], _mm256_mul_pd(cv, a[i2]));
+  storeRotatedInertia(times(b[0], b[1], b[2], R0, R0 + 3, R0 + 6), times(b[0], b[1], b[2], R0 + 1, R0 + 4, R0 + 7),
+                      times(b[0], b[1], b[2], R0 + 2, R0 + 5, R0 + 8), Iout);
 }
 
 /// The six rows r of four columns of six doubles stored at a (column k at a + 6 k), and back: six full
@@ -328,6 +390,11 @@ struct Dense {
 
   VELKOR_WIDE_FN Dense(const double* R, const double* tr) : t(tr) {
     loadRotationColumns(R, rf);
+    momentColumns();
+  }
+  /// From R's columns already in registers (entries in lanes 0-2).
+  VELKOR_WIDE_FN Dense(const __m256d (&r)[3], const double* tr) : rf{r[0], r[1], r[2]}, t(tr) { momentColumns(); }
+  VELKOR_WIDE_FN void momentColumns() {
     for (int j = 0; j < 3; ++j) rm[j] = _mm256_permute4x64_pd(rf[j], lanes(1, 2, 2, 0));
   }
 
@@ -407,6 +474,14 @@ template <int RowSel>
 VELKOR_WIDE_FN void actOnFewForceColumns(const double* R, const double* t, const double* src, double* dst, long n,
                                          double* row, long rowStride) {
   column::run<RowSel>(column::Dense(R, t), src, dst, 0, n, row, rowStride);
+}
+/// The same through R = R0 Ra (see turnedRotationColumns), R's columns formed in registers.
+template <int K, int RowSel>
+VELKOR_WIDE_FN void actOnFewForceColumnsTurned(const double* R0, double cs, double sn, const double* t,
+                                               const double* src, double* dst, long n, double* row, long rowStride) {
+  __m256d r[3];
+  turnedRotationColumns<K>(R0, cs, sn, r);
+  column::run<RowSel>(column::Dense(r, t), src, dst, 0, n, row, rowStride);
 }
 template <int K, int RowSel>
 VELKOR_WIDE_FN void actOnFewForceColumnsAboutAxis(double c, double s, const double* t, const double* src, double* dst,
