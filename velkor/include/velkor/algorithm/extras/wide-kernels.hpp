@@ -444,7 +444,8 @@ VELKOR_WIDE_FN void joinInertiaAboutAxis(double cs, double sn, const double* Rt,
   const __m256d one = _mm256_set1_pd(1.0), y0 = _mm256_loadu_pd(Y), z0 = _mm256_loadu_pd(Z);
   // c' = R c + t in the lever's lanes.
   const __m256d cv = _mm256_blend_pd(_mm256_set1_pd(cs), one, 1 << (1 + K)),
-                sv = _mm256_mul_pd(_mm256_set1_pd(sn), _mm256_setr_pd(0.0, Lever::sign(1), Lever::sign(2), Lever::sign(3)));
+                sv = _mm256_mul_pd(_mm256_set1_pd(sn),
+                                   _mm256_setr_pd(0.0, Lever::sign(1), Lever::sign(2), Lever::sign(3)));
   const __m256d c = _mm256_fmadd_pd(sv, _mm256_permute4x64_pd(y0, Lever::exchange()),
                                     _mm256_fmadd_pd(cv, y0, _mm256_loadu_pd(Rt)));
   // The join: mass m1 + m2, lever k (m1 z + m2 c'), k = 1 / (m1 + m2), then the inertias' sum less the
@@ -459,7 +460,8 @@ VELKOR_WIDE_FN void joinInertiaAboutAxis(double cs, double sn, const double* Rt,
   const __m256d sums = _mm256_add_pd(sq, _mm256_permute4x64_pd(sq, lanes(0, 2, 3, 1)));
   // (xx, yx, yy, zx) added, subtracted, added, subtracted; (zy, zz) subtracted, added.
   const __m256d t03 = _mm256_blend_pd(_mm256_permute4x64_pd(sums, lanes(2, 0, 3, 0)), cross, 0xa);
-  const __m128d t45 = _mm256_castpd256_pd128(_mm256_permute4x64_pd(_mm256_blend_pd(sums, cross, 0x4), lanes(2, 1, 2, 1)));
+  const __m128d t45 =
+      _mm256_castpd256_pd128(_mm256_permute4x64_pd(_mm256_blend_pd(sums, cross, 0x4), lanes(2, 1, 2, 1)));
   double e[6];
   placement::rotateSymmetricAboutAxis<K>(cs, sn, Y + 4, e);
   const __m256d i03 = _mm256_add_pd(_mm256_loadu_pd(Z + 4), _mm256_setr_pd(e[0], e[1], e[2], e[3]));
