@@ -111,7 +111,46 @@ void checkAxisInertiaJoin(double angle, double m1, double m2, const Eigen::Vecto
   EXPECT_LE((viaLanes.inertia().data() - expected.inertia().data()).norm(), 1e-14 * expected.inertia().data().norm());
 }
 
-TEST(PlacementViews, AxisInertiaJoinInLanesMatchesTheScalarOne) {
+// A turned revolute joint's transport in one kernel against the scalar operations on the placement it stores: liMi
+// bit for bit the wide composition's, the inertia joined as the dense view joins it, and each column of a short run
+// acted on as SE3 acts on forces, its entry of the joint's row read off (the columns past the run left alone).
+template <int Copy, int K>
+void checkTurnedTransport(double angle, double m1, double m2) {
+  enum { RowSel = 3 + K, kColumns = 8, kRowStride = 3 };
+  const SE3 Jp = SE3::Random();
+  const double c = std::cos(angle), s = std::sin(angle);
+  for (const long n : {0L, 1L, 7L}) {
+    SCOPED_TRACE(::testing::Message() << "axis " << K << ", " << n << " columns");
+    SE3 liMi, composed;
+    Inertia Y = Inertia::Random(), Z = Inertia::Random();
+    Y.mass() = m2;
+    Z.mass() = m1;
+    Inertia expected = Z;
+    const Eigen::Matrix<double, 6, kColumns> src = Eigen::Matrix<double, 6, kColumns>::Random();
+    Eigen::Matrix<double, 6, kColumns> dst = Eigen::Matrix<double, 6, kColumns>::Constant(7.0);
+    double row[kColumns * kRowStride] = {};
+    internal::wideCall<Copy, &internal::wide::turnedRevoluteTransport<K, RowSel>>(
+        Jp.rotation().data(), c, s, liMi.rotation().data(), &Y.mass(), &Z.mass(), src.data(), dst.data(), n, row,
+        long(kRowStride));
+    internal::wideCall<Copy, &internal::wide::composeAboutAxis<K>>(Jp.rotation().data(), Jp.translation().data(), c,
+                                                                   s, composed.rotation().data());
+    EXPECT_TRUE(liMi.toHomogeneousMatrix() == composed.toHomogeneousMatrix());
+    EXPECT_TRUE(liMi.isApprox(Jp * SE3(Eigen::AngleAxisd(angle, Eigen::Vector3d::Unit(K)).toRotationMatrix(),
+                                       Eigen::Vector3d::Zero()), 1e-14));
+    internal::placement::inertiaActAdd(Dense<double, 0>(liMi), Y, expected);
+    EXPECT_EQ(Z.mass(), expected.mass());
+    EXPECT_LE((Z.lever() - expected.lever()).norm(), 1e-14 * (1 + expected.lever().norm()));
+    EXPECT_LE((Z.inertia().data() - expected.inertia().data()).norm(), 1e-14 * expected.inertia().data().norm());
+    for (long k = 0; k < kColumns; ++k) {
+      const Eigen::Matrix<double, 6, 1> want =
+          k < n ? liMi.act(Force(src.col(k))).toVector() : Eigen::Matrix<double, 6, 1>::Constant(7.0);
+      EXPECT_LE((dst.col(k) - want).norm(), 1e-14 * want.norm()) << "column " << k;
+      EXPECT_EQ(row[k * kRowStride], k < n ? src(RowSel, k) : 0.0) << "column " << k;
+    }
+  }
+}
+
+TEST(PlacementViews, InertiaJoinsAndTurnedTransportInLanesMatchTheScalarOnes) {
   struct Case {
     double m1, m2;
     Eigen::Vector3d t;
@@ -127,6 +166,9 @@ TEST(PlacementViews, AxisInertiaJoinInLanesMatchesTheScalarOne) {
         checkAxisInertiaJoin<C, 0>(angle, c.m1, c.m2, c.t);
         checkAxisInertiaJoin<C, 1>(angle, c.m1, c.m2, c.t);
         checkAxisInertiaJoin<C, 2>(angle, c.m1, c.m2, c.t);
+        checkTurnedTransport<C, 0>(angle, c.m1, c.m2);
+        checkTurnedTransport<C, 1>(angle, c.m1, c.m2);
+        checkTurnedTransport<C, 2>(angle, c.m1, c.m2);
       };
       if (internal::widePassCopy() >= internal::kAvx2Passes)
         inCopy(std::integral_constant<int, internal::kAvx2Passes>());

@@ -168,33 +168,27 @@ struct ForceColumnKernels<true, -1> {
 };
 #endif
 
-/// dst = X src for the force columns of a joint's subtree, X = liMi given also as its placement view (and as
-/// the joint's fixed placement Jp times its placement in jdata): in the passes compiled for AVX2 and FMA through
-/// the view's action held in registers (a short run column by column in the step, a longer one by groups of
-/// four in an out-of-line kernel), otherwise through the view entry by entry. The wide kernel of the axis view
-/// also asks for the lines of `ahead` (nextStepColumns gives none for the dense view).
+/// The runs of force columns that the wide copies of the passes carry in the step, column by column: below two
+/// groups of four, the kernel's call and set-up cost more than its groups save over single columns.
+enum { kShortForceRun = 8 };
+
+/// dst = X src for the force columns of a joint's subtree, X = liMi given also as its placement view: in the
+/// passes compiled for AVX2 and FMA through the view's action held in registers (a short run column by column
+/// in the step, a longer one by groups of four in an out-of-line kernel), otherwise through the view entry by
+/// entry. The wide kernel of the axis view also asks for the lines of `ahead` (nextStepColumns gives none for
+/// the dense view).
 /// With RowSel (0 ... 5), row RowSel of src also goes to row[0], row[rowStride], ...: a joint's row of M read
 /// off its force columns while they are carried, in the same loads.
-template <int Wide, int RowSel = -1, typename View, typename JD, typename S, int O, typename In, typename Out>
-VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const JD& jdata, const SE3Tpl<S, O>& Jp,
-                                                const SE3Tpl<S, O>& liMi, const In& src, Out&& dst,
+template <int Wide, int RowSel = -1, typename View, typename S, int O, typename In, typename Out>
+VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O>& liMi, const In& src, Out&& dst,
                                                 const ColumnsAhead<S>& ahead = {}, S* row = nullptr,
                                                 long rowStride = 0) {
 #if VELKOR_WIDE_PASSES
   if constexpr (Wide && std::is_same<S, double>::value && !SE3Tpl<S, O>::Matrix3::IsRowMajor) {
-    typedef typename JointTransformOf<JD>::type Transform;
-    // A short run in the step, column by column: below two groups, the kernel's call and set-up cost more
-    // than its groups save over single columns.
-    enum { kShortRun = 8 };
-    if (src.cols() < kShortRun) {
+    if (src.cols() < kShortForceRun) {
       if constexpr (IsAxisView<View>::value)
         wideCall<Wide, &wide::actOnFewForceColumnsAboutAxis<View::K, RowSel>>(X.c, X.s, X.t, src.data(), dst.data(),
                                                                              long(src.cols()), row, rowStride);
-      else if constexpr (IsRevoluteTransform<Transform>::value)
-        // liMi's rotation formed again from Jp's and (cos, sin), as the inertia's is (transportInertia).
-        wideCall<Wide, &wide::actOnFewForceColumnsTurned<IsRevoluteTransform<Transform>::Axis, RowSel>>(
-            Jp.rotation().data(), jdata.M.cos(), jdata.M.sin(), Jp.translation().data(), src.data(), dst.data(),
-            long(src.cols()), row, rowStride);
       else
         wideCall<Wide, &wide::actOnFewForceColumns<RowSel>>(liMi.rotation().data(), liMi.translation().data(),
                                                              src.data(), dst.data(), long(src.cols()), row,
@@ -222,24 +216,17 @@ VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const JD& jdata, 
   actOnForceColumns(X, src, dst);
 }
 
-/// Z += X Y for the composite inertia Y of a joint's subtree and X = liMi given as its placement view: in the
-/// passes compiled for AVX2 and FMA the dense view's rotation R I R^T by columns of four lanes, R's columns
-/// formed from the fixed placement Jp's and the joint's (cos, sin) when it rotates about a coordinate axis, and
-/// the axis view's whole transport and join in registers.
-template <int Wide, typename View, typename JD, typename S, int O>
-VELKOR_ALWAYS_INLINE void transportInertia(const View& X, const JD& jdata, const SE3Tpl<S, O>& Jp,
-                                           const InertiaTpl<S, O>& Y, InertiaTpl<S, O>& Z) {
+/// Z += X Y for the composite inertia Y of a joint's subtree and X = liMi given as its placement view (Jp, the
+/// joint's fixed placement): in the passes compiled for AVX2 and FMA the dense view's rotation R I R^T by columns
+/// of four lanes, and the axis view's whole transport and join in registers.
+template <int Wide, typename View, typename S, int O>
+VELKOR_ALWAYS_INLINE void transportInertia(const View& X, const SE3Tpl<S, O>& Jp, const InertiaTpl<S, O>& Y,
+                                           InertiaTpl<S, O>& Z) {
 #if VELKOR_WIDE_PASSES
   if constexpr (Wide && !IsAxisView<View>::value && std::is_same<S, double>::value &&
                 !SE3Tpl<S, O>::Matrix3::IsRowMajor) {
-    typedef typename JointTransformOf<JD>::type Transform;
     double c[4], I[6];
-    if constexpr (IsRevoluteTransform<Transform>::value)
-      wideCall<Wide, &wide::rotateInertiaAboutAxis<IsRevoluteTransform<Transform>::Axis>>(
-          Jp.rotation().data(), jdata.M.cos(), jdata.M.sin(), X.t, Y.lever().data(),
-          Y.inertia().data().data(), c, I);
-    else
-      wideCall<Wide, &wide::rotateInertia>(X.R.data(), X.t, Y.lever().data(), Y.inertia().data().data(), c, I);
+    wideCall<Wide, &wide::rotateInertia>(X.R.data(), X.t, Y.lever().data(), Y.inertia().data().data(), c, I);
     placement::inertiaJoin(c, I, Y.mass(), Z);
     return;
   }
@@ -461,6 +448,20 @@ VELKOR_ALWAYS_INLINE void addArmature(const Model& model, Data& data) {
 // ------------------------------------------------------------------------------------------------------------
 // Local convention
 
+/// Whether the copy Wide of the passes places and carries a joint whose placement is of the kind Transform by
+/// wide::turnedRevoluteTransport when its fixed placement turns its frame: a revolute joint about a coordinate
+/// axis, with placements and inertias of plain doubles stored as the kernel reads them.
+template <int Wide, typename Transform, typename S, int O>
+constexpr bool turnedRevoluteKernel() {
+#if VELKOR_WIDE_PASSES
+  return Wide && IsRevoluteTransform<Transform>::value && std::is_same<S, double>::value &&
+         !SE3Tpl<S, O>::Matrix3::IsRowMajor && sizeof(SE3Tpl<S, O>) == 12 * sizeof(S) &&
+         sizeof(InertiaTpl<S, O>) == 10 * sizeof(S);
+#else
+  return false;
+#endif
+}
+
 /// The forward and the backward step of joint i in one visit, leaves first: the local convention needs
 /// nothing of a joint's ancestors, so its placement in its parent is computed where it is used. Ycrb[i] holds
 /// its body's inertia when the pass starts; each child adds to it in the order of separate passes.
@@ -478,16 +479,41 @@ struct CrbaLocalStep {
   const decltype(data.liMi.data()) liMi = data.liMi.data();
   const decltype(data.Ycrb.data()) Ycrb = data.Ycrb.data();
   const decltype(data.Fcrb.data()) Fcrb = data.Fcrb.data();
+  // Compiled flattened in the wide copies: the unit reaches the inliner's budget before the kernels of a turned
+  // joint's transport, which then share the step's registers only so.
+  enum { kFlatInWideCopies = 1 };
+
+  // In the wide copies a revolute joint about a coordinate axis whose fixed placement turns its frame is placed
+  // and carried to its parent by one kernel, which forms liMi's rotation once for the three (a root joint has
+  // nothing to carry): the step's copy for it (Turned) is picked once its placement is tested, and the other
+  // copy, the joint being then placed by the axis view, makes no test of its own.
+  template <typename JD>
+  using Turnable = std::bool_constant<turnedRevoluteKernel<Wide, typename JointTransformOf<JD>::type,
+                                                           typename Data::Scalar, Data::Options>()>;
 
   template <typename JM, typename JD>
   VELKOR_INLINE_ATTRIBUTE void operator()(const JM& jmodel, JD& jdata) const {
+    if constexpr (Turnable<JD>::value) {
+      const JointIndex i = jmodel.id();
+      if (parents[i] != 0 && !PureTranslationTest<Wide>()(placements[i]))
+        return step(jmodel, jdata, std::true_type());
+    }
+    step(jmodel, jdata, std::false_type());
+  }
+
+  template <typename JM, typename JD, bool Turned>
+  VELKOR_ALWAYS_INLINE void step(const JM& jmodel, JD& jdata, std::bool_constant<Turned>) const {
+    typedef typename Data::Scalar S;
+    typedef typename JointTransformOf<JD>::type Transform;
     const JointIndex i = jmodel.id();
     const JointIndex parent = parents[i];
     // The other kinds' calcs ran ahead of the pass; JointCalcStep leaves the mimic kind to it.
     if constexpr (IsMimicJoint<JM>::value) {
       jmodel.calc(jdata, q);
       liMi[i] = placements[i] * placementOf(jdata);
-    } else {
+    } else if (!Turned || nvSubtree[i] >= int(kShortForceRun)) {
+      // (A turned joint's long run goes to the dense view's out-of-line kernel, which reads liMi: stored here, its
+      // stores have retired by then, where the transport kernel's would still hold up those loads.)
       composeWithJointPlacement<Wide>(placements[i], jdata.M, liMi[i]);
     }
     if constexpr (IsMimicJoint<JM>::value) {
@@ -498,9 +524,8 @@ struct CrbaLocalStep {
       const int nsub = nvSubtree[i];
       if (nsub > 0) {
         const int first = subtreeFirstColumn(model, data, i);
-        transportForceColumns<Wide>(placement::Dense<typename Data::Scalar, Data::Options>(liMi[i]), jdata,
-                                    placements[i], liMi[i], Fcrb[i].middleCols(first, nsub),
-                                    Fcrb[parent].middleCols(first, nsub));
+        transportForceColumns<Wide>(placement::Dense<S, Data::Options>(liMi[i]), liMi[i],
+                                    Fcrb[i].middleCols(first, nsub), Fcrb[parent].middleCols(first, nsub));
       }
     } else {
       enum { NV = JointDataNV<JD>::value };
@@ -509,8 +534,8 @@ struct CrbaLocalStep {
       typedef std::decay_t<decltype(jdata.S)> Sub;
       // A revolute joint's short row (a row of F) is taken by the wide steps as its columns are carried to the
       // parent, from the same loads; longer rows go to the tiles, which write them by blocks.
-      enum { kRowWithColumns = 16, RowSel = IsRevoluteTransform<typename JointTransformOf<JD>::type>::value
-                                                ? int(UnitSubspaceRow<Sub>::value) : -1 };
+      enum { kRowWithColumns = 16,
+             RowSel = IsRevoluteTransform<Transform>::value ? int(UnitSubspaceRow<Sub>::value) : -1 };
       // (A root joint carries no columns: its row goes to the tiles, which write a short row at once.)
       const bool rowWithColumns = Wide && RowSel >= 0 && parent != 0 && nsub <= int(kRowWithColumns);
       // The joint's own force columns Ycrb S, then its rows against its subtree S^T F.
@@ -525,23 +550,38 @@ struct CrbaLocalStep {
                                  data.M.template middleRows<NV>(iv).middleCols(iv, nsub));
       }
       if (parent == 0) return;
-      withJointPlacementView(jdata, placements[i], liMi[i], [&](const auto& X) VELKOR_INLINE_ATTRIBUTE {
-        transportInertia<Wide>(X, jdata, placements[i], Ycrb[i], Ycrb[parent]);
+      const long stride = long(data.M.outerStride());
+      S* const row = data.M.data() + std::ptrdiff_t(iv) * (stride + 1);
+      const auto src = Fi.middleCols(iv, nsub);
+      auto dst = Fcrb[parent].middleCols(iv, nsub);
+      auto carryColumns = [&](const auto& X) VELKOR_INLINE_ATTRIBUTE {
+        const auto ahead = nextStepColumns<std::decay_t<decltype(X)>>(model, data, i);
         if constexpr (RowSel >= 0 && Wide) {
-          if (rowWithColumns) {
-            const long n = long(data.M.outerStride());
-            transportForceColumns<Wide, RowSel>(X, jdata, placements[i], liMi[i], Fi.middleCols(iv, nsub),
-                                                Fcrb[parent].middleCols(iv, nsub),
-                                                nextStepColumns<std::decay_t<decltype(X)>>(model, data, i),
-                                                data.M.data() + std::ptrdiff_t(iv) * (n + 1), n);
-            return;
-          }
+          if (rowWithColumns) return transportForceColumns<Wide, RowSel>(X, liMi[i], src, dst, ahead, row, stride);
         }
-        if (nsub > 0)
-          transportForceColumns<Wide>(X, jdata, placements[i], liMi[i], Fi.middleCols(iv, nsub),
-                                      Fcrb[parent].middleCols(iv, nsub),
-                                      nextStepColumns<std::decay_t<decltype(X)>>(model, data, i));
-      }, PureTranslationTest<Wide>());
+        if (nsub > 0) transportForceColumns<Wide>(X, liMi[i], src, dst, ahead);
+      };
+#if VELKOR_WIDE_PASSES
+      if constexpr (Turned) {
+        const bool shortRun = nsub < int(kShortForceRun);
+        assert(placements[i].translation().data() == placements[i].rotation().data() + 9 &&
+               liMi[i].translation().data() == liMi[i].rotation().data() + 9);
+        assert(Ycrb[i].lever().data() == &Ycrb[i].mass() + 1 &&
+               Ycrb[i].inertia().data().data() == &Ycrb[i].mass() + 4);
+        wideCall<Wide, &wide::turnedRevoluteTransport<IsRevoluteTransform<Transform>::Axis, RowSel>>(
+            placements[i].rotation().data(), jdata.M.cos(), jdata.M.sin(),
+            shortRun ? liMi[i].rotation().data() : nullptr, &Ycrb[i].mass(), &Ycrb[parent].mass(), src.data(),
+            dst.data(), shortRun ? long(nsub) : 0L, row, stride);
+        if (!shortRun) carryColumns(placement::Dense<S, Data::Options>(liMi[i]));
+        return;
+      }
+#endif
+      withJointPlacementView(jdata, placements[i], liMi[i], [&](const auto& X) VELKOR_INLINE_ATTRIBUTE {
+        transportInertia<Wide>(X, placements[i], Ycrb[i], Ycrb[parent]);
+        carryColumns(X);
+      }, [&](const SE3Tpl<S, Data::Options>& Jp) VELKOR_INLINE_ATTRIBUTE {
+        return Turnable<JD>::value || PureTranslationTest<Wide>()(Jp);
+      });
     }
   }
 };

@@ -87,13 +87,21 @@ inline bool widePassesEnabled() { return widePassCopy() >= kAvx2Passes; }
 
 /// F compiled for the instruction set of the copy `Copy`: F is forced inline into run (or runOutOfLine, for
 /// a kernel that the copy's steps should call rather than hold), so that its arithmetic takes run's target.
-/// Each function of the wide copies is written once; only these wrappers differ by their target.
+/// runFlat also inlines every call that F makes, and the calls those make, where the instruction sets allow
+/// (noinline functions, the out-of-line kernels among them, excepted): for a pass's steps whose kernels (called
+/// through wideCall) are to share the step's registers, which the inliner would otherwise leave out of line once
+/// its budget for the unit is spent. Each function of the wide copies is written once; only these wrappers differ
+/// by their target.
 template <int Copy, typename Signature>
 struct WideCopy;
 template <typename... A>
 struct WideCopy<kBaselinePasses, void(A...)> {
   template <void (*F)(A...)>
   VELKOR_ALWAYS_INLINE static void run(A... a) {
+    F(a...);
+  }
+  template <void (*F)(A...)>
+  VELKOR_ALWAYS_INLINE static void runFlat(A... a) {
     F(a...);
   }
 };
@@ -107,6 +115,10 @@ struct WideCopy<kBaselinePasses, void(A...)> {
     }                                                                       \
     template <void (*F)(A...)>                                              \
     __attribute__((target(isa), noinline)) static void runOutOfLine(A... a) { \
+      F(a...);                                                              \
+    }                                                                       \
+    template <void (*F)(A...)>                                              \
+    __attribute__((target(isa), flatten)) static void runFlat(A... a) {     \
       F(a...);                                                              \
     }                                                                       \
   };
@@ -142,11 +154,23 @@ VELKOR_ALWAYS_INLINE void runJointStep(const void* m, void* d, Step& step) {
   typedef JointModelKind<Collection, I> JM;
   step(*static_cast<const JM*>(m), *static_cast<typename JM::JointDataDerived*>(d));
 }
+/// Whether Step's steps are compiled flattened (WideCopy::runFlat): a step type says so by a true
+/// kFlatInWideCopies.
+template <typename Step, typename = void>
+struct FlatInWideCopies : std::false_type {};
+template <typename Step>
+struct FlatInWideCopies<Step, std::void_t<decltype(Step::kFlatInWideCopies)>>
+    : std::bool_constant<bool(Step::kFlatInWideCopies)> {};
+
 /// The step of each kind in the copy `Wide` of the passes, indexed by the kind's position in the variants:
 /// the steps that the passes run this way are forced inline, so their whole arithmetic is compiled there.
 template <int Wide, typename Collection, typename Step, std::size_t... I>
 constexpr std::array<void (*)(const void*, void*, Step&), sizeof...(I)> jointStepTable(std::index_sequence<I...>) {
-  return {{&WideCopy<Wide, void(const void*, void*, Step&)>::template run<&runJointStep<Collection, Step, int(I)>>...}};
+  typedef WideCopy<Wide, void(const void*, void*, Step&)> Copy;
+  if constexpr (FlatInWideCopies<Step>::value)
+    return {{&Copy::template runFlat<&runJointStep<Collection, Step, int(I)>>...}};
+  else
+    return {{&Copy::template run<&runJointStep<Collection, Step, int(I)>>...}};
 }
 
 /// Where one joint's model and data are, as the addresses of the values of their kind, with the kind's number.

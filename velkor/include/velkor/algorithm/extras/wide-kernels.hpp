@@ -146,12 +146,20 @@ VELKOR_WIDE_FN __m256d times(__m256d x0, __m256d x1, __m256d x2, const double* w
                          _mm256_fmadd_pd(x1, _mm256_broadcast_sd(w1), _mm256_mul_pd(x0, _mm256_broadcast_sd(w0))));
 }
 
-/// The symmetric 3 x 3 matrix of columns b0, b1, b2 stored at I as Symmetric3 stores it: (b00, b10, b11, b20)
-/// and (b21, b22).
+/// The symmetric 3 x 3 matrix of columns b0, b1, b2 in the lanes of Symmetric3's storage: (b00, b10, b11, b20)
+/// in e03 and (b21, b22) in e45.
+VELKOR_WIDE_FN void symmetricLanes(__m256d b0, __m256d b1, __m256d b2, __m256d& e03, __m128d& e45) {
+  e03 = _mm256_blend_pd(_mm256_permute4x64_pd(b0, _MM_SHUFFLE(2, 1, 1, 0)),
+                        _mm256_permute4x64_pd(b1, _MM_SHUFFLE(1, 1, 1, 1)), 0x4);
+  e45 = _mm_unpacklo_pd(_mm256_extractf128_pd(b1, 1), _mm256_extractf128_pd(b2, 1));
+}
+/// The same stored at I as Symmetric3 stores it.
 VELKOR_WIDE_FN void storeRotatedInertia(__m256d b0, __m256d b1, __m256d b2, double* I) {
-  _mm256_storeu_pd(I, _mm256_blend_pd(_mm256_permute4x64_pd(b0, _MM_SHUFFLE(2, 1, 1, 0)),
-                                      _mm256_permute4x64_pd(b1, _MM_SHUFFLE(1, 1, 1, 1)), 0x4));
-  _mm_storeu_pd(I + 4, _mm_unpacklo_pd(_mm256_extractf128_pd(b1, 1), _mm256_extractf128_pd(b2, 1)));
+  __m256d e03;
+  __m128d e45;
+  symmetricLanes(b0, b1, b2, e03, e45);
+  _mm256_storeu_pd(I, e03);
+  _mm_storeu_pd(I + 4, e45);
 }
 
 /// The centre of mass c' = R c + t and the rotational inertia I' = R I R^T of a body seen from the parent
@@ -197,9 +205,8 @@ VELKOR_WIDE_FN void rotateInertia(const double* R, const double* t, const double
   rotateInertiaByColumns(r[0], r[1], r[2], R, t, c, I, cout, Iout);
 }
 /// The columns of R = R0 Ra, Ra the rotation by (cs, sn) about the coordinate axis K and R0 the fixed rotation
-/// of the joint's placement, formed in registers from R0's (the same operations as the joint's step uses for
-/// liMi, so the same bits) rather than loaded from R, which the step has just written: loads across those
-/// narrower stores would wait for them to retire.
+/// of the joint's placement, formed in registers from R0's: liMi's rotation (composeAboutAxis stores them), and
+/// the rotation that a turned joint's transport uses from registers (turnedRevoluteTransport).
 template <int K>
 VELKOR_WIDE_FN void turnedRotationColumns(const double* R0, double cs, double sn, __m256d (&r)[3]) {
   enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
@@ -210,52 +217,25 @@ VELKOR_WIDE_FN void turnedRotationColumns(const double* R0, double cs, double sn
   r[i1] = _mm256_fmadd_pd(sv, r0[i2], _mm256_mul_pd(cv, r0[i1]));
   r[i2] = _mm256_fnmadd_pd(sv, r0[i1], _mm256_mul_pd(cv, r0[i2]));
 }
-/// The placement (R0, t0) Ra for Ra the rotation by (cs, sn) about K, written at out as a placement is stored
-/// (R column-major, then t): R's columns as turnedRotationColumns forms them, each stored whole (its fourth lane
-/// overwritten by the next store), instead of entry by entry.
+/// The placement (R, t0) written at out as a placement is stored (R column-major, then t), R's columns r (in lanes
+/// 0-2) each stored whole (its fourth lane overwritten by the next store) instead of entry by entry.
+VELKOR_WIDE_FN void storePlacement(const __m256d (&r)[3], const double* t0, double* out) {
+  for (int j = 0; j < 3; ++j) _mm256_storeu_pd(out + 3 * j, r[j]);
+  _mm_storeu_pd(out + 9, _mm_loadu_pd(t0));
+  out[11] = t0[2];
+}
+/// The placement (R0, t0) Ra for Ra the rotation by (cs, sn) about K, written at out: R's columns as
+/// turnedRotationColumns forms them.
 template <int K>
 VELKOR_WIDE_FN void composeAboutAxis(const double* R0, const double* t0, double cs, double sn, double* out) {
   __m256d r[3];
   turnedRotationColumns<K>(R0, cs, sn, r);
-  for (int j = 0; j < 3; ++j) _mm256_storeu_pd(out + 3 * j, r[j]);
-  _mm_storeu_pd(out + 9, _mm_loadu_pd(t0));
-  out[11] = t0[2];
+  storePlacement(r, t0, out);
 }
 /// x0 w0 + x1 w1 + x2 w2 for three columns x and three scalars w, each in four lanes.
 VELKOR_WIDE_FN __m256d timesLanes(const __m256d (&x)[3], __m256d w0, __m256d w1, __m256d w2) {
   return _mm256_fmadd_pd(x[2], w2, _mm256_fmadd_pd(x[1], w1, _mm256_mul_pd(x[0], w0)));
 }
-/// rotateInertiaByColumns for R = R0 Ra (see turnedRotationColumns), with the loads arranged for the stores that
-/// the child joints' steps have just made: the inertia I and the centre c (as placement::inertiaJoin leaves
-/// them, c's first two entries and I's first four and last two stored together) are loaded as they were stored
-/// and spread to lanes in registers, and A R^T is taken as (A Ra^T) R0^T, R0's entries read from the model
-/// rather than R's from liMi, just written. A load of part of a wider store, or across two stores, waits for
-/// them to retire.
-template <int K>
-VELKOR_WIDE_FN void rotateInertiaAboutAxis(const double* R0, double cs, double sn, const double* t, const double* c,
-                                           const double* I, double* cout, double* Iout) {
-  enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
-  __m256d r[3];
-  turnedRotationColumns<K>(R0, cs, sn, r);
-  const __m256d tv = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(t)), _mm_load_sd(t + 2), 1);
-  const __m256d cl = _mm256_castpd128_pd256(_mm_loadu_pd(c)), il = _mm256_loadu_pd(I),
-                ih = _mm256_castpd128_pd256(_mm_loadu_pd(I + 4));
-  const __m256d c0 = _mm256_permute4x64_pd(cl, 0x00), c1 = _mm256_permute4x64_pd(cl, 0x55),
-                c2 = _mm256_broadcast_sd(c + 2);
-  const __m256d I0 = _mm256_permute4x64_pd(il, 0x00), I1 = _mm256_permute4x64_pd(il, 0x55),
-                I2 = _mm256_permute4x64_pd(il, 0xAA), I3 = _mm256_permute4x64_pd(il, 0xFF),
-                I4 = _mm256_permute4x64_pd(ih, 0x00), I5 = _mm256_permute4x64_pd(ih, 0x55);
-  _mm256_storeu_pd(cout, _mm256_add_pd(timesLanes(r, c0, c1, c2), tv));
-  // The columns of A = R I, then those of A Ra^T (K's stays, the two others mix by (cos, sin)).
-  __m256d a[3] = {timesLanes(r, I0, I1, I3), timesLanes(r, I1, I2, I4), timesLanes(r, I3, I4, I5)}, b[3];
-  const __m256d cv = _mm256_set1_pd(cs), sv = _mm256_set1_pd(sn);
-  b[K] = a[K];
-  b[i1] = _mm256_fnmadd_pd(sv, a[i2], _mm256_mul_pd(cv, a[i1]));
-  b[i2] = _mm256_fmadd_pd(sv, a[i1], _mm256_mul_pd(cv, a[i2]));
-  storeRotatedInertia(times(b[0], b[1], b[2], R0, R0 + 3, R0 + 6), times(b[0], b[1], b[2], R0 + 1, R0 + 4, R0 + 7),
-                      times(b[0], b[1], b[2], R0 + 2, R0 + 5, R0 + 8), Iout);
-}
-
 /// The six rows r of four columns of six doubles stored at a (column k at a + 6 k), and back: six full
 /// loads or stores and a transpose in registers (the 4 x 4 block of rows 0-3, then rows 4-5 by pairs).
 VELKOR_WIDE_FN void loadSixRows(const double* a, __m256d (&r)[6]) {
@@ -422,11 +402,39 @@ VELKOR_WIDE_FN void run(const Action& act, const double* src, double* dst, long 
 
 }  // namespace column
 
-/// Z += X Y for two inertias stored as their ten scalars (mass, lever, rotational inertia as Symmetric3 stores
-/// it), X the rotation by (cs, sn) about the coordinate axis K followed by the translation at Rt + 1 (Rt[0], the
-/// placement's last rotation entry, is read and not used): placement::inertiaActAdd's operations with the mass
-/// and lever in one register, the rotational inertia in two, Y and Z read and Z written in those widths (the
-/// widths in which the children's steps wrote them), and the parallel-axis terms formed in lanes.
+/// Z += (m2, c, I) for two inertias stored as their ten scalars (mass, lever, rotational inertia as Symmetric3
+/// stores it), the body of mass m2 = Y[0], centre c and rotational inertia I being in Z's frame: placement::
+/// inertiaJoin's operations, with the mass and lever in one register, the rotational inertia in two, Z read and
+/// written in those widths (the widths in which the children's steps wrote it), and the parallel-axis terms formed
+/// in lanes. In two parts: joinLever, for c in lanes 1-3 of `c` (lane 0 not used), writes Z's mass and lever and
+/// gives the parallel-axis terms, then joinRotational adds I (in the lanes of symmetricLanes) and the terms.
+VELKOR_WIDE_FN void joinLever(const double* Y, __m256d c, double* Z, __m256d& t03, __m128d& t45) {
+  using column::lanes;
+  // Mass m1 + m2, lever k (m1 z + m2 c), k = 1 / (m1 + m2), then the parallel-axis terms of d = z - c, scaled
+  // by a = m1 m2 k.
+  const __m256d one = _mm256_set1_pd(1.0), z0 = _mm256_loadu_pd(Z);
+  const __m256d m1 = _mm256_broadcast_sd(Z), m2 = _mm256_broadcast_sd(Y), mm = _mm256_add_pd(m1, m2);
+  const __m256d k = _mm256_div_pd(one, _mm256_max_pd(_mm256_set1_pd(std::numeric_limits<double>::epsilon()), mm));
+  const __m256d lever = _mm256_mul_pd(k, _mm256_fmadd_pd(m1, z0, _mm256_mul_pd(m2, c)));
+  _mm256_storeu_pd(Z, _mm256_blend_pd(lever, mm, 1));
+  const __m256d d = _mm256_sub_pd(z0, c), ad = _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(m1, m2), k), d);
+  // Lanes 1-3: a d_i d_i and a d_i d_(i+1), then the sums of two squares (zz, xx, yy).
+  const __m256d sq = _mm256_mul_pd(ad, d), cross = _mm256_mul_pd(ad, _mm256_permute4x64_pd(d, lanes(0, 2, 3, 1)));
+  const __m256d sums = _mm256_add_pd(sq, _mm256_permute4x64_pd(sq, lanes(0, 2, 3, 1)));
+  // (xx, yx, yy, zx) added, subtracted, added, subtracted; (zy, zz) subtracted, added.
+  t03 = _mm256_blend_pd(_mm256_permute4x64_pd(sums, lanes(2, 0, 3, 0)), cross, 0xa);
+  t45 = _mm256_castpd256_pd128(_mm256_permute4x64_pd(_mm256_blend_pd(sums, cross, 0x4), lanes(2, 1, 2, 1)));
+}
+VELKOR_WIDE_FN void joinRotational(__m256d e03, __m128d e45, __m256d t03, __m128d t45, double* Z) {
+  const __m256d i03 = _mm256_add_pd(_mm256_loadu_pd(Z + 4), e03);
+  const __m128d i45 = _mm_add_pd(_mm_loadu_pd(Z + 8), e45);
+  _mm256_storeu_pd(Z + 4, _mm256_fmsubadd_pd(i03, _mm256_set1_pd(1.0), t03));
+  _mm_storeu_pd(Z + 8, _mm_addsub_pd(i45, t45));
+}
+
+/// Z += X Y for two inertias stored as their ten scalars, X the rotation by (cs, sn) about the coordinate axis K
+/// followed by the translation at Rt + 1 (Rt[0], the placement's last rotation entry, is read and not used):
+/// placement::inertiaActAdd's operations, c' = R c + t formed in the lever's lanes.
 template <int K>
 VELKOR_WIDE_FN void joinInertiaAboutAxis(double cs, double sn, const double* Rt, const double* Y, double* Z) {
   enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
@@ -441,33 +449,52 @@ VELKOR_WIDE_FN void joinInertiaAboutAxis(double cs, double sn, const double* Rt,
       return lanes(d[0], d[1], d[2], d[3]);
     }
   };
-  const __m256d one = _mm256_set1_pd(1.0), y0 = _mm256_loadu_pd(Y), z0 = _mm256_loadu_pd(Z);
-  // c' = R c + t in the lever's lanes.
+  const __m256d one = _mm256_set1_pd(1.0), y0 = _mm256_loadu_pd(Y);
   const __m256d cv = _mm256_blend_pd(_mm256_set1_pd(cs), one, 1 << (1 + K)),
                 sv = _mm256_mul_pd(_mm256_set1_pd(sn),
                                    _mm256_setr_pd(0.0, Lever::sign(1), Lever::sign(2), Lever::sign(3)));
   const __m256d c = _mm256_fmadd_pd(sv, _mm256_permute4x64_pd(y0, Lever::exchange()),
                                     _mm256_fmadd_pd(cv, y0, _mm256_loadu_pd(Rt)));
-  // The join: mass m1 + m2, lever k (m1 z + m2 c'), k = 1 / (m1 + m2), then the inertias' sum less the
-  // parallel-axis terms of d = z - c', scaled by a = m1 m2 k.
-  const __m256d m1 = _mm256_broadcast_sd(Z), m2 = _mm256_broadcast_sd(Y), mm = _mm256_add_pd(m1, m2);
-  const __m256d k = _mm256_div_pd(one, _mm256_max_pd(_mm256_set1_pd(std::numeric_limits<double>::epsilon()), mm));
-  const __m256d lever = _mm256_mul_pd(k, _mm256_fmadd_pd(m1, z0, _mm256_mul_pd(m2, c)));
-  _mm256_storeu_pd(Z, _mm256_blend_pd(lever, mm, 1));
-  const __m256d d = _mm256_sub_pd(z0, c), ad = _mm256_mul_pd(_mm256_mul_pd(_mm256_mul_pd(m1, m2), k), d);
-  // Lanes 1-3: a d_i d_i and a d_i d_(i+1), then the sums of two squares (zz, xx, yy).
-  const __m256d sq = _mm256_mul_pd(ad, d), cross = _mm256_mul_pd(ad, _mm256_permute4x64_pd(d, lanes(0, 2, 3, 1)));
-  const __m256d sums = _mm256_add_pd(sq, _mm256_permute4x64_pd(sq, lanes(0, 2, 3, 1)));
-  // (xx, yx, yy, zx) added, subtracted, added, subtracted; (zy, zz) subtracted, added.
-  const __m256d t03 = _mm256_blend_pd(_mm256_permute4x64_pd(sums, lanes(2, 0, 3, 0)), cross, 0xa);
-  const __m128d t45 =
-      _mm256_castpd256_pd128(_mm256_permute4x64_pd(_mm256_blend_pd(sums, cross, 0x4), lanes(2, 1, 2, 1)));
+  __m256d t03;
+  __m128d t45;
+  joinLever(Y, c, Z, t03, t45);
   double e[6];
   placement::rotateSymmetricAboutAxis<K>(cs, sn, Y + 4, e);
-  const __m256d i03 = _mm256_add_pd(_mm256_loadu_pd(Z + 4), _mm256_setr_pd(e[0], e[1], e[2], e[3]));
-  const __m128d i45 = _mm_add_pd(_mm_loadu_pd(Z + 8), _mm_setr_pd(e[4], e[5]));
-  _mm256_storeu_pd(Z + 4, _mm256_fmsubadd_pd(i03, one, t03));
-  _mm_storeu_pd(Z + 8, _mm_addsub_pd(i45, t45));
+  joinRotational(_mm256_setr_pd(e[0], e[1], e[2], e[3]), _mm_setr_pd(e[4], e[5]), t03, t45, Z);
+}
+
+/// The same for R = R0 Ra whose columns r turnedRotationColumns formed, t right after R0's last entry: c' = R c + t
+/// and I' = R I R^T by columns of four lanes, A = R I and then A R^T = (A Ra^T) R0^T (R0's entries read from the
+/// model). Y is loaded in the widths in which joinLever and joinRotational store it and spread to lanes in
+/// registers.
+template <int K>
+VELKOR_WIDE_FN void joinTurnedInertia(const __m256d (&r)[3], const double* R0, double cs, double sn, const double* Y,
+                                      double* Z) {
+  enum { i1 = (K + 1) % 3, i2 = (K + 2) % 3 };
+  const __m256d y0 = _mm256_loadu_pd(Y), il = _mm256_loadu_pd(Y + 4),
+                ih = _mm256_castpd128_pd256(_mm_loadu_pd(Y + 8));
+  const __m256d c0 = _mm256_permute4x64_pd(y0, 0x55), c1 = _mm256_permute4x64_pd(y0, 0xAA),
+                c2 = _mm256_permute4x64_pd(y0, 0xFF);
+  // R c moved up a lane, plus t read with R0's last entry in front of it.
+  __m256d t03;
+  __m128d t45;
+  joinLever(Y, _mm256_add_pd(_mm256_permute4x64_pd(timesLanes(r, c0, c1, c2), _MM_SHUFFLE(2, 1, 0, 0)),
+                             _mm256_loadu_pd(R0 + 8)),
+            Z, t03, t45);
+  const __m256d I0 = _mm256_permute4x64_pd(il, 0x00), I1 = _mm256_permute4x64_pd(il, 0x55),
+                I2 = _mm256_permute4x64_pd(il, 0xAA), I3 = _mm256_permute4x64_pd(il, 0xFF),
+                I4 = _mm256_permute4x64_pd(ih, 0x00), I5 = _mm256_permute4x64_pd(ih, 0x55);
+  // The columns of A = R I, then those of A Ra^T (K's stays, the two others mix by (cos, sin)).
+  __m256d a[3] = {timesLanes(r, I0, I1, I3), timesLanes(r, I1, I2, I4), timesLanes(r, I3, I4, I5)}, b[3];
+  const __m256d cv = _mm256_set1_pd(cs), sv = _mm256_set1_pd(sn);
+  b[K] = a[K];
+  b[i1] = _mm256_fnmadd_pd(sv, a[i2], _mm256_mul_pd(cv, a[i1]));
+  b[i2] = _mm256_fmadd_pd(sv, a[i1], _mm256_mul_pd(cv, a[i2]));
+  __m256d e03;
+  __m128d e45;
+  symmetricLanes(times(b[0], b[1], b[2], R0, R0 + 3, R0 + 6), times(b[0], b[1], b[2], R0 + 1, R0 + 4, R0 + 7),
+                 times(b[0], b[1], b[2], R0 + 2, R0 + 5, R0 + 8), e03, e45);
+  joinRotational(e03, e45, t03, t45, Z);
 }
 
 /// A short run of n force columns (fewer than a group or a few more), one at a time: actOnForceColumns through
@@ -477,18 +504,26 @@ VELKOR_WIDE_FN void actOnFewForceColumns(const double* R, const double* t, const
                                          double* row, long rowStride) {
   column::run<RowSel>(column::Dense(R, t), src, dst, 0, n, row, rowStride);
 }
-/// The same through R = R0 Ra (see turnedRotationColumns), R's columns formed in registers.
-template <int K, int RowSel>
-VELKOR_WIDE_FN void actOnFewForceColumnsTurned(const double* R0, double cs, double sn, const double* t,
-                                               const double* src, double* dst, long n, double* row, long rowStride) {
-  __m256d r[3];
-  turnedRotationColumns<K>(R0, cs, sn, r);
-  column::run<RowSel>(column::Dense(r, t), src, dst, 0, n, row, rowStride);
-}
 template <int K, int RowSel>
 VELKOR_WIDE_FN void actOnFewForceColumnsAboutAxis(double c, double s, const double* t, const double* src, double* dst,
                                                   long n, double* row, long rowStride) {
   column::run<RowSel>(column::AboutAxis<K>(c, s, t), src, dst, 0, n, row, rowStride);
+}
+
+/// The transport to the parent of a revolute joint about K whose fixed placement Jp = (R0, t) is turned (R0
+/// column-major, t right after it), R = R0 Ra's columns formed once (turnedRotationColumns) and used from
+/// registers: liMi = (R, t) stored as composeAboutAxis stores it (the same bits; not when liMi is null), the
+/// composite inertia at Y joined to the parent's at Z (joinTurnedInertia), and the first n force columns of src
+/// carried to dst one at a time (a short run; with RowSel, as actOnFewForceColumns).
+template <int K, int RowSel>
+VELKOR_WIDE_FN void turnedRevoluteTransport(const double* Jp, double cs, double sn, double* liMi, const double* Y,
+                                            double* Z, const double* src, double* dst, long n, double* row,
+                                            long rowStride) {
+  __m256d r[3];
+  turnedRotationColumns<K>(Jp, cs, sn, r);
+  if (liMi) storePlacement(r, Jp + 9, liMi);
+  joinTurnedInertia<K>(r, Jp, cs, sn, Y, Z);
+  column::run<RowSel>(column::Dense(r, Jp + 9), src, dst, 0, n, row, rowStride);
 }
 
 /// The four entries of x at a, a + stride, a + 2 stride and a + 3 stride.
