@@ -7,9 +7,11 @@
 // couplings to the rows and columns of the joint it mimics.
 
 #include <cassert>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "velkor/algorithm/extras/inertia-row-tiles.hpp"
 #include "velkor/algorithm/extras/joint-pass.hpp"
@@ -81,13 +83,20 @@ struct UnitSubspaceRow<JointMotionSubspacePrismaticTpl<S, O, axis>> {
 
 /// The one row of M of a one-dof joint with subspace S against the columns [begin, end) of the force set F:
 /// held in the row tiles, S^T F(:, c) being a row of F for a coordinate axis and a dot product otherwise.
-template <typename Sub, typename Tiles, typename FSet>
+/// With Now, the row is written at once (the columns of F change before the tiles are written).
+template <bool Now = false, typename Sub, typename Tiles, typename FSet>
 inline void holdSubspaceRow(Tiles& rows, int row, const Sub& S, const FSet& F, int begin, int end) {
   if constexpr (UnitSubspaceRow<Sub>::value >= 0) {
-    rows.selectRow(row, F.data(), UnitSubspaceRow<Sub>::value, begin, end);
+    if constexpr (Now)
+      rows.selectRowNow(row, F.data(), UnitSubspaceRow<Sub>::value, begin, end);
+    else
+      rows.selectRow(row, F.data(), UnitSubspaceRow<Sub>::value, begin, end);
   } else {
     const Eigen::Matrix<typename FSet::Scalar, 6, 1> w = S.matrix();
-    rows.dotRow(row, F.data(), w.data(), begin, end);
+    if constexpr (Now)
+      rows.dotRowNow(row, F.data(), w.data(), begin, end);
+    else
+      rows.dotRow(row, F.data(), w.data(), begin, end);
   }
 }
 
@@ -465,7 +474,12 @@ constexpr bool turnedRevoluteKernel() {
 /// The forward and the backward step of joint i in one visit, leaves first: the local convention needs
 /// nothing of a joint's ancestors, so its placement in its parent is computed where it is used. Ycrb[i] holds
 /// its body's inertia when the pass starts; each child adds to it in the order of separate passes.
-template <typename Model, typename Data, typename CV, int Wide>
+/// Streamed (a model whose force sets exceed the caches, without mimic joints; the AVX2 copy only): the
+/// columns are formed, read and carried in one working set of nv columns (`work`), each carried in place into
+/// its parent's frame, and each joint's set is copied out to Fcrb[i] past the caches before its columns are
+/// carried on. The force sets are then only written, never read: their lines are not fetched for the stores,
+/// and the columns the steps work on stay in the caches.
+template <typename Model, typename Data, typename CV, int Wide, bool Streamed = false>
 struct CrbaLocalStep {
   const Model& model;
   Data& data;
@@ -479,6 +493,7 @@ struct CrbaLocalStep {
   const decltype(data.liMi.data()) liMi = data.liMi.data();
   const decltype(data.Ycrb.data()) Ycrb = data.Ycrb.data();
   const decltype(data.Fcrb.data()) Fcrb = data.Fcrb.data();
+  Eigen::Map<typename Data::Matrix6x>* work = nullptr;
   // Compiled flattened in the wide copies: the unit reaches the inliner's budget before the kernels of a turned
   // joint's transport, which then share the step's registers only so.
   enum { kFlatInWideCopies = 1 };
@@ -490,6 +505,14 @@ struct CrbaLocalStep {
   template <typename JD>
   using Turnable = std::bool_constant<turnedRevoluteKernel<Wide, typename JointTransformOf<JD>::type,
                                                            typename Data::Scalar, Data::Options>()>;
+
+  /// The force set the step works on for joint i: its own, or (Streamed) the working set.
+  VELKOR_ALWAYS_INLINE auto& forceSet(JointIndex i) const {
+    if constexpr (Streamed)
+      return *work;
+    else
+      return Fcrb[i];
+  }
 
   template <typename JM, typename JD>
   VELKOR_INLINE_ATTRIBUTE void operator()(const JM& jmodel, JD& jdata) const {
@@ -517,6 +540,7 @@ struct CrbaLocalStep {
       composeWithJointPlacement<Wide>(placements[i], jdata.M, liMi[i]);
     }
     if constexpr (IsMimicJoint<JM>::value) {
+      assert(!Streamed);  // (a model with mimic joints is not streamed)
       // No column of its own; its subtree's force columns pass through to the parent (assigned, so that
       // nothing of an earlier call survives there).
       if (parent == 0) return;
@@ -530,18 +554,25 @@ struct CrbaLocalStep {
     } else {
       enum { NV = JointDataNV<JD>::value };
       const int iv = jmodel.idx_v(), nv = jmodel.nv(), nsub = nvSubtree[i];
-      auto& Fi = Fcrb[i];
+      auto& Fi = forceSet(i);
       typedef std::decay_t<decltype(jdata.S)> Sub;
-      // A revolute joint's short row (a row of F) is taken by the wide steps as its columns are carried to the
-      // parent, from the same loads; longer rows go to the tiles, which write them by blocks.
-      enum { kRowWithColumns = 16,
+      // A revolute joint's row (a row of F) is taken by the wide steps as its columns are carried to the parent,
+      // from the same loads: in the AVX2 copy whatever its length (the kernel's four stores per group cost a
+      // fifth of the instructions of a call fewer than the tiles' at nv 32-256), in the AVX-512 copy a short
+      // one, its long runs going to the eight-column kernels, which read no row, and its long rows to the tiles.
+      // Streamed, every carried joint's row at once: the columns change as they are carried.
+      enum { kRowWithColumns = Wide == kAvx512Passes ? 16 : std::numeric_limits<int>::max(),
              RowSel = IsRevoluteTransform<Transform>::value ? int(UnitSubspaceRow<Sub>::value) : -1 };
       // (A root joint carries no columns: its row goes to the tiles, which write a short row at once.)
-      const bool rowWithColumns = Wide && RowSel >= 0 && parent != 0 && nsub <= int(kRowWithColumns);
+      const bool rowWithColumns = Wide && RowSel >= 0 && parent != 0 && (Streamed || nsub <= int(kRowWithColumns));
       // The joint's own force columns Ycrb S, then its rows against its subtree S^T F.
       InertiaTimesSubspace<Sub>::run(Ycrb[i], jdata.S, jointCols<NV>(Fi, iv, nv));
       if constexpr (NV == 1) {
-        if (!rowWithColumns) holdSubspaceRow(rows, iv, jdata.S, Fi, iv, iv + nsub);
+        if (Streamed && parent != 0) {
+          if (!rowWithColumns) holdSubspaceRow<true>(rows, iv, jdata.S, Fi, iv, iv + nsub);
+        } else if (!rowWithColumns) {
+          holdSubspaceRow(rows, iv, jdata.S, Fi, iv, iv + nsub);
+        }
       } else if (nsub > 0) {
         if constexpr (NV == Eigen::Dynamic)
           subspaceTransposeTimes(jdata.S, Fi.middleCols(iv, nsub), data.M.block(iv, iv, nv, nsub));
@@ -549,13 +580,20 @@ struct CrbaLocalStep {
           subspaceTransposeTimes(jdata.S, Fi.middleCols(iv, nsub),
                                  data.M.template middleRows<NV>(iv).middleCols(iv, nsub));
       }
+#if VELKOR_WIDE_PASSES
+      if constexpr (Streamed && Wide) {
+        const std::ptrdiff_t at = 6 * std::ptrdiff_t(iv);
+        wideCall<Wide, &wide::streamDoubles>(Fi.data() + at, Fcrb[i].data() + at, 6L * nsub);
+      }
+#endif
       if (parent == 0) return;
       const long stride = long(data.M.outerStride());
       S* const row = data.M.data() + std::ptrdiff_t(iv) * (stride + 1);
       const auto src = Fi.middleCols(iv, nsub);
-      auto dst = Fcrb[parent].middleCols(iv, nsub);
+      auto dst = forceSet(parent).middleCols(iv, nsub);
       auto carryColumns = [&](const auto& X) VELKOR_INLINE_ATTRIBUTE {
-        const auto ahead = nextStepColumns<std::decay_t<decltype(X)>>(model, data, i);
+        const auto ahead =
+            Streamed ? ColumnsAhead<S>{} : nextStepColumns<std::decay_t<decltype(X)>>(model, data, i);
         if constexpr (RowSel >= 0 && Wide) {
           if (rowWithColumns) return transportForceColumns<Wide, RowSel>(X, liMi[i], src, dst, ahead, row, stride);
         }
@@ -671,6 +709,27 @@ VELKOR_ALWAYS_INLINE void crbaLocalPasses(const Model& model, Data& data, const 
   checkCrbaJoints(model, data, true);
   startCrbaLocalPasses(model, data);
   calcThenStepBackwardBody<Wide>(model, data, q, step);
+}
+
+/// Whether the local passes of this call are streamed (CrbaLocalStep): the force sets that the call writes
+/// (the subtrees' columns of every joint) take more than kStreamedForceSets bytes, about what the caches keep
+/// of them from one call to the next, and no joint is a mimic. Below that the sets stay in the caches between
+/// calls, where plain stores find their lines.
+template <typename Model, typename Data>
+inline bool streamCrbaForceSets(const Model& model, const Data& data) {
+  enum { kStreamedForceSets = 2 << 20 };
+  if (!model.mimicking_joints.empty() || model.nv < 128) return false;
+  std::size_t columns = 0;
+  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) columns += std::size_t(data.nvSubtree[i]);
+  return columns * 6 * sizeof(typename Data::Scalar) > std::size_t(kStreamedForceSets);
+}
+
+/// The working set of the streamed passes, at least `count` scalars (kept for the next call on the thread).
+template <typename S>
+inline S* crbaWorkColumns(std::size_t count) {
+  thread_local std::vector<S, Eigen::aligned_allocator<S>> columns;
+  if (columns.size() < count) columns.resize(count);
+  return columns.data();
 }
 
 /// The couplings of mimic joint n (position `position` in model.mimicking_joints) in the local convention.
@@ -834,10 +893,28 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
   // faster than the AVX2 one on chains with turned frames).
   internal::runWidestPasses<internal::kAvx512Passes>([&](auto wide) {
     enum { W = decltype(wide)::value };
-    typedef internal::CrbaLocalStep<Model, Data, ConfigVectorType, W> Step;
-    Step step{model, data, q.derived(), rows};
-    internal::WideCopy<W, void(const Model&, Data&, const ConfigVectorType&, Step&)>::template run<
-        &internal::crbaLocalPasses<W, Model, Data, ConfigVectorType, Step>>(model, data, q.derived(), step);
+    auto passes = [&](auto streamed) {
+      enum { kStreamed = decltype(streamed)::value };
+      typedef internal::CrbaLocalStep<Model, Data, ConfigVectorType, W, kStreamed> Step;
+      Eigen::Map<typename Data::Matrix6x> work(
+          kStreamed ? internal::crbaWorkColumns<Scalar>(6 * std::size_t(model.nv)) : nullptr, 6,
+          kStreamed ? model.nv : 0);
+      Step step{model, data, q.derived(), rows};
+      if constexpr (kStreamed) step.work = &work;
+      internal::WideCopy<W, void(const Model&, Data&, const ConfigVectorType&, Step&)>::template run<
+          &internal::crbaLocalPasses<W, Model, Data, ConfigVectorType, Step>>(model, data, q.derived(), step);
+    };
+#if VELKOR_WIDE_PASSES
+    // (The AVX-512 copy's eight-column kernels need their source and destination apart: it is not streamed.)
+    if constexpr (W == internal::kAvx2Passes && std::is_same<Scalar, double>::value) {
+      if (internal::streamCrbaForceSets(model, data)) {
+        passes(std::true_type());
+        internal::wideCall<W, &internal::wide::streamFence>();
+        return;
+      }
+    }
+#endif
+    passes(std::false_type());
   });
   rows.flush();
   for (std::size_t k = 0; k < model.mimicking_joints.size(); ++k)

@@ -47,6 +47,12 @@ class InertiaRowTiles {
       hold(row, F, -1, w, begin, end);
   }
 
+  /// The same rows written at once, whatever their length: for force columns that change before flush().
+  VELKOR_ALWAYS_INLINE void selectRowNow(int row, const S* F, int sel, int begin, int end) {
+    writeRowNow(row, F, sel, nullptr, begin, end);
+  }
+  void dotRowNow(int row, const S* F, const S* w, int begin, int end) { writeRowNow(row, F, -1, w, begin, end); }
+
   /// Writes the rows held. Past the staircase of their first columns, the columns are taken in runs that
   /// every remaining row covers, each run in one loop without tests (a chain's rows share one run, a tree's
   /// nested rows end one after the other).

@@ -10,6 +10,7 @@
 #if VELKOR_WIDE_PASSES
 #include <immintrin.h>
 
+#include <cstdint>
 #include <cstring>
 
 #define VELKOR_WIDE_FN inline __attribute__((target("avx2,fma,prfchw"))) VELKOR_INLINE_ATTRIBUTE
@@ -525,6 +526,23 @@ VELKOR_WIDE_FN void turnedRevoluteTransport(const double* Jp, double cs, double 
   joinTurnedInertia<K>(r, Jp, cs, sn, Y, Z);
   column::run<RowSel>(column::Dense(r, Jp + 9), src, dst, 0, n, row, rowStride);
 }
+
+/// dst = the n doubles at a (n even) by stores past the caches: dst's lines are not read for them nor kept
+/// (plain stores if dst is not at a 16-byte boundary). streamFence orders them before the stores that follow.
+VELKOR_WIDE_FN void streamDoubles(const double* a, double* dst, long n) {
+  if (reinterpret_cast<std::uintptr_t>(dst) % 16 != 0) {
+    std::memcpy(dst, a, std::size_t(n) * sizeof(double));
+    return;
+  }
+  long l = 0;
+  if (reinterpret_cast<std::uintptr_t>(dst) % 32 != 0 && n >= 2) {
+    _mm_stream_pd(dst, _mm_loadu_pd(a));
+    l = 2;
+  }
+  for (; l + 4 <= n; l += 4) _mm256_stream_pd(dst + l, _mm256_loadu_pd(a + l));
+  for (; l < n; l += 2) _mm_stream_pd(dst + l, _mm_loadu_pd(a + l));
+}
+VELKOR_WIDE_FN void streamFence() { _mm_sfence(); }
 
 /// The four entries of x at a, a + stride, a + 2 stride and a + 3 stride.
 VELKOR_WIDE_FN void storeLanes(__m256d x, double* a, long stride) {
