@@ -187,14 +187,17 @@ enum { kShortForceRun = 8 };
 /// entry. The wide kernel of the axis view also asks for the lines of `ahead` (nextStepColumns gives none for
 /// the dense view).
 /// With RowSel (0 ... 5), row RowSel of src also goes to row[0], row[rowStride], ...: a joint's row of M read
-/// off its force columns while they are carried, in the same loads.
+/// off its force columns while they are carried, in the same loads. With `out` (the wide copies; not with
+/// the eight-column kernels), src's columns are also copied to out by stores past the caches before they are
+/// carried, src and dst then being allowed to be one.
 template <int Wide, int RowSel = -1, typename View, typename S, int O, typename In, typename Out>
 VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O>& liMi, const In& src, Out&& dst,
                                                 const ColumnsAhead<S>& ahead = {}, S* row = nullptr,
-                                                long rowStride = 0) {
+                                                long rowStride = 0, S* out = nullptr) {
 #if VELKOR_WIDE_PASSES
   if constexpr (Wide && std::is_same<S, double>::value && !SE3Tpl<S, O>::Matrix3::IsRowMajor) {
     if (src.cols() < kShortForceRun) {
+      if (out) wideCall<Wide, &wide::streamDoubles>(src.data(), out, 6L * src.cols());
       if constexpr (IsAxisView<View>::value)
         wideCall<Wide, &wide::actOnFewForceColumnsAboutAxis<View::K, RowSel>>(X.c, X.s, X.t, src.data(), dst.data(),
                                                                              long(src.cols()), row, rowStride);
@@ -210,16 +213,17 @@ VELKOR_ALWAYS_INLINE void transportForceColumns(const View& X, const SE3Tpl<S, O
       if constexpr (IsAxisView<View>::value)
         wideCallOutOfLine<Wide, Kernels::template axis<View::K>>(X.c, X.s, X.t, src.data(), dst.data(),
                                                                  long(src.cols()), ahead.at, ahead.size, row,
-                                                                 rowStride);
+                                                                 rowStride, out);
       else
         wideCallOutOfLine<Wide, Kernels::dense>(liMi.rotation().data(), liMi.translation().data(), src.data(),
-                                                dst.data(), long(src.cols()), row, rowStride);
+                                                dst.data(), long(src.cols()), row, rowStride, out);
     };
     if constexpr (Wide == kAvx512Passes && RowSel < 0)
-      if (src.cols() >= wide::kEightColumnRun) return carry(std::true_type());
+      if (src.cols() >= wide::kEightColumnRun && !out) return carry(std::true_type());
     return carry(std::false_type());
   }
 #endif
+  assert(out == nullptr);  // (only the wide copies stream)
   if constexpr (RowSel >= 0)
     for (Eigen::Index k = 0; k < src.cols(); ++k) row[k * rowStride] = src(RowSel, k);
   actOnForceColumns(X, src, dst);
@@ -476,8 +480,8 @@ constexpr bool turnedRevoluteKernel() {
 /// its body's inertia when the pass starts; each child adds to it in the order of separate passes.
 /// Streamed (a model whose force sets exceed the caches, without mimic joints; the AVX2 copy only): the
 /// columns are formed, read and carried in one working set of nv columns (`work`), each carried in place into
-/// its parent's frame, and each joint's set is copied out to Fcrb[i] past the caches before its columns are
-/// carried on. The force sets are then only written, never read: their lines are not fetched for the stores,
+/// its parent's frame, and each joint's set is copied out to Fcrb[i] past the caches as its columns are read to
+/// be carried on. The force sets are then only written, never read: their lines are not fetched for the stores,
 /// and the columns the steps work on stay in the caches.
 template <typename Model, typename Data, typename CV, int Wide, bool Streamed = false>
 struct CrbaLocalStep {
@@ -580,11 +584,11 @@ struct CrbaLocalStep {
           subspaceTransposeTimes(jdata.S, Fi.middleCols(iv, nsub),
                                  data.M.template middleRows<NV>(iv).middleCols(iv, nsub));
       }
+      // Streamed, the joint's set is copied out to Fcrb[i] as its columns are carried (a root's at once).
+      S* const out = Streamed ? Fcrb[i].data() + 6 * std::ptrdiff_t(iv) : nullptr;
 #if VELKOR_WIDE_PASSES
-      if constexpr (Streamed && Wide) {
-        const std::ptrdiff_t at = 6 * std::ptrdiff_t(iv);
-        wideCall<Wide, &wide::streamDoubles>(Fi.data() + at, Fcrb[i].data() + at, 6L * nsub);
-      }
+      if constexpr (Streamed && Wide)
+        if (parent == 0) wideCall<Wide, &wide::streamDoubles>(Fi.data() + 6 * std::ptrdiff_t(iv), out, 6L * nsub);
 #endif
       if (parent == 0) return;
       const long stride = long(data.M.outerStride());
@@ -595,9 +599,10 @@ struct CrbaLocalStep {
         const auto ahead =
             Streamed ? ColumnsAhead<S>{} : nextStepColumns<std::decay_t<decltype(X)>>(model, data, i);
         if constexpr (RowSel >= 0 && Wide) {
-          if (rowWithColumns) return transportForceColumns<Wide, RowSel>(X, liMi[i], src, dst, ahead, row, stride);
+          if (rowWithColumns)
+            return transportForceColumns<Wide, RowSel>(X, liMi[i], src, dst, ahead, row, stride, out);
         }
-        if (nsub > 0) transportForceColumns<Wide>(X, liMi[i], src, dst, ahead);
+        if (nsub > 0) transportForceColumns<Wide>(X, liMi[i], src, dst, ahead, static_cast<S*>(nullptr), 0, out);
       };
 #if VELKOR_WIDE_PASSES
       if constexpr (Turned) {
@@ -606,6 +611,7 @@ struct CrbaLocalStep {
                liMi[i].translation().data() == liMi[i].rotation().data() + 9);
         assert(Ycrb[i].lever().data() == &Ycrb[i].mass() + 1 &&
                Ycrb[i].inertia().data().data() == &Ycrb[i].mass() + 4);
+        if (Streamed && shortRun) wideCall<Wide, &wide::streamDoubles>(src.data(), out, 6L * nsub);
         wideCall<Wide, &wide::turnedRevoluteTransport<IsRevoluteTransform<Transform>::Axis, RowSel>>(
             placements[i].rotation().data(), jdata.M.cos(), jdata.M.sin(),
             shortRun ? liMi[i].rotation().data() : nullptr, &Ycrb[i].mass(), &Ycrb[parent].mass(), src.data(),

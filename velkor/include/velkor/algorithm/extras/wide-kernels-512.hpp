@@ -136,7 +136,7 @@ enum { kEightColumnRun = 32 };
 /// the run (written again with the same values: src and dst are apart); through the axis rotation they go to
 /// the four-lane kernel.
 VELKOR_WIDE512_FN void actOnForceColumns8(const double* R, const double* t, const double* src, double* dst, long n,
-                                          double*, long) {
+                                          double*, long, double*) {
   const DenseRotation8 rot(R);
   if (forceColumnsRun8<false>(rot, t, src, dst, n, nullptr, 0) < n) {
     __m512d p[3];
@@ -146,14 +146,14 @@ VELKOR_WIDE512_FN void actOnForceColumns8(const double* R, const double* t, cons
 }
 template <int K>
 VELKOR_WIDE512_FN void actOnForceColumnsAboutAxis8(double c, double s, const double* t, const double* src, double* dst,
-                                                   long n, double* ahead, long aheadSize, double*, long) {
+                                                   long n, double* ahead, long aheadSize, double*, long, double*) {
   const AxisRotation8<K> rot(c, s);
   const long k = aheadSize > 0 ? forceColumnsRun8<true>(rot, t, src, dst, n, ahead, aheadSize)
                                : forceColumnsRun8<false>(rot, t, src, dst, n, nullptr, 0);
   if (k == n) return;
   const bool asked = aheadSize > 6 * k;
   actOnForceColumnsAboutAxis<K, -1>(c, s, t, src + 6 * k, dst + 6 * k, n - k, asked ? ahead + 6 * k : nullptr,
-                                    asked ? aheadSize - 6 * k : 0, nullptr, 0);
+                                    asked ? aheadSize - 6 * k : 0, nullptr, 0, nullptr);
 }
 
 }  // namespace wide

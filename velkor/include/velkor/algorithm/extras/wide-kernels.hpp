@@ -237,11 +237,37 @@ VELKOR_WIDE_FN void composeAboutAxis(const double* R0, const double* t0, double 
 VELKOR_WIDE_FN __m256d timesLanes(const __m256d (&x)[3], __m256d w0, __m256d w1, __m256d w2) {
   return _mm256_fmadd_pd(x[2], w2, _mm256_fmadd_pd(x[1], w1, _mm256_mul_pd(x[0], w0)));
 }
+/// dst = the n doubles at a (n even) by stores past the caches: dst's lines are not read for them nor kept
+/// (plain stores if dst is not at a 16-byte boundary). streamFence orders them before the stores that follow.
+VELKOR_WIDE_FN void streamDoubles(const double* a, double* dst, long n) {
+  if (reinterpret_cast<std::uintptr_t>(dst) % 16 != 0) {
+    std::memcpy(dst, a, std::size_t(n) * sizeof(double));
+    return;
+  }
+  long l = 0;
+  if (reinterpret_cast<std::uintptr_t>(dst) % 32 != 0 && n >= 2) {
+    _mm_stream_pd(dst, _mm_loadu_pd(a));
+    l = 2;
+  }
+  for (; l + 4 <= n; l += 4) _mm256_stream_pd(dst + l, _mm256_loadu_pd(a + l));
+  for (; l < n; l += 2) _mm_stream_pd(dst + l, _mm_loadu_pd(a + l));
+}
+VELKOR_WIDE_FN void streamFence() { _mm_sfence(); }
+
 /// The six rows r of four columns of six doubles stored at a (column k at a + 6 k), and back: six full
 /// loads or stores and a transpose in registers (the 4 x 4 block of rows 0-3, then rows 4-5 by pairs).
-VELKOR_WIDE_FN void loadSixRows(const double* a, __m256d (&r)[6]) {
+/// With `out`, the 24 doubles loaded also go to out (at 16 bytes' alignment) by stores past the caches.
+template <bool CopyOut = false>
+VELKOR_WIDE_FN void loadSixRows(const double* a, __m256d (&r)[6], double* out = nullptr) {
   const __m256d m0 = _mm256_loadu_pd(a), m1 = _mm256_loadu_pd(a + 4), m2 = _mm256_loadu_pd(a + 8);
   const __m256d m3 = _mm256_loadu_pd(a + 12), m4 = _mm256_loadu_pd(a + 16), m5 = _mm256_loadu_pd(a + 20);
+  if constexpr (CopyOut) {
+    const __m256d m[6] = {m0, m1, m2, m3, m4, m5};
+    for (int j = 0; j < 6; ++j) {
+      _mm_stream_pd(out + 4 * j, _mm256_castpd256_pd128(m[j]));
+      _mm_stream_pd(out + 4 * j + 2, _mm256_extractf128_pd(m[j], 1));
+    }
+  }
   // Rows 0-3 of columns 0-3: m0, (m1 high, m2 low), m3, (m4 high, m5 low).
   const __m256d c1 = _mm256_permute2f128_pd(m1, m2, 0x21), c3 = _mm256_permute2f128_pd(m4, m5, 0x21);
   const __m256d a0 = _mm256_unpacklo_pd(m0, c1), a1 = _mm256_unpackhi_pd(m0, c1);
@@ -527,22 +553,6 @@ VELKOR_WIDE_FN void turnedRevoluteTransport(const double* Jp, double cs, double 
   column::run<RowSel>(column::Dense(r, Jp + 9), src, dst, 0, n, row, rowStride);
 }
 
-/// dst = the n doubles at a (n even) by stores past the caches: dst's lines are not read for them nor kept
-/// (plain stores if dst is not at a 16-byte boundary). streamFence orders them before the stores that follow.
-VELKOR_WIDE_FN void streamDoubles(const double* a, double* dst, long n) {
-  if (reinterpret_cast<std::uintptr_t>(dst) % 16 != 0) {
-    std::memcpy(dst, a, std::size_t(n) * sizeof(double));
-    return;
-  }
-  long l = 0;
-  if (reinterpret_cast<std::uintptr_t>(dst) % 32 != 0 && n >= 2) {
-    _mm_stream_pd(dst, _mm_loadu_pd(a));
-    l = 2;
-  }
-  for (; l + 4 <= n; l += 4) _mm256_stream_pd(dst + l, _mm256_loadu_pd(a + l));
-  for (; l < n; l += 2) _mm_stream_pd(dst + l, _mm_loadu_pd(a + l));
-}
-VELKOR_WIDE_FN void streamFence() { _mm_sfence(); }
 
 /// The four entries of x at a, a + stride, a + 2 stride and a + 3 stride.
 VELKOR_WIDE_FN void storeLanes(__m256d x, double* a, long stride) {
@@ -556,12 +566,12 @@ VELKOR_WIDE_FN void storeLanes(__m256d x, double* a, long stride) {
 /// The four force columns k ... k + 3 of a run of n (see actOnForceColumns), a register per row; with RowSel
 /// (0 ... 5), their entries of that row of src also go to row[k * rowStride] ... (a row of M read off the
 /// columns while they are in registers).
-template <int RowSel, typename Rotation>
+template <int RowSel, bool CopyOut = false, typename Rotation>
 VELKOR_WIDE_FN void actOnFourForceColumns(const Rotation& rot, const __m256d (&p)[3], const double* src, double* dst,
-                                          long k, long n, double* row, long rowStride) {
+                                          long k, long n, double* row, long rowStride, double* out = nullptr) {
   // Rows 0-2 the force, 3-5 the moment: y = (R f, R n + t x R f).
   __m256d x[6], y[6];
-  loadSixRows(src + 6 * k, x);
+  loadSixRows<CopyOut>(src + 6 * k, x, out + 6 * k);
   if constexpr (RowSel >= 0) storeLanes(x[RowSel], row + k * rowStride, rowStride);
   rot.rows(x, y);
   rot.rows(x + 3, y + 3);
@@ -582,22 +592,25 @@ VELKOR_WIDE_FN void actOnFourForceColumns(const Rotation& rot, const __m256d (&p
 /// `ahead` (the run the caller writes next) are asked for alongside, a line for each line written: a deep
 /// chain's force sets exceed the caches, and the next run's stores then find their lines instead of waiting
 /// for each in turn after this run's arithmetic. Without it the run costs nothing for the asks (the short runs
-/// of small models).
-template <bool Ahead, int RowSel, typename Rotation, typename OneColumn>
+/// of small models). With `out` (CopyOut), the columns of src as they are read also go to out by stores past
+/// the caches (streamDoubles), src and dst then being allowed to be one.
+template <bool Ahead, int RowSel, bool CopyOut = false, typename Rotation, typename OneColumn>
 VELKOR_WIDE_FN void forceColumnsRun(const Rotation& rot, const OneColumn& one, const double* t, const double* src,
-                                    double* dst, long n, double* ahead, long aheadSize, double* row, long rowStride) {
+                                    double* dst, long n, double* ahead, long aheadSize, double* row, long rowStride,
+                                    double* out = nullptr) {
   __m256d p[3];
   for (int k = 0; k < 3; ++k) p[k] = _mm256_broadcast_sd(t + k);
   // The few columns beyond a multiple of four come first, and the groups of four end at the run's end: the
   // runs of a chain's joints all end at its last column, so that a parent's group loads fall on its child's
   // group stores just made, each load on one store.
   const long head = n % 4;
+  if constexpr (CopyOut) streamDoubles(src, out, 6 * head);
   column::run<RowSel>(one, src, dst, 0, head, row, rowStride);
   if constexpr (Ahead)
     for (long l = 0; l < 6 * head && l < aheadSize; l += 8) __builtin_prefetch(ahead + l, 1, 3);
   long k = head;
   for (; k + 4 <= n; k += 4) {
-    actOnFourForceColumns<RowSel>(rot, p, src, dst, k, n, row, rowStride);
+    actOnFourForceColumns<RowSel, CopyOut>(rot, p, src, dst, k, n, row, rowStride, out);
     if constexpr (Ahead)
       if (6 * k < aheadSize)
         for (int l = 0; l < 24; l += 8) __builtin_prefetch(ahead + 6 * k + l, 1, 3);
@@ -608,18 +621,26 @@ VELKOR_WIDE_FN void forceColumnsRun(const Rotation& rot, const OneColumn& one, c
 
 /// The same for a dense rotation R (3 x 3, column-major at R), and for the rotation by (c, s) about K; with
 /// RowSel, row RowSel of src also goes to row[0], row[rowStride], ...
+/// With `out` (not null, at 16 bytes' alignment), src's columns also go to out as forceColumnsRun copies them.
 template <int RowSel>
 VELKOR_WIDE_FN void actOnForceColumns(const double* R, const double* t, const double* src, double* dst, long n,
-                                      double* row, long rowStride) {
-  forceColumnsRun<false, RowSel>(DenseRotation(R), column::Dense(R, t), t, src, dst, n, nullptr, 0, row,
-                                 rowStride);
+                                      double* row, long rowStride, double* out) {
+  if (out)
+    forceColumnsRun<false, RowSel, true>(DenseRotation(R), column::Dense(R, t), t, src, dst, n, nullptr, 0, row,
+                                         rowStride, out);
+  else
+    forceColumnsRun<false, RowSel>(DenseRotation(R), column::Dense(R, t), t, src, dst, n, nullptr, 0, row,
+                                   rowStride);
 }
 template <int K, int RowSel>
 VELKOR_WIDE_FN void actOnForceColumnsAboutAxis(double c, double s, const double* t, const double* src, double* dst,
-                                               long n, double* ahead, long aheadSize, double* row, long rowStride) {
+                                               long n, double* ahead, long aheadSize, double* row, long rowStride,
+                                               double* out) {
   const AxisRotation<K> rot(c, s);
   const column::AboutAxis<K> one(c, s, t);
-  if (aheadSize > 0)
+  if (out)
+    forceColumnsRun<false, RowSel, true>(rot, one, t, src, dst, n, nullptr, 0, row, rowStride, out);
+  else if (aheadSize > 0)
     forceColumnsRun<true, RowSel>(rot, one, t, src, dst, n, ahead, aheadSize, row, rowStride);
   else
     forceColumnsRun<false, RowSel>(rot, one, t, src, dst, n, nullptr, 0, row, rowStride);
