@@ -33,6 +33,18 @@ function(velkor_grow_inlining)
   endif()
 endfunction()
 
+# The same for a unit whose passes inline their steps, and the steps their kernels, within the passes' loop:
+# the unit may grow, but no function past the compiler's default growth (were they allowed to, the passes'
+# general loops, which call the other kinds' steps, would take the unit's budget before the kernels). Without
+# the precompiled header: GCC keeps the inlining parameters with each function as it is parsed, so the
+# functions of the header keep its defaults whatever the unit's options say.
+function(velkor_grow_unit_inlining)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT VELKOR_SANITIZE)
+    set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS
+                                "--param=inline-unit-growth=200" SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
+
 # A binding target (module or helper library): binding flags, hidden symbols (a module exports only its
 # entry point) and the precompiled Boost.Python/Eigen/NumPy header, built once by velkor_pywrap_utils and
 # reused; all of them with one visibility, or the header's Boost.Python declarations would keep another than

@@ -1,12 +1,10 @@
-// The joint-space inertia for double scalars, for owned vectors and for read-only views of them.
+// The joint-space inertia for double scalars, for owned vectors and for read-only views of them (the world
+// convention's passes in crba-world.cpp).
 #include "velkor/algorithm/crba.hpp"
 
 namespace velkor {
 template const Eigen::MatrixXd& crbaLocalConvention(const Model&, Data&, const Eigen::MatrixBase<Eigen::VectorXd>&);
 template const Eigen::MatrixXd& crbaLocalConvention(const Model&, Data&,
-                                                    const Eigen::MatrixBase<Eigen::Ref<const Eigen::VectorXd>>&);
-template const Eigen::MatrixXd& crbaWorldConvention(const Model&, Data&, const Eigen::MatrixBase<Eigen::VectorXd>&);
-template const Eigen::MatrixXd& crbaWorldConvention(const Model&, Data&,
                                                     const Eigen::MatrixBase<Eigen::Ref<const Eigen::VectorXd>>&);
 template const Eigen::MatrixXd& crba(const Model&, Data&, const Eigen::MatrixBase<Eigen::VectorXd>&,
                                      const Convention);

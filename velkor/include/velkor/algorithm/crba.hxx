@@ -498,8 +498,10 @@ struct CrbaLocalStep {
   const decltype(data.Ycrb.data()) Ycrb = data.Ycrb.data();
   const decltype(data.Fcrb.data()) Fcrb = data.Fcrb.data();
   Eigen::Map<typename Data::Matrix6x>* work = nullptr;
-  // Compiled flattened in the wide copies: the unit reaches the inliner's budget before the kernels of a turned
-  // joint's transport, which then share the step's registers only so.
+  // Compiled flattened in the wide copies where the kinds' table calls the step (the general passes, and the
+  // kinds other than the revolute joints about an axis in crbaLocalPasses' single sweep): the unit reaches the
+  // inliner's budget before the kernels of a turned joint's transport, which then share the step's registers
+  // only so.
   enum { kFlatInWideCopies = 1 };
 
   // In the wide copies a revolute joint about a coordinate axis whose fixed placement turns its frame is placed
@@ -663,6 +665,12 @@ VELKOR_ALWAYS_INLINE void startCrbaLocalPasses(const Model& model, Data& data) {
 /// joint is checked, found and its angle read in one visit (which the check's sweep, then the calcs' sweep,
 /// each made), and nothing is written before the last joint has passed. A joint whose segment of q is out of
 /// range sends the call through the sweeps one after the other, whose calcs refuse it as they always did.
+/// There the steps of the revolute joints about a coordinate axis run in the loop itself, the other kinds' by
+/// their table: a call per joint (its frame set up and taken down, the registers saved, the indexed call) cost
+/// some 8 % of a small chain's instructions. The unit's inlining limits are raised so that the steps' kernels,
+/// a turned joint's wide::turnedRevoluteTransport among them, are inlined there too (velkor_grow_unit_inlining:
+/// these steps are not flattened, as the table's are). Only a turned joint's liMi ahead of a long run stays a
+/// call (composeAboutAxis, some 20 instructions a joint: there the loop's function has reached its growth limit).
 template <int Wide, typename Model, typename Data, typename CV, typename Step>
 VELKOR_ALWAYS_INLINE void crbaLocalPasses(const Model& model, Data& data, const CV& q, Step& step) {
   typedef typename Model::JointCollection Collection;
@@ -706,7 +714,23 @@ VELKOR_ALWAYS_INLINE void crbaLocalPasses(const Model& model, Data& data, const 
             if (!withAxisRevoluteJoint<Collection>(at[i - 1], [](const auto&, auto&) {}))
               runJointStepAt<Wide, Collection>(at[i - 1], calc);
         }
-        for (JointIndex i = n; i-- > 1;) runJointStepAt<Wide, Collection>(at[i - 1], step);
+        typedef RevoluteAxisKinds<Collection> R;
+        for (JointIndex i = n; i-- > 1;) {
+          const JointAddresses& where = at[i - 1];
+          switch (where.kind) {
+            case R::x:
+              runJointStep<Collection, Step, R::x>(where.m, where.d, step);
+              break;
+            case R::y:
+              runJointStep<Collection, Step, R::y>(where.m, where.d, step);
+              break;
+            case R::z:
+              runJointStep<Collection, Step, R::z>(where.m, where.d, step);
+              break;
+            default:
+              runJointStepAt<Wide, Collection>(where, step);
+          }
+        }
         return;
       }
     }
