@@ -7,6 +7,7 @@
 // couplings to the rows and columns of the joint it mimics.
 
 #include <cassert>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -744,14 +745,19 @@ VELKOR_ALWAYS_INLINE void crbaLocalPasses(const Model& model, Data& data, const 
 /// Whether the local passes of this call are streamed (CrbaLocalStep): the force sets that the call writes
 /// (the subtrees' columns of every joint) take more than kStreamedForceSets bytes, about what the caches keep
 /// of them from one call to the next, and no joint is a mimic. Below that the sets stay in the caches between
-/// calls, where plain stores find their lines.
+/// calls, where plain stores find their lines. (Each set at 16 bytes' alignment, as the stores past the caches
+/// need, which the matrices' allocator gives.)
 template <typename Model, typename Data>
 inline bool streamCrbaForceSets(const Model& model, const Data& data) {
   enum { kStreamedForceSets = 2 << 20 };
   if (!model.mimicking_joints.empty() || model.nv < 128) return false;
   std::size_t columns = 0;
-  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) columns += std::size_t(data.nvSubtree[i]);
-  return columns * 6 * sizeof(typename Data::Scalar) > std::size_t(kStreamedForceSets);
+  bool aligned = true;
+  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) {
+    columns += std::size_t(data.nvSubtree[i]);
+    aligned &= reinterpret_cast<std::uintptr_t>(data.Fcrb[i].data()) % 16 == 0;
+  }
+  return aligned && columns * 6 * sizeof(typename Data::Scalar) > std::size_t(kStreamedForceSets);
 }
 
 /// The working set of the streamed passes, at least `count` scalars (kept for the next call on the thread).

@@ -553,7 +553,6 @@ VELKOR_WIDE_FN void turnedRevoluteTransport(const double* Jp, double cs, double 
   column::run<RowSel>(column::Dense(r, Jp + 9), src, dst, 0, n, row, rowStride);
 }
 
-
 /// The four entries of x at a, a + stride, a + 2 stride and a + 3 stride.
 VELKOR_WIDE_FN void storeLanes(__m256d x, double* a, long stride) {
   const __m128d lo = _mm256_castpd256_pd128(x), hi = _mm256_extractf128_pd(x, 1);
@@ -571,7 +570,7 @@ VELKOR_WIDE_FN void actOnFourForceColumns(const Rotation& rot, const __m256d (&p
                                           long k, long n, double* row, long rowStride, double* out = nullptr) {
   // Rows 0-2 the force, 3-5 the moment: y = (R f, R n + t x R f).
   __m256d x[6], y[6];
-  loadSixRows<CopyOut>(src + 6 * k, x, out + 6 * k);
+  loadSixRows<CopyOut>(src + 6 * k, x, CopyOut ? out + 6 * k : nullptr);
   if constexpr (RowSel >= 0) storeLanes(x[RowSel], row + k * rowStride, rowStride);
   rot.rows(x, y);
   rot.rows(x + 3, y + 3);
