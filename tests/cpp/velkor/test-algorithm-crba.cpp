@@ -292,7 +292,7 @@ TEST(CrbaDeepModels, EqualInBothConventionsToInverseDynamicsWithTheCompositeIner
       {"chain of 301", 301, [](int k) { return k - 1; }, false},
       {"four limbs of 70 on a base", 1 + 4 * 70, [](int k) { return k == 1 ? 0 : ((k - 2) % 70 == 0 ? 1 : k - 1); },
        false},
-      // Force sets beyond the caches' share (some 2 MB and more), which the passes stream out: every kind's
+      // Force sets beyond a core's caches (some 2 MB and more), which the passes stream out: every kind's
       // row, a root's row, a branching point and the axis view among them.
       {"chain of 301, frames translated only", 301, [](int k) { return k - 1; }, true},
       {"two limbs of 230 on a base", 1 + 2 * 230, [](int k) { return k == 1 ? 0 : ((k - 2) % 230 == 0 ? 1 : k - 1); },

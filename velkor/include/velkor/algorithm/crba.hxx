@@ -479,7 +479,7 @@ constexpr bool turnedRevoluteKernel() {
 /// The forward and the backward step of joint i in one visit, leaves first: the local convention needs
 /// nothing of a joint's ancestors, so its placement in its parent is computed where it is used. Ycrb[i] holds
 /// its body's inertia when the pass starts; each child adds to it in the order of separate passes.
-/// Streamed (a model whose force sets exceed the caches, without mimic joints; the AVX2 copy only): the
+/// Streamed (a model whose force sets exceed a core's caches, without mimic joints; the AVX2 copy only): the
 /// columns are formed, read and carried in one working set of nv columns (`work`), each carried in place into
 /// its parent's frame, and each joint's set is copied out to Fcrb[i] past the caches as its columns are read to
 /// be carried on. The force sets are then only written, never read: their lines are not fetched for the stores,
@@ -743,13 +743,15 @@ VELKOR_ALWAYS_INLINE void crbaLocalPasses(const Model& model, Data& data, const 
 }
 
 /// Whether the local passes of this call are streamed (CrbaLocalStep): the force sets that the call writes
-/// (the subtrees' columns of every joint) take more than kStreamedForceSets bytes, about what the caches keep
-/// of them from one call to the next, and no joint is a mimic. Below that the sets stay in the caches between
-/// calls, where plain stores find their lines. (Each set at 16 bytes' alignment, as the stores past the caches
-/// need, which the matrices' allocator gives.)
+/// (the subtrees' columns of every joint) take more than kStreamedForceSets bytes, twice a core's L2 on the
+/// processors measured, and no joint is a mimic. Below that the sets stay in the caches between calls, where
+/// plain stores find their lines; above it, with other work between the calls, they do not (ours / mj_crb at nv
+/// 256, force sets of 1.6 MB: plain chain 1.09 against 1.19 with the bound at 2 MB, turned frames 1.23 against
+/// 1.52). (Each set at 16 bytes' alignment, as the stores past the caches need, which the matrices' allocator
+/// gives.)
 template <typename Model, typename Data>
 inline bool streamCrbaForceSets(const Model& model, const Data& data) {
-  enum { kStreamedForceSets = 2 << 20 };
+  enum { kStreamedForceSets = 1 << 20 };
   if (!model.mimicking_joints.empty() || model.nv < 128) return false;
   std::size_t columns = 0;
   bool aligned = true;
