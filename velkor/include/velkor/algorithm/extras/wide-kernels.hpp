@@ -254,47 +254,38 @@ VELKOR_WIDE_FN void streamDoubles(const double* a, double* dst, long n) {
 }
 VELKOR_WIDE_FN void streamFence() { _mm_sfence(); }
 
-/// The six rows r of four columns of six doubles stored at a (column k at a + 6 k), and back: six full
-/// loads or stores and a transpose in registers (the 4 x 4 block of rows 0-3, then rows 4-5 by pairs).
+/// The six rows r of four columns of six doubles stored at a (column k at a + 6 k), and back: by the halves of
+/// the registers, each pair of rows (2h, 2h + 1) from the pairs of entries of columns 0 and 2 (the lanes of `e`)
+/// and 1 and 3 (`o`), one unpack apart. No shuffle crosses the halves: on processors that carry the four lanes
+/// as two halves (AMD family 23), a shuffle across them (vperm2f128) costs eight operations, and the transpose
+/// through full rows took ten of them a group. Each half load or store is also one half of a store of the run
+/// before (a chain's groups end at the run's end), which the loads then read from the store queue as stored.
 /// With `out`, the 24 doubles loaded also go to out (at 16 bytes' alignment) by stores past the caches.
 template <bool CopyOut = false>
 VELKOR_WIDE_FN void loadSixRows(const double* a, __m256d (&r)[6], double* out = nullptr) {
-  const __m256d m0 = _mm256_loadu_pd(a), m1 = _mm256_loadu_pd(a + 4), m2 = _mm256_loadu_pd(a + 8);
-  const __m256d m3 = _mm256_loadu_pd(a + 12), m4 = _mm256_loadu_pd(a + 16), m5 = _mm256_loadu_pd(a + 20);
-  if constexpr (CopyOut) {
-    const __m256d m[6] = {m0, m1, m2, m3, m4, m5};
-    for (int j = 0; j < 6; ++j) {
-      _mm_stream_pd(out + 4 * j, _mm256_castpd256_pd128(m[j]));
-      _mm_stream_pd(out + 4 * j + 2, _mm256_extractf128_pd(m[j], 1));
+  for (int h = 0; h < 3; ++h) {
+    const __m128d e0 = _mm_loadu_pd(a + 2 * h), e2 = _mm_loadu_pd(a + 12 + 2 * h);
+    const __m128d o1 = _mm_loadu_pd(a + 6 + 2 * h), o3 = _mm_loadu_pd(a + 18 + 2 * h);
+    if constexpr (CopyOut) {
+      _mm_stream_pd(out + 2 * h, e0);
+      _mm_stream_pd(out + 6 + 2 * h, o1);
+      _mm_stream_pd(out + 12 + 2 * h, e2);
+      _mm_stream_pd(out + 18 + 2 * h, o3);
     }
+    const __m256d e = _mm256_insertf128_pd(_mm256_castpd128_pd256(e0), e2, 1),
+                  o = _mm256_insertf128_pd(_mm256_castpd128_pd256(o1), o3, 1);
+    r[2 * h] = _mm256_unpacklo_pd(e, o);
+    r[2 * h + 1] = _mm256_unpackhi_pd(e, o);
   }
-  // Rows 0-3 of columns 0-3: m0, (m1 high, m2 low), m3, (m4 high, m5 low).
-  const __m256d c1 = _mm256_permute2f128_pd(m1, m2, 0x21), c3 = _mm256_permute2f128_pd(m4, m5, 0x21);
-  const __m256d a0 = _mm256_unpacklo_pd(m0, c1), a1 = _mm256_unpackhi_pd(m0, c1);
-  const __m256d a2 = _mm256_unpacklo_pd(m3, c3), a3 = _mm256_unpackhi_pd(m3, c3);
-  r[0] = _mm256_permute2f128_pd(a0, a2, 0x20);
-  r[1] = _mm256_permute2f128_pd(a1, a3, 0x20);
-  r[2] = _mm256_permute2f128_pd(a0, a2, 0x31);
-  r[3] = _mm256_permute2f128_pd(a1, a3, 0x31);
-  // Rows 4-5: (m1 low, m4 low) holds columns 0 and 2, (m2 high, m5 high) columns 1 and 3.
-  const __m256d e = _mm256_permute2f128_pd(m1, m4, 0x20), o = _mm256_permute2f128_pd(m2, m5, 0x31);
-  r[4] = _mm256_unpacklo_pd(e, o);
-  r[5] = _mm256_unpackhi_pd(e, o);
 }
 VELKOR_WIDE_FN void storeSixRows(double* a, const __m256d (&r)[6]) {
-  const __m256d a0 = _mm256_unpacklo_pd(r[0], r[1]), a1 = _mm256_unpackhi_pd(r[0], r[1]);
-  const __m256d a2 = _mm256_unpacklo_pd(r[2], r[3]), a3 = _mm256_unpackhi_pd(r[2], r[3]);
-  // Rows 0-3 of each column.
-  const __m256d t0 = _mm256_permute2f128_pd(a0, a2, 0x20), t1 = _mm256_permute2f128_pd(a1, a3, 0x20);
-  const __m256d t2 = _mm256_permute2f128_pd(a0, a2, 0x31), t3 = _mm256_permute2f128_pd(a1, a3, 0x31);
-  // Rows 4-5: columns 0 and 2, columns 1 and 3.
-  const __m256d e = _mm256_unpacklo_pd(r[4], r[5]), o = _mm256_unpackhi_pd(r[4], r[5]);
-  _mm256_storeu_pd(a, t0);
-  _mm256_storeu_pd(a + 4, _mm256_permute2f128_pd(e, t1, 0x20));
-  _mm256_storeu_pd(a + 8, _mm256_permute2f128_pd(t1, o, 0x21));
-  _mm256_storeu_pd(a + 12, t2);
-  _mm256_storeu_pd(a + 16, _mm256_permute2f128_pd(e, t3, 0x21));
-  _mm256_storeu_pd(a + 20, _mm256_permute2f128_pd(t3, o, 0x31));
+  for (int h = 0; h < 3; ++h) {
+    const __m256d e = _mm256_unpacklo_pd(r[2 * h], r[2 * h + 1]), o = _mm256_unpackhi_pd(r[2 * h], r[2 * h + 1]);
+    _mm_storeu_pd(a + 2 * h, _mm256_castpd256_pd128(e));
+    _mm_storeu_pd(a + 12 + 2 * h, _mm256_extractf128_pd(e, 1));
+    _mm_storeu_pd(a + 6 + 2 * h, _mm256_castpd256_pd128(o));
+    _mm_storeu_pd(a + 18 + 2 * h, _mm256_extractf128_pd(o, 1));
+  }
 }
 
 /// A rotation R (3 x 3, column-major) as the force-column kernel uses it: y = R x for three rows x of four
@@ -383,7 +374,8 @@ struct AboutAxis {
 
   VELKOR_WIDE_FN void operator()(const double* a, double* out) const {
     const __m256d x = _mm256_loadu_pd(a);
-    const __m256d n = _mm256_permute2f128_pd(x, _mm256_castpd128_pd256(_mm_loadu_pd(a + 4)), 0x12);
+    // (n1, n2, n0 in lanes 0, 1, 3: entries 4-5 blended over 0-1, no shuffle across the halves)
+    const __m256d n = _mm256_blend_pd(x, _mm256_castpd128_pd256(_mm_loadu_pd(a + 4)), 0x3);
     const __m256d f = _mm256_fmadd_pd(sf, _mm256_permute4x64_pd(x, exchange(false)), _mm256_mul_pd(cf, x));
     const __m256d m = _mm256_fmadd_pd(sm, _mm256_permute4x64_pd(n, exchange(true)), _mm256_mul_pd(cm, n));
     t.finish(f, m, out);
