@@ -343,8 +343,9 @@ struct InertiaTimesSubspace {
 };
 template <typename S, int O, int axis>
 struct InertiaTimesSubspace<JointMotionSubspaceRevoluteTpl<S, O, axis>> {
-  template <typename Out>
-  static void run(const InertiaTpl<S, O>& Y, const JointMotionSubspaceRevoluteTpl<S, O, axis>&, Out&& F) {
+  /// The column's six entries, handed to put(f0, f1, f2, n0, n1, n2).
+  template <typename Put>
+  VELKOR_ALWAYS_INLINE static void entries(const InertiaTpl<S, O>& Y, Put&& put) {
     enum { i = (axis + 1) % 3, j = (axis + 2) % 3 };
     const S m = Y.mass();
     const auto& c = Y.lever();
@@ -353,14 +354,40 @@ struct InertiaTimesSubspace<JointMotionSubspaceRevoluteTpl<S, O, axis>> {
     f[axis] = S(0);
     f[i] = -m * c[j];
     f[j] = m * c[i];
-    F(0, 0) = f[0];
-    F(1, 0) = f[1];
-    F(2, 0) = f[2];
-    F(3, 0) = I(0, axis) + c[1] * f[2] - c[2] * f[1];
-    F(4, 0) = I(1, axis) + c[2] * f[0] - c[0] * f[2];
-    F(5, 0) = I(2, axis) + c[0] * f[1] - c[1] * f[0];
+    put(f[0], f[1], f[2], I(0, axis) + c[1] * f[2] - c[2] * f[1], I(1, axis) + c[2] * f[0] - c[0] * f[2],
+        I(2, axis) + c[0] * f[1] - c[1] * f[0]);
+  }
+  template <typename Out>
+  VELKOR_ALWAYS_INLINE static void run(const InertiaTpl<S, O>& Y, const JointMotionSubspaceRevoluteTpl<S, O, axis>&,
+                                       Out&& F) {
+    entries(Y, [&](S f0, S f1, S f2, S n0, S n1, S n2) VELKOR_INLINE_ATTRIBUTE {
+      F(0, 0) = f0;
+      F(1, 0) = f1;
+      F(2, 0) = f2;
+      F(3, 0) = n0;
+      F(4, 0) = n1;
+      F(5, 0) = n2;
+    });
   }
 };
+
+/// InertiaTimesSubspace into a joint's own columns of its force set. In the wide copies a revolute joint's one
+/// column (six contiguous doubles) goes out in the widths in which the force-column kernels load a column
+/// (wide::storeForceColumn): loaded back through six scalar stores, a load would wait until they were written
+/// to the cache, on the chain of the joints' steps.
+template <int Wide, typename Sub, typename S, int O, typename Out>
+VELKOR_ALWAYS_INLINE void jointForceColumns(const InertiaTpl<S, O>& Y, const Sub& Sm, Out&& F) {
+#if VELKOR_WIDE_PASSES
+  if constexpr (Wide && UnitSubspaceRow<Sub>::value >= 3 && std::is_same<S, double>::value &&
+                std::decay_t<Out>::InnerStrideAtCompileTime == 1) {
+    double* const at = F.data();
+    return InertiaTimesSubspace<Sub>::entries(Y, [at](S f0, S f1, S f2, S n0, S n1, S n2) VELKOR_INLINE_ATTRIBUTE {
+      wideCall<Wide, &wide::storeForceColumn>(f0, f1, f2, n0, n1, n2, at);
+    });
+  }
+#endif
+  InertiaTimesSubspace<Sub>::run(Y, Sm, F);
+}
 
 /// Adds the coupling T = Sa^T jF of an ancestor a (rows u ... u + r - 1, r = Sa.cols()) with the mimic
 /// columns t ... t + e - 1 (e = jF.cols()) to the upper triangle of M: above the diagonal as it is, below it
@@ -573,7 +600,7 @@ struct CrbaLocalStep {
       // (A root joint carries no columns: its row goes to the tiles, which write a short row at once.)
       const bool rowWithColumns = Wide && RowSel >= 0 && parent != 0 && (Streamed || nsub <= int(kRowWithColumns));
       // The joint's own force columns Ycrb S, then its rows against its subtree S^T F.
-      InertiaTimesSubspace<Sub>::run(Ycrb[i], jdata.S, jointCols<NV>(Fi, iv, nv));
+      jointForceColumns<Wide>(Ycrb[i], jdata.S, jointCols<NV>(Fi, iv, nv));
       if constexpr (NV == 1) {
         if (Streamed && parent != 0) {
           if (!rowWithColumns) holdSubspaceRow<true>(rows, iv, jdata.S, Fi, iv, iv + nsub);

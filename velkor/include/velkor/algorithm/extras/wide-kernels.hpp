@@ -254,6 +254,13 @@ VELKOR_WIDE_FN void streamDoubles(const double* a, double* dst, long n) {
 }
 VELKOR_WIDE_FN void streamFence() { _mm_sfence(); }
 
+/// The force column (f0, f1, f2, n0, n1, n2) stored at out as the force-column kernels load a column: entries 0-3
+/// in one store, 4-5 in another, so that each of their loads finds one store (or a half of one) to read from.
+VELKOR_WIDE_FN void storeForceColumn(double f0, double f1, double f2, double n0, double n1, double n2, double* out) {
+  _mm256_storeu_pd(out, _mm256_setr_pd(f0, f1, f2, n0));
+  _mm_storeu_pd(out + 4, _mm_setr_pd(n1, n2));
+}
+
 /// The six rows r of four columns of six doubles stored at a (column k at a + 6 k), and back: by the halves of
 /// the registers, each pair of rows (2h, 2h + 1) from the pairs of entries of columns 0 and 2 (the lanes of `e`)
 /// and 1 and 3 (`o`), one unpack apart. No shuffle crosses the halves: on processors that carry the four lanes
