@@ -17,6 +17,7 @@
 #include "velkor/algorithm/extras/inertia-row-tiles.hpp"
 #include "velkor/algorithm/extras/joint-pass.hpp"
 #include "velkor/algorithm/extras/placement-views.hpp"
+#include "velkor/algorithm/extras/streamed-inertia-rows.hpp"
 #include "velkor/algorithm/extras/wide-kernels-512.hpp"
 #include "velkor/algorithm/extras/wide-kernels.hpp"
 #include "velkor/macros.hpp"
@@ -499,6 +500,9 @@ struct CrbaLocalStep {
   const decltype(data.Ycrb.data()) Ycrb = data.Ycrb.data();
   const decltype(data.Fcrb.data()) Fcrb = data.Fcrb.data();
   Eigen::Map<typename Data::Matrix6x>* work = nullptr;
+#if VELKOR_WIDE_PASSES
+  StreamedInertiaRows<Wide>* heldRows = nullptr;  // (Streamed) where the carried joints' rows go
+#endif
   // Compiled flattened in the wide copies where the kinds' table calls the step (the general passes, and the
   // kinds other than the revolute joints about an axis in crbaLocalPasses' single sweep): the unit reaches the
   // inliner's budget before the kernels of a turned joint's transport, which then share the step's registers
@@ -594,8 +598,15 @@ struct CrbaLocalStep {
         if (parent == 0) wideCall<Wide, &wide::streamDoubles>(Fi.data() + 6 * std::ptrdiff_t(iv), out, 6L * nsub);
 #endif
       if (parent == 0) return;
-      const long stride = long(data.M.outerStride());
-      S* const row = data.M.data() + std::ptrdiff_t(iv) * (stride + 1);
+      long stride = long(data.M.outerStride());
+      S* row = data.M.data() + std::ptrdiff_t(iv) * (stride + 1);
+#if VELKOR_WIDE_PASSES
+      // Streamed, the row goes to the held rows, contiguous, and to M once the rows of its lines are known.
+      if constexpr (Streamed && Wide && RowSel >= 0) {
+        row = heldRows->hold(iv, iv, iv + nsub);
+        stride = 1;
+      }
+#endif
       const auto src = Fi.middleCols(iv, nsub);
       auto dst = forceSet(parent).middleCols(iv, nsub);
       auto carryColumns = [&](const auto& X) VELKOR_INLINE_ATTRIBUTE {
@@ -934,13 +945,25 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
     auto passes = [&](auto streamed) {
       enum { kStreamed = decltype(streamed)::value };
       typedef internal::CrbaLocalStep<Model, Data, ConfigVectorType, W, kStreamed> Step;
-      Eigen::Map<typename Data::Matrix6x> work(
-          kStreamed ? internal::crbaWorkColumns<Scalar>(6 * std::size_t(model.nv)) : nullptr, 6,
-          kStreamed ? model.nv : 0);
+      // Streamed, the working set of nv force columns, then the buffer of the held rows of M (8 x nv).
+      Scalar* scratch = kStreamed ? internal::crbaWorkColumns<Scalar>(14 * std::size_t(model.nv)) : nullptr;
+      Eigen::Map<typename Data::Matrix6x> work(scratch, 6, kStreamed ? model.nv : 0);
       Step step{model, data, q.derived(), rows};
-      if constexpr (kStreamed) step.work = &work;
-      internal::WideCopy<W, void(const Model&, Data&, const ConfigVectorType&, Step&)>::template run<
-          &internal::crbaLocalPasses<W, Model, Data, ConfigVectorType, Step>>(model, data, q.derived(), step);
+      auto run = [&] {
+        internal::WideCopy<W, void(const Model&, Data&, const ConfigVectorType&, Step&)>::template run<
+            &internal::crbaLocalPasses<W, Model, Data, ConfigVectorType, Step>>(model, data, q.derived(), step);
+      };
+#if VELKOR_WIDE_PASSES
+      if constexpr (kStreamed) {
+        internal::StreamedInertiaRows<W> heldRows(data.M.data(), model.nv, scratch + 6 * std::ptrdiff_t(model.nv));
+        step.work = &work;
+        step.heldRows = &heldRows;
+        run();
+        heldRows.flush();
+        return;
+      }
+#endif
+      run();
     };
 #if VELKOR_WIDE_PASSES
     // (The AVX-512 copy's eight-column kernels need their source and destination apart: it is not streamed.)
