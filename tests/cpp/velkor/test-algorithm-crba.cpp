@@ -299,12 +299,12 @@ TEST(CrbaDeepModels, EqualInBothConventionsToInverseDynamicsWithTheCompositeIner
        false},
       {"chain of 45, frames translated only", 45, [](int k) { return k - 1; }, true},
       {"binary tree of 39, frames translated only", 39, binaryTreeParents(39), true},
-      // Streamed with nv a multiple of eight (312 and 472), where each column's lines of M start at the same
-      // rows and the rows of a line go out whole; a branching point among them.
-      {"chain of 264", 264, [](int k) { return k - 1; }, false},
-      {"chain of 264, frames translated only", 264, [](int k) { return k - 1; }, true},
-      {"three limbs of 133 on a base", 1 + 3 * 133,
-       [](int k) { return k == 1 ? 0 : ((k - 2) % 133 == 0 ? 1 : k - 1); }, true},
+      // Streamed with nv a multiple of eight (520 and 968) and rows of M past 1 MB, which are held until each
+      // column's lines are known and go out whole; a branching point among them.
+      {"chain of 440", 440, [](int k) { return k - 1; }, false},
+      {"chain of 440, frames translated only", 440, [](int k) { return k - 1; }, true},
+      {"three limbs of 273 on a base", 1 + 3 * 273,
+       [](int k) { return k == 1 ? 0 : ((k - 2) % 273 == 0 ? 1 : k - 1); }, true},
   };
   for (const Shape& shape : shapes) {
     const std::string& name = shape.name;

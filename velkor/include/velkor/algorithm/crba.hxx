@@ -501,7 +501,7 @@ struct CrbaLocalStep {
   const decltype(data.Fcrb.data()) Fcrb = data.Fcrb.data();
   Eigen::Map<typename Data::Matrix6x>* work = nullptr;
 #if VELKOR_WIDE_PASSES
-  StreamedInertiaRows<Wide>* heldRows = nullptr;  // (Streamed) where the carried joints' rows go
+  StreamedInertiaRows<Wide>* heldRows = nullptr;  // (Streamed, when holdCrbaRows) the carried joints' rows
 #endif
   // Compiled flattened in the wide copies where the kinds' table calls the step (the general passes, and the
   // kinds other than the revolute joints about an axis in crbaLocalPasses' single sweep): the unit reaches the
@@ -603,8 +603,10 @@ struct CrbaLocalStep {
 #if VELKOR_WIDE_PASSES
       // Streamed, the row goes to the held rows, contiguous, and to M once the rows of its lines are known.
       if constexpr (Streamed && Wide && RowSel >= 0) {
-        row = heldRows->hold(iv, iv, iv + nsub);
-        stride = 1;
+        if (heldRows) {
+          row = heldRows->hold(iv, iv, iv + nsub);
+          stride = 1;
+        }
       }
 #endif
       const auto src = Fi.middleCols(iv, nsub);
@@ -772,6 +774,25 @@ inline bool streamCrbaForceSets(const Model& model, const Data& data) {
   }
   return aligned && columns * 6 * sizeof(typename Data::Scalar) > std::size_t(kStreamedForceSets);
 }
+
+#if VELKOR_WIDE_PASSES
+/// Whether the streamed passes also hold the carried joints' rows of M and write them by whole lines past the
+/// caches (StreamedInertiaRows, nv a multiple of eight): when the entries that the joints' rows write, nv_i
+/// nvSubtree_i for each joint i, take more than kHeldRows bytes, twice a core's L2. Below that M's lines stay in
+/// the caches between calls, where the rows' plain stores find them, and the stores past the caches, which send
+/// every line to memory, cost more than they save (the calls' medians in one process, held rows against plain
+/// stores on the family-23 processor: chain nv 384 +7 to +11 %, nv 480 +2 to +8 %, nv 512 -3 to -11 % but one
+/// run of six +4 %, nv 640 -1 to -6 %).
+template <typename Model, typename Data>
+inline bool holdCrbaRows(const Model& model, const Data& data) {
+  enum { kHeldRows = 1 << 20 };
+  if (!StreamedInertiaRows<kAvx2Passes>::taken(data.M.data(), model.nv)) return false;
+  std::size_t entries = 0;
+  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
+    entries += std::size_t(model.nvs[i]) * std::size_t(data.nvSubtree[i]);
+  return entries * sizeof(typename Data::Scalar) > std::size_t(kHeldRows);
+}
+#endif
 
 /// The working set of the streamed passes, at least `count` scalars (kept for the next call on the thread).
 template <typename S>
@@ -955,11 +976,15 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
       };
 #if VELKOR_WIDE_PASSES
       if constexpr (kStreamed) {
-        internal::StreamedInertiaRows<W> heldRows(data.M.data(), model.nv, scratch + 6 * std::ptrdiff_t(model.nv));
         step.work = &work;
-        step.heldRows = &heldRows;
-        run();
-        heldRows.flush();
+        if (internal::holdCrbaRows(model, data)) {
+          internal::StreamedInertiaRows<W> heldRows(data.M.data(), model.nv, scratch + 6 * std::ptrdiff_t(model.nv));
+          step.heldRows = &heldRows;
+          run();
+          heldRows.flush();
+        } else {
+          run();
+        }
         return;
       }
 #endif

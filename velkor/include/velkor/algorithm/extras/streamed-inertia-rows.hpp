@@ -2,14 +2,17 @@
 // The rows of the joint-space inertia that the streamed passes of crba read off the force columns as they carry
 // them (one row per carried one-dof joint, M(row, c) for c in [begin, end)), held in a row-major buffer until the
 // rows of a line of M are known, then written to M column by column. Written as they come, those rows step
-// through the column-major M n entries apart, and each line of M is read from memory for the first of its eight
-// stores and written back later. Held, a line whose eight entries all come from the rows goes out whole by
-// stores past the caches, unread (n a multiple of eight, so that every column's lines start at the same rows);
-// the other lines (those of the diagonal, of the first and last rows, of a row that another path writes, or all
-// of them when n is no multiple of eight) get plain stores of the entries the rows hold, and nothing else of M
-// is touched.
+// through the column-major M n entries apart (for n a power of two, into a few cache sets), and each line of M is
+// read for the first of its eight stores and written back later, from and to memory when M exceeds the caches.
+// Held, a line whose eight entries all come from the rows goes out whole by stores past the caches, unread (n a
+// multiple of eight, so that every column's lines start at the same rows: the only case taken); the other lines
+// (those of the diagonal, of the first and last rows, of a row that another path writes) get plain stores of the
+// entries the rows hold, and nothing else of M is touched. crba holds them only for rows of M well beyond a
+// core's caches (holdCrbaRows): below that the plain stores find M's lines in the caches, and every line sent to
+// memory costs more than the reads it saves.
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,13 +27,15 @@ namespace internal {
 template <int Wide>
 class StreamedInertiaRows {
  public:
-  /// M: the matrix written; buffer: 8 n doubles of scratch. Both must outlive the rows.
+  /// Whether the rows of an n x n M at M are held (n a multiple of eight, M at a double's alignment).
+  static bool taken(const double* M, int n) {
+    return n % kRows == 0 && reinterpret_cast<std::uintptr_t>(M) % sizeof(double) == 0;
+  }
+  /// M: the matrix written (taken(M, n)); buffer: 8 n doubles of scratch. Both must outlive the rows.
   StreamedInertiaRows(double* M, int n, double* buffer)
-      : M_(M),
-        buffer_(buffer),
-        n_(n),
-        lineOffset_(int(reinterpret_cast<std::uintptr_t>(M) % kLine / sizeof(double))),
-        wholeLines_(n % kRows == 0 && reinterpret_cast<std::uintptr_t>(M) % sizeof(double) == 0) {}
+      : M_(M), buffer_(buffer), n_(n), lineOffset_(int(reinterpret_cast<std::uintptr_t>(M) % kLine / sizeof(double))) {
+    assert(taken(M, n));
+  }
   StreamedInertiaRows(const StreamedInertiaRows&) = delete;
   StreamedInertiaRows& operator=(const StreamedInertiaRows&) = delete;
   ~StreamedInertiaRows() = default;
@@ -68,7 +73,7 @@ class StreamedInertiaRows {
     } else {
       // Past the staircase of the rows' first columns, the columns that every row held covers.
       writeCovered(slots, m, top, lo, allBegin);
-      if (m == kRows && wholeLines_)
+      if (m == kRows)
         wideCall<Wide, &wide::streamRowLines>(buffer_, long(n_), M_ + top, long(n_), long(allBegin), long(allEnd));
       else
         writeAll(slots, m, top, allBegin, allEnd);
@@ -101,8 +106,7 @@ class StreamedInertiaRows {
   double* M_;
   double* buffer_;  // the row of slot s at buffer_ + s n, its entry of column c at + c
   int n_;
-  int lineOffset_;   // the place of M's first entry in its cache line, in entries
-  bool wholeLines_;  // whether all columns' lines start at the same rows
+  int lineOffset_;  // the place of M's first entry in its cache line, in entries
   unsigned held_ = 0;  // the slots held, a bit each
   int tile_ = 0;       // the line's number, counted in rows from M's first line
   int begin_[kRows], end_[kRows];

@@ -598,18 +598,20 @@ VELKOR_WIDE_FN void storeLanes(__m256d x, double* a, long stride) {
 
 /// The four force columns k ... k + 3 of a run of n (see actOnForceColumns), a register per row; with RowSel
 /// (0 ... 5), their entries of that row of src also go to row[k * rowStride] ... (a row of M read off the
-/// columns while they are in registers); with CopyOut (the streamed passes, whose rows go to a row-major buffer
-/// and rowStride is 1), to row[k] ... row[k + 3] in one store.
+/// columns while they are in registers); with CopyOut (the streamed passes, which may hold the rows in a
+/// row-major buffer) and rowStride 1, to row[k] ... row[k + 3] in one store.
 template <int RowSel, bool CopyOut = false, typename Rotation>
 VELKOR_WIDE_FN void actOnFourForceColumns(const Rotation& rot, const __m256d (&p)[3], const double* src, double* dst,
                                           long k, long n, double* row, long rowStride, double* out = nullptr) {
   // Rows 0-2 the force, 3-5 the moment: y = (R f, R n + t x R f).
   __m256d x[6], y[6];
   loadSixRows<CopyOut>(src + 6 * k, x, CopyOut ? out + 6 * k : nullptr);
-  if constexpr (RowSel >= 0 && CopyOut)
-    _mm256_storeu_pd(row + k, x[RowSel]);
-  else if constexpr (RowSel >= 0)
-    storeLanes(x[RowSel], row + k * rowStride, rowStride);
+  if constexpr (RowSel >= 0) {
+    if (CopyOut && rowStride == 1)
+      _mm256_storeu_pd(row + k, x[RowSel]);
+    else
+      storeLanes(x[RowSel], row + k * rowStride, rowStride);
+  }
   rot.rows(x, y);
   rot.rows(x + 3, y + 3);
   y[3] = _mm256_fnmadd_pd(p[2], y[1], _mm256_fmadd_pd(p[1], y[2], y[3]));
@@ -630,7 +632,7 @@ VELKOR_WIDE_FN void actOnFourForceColumns(const Rotation& rot, const __m256d (&p
 /// chain's force sets exceed the caches, and the next run's stores then find their lines instead of waiting
 /// for each in turn after this run's arithmetic. Without it the run costs nothing for the asks (the short runs
 /// of small models). With `out` (CopyOut), the columns of src as they are read also go to out by stores past
-/// the caches (streamDoubles), src and dst then being allowed to be one, and rowStride must be 1.
+/// the caches (streamDoubles), src and dst then being allowed to be one.
 template <bool Ahead, int RowSel, bool CopyOut = false, typename Rotation, typename OneColumn>
 VELKOR_WIDE_FN void forceColumnsRun(const Rotation& rot, const OneColumn& one, const double* t, const double* src,
                                     double* dst, long n, double* ahead, long aheadSize, double* row, long rowStride,
