@@ -299,6 +299,12 @@ TEST(CrbaDeepModels, EqualInBothConventionsToInverseDynamicsWithTheCompositeIner
        false},
       {"chain of 45, frames translated only", 45, [](int k) { return k - 1; }, true},
       {"binary tree of 39, frames translated only", 39, binaryTreeParents(39), true},
+      // Streamed with nv a multiple of eight (520 and 968) and rows of M past 1 MB, which are held until each
+      // column's lines are known and go out whole; a branching point among them.
+      {"chain of 440", 440, [](int k) { return k - 1; }, false},
+      {"chain of 440, frames translated only", 440, [](int k) { return k - 1; }, true},
+      {"three limbs of 273 on a base", 1 + 3 * 273,
+       [](int k) { return k == 1 ? 0 : ((k - 2) % 273 == 0 ? 1 : k - 1); }, true},
   };
   for (const Shape& shape : shapes) {
     const std::string& name = shape.name;
@@ -317,6 +323,25 @@ TEST(CrbaDeepModels, EqualInBothConventionsToInverseDynamicsWithTheCompositeIner
     const double tol = 1e-10 * (1.0 + reference.norm());
     EXPECT_LE((Mlocal - reference).norm(), tol) << name << ": local convention";
     EXPECT_LE((Mworld - reference).norm(), tol) << name << ": world convention";
+
+    // Only the rows of each joint against its subtree's columns are written: over a marker, the other entries
+    // (the strictly lower part, and above the diagonal the columns outside the row's subtree) keep it, and the
+    // written ones are those of the call on a cleared M, to the bit.
+    const double marker = -7.25;
+    for (const Convention convention : {Convention::LOCAL, Convention::WORLD}) {
+      Data marked(model);
+      marked.M.setConstant(marker);
+      crba(model, marked, q, convention);
+      Eigen::MatrixXd expected = Eigen::MatrixXd::Constant(model.nv, model.nv, marker);
+      for (int j = 1; j < model.njoints; ++j) {
+        const int iv = model.idx_vs[j], nsub = data.nvSubtree[j];
+        expected.block(iv, iv, model.nvs[j], nsub) = (convention == Convention::LOCAL ? data : world).M.block(
+            iv, iv, model.nvs[j], nsub);
+      }
+      EXPECT_EQ((marked.M.array() != expected.array()).count(), 0)
+          << name << (convention == Convention::LOCAL ? ": local" : ": world")
+          << " convention, entries other than the expected over a marker";
+    }
 
     // The default convention also leaves each joint's placement in its parent and the inertia of its subtree
     // in the joint's frame, summed here leaves first.

@@ -17,6 +17,7 @@
 #include "velkor/algorithm/extras/inertia-row-tiles.hpp"
 #include "velkor/algorithm/extras/joint-pass.hpp"
 #include "velkor/algorithm/extras/placement-views.hpp"
+#include "velkor/algorithm/extras/streamed-inertia-rows.hpp"
 #include "velkor/algorithm/extras/wide-kernels-512.hpp"
 #include "velkor/algorithm/extras/wide-kernels.hpp"
 #include "velkor/macros.hpp"
@@ -526,6 +527,9 @@ struct CrbaLocalStep {
   const decltype(data.Ycrb.data()) Ycrb = data.Ycrb.data();
   const decltype(data.Fcrb.data()) Fcrb = data.Fcrb.data();
   Eigen::Map<typename Data::Matrix6x>* work = nullptr;
+#if VELKOR_WIDE_PASSES
+  StreamedInertiaRows<Wide>* heldRows = nullptr;  // (Streamed, when holdCrbaRows) the carried joints' rows
+#endif
   // Compiled flattened in the wide copies where the kinds' table calls the step (the general passes, and the
   // kinds other than the revolute joints about an axis in crbaLocalPasses' single sweep): the unit reaches the
   // inliner's budget before the kernels of a turned joint's transport, which then share the step's registers
@@ -621,8 +625,17 @@ struct CrbaLocalStep {
         if (parent == 0) wideCall<Wide, &wide::streamDoubles>(Fi.data() + 6 * std::ptrdiff_t(iv), out, 6L * nsub);
 #endif
       if (parent == 0) return;
-      const long stride = long(data.M.outerStride());
-      S* const row = data.M.data() + std::ptrdiff_t(iv) * (stride + 1);
+      long stride = long(data.M.outerStride());
+      S* row = data.M.data() + std::ptrdiff_t(iv) * (stride + 1);
+#if VELKOR_WIDE_PASSES
+      // Streamed, the row goes to the held rows, contiguous, and to M once the rows of its lines are known.
+      if constexpr (Streamed && Wide && RowSel >= 0) {
+        if (heldRows) {
+          row = heldRows->hold(iv, iv, iv + nsub);
+          stride = 1;
+        }
+      }
+#endif
       const auto src = Fi.middleCols(iv, nsub);
       auto dst = forceSet(parent).middleCols(iv, nsub);
       auto carryColumns = [&](const auto& X) VELKOR_INLINE_ATTRIBUTE {
@@ -788,6 +801,25 @@ inline bool streamCrbaForceSets(const Model& model, const Data& data) {
   }
   return aligned && columns * 6 * sizeof(typename Data::Scalar) > std::size_t(kStreamedForceSets);
 }
+
+#if VELKOR_WIDE_PASSES
+/// Whether the streamed passes also hold the carried joints' rows of M and write them by whole lines past the
+/// caches (StreamedInertiaRows, nv a multiple of eight): when the entries that the joints' rows write, nv_i
+/// nvSubtree_i for each joint i, take more than kHeldRows bytes, twice a core's L2. Below that M's lines stay in
+/// the caches between calls, where the rows' plain stores find them, and the stores past the caches, which send
+/// every line to memory, cost more than they save (the calls' medians in one process, held rows against plain
+/// stores on the family-23 processor: chain nv 384 +7 to +11 %, nv 480 +2 to +8 %, nv 512 -3 to -11 % but one
+/// run of six +4 %, nv 640 -1 to -6 %).
+template <typename Model, typename Data>
+inline bool holdCrbaRows(const Model& model, const Data& data) {
+  enum { kHeldRows = 1 << 20 };
+  if (!StreamedInertiaRows<kAvx2Passes>::taken(data.M.data(), model.nv)) return false;
+  std::size_t entries = 0;
+  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
+    entries += std::size_t(model.nvs[i]) * std::size_t(data.nvSubtree[i]);
+  return entries * sizeof(typename Data::Scalar) > std::size_t(kHeldRows);
+}
+#endif
 
 /// The working set of the streamed passes, at least `count` scalars (kept for the next call on the thread).
 template <typename S>
@@ -961,13 +993,29 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
     auto passes = [&](auto streamed) {
       enum { kStreamed = decltype(streamed)::value };
       typedef internal::CrbaLocalStep<Model, Data, ConfigVectorType, W, kStreamed> Step;
-      Eigen::Map<typename Data::Matrix6x> work(
-          kStreamed ? internal::crbaWorkColumns<Scalar>(6 * std::size_t(model.nv)) : nullptr, 6,
-          kStreamed ? model.nv : 0);
+      // Streamed, the working set of nv force columns, then the buffer of the held rows of M (8 x nv).
+      Scalar* scratch = kStreamed ? internal::crbaWorkColumns<Scalar>(14 * std::size_t(model.nv)) : nullptr;
+      Eigen::Map<typename Data::Matrix6x> work(scratch, 6, kStreamed ? model.nv : 0);
       Step step{model, data, q.derived(), rows};
-      if constexpr (kStreamed) step.work = &work;
-      internal::WideCopy<W, void(const Model&, Data&, const ConfigVectorType&, Step&)>::template run<
-          &internal::crbaLocalPasses<W, Model, Data, ConfigVectorType, Step>>(model, data, q.derived(), step);
+      auto run = [&] {
+        internal::WideCopy<W, void(const Model&, Data&, const ConfigVectorType&, Step&)>::template run<
+            &internal::crbaLocalPasses<W, Model, Data, ConfigVectorType, Step>>(model, data, q.derived(), step);
+      };
+#if VELKOR_WIDE_PASSES
+      if constexpr (kStreamed) {
+        step.work = &work;
+        if (internal::holdCrbaRows(model, data)) {
+          internal::StreamedInertiaRows<W> heldRows(data.M.data(), model.nv, scratch + 6 * std::ptrdiff_t(model.nv));
+          step.heldRows = &heldRows;
+          run();
+          heldRows.flush();
+        } else {
+          run();
+        }
+        return;
+      }
+#endif
+      run();
     };
 #if VELKOR_WIDE_PASSES
     // (The AVX-512 copy's eight-column kernels need their source and destination apart: it is not streamed.)

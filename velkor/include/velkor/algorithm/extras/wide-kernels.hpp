@@ -10,6 +10,7 @@
 #if VELKOR_WIDE_PASSES
 #include <immintrin.h>
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -253,6 +254,39 @@ VELKOR_WIDE_FN void streamDoubles(const double* a, double* dst, long n) {
   for (; l < n; l += 2) _mm_stream_pd(dst + l, _mm_loadu_pd(a + l));
 }
 VELKOR_WIDE_FN void streamFence() { _mm_sfence(); }
+
+/// Columns [c0, c1) of the eight rows at `rows` (row j at rows + j ld, its entry of column c at + c) written to
+/// the lines at top + c stride, each 64-byte aligned, by stores past the caches: a column's eight entries, two
+/// 4 x 4 transposes of four columns of the rows, are one line, which is then not read for the stores.
+VELKOR_WIDE_FN void streamRowLines(const double* rows, long ld, double* top, long stride, long c0, long c1) {
+  assert(reinterpret_cast<std::uintptr_t>(top) % 64 == 0 && stride % 8 == 0);
+  long c = c0;
+  for (; c + 4 <= c1; c += 4) {
+    __m256d q[2][4];
+    for (int h = 0; h < 2; ++h) {
+      const double* r = rows + 4 * h * ld + c;
+      const __m256d r0 = _mm256_loadu_pd(r), r1 = _mm256_loadu_pd(r + ld), r2 = _mm256_loadu_pd(r + 2 * ld),
+                    r3 = _mm256_loadu_pd(r + 3 * ld);
+      const __m256d a0 = _mm256_unpacklo_pd(r0, r1), a1 = _mm256_unpackhi_pd(r0, r1);
+      const __m256d a2 = _mm256_unpacklo_pd(r2, r3), a3 = _mm256_unpackhi_pd(r2, r3);
+      q[h][0] = _mm256_permute2f128_pd(a0, a2, 0x20);
+      q[h][1] = _mm256_permute2f128_pd(a1, a3, 0x20);
+      q[h][2] = _mm256_permute2f128_pd(a0, a2, 0x31);
+      q[h][3] = _mm256_permute2f128_pd(a1, a3, 0x31);
+    }
+    for (int k = 0; k < 4; ++k) {
+      double* line = top + (c + k) * stride;
+      _mm256_stream_pd(line, q[0][k]);
+      _mm256_stream_pd(line + 4, q[1][k]);
+    }
+  }
+  for (; c < c1; ++c) {
+    const double* r = rows + c;
+    double* line = top + c * stride;
+    _mm256_stream_pd(line, _mm256_setr_pd(r[0], r[ld], r[2 * ld], r[3 * ld]));
+    _mm256_stream_pd(line + 4, _mm256_setr_pd(r[4 * ld], r[5 * ld], r[6 * ld], r[7 * ld]));
+  }
+}
 
 /// The force column (f0, f1, f2, n0, n1, n2) stored at out as the force-column kernels load a column: entries 0-3
 /// in one store, 4-5 in another, so that each of their loads finds one store (or a half of one) to read from.
@@ -563,14 +597,20 @@ VELKOR_WIDE_FN void storeLanes(__m256d x, double* a, long stride) {
 
 /// The four force columns k ... k + 3 of a run of n (see actOnForceColumns), a register per row; with RowSel
 /// (0 ... 5), their entries of that row of src also go to row[k * rowStride] ... (a row of M read off the
-/// columns while they are in registers).
+/// columns while they are in registers); with CopyOut (the streamed passes, which may hold the rows in a
+/// row-major buffer) and rowStride 1, to row[k] ... row[k + 3] in one store.
 template <int RowSel, bool CopyOut = false, typename Rotation>
 VELKOR_WIDE_FN void actOnFourForceColumns(const Rotation& rot, const __m256d (&p)[3], const double* src, double* dst,
                                           long k, long n, double* row, long rowStride, double* out = nullptr) {
   // Rows 0-2 the force, 3-5 the moment: y = (R f, R n + t x R f).
   __m256d x[6], y[6];
   loadSixRows<CopyOut>(src + 6 * k, x, CopyOut ? out + 6 * k : nullptr);
-  if constexpr (RowSel >= 0) storeLanes(x[RowSel], row + k * rowStride, rowStride);
+  if constexpr (RowSel >= 0) {
+    if (CopyOut && rowStride == 1)
+      _mm256_storeu_pd(row + k, x[RowSel]);
+    else
+      storeLanes(x[RowSel], row + k * rowStride, rowStride);
+  }
   rot.rows(x, y);
   rot.rows(x + 3, y + 3);
   y[3] = _mm256_fnmadd_pd(p[2], y[1], _mm256_fmadd_pd(p[1], y[2], y[3]));
