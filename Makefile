@@ -35,6 +35,7 @@ test: build
 # the failure lines.
 SWEEP_SEEDS ?= 10
 test-long: build
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target contact-sweep
 	$(BUILD_DIR)/bin/contact-sweep --seed 1 --count $(SWEEP_SEEDS) --quiet
 
 demo: build

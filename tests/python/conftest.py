@@ -4,6 +4,7 @@ The dynamics package is imported here, before any test module imports ``vexil_pr
 functions rely on the conversions and enums that the dynamics module registers.
 """
 import contextlib
+import gc
 import os
 import re
 import subprocess
@@ -15,6 +16,16 @@ import pytest
 import velkor
 import velkor_pywrap_default
 import vexil_probe
+
+
+def pytest_collection_finish(session):
+    """Moves everything that collection made (the test modules, their tables, the items) out of the cyclic
+    collector's reach. Tests call gc.collect() to check that dropped objects are freed; each such call would
+    otherwise walk the whole session's heap (about 0.16 s a call late in a full run, against a few ms in a run of
+    one file), while what the tests make is still collected as before."""
+    gc.collect()
+    gc.freeze()
+
 
 BUILD_PYTHON_DIR = os.path.dirname(os.path.abspath(velkor_pywrap_default.__file__))
 BUILD_PROBE_DIR = os.path.dirname(os.path.abspath(vexil_probe.__file__))

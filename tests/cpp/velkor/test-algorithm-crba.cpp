@@ -313,13 +313,14 @@ TEST(CrbaDeepModels, EqualInBothConventionsToInverseDynamicsWithTheCompositeIner
     const Eigen::VectorXd q = randomConfiguration(model);
     const Eigen::MatrixXd Mlocal = fullInertia(model, data, q, Convention::LOCAL);
     const Eigen::MatrixXd Mworld = fullInertia(model, world, q, Convention::WORLD);
-    // Column j of M is the torque of unit acceleration j less that of none, at zero velocity.
+    // Column j of M is the torque of unit acceleration j less that of none, at zero velocity. The unit vector
+    // is evaluated so that the library's instance runs: an expression argument would compile the passes here.
     Data scratch(model);
     const Eigen::VectorXd zero = Eigen::VectorXd::Zero(model.nv);
     const Eigen::VectorXd bias = rnea(model, scratch, q, zero, zero);
     Eigen::MatrixXd reference(model.nv, model.nv);
     for (int j = 0; j < model.nv; ++j)
-      reference.col(j) = rnea(model, scratch, q, zero, Eigen::VectorXd::Unit(model.nv, j)) - bias;
+      reference.col(j) = rnea(model, scratch, q, zero, Eigen::VectorXd::Unit(model.nv, j).eval()) - bias;
     const double tol = 1e-10 * (1.0 + reference.norm());
     EXPECT_LE((Mlocal - reference).norm(), tol) << name << ": local convention";
     EXPECT_LE((Mworld - reference).norm(), tol) << name << ": world convention";
