@@ -606,10 +606,11 @@ struct CrbaLocalStep {
       // The joint's own force columns Ycrb S, then its rows against its subtree S^T F.
       jointForceColumns<Wide>(Ycrb[i], jdata.S, jointCols<NV>(Fi, iv, nv));
       if constexpr (NV == 1) {
-        if (Streamed && parent != 0) {
-          if (!rowWithColumns) holdSubspaceRow<true>(rows, iv, jdata.S, Fi, iv, iv + nsub);
-        } else if (!rowWithColumns) {
-          holdSubspaceRow(rows, iv, jdata.S, Fi, iv, iv + nsub);
+        if (!rowWithColumns) {
+          if (Streamed && parent != 0)
+            holdSubspaceRow<true>(rows, iv, jdata.S, Fi, iv, iv + nsub);
+          else
+            holdSubspaceRow(rows, iv, jdata.S, Fi, iv, iv + nsub);
         }
       } else if (nsub > 0) {
         if constexpr (NV == Eigen::Dynamic)
