@@ -41,7 +41,9 @@ test-long: build
 demo: build
 	@for example in examples/*.py; do echo "== $$example"; $(PYTHON) $$example || exit 1; done
 
+# The benchmark programs are outside the default build: built here first.
 bench: build
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 	$(BUILD_DIR)/bin/bench-conversions
 	$(BUILD_DIR)/bin/bench-spatial
 	$(BUILD_DIR)/bin/bench-joints

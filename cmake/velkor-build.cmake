@@ -16,12 +16,15 @@ if(VELKOR_SANITIZE)
   # The test programs at -O1 too: at -O0 their own Eigen code took 87-99 % of their run (a narrow-phase test
   # 180 times as long as in a release build), which compiling them a third faster did not repay.
   set(VELKOR_TEST_COMPILE_OPTIONS "")
+  set(VELKOR_COLD_COMPILE_OPTIONS "")
 else()
   # Binding units: -O2 (they are many and call into the -O3 libraries).
   set(VELKOR_BINDINGS_COMPILE_OPTIONS $<$<CONFIG:Release>:-O2>)
   # Test units: -O1. Their cost is the instantiation of the model, joint and Eigen templates they use, and
   # the optimiser's share of it drops by a sixth; the algorithms under test come from the -O3 library.
   set(VELKOR_TEST_COMPILE_OPTIONS $<$<CONFIG:Release>:-O1>)
+  # Cold library units (velkor_cold_units): -O2.
+  set(VELKOR_COLD_COMPILE_OPTIONS $<$<CONFIG:Release>:-O2>)
 endif()
 
 # Source-file options for units that instantiate a pass for every joint kind and want the inliner to grow
@@ -43,6 +46,26 @@ function(velkor_grow_unit_inlining)
     set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS
                                 "--param=inline-unit-growth=200" SKIP_PRECOMPILE_HEADERS ON)
   endif()
+endfunction()
+
+# Units of a library that no hot path runs (the archives): compiled at -O2 as an object library `name`, whose
+# objects `target` links after its own units, so that the library keeps its -O3 units' copies of the inline
+# functions they share. LIBRARIES and INCLUDE_DIRECTORIES: what the units need of the target's. The object
+# library gets a precompiled header of its own (PRECOMPILED_HEADER): from the library's -O3 one, GCC would
+# compile the header's functions at the header's level whatever the unit's options say.
+function(velkor_cold_units target name)
+  cmake_parse_arguments(ARG "" "PRECOMPILED_HEADER" "SOURCES;LIBRARIES;INCLUDE_DIRECTORIES" ${ARGN})
+  add_library(${name} OBJECT ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${ARG_INCLUDE_DIRECTORIES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES})
+  target_compile_options(${name} PRIVATE ${VELKOR_COLD_COMPILE_OPTIONS})
+  if(ARG_PRECOMPILED_HEADER)
+    target_precompile_headers(${name} PRIVATE ${ARG_PRECOMPILED_HEADER})
+  endif()
+  # On the link line after the target's own objects (the linker keeps the first copy of an inline function);
+  # the object list names the precompiled header too, which is no input of the link.
+  target_link_libraries(${target} PRIVATE $<FILTER:$<TARGET_OBJECTS:${name}>,EXCLUDE,[.]gch$>)
+  add_dependencies(${target} ${name})
 endfunction()
 
 # A binding target (module or helper library): binding flags, hidden symbols (a module exports only its

@@ -772,15 +772,17 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& abaLocalC
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType1>& v,
     const Eigen::MatrixBase<TangentVectorType2>& tau) {
-  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType1, TangentVectorType2>)
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType1, TangentVectorType2>) {
     return abaLocalConvention(model, data, internal::vectorView(q), internal::vectorView(v), internal::vectorView(tau));
-  internal::abaCheckArguments(model, q.size(), v.size(), tau.size(), nullptr, true);
-  typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
-  if (!model.mimicking_joints.empty())
-    return internal::abaWithMimicJoints(model, data, q.derived(), v.derived(), tau.derived(),
-                                        static_cast<const ForceVector*>(nullptr));
-  return internal::abaLocalPasses(model, data, q.derived(), v.derived(), tau.derived(),
-                                  static_cast<const ForceVector*>(nullptr));
+  } else {
+    internal::abaCheckArguments(model, q.size(), v.size(), tau.size(), nullptr, true);
+    typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
+    if (!model.mimicking_joints.empty())
+      return internal::abaWithMimicJoints(model, data, q.derived(), v.derived(), tau.derived(),
+                                          static_cast<const ForceVector*>(nullptr));
+    return internal::abaLocalPasses(model, data, q.derived(), v.derived(), tau.derived(),
+                                    static_cast<const ForceVector*>(nullptr));
+  }
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
@@ -790,14 +792,16 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& abaLocalC
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType1>& v,
     const Eigen::MatrixBase<TangentVectorType2>& tau,
     const std::vector<ForceDerived, Eigen::aligned_allocator<ForceDerived>>& fext) {
-  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType1, TangentVectorType2>)
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType1, TangentVectorType2>) {
     return abaLocalConventionWithExternalForces(model, data, internal::vectorView(q), internal::vectorView(v),
                                     internal::vectorView(tau), fext);
-  const std::size_t nfext = fext.size();
-  internal::abaCheckArguments(model, q.size(), v.size(), tau.size(), &nfext, true);
-  if (!model.mimicking_joints.empty())
-    return internal::abaWithMimicJoints(model, data, q.derived(), v.derived(), tau.derived(), &fext);
-  return internal::abaLocalPasses(model, data, q.derived(), v.derived(), tau.derived(), &fext);
+  } else {
+    const std::size_t nfext = fext.size();
+    internal::abaCheckArguments(model, q.size(), v.size(), tau.size(), &nfext, true);
+    if (!model.mimicking_joints.empty())
+      return internal::abaWithMimicJoints(model, data, q.derived(), v.derived(), tau.derived(), &fext);
+    return internal::abaLocalPasses(model, data, q.derived(), v.derived(), tau.derived(), &fext);
+  }
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
@@ -806,15 +810,17 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& abaWorldC
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType1>& v,
     const Eigen::MatrixBase<TangentVectorType2>& tau) {
-  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType1, TangentVectorType2>)
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType1, TangentVectorType2>) {
     return abaWorldConvention(model, data, internal::vectorView(q), internal::vectorView(v), internal::vectorView(tau));
-  internal::abaCheckArguments(model, q.size(), v.size(), tau.size(), nullptr, false);
-  typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
-  if (!model.mimicking_joints.empty())
-    return internal::abaWithMimicJoints(model, data, q.derived(), v.derived(), tau.derived(),
-                                        static_cast<const ForceVector*>(nullptr));
-  return internal::abaWorldPasses(model, data, q.derived(), v.derived(), tau.derived(),
-                                  static_cast<const ForceVector*>(nullptr));
+  } else {
+    internal::abaCheckArguments(model, q.size(), v.size(), tau.size(), nullptr, false);
+    typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
+    if (!model.mimicking_joints.empty())
+      return internal::abaWithMimicJoints(model, data, q.derived(), v.derived(), tau.derived(),
+                                          static_cast<const ForceVector*>(nullptr));
+    return internal::abaWorldPasses(model, data, q.derived(), v.derived(), tau.derived(),
+                                    static_cast<const ForceVector*>(nullptr));
+  }
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
@@ -824,14 +830,16 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& abaWorldC
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType1>& v,
     const Eigen::MatrixBase<TangentVectorType2>& tau,
     const std::vector<ForceDerived, Eigen::aligned_allocator<ForceDerived>>& fext) {
-  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType1, TangentVectorType2>)
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType1, TangentVectorType2>) {
     return abaWorldConventionWithExternalForces(model, data, internal::vectorView(q), internal::vectorView(v),
                                     internal::vectorView(tau), fext);
-  const std::size_t nfext = fext.size();
-  internal::abaCheckArguments(model, q.size(), v.size(), tau.size(), &nfext, false);
-  if (!model.mimicking_joints.empty())
-    return internal::abaWithMimicJoints(model, data, q.derived(), v.derived(), tau.derived(), &fext);
-  return internal::abaWorldPasses(model, data, q.derived(), v.derived(), tau.derived(), &fext);
+  } else {
+    const std::size_t nfext = fext.size();
+    internal::abaCheckArguments(model, q.size(), v.size(), tau.size(), &nfext, false);
+    if (!model.mimicking_joints.empty())
+      return internal::abaWithMimicJoints(model, data, q.derived(), v.derived(), tau.derived(), &fext);
+    return internal::abaWorldPasses(model, data, q.derived(), v.derived(), tau.derived(), &fext);
+  }
 }
 
 }  // namespace velkor

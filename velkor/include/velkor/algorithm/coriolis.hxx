@@ -211,25 +211,27 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& computeCo
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType>& v) {
   typedef ModelTpl<Scalar, Options, JointCollectionTpl> Model;
   typedef DataTpl<Scalar, Options, JointCollectionTpl> Data;
-  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType>)
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType>) {
     return computeCoriolisMatrix(model, data, internal::vectorView(q), internal::vectorView(v));
-  VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
-  VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The velocity vector is not of right size");
-  internal::checkCoriolisData(model, data);
-  data.ov[0].setZero();
-  data.oYcrb[0].setZero();
-  data.B[0].setZero();
-  internal::CoriolisForwardStep<Model, Data, ConfigVectorType, TangentVectorType> forward{model, data, q.derived(),
-                                                                                          v.derived()};
-  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
-    internal::visitJointPass(model.joints[i], data.joints[i], forward);
-  for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i) {
-    const JointIndex parent = model.parents[i];
-    data.oYcrb[parent] += data.oYcrb[i];
-    data.B[parent] += data.B[i];
+  } else {
+    VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
+    VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The velocity vector is not of right size");
+    internal::checkCoriolisData(model, data);
+    data.ov[0].setZero();
+    data.oYcrb[0].setZero();
+    data.B[0].setZero();
+    internal::CoriolisForwardStep<Model, Data, ConfigVectorType, TangentVectorType> forward{model, data, q.derived(),
+                                                                                            v.derived()};
+    for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
+      internal::visitJointPass(model.joints[i], data.joints[i], forward);
+    for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i) {
+      const JointIndex parent = model.parents[i];
+      data.oYcrb[parent] += data.oYcrb[i];
+      data.B[parent] += data.B[i];
+    }
+    internal::coriolisProjection(model, data);
+    return data.C;
   }
-  internal::coriolisProjection(model, data);
-  return data.C;
 }
 
 }  // namespace impl

@@ -982,59 +982,61 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
     const Eigen::MatrixBase<ConfigVectorType>& q) {
   typedef ModelTpl<Scalar, Options, JointCollectionTpl> Model;
   typedef DataTpl<Scalar, Options, JointCollectionTpl> Data;
-  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType>)
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType>) {
     return crbaLocalConvention(model, data, internal::vectorView(q));
-  // (The joints' checks run in the passes, before anything is written.)
-  internal::checkCrbaArguments(model, data, q, Convention::LOCAL, false);
-  internal::InertiaRowTiles<Scalar> rows(data.M.data(), model.nv, true);
-  // In three copies: the AVX-512 one holds the dense view's rotation and the force rows in registers (some 5 %
-  // faster than the AVX2 one on chains with turned frames).
-  internal::runWidestPasses<internal::kAvx512Passes>([&](auto wide) {
-    enum { W = decltype(wide)::value };
-    auto passes = [&](auto streamed) {
-      enum { kStreamed = decltype(streamed)::value };
-      typedef internal::CrbaLocalStep<Model, Data, ConfigVectorType, W, kStreamed> Step;
-      // Streamed, the working set of nv force columns, then the buffer of the held rows of M (8 x nv).
-      Scalar* scratch = kStreamed ? internal::crbaWorkColumns<Scalar>(14 * std::size_t(model.nv)) : nullptr;
-      Eigen::Map<typename Data::Matrix6x> work(scratch, 6, kStreamed ? model.nv : 0);
-      Step step{model, data, q.derived(), rows};
-      auto run = [&] {
-        internal::WideCopy<W, void(const Model&, Data&, const ConfigVectorType&, Step&)>::template run<
-            &internal::crbaLocalPasses<W, Model, Data, ConfigVectorType, Step>>(model, data, q.derived(), step);
-      };
-#if VELKOR_WIDE_PASSES
-      if constexpr (kStreamed) {
-        step.work = &work;
-        if (internal::holdCrbaRows(model, data)) {
-          internal::StreamedInertiaRows<W> heldRows(data.M.data(), model.nv, scratch + 6 * std::ptrdiff_t(model.nv));
-          step.heldRows = &heldRows;
-          run();
-          heldRows.flush();
-        } else {
-          run();
+  } else {
+    // (The joints' checks run in the passes, before anything is written.)
+    internal::checkCrbaArguments(model, data, q, Convention::LOCAL, false);
+    internal::InertiaRowTiles<Scalar> rows(data.M.data(), model.nv, true);
+    // In three copies: the AVX-512 one holds the dense view's rotation and the force rows in registers (some 5 %
+    // faster than the AVX2 one on chains with turned frames).
+    internal::runWidestPasses<internal::kAvx512Passes>([&](auto wide) {
+      enum { W = decltype(wide)::value };
+      auto passes = [&](auto streamed) {
+        enum { kStreamed = decltype(streamed)::value };
+        typedef internal::CrbaLocalStep<Model, Data, ConfigVectorType, W, kStreamed> Step;
+        // Streamed, the working set of nv force columns, then the buffer of the held rows of M (8 x nv).
+        Scalar* scratch = kStreamed ? internal::crbaWorkColumns<Scalar>(14 * std::size_t(model.nv)) : nullptr;
+        Eigen::Map<typename Data::Matrix6x> work(scratch, 6, kStreamed ? model.nv : 0);
+        Step step{model, data, q.derived(), rows};
+        auto run = [&] {
+          internal::WideCopy<W, void(const Model&, Data&, const ConfigVectorType&, Step&)>::template run<
+              &internal::crbaLocalPasses<W, Model, Data, ConfigVectorType, Step>>(model, data, q.derived(), step);
+        };
+  #if VELKOR_WIDE_PASSES
+        if constexpr (kStreamed) {
+          step.work = &work;
+          if (internal::holdCrbaRows(model, data)) {
+            internal::StreamedInertiaRows<W> heldRows(data.M.data(), model.nv, scratch + 6 * std::ptrdiff_t(model.nv));
+            step.heldRows = &heldRows;
+            run();
+            heldRows.flush();
+          } else {
+            run();
+          }
+          return;
         }
-        return;
+  #endif
+        run();
+      };
+  #if VELKOR_WIDE_PASSES
+      // (The AVX-512 copy's eight-column kernels need their source and destination apart: it is not streamed.)
+      if constexpr (W == internal::kAvx2Passes && std::is_same<Scalar, double>::value) {
+        if (internal::streamCrbaForceSets(model, data)) {
+          passes(std::true_type());
+          internal::wideCall<W, &internal::wide::streamFence>();
+          return;
+        }
       }
-#endif
-      run();
-    };
-#if VELKOR_WIDE_PASSES
-    // (The AVX-512 copy's eight-column kernels need their source and destination apart: it is not streamed.)
-    if constexpr (W == internal::kAvx2Passes && std::is_same<Scalar, double>::value) {
-      if (internal::streamCrbaForceSets(model, data)) {
-        passes(std::true_type());
-        internal::wideCall<W, &internal::wide::streamFence>();
-        return;
-      }
-    }
-#endif
-    passes(std::false_type());
-  });
-  rows.flush();
-  for (std::size_t k = 0; k < model.mimicking_joints.size(); ++k)
-    internal::crbaLocalMimicStep(model, data, model.mimicking_joints[k], k);
-  internal::addArmature(model, data);
-  return data.M;
+  #endif
+      passes(std::false_type());
+    });
+    rows.flush();
+    for (std::size_t k = 0; k < model.mimicking_joints.size(); ++k)
+      internal::crbaLocalMimicStep(model, data, model.mimicking_joints[k], k);
+    internal::addArmature(model, data);
+    return data.M;
+  }
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType>
@@ -1043,31 +1045,33 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaWorld
     const Eigen::MatrixBase<ConfigVectorType>& q) {
   typedef ModelTpl<Scalar, Options, JointCollectionTpl> Model;
   typedef DataTpl<Scalar, Options, JointCollectionTpl> Data;
-  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType>)
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType>) {
     return crbaWorldConvention(model, data, internal::vectorView(q));
-  internal::checkCrbaArguments(model, data, q, Convention::WORLD);
-  if (!model.mimicking_joints.empty()) data.M.setZero();
-  data.oYcrb[0].setZero();
-  internal::CrbaWorldForwardStep<Model, Data, ConfigVectorType> forward{model, data, q.derived()};
-  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
-    internal::visitJointPass(model.joints[i], data.joints[i], forward);
-  // Tiles from multiples of eight rows: eight consecutive rows against one force set are one matrix product,
-  // which tiles split by M's lines would lose for a few rows of a small model.
-  internal::InertiaRowTiles<Scalar> rows(data.M.data(), model.nv, false);
-  internal::CrbaWorldBackwardStep<Model, Data> backward{model, data, rows};
-  for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
-    boost::apply_visitor(backward, model.joints[i].toVariant());
-  rows.flush();
-  for (std::size_t k = 0; k < model.mimicking_joints.size(); ++k)
-    internal::crbaWorldMimicStep(model, data, model.mimicking_joints[k], k);
-  internal::addArmature(model, data);
-  // Total mass and centre of mass, then the momentum columns taken about the centre of mass.
-  data.mass[0] = data.oYcrb[0].mass();
-  data.com[0] = data.oYcrb[0].lever();
-  const typename Data::Vector3& com = data.com[0];
-  for (int j = 0; j < model.nv; ++j)
-    data.Ag.col(j).template tail<3>() -= com.cross(data.Ag.col(j).template head<3>());
-  return data.M;
+  } else {
+    internal::checkCrbaArguments(model, data, q, Convention::WORLD);
+    if (!model.mimicking_joints.empty()) data.M.setZero();
+    data.oYcrb[0].setZero();
+    internal::CrbaWorldForwardStep<Model, Data, ConfigVectorType> forward{model, data, q.derived()};
+    for (JointIndex i = 1; i < JointIndex(model.njoints); ++i)
+      internal::visitJointPass(model.joints[i], data.joints[i], forward);
+    // Tiles from multiples of eight rows: eight consecutive rows against one force set are one matrix product,
+    // which tiles split by M's lines would lose for a few rows of a small model.
+    internal::InertiaRowTiles<Scalar> rows(data.M.data(), model.nv, false);
+    internal::CrbaWorldBackwardStep<Model, Data> backward{model, data, rows};
+    for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
+      boost::apply_visitor(backward, model.joints[i].toVariant());
+    rows.flush();
+    for (std::size_t k = 0; k < model.mimicking_joints.size(); ++k)
+      internal::crbaWorldMimicStep(model, data, model.mimicking_joints[k], k);
+    internal::addArmature(model, data);
+    // Total mass and centre of mass, then the momentum columns taken about the centre of mass.
+    data.mass[0] = data.oYcrb[0].mass();
+    data.com[0] = data.oYcrb[0].lever();
+    const typename Data::Vector3& com = data.com[0];
+    for (int j = 0; j < model.nv; ++j)
+      data.Ag.col(j).template tail<3>() -= com.cross(data.Ag.col(j).template head<3>());
+    return data.M;
+  }
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType>

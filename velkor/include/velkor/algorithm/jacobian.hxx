@@ -194,20 +194,21 @@ void computeJointJacobian(const ModelTpl<Scalar, Options, JointCollectionTpl>& m
   if constexpr (internal::anyPlainDynamicVector<ConfigVectorType> && std::is_same<Matrix6xLike, Matrix6x>::value) {
     Eigen::Ref<Matrix6x> out(const_cast<Matrix6x&>(J.derived()));
     return computeJointJacobian(model, data, internal::vectorView(q), joint_id, out);
+  } else {
+    VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
+    internal::checkJointId(model, joint_id);
+    // Only the joints on the path from the root to joint_id move it: place them, fill their columns of data.J.
+    data.oMi[0].setIdentity();
+    for (const JointIndex i : model.supports[joint_id]) {
+      if (i == 0) continue;
+      const JointIndex parent = model.parents[i];
+      model.joints[i].calc(data.joints[i], q.derived());
+      data.liMi[i] = model.jointPlacements[i] * jointDataPlacement(data.joints[i]);
+      data.oMi[i] = parent > 0 ? data.oMi[parent] * data.liMi[i] : data.liMi[i];
+      internal::placedSubspace(data.joints[i], data.oMi[i], model.idx_vExtendeds[i], data.J);
+    }
+    internal::jacobianAtPlacement(model, data, joint_id, data.oMi[joint_id], LOCAL, J);
   }
-  VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
-  internal::checkJointId(model, joint_id);
-  // Only the joints on the path from the root to joint_id move it: place them, fill their columns of data.J.
-  data.oMi[0].setIdentity();
-  for (const JointIndex i : model.supports[joint_id]) {
-    if (i == 0) continue;
-    const JointIndex parent = model.parents[i];
-    model.joints[i].calc(data.joints[i], q.derived());
-    data.liMi[i] = model.jointPlacements[i] * jointDataPlacement(data.joints[i]);
-    data.oMi[i] = parent > 0 ? data.oMi[parent] * data.liMi[i] : data.liMi[i];
-    internal::placedSubspace(data.joints[i], data.oMi[i], model.idx_vExtendeds[i], data.J);
-  }
-  internal::jacobianAtPlacement(model, data, joint_id, data.oMi[joint_id], LOCAL, J);
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
@@ -215,19 +216,21 @@ template <typename Scalar, int Options, template <typename, int> class JointColl
 const typename DataTpl<Scalar, Options, JointCollectionTpl>::Matrix6x& computeJointJacobiansTimeVariation(
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType>& v) {
-  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType>)
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType>) {
     return computeJointJacobiansTimeVariation(model, data, internal::vectorView(q), internal::vectorView(v));
-  forwardKinematics(model, data, q.derived(), v.derived());
-  data.ov[0].setZero();
-  for (JointIndex i = 1; i < static_cast<JointIndex>(model.njoints); ++i) {
-    const int col = model.idx_vExtendeds[i];
-    // The world velocity of each body, which getJointJacobianTimeVariation reads too.
-    internal::ab::motionAct(data.oMi[i], data.v[i], data.ov[i]);
-    internal::placedSubspace(data.joints[i], data.oMi[i], col, data.J);
-    internal::subspaceTimeVariation<Scalar, Options, JointCollectionTpl>(model.joints[i], v, data.J, col,
-                                                                         data.ov[i], data.dJ);
+  } else {
+    forwardKinematics(model, data, q.derived(), v.derived());
+    data.ov[0].setZero();
+    for (JointIndex i = 1; i < static_cast<JointIndex>(model.njoints); ++i) {
+      const int col = model.idx_vExtendeds[i];
+      // The world velocity of each body, which getJointJacobianTimeVariation reads too.
+      internal::ab::motionAct(data.oMi[i], data.v[i], data.ov[i]);
+      internal::placedSubspace(data.joints[i], data.oMi[i], col, data.J);
+      internal::subspaceTimeVariation<Scalar, Options, JointCollectionTpl>(model.joints[i], v, data.J, col,
+                                                                           data.ov[i], data.dJ);
+    }
+    return data.dJ;
   }
-  return data.dJ;
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename Matrix6xLike>

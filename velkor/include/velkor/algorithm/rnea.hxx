@@ -244,17 +244,19 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& rnea(
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType1>& v,
     const Eigen::MatrixBase<TangentVectorType2>& a) {
-  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType1, TangentVectorType2>)
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType1, TangentVectorType2>) {
     return rnea(model, data, internal::vectorView(q), internal::vectorView(v), internal::vectorView(a));
-  VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
-  VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The velocity vector is not of right size");
-  VELKOR_CHECK_ARGUMENT_SIZE(a.size(), model.nv, "The acceleration vector is not of right size");
-  internal::checkRneaData(model, data);
-  typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
-  internal::rneaPasses<true, true>(model, data, q.derived(), v.derived(), a.derived(),
-                                   static_cast<const ForceVector*>(nullptr), data.tau);
-  data.tau.array() += model.armature.array() * a.derived().array();
-  return data.tau;
+  } else {
+    VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
+    VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The velocity vector is not of right size");
+    VELKOR_CHECK_ARGUMENT_SIZE(a.size(), model.nv, "The acceleration vector is not of right size");
+    internal::checkRneaData(model, data);
+    typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
+    internal::rneaPasses<true, true>(model, data, q.derived(), v.derived(), a.derived(),
+                                     static_cast<const ForceVector*>(nullptr), data.tau);
+    data.tau.array() += model.armature.array() * a.derived().array();
+    return data.tau;
+  }
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
@@ -264,17 +266,19 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& rnea(
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType1>& v,
     const Eigen::MatrixBase<TangentVectorType2>& a,
     const std::vector<ForceDerived, Eigen::aligned_allocator<ForceDerived>>& fext) {
-  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType1, TangentVectorType2>)
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType1, TangentVectorType2>) {
     return rnea(model, data, internal::vectorView(q), internal::vectorView(v), internal::vectorView(a), fext);
-  VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
-  VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The velocity vector is not of right size");
-  VELKOR_CHECK_ARGUMENT_SIZE(a.size(), model.nv, "The acceleration vector is not of right size");
-  VELKOR_CHECK_ARGUMENT_SIZE(fext.size(), std::size_t(model.njoints),
-                             "The size of the external forces is not of right size");
-  internal::checkRneaData(model, data);
-  internal::rneaPasses<true, true>(model, data, q.derived(), v.derived(), a.derived(), &fext, data.tau);
-  data.tau.array() += model.armature.array() * a.derived().array();
-  return data.tau;
+  } else {
+    VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
+    VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The velocity vector is not of right size");
+    VELKOR_CHECK_ARGUMENT_SIZE(a.size(), model.nv, "The acceleration vector is not of right size");
+    VELKOR_CHECK_ARGUMENT_SIZE(fext.size(), std::size_t(model.njoints),
+                               "The size of the external forces is not of right size");
+    internal::checkRneaData(model, data);
+    internal::rneaPasses<true, true>(model, data, q.derived(), v.derived(), a.derived(), &fext, data.tau);
+    data.tau.array() += model.armature.array() * a.derived().array();
+    return data.tau;
+  }
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
@@ -282,29 +286,33 @@ template <typename Scalar, int Options, template <typename, int> class JointColl
 const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& nonLinearEffects(
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType>& v) {
-  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType>)
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType>) {
     return nonLinearEffects(model, data, internal::vectorView(q), internal::vectorView(v));
-  VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
-  VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The velocity vector is not of right size");
-  internal::checkRneaData(model, data);
-  typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
-  internal::rneaPasses<true, false>(model, data, q.derived(), v.derived(), v.derived(),
-                                    static_cast<const ForceVector*>(nullptr), data.nle);
-  return data.nle;
+  } else {
+    VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
+    VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The velocity vector is not of right size");
+    internal::checkRneaData(model, data);
+    typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
+    internal::rneaPasses<true, false>(model, data, q.derived(), v.derived(), v.derived(),
+                                      static_cast<const ForceVector*>(nullptr), data.nle);
+    return data.nle;
+  }
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType>
 const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& computeGeneralizedGravity(
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const Eigen::MatrixBase<ConfigVectorType>& q) {
-  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType>)
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType>) {
     return computeGeneralizedGravity(model, data, internal::vectorView(q));
-  VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
-  internal::checkRneaData(model, data);
-  typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
-  internal::rneaPasses<false, false>(model, data, q.derived(), q.derived(), q.derived(),
-                                     static_cast<const ForceVector*>(nullptr), data.g);
-  return data.g;
+  } else {
+    VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
+    internal::checkRneaData(model, data);
+    typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
+    internal::rneaPasses<false, false>(model, data, q.derived(), q.derived(), q.derived(),
+                                       static_cast<const ForceVector*>(nullptr), data.g);
+    return data.g;
+  }
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
@@ -313,14 +321,16 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& computeSt
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,
     const Eigen::MatrixBase<ConfigVectorType>& q,
     const std::vector<ForceDerived, Eigen::aligned_allocator<ForceDerived>>& fext) {
-  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType>)
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType>) {
     return computeStaticTorque(model, data, internal::vectorView(q), fext);
-  VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
-  VELKOR_CHECK_ARGUMENT_SIZE(fext.size(), std::size_t(model.njoints),
-                             "The size of the external forces is not of right size");
-  internal::checkRneaData(model, data);
-  internal::rneaPasses<false, false>(model, data, q.derived(), q.derived(), q.derived(), &fext, data.tau);
-  return data.tau;
+  } else {
+    VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
+    VELKOR_CHECK_ARGUMENT_SIZE(fext.size(), std::size_t(model.njoints),
+                               "The size of the external forces is not of right size");
+    internal::checkRneaData(model, data);
+    internal::rneaPasses<false, false>(model, data, q.derived(), q.derived(), q.derived(), &fext, data.tau);
+    return data.tau;
+  }
 }
 
 }  // namespace impl

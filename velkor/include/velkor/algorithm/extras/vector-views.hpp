@@ -29,7 +29,9 @@ inline std::conditional_t<IsPlainDynamicVector<V>::value, Eigen::Ref<const V>, c
 }
 
 /// Whether one of the argument types is a plain dynamic vector: an entry point whose own body is heavy starts
-/// with `if constexpr (anyPlainDynamicVector<...>) return entry(model, data, vectorView(q), ...);`.
+/// with `if constexpr (anyPlainDynamicVector<...>) { return entry(model, data, vectorView(q), ...); } else {`
+/// and holds its body in the else branch: after a bare return the body would still be instantiated (the
+/// passes with it) for the plain vectors, only to be dropped as unreachable.
 template <typename... V>
 constexpr bool anyPlainDynamicVector = (IsPlainDynamicVector<V>::value || ...);
 
