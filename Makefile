@@ -10,7 +10,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 export PYTHONPATH := $(CURDIR)/$(BUILD_DIR)/python:$(CURDIR)/$(BUILD_DIR)/python-tests
 
-.PHONY: deps configure build test test-long test-cpp test-python demo bench bench-peers bench-peers-narrowphase bench-peers-mjcf bench-readers install clean sanitize
+.PHONY: deps configure build benchmarks test test-long test-cpp test-python demo bench bench-peers bench-peers-narrowphase bench-peers-mjcf bench-readers install clean sanitize
 
 deps:
 	@bash scripts/install-deps.sh
@@ -41,9 +41,11 @@ test-long: build
 demo: build
 	@for example in examples/*.py; do echo "== $$example"; $(PYTHON) $$example || exit 1; done
 
-# The benchmark programs are outside the default build: built here first.
-bench: build
+# The benchmark programs are outside the default build (make test skips them); CI builds them after the tests.
+benchmarks: build
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
+
+bench: benchmarks
 	$(BUILD_DIR)/bin/bench-conversions
 	$(BUILD_DIR)/bin/bench-spatial
 	$(BUILD_DIR)/bin/bench-joints
