@@ -81,7 +81,7 @@ CHILD = textwrap.dedent("""
     import json, os, sys
     import velkor
     path = sys.argv[1]
-    text = open(path).read() if os.path.exists(path) else ""
+    text = open(path, errors="replace").read() if os.path.exists(path) else ""
 
     def model_of(read):
         try:
@@ -162,6 +162,11 @@ CASES = [
      "xml_model", "ValueError", ["MJCF {path}: link 'b': its inertia in the frame of joint 'j' is not finite"]),
     ("srdf_depth", {"deep.srdf": '<robot name="r">' + nested("<x>", "</x>", 30000) + "</robot>"}, "deep.srdf",
      "srdf", "ValueError", ["SRDF {path}: element <x> at line 1 is nested 5001 elements deep"]),
+    # A Latin-1 byte in a message: the escape of the byte, where the message was lost.
+    ("mjcf_latin1_in_a_message",
+     {"latin1.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content='<geom size="1"/>').replace(
+         'name="j"', 'name="j" type="hing\xe9"')).encode("latin-1")},
+     "latin1.xml", "xml", "ValueError", ["MJCF {path}: body 'b' joint 'j': unknown joint type 'hing\\xe9'"]),
 ]
 
 
@@ -185,7 +190,10 @@ def run(path, expression):
 @pytest.mark.parametrize("case, files, read, kind, error, fragments", CASES, ids=[c[0] for c in CASES])
 def test_hostile_file_is_refused_by_every_reader(tmp_path, case, files, read, kind, error, fragments):
     for name, text in files.items():
-        (tmp_path / name).write_text(text)
+        if isinstance(text, bytes):
+            (tmp_path / name).write_bytes(text)
+        else:
+            (tmp_path / name).write_text(text)
     path = str(tmp_path / read)
     expressions = readers_of(kind)
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
