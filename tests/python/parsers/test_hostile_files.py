@@ -162,6 +162,14 @@ CASES = [
      "xml_model", "ValueError", ["MJCF {path}: link 'b': its inertia in the frame of joint 'j' is not finite"]),
     ("srdf_depth", {"deep.srdf": '<robot name="r">' + nested("<x>", "</x>", 30000) + "</robot>"}, "deep.srdf",
      "srdf", "ValueError", ["SRDF {path}: element <x> at line 1 is nested 5001 elements deep"]),
+    # Seven files of a few bytes, each including the next eight times: the last one read 8^6 times over.
+    ("mjcf_includes_fanning_out",
+     {"fan0.xml": mjcf('<include file="fan1.xml"/>' * 8),
+      **{f"fan{k}.xml": "<mujoco>" + f'<include file="fan{k + 1}.xml"/>' * 8 + "</mujoco>" for k in range(1, 6)},
+      "fan6.xml": '<mujoco><geom size="0.1"/></mujoco>'},
+     "fan0.xml", "xml", "ValueError", ["MJCF {path}: more than 1024 <include> elements expanded"]),
+    ("mjcf_include_of_a_device", {"device.xml": mjcf('<include file="/dev/zero"/>')}, "device.xml", "xml",
+     "ValueError", ["MJCF {path}: /dev/zero: an included file must be a regular file"]),
     # A Latin-1 byte in a message: the escape of the byte, where the message was lost.
     ("mjcf_latin1_in_a_message",
      {"latin1.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content='<geom size="1"/>').replace(
