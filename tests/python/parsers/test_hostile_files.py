@@ -170,6 +170,12 @@ CASES = [
      "fan0.xml", "xml", "ValueError", ["MJCF {path}: more than 1024 <include> elements expanded"]),
     ("mjcf_include_of_a_device", {"device.xml": mjcf('<include file="/dev/zero"/>')}, "device.xml", "xml",
      "ValueError", ["MJCF {path}: /dev/zero: an included file must be a regular file"]),
+    ("sdf_includes_itself", {"self.sdf": sdf('<link name="a"/><include><uri>self.sdf</uri></include>')},
+     "self.sdf", "sdf", "ValueError",
+     ["The file {path} does not contain a valid SDF model\nincludes nested deeper than 16 files"]),
+    ("sdf_include_of_a_device",
+     {"device.sdf": sdf('<link name="a"/><include><uri>file:///dev/zero</uri></include>')}, "device.sdf", "sdf",
+     "ValueError", ["<include> 'file:///dev/zero' names /dev/zero, which is not a regular file"]),
     # A Latin-1 byte in a message: the escape of the byte, where the message was lost.
     ("mjcf_latin1_in_a_message",
      {"latin1.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content='<geom size="1"/>').replace(
