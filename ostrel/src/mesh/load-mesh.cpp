@@ -58,7 +58,9 @@ std::string attributeOf(const std::string& tag, const std::string& name) {
 ///   digits or more is refused too, as the importer keeps its low 32 bits (4294967298 would read as 2);
 /// - a value array (<float_array>, <int_array>, ...) holds as many values as its count: with a smaller count
 ///   the importer reads past the array it allocated;
-/// - an accessor's offset, count and stride stay within the array it reads.
+/// - an accessor's offset, count and stride stay within the array it reads;
+/// - <triangles> and <polylist> of a positive count hold one <p> list, <polygons> one per polygon: the
+///   importer asserts that the lists add up to the count, and the failed assertion aborts the process.
 /// Other documents pass untouched.
 void checkCollada(const std::string& filename) {
   std::ifstream file(filename.c_str(), std::ios::binary);
@@ -115,6 +117,16 @@ void checkCollada(const std::string& filename) {
         refuse(at, "<" + name + "> holds " + std::to_string(values) + " values for its count " +
                        std::to_string(count));
       arrays[attributeOf(tag, "id")] = count;
+    } else if (name == "triangles" || name == "polylist" || name == "polygons") {
+      const unsigned long count = number(at, tag, "count", 0);
+      const std::size_t last = empty ? open : text.find("</" + name, open);
+      unsigned long lists = 0;
+      for (std::size_t k = text.find("<p", open); k < last; k = text.find("<p", k + 2))
+        if (k + 2 < text.size() && (text[k + 2] == '>' || std::isspace(static_cast<unsigned char>(text[k + 2]))))
+          ++lists;
+      if (name == "polygons" ? lists != count : count > 0 && lists != 1)
+        refuse(at, "<" + name + "> holds " + std::to_string(lists) + " <p> lists for its count " +
+                       std::to_string(count));
     } else if (name == "accessor") {
       const std::string source = attributeOf(tag, "source");
       const auto array = arrays.find(source.empty() ? source : source.substr(source[0] == '#' ? 1 : 0));

@@ -64,8 +64,9 @@ TRIANGLE_DAE = """<?xml version="1.0" encoding="utf-8"?>
 
 # What the importer would trust: a damaged byte in an index list (it grows its list without end), an index it
 # would cut to its low 32 bits (here to 2, a triangle that was never written), an array whose count is short of
-# its values and an accessor past its array (both read beyond what it allocated). Each load runs in a process
-# of its own under a memory limit, so that a regression fails the case and not the run.
+# its values and an accessor past its array (both read beyond what it allocated), primitives whose lists do
+# not add up to their count (a failed assertion of the importer aborts). Each load runs in a process of its
+# own under a memory limit, so that a regression fails the case and not the run.
 LOAD_CAPPED = """
 import resource
 resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
@@ -89,7 +90,11 @@ def test_damaged_collada_documents_are_refused(tmp_path, run_python):
              ("array count short of its values", sound.replace('count="9"', 'count="0"'),
               "line 5: <float_array> holds 9 values for its count 0"),
              ("accessor past its array", sound.replace('stride="3"', 'stride="3" offset="100000"'),
-              "line 6: <accessor> reads 3 items of 3 values from offset 100000 of an array of 9")]
+              "line 6: <accessor> reads 3 items of 3 values from offset 100000 of an array of 9"),
+             ("primitives without their list", sound.replace("<p>0 1 2</p>", ""),
+              "line 11: <polylist> holds 0 <p> lists for its count 1"),
+             ("primitives with two lists", sound.replace("<p>0 1 2</p>", "<p>0 1 2</p><p>0 1 2</p>"),
+              "line 11: <polylist> holds 2 <p> lists for its count 1")]
     for name, document, expected in cases:
         path = tmp_path / (name.replace(" ", "-") + ".dae")
         path.write_text(document)
