@@ -23,8 +23,7 @@ void raise(PyObject* type, const char* what) {
 void translate(const std::exception& e) {
   if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr)
     PyErr_NoMemory();
-  else if (dynamic_cast<const boost::numeric::bad_numeric_cast*>(&e) != nullptr ||
-           dynamic_cast<const std::overflow_error*>(&e) != nullptr)
+  else if (dynamic_cast<const boost::numeric::bad_numeric_cast*>(&e) != nullptr)
     raise(PyExc_OverflowError, e.what());
   else if (dynamic_cast<const std::out_of_range*>(&e) != nullptr)
     raise(PyExc_IndexError, e.what());

@@ -64,6 +64,14 @@ std::string attributeOf(const std::string& tag, const std::string& name) {
 /// Other documents pass untouched.
 void checkCollada(const std::string& filename) {
   std::ifstream file(filename.c_str(), std::ios::binary);
+  // Only an XML document is read whole: the first character past a byte-order mark and white space is '<'.
+  char first = 0;
+  while (file.get(first) && (std::isspace(static_cast<unsigned char>(first)) ||
+                             static_cast<unsigned char>(first) == 0xEF || static_cast<unsigned char>(first) == 0xBB ||
+                             static_cast<unsigned char>(first) == 0xBF)) {
+  }
+  if (!file || first != '<') return;
+  file.seekg(0);
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   if (text.find("<COLLADA") == std::string::npos) return;
   const auto lineOf = [&](std::size_t k) {
