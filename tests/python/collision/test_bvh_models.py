@@ -180,8 +180,13 @@ def test_crafted_archives_are_refused_and_leave_the_model():
                                        "^BVH model: a leaf does not name one distinct primitive.$"),
         "vertex count beyond its list": (_spoil(text, n_vertices, "4"), ValueError,
                                          "^BVH model: fewer vertices stored than counted.$"),
+        # the build state after the triangle, begun (1) in place of built (2): no save writes it, and a model
+        # loaded with it could not be saved again
+        "triangle mesh not built": (text.replace(" 0 1 2 2 0 ", " 0 1 2 1 0 ", 1), ValueError,
+                                    "^BVH model: the archive holds a triangle mesh in build state 1, which a "
+                                    "saved mesh never has.$"),
     }
-    assert crafted["triangle index past the vertices"][0] != text
+    assert all(bad != text for bad, _, _ in crafted.values())
     for name, (bad, error, message) in crafted.items():
         target = triangle_model()
         with pytest.raises(error, match=message):

@@ -81,7 +81,7 @@ CHILD = textwrap.dedent("""
     import json, os, sys
     import velkor
     path = sys.argv[1]
-    text = open(path).read() if os.path.exists(path) else ""
+    text = open(path, errors="replace").read() if os.path.exists(path) else ""
 
     def model_of(read):
         try:
@@ -162,6 +162,25 @@ CASES = [
      "xml_model", "ValueError", ["MJCF {path}: link 'b': its inertia in the frame of joint 'j' is not finite"]),
     ("srdf_depth", {"deep.srdf": '<robot name="r">' + nested("<x>", "</x>", 30000) + "</robot>"}, "deep.srdf",
      "srdf", "ValueError", ["SRDF {path}: element <x> at line 1 is nested 5001 elements deep"]),
+    # Seven files of a few bytes, each including the next eight times: the last one read 8^6 times over.
+    ("mjcf_includes_fanning_out",
+     {"fan0.xml": mjcf('<include file="fan1.xml"/>' * 8),
+      **{f"fan{k}.xml": "<mujoco>" + f'<include file="fan{k + 1}.xml"/>' * 8 + "</mujoco>" for k in range(1, 6)},
+      "fan6.xml": '<mujoco><geom size="0.1"/></mujoco>'},
+     "fan0.xml", "xml", "ValueError", ["MJCF {path}: more than 1024 <include> elements expanded"]),
+    ("mjcf_include_of_a_device", {"device.xml": mjcf('<include file="/dev/zero"/>')}, "device.xml", "xml",
+     "ValueError", ["MJCF {path}: /dev/zero: an included file must be a regular file"]),
+    ("sdf_includes_itself", {"self.sdf": sdf('<link name="a"/><include><uri>self.sdf</uri></include>')},
+     "self.sdf", "sdf", "ValueError",
+     ["The file {path} does not contain a valid SDF model\nincludes nested deeper than 16 files"]),
+    ("sdf_include_of_a_device",
+     {"device.sdf": sdf('<link name="a"/><include><uri>file:///dev/zero</uri></include>')}, "device.sdf", "sdf",
+     "ValueError", ["<include> 'file:///dev/zero' names /dev/zero, which is not a regular file"]),
+    # A Latin-1 byte in a message: the escape of the byte, where the message was lost.
+    ("mjcf_latin1_in_a_message",
+     {"latin1.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content='<geom size="1"/>').replace(
+         'name="j"', 'name="j" type="hing\xe9"')).encode("latin-1")},
+     "latin1.xml", "xml", "ValueError", ["MJCF {path}: body 'b' joint 'j': unknown joint type 'hing\\xe9'"]),
 ]
 
 
@@ -185,7 +204,10 @@ def run(path, expression):
 @pytest.mark.parametrize("case, files, read, kind, error, fragments", CASES, ids=[c[0] for c in CASES])
 def test_hostile_file_is_refused_by_every_reader(tmp_path, case, files, read, kind, error, fragments):
     for name, text in files.items():
-        (tmp_path / name).write_text(text)
+        if isinstance(text, bytes):
+            (tmp_path / name).write_bytes(text)
+        else:
+            (tmp_path / name).write_text(text)
     path = str(tmp_path / read)
     expressions = readers_of(kind)
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <set>
@@ -90,13 +91,28 @@ void MjcfGraph::fail(const std::string& what) const {
 
 namespace {
 
+/// The most <include> elements one document may expand in all: files that each include the next several
+/// times would otherwise be read a number of times exponential in their nesting.
+const std::size_t kMaxIncludes = 1024;
+
 /// Reads `path` and returns its <mujoco> element with every <include> replaced by the children of the
 /// included file's <mujoco>, paths relative to the including file. `includes` counts the files that include
 /// this one; `offset` is how deep its elements will sit, so that the nesting of the whole expanded document
-/// is bounded before any file reaches the XML parser. Each element is visited once and each included tree
-/// copied once, in place of copies of every subtree at every level.
-Tree readExpanded(const MjcfGraph& graph, const std::string& path, int includes, std::size_t offset) {
+/// is bounded before any file reaches the XML parser; `expanded` counts the includes read so far in the
+/// whole document. Each element is visited once and each included tree copied once, in place of copies of
+/// every subtree at every level.
+Tree readExpanded(const MjcfGraph& graph, const std::string& path, int includes, std::size_t offset,
+                  std::size_t& expanded) {
   if (includes > 16) graph.fail("includes nested deeper than 16 files (a cycle of includes?) at " + path);
+  if (includes > 0) {
+    if (++expanded > kMaxIncludes)
+      graph.fail("more than " + std::to_string(kMaxIncludes) +
+                 " <include> elements expanded (files that include each other many times?) at " + path);
+    // A device or a pipe named by an include would be read without end or wait for a writer.
+    std::error_code error;
+    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
+      graph.fail(path + ": an included file must be a regular file");
+  }
   std::ifstream file(path);
   if (!file) graph.fail(path + ": cannot open file");
   std::ostringstream text;
@@ -131,7 +147,7 @@ Tree readExpanded(const MjcfGraph& graph, const std::string& path, int includes,
       if (!name) graph.fail("<include> without a file attribute");
       const std::string included = (!name->empty() && (*name)[0] == '/') ? *name : folder + *name;
       // The included elements take the place of the <include>, one level below this node.
-      const Tree sub = readExpanded(graph, included, includes + 1, node.second - 1);
+      const Tree sub = readExpanded(graph, included, includes + 1, node.second - 1, expanded);
       for (const auto& c : sub)
         if (c.first != "<xmlattr>") node.first->insert(child, c);
       child = node.first->erase(child);
@@ -474,7 +490,8 @@ void meshIntegrals(const ostrel::BVHModelBase& mesh, bool shell, double& measure
 }  // namespace
 
 void MjcfGraph::parseGraphFromXML(const std::string& path) {
-  Tree mujoco = readExpanded(*this, path, 0, 0);
+  std::size_t expanded = 0;
+  Tree mujoco = readExpanded(*this, path, 0, 0, expanded);
   modelName = mujoco.get<std::string>("<xmlattr>.model", "");
   for (auto& child : mujoco) {
     if (child.first == "compiler") {

@@ -14,6 +14,7 @@
 
 #include "checked-visitor.hpp"
 #include "console-errors.hpp"
+#include "sdf-includes.hpp"
 #include "xml-depth.hpp"
 #include "velkor/parsers/all-or-nothing.hpp"
 #include "velkor/parsers/sdf/graph.hpp"
@@ -274,6 +275,7 @@ void SdfGraph::parseGraphFromFile(const std::string& filename) {
   std::ostringstream text;
   text << file.rdbuf();
   parsers::checkXmlDepth(text.str(), "SDF", filename);
+  parsers::checkSdfIncludes(filename, text.str(), refused);
   ::sdf::SDFPtr document(new ::sdf::SDF());
   ::sdf::init(document);
   ::sdf::Errors errors;

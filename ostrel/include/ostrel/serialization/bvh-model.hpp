@@ -9,7 +9,7 @@
 //                (one signed byte per number in text, one "item" per byte in XML, one block in binary).
 // A triangle mesh is saved only once built. A load checks every count against what the archive still
 // holds before allocating, the counts against the lists, every triangle against the vertices, the build
-// state against its values and the node array field by field (one tree over the primitives), and
+// state against the values a save writes and the node array field by field (one tree over the primitives), and
 // throws otherwise; the archive operations load into a fresh model, so the target is then unchanged.
 
 #include <boost/core/demangle.hpp>
@@ -129,6 +129,12 @@ void load(Archive& ar, ostrel::BVHModelBase& model, const unsigned int version) 
   if (build_state < ostrel::BVH_BUILD_STATE_EMPTY || build_state > ostrel::BVH_BUILD_STATE_REPLACE_BEGUN)
     throw std::invalid_argument("BVH model: the archive holds an unknown build state " +
                                 std::to_string(build_state) + ".");
+  // A save writes a triangle mesh only once built: any other state comes from a crafted archive, and the
+  // model loaded with it could not be saved again.
+  if (model.num_vertices > 0 && model.num_tris > 0 && build_state != ostrel::BVH_BUILD_STATE_PROCESSED &&
+      build_state != ostrel::BVH_BUILD_STATE_UPDATED)
+    throw std::invalid_argument("BVH model: the archive holds a triangle mesh in build state " +
+                                std::to_string(build_state) + ", which a saved mesh never has.");
   model.build_state = static_cast<ostrel::BVHBuildState>(build_state);
   int prev_vertices_kind = 0;
   ar >> BOOST_SERIALIZATION_NVP(prev_vertices_kind);
