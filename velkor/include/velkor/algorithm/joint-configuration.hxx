@@ -1,9 +1,14 @@
 #pragma once
 // Definitions of the configuration-space operations declared in joint-configuration.hpp.
+// The operations on vectors hand plain vectors to their instance for views (extras/vector-views.hpp), which is
+// compiled anyway. The Jacobian operations (dIntegrate, dIntegrateTransport, dDifference) keep a body of their
+// own for plain vectors and matrices: handed to the view instance, a plain matrix is written through a view
+// whose outer stride is not known at compile time, and those calls ran up to three times as long.
 
 #include <sstream>
 #include <stdexcept>
 
+#include "velkor/algorithm/extras/vector-views.hpp"
 #include "velkor/macros.hpp"
 
 namespace velkor {
@@ -35,15 +40,19 @@ template <typename Scalar, int Options, template <typename, int> class JointColl
           typename TangentVectorType, typename ReturnType>
 void integrate(const ModelTpl<Scalar, Options, JointCollectionTpl>& model, const Eigen::MatrixBase<ConfigVectorType>& q,
                const Eigen::MatrixBase<TangentVectorType>& v, const Eigen::MatrixBase<ReturnType>& qout) {
-  VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
-  VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The joint velocity vector is not of right size");
-  VELKOR_CHECK_ARGUMENT_SIZE(qout.size(), model.nq, "The output argument is not of right size");
-  ReturnType& res = internal::liegroup::out(qout);
-  internal::forEachConfigurationGroup(model, [&](std::size_t, const auto& g, int iq, int iv) {
-    typedef typename std::decay<decltype(g)>::type G;
-    g.integrate(q.template segment<G::NQ>(iq, g.nq()), v.template segment<G::NV>(iv, g.nv()),
-                res.template segment<G::NQ>(iq, g.nq()));
-  });
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType>) {
+    return integrate(model, internal::vectorView(q), internal::vectorView(v), qout);
+  } else {
+    VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
+    VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The joint velocity vector is not of right size");
+    VELKOR_CHECK_ARGUMENT_SIZE(qout.size(), model.nq, "The output argument is not of right size");
+    ReturnType& res = internal::liegroup::out(qout);
+    internal::forEachConfigurationGroup(model, [&](std::size_t, const auto& g, int iq, int iv) {
+      typedef typename std::decay<decltype(g)>::type G;
+      g.integrate(q.template segment<G::NQ>(iq, g.nq()), v.template segment<G::NV>(iv, g.nv()),
+                  res.template segment<G::NQ>(iq, g.nq()));
+    });
+  }
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
@@ -58,17 +67,22 @@ typename ModelTpl<Scalar, Options, JointCollectionTpl>::VectorXs integrate(
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorIn1,
           typename ConfigVectorIn2, typename ReturnType>
-void interpolate(const ModelTpl<Scalar, Options, JointCollectionTpl>& model, const Eigen::MatrixBase<ConfigVectorIn1>& q0,
-                 const Eigen::MatrixBase<ConfigVectorIn2>& q1, const Scalar& u, const Eigen::MatrixBase<ReturnType>& qout) {
-  VELKOR_CHECK_ARGUMENT_SIZE(q0.size(), model.nq, "The first configuration vector is not of right size");
-  VELKOR_CHECK_ARGUMENT_SIZE(q1.size(), model.nq, "The second configuration vector is not of right size");
-  VELKOR_CHECK_ARGUMENT_SIZE(qout.size(), model.nq, "The output argument is not of right size");
-  ReturnType& res = internal::liegroup::out(qout);
-  internal::forEachConfigurationGroup(model, [&](std::size_t, const auto& g, int iq, int) {
-    typedef typename std::decay<decltype(g)>::type G;
-    g.interpolate(q0.template segment<G::NQ>(iq, g.nq()), q1.template segment<G::NQ>(iq, g.nq()), u,
-                  res.template segment<G::NQ>(iq, g.nq()));
-  });
+void interpolate(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
+                 const Eigen::MatrixBase<ConfigVectorIn1>& q0, const Eigen::MatrixBase<ConfigVectorIn2>& q1,
+                 const Scalar& u, const Eigen::MatrixBase<ReturnType>& qout) {
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorIn1, ConfigVectorIn2>) {
+    return interpolate(model, internal::vectorView(q0), internal::vectorView(q1), u, qout);
+  } else {
+    VELKOR_CHECK_ARGUMENT_SIZE(q0.size(), model.nq, "The first configuration vector is not of right size");
+    VELKOR_CHECK_ARGUMENT_SIZE(q1.size(), model.nq, "The second configuration vector is not of right size");
+    VELKOR_CHECK_ARGUMENT_SIZE(qout.size(), model.nq, "The output argument is not of right size");
+    ReturnType& res = internal::liegroup::out(qout);
+    internal::forEachConfigurationGroup(model, [&](std::size_t, const auto& g, int iq, int) {
+      typedef typename std::decay<decltype(g)>::type G;
+      g.interpolate(q0.template segment<G::NQ>(iq, g.nq()), q1.template segment<G::NQ>(iq, g.nq()), u,
+                    res.template segment<G::NQ>(iq, g.nq()));
+    });
+  }
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorIn1,
@@ -83,17 +97,22 @@ typename ModelTpl<Scalar, Options, JointCollectionTpl>::VectorXs interpolate(
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorIn1,
           typename ConfigVectorIn2, typename ReturnType>
-void difference(const ModelTpl<Scalar, Options, JointCollectionTpl>& model, const Eigen::MatrixBase<ConfigVectorIn1>& q0,
-                const Eigen::MatrixBase<ConfigVectorIn2>& q1, const Eigen::MatrixBase<ReturnType>& dout) {
-  VELKOR_CHECK_ARGUMENT_SIZE(q0.size(), model.nq, "The first configuration vector is not of right size");
-  VELKOR_CHECK_ARGUMENT_SIZE(q1.size(), model.nq, "The second configuration vector is not of right size");
-  VELKOR_CHECK_ARGUMENT_SIZE(dout.size(), model.nv, "The output argument is not of right size");
-  ReturnType& res = internal::liegroup::out(dout);
-  internal::forEachConfigurationGroup(model, [&](std::size_t, const auto& g, int iq, int iv) {
-    typedef typename std::decay<decltype(g)>::type G;
-    g.difference(q0.template segment<G::NQ>(iq, g.nq()), q1.template segment<G::NQ>(iq, g.nq()),
-                 res.template segment<G::NV>(iv, g.nv()));
-  });
+void difference(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
+                const Eigen::MatrixBase<ConfigVectorIn1>& q0, const Eigen::MatrixBase<ConfigVectorIn2>& q1,
+                const Eigen::MatrixBase<ReturnType>& dout) {
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorIn1, ConfigVectorIn2>) {
+    return difference(model, internal::vectorView(q0), internal::vectorView(q1), dout);
+  } else {
+    VELKOR_CHECK_ARGUMENT_SIZE(q0.size(), model.nq, "The first configuration vector is not of right size");
+    VELKOR_CHECK_ARGUMENT_SIZE(q1.size(), model.nq, "The second configuration vector is not of right size");
+    VELKOR_CHECK_ARGUMENT_SIZE(dout.size(), model.nv, "The output argument is not of right size");
+    ReturnType& res = internal::liegroup::out(dout);
+    internal::forEachConfigurationGroup(model, [&](std::size_t, const auto& g, int iq, int iv) {
+      typedef typename std::decay<decltype(g)>::type G;
+      g.difference(q0.template segment<G::NQ>(iq, g.nq()), q1.template segment<G::NQ>(iq, g.nq()),
+                   res.template segment<G::NV>(iv, g.nv()));
+    });
+  }
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorIn1,
@@ -111,39 +130,48 @@ template <typename Scalar, int Options, template <typename, int> class JointColl
 typename ModelTpl<Scalar, Options, JointCollectionTpl>::VectorXs squaredDistance(
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, const Eigen::MatrixBase<ConfigVectorIn1>& q0,
     const Eigen::MatrixBase<ConfigVectorIn2>& q1) {
-  VELKOR_CHECK_ARGUMENT_SIZE(q0.size(), model.nq, "The first configuration vector is not of right size");
-  VELKOR_CHECK_ARGUMENT_SIZE(q1.size(), model.nq, "The second configuration vector is not of right size");
-  const Eigen::Index n = model.joints.empty() ? 0 : static_cast<Eigen::Index>(model.joints.size()) - 1;
-  typename ModelTpl<Scalar, Options, JointCollectionTpl>::VectorXs res =
-      ModelTpl<Scalar, Options, JointCollectionTpl>::VectorXs::Zero(n);
-  internal::forEachConfigurationGroup(model, [&](std::size_t i, const auto& g, int iq, int) {
-    typedef typename std::decay<decltype(g)>::type G;
-    res[static_cast<Eigen::Index>(i) - 1] +=
-        g.squaredDistance(q0.template segment<G::NQ>(iq, g.nq()), q1.template segment<G::NQ>(iq, g.nq()));
-  });
-  return res;
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorIn1, ConfigVectorIn2>) {
+    return squaredDistance(model, internal::vectorView(q0), internal::vectorView(q1));
+  } else {
+    VELKOR_CHECK_ARGUMENT_SIZE(q0.size(), model.nq, "The first configuration vector is not of right size");
+    VELKOR_CHECK_ARGUMENT_SIZE(q1.size(), model.nq, "The second configuration vector is not of right size");
+    const Eigen::Index n = model.joints.empty() ? 0 : static_cast<Eigen::Index>(model.joints.size()) - 1;
+    typename ModelTpl<Scalar, Options, JointCollectionTpl>::VectorXs res =
+        ModelTpl<Scalar, Options, JointCollectionTpl>::VectorXs::Zero(n);
+    internal::forEachConfigurationGroup(model, [&](std::size_t i, const auto& g, int iq, int) {
+      typedef typename std::decay<decltype(g)>::type G;
+      res[static_cast<Eigen::Index>(i) - 1] +=
+          g.squaredDistance(q0.template segment<G::NQ>(iq, g.nq()), q1.template segment<G::NQ>(iq, g.nq()));
+    });
+    return res;
+  }
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorIn1,
           typename ConfigVectorIn2>
-Scalar distance(const ModelTpl<Scalar, Options, JointCollectionTpl>& model, const Eigen::MatrixBase<ConfigVectorIn1>& q0,
-                const Eigen::MatrixBase<ConfigVectorIn2>& q1) {
-  VELKOR_CHECK_ARGUMENT_SIZE(q0.size(), model.nq, "The first configuration vector is not of right size");
-  VELKOR_CHECK_ARGUMENT_SIZE(q1.size(), model.nq, "The second configuration vector is not of right size");
-  Scalar sum(0);
-  internal::forEachConfigurationGroup(model, [&](std::size_t, const auto& g, int iq, int) {
-    typedef typename std::decay<decltype(g)>::type G;
-    sum += g.squaredDistance(q0.template segment<G::NQ>(iq, g.nq()), q1.template segment<G::NQ>(iq, g.nq()));
-  });
-  using std::sqrt;
-  return sqrt(sum);
+Scalar distance(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
+                const Eigen::MatrixBase<ConfigVectorIn1>& q0, const Eigen::MatrixBase<ConfigVectorIn2>& q1) {
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorIn1, ConfigVectorIn2>) {
+    return distance(model, internal::vectorView(q0), internal::vectorView(q1));
+  } else {
+    VELKOR_CHECK_ARGUMENT_SIZE(q0.size(), model.nq, "The first configuration vector is not of right size");
+    VELKOR_CHECK_ARGUMENT_SIZE(q1.size(), model.nq, "The second configuration vector is not of right size");
+    Scalar sum(0);
+    internal::forEachConfigurationGroup(model, [&](std::size_t, const auto& g, int iq, int) {
+      typedef typename std::decay<decltype(g)>::type G;
+      sum += g.squaredDistance(q0.template segment<G::NQ>(iq, g.nq()), q1.template segment<G::NQ>(iq, g.nq()));
+    });
+    using std::sqrt;
+    return sqrt(sum);
+  }
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
           typename TangentVectorType, typename JacobianMatrixType>
-void dIntegrate(const ModelTpl<Scalar, Options, JointCollectionTpl>& model, const Eigen::MatrixBase<ConfigVectorType>& q,
-                const Eigen::MatrixBase<TangentVectorType>& v, const Eigen::MatrixBase<JacobianMatrixType>& J,
-                const ArgumentPosition arg, const AssignmentOperatorType op) {
+void dIntegrate(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
+                const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType>& v,
+                const Eigen::MatrixBase<JacobianMatrixType>& J, const ArgumentPosition arg,
+                const AssignmentOperatorType op) {
   VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
   VELKOR_CHECK_ARGUMENT_SIZE(v.size(), model.nv, "The joint velocity vector is not of right size");
   VELKOR_CHECK_ARGUMENT_SIZE(J.rows(), model.nv, "The output Jacobian is not of right size");
@@ -161,9 +189,9 @@ void dIntegrate(const ModelTpl<Scalar, Options, JointCollectionTpl>& model, cons
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
           typename TangentVectorType, typename JacobianMatrixType>
-void dIntegrate(const ModelTpl<Scalar, Options, JointCollectionTpl>& model, const Eigen::MatrixBase<ConfigVectorType>& q,
-                const Eigen::MatrixBase<TangentVectorType>& v, const Eigen::MatrixBase<JacobianMatrixType>& J,
-                const ArgumentPosition arg) {
+void dIntegrate(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
+                const Eigen::MatrixBase<ConfigVectorType>& q, const Eigen::MatrixBase<TangentVectorType>& v,
+                const Eigen::MatrixBase<JacobianMatrixType>& J, const ArgumentPosition arg) {
   dIntegrate(model, q, v, J, arg, ASSIGN);
 }
 
@@ -201,15 +229,16 @@ void dIntegrateTransport(const ModelTpl<Scalar, Options, JointCollectionTpl>& mo
     typedef typename std::decay<decltype(g)>::type G;
     // Each block is transported column by column through a fixed-size temporary, so in place is safe.
     auto rows = res.template middleRows<G::NV>(iv, g.nv());
-    g.dIntegrateTransport(q.template segment<G::NQ>(iq, g.nq()), v.template segment<G::NV>(iv, g.nv()), rows, rows, arg);
+    g.dIntegrateTransport(q.template segment<G::NQ>(iq, g.nq()), v.template segment<G::NV>(iv, g.nv()), rows, rows,
+                          arg);
   });
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorIn1,
           typename ConfigVectorIn2, typename JacobianMatrixType>
-void dDifference(const ModelTpl<Scalar, Options, JointCollectionTpl>& model, const Eigen::MatrixBase<ConfigVectorIn1>& q0,
-                 const Eigen::MatrixBase<ConfigVectorIn2>& q1, const Eigen::MatrixBase<JacobianMatrixType>& J,
-                 const ArgumentPosition arg) {
+void dDifference(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
+                 const Eigen::MatrixBase<ConfigVectorIn1>& q0, const Eigen::MatrixBase<ConfigVectorIn2>& q1,
+                 const Eigen::MatrixBase<JacobianMatrixType>& J, const ArgumentPosition arg) {
   VELKOR_CHECK_ARGUMENT_SIZE(q0.size(), model.nq, "The first configuration vector is not of right size");
   VELKOR_CHECK_ARGUMENT_SIZE(q1.size(), model.nq, "The second configuration vector is not of right size");
   VELKOR_CHECK_ARGUMENT_SIZE(J.rows(), model.nv, "The output Jacobian is not of right size");
@@ -228,29 +257,34 @@ template <typename Scalar, int Options, template <typename, int> class JointColl
           typename ConfigVectorIn2, typename ReturnType>
 void randomConfiguration(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
                          const Eigen::MatrixBase<ConfigVectorIn1>& lower_bound,
-                         const Eigen::MatrixBase<ConfigVectorIn2>& upper_bound, const Eigen::MatrixBase<ReturnType>& qout) {
-  VELKOR_CHECK_ARGUMENT_SIZE(lower_bound.size(), model.nq, "The lower bound vector is not of right size");
-  VELKOR_CHECK_ARGUMENT_SIZE(upper_bound.size(), model.nq, "The upper bound vector is not of right size");
-  VELKOR_CHECK_ARGUMENT_SIZE(qout.size(), model.nq, "The output argument is not of right size");
-  // Every bound is tested before the first draw, so that a refused call leaves the generator as it was.
-  internal::forEachConfigurationGroup(model, [&](std::size_t i, const auto& g, int iq, int) {
-    typedef typename std::decay<decltype(g)>::type G;
-    const int k = g.firstUnboundedCoordinate(lower_bound.template segment<G::NQ>(iq, g.nq()),
-                                             upper_bound.template segment<G::NQ>(iq, g.nq()));
-    if (k >= 0) {
-      std::ostringstream ss;
-      ss << "non bounded limit. Cannot uniformly sample joint at rank " << k << " (joint "
-         << (i < model.names.size() ? model.names[i] : std::to_string(i)) << ", configuration index " << iq + k
-         << ": bounds " << lower_bound[iq + k] << " and " << upper_bound[iq + k] << ")";
-      throw std::invalid_argument(ss.str());
-    }
-  });
-  ReturnType& res = internal::liegroup::out(qout);
-  internal::forEachConfigurationGroup(model, [&](std::size_t, const auto& g, int iq, int) {
-    typedef typename std::decay<decltype(g)>::type G;
-    g.randomConfiguration(lower_bound.template segment<G::NQ>(iq, g.nq()),
-                          upper_bound.template segment<G::NQ>(iq, g.nq()), res.template segment<G::NQ>(iq, g.nq()));
-  });
+                         const Eigen::MatrixBase<ConfigVectorIn2>& upper_bound,
+                         const Eigen::MatrixBase<ReturnType>& qout) {
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorIn1, ConfigVectorIn2>) {
+    return randomConfiguration(model, internal::vectorView(lower_bound), internal::vectorView(upper_bound), qout);
+  } else {
+    VELKOR_CHECK_ARGUMENT_SIZE(lower_bound.size(), model.nq, "The lower bound vector is not of right size");
+    VELKOR_CHECK_ARGUMENT_SIZE(upper_bound.size(), model.nq, "The upper bound vector is not of right size");
+    VELKOR_CHECK_ARGUMENT_SIZE(qout.size(), model.nq, "The output argument is not of right size");
+    // Every bound is tested before the first draw, so that a refused call leaves the generator as it was.
+    internal::forEachConfigurationGroup(model, [&](std::size_t i, const auto& g, int iq, int) {
+      typedef typename std::decay<decltype(g)>::type G;
+      const int k = g.firstUnboundedCoordinate(lower_bound.template segment<G::NQ>(iq, g.nq()),
+                                               upper_bound.template segment<G::NQ>(iq, g.nq()));
+      if (k >= 0) {
+        std::ostringstream ss;
+        ss << "non bounded limit. Cannot uniformly sample joint at rank " << k << " (joint "
+           << (i < model.names.size() ? model.names[i] : std::to_string(i)) << ", configuration index " << iq + k
+           << ": bounds " << lower_bound[iq + k] << " and " << upper_bound[iq + k] << ")";
+        throw std::invalid_argument(ss.str());
+      }
+    });
+    ReturnType& res = internal::liegroup::out(qout);
+    internal::forEachConfigurationGroup(model, [&](std::size_t, const auto& g, int iq, int) {
+      typedef typename std::decay<decltype(g)>::type G;
+      g.randomConfiguration(lower_bound.template segment<G::NQ>(iq, g.nq()),
+                            upper_bound.template segment<G::NQ>(iq, g.nq()), res.template segment<G::NQ>(iq, g.nq()));
+    });
+  }
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorIn1,
@@ -303,29 +337,38 @@ template <typename Scalar, int Options, template <typename, int> class JointColl
 bool isSameConfiguration(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
                          const Eigen::MatrixBase<ConfigVectorIn1>& q1, const Eigen::MatrixBase<ConfigVectorIn2>& q2,
                          const Scalar& prec) {
-  VELKOR_CHECK_ARGUMENT_SIZE(q1.size(), model.nq, "The first configuration vector is not of right size");
-  VELKOR_CHECK_ARGUMENT_SIZE(q2.size(), model.nq, "The second configuration vector is not of right size");
-  VELKOR_CHECK_INPUT_ARGUMENT(prec >= 0);
-  bool same = true;
-  internal::forEachConfigurationGroup(model, [&](std::size_t, const auto& g, int iq, int) {
-    typedef typename std::decay<decltype(g)>::type G;
-    if (same)
-      same = g.isSameConfiguration(q1.template segment<G::NQ>(iq, g.nq()), q2.template segment<G::NQ>(iq, g.nq()), prec);
-  });
-  return same;
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorIn1, ConfigVectorIn2>) {
+    return isSameConfiguration(model, internal::vectorView(q1), internal::vectorView(q2), prec);
+  } else {
+    VELKOR_CHECK_ARGUMENT_SIZE(q1.size(), model.nq, "The first configuration vector is not of right size");
+    VELKOR_CHECK_ARGUMENT_SIZE(q2.size(), model.nq, "The second configuration vector is not of right size");
+    VELKOR_CHECK_INPUT_ARGUMENT(prec >= 0);
+    bool same = true;
+    internal::forEachConfigurationGroup(model, [&](std::size_t, const auto& g, int iq, int) {
+      typedef typename std::decay<decltype(g)>::type G;
+      if (same)
+        same =
+            g.isSameConfiguration(q1.template segment<G::NQ>(iq, g.nq()), q2.template segment<G::NQ>(iq, g.nq()), prec);
+    });
+    return same;
+  }
 }
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType>
 bool isNormalized(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
                   const Eigen::MatrixBase<ConfigVectorType>& q, const Scalar& prec) {
-  VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
-  VELKOR_CHECK_INPUT_ARGUMENT(prec >= 0);
-  bool normalized = true;
-  internal::forEachConfigurationGroup(model, [&](std::size_t, const auto& g, int iq, int) {
-    typedef typename std::decay<decltype(g)>::type G;
-    if (normalized) normalized = g.isNormalized(q.template segment<G::NQ>(iq, g.nq()), prec);
-  });
-  return normalized;
+  if constexpr (internal::anyPlainDynamicVector<ConfigVectorType>) {
+    return isNormalized(model, internal::vectorView(q), prec);
+  } else {
+    VELKOR_CHECK_ARGUMENT_SIZE(q.size(), model.nq, "The configuration vector is not of right size");
+    VELKOR_CHECK_INPUT_ARGUMENT(prec >= 0);
+    bool normalized = true;
+    internal::forEachConfigurationGroup(model, [&](std::size_t, const auto& g, int iq, int) {
+      typedef typename std::decay<decltype(g)>::type G;
+      if (normalized) normalized = g.isNormalized(q.template segment<G::NQ>(iq, g.nq()), prec);
+    });
+    return normalized;
+  }
 }
 
 }  // namespace velkor
