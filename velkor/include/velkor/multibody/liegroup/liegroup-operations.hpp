@@ -15,6 +15,7 @@
 #include <string>
 
 #include "velkor/multibody/liegroup/liegroup-base.hpp"
+#include "velkor/spatial/fwd.hpp"
 
 namespace velkor {
 
@@ -114,9 +115,10 @@ struct VectorSpaceOperationTpl : LieGroupOperationBase<VectorSpaceOperationTpl<D
       J.setIdentity();
     }
   }
+  /// Inlined by force: in a unit that walks every joint kind, the heuristics left this one line a call per joint.
   template <typename C0, typename C1, typename CO>
-  void interpolate(const Eigen::MatrixBase<C0>& q0, const Eigen::MatrixBase<C1>& q1, const Scalar& u,
-                   const Eigen::MatrixBase<CO>& qout) const {
+  VELKOR_ALWAYS_INLINE void interpolate(const Eigen::MatrixBase<C0>& q0, const Eigen::MatrixBase<C1>& q1,
+                                        const Scalar& u, const Eigen::MatrixBase<CO>& qout) const {
     internal::liegroup::out(qout) = q0 + u * (q1 - q0);
   }
   template <typename C0, typename C1>

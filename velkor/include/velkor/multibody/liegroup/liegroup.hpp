@@ -110,7 +110,7 @@ struct isCompositeJoint<JointModelCompositeTpl<S, O, JC>> : std::true_type {};
 template <typename S, int O, template <typename, int> class JC, typename Op>
 inline void forEachJointGroup(const JointModelTpl<S, O, JC>& jmodel, Op&& op) {
   boost::apply_visitor(
-      [&](const auto& j) {
+      [&](const auto& j) VELKOR_INLINE_ATTRIBUTE {
         typedef typename std::decay<decltype(j)>::type J;
         if constexpr (isCompositeJoint<J>::value) {
           for (const auto& child : j.joints) forEachJointGroup(child, op);
