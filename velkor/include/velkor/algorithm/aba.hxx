@@ -764,6 +764,22 @@ inline const typename DataTpl<S, O, JC>::VectorXs& abaWithMimicJoints(const Mode
   return data.ddq;
 }
 
+/// The entry points' body once their vectors are views: the argument check, then the passes of the convention
+/// (fext null for none), or the mimic joints' path.
+template <bool Local, typename S, int O, template <typename, int> class JC, typename Q, typename V, typename T,
+          typename ForceVector>
+inline const typename DataTpl<S, O, JC>::VectorXs& abaEntry(const ModelTpl<S, O, JC>& model, DataTpl<S, O, JC>& data,
+                                                           const Q& q, const V& v, const T& tau,
+                                                           const ForceVector* fext) {
+  const std::size_t nfext = fext ? fext->size() : 0;
+  abaCheckArguments(model, q.size(), v.size(), tau.size(), fext ? &nfext : nullptr, Local);
+  if (!model.mimicking_joints.empty()) return abaWithMimicJoints(model, data, q, v, tau, fext);
+  if constexpr (Local)
+    return abaLocalPasses(model, data, q, v, tau, fext);
+  else
+    return abaWorldPasses(model, data, q, v, tau, fext);
+}
+
 }  // namespace internal
 
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
@@ -775,13 +791,9 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& abaLocalC
   if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType1, TangentVectorType2>) {
     return abaLocalConvention(model, data, internal::vectorView(q), internal::vectorView(v), internal::vectorView(tau));
   } else {
-    internal::abaCheckArguments(model, q.size(), v.size(), tau.size(), nullptr, true);
     typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
-    if (!model.mimicking_joints.empty())
-      return internal::abaWithMimicJoints(model, data, q.derived(), v.derived(), tau.derived(),
-                                          static_cast<const ForceVector*>(nullptr));
-    return internal::abaLocalPasses(model, data, q.derived(), v.derived(), tau.derived(),
-                                    static_cast<const ForceVector*>(nullptr));
+    return internal::abaEntry<true>(model, data, q.derived(), v.derived(), tau.derived(),
+                                       static_cast<const ForceVector*>(nullptr));
   }
 }
 
@@ -794,13 +806,9 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& abaLocalC
     const std::vector<ForceDerived, Eigen::aligned_allocator<ForceDerived>>& fext) {
   if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType1, TangentVectorType2>) {
     return abaLocalConventionWithExternalForces(model, data, internal::vectorView(q), internal::vectorView(v),
-                                    internal::vectorView(tau), fext);
+                                                internal::vectorView(tau), fext);
   } else {
-    const std::size_t nfext = fext.size();
-    internal::abaCheckArguments(model, q.size(), v.size(), tau.size(), &nfext, true);
-    if (!model.mimicking_joints.empty())
-      return internal::abaWithMimicJoints(model, data, q.derived(), v.derived(), tau.derived(), &fext);
-    return internal::abaLocalPasses(model, data, q.derived(), v.derived(), tau.derived(), &fext);
+    return internal::abaEntry<true>(model, data, q.derived(), v.derived(), tau.derived(), &fext);
   }
 }
 
@@ -813,13 +821,9 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& abaWorldC
   if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType1, TangentVectorType2>) {
     return abaWorldConvention(model, data, internal::vectorView(q), internal::vectorView(v), internal::vectorView(tau));
   } else {
-    internal::abaCheckArguments(model, q.size(), v.size(), tau.size(), nullptr, false);
     typedef std::vector<ForceTpl<Scalar, Options>, Eigen::aligned_allocator<ForceTpl<Scalar, Options>>> ForceVector;
-    if (!model.mimicking_joints.empty())
-      return internal::abaWithMimicJoints(model, data, q.derived(), v.derived(), tau.derived(),
-                                          static_cast<const ForceVector*>(nullptr));
-    return internal::abaWorldPasses(model, data, q.derived(), v.derived(), tau.derived(),
-                                    static_cast<const ForceVector*>(nullptr));
+    return internal::abaEntry<false>(model, data, q.derived(), v.derived(), tau.derived(),
+                                       static_cast<const ForceVector*>(nullptr));
   }
 }
 
@@ -832,13 +836,9 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& abaWorldC
     const std::vector<ForceDerived, Eigen::aligned_allocator<ForceDerived>>& fext) {
   if constexpr (internal::anyPlainDynamicVector<ConfigVectorType, TangentVectorType1, TangentVectorType2>) {
     return abaWorldConventionWithExternalForces(model, data, internal::vectorView(q), internal::vectorView(v),
-                                    internal::vectorView(tau), fext);
+                                                internal::vectorView(tau), fext);
   } else {
-    const std::size_t nfext = fext.size();
-    internal::abaCheckArguments(model, q.size(), v.size(), tau.size(), &nfext, false);
-    if (!model.mimicking_joints.empty())
-      return internal::abaWithMimicJoints(model, data, q.derived(), v.derived(), tau.derived(), &fext);
-    return internal::abaWorldPasses(model, data, q.derived(), v.derived(), tau.derived(), &fext);
+    return internal::abaEntry<false>(model, data, q.derived(), v.derived(), tau.derived(), &fext);
   }
 }
 
