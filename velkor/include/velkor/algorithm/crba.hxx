@@ -69,6 +69,12 @@ inline void subspaceTransposeTimes(const Sub& S, const F& Fb, Out&& out) {
   SubspaceTransposeRows<Sub>::run(S, Fb, out);
 }
 
+/// Whether a joint's motion subspace is the identity (a free joint's).
+template <typename Sub>
+struct IsIdentitySubspace : std::false_type {};
+template <typename S, int O>
+struct IsIdentitySubspace<JointMotionSubspaceIdentityTpl<S, O>> : std::true_type {};
+
 /// The row of a force that a one-column subspace along a coordinate axis selects (S^T f = f[value]), or -1.
 template <typename Sub>
 struct UnitSubspaceRow {
@@ -604,20 +610,31 @@ struct CrbaLocalStep {
       // (A root joint carries no columns: its row goes to the tiles, which write a short row at once.)
       const bool rowWithColumns = Wide && RowSel >= 0 && parent != 0 && (Streamed || nsub <= int(kRowWithColumns));
       // The joint's own force columns Ycrb S, then its rows against its subtree S^T F.
-      jointForceColumns<Wide>(Ycrb[i], jdata.S, jointCols<NV>(Fi, iv, nv));
-      if constexpr (NV == 1) {
-        if (!rowWithColumns) {
-          if (Streamed && parent != 0)
-            holdSubspaceRow<true>(rows, iv, jdata.S, Fi, iv, iv + nsub);
+      if constexpr (IsIdentitySubspace<Sub>::value) {
+        // A free joint's columns are the 6 x 6 matrix of its composite inertia, and so is its diagonal block of M:
+        // both are written from the one matrix, formed once (read back from F, the block's loads would wait on
+        // the columns' stores); only the subtree's columns beyond the joint's own are read from F.
+        const typename Data::Inertia::Matrix6 Y6 = Ycrb[i].matrix();
+        Fi.template middleCols<6>(iv) = Y6;
+        data.M.template block<6, 6>(iv, iv) = Y6;
+        if (nsub > 6)
+          data.M.template middleRows<6>(iv).middleCols(iv + 6, nsub - 6) = Fi.middleCols(iv + 6, nsub - 6);
+      } else {
+        jointForceColumns<Wide>(Ycrb[i], jdata.S, jointCols<NV>(Fi, iv, nv));
+        if constexpr (NV == 1) {
+          if (!rowWithColumns) {
+            if (Streamed && parent != 0)
+              holdSubspaceRow<true>(rows, iv, jdata.S, Fi, iv, iv + nsub);
+            else
+              holdSubspaceRow(rows, iv, jdata.S, Fi, iv, iv + nsub);
+          }
+        } else if (nsub > 0) {
+          if constexpr (NV == Eigen::Dynamic)
+            subspaceTransposeTimes(jdata.S, Fi.middleCols(iv, nsub), data.M.block(iv, iv, nv, nsub));
           else
-            holdSubspaceRow(rows, iv, jdata.S, Fi, iv, iv + nsub);
+            subspaceTransposeTimes(jdata.S, Fi.middleCols(iv, nsub),
+                                   data.M.template middleRows<NV>(iv).middleCols(iv, nsub));
         }
-      } else if (nsub > 0) {
-        if constexpr (NV == Eigen::Dynamic)
-          subspaceTransposeTimes(jdata.S, Fi.middleCols(iv, nsub), data.M.block(iv, iv, nv, nsub));
-        else
-          subspaceTransposeTimes(jdata.S, Fi.middleCols(iv, nsub),
-                                 data.M.template middleRows<NV>(iv).middleCols(iv, nsub));
       }
       // Streamed, the joint's set is copied out to Fcrb[i] as its columns are carried (a root's at once).
       S* const out = Streamed ? Fcrb[i].data() + 6 * std::ptrdiff_t(iv) : nullptr;
