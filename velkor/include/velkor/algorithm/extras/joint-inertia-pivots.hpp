@@ -1,9 +1,10 @@
 #pragma once
 // The test of the pivots met while inverting a joint's projected inertia D = S^T Y S + armature in the
 // articulated-body recursions. A body without mass and without armature leaves a zero (or, through its
-// children, a NaN) pivot, and the passes would go on with inf and NaN. The hot passes only fold each pivot's
-// reciprocal into a flag, without a branch; once a pass is over and the flag is down, a cold search finds the
-// first joint the pass refused (the pass runs from the leaves, so the highest index) and raises.
+// children, a NaN) pivot, and the passes would go on with inf and NaN. The hot passes only test each pivot's
+// reciprocal and clear a flag, in a branch that valid models never take; once a pass is over and the flag is
+// down, a cold search finds the first joint the pass refused (the pass runs from the leaves, so the highest
+// index) and raises.
 
 #include <limits>
 #include <sstream>
@@ -18,15 +19,16 @@ namespace velkor {
 namespace internal {
 
 /// Whether p = 1 / d comes from a pivot d that is positive and finite, and not so small that its reciprocal
-/// overflows: NaN fails both comparisons. Bitwise and, so that no branch is taken in the passes.
+/// overflows: NaN fails both comparisons.
 template <typename S>
 VELKOR_ALWAYS_INLINE bool pivotInverseUsable(const S& p) {
   return bool(int(p > S(0)) & int(p < std::numeric_limits<S>::infinity()));
 }
-/// ok &= pivotInverseUsable(p).
+/// Clears ok unless pivotInverseUsable(p). On the sample robots this branch, never taken for a valid model, ran
+/// faster than folding every test into the flag (a read, an and and a write of the flag per pivot).
 template <typename S>
 VELKOR_ALWAYS_INLINE void notePivotInverse(bool& ok, const S& p) {
-  ok = bool(int(ok) & int(pivotInverseUsable(p)));
+  if (__builtin_expect(!(p > S(0) && p < std::numeric_limits<S>::infinity()), 0)) ok = false;
 }
 
 [[noreturn]] __attribute__((noinline, cold)) inline void throwJointInertiaNotPositive(long joint, int nv,
