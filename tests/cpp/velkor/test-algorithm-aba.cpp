@@ -1,13 +1,21 @@
 // Forward dynamics: a pendulum falling under gravity against its analytic acceleration, and over every kind and
-// sample model the inverse of inverse dynamics, with and without armature and external forces.
+// sample model the inverse of inverse dynamics, with and without armature and external forces. Bodies without
+// mass or armature are refused by every entry point that inverts articulated inertias; with armature only they
+// move as the joint-space inertia says.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "tests/cpp/velkor/dynamics-test-models.hpp"
+#include "velkor/algorithm/aba-derivatives.hpp"
 #include "velkor/algorithm/aba.hpp"
+#include "velkor/algorithm/cholesky.hpp"
+#include "velkor/algorithm/compute-minverse.hpp"
 #include "velkor/algorithm/crba.hpp"
 #include "velkor/algorithm/kinematics.hpp"
 #include "velkor/algorithm/rnea.hpp"
@@ -283,6 +291,111 @@ TEST(AbaConventions, UniverseOnlyAndSingleBody) {
   const Force weight(Eigen::Vector3d(0, 0, 9.81 * m), Eigen::Vector3d::Zero());
   EXPECT_LE((data.of[1] - weight).toVector().norm(), 1e-12);
   EXPECT_LE((data.of[0] - weight).toVector().norm(), 1e-12);
+}
+
+// Chains whose bodies carry no mass, one per way the passes invert a joint's projected inertia: a rotation about
+// a coordinate axis, another single coordinate, Gauss-Jordan for fixed sizes, a factorisation for composites.
+// The leaves are reduced first, so the refused joint is the last one.
+struct MasslessChain {
+  const char* name;
+  Model model;
+  std::string refusal;
+};
+std::vector<MasslessChain> masslessChains() {
+  const std::string prefix = "The articulated inertia of joint ";
+  std::vector<MasslessChain> chains;
+  auto chain = [&](const char* name, std::vector<JointModel> joints, const std::string& tail) {
+    MasslessChain c{name, Model(), prefix + std::to_string(joints.size()) + " is not positive definite: " + tail};
+    JointIndex parent = 0;
+    for (std::size_t k = 0; k < joints.size(); ++k) {
+      parent = c.model.addJoint(parent, joints[k], SE3::Random(), std::string("j") + std::to_string(k));
+      c.model.appendBodyToJoint(parent, Inertia::Zero());
+    }
+    chains.push_back(std::move(c));
+  };
+  JointModelComposite composite(JointModelRX(), SE3::Random());
+  composite.addJoint(JointModelPY(), SE3::Random());
+  chain("revolute", {JointModelRY(), JointModelRZ(), JointModelRX()}, "its pivot is 0.");
+  chain("prismatic", {JointModelRY(), JointModelPX()}, "its pivot is 0.");
+  chain("spherical", {JointModelRX(), JointModelSpherical()}, "the pivot of its coordinate 0 is 0.");
+  chain("free flyer", {JointModelFreeFlyer()}, "the pivot of its coordinate 0 is 0.");
+  chain("composite", {JointModelRZ(), composite}, "the pivot of its coordinate 0 is 0.");
+  return chains;
+}
+
+TEST(AbaPivots, MasslessBodiesAreRefusedByEveryEntryPoint) {
+  std::srand(41);
+  for (MasslessChain& c : masslessChains()) {
+    const Model& model = c.model;
+    Data data(model);
+    const Eigen::VectorXd q = randomConfiguration(model);
+    const Eigen::VectorXd v = Eigen::VectorXd::Random(model.nv), tau = Eigen::VectorXd::Random(model.nv);
+    const ForceVector fext(model.njoints, Force(Eigen::Matrix<double, 6, 1>::Random()));
+    const struct {
+      const char* name;
+      std::function<void()> call;
+    } calls[] = {
+        {"aba LOCAL", [&] { aba(model, data, q, v, tau, Convention::LOCAL); }},
+        {"aba WORLD", [&] { aba(model, data, q, v, tau, Convention::WORLD); }},
+        {"aba LOCAL fext", [&] { aba(model, data, q, v, tau, fext, Convention::LOCAL); }},
+        {"aba WORLD fext", [&] { aba(model, data, q, v, tau, fext, Convention::WORLD); }},
+        {"computeMinverse(q)", [&] { computeMinverse(model, data, q); }},
+        {"computeMinverse from the joints' state", [&] { computeMinverse(model, data); }},
+        {"computeABADerivatives", [&] { computeABADerivatives(model, data, q, v, tau); }},
+        {"computeABADerivatives fext", [&] { computeABADerivatives(model, data, q, v, tau, fext); }},
+        {"computeABADerivatives from the joints' state", [&] { computeABADerivatives(model, data); }},
+    };
+    for (const auto& call : calls) {
+      data.ddq.setConstant(3.0);
+      try {
+        call.call();
+        ADD_FAILURE() << c.name << ", " << call.name << ": no exception";
+      } catch (const std::invalid_argument& e) {
+        EXPECT_EQ(std::string(e.what()), c.refusal) << c.name << ", " << call.name;
+      }
+      EXPECT_TRUE((data.ddq.array() == 3.0).all()) << c.name << ", " << call.name << ": ddq written";
+    }
+  }
+}
+
+TEST(AbaPivots, MasslessBodiesWithArmatureFollowTheJointSpaceInertia) {
+  std::srand(43);
+  for (MasslessChain& c : masslessChains()) {
+    Model& model = c.model;
+    model.armature = Eigen::VectorXd::LinSpaced(model.nv, 0.2, 1.5);
+    Data data(model);
+    const Eigen::VectorXd q = randomConfiguration(model);
+    const Eigen::VectorXd v = Eigen::VectorXd::Random(model.nv), tau = Eigen::VectorXd::Random(model.nv);
+    data.M.setZero();
+    const Eigen::MatrixXd M = Eigen::MatrixXd(crba(model, data, q)).selfadjointView<Eigen::Upper>();
+    const Eigen::MatrixXd Minv = M.inverse();
+    EXPECT_NO_THROW(cholesky::decompose(model, data)) << c.name;
+    const Eigen::VectorXd expected = M.llt().solve(tau - nonLinearEffects(model, data, q, v));
+    for (const Convention conv : kConventions)
+      EXPECT_LE((aba(model, data, q, v, tau, conv) - expected).norm(), 1e-12 * (1.0 + expected.norm()))
+          << c.name << ", " << conventionName(conv);
+    const Eigen::MatrixXd computed = Eigen::MatrixXd(computeMinverse(model, data, q)).selfadjointView<Eigen::Upper>();
+    EXPECT_LE((computed - Minv).norm(), 1e-12 * (1.0 + Minv.norm())) << c.name << ": computeMinverse";
+  }
+}
+
+TEST(AbaPivots, MimicPathRefusesASingularInertiaMatrix) {
+  // A mimic joint couples its rows to the mimicked joint: the path through the joint-space inertia refuses M = 0.
+  Model model;
+  buildModels::manipulator(model, true);
+  for (auto& Y : model.inertias) Y = Inertia::Zero();
+  Data data(model);
+  const Eigen::VectorXd q = randomConfiguration(model), v = Eigen::VectorXd::Zero(model.nv);
+  for (const Convention conv : kConventions) {
+    try {
+      aba(model, data, q, v, v, conv);
+      ADD_FAILURE() << conventionName(conv) << ": no exception";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "The joint-space inertia matrix is not positive definite: the pivot of row 0 is 0.")
+          << conventionName(conv);
+    }
+  }
 }
 
 }  // namespace algorithm_aba_tests

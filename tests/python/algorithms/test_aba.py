@@ -215,3 +215,32 @@ def test_pendulum_against_its_equation():
             ddq = velkor.aba(model, data, np.array([qv]), np.zeros(1), np.array([tau]), convention)
             assert ddq[0] == pytest.approx(expected, abs=1e-12)
         assert velkor.computeMinverse(model, data, np.array([qv]))[0, 0] == pytest.approx(1 / (Iyy + m * l * l))
+
+
+def test_massless_bodies_are_refused(raises_exactly):
+    # Links without mass or armature: the leaf's articulated inertia is zero, which every entry point refuses.
+    model = velkor.Model()
+    parent = 0
+    for k, joint in enumerate([velkor.JointModelRY(), velkor.JointModelSpherical(), velkor.JointModelPX()]):
+        parent = model.addJoint(parent, joint, SE3.Random(), "j%d" % k)
+        model.appendBodyToJoint(parent, velkor.Inertia.Zero(), SE3.Identity())
+    data = model.createData()
+    q, v, tau = velkor.neutral(model), np.zeros(model.nv), np.ones(model.nv)
+    fext = [velkor.Force.Zero() for _ in range(model.njoints)]
+    calls = [
+        lambda: velkor.aba(model, data, q, v, tau, LOCAL),
+        lambda: velkor.aba(model, data, q, v, tau, WORLD),
+        lambda: velkor.aba(model, data, q, v, tau, fext, LOCAL),
+        lambda: velkor.aba(model, data, q, v, tau, fext, WORLD),
+        lambda: velkor.computeMinverse(model, data, q),
+        lambda: velkor.computeABADerivatives(model, data, q, v, tau),
+    ]
+    for call in calls:
+        with raises_exactly(ValueError, "The articulated inertia of joint 3 is not positive definite: its pivot is 0."):
+            call()
+    # With armature the same links move as M = diag(armature) says.
+    model.armature = np.array([0.5, 1.0, 2.0, 4.0, 8.0])
+    data = model.createData()
+    for convention in (LOCAL, WORLD):
+        assert np.allclose(velkor.aba(model, data, q, v, tau, convention), tau / model.armature, atol=1e-14)
+    assert np.allclose(velkor.computeMinverse(model, data, q), np.diag(1 / model.armature), atol=1e-14)

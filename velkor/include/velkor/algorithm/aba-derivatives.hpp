@@ -4,7 +4,9 @@
 // M^-1: the RNEA derivatives at the accelerations of forward dynamics, multiplied by the inverse inertia of the
 // articulated-body recursion. Results in data.ddq_dq, data.ddq_dv, data.Minv (the whole symmetric matrix) and
 // data.ddq_dtau (a copy of Minv); data.ddq holds the accelerations, data.dtau_dq and data.dtau_dv the RNEA
-// derivatives there. Models with mimic joints are refused (std::invalid_argument).
+// derivatives there. Models with mimic joints are refused (std::invalid_argument), and so is a joint whose
+// articulated inertia is not positive definite, with aba's message; the refusal comes after the backward pass,
+// before data.ddq, the derivatives and the lower triangle of data.Minv are written.
 
 #include <vector>
 

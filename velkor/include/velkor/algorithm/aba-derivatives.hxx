@@ -270,6 +270,7 @@ void abaWithMinverse(
     for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) visitJointPass<W>(model.joints[i], data.joints[i], first);
     for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
       visitJointPass<W>(model.joints[i], data.joints[i], backward);
+    if (!backward.aba.pivotsPositive) refuseJointInertia<false>(model, data);
     for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) visitJointPass<W>(model.joints[i], data.joints[i], last);
   });
 }

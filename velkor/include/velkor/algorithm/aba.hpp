@@ -18,6 +18,14 @@ namespace velkor {
 /// inertias), u, and U, StU, Dinv, UDinv in each joint data; the world placements oMi are not touched. Size errors (std::invalid_argument) read
 /// "wrong argument size: expected <n>, got <m>\nhint: ..."; models with mimic joints are refused. Nothing is
 /// written before the checks pass.
+///
+/// A joint whose projected inertia S^T Y S + armature has a pivot that is not positive and finite (bodies without
+/// mass or armature, or a NaN configuration) raises std::invalid_argument once the backward pass is over: "The
+/// articulated inertia of joint <i> is not positive definite: its pivot is <d>." (for several coordinates "the
+/// pivot of its coordinate <k> is <d>."), joint i the first the backward pass met, from the leaves. data.ddq is
+/// then not written; the members of the first two passes hold that refused state. The other entry points below
+/// refuse such a joint in the same way. A model with mimic joints, solved through M, raises "The joint-space
+/// inertia matrix is not positive definite: the pivot of row <r> is <d>." instead.
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
           typename TangentVectorType1, typename TangentVectorType2>
 const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& abaLocalConvention(
@@ -38,7 +46,8 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& abaLocalC
 /// ddq = M(q)^-1 (tau - nle(q, v)), world convention. Leaves liMi, oMi, the world motion subspaces in J, ov,
 /// oa_gf, oa, oinertias, oYcrb (body inertias), oh, of (the force each joint transmits to its body and subtree,
 /// oMi[i] f[i] of the local convention), oYaba, u, and U, StU, Dinv, UDinv (world frame) in each joint data.
-/// Size errors (std::invalid_argument) carry the bare hint ("The joint torque vector is not of right size").
+/// Size errors (std::invalid_argument) carry the bare hint ("The joint torque vector is not of right size"); a
+/// joint inertia that is not positive definite is refused as in the local convention.
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType,
           typename TangentVectorType1, typename TangentVectorType2>
 const typename DataTpl<Scalar, Options, JointCollectionTpl>::VectorXs& abaWorldConvention(

@@ -21,6 +21,7 @@
 #include <Eigen/Cholesky>
 
 #include "velkor/algorithm/extras/articulated-body.hpp"
+#include "velkor/algorithm/extras/joint-inertia-pivots.hpp"
 #include "velkor/algorithm/extras/joint-pass.hpp"
 #include "velkor/algorithm/extras/placement-views.hpp"
 #include "velkor/algorithm/extras/wide-kernels.hpp"
@@ -151,11 +152,14 @@ VELKOR_ABA_INLINE const typename Data::SE3& abaWorldPlacementAndSubspace(const M
 /// Dinv = D^-1 for a joint's projected inertia D (symmetric positive definite for a body with mass or an
 /// armature). One division for a single coordinate; Gauss-Jordan elimination written out with fixed bounds for
 /// other fixed sizes; for a composite, Eigen's factorisation and two triangular solves (D is then destroyed; at
-/// most six coordinates factorise in the 6x6 scratch `work`).
+/// most six coordinates factorise in the 6x6 scratch `work`). `ok` is cleared, and nothing else done about it,
+/// when a pivot is not positive and finite (for a composite: the factorisation fails or D^-1 has such a
+/// diagonal entry); the caller refuses the pass.
 template <int NV, typename MD, typename MDinv, typename S, int O>
-VELKOR_ABA_INLINE void abaInvertJointInertia(MD& D, MDinv& Dinv, Eigen::Matrix<S, 6, 6, O>& work) {
+VELKOR_ABA_INLINE void abaInvertJointInertia(MD& D, MDinv& Dinv, Eigen::Matrix<S, 6, 6, O>& work, bool& ok) {
   if constexpr (NV == 1) {
     Dinv(0, 0) = S(1) / D(0, 0);
+    notePivotInverse(ok, Dinv(0, 0));
   } else if constexpr (NV != Eigen::Dynamic) {
     // Gauss-Jordan elimination in place, without pivoting (stable for a symmetric positive definite D), on
     // rows held as pairs for an even size; every loop has a compile-time bound. The upper triangle of the
@@ -169,6 +173,7 @@ VELKOR_ABA_INLINE void abaInvertJointInertia(MD& D, MDinv& Dinv, Eigen::Matrix<S
     auto at = [&](int r, int c) -> S { return a[r][c / 2][c % 2]; };
     for (int k = 0; k < NV; ++k) {
       const S p = S(1) / at(k, k);
+      notePivotInverse(ok, p);
       // Row k becomes row k / pivot, its pivot entry 1 / pivot.
       const P pp = math::makePair(p, p);
       for (int j = 0; j < NP; ++j) a[k][j] = a[k][j] * pp;
@@ -201,10 +206,14 @@ VELKOR_ABA_INLINE void abaInvertJointInertia(MD& D, MDinv& Dinv, Eigen::Matrix<S
       Eigen::Ref<MatrixXs, 0, Eigen::OuterStride<>> ref(block);
       Eigen::LLT<Eigen::Ref<MatrixXs, 0, Eigen::OuterStride<>>> llt(ref);
       llt.solveInPlace(Dinv);
+      ok = ok && llt.info() == Eigen::Success;
     } else {
       Eigen::LLT<Eigen::Ref<typename std::decay<MD>::type>> llt(D);
       llt.solveInPlace(Dinv);
+      ok = ok && llt.info() == Eigen::Success;
     }
+    // NaN passes the factorisation's test of its pivots.
+    for (Eigen::Index k = 0; k < n; ++k) notePivotInverse(ok, Dinv.coeff(k, k));
   }
 }
 
@@ -266,10 +275,11 @@ VELKOR_ABA_INLINE void abaJointAcceleration(const JD& jdata, const SegU& u, cons
 }
 
 /// For a joint whose world motion subspace is the 6 x NV columns Sw (its columns of data.J) and the articulated
-/// inertia Y: U = Y Sw, StU = Sw^T U + armature and Dinv = StU^-1 (StU is kept).
+/// inertia Y: U = Y Sw, StU = Sw^T U + armature and Dinv = StU^-1 (StU is kept); `ok` cleared for a pivot that
+/// is not positive and finite (abaInvertJointInertia).
 template <int NV, typename Model, typename Data, typename JD, typename MS, typename M6>
 VELKOR_ABA_INLINE void abaWorldJointInertia(const Model& model, Data& data, JD& jdata, const MS& Sw, const M6& Y,
-                                            int iv, int nv) {
+                                            int iv, int nv, bool& ok) {
   typedef typename Data::Scalar S;
   if constexpr (NV == Eigen::Dynamic) {
     jdata.U.noalias() = Y * Sw;
@@ -288,7 +298,7 @@ VELKOR_ABA_INLINE void abaWorldJointInertia(const Model& model, Data& data, JD& 
   }
   jdata.StU.diagonal() += jointSegment<NV>(model.armature, iv, nv);
   if constexpr (NV == Eigen::Dynamic) {
-    abaInvertJointInertia<NV>(jdata.StU, jdata.Dinv, data.work6x6_0);
+    abaInvertJointInertia<NV>(jdata.StU, jdata.Dinv, data.work6x6_0, ok);
     // The factorisation above worked on a copy for n <= 6; keep StU = S^T U + armature in any case.
     if (nv > 6) {
       jdata.StU.noalias() = Sw.transpose() * jdata.U;
@@ -296,7 +306,7 @@ VELKOR_ABA_INLINE void abaWorldJointInertia(const Model& model, Data& data, JD& 
     }
   } else {
     typename AbaJointMatrices<JD>::MatrixD D = jdata.StU;
-    abaInvertJointInertia<NV>(D, jdata.Dinv, data.work6x6_0);
+    abaInvertJointInertia<NV>(D, jdata.Dinv, data.work6x6_0, ok);
   }
 }
 
@@ -378,6 +388,8 @@ template <typename Model, typename Data, int Wide = kBaselinePasses>
 struct AbaLocalPass2Step {
   const Model& model;
   Data& data;
+  /// Cleared by a joint whose projected inertia has a pivot that is not positive and finite.
+  mutable bool pivotsPositive = true;
 
   /// The step of a joint rotating about a coordinate axis, whose subspace is the unit column c: U is column c
   /// of Y and D a scalar.
@@ -389,6 +401,7 @@ struct AbaLocalPass2Step {
     S U[6], UD[6];
     for (int r = 0; r < 6; ++r) U[r] = Y.coeff(r, c);
     const S Dinv = S(1) / (U[c] + model.armature.coeff(iv));
+    notePivotInverse(pivotsPositive, Dinv);
     const S u = data.u.coeff(iv) - fv[c];
     data.u.coeffRef(iv) = u;
     jdata.Dinv.coeffRef(0, 0) = Dinv;
@@ -476,7 +489,7 @@ struct AbaLocalPass2Step {
       if constexpr (NV == Eigen::Dynamic) {
         jdata.StU.noalias() = jdata.S.matrix().transpose() * jdata.U;
         jdata.StU.diagonal() += model.armature.segment(iv, nv);
-        abaInvertJointInertia<NV>(jdata.StU, jdata.Dinv, data.work6x6_0);
+        abaInvertJointInertia<NV>(jdata.StU, jdata.Dinv, data.work6x6_0, pivotsPositive);
         // The factorisation above worked on a copy for n <= 6; keep StU = S^T U + armature in any case.
         if (nv > 6) {
           jdata.StU.noalias() = jdata.S.matrix().transpose() * jdata.U;
@@ -486,7 +499,7 @@ struct AbaLocalPass2Step {
         MatrixD D = jdata.S.transpose() * jdata.U;
         D.diagonal() += jointSegment<NV>(model.armature, iv, nv);
         if constexpr (NV > 1) jdata.StU = D;
-        abaInvertJointInertia<NV>(D, jdata.Dinv, data.work6x6_0);
+        abaInvertJointInertia<NV>(D, jdata.Dinv, data.work6x6_0, pivotsPositive);
       }
       abaReduceAndHandOver<NV>(jdata, Y, f, uj, data.a_gf[i], parent);
       if (parent == 0) return;
@@ -565,6 +578,7 @@ inline const typename DataTpl<S, O, JC>::VectorXs& abaLocalPasses(const ModelTpl
     for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) visitJointPass<W>(model.joints[i], data.joints[i], pass1);
     for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
       visitJointPass<W>(model.joints[i], data.joints[i], pass2);
+    if (!pass2.pivotsPositive) refuseJointInertia<true>(model, data);
     for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) visitJointPass<W>(model.joints[i], data.joints[i], pass3);
   });
   return data.ddq;
@@ -625,6 +639,8 @@ template <typename Model, typename Data>
 struct AbaWorldPass2Step {
   const Model& model;
   Data& data;
+  /// Cleared by a joint whose projected inertia has a pivot that is not positive and finite.
+  mutable bool pivotsPositive = true;
 
   template <typename JM, typename JD>
   void operator()(const JM& jmodel, JD& jdata) const {
@@ -641,7 +657,7 @@ struct AbaWorldPass2Step {
       auto& f = data.of[i];
       auto uj = jointSegment<NV>(data.u, iv, nv);
       uj.noalias() -= Sw.transpose() * f.toVector();
-      abaWorldJointInertia<NV>(model, data, jdata, Sw, Y, iv, nv);
+      abaWorldJointInertia<NV>(model, data, jdata, Sw, Y, iv, nv, pivotsPositive);
       abaReduceAndHandOver<NV>(jdata, Y, f, uj, data.oa_gf[i], parent);
       if (parent == 0) return;
       data.oYaba[parent] += Y;
@@ -698,6 +714,7 @@ inline const typename DataTpl<S, O, JC>::VectorXs& abaWorldPasses(const ModelTpl
   AbaWorldPass2Step<Model, Data> pass2{model, data};
   for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
     visitJointPass(model.joints[i], data.joints[i], pass2);
+  if (!pass2.pivotsPositive) refuseJointInertia<false>(model, data);
   AbaWorldPass3Step<Model, Data> pass3{model, data};
   for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) visitJointPass(model.joints[i], data.joints[i], pass3);
   // Every body's force, in the world frame, completed with its subtree's: of[i] = oMi[i] f[i] of the local run.
@@ -755,7 +772,11 @@ inline const typename DataTpl<S, O, JC>::VectorXs& abaWithMimicJoints(const Mode
   if (fext) forces.assign(fext->begin(), fext->begin() + model.njoints);
   const VectorXs nle = fext ? VectorXs(rnea(model, data, qs, vs, zero, forces)) : VectorXs(rnea(model, data, qs, vs, zero));
   data.u = taus - nle;
-  data.ddq = data.M.llt().solve(data.u);
+  const Eigen::LLT<typename DataTpl<S, O, JC>::MatrixXs> llt(data.M);
+  bool ok = llt.info() == Eigen::Success;
+  for (int k = 0; k < model.nv; ++k) notePivotInverse(ok, S(1) / llt.matrixLLT().coeff(k, k));
+  if (!ok) refuseInertiaMatrix(data.M);
+  data.ddq = llt.solve(data.u);
   const VectorXs ddq = data.ddq;
   if (fext)
     rnea(model, data, qs, vs, ddq, forces);

@@ -13,6 +13,9 @@ namespace velkor {
 /// the world motion subspaces in J, oYcrb, oYaba, Fcrb, SDinv and U, StU, Dinv, UDinv (world frame) in each
 /// joint data. A q of the wrong size throws std::invalid_argument ("wrong argument size: expected <nq>, got
 /// <n>\nhint: The joint configuration vector is not of right size\n"); models with mimic joints are refused.
+/// A joint whose projected inertia has a pivot that is not positive and finite raises std::invalid_argument
+/// after the backward pass, with aba's message ("The articulated inertia of joint <i> is not positive definite:
+/// its pivot is <d>."); data.Minv then holds the rows of the joints that pass reached and is not meaningful.
 template <typename Scalar, int Options, template <typename, int> class JointCollectionTpl, typename ConfigVectorType>
 const typename DataTpl<Scalar, Options, JointCollectionTpl>::RowMatrixXs& computeMinverse(
     const ModelTpl<Scalar, Options, JointCollectionTpl>& model, DataTpl<Scalar, Options, JointCollectionTpl>& data,

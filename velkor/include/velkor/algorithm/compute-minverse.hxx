@@ -47,6 +47,9 @@ template <typename Model, typename Data, bool ArticulatedKnown = false>
 struct MinverseBackwardStep {
   const Model& model;
   Data& data;
+  /// Cleared by a joint whose projected inertia has a pivot that is not positive and finite (left alone with
+  /// `ArticulatedKnown`: the articulated-body step tests its own).
+  mutable bool pivotsPositive = true;
 
   template <typename JM, typename JD>
   VELKOR_ALWAYS_INLINE void operator()(const JM& jmodel, JD& jdata) const {
@@ -62,7 +65,7 @@ struct MinverseBackwardStep {
       auto& Y = data.oYaba[i];
       auto& F = data.Fcrb[0];
       if constexpr (!ArticulatedKnown) {
-        abaWorldJointInertia<NV>(model, data, jdata, Jc, Y, iv, nv);
+        abaWorldJointInertia<NV>(model, data, jdata, Jc, Y, iv, nv, pivotsPositive);
         if constexpr (NV == Eigen::Dynamic)
           jdata.UDinv.noalias() = jdata.U * jdata.Dinv;
         else
@@ -274,6 +277,7 @@ inline const typename DataTpl<S, O, JC>::RowMatrixXs& minversePasses(const Model
     data.Fcrb[0].setZero();
     for (JointIndex i = JointIndex(model.njoints) - 1; i > 0; --i)
       visitJointPass<W>(model.joints[i], data.joints[i], backward);
+    if (!backward.pivotsPositive) refuseJointInertia<false>(model, data);
     for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) visitJointPass<W>(model.joints[i], data.joints[i], last);
   });
   return data.Minv;
