@@ -76,23 +76,13 @@ void BM_Interpolate(benchmark::State& bs) {
     benchmark::DoNotOptimize(s.qout.data());
   }
 }
-template <bool View>
-void BM_DIntegrateArg0(benchmark::State& bs) {
+template <bool View, ArgumentPosition Arg>
+void BM_DIntegrate(benchmark::State& bs) {
   ConfigurationState& s = state(bs.range(0));
   typename Arguments<View>::In q0(s.q0), v(s.v);
   typename Arguments<View>::Jacobian J(s.J);
   for (auto _ : bs) {
-    dIntegrate(s.model, q0, v, J, ARG0);
-    benchmark::DoNotOptimize(s.J.data());
-  }
-}
-template <bool View>
-void BM_DIntegrateArg1(benchmark::State& bs) {
-  ConfigurationState& s = state(bs.range(0));
-  typename Arguments<View>::In q0(s.q0), v(s.v);
-  typename Arguments<View>::Jacobian J(s.J);
-  for (auto _ : bs) {
-    dIntegrate(s.model, q0, v, J, ARG1);
+    dIntegrate(s.model, q0, v, J, Arg);
     benchmark::DoNotOptimize(s.J.data());
   }
 }
@@ -118,15 +108,15 @@ void BM_DDifferenceArg0(benchmark::State& bs) {
   }
 }
 
-// Argument 1: the humanoid, 0: the manipulator.
-#define VELKOR_CONFIGURATION_BENCHMARK(NAME)                                     \
-  BENCHMARK_TEMPLATE(NAME, false)->ArgName("humanoid")->Arg(1)->Arg(0);          \
-  BENCHMARK_TEMPLATE(NAME, true)->ArgName("humanoid")->Arg(1)->Arg(0);
+// Argument 1: the humanoid, 0: the manipulator; the template arguments after View follow NAME.
+#define VELKOR_CONFIGURATION_BENCHMARK(NAME, ...)                                        \
+  BENCHMARK_TEMPLATE(NAME, false, ##__VA_ARGS__)->ArgName("humanoid")->Arg(1)->Arg(0); \
+  BENCHMARK_TEMPLATE(NAME, true, ##__VA_ARGS__)->ArgName("humanoid")->Arg(1)->Arg(0);
 VELKOR_CONFIGURATION_BENCHMARK(BM_Integrate)
 VELKOR_CONFIGURATION_BENCHMARK(BM_Difference)
 VELKOR_CONFIGURATION_BENCHMARK(BM_Interpolate)
-VELKOR_CONFIGURATION_BENCHMARK(BM_DIntegrateArg0)
-VELKOR_CONFIGURATION_BENCHMARK(BM_DIntegrateArg1)
+VELKOR_CONFIGURATION_BENCHMARK(BM_DIntegrate, ARG0)
+VELKOR_CONFIGURATION_BENCHMARK(BM_DIntegrate, ARG1)
 VELKOR_CONFIGURATION_BENCHMARK(BM_DIntegrateTransportArg0)
 VELKOR_CONFIGURATION_BENCHMARK(BM_DDifferenceArg0)
 #undef VELKOR_CONFIGURATION_BENCHMARK
