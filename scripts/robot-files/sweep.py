@@ -32,7 +32,9 @@ for source in sources:
     if reader is None:
         results.append({"file": path, "reader": "-", "status": "not a robot file"})
         continue
-    cmd = ["prlimit", "--as=3000000000", "timeout", "120", "/usr/bin/python3", os.path.join(here, "check_one.py"),
+    # The archive round trips of a large model's Data dominate: 22_humanoids.xml (nv 594) takes some 140 s in
+    # them (five text or XML archives of 240-400 MB and two pickles), so a file gets ten minutes.
+    cmd = ["prlimit", "--as=3000000000", "timeout", "600", "/usr/bin/python3", os.path.join(here, "check_one.py"),
            path, reader]
     p = subprocess.run(cmd, capture_output=True, text=True, env=env)
     line = [l for l in p.stdout.splitlines() if l.startswith("RESULT ")]
