@@ -2,8 +2,13 @@
 
 #include <boost/archive/archive_exception.hpp>
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
 #include <ios>
 #include <limits>
+#include <locale>
+#include <sstream>
 #include <string>
 
 namespace skald {
@@ -73,6 +78,42 @@ void readArchiveCharacters(char* out, std::uint64_t count) {
     out += got;
     count -= static_cast<std::uint64_t>(got);
   }
+}
+
+bool readArchiveDoubles(double* out, std::uint64_t count) {
+  if (current_source == nullptr) return false;
+  typedef std::streambuf::traits_type traits;
+  std::streambuf& in = *current_source;
+  // The longest number the archives write is 25 characters; a longer token is refused rather than cut.
+  char token[64];
+  for (std::uint64_t k = 0; k < count; ++k) {
+    traits::int_type c = in.sgetc();
+    while (!traits::eq_int_type(c, traits::eof()) && std::isspace(c)) c = in.snextc();
+    std::size_t length = 0;
+    while (!traits::eq_int_type(c, traits::eof()) && !std::isspace(c)) {
+      if (length == sizeof token) refuse();
+      token[length++] = traits::to_char_type(c);
+      c = in.snextc();
+    }
+    const char* first = token;
+    const char* const last = token + length;
+    // The stream reader takes a leading plus sign as well.
+    if (length > 1 && token[0] == '+' && token[1] != '-') ++first;
+    const std::from_chars_result read = std::from_chars(first, last, out[k]);
+    if (length == 0 || read.ptr != last) refuse();
+    if (read.ec == std::errc::result_out_of_range) {
+      // Beyond a double's range: the stream reader refuses an overflow and reads an underflow as 0.
+      std::istringstream tiny(std::string(first, last));
+      tiny.imbue(std::locale::classic());
+      double value = 0;
+      tiny >> value;
+      if (std::isinf(value) || tiny.fail()) refuse();
+      out[k] = value;
+    } else if (read.ec != std::errc()) {
+      refuse();
+    }
+  }
+  return true;
 }
 
 }  // namespace skald

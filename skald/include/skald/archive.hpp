@@ -24,6 +24,7 @@
 #include "skald/archive-header.hpp"
 #include "skald/files.hpp"
 #include "skald/load-budget.hpp"
+#include "skald/text-numbers.hpp"
 #include "skald/validate-loaded.hpp"
 
 namespace skald {
@@ -118,6 +119,7 @@ void saveToText(const T& object, const std::string& filename) {
   internal::writeFileAtomically(filename, [&](std::ostream& os) {
     os.imbue(internal::archiveLocale());
     boost::archive::text_oarchive oa(os);
+    TextSaveTarget target(&oa, os);
     oa << object;
   });
 }
@@ -142,6 +144,7 @@ std::string saveToString(const T& object) {
   ss.imbue(internal::archiveLocale());
   {
     boost::archive::text_oarchive oa(ss);
+    TextSaveTarget target(&oa, ss);
     oa << object;
   }
   return ss.str();

@@ -1,17 +1,23 @@
 #pragma once
 // Dense Eigen matrices in archives: "rows" when the row count is dynamic, "cols" when the column count is
 // dynamic (Eigen's 64-bit index type), then "data", the coefficients in storage order as one array
-// (one raw block in binary archives). Stored dimensions are checked before the matrix is sized.
+// (one raw block in binary archives). Stored dimensions are checked before the matrix is sized. In text
+// archives the coefficients of double matrices are written and read by the C++ library's conversions when
+// the archive's stream is known (text-numbers.hpp), the same text either way.
 
 #include <Eigen/Core>
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/array_wrapper.hpp>
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/split_free.hpp>
 #include <cstdint>
+#include <type_traits>
 
 #include "skald/archive-traits.hpp"
 #include "skald/class-version.hpp"
 #include "skald/load-budget.hpp"
+#include "skald/text-numbers.hpp"
 
 namespace boost {
 namespace serialization {
@@ -21,6 +27,12 @@ void save(Archive& ar, const Eigen::Matrix<Scalar, Rows, Cols, Options, MaxRows,
   Eigen::DenseIndex rows(m.rows()), cols(m.cols());
   if (Rows == Eigen::Dynamic) ar& BOOST_SERIALIZATION_NVP(rows);
   if (Cols == Eigen::Dynamic) ar& BOOST_SERIALIZATION_NVP(cols);
+  if constexpr (std::is_same<Archive, boost::archive::text_oarchive>::value && std::is_same<Scalar, double>::value) {
+    if (skald::hasTextSaveTarget(&ar)) {
+      skald::saveTextDoubles(ar, m.data(), static_cast<std::size_t>(m.size()));
+      return;
+    }
+  }
   ar& make_nvp("data", make_array(m.data(), static_cast<std::size_t>(m.size())));
 }
 
@@ -35,6 +47,9 @@ void load(Archive& ar, Eigen::Matrix<Scalar, Rows, Cols, Options, MaxRows, MaxCo
     if ((MaxRows != Eigen::Dynamic && rows > MaxRows) || (MaxCols != Eigen::Dynamic && cols > MaxCols))
       throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error);
     m.resize(rows, cols);
+  }
+  if constexpr (std::is_base_of<boost::archive::text_iarchive, Archive>::value && std::is_same<Scalar, double>::value) {
+    if (skald::readArchiveDoubles(m.data(), static_cast<std::uint64_t>(m.size()))) return;
   }
   ar >> make_nvp("data", make_array(m.data(), static_cast<std::size_t>(m.size())));
 }

@@ -47,4 +47,11 @@ SKALD_API void checkArchiveDimensions(std::int64_t rows, std::int64_t cols, std:
 /// boost::archive::archive_exception (input_stream_error) when fewer are left.
 SKALD_API void readArchiveCharacters(char* out, std::uint64_t count);
 
+/// Reads `count` numbers of a text archive into `out`, straight from the stream of the current load, each as
+/// the archive library reads one: white space, then the number (the non-finite ones as its facets write
+/// them, "inf", "-inf", "nan"); a number too small for a double reads as it does, 0 or a subnormal. Returns
+/// false, having read nothing, when no load is current. Throws boost::archive::archive_exception
+/// (input_stream_error) when fewer are left or a token is not a number or overflows a double.
+SKALD_API bool readArchiveDoubles(double* out, std::uint64_t count);
+
 }  // namespace skald

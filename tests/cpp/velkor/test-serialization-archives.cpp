@@ -1,12 +1,17 @@
 // Text, XML and string archives: non-finite values round trip, loads are all or nothing, a failed save
-// leaves the previous file whole.
+// leaves the previous file whole, the numbers of matrices written and read directly are the archive
+// library's own text.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
+#include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -99,6 +104,115 @@ TEST(SerializationArchives, AFailedSaveLeavesThePreviousFileWhole) {
   std::ifstream temporary(file + ".tmp-save");
   EXPECT_FALSE(temporary.good());
   std::remove(file.c_str());
+}
+
+// The archive library's text of `object`, every number through its stream output.
+template <typename T>
+std::string libraryText(const T& object) {
+  std::ostringstream os;
+  os.imbue(skald::internal::archiveLocale());
+  {
+    boost::archive::text_oarchive oa(os);
+    oa << object;
+  }
+  return os.str();
+}
+
+// `text` read by the archive library alone (no load is current, so every number goes through its stream input).
+template <typename T>
+T libraryRead(const std::string& text) {
+  std::istringstream is(text);
+  is.imbue(skald::internal::archiveLocale());
+  boost::archive::text_iarchive ia(is);
+  T loaded;
+  ia >> loaded;
+  return loaded;
+}
+
+bool sameBits(const Eigen::MatrixXd& a, const Eigen::MatrixXd& b) {
+  return a.rows() == b.rows() && a.cols() == b.cols() &&
+         std::memcmp(a.data(), b.data(), sizeof(double) * std::size_t(a.size())) == 0;
+}
+
+TEST(SerializationArchives, MatricesWrittenDirectlyAreTheLibrarysTextAndReadBackBitForBit) {
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> mantissa(-1, 1);
+  std::uniform_int_distribution<int> exponent(-330, 308);
+  Eigen::MatrixXd m(7, 9);
+  for (Eigen::Index k = 0; k < m.size(); ++k) m.data()[k] = mantissa(rng) * std::pow(10.0, exponent(rng));
+  // Edges of the format, and non-finite values first, among, and last.
+  const double edges[] = {0.0, -0.0, 1.0, 0.1, DBL_MAX, -DBL_MAX, DBL_MIN, DBL_TRUE_MIN, 1e22, 1e23, kNan, -kInf};
+  for (int k = 0; k < 12; ++k) m.data()[5 * k] = edges[k];
+  m.data()[0] = kInf;
+  m.data()[m.size() - 1] = kNan;
+  const std::string text = skald::saveToString(m);
+  EXPECT_EQ(text, libraryText(m));
+  Eigen::MatrixXd back;
+  skald::loadFromString(back, text);
+  Eigen::MatrixXd finite = m, finite_back = back;
+  for (Eigen::Index k = 0; k < m.size(); ++k) {
+    EXPECT_EQ(std::isnan(back.data()[k]), std::isnan(m.data()[k])) << k;
+    if (std::isnan(m.data()[k])) finite.data()[k] = finite_back.data()[k] = 0;
+  }
+  EXPECT_TRUE(sameBits(finite_back, finite));
+  // A file too, and an empty matrix between others in one object.
+  const std::string file = temporaryPath("matrices.txt");
+  const std::vector<Eigen::MatrixXd> several{m.topRows(2), Eigen::MatrixXd(0, 3), m.leftCols(1)};
+  skald::saveToText(several, file);
+  std::ifstream stream(file);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>()),
+            libraryText(several));
+  std::vector<Eigen::MatrixXd> loaded;
+  skald::loadFromText(loaded, file);
+  ASSERT_EQ(loaded.size(), 3u);
+  EXPECT_EQ(loaded[1].rows(), 0);
+  EXPECT_EQ(loaded[1].cols(), 3);
+  EXPECT_EQ(loaded[0].rows(), 2);
+  EXPECT_TRUE(std::isinf(loaded[0](0, 0)));
+  EXPECT_TRUE(sameBits(loaded[2].bottomRows(6), m.leftCols(1).bottomRows(6)));
+  std::remove(file.c_str());
+}
+
+TEST(SerializationArchives, MatrixNumbersOfOtherWritersAreReadAsTheLibraryReadsThem) {
+  Eigen::Vector3d v(1.5, 2.5, 3.5);
+  const std::string text = skald::saveToString(v);
+  const std::string first = "1.50000000000000000e+00", second = " 2.50000000000000000e+00";
+  ASSERT_NE(text.find(first), std::string::npos);
+  ASSERT_NE(text.find(second), std::string::npos);
+  auto with = [&](const std::string& a, const std::string& b) {
+    std::string t = text;
+    t.replace(t.find(first), first.size(), a);
+    t.replace(t.find(second), second.size(), b);
+    return t;
+  };
+  // Short forms, a plus sign, other white space, an underflow and a non-finite spelling.
+  const std::pair<std::pair<const char*, const char*>, Eigen::Vector3d> read[] = {
+      {{"1.5", "\n\t -0.25"}, Eigen::Vector3d(1.5, -0.25, 3.5)},
+      {{"+2", " 1e-400"}, Eigen::Vector3d(2, 0, 3.5)},
+      {{"-inf", " 7"}, Eigen::Vector3d(-kInf, 7, 3.5)},
+  };
+  for (const auto& [tokens, expected] : read) {
+    Eigen::Vector3d got = Eigen::Vector3d::Zero();
+    skald::loadFromString(got, with(tokens.first, tokens.second));
+    EXPECT_EQ(got, expected) << tokens.first << tokens.second;
+    EXPECT_EQ(got, libraryRead<Eigen::Vector3d>(with(tokens.first, tokens.second))) << tokens.first;
+  }
+  // Overflow, not a number, a number run into letters, a token beyond any number's length: refused,
+  // the target unchanged.
+  const std::pair<const char*, const char*> refused[] = {
+      {"1e400", " 2"},
+      {"abc", " 2"},
+      {"1.5x", " 2"},
+      {"1", " 11111111111111111111111111111111111111111111111111111111111111111"}};
+  for (const auto& [a, b] : refused) {
+    Eigen::Vector3d target(9, 9, 9);
+    EXPECT_THROW(skald::loadFromString(target, with(a, b)), boost::archive::archive_exception) << a << b;
+    EXPECT_EQ(target, Eigen::Vector3d(9, 9, 9));
+  }
+  // Cut short.
+  Eigen::Vector3d target(9, 9, 9);
+  EXPECT_THROW(skald::loadFromString(target, text.substr(0, text.find(second))), boost::archive::archive_exception);
+  EXPECT_EQ(target, Eigen::Vector3d(9, 9, 9));
 }
 
 }  // namespace serialization_archives_tests
