@@ -2,7 +2,6 @@
 
 #include <boost/archive/archive_exception.hpp>
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <ios>
@@ -84,13 +83,15 @@ bool readArchiveDoubles(double* out, std::uint64_t count) {
   if (current_source == nullptr) return false;
   typedef std::streambuf::traits_type traits;
   std::streambuf& in = *current_source;
+  // White space of the classic locale, which the archive's stream reads in.
+  auto space = [](traits::int_type c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
   // The longest number the archives write is 25 characters; a longer token is refused rather than cut.
   char token[64];
   for (std::uint64_t k = 0; k < count; ++k) {
     traits::int_type c = in.sgetc();
-    while (!traits::eq_int_type(c, traits::eof()) && std::isspace(c)) c = in.snextc();
+    while (space(c)) c = in.snextc();
     std::size_t length = 0;
-    while (!traits::eq_int_type(c, traits::eof()) && !std::isspace(c)) {
+    while (!traits::eq_int_type(c, traits::eof()) && !space(c)) {
       if (length == sizeof token) refuse();
       token[length++] = traits::to_char_type(c);
       c = in.snextc();

@@ -6,13 +6,10 @@
 // the archive's stream is known (text-numbers.hpp), the same text either way.
 
 #include <Eigen/Core>
-#include <boost/archive/text_iarchive.hpp>
-#include <boost/archive/text_oarchive.hpp>
 #include <boost/serialization/array_wrapper.hpp>
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/split_free.hpp>
 #include <cstdint>
-#include <type_traits>
 
 #include "skald/archive-traits.hpp"
 #include "skald/class-version.hpp"
@@ -27,13 +24,7 @@ void save(Archive& ar, const Eigen::Matrix<Scalar, Rows, Cols, Options, MaxRows,
   Eigen::DenseIndex rows(m.rows()), cols(m.cols());
   if (Rows == Eigen::Dynamic) ar& BOOST_SERIALIZATION_NVP(rows);
   if (Cols == Eigen::Dynamic) ar& BOOST_SERIALIZATION_NVP(cols);
-  if constexpr (std::is_same<Archive, boost::archive::text_oarchive>::value && std::is_same<Scalar, double>::value) {
-    if (skald::hasTextSaveTarget(&ar)) {
-      skald::saveTextDoubles(ar, m.data(), static_cast<std::size_t>(m.size()));
-      return;
-    }
-  }
-  ar& make_nvp("data", make_array(m.data(), static_cast<std::size_t>(m.size())));
+  skald::serializeArray(ar, "data", m.data(), static_cast<std::size_t>(m.size()));
 }
 
 template <class Archive, typename Scalar, int Rows, int Cols, int Options, int MaxRows, int MaxCols>
@@ -48,10 +39,7 @@ void load(Archive& ar, Eigen::Matrix<Scalar, Rows, Cols, Options, MaxRows, MaxCo
       throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error);
     m.resize(rows, cols);
   }
-  if constexpr (std::is_base_of<boost::archive::text_iarchive, Archive>::value && std::is_same<Scalar, double>::value) {
-    if (skald::readArchiveDoubles(m.data(), static_cast<std::uint64_t>(m.size()))) return;
-  }
-  ar >> make_nvp("data", make_array(m.data(), static_cast<std::size_t>(m.size())));
+  skald::serializeArray(ar, "data", m.data(), static_cast<std::size_t>(m.size()));
 }
 
 template <class Archive, typename Scalar, int Rows, int Cols, int Options, int MaxRows, int MaxCols>

@@ -3,11 +3,16 @@
 // apiece (about a fifth of the time: a Data of a few hundred joints holds millions). The text is the archive
 // library's own, byte for byte: each number after one space, in scientific notation with 17 significant
 // digits; the non-finite ones still go through the archive and its facets. The reading side is
-// readArchiveDoubles (load-budget.hpp).
+// readArchiveDoubles (load-budget.hpp); serializeArray picks either for the arrays of every layout.
 
+#include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
+#include <boost/serialization/array_wrapper.hpp>
+#include <boost/serialization/nvp.hpp>
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
+#include <type_traits>
 
 #include "skald/load-budget.hpp"
 
@@ -46,6 +51,24 @@ inline void saveTextDoubles(boost::archive::text_oarchive& ar, const double* val
     k = writeArchiveDoubles(&ar, values, k, n);
     if (k < n) ar << values[k++];
   }
+}
+
+/// The n values at `values` as the bare array `name` (the archive library's make_array, the same layout in
+/// every archive): doubles in a text archive whose stream is known are written and read directly, anything
+/// else goes through the archive.
+template <class Archive, typename T>
+void serializeArray(Archive& ar, const char* name, T* values, std::size_t n) {
+  if constexpr (std::is_same<std::remove_const_t<T>, double>::value) {
+    if constexpr (std::is_same<Archive, boost::archive::text_oarchive>::value) {
+      if (hasTextSaveTarget(&ar)) {
+        saveTextDoubles(ar, values, n);
+        return;
+      }
+    } else if constexpr (std::is_base_of<boost::archive::text_iarchive, Archive>::value && !std::is_const<T>::value) {
+      if (readArchiveDoubles(values, static_cast<std::uint64_t>(n))) return;
+    }
+  }
+  ar& boost::serialization::make_nvp(name, boost::serialization::make_array(values, n));
 }
 
 }  // namespace skald

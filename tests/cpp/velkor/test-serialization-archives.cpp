@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 
+#include "archive-text.hpp"
 #include "skald/archive.hpp"
 #include "skald/eigen.hpp"
 #include "skald/vector.hpp"
@@ -104,18 +105,6 @@ TEST(SerializationArchives, AFailedSaveLeavesThePreviousFileWhole) {
   std::ifstream temporary(file + ".tmp-save");
   EXPECT_FALSE(temporary.good());
   std::remove(file.c_str());
-}
-
-// The archive library's text of `object`, every number through its stream output.
-template <typename T>
-std::string libraryText(const T& object) {
-  std::ostringstream os;
-  os.imbue(skald::internal::archiveLocale());
-  {
-    boost::archive::text_oarchive oa(os);
-    oa << object;
-  }
-  return os.str();
 }
 
 // `text` read by the archive library alone (no load is current, so every number goes through its stream input).

@@ -19,11 +19,13 @@
 #include <tuple>
 #include <typeinfo>
 
+#include "archive-text.hpp"
 #include "velkor/algorithm/joint-configuration.hpp"
 #include "velkor/algorithm/kinematics.hpp"
 #include "velkor/multibody/data.hpp"
 #include "velkor/multibody/joint/joints.hpp"
 #include "velkor/multibody/sample-models.hpp"
+#include "velkor/serialization/data.hpp"
 #include "velkor/serialization/model.hpp"
 
 using namespace velkor;
@@ -342,6 +344,24 @@ TEST(SerializationModel, EveryRouteRoundTrips) {
     }
   }
   for (const std::string& f : {text, xml, binary}) std::remove(f.c_str());
+}
+
+// skald writes the numbers of text archives itself: placements, inertias, spatial vectors, matrices and
+// tensors alike come out as the archive library writes them, and read back to the same archive.
+TEST(SerializationModel, TextArchivesOfModelsAndDataAreTheArchiveLibrarysText) {
+  for (const auto& [name, model] : sampleModels()) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(skald::saveToString(model), libraryText(model));
+    Data data(model);
+    const Eigen::VectorXd one = Eigen::VectorXd::Ones(model.nq);
+    forwardKinematics(model, data, randomConfiguration(model, -one, one), Eigen::VectorXd::Constant(model.nv, 0.3),
+                      Eigen::VectorXd::Constant(model.nv, -0.7));
+    const std::string text = skald::saveToString(data);
+    EXPECT_EQ(text, libraryText(data));
+    Data loaded(model);
+    skald::loadFromString(loaded, text);
+    EXPECT_EQ(skald::saveToString(loaded), text);
+  }
 }
 
 TEST(SerializationModel, TextAndXmlWriteDoublesAtFullPrecision) {

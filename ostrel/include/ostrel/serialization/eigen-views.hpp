@@ -11,6 +11,7 @@
 #include <boost/serialization/split_free.hpp>
 
 #include "ostrel/serialization/class-version.hpp"
+#include "skald/text-numbers.hpp"
 
 namespace boost {
 namespace serialization {
@@ -20,7 +21,7 @@ void save(Archive& ar, const Eigen::Map<Eigen::Matrix<Scalar, Rows, Cols, Option
           const unsigned int) {
   const Eigen::DenseIndex cols = m.cols();
   ar << BOOST_SERIALIZATION_NVP(cols);
-  ar << make_nvp("data", make_array(m.data(), static_cast<std::size_t>(m.size())));
+  skald::serializeArray(ar, "data", m.data(), static_cast<std::size_t>(m.size()));
 }
 
 template <class Archive, typename Scalar, int Rows, int Cols, int Options, int MaxRows, int MaxCols>
@@ -31,7 +32,7 @@ void load(Archive& ar, Eigen::Map<Eigen::Matrix<Scalar, Rows, Cols, Options, Max
   Eigen::DenseIndex cols;
   ar >> BOOST_SERIALIZATION_NVP(cols);
   if (cols != m.cols()) throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error);
-  ar >> make_nvp("data", make_array(m.data(), static_cast<std::size_t>(m.size())));
+  skald::serializeArray(ar, "data", m.data(), static_cast<std::size_t>(m.size()));
 }
 
 template <class Archive, typename Scalar, int Rows, int Cols, int Options, int MaxRows, int MaxCols>

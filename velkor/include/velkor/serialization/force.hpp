@@ -10,6 +10,7 @@
 #include "skald/archive-traits.hpp"
 #include "skald/binary.hpp"
 #include "skald/class-version.hpp"
+#include "skald/text-numbers.hpp"
 #include "skald/vector.hpp"
 #include "velkor/serialization/standard-containers.hpp"
 #include "velkor/spatial/force.hpp"
@@ -20,8 +21,8 @@ namespace serialization {
 template <class Archive, typename Scalar, int Options>
 void serialize(Archive& ar, velkor::ForceTpl<Scalar, Options>& f, const unsigned int version) {
   skald::checkClassVersion<Archive>(version, "velkor::ForceTpl");
-  ar& make_nvp("linear", make_array(f.toVector().data(), 3));
-  ar& make_nvp("angular", make_array(f.toVector().data() + 3, 3));
+  skald::serializeArray(ar, "linear", f.toVector().data(), 3);
+  skald::serializeArray(ar, "angular", f.toVector().data() + 3, 3);
 }
 
 }  // namespace serialization

@@ -10,6 +10,7 @@
 #include "skald/archive-traits.hpp"
 #include "skald/binary.hpp"
 #include "skald/class-version.hpp"
+#include "skald/text-numbers.hpp"
 #include "skald/vector.hpp"
 #include "velkor/serialization/symmetric3.hpp"
 #include "velkor/spatial/inertia.hpp"
@@ -21,7 +22,7 @@ template <class Archive, typename Scalar, int Options>
 void serialize(Archive& ar, velkor::InertiaTpl<Scalar, Options>& I, const unsigned int version) {
   skald::checkClassVersion<Archive>(version, "velkor::InertiaTpl");
   ar& make_nvp("mass", I.mass());
-  ar& make_nvp("lever", make_array(I.lever().data(), 3));
+  skald::serializeArray(ar, "lever", I.lever().data(), 3);
   ar& make_nvp("inertia", I.inertia());
 }
 

@@ -10,6 +10,7 @@
 #include "skald/archive-traits.hpp"
 #include "skald/binary.hpp"
 #include "skald/class-version.hpp"
+#include "skald/text-numbers.hpp"
 #include "skald/vector.hpp"
 #include "velkor/serialization/standard-containers.hpp"
 #include "velkor/spatial/motion.hpp"
@@ -20,8 +21,8 @@ namespace serialization {
 template <class Archive, typename Scalar, int Options>
 void serialize(Archive& ar, velkor::MotionTpl<Scalar, Options>& m, const unsigned int version) {
   skald::checkClassVersion<Archive>(version, "velkor::MotionTpl");
-  ar& make_nvp("linear", make_array(m.toVector().data(), 3));
-  ar& make_nvp("angular", make_array(m.toVector().data() + 3, 3));
+  skald::serializeArray(ar, "linear", m.toVector().data(), 3);
+  skald::serializeArray(ar, "angular", m.toVector().data() + 3, 3);
 }
 
 }  // namespace serialization

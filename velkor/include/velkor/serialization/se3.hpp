@@ -11,6 +11,7 @@
 #include "skald/archive-traits.hpp"
 #include "skald/binary.hpp"
 #include "skald/class-version.hpp"
+#include "skald/text-numbers.hpp"
 #include "skald/vector.hpp"
 #include "velkor/spatial/se3.hpp"
 
@@ -20,8 +21,8 @@ namespace serialization {
 template <class Archive, typename Scalar, int Options>
 void serialize(Archive& ar, velkor::SE3Tpl<Scalar, Options>& M, const unsigned int version) {
   skald::checkClassVersion<Archive>(version, "velkor::SE3Tpl");
-  ar& make_nvp("translation", make_array(M.translation().data(), 3));
-  ar& make_nvp("rotation", make_array(M.rotation().data(), 9));
+  skald::serializeArray(ar, "translation", M.translation().data(), 3);
+  skald::serializeArray(ar, "rotation", M.rotation().data(), 9);
 }
 
 }  // namespace serialization

@@ -10,6 +10,7 @@
 #include "skald/archive-traits.hpp"
 #include "skald/binary.hpp"
 #include "skald/class-version.hpp"
+#include "skald/text-numbers.hpp"
 #include "skald/vector.hpp"
 #include "velkor/serialization/standard-containers.hpp"
 #include "velkor/spatial/symmetric3.hpp"
@@ -20,7 +21,7 @@ namespace serialization {
 template <class Archive, typename Scalar, int Options>
 void serialize(Archive& ar, velkor::Symmetric3Tpl<Scalar, Options>& S, const unsigned int version) {
   skald::checkClassVersion<Archive>(version, "velkor::Symmetric3Tpl");
-  ar& make_nvp("data", make_array(S.data().data(), 6));
+  skald::serializeArray(ar, "data", S.data().data(), 6);
 }
 
 }  // namespace serialization

@@ -13,6 +13,7 @@
 #include "skald/archive-traits.hpp"
 #include "skald/class-version.hpp"
 #include "skald/load-budget.hpp"
+#include "skald/text-numbers.hpp"
 
 namespace boost {
 namespace serialization {
@@ -27,7 +28,7 @@ template <class Archive, typename Scalar, int Options, typename Index>
 void save(Archive& ar, const Eigen::Tensor<Scalar, 3, Options, Index>& t, const unsigned int) {
   Eigen::DSizes<Index, 3> dimensions = t.dimensions();
   ar& BOOST_SERIALIZATION_NVP(dimensions);
-  ar& make_nvp("data", make_array(t.data(), static_cast<std::size_t>(t.size())));
+  skald::serializeArray(ar, "data", t.data(), static_cast<std::size_t>(t.size()));
 }
 
 template <class Archive, typename Scalar, int Options, typename Index>
@@ -44,7 +45,7 @@ void load(Archive& ar, Eigen::Tensor<Scalar, 3, Options, Index>& t, const unsign
   }
   skald::checkArchiveCount(count, skald::minItemBytes<Archive>(sizeof(Scalar)));
   t.resize(dimensions);
-  ar >> make_nvp("data", make_array(t.data(), static_cast<std::size_t>(t.size())));
+  skald::serializeArray(ar, "data", t.data(), static_cast<std::size_t>(t.size()));
 }
 
 template <class Archive, typename Scalar, int Options, typename Index>
