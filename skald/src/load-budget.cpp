@@ -79,40 +79,82 @@ void readArchiveCharacters(char* out, std::uint64_t count) {
   }
 }
 
-bool readArchiveDoubles(double* out, std::uint64_t count) {
-  if (current_source == nullptr) return false;
-  typedef std::streambuf::traits_type traits;
-  std::streambuf& in = *current_source;
-  // White space of the classic locale, which the archive's stream reads in.
-  auto space = [](traits::int_type c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+namespace {
+typedef std::streambuf::traits_type traits;
+
+// White space of the classic locale, which the archives' streams read in.
+bool isSpace(traits::int_type c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+traits::int_type skipSpace(std::streambuf& in) {
+  traits::int_type c = in.sgetc();
+  while (isSpace(c)) c = in.snextc();
+  return c;
+}
+
+// The characters of `literal`, next in the stream.
+void expect(std::streambuf& in, const char* literal) {
+  for (; *literal != '\0'; ++literal) {
+    if (!traits::eq_int_type(in.sgetc(), traits::to_int_type(*literal))) refuse();
+    in.sbumpc();
+  }
+}
+
+// The number at the stream's position, up to white space, `stop` or the end, read as the stream reader reads
+// one.
+double readNumber(std::streambuf& in, char stop) {
   // The longest number the archives write is 25 characters; a longer token is refused rather than cut.
   char token[64];
+  std::size_t length = 0;
+  for (traits::int_type c = in.sgetc();
+       !traits::eq_int_type(c, traits::eof()) && !isSpace(c) && !traits::eq_int_type(c, traits::to_int_type(stop));
+       c = in.snextc()) {
+    if (length == sizeof token) refuse();
+    token[length++] = traits::to_char_type(c);
+  }
+  const char* first = token;
+  const char* const last = token + length;
+  // The stream reader takes a leading plus sign as well.
+  if (length > 1 && token[0] == '+' && token[1] != '-') ++first;
+  double value = 0;
+  const std::from_chars_result read = std::from_chars(first, last, value);
+  if (length == 0 || read.ptr != last) refuse();
+  if (read.ec == std::errc::result_out_of_range) {
+    // Beyond a double's range: the stream reader refuses an overflow and reads an underflow as 0.
+    std::istringstream tiny(std::string(first, last));
+    tiny.imbue(std::locale::classic());
+    tiny >> value;
+    if (std::isinf(value) || tiny.fail()) refuse();
+  } else if (read.ec != std::errc()) {
+    refuse();
+  }
+  return value;
+}
+}  // namespace
+
+bool readArchiveDoubles(double* out, std::uint64_t count) {
+  if (current_source == nullptr) return false;
+  std::streambuf& in = *current_source;
   for (std::uint64_t k = 0; k < count; ++k) {
-    traits::int_type c = in.sgetc();
-    while (space(c)) c = in.snextc();
-    std::size_t length = 0;
-    while (!traits::eq_int_type(c, traits::eof()) && !space(c)) {
-      if (length == sizeof token) refuse();
-      token[length++] = traits::to_char_type(c);
-      c = in.snextc();
-    }
-    const char* first = token;
-    const char* const last = token + length;
-    // The stream reader takes a leading plus sign as well.
-    if (length > 1 && token[0] == '+' && token[1] != '-') ++first;
-    const std::from_chars_result read = std::from_chars(first, last, out[k]);
-    if (length == 0 || read.ptr != last) refuse();
-    if (read.ec == std::errc::result_out_of_range) {
-      // Beyond a double's range: the stream reader refuses an overflow and reads an underflow as 0.
-      std::istringstream tiny(std::string(first, last));
-      tiny.imbue(std::locale::classic());
-      double value = 0;
-      tiny >> value;
-      if (std::isinf(value) || tiny.fail()) refuse();
-      out[k] = value;
-    } else if (read.ec != std::errc()) {
-      refuse();
-    }
+    skipSpace(in);
+    out[k] = readNumber(in, ' ');
+  }
+  return true;
+}
+
+bool readXmlArchiveDoubles(double* out, std::uint64_t count) {
+  if (current_source == nullptr) return false;
+  std::streambuf& in = *current_source;
+  for (std::uint64_t k = 0; k < count; ++k) {
+    skipSpace(in);
+    expect(in, "<item");
+    skipSpace(in);
+    expect(in, ">");
+    // The number follows the tag at once: the reader takes no white space before it, only after.
+    out[k] = readNumber(in, '<');
+    skipSpace(in);
+    expect(in, "</item");
+    skipSpace(in);
+    expect(in, ">");
   }
   return true;
 }

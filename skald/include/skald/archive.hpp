@@ -166,6 +166,7 @@ void saveToXML(const T& object, const std::string& filename, const std::string& 
   internal::writeFileAtomically(filename, [&](std::ostream& os) {
     os.imbue(internal::archiveLocale());
     boost::archive::xml_oarchive oa(os);
+    TextSaveTarget target(&oa, os);
     oa << boost::serialization::make_nvp(tag.c_str(), object);
   });
 }

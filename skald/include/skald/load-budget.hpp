@@ -54,4 +54,9 @@ SKALD_API void readArchiveCharacters(char* out, std::uint64_t count);
 /// (input_stream_error) when fewer are left or a token is not a number or overflows a double.
 SKALD_API bool readArchiveDoubles(double* out, std::uint64_t count);
 
+/// The same for `count` "item" elements of an XML archive, each "<item>", the number, "</item>", with white
+/// space where the archive library's reader takes it (between the elements, within their tags, after the
+/// number; not before it).
+SKALD_API bool readXmlArchiveDoubles(double* out, std::uint64_t count);
+
 }  // namespace skald

@@ -107,17 +107,6 @@ TEST(SerializationArchives, AFailedSaveLeavesThePreviousFileWhole) {
   std::remove(file.c_str());
 }
 
-// `text` read by the archive library alone (no load is current, so every number goes through its stream input).
-template <typename T>
-T libraryRead(const std::string& text) {
-  std::istringstream is(text);
-  is.imbue(skald::internal::archiveLocale());
-  boost::archive::text_iarchive ia(is);
-  T loaded;
-  ia >> loaded;
-  return loaded;
-}
-
 bool sameBits(const Eigen::MatrixXd& a, const Eigen::MatrixXd& b) {
   return a.rows() == b.rows() && a.cols() == b.cols() &&
          std::memcmp(a.data(), b.data(), sizeof(double) * std::size_t(a.size())) == 0;
@@ -144,22 +133,30 @@ TEST(SerializationArchives, MatricesWrittenDirectlyAreTheLibrarysTextAndReadBack
     if (std::isnan(m.data()[k])) finite.data()[k] = finite_back.data()[k] = 0;
   }
   EXPECT_TRUE(sameBits(finite_back, finite));
-  // A file too, and an empty matrix between others in one object.
-  const std::string file = temporaryPath("matrices.txt");
-  const std::vector<Eigen::MatrixXd> several{m.topRows(2), Eigen::MatrixXd(0, 3), m.leftCols(1)};
+  // Files too, text and XML, and an empty matrix and a one-coefficient one among others in one object.
+  const std::string file = temporaryPath("matrices.txt"), xml = temporaryPath("matrices.xml");
+  const std::vector<Eigen::MatrixXd> several{m.topRows(2), Eigen::MatrixXd(0, 3), m.leftCols(1), m.block(1, 1, 1, 1)};
   skald::saveToText(several, file);
-  std::ifstream stream(file);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>()),
-            libraryText(several));
-  std::vector<Eigen::MatrixXd> loaded;
-  skald::loadFromText(loaded, file);
-  ASSERT_EQ(loaded.size(), 3u);
-  EXPECT_EQ(loaded[1].rows(), 0);
-  EXPECT_EQ(loaded[1].cols(), 3);
-  EXPECT_EQ(loaded[0].rows(), 2);
-  EXPECT_TRUE(std::isinf(loaded[0](0, 0)));
-  EXPECT_TRUE(sameBits(loaded[2].bottomRows(6), m.leftCols(1).bottomRows(6)));
+  EXPECT_EQ(fileText(file), libraryText(several));
+  skald::saveToXML(several, xml, "matrices");
+  EXPECT_EQ(fileText(xml), libraryXml(several, "matrices"));
+  for (const bool from_xml : {false, true}) {
+    SCOPED_TRACE(from_xml ? "xml" : "text");
+    std::vector<Eigen::MatrixXd> loaded;
+    if (from_xml)
+      skald::loadFromXML(loaded, xml, "matrices");
+    else
+      skald::loadFromText(loaded, file);
+    ASSERT_EQ(loaded.size(), 4u);
+    EXPECT_EQ(loaded[1].rows(), 0);
+    EXPECT_EQ(loaded[1].cols(), 3);
+    EXPECT_EQ(loaded[0].rows(), 2);
+    EXPECT_TRUE(std::isinf(loaded[0](0, 0)));
+    EXPECT_TRUE(sameBits(loaded[2].bottomRows(6), m.leftCols(1).bottomRows(6)));
+    EXPECT_TRUE(sameBits(loaded[3], m.block(1, 1, 1, 1)));
+  }
   std::remove(file.c_str());
+  std::remove(xml.c_str());
 }
 
 TEST(SerializationArchives, MatrixNumbersOfOtherWritersAreReadAsTheLibraryReadsThem) {
@@ -202,6 +199,50 @@ TEST(SerializationArchives, MatrixNumbersOfOtherWritersAreReadAsTheLibraryReadsT
   Eigen::Vector3d target(9, 9, 9);
   EXPECT_THROW(skald::loadFromString(target, text.substr(0, text.find(second))), boost::archive::archive_exception);
   EXPECT_EQ(target, Eigen::Vector3d(9, 9, 9));
+}
+
+// An XML array's items as other writers may space them, or damaged: the direct reader accepts what the
+// archive library's reader accepts, with the same numbers, and refuses what it refuses.
+TEST(SerializationArchives, XmlItemsAreReadAsTheLibraryReadsThem) {
+  const Eigen::Vector3d v(1.5, 2.5, 3.5);
+  const std::string xml = temporaryPath("items.xml");
+  skald::saveToXML(v, xml, "v");
+  const std::string text = fileText(xml);
+  const std::string second = "<item>2.50000000000000000e+00</item>";
+  ASSERT_NE(text.find(second), std::string::npos);
+  const char* variants[] = {
+      "<item>2.5 </item>", "<item >-7</item\n>", "<item>+2</item>", "<item>1e-400</item>", "<item>-inf</item>",
+      "<item>.5</item>",   "<item> 2.5</item>",   "<item>2.5e</item>", "<item>2.5</itam>",  "<item>x</item>",
+      "<item>1e400</item>", "<item></item>",      "<item>2.5",        "<item 2.5</item>",  "<iten>2.5</iten>",
+  };
+  int accepted = 0;
+  for (const char* variant : variants) {
+    SCOPED_TRACE(variant);
+    std::string damaged = text;
+    damaged.replace(damaged.find(second), second.size(), variant);
+    {
+      std::ofstream out(xml);
+      out << damaged;
+    }
+    Eigen::Vector3d direct(9, 9, 9), library(9, 9, 9);
+    bool direct_ok = true, library_ok = true;
+    try {
+      skald::loadFromXML(direct, xml, "v");
+    } catch (const std::exception&) {
+      direct_ok = false;
+    }
+    try {
+      library = libraryReadXml<Eigen::Vector3d>(damaged, "v");
+    } catch (const std::exception&) {
+      library_ok = false;
+    }
+    EXPECT_EQ(direct_ok, library_ok);
+    accepted += direct_ok;
+    if (direct_ok && library_ok) EXPECT_EQ(direct, library);
+    if (!direct_ok) EXPECT_EQ(direct, Eigen::Vector3d(9, 9, 9));
+  }
+  EXPECT_EQ(accepted, 6);  // the first six
+  std::remove(xml.c_str());
 }
 
 }  // namespace serialization_archives_tests

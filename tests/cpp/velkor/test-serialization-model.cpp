@@ -346,9 +346,9 @@ TEST(SerializationModel, EveryRouteRoundTrips) {
   for (const std::string& f : {text, xml, binary}) std::remove(f.c_str());
 }
 
-// skald writes the numbers of text archives itself: placements, inertias, spatial vectors, matrices and
-// tensors alike come out as the archive library writes them, and read back to the same archive.
-TEST(SerializationModel, TextArchivesOfModelsAndDataAreTheArchiveLibrarysText) {
+// skald writes the numbers of text and XML archives itself: placements, inertias, spatial vectors, matrices
+// and tensors alike come out as the archive library writes them, and read back to the same archive.
+TEST(SerializationModel, TextAndXmlArchivesOfModelsAndDataAreTheArchiveLibrarysText) {
   for (const auto& [name, model] : sampleModels()) {
     SCOPED_TRACE(name);
     EXPECT_EQ(skald::saveToString(model), libraryText(model));
@@ -361,6 +361,15 @@ TEST(SerializationModel, TextArchivesOfModelsAndDataAreTheArchiveLibrarysText) {
     Data loaded(model);
     skald::loadFromString(loaded, text);
     EXPECT_EQ(skald::saveToString(loaded), text);
+    const std::string xml = temporaryPath("data.xml");
+    skald::saveToXML(model, xml, "model");
+    EXPECT_EQ(fileText(xml), libraryXml(model, "model"));
+    skald::saveToXML(data, xml, "data");
+    EXPECT_EQ(fileText(xml), libraryXml(data, "data"));
+    Data from_xml(model);
+    skald::loadFromXML(from_xml, xml, "data");
+    EXPECT_EQ(skald::saveToString(from_xml), text);
+    std::remove(xml.c_str());
   }
 }
 
