@@ -120,8 +120,8 @@ struct XmlItems {
 }  // namespace internal
 
 /// The n values at `values` as the bare array `name` (the archive library's make_array, the same layout in
-/// every archive): doubles in a text archive whose stream is known are written and read directly, anything
-/// else goes through the archive.
+/// every archive): doubles in a text or XML archive whose stream is known are written and read directly,
+/// anything else goes through the archive.
 template <class Archive, typename T>
 void serializeArray(Archive& ar, const char* name, T* values, std::size_t n) {
   if constexpr (std::is_same<std::remove_const_t<T>, double>::value) {
