@@ -1,7 +1,6 @@
 #include "skald/text-numbers.hpp"
 
 #include <boost/archive/archive_exception.hpp>
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -37,24 +36,34 @@ std::size_t writeArchiveDoubles(const void* archive, const double* values, std::
   if (!hasTextSaveTarget(archive)) return begin;
   std::ostream& os = *target_stream;
   if (os.fail()) streamFailure();
-  // A number takes at most 25 characters ("-d.ddddddddddddddddde-ddd").
+  // A number takes at most 25 characters ("-d.ddddddddddddddddde-ddd"). The text goes through a buffer on the
+  // stack, left uninitialised (most arrays are a few numbers: a placement, a force), or on the heap for tags too
+  // long for it.
   const std::size_t most = before.size() + 32 + after.size();
-  std::string buffer(std::max<std::size_t>(8192, 2 * most), '\0');
+  char local[4096];
+  std::string heap;
+  char* buffer = local;
+  std::size_t capacity = sizeof local;
+  if (2 * most > capacity) {
+    heap.resize(2 * most);
+    buffer = heap.data();
+    capacity = heap.size();
+  }
   std::size_t used = 0, k = begin;
   for (; k < end && std::isfinite(values[k]); ++k) {
-    if (used + most > buffer.size()) {
-      os.write(buffer.data(), static_cast<std::streamsize>(used));
+    if (used + most > capacity) {
+      os.write(buffer, static_cast<std::streamsize>(used));
       used = 0;
     }
-    before.copy(&buffer[used], before.size());
+    before.copy(buffer + used, before.size());
     used += before.size();
-    const std::to_chars_result r = std::to_chars(&buffer[used], buffer.data() + buffer.size(), values[k],
-                                                 std::chars_format::scientific, 17);
-    used = static_cast<std::size_t>(r.ptr - buffer.data());
-    after.copy(&buffer[used], after.size());
+    const std::to_chars_result r =
+        std::to_chars(buffer + used, buffer + capacity, values[k], std::chars_format::scientific, 17);
+    used = static_cast<std::size_t>(r.ptr - buffer);
+    after.copy(buffer + used, after.size());
     used += after.size();
   }
-  os.write(buffer.data(), static_cast<std::streamsize>(used));
+  os.write(buffer, static_cast<std::streamsize>(used));
   if (os.fail()) streamFailure();
   return k;
 }
