@@ -4,10 +4,13 @@
 // and a failing call changes nothing.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "tests/cpp/velkor/dynamics-test-models.hpp"
 #include "velkor/algorithm/crba.hpp"
@@ -645,6 +648,24 @@ TEST(CrbaWideCopies, PickedByProcessorAndEnvironment) {
 #endif
   EXPECT_EQ(internal::widePassCopy(), expected);
   EXPECT_EQ(internal::widePassesEnabled(), expected != internal::kBaselinePasses);
+}
+
+// A large model's force sets are moved onto huge pages in place: whatever the system grants, every byte of the
+// ranges and of the memory around them, which shares their pages, reads as before; asked again, for scattered
+// ranges and for empty ones alike.
+TEST(CrbaForceSets, HugePagesKeepEveryByte) {
+  std::vector<std::uint64_t> memory((std::size_t(9) << 20) / sizeof(std::uint64_t));
+  for (std::size_t k = 0; k < memory.size(); ++k) memory[k] = k * 0x9e3779b97f4a7c15ull;
+  const auto at = [&](std::size_t k) { return reinterpret_cast<std::uintptr_t>(memory.data() + k); };
+  const std::size_t n = memory.size();
+  typedef std::vector<std::pair<std::uintptr_t, std::uintptr_t>> Ranges;
+  for (const Ranges& ranges : {Ranges{{at(3), at(n - 5)}}, Ranges{{at(3), at(n - 5)}}, Ranges{{at(9), at(9)}},
+                               Ranges{{at(5), at(n / 3)}, {at(n / 2), at(n / 2 + 7)}, {at(n / 2 + 9), at(n - 1)}},
+                               Ranges{{at(n / 2), at(n / 2 + 7)}}, Ranges{}})
+    internal::backWithHugePages(ranges);
+  std::size_t changed = 0;
+  for (std::size_t k = 0; k < n; ++k) changed += memory[k] != k * 0x9e3779b97f4a7c15ull;
+  EXPECT_EQ(changed, 0u);
 }
 
 }  // namespace algorithm_crba_tests

@@ -6,14 +6,17 @@
 // joint owns no column: its body enters the composite inertias like any other, and a last pass adds its
 // couplings to the rows and columns of the joint it mimics.
 
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "velkor/algorithm/extras/huge-pages.hpp"
 #include "velkor/algorithm/extras/inertia-row-tiles.hpp"
 #include "velkor/algorithm/extras/joint-pass.hpp"
 #include "velkor/algorithm/extras/placement-views.hpp"
@@ -820,6 +823,22 @@ inline bool streamCrbaForceSets(const Model& model, const Data& data) {
   return aligned && columns * 6 * sizeof(typename Data::Scalar) > std::size_t(kStreamedForceSets);
 }
 
+/// The force sets of a model of some 2 MB of them or more on huge pages (backWithHugePages). A look at each
+/// joint's set per call, against the passes' hundreds of microseconds at such sizes.
+template <typename Model, typename Data>
+inline void forceSetsOnHugePages(const Model& model, const Data& data) {
+  enum { kHugeForceSets = 1 << 21 };
+  typedef typename Data::Scalar Scalar;
+  if (6 * std::size_t(model.nv) * std::size_t(model.nv) * sizeof(Scalar) < std::size_t(kHugeForceSets)) return;
+  std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;
+  ranges.reserve(std::size_t(model.njoints));
+  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) {
+    const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(data.Fcrb[i].data());
+    ranges.emplace_back(a, a + std::uintptr_t(data.Fcrb[i].size()) * sizeof(Scalar));
+  }
+  backWithHugePages(ranges);
+}
+
 #if VELKOR_WIDE_PASSES
 /// Whether the streamed passes also hold the carried joints' rows of M and write them by whole lines past the
 /// caches (StreamedInertiaRows, nv a multiple of eight): when the entries that the joints' rows write, nv_i
@@ -1004,6 +1023,7 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
   } else {
     // (The joints' checks run in the passes, before anything is written.)
     internal::checkCrbaArguments(model, data, q, Convention::LOCAL, false);
+    internal::forceSetsOnHugePages(model, data);
     internal::InertiaRowTiles<Scalar> rows(data.M.data(), model.nv, true);
     // In three copies: the AVX-512 one holds the dense view's rotation and the force rows in registers (some 5 %
     // faster than the AVX2 one on chains with turned frames).
