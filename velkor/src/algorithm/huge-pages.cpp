@@ -31,7 +31,9 @@ bool hugePagesAllowed() {
 void backWithHugePages(const std::vector<std::pair<std::uintptr_t, std::uintptr_t>>& ranges) {
 #if defined(__linux__)
   enum { kShift = 21 };  // 2 MB pages
-  std::vector<std::uintptr_t> pages;
+  // The pages of this call and of the last one asked for, kept for the next call on the thread.
+  thread_local std::vector<std::uintptr_t> pages, done;
+  pages.clear();
   std::uintptr_t bytes = 0;
   for (const auto& r : ranges) {
     if (r.second <= r.first) continue;
@@ -41,7 +43,6 @@ void backWithHugePages(const std::vector<std::pair<std::uintptr_t, std::uintptr_
   std::sort(pages.begin(), pages.end());
   pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
   if (pages.empty() || 4 * bytes < (std::uintptr_t(pages.size()) << kShift) || !hugePagesAllowed()) return;
-  thread_local std::vector<std::uintptr_t> done;
   if (pages == done) return;
   done = pages;
   // Runs of consecutive pages, one call each. Best effort: on a kernel without the call, without a huge page

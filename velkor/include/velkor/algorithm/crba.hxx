@@ -830,8 +830,8 @@ inline void forceSetsOnHugePages(const Model& model, const Data& data) {
   enum { kHugeForceSets = 1 << 21 };
   typedef typename Data::Scalar Scalar;
   if (6 * std::size_t(model.nv) * std::size_t(model.nv) * sizeof(Scalar) < std::size_t(kHugeForceSets)) return;
-  std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;
-  ranges.reserve(std::size_t(model.njoints));
+  thread_local std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;  // (no allocation per call)
+  ranges.clear();
   for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) {
     const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(data.Fcrb[i].data());
     ranges.emplace_back(a, a + std::uintptr_t(data.Fcrb[i].size()) * sizeof(Scalar));
