@@ -295,10 +295,10 @@ TEST(CrbaDeepModels, EqualInBothConventionsToInverseDynamicsWithTheCompositeIner
       {"chain of 301", 301, [](int k) { return k - 1; }, false},
       {"four limbs of 70 on a base", 1 + 4 * 70, [](int k) { return k == 1 ? 0 : ((k - 2) % 70 == 0 ? 1 : k - 1); },
        false},
-      // Force sets beyond a core's caches (some 2 MB and more), which the passes stream out: every kind's
-      // row, a root's row, a branching point and the axis view among them.
-      {"chain of 301, frames translated only", 301, [](int k) { return k - 1; }, true},
-      {"two limbs of 230 on a base", 1 + 2 * 230, [](int k) { return k == 1 ? 0 : ((k - 2) % 230 == 0 ? 1 : k - 1); },
+      // Force sets beyond what the caches keep (4.4 and 4.9 MB, above the largest bound for plain stores), which
+      // the passes stream out: every kind's row, a root's row, a branching point and the axis view among them.
+      {"chain of 401, frames translated only", 401, [](int k) { return k - 1; }, true},
+      {"two limbs of 300 on a base", 1 + 2 * 300, [](int k) { return k == 1 ? 0 : ((k - 2) % 300 == 0 ? 1 : k - 1); },
        false},
       {"chain of 45, frames translated only", 45, [](int k) { return k - 1; }, true},
       {"binary tree of 39, frames translated only", 39, binaryTreeParents(39), true},

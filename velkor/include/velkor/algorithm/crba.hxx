@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "velkor/algorithm/extras/cache-sizes.hpp"
 #include "velkor/algorithm/extras/huge-pages.hpp"
 #include "velkor/algorithm/extras/inertia-row-tiles.hpp"
 #include "velkor/algorithm/extras/joint-pass.hpp"
@@ -804,15 +805,18 @@ VELKOR_ALWAYS_INLINE void crbaLocalPasses(const Model& model, Data& data, const 
 }
 
 /// Whether the local passes of this call are streamed (CrbaLocalStep): the force sets that the call writes
-/// (the subtrees' columns of every joint) take more than kStreamedForceSets bytes, twice a core's L2 on the
-/// processors measured, and no joint is a mimic. Below that the sets stay in the caches between calls, where
-/// plain stores find their lines; above it, with other work between the calls, they do not (ours / mj_crb at nv
-/// 256, force sets of 1.6 MB: plain chain 1.09 against 1.19 with the bound at 2 MB, turned frames 1.23 against
-/// 1.52). (Each set at 16 bytes' alignment, as the stores past the caches need, which the matrices' allocator
-/// gives.)
+/// (the subtrees' columns of every joint) take more than an eighth of the last-level cache, that bound held
+/// between kStreamedForceSets (twice a core's L2 on the processors measured) and kPlainForceSets (the largest
+/// bound measured), and no joint is a mimic. Below that the sets stay in the caches between calls, where plain
+/// stores find their lines; above it, with other work between the calls, they do not. Measured against mj_crb,
+/// AVX2 copy: on AMD's family 23 (8 MB of L3), force sets of 1.6 MB (nv 256): plain chain 1.09 against 1.19
+/// with the bound at 2 MB, turned frames 1.23 against 1.52; on its family 25 (32 MB), plain stores better up
+/// to 3.6 MB (nv 384), streaming from 6.3 MB (nv 512): at nv 256 the chains' calls take 0.76-0.84 of the time
+/// of streamed ones, at nv 512 streamed ones 0.88-0.90 of that of plain ones. (Each set at 16 bytes' alignment,
+/// as the stores past the caches need, which the matrices' allocator gives.)
 template <typename Model, typename Data>
 inline bool streamCrbaForceSets(const Model& model, const Data& data) {
-  enum { kStreamedForceSets = 1 << 20 };
+  enum { kStreamedForceSets = 1 << 20, kPlainForceSets = 1 << 22 };
   if (!model.mimicking_joints.empty() || model.nv < 128) return false;
   std::size_t columns = 0;
   bool aligned = true;
@@ -820,7 +824,8 @@ inline bool streamCrbaForceSets(const Model& model, const Data& data) {
     columns += std::size_t(data.nvSubtree[i]);
     aligned &= reinterpret_cast<std::uintptr_t>(data.Fcrb[i].data()) % 16 == 0;
   }
-  return aligned && columns * 6 * sizeof(typename Data::Scalar) > std::size_t(kStreamedForceSets);
+  const std::size_t bound = std::clamp<std::size_t>(lastLevelCacheBytes() / 8, kStreamedForceSets, kPlainForceSets);
+  return aligned && columns * 6 * sizeof(typename Data::Scalar) > bound;
 }
 
 /// The force sets of a model of some 2 MB of them or more on huge pages (backWithHugePages). A look at each
