@@ -1,6 +1,7 @@
 """Reader time against the model's size: URDF and SDF chains of revolute links (one collision box each), MJCF
 bodies nested one in the other (a hinge and a sphere each), read at n and 10 n bodies in one run (URDF also
-at 12.5 n: 5,000 links), best of 3 to 15 calls (as many as 2 s allow); the ratio t(10 n) / t(n) is what a
+at 12.5 n: 5,000 links), the sizes called in turns, best of 3 to 15 rounds (as many as 6 s of the slowest call
+allow), so that each size's best comes from the same phases of the machine; the ratio t(10 n) / t(n) is what a
 cost of O(n log n) in the bodies keeps near 10 (at most 25 is the target). Model and geometry readers alike.
 `make bench-readers`; CI never runs it. An optional argument scales every size."""
 import os
@@ -39,15 +40,21 @@ def mjcf_nested(n):
     return f'<mujoco model="nested"><worldbody>{bodies}{"</body>" * n}</worldbody></mujoco>'
 
 
-def best(function, budget=2.0, least=3, most=15):
-    """The shortest of `least` to `most` calls, as many as `budget` seconds allow: a read of a few ms is
-    repeated often enough that the machine's noise leaves the ratios alone."""
-    times = []
-    while len(times) < least or (len(times) < most and sum(times) < budget):
-        start = time.perf_counter()
-        function()
-        times.append(time.perf_counter() - start)
-    return min(times), len(times)
+def best_in_turns(functions, budget=6.0, least=3, most=15):
+    """The shortest call of each function, one call of each per round for `least` to `most` rounds, as many as
+    `budget` seconds of the slowest allow, and the number of rounds. Called in turns, the functions see the
+    same phases of the machine (whose speed here moves by half within seconds): timed one after the other, the
+    small model's fifteen calls caught a fast phase and the large one's four a slow one, and their ratio was
+    that of the phases."""
+    times = [[] for _ in functions]
+    while True:
+        for function, spent in zip(functions, times):
+            start = time.perf_counter()
+            function()
+            spent.append(time.perf_counter() - start)
+        rounds = len(times[0])
+        if rounds >= most or (rounds >= least and max(sum(spent) for spent in times) >= budget):
+            return [min(spent) for spent in times], rounds
 
 
 # (label, text of n bodies, file suffix, model reader, geometry reader, sizes: the first is the one of the ratios)
@@ -75,11 +82,11 @@ if __name__ == "__main__":
     with tempfile.TemporaryDirectory() as folder:
         print(f"{'reader':<14} {'nv':>6} {'model':>10} {'geometry':>10}  calls  ratios to the first size")
         for label, text, suffix, read_model, read_geometry, sizes in READERS:
-            rows = []
-            for n in (size * scale for size in sizes):
-                nv, (model, geometry) = calls(folder, text, suffix, read_model, read_geometry, n)
-                (t_model, k_model), (t_geometry, k_geometry) = best(model), best(geometry)
-                rows.append((nv, t_model, t_geometry, f"{k_model}/{k_geometry}"))
+            reads = [calls(folder, text, suffix, read_model, read_geometry, size * scale) for size in sizes]
+            model_times, k_model = best_in_turns([model for _, (model, _) in reads])
+            geometry_times, k_geometry = best_in_turns([geometry for _, (_, geometry) in reads])
+            rows = [(nv, t_model, t_geometry, f"{k_model}/{k_geometry}")
+                    for (nv, _), t_model, t_geometry in zip(reads, model_times, geometry_times)]
             for k, (nv, t_model, t_geometry, repeats) in enumerate(rows):
                 ratio = "" if k == 0 else (f"   model {t_model / rows[0][1]:5.1f}x   geometry "
                                            f"{t_geometry / rows[0][2]:5.1f}x")
