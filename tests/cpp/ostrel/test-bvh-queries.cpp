@@ -367,3 +367,53 @@ TEST(Collide, MeshContactsAreThoseOfTheirTriangles) {
     }
   EXPECT_GT(contacts, 200);
 }
+
+TEST(Collide, SphereAgainstMeshMatchesTheLoopOverTriangles) {
+  // A ball at every range from a mesh, as the ball's own walk answers it (it may settle a verdict before the
+  // trees are built): the triangles within the margin are those the loop finds, each reported once, and
+  // apart (a margin of at least zero) the bound lies above the margin and below the distance.
+  const BumpySphere bumpy(10, 14);
+  const auto mesh = bumpy.model<OBBRSS>();
+  const Transform3s tf_mesh(Eigen::AngleAxisd(0.7, Vec3s(1, -1, 2).normalized()).matrix(), Vec3s(0.2, -0.1, 0.3));
+  std::mt19937 rng(29);
+  std::normal_distribution<Scalar> gauss;
+  std::uniform_real_distribution<Scalar> range(0.8, 2.2);
+  int hits = 0, misses = 0;
+  for (const Scalar radius : {0.03, 0.3})
+    for (const Scalar margin : {0., 0.05, -0.02})
+      for (int k = 0; k < 40; ++k) {
+        const Sphere ball(radius);
+        const Transform3s tf_ball(Vec3s(tf_mesh.getTranslation() + Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized() * range(rng)));
+        std::set<int> within;
+        Scalar nearest = std::numeric_limits<Scalar>::infinity();
+        for (std::size_t t = 0; t < bumpy.triangles.size(); ++t) {
+          const Triangle& tri = bumpy.triangles[t];
+          const TriangleP piece(bumpy.vertices[tri[0]], bumpy.vertices[tri[1]], bumpy.vertices[tri[2]]);
+          DistanceResult alone;
+          const Scalar d = distance(&piece, tf_mesh, &ball, tf_ball, DistanceRequest(), alone);
+          nearest = std::min(nearest, d);
+          if (d <= margin) within.insert(int(t));
+        }
+        for (const bool contacts : {true, false}) {
+          CollisionRequest request;
+          request.security_margin = margin;
+          request.num_max_contacts = 10000;
+          request.enable_contact = contacts;
+          CollisionResult result;
+          const std::size_t n = collide(mesh.get(), tf_mesh, &ball, tf_ball, request, result);
+          const std::string at = "radius " + std::to_string(radius) + " margin " + std::to_string(margin) + " case " +
+                                 std::to_string(k) + (contacts ? "" : " without contacts");
+          std::set<int> reported;
+          for (std::size_t c = 0; c < n; ++c) reported.insert(result.getContact(c).b1);
+          EXPECT_EQ(reported.size(), n) << at;
+          EXPECT_EQ(reported, within) << at << " (nearest " << nearest << ")";
+          if (n == 0 && margin >= 0) {  // (pruned pairs' bounds are reported from zero up)
+            EXPECT_GT(result.distance_lower_bound, margin - 1e-12) << at;
+            EXPECT_LE(result.distance_lower_bound, nearest + 1e-12) << at;
+          }
+          (n ? hits : misses) += 1;
+        }
+      }
+  EXPECT_GT(hits, 40);
+  EXPECT_GT(misses, 40);
+}
