@@ -92,6 +92,7 @@ void placeBox(const BV& bv, const Transform3s& tf, bool identity, WorldBox& b) {
   b.kind = WorldBox::Bounded;
   b.swept = false;
   b.hull = 0;
+  b.shape = false;
   Vec3s c;
   Matrix3s R;
   localBox(bv, c, R, b.e);
@@ -135,9 +136,45 @@ inline Scalar volumeGap(const OBBRSS& bv, const Vec3s& p, Scalar enough) {
 }
 inline Scalar volumeGap(const kIOS& bv, const Vec3s& p, Scalar enough) { return volumeGap(bv.obb, p, enough); }
 
+/// A lower bound of the distance from p to the points of a volume that lie below the plane u·x = h (u a
+/// unit vector, p above the plane): p's height over the plane, and across u its gap to the volume's box
+/// along the direction from the box's centre. Far from a flat face whose slivers and fillets all lie within
+/// a hair of the nearest distance, the volumes' boxes poke past the face by more than the hair, and only the
+/// plane parts them; minus infinity where p is not above the plane.
+template <typename BV>
+Scalar gapBelowPlane(const BV& bv, const Vec3s& p, const Vec3s& u, Scalar h) {
+  const Scalar height = u.dot(p) - h;
+  if (!(height > 0)) return -kInf;
+  Vec3s c, e;
+  Matrix3s R;
+  localBox(bv, c, R, e);
+  Vec3s across = p - c;
+  across -= u * u.dot(across);
+  const Scalar length = across.norm();
+  Scalar side = 0;
+  if (length > 0) {
+    const Vec3s w = across / length;
+    side = std::max(Scalar(0), length - (R.transpose() * w).cwiseAbs().dot(e));
+  }
+  return std::sqrt(height * height + side * side);
+}
+
 class ShapeTree : public Tree {
  public:
   ShapeTree(const ShapeBase& s, const Transform3s& tf_, const Transform3s& frame_) : Tree(tf_, frame_), shape(s) {
+    buildBounding(s);
+    bounding.shape = true;
+  }
+  bool isLeaf(int) const override { return true; }
+  int children(int, int*) const override { return 0; }
+  const WorldBox& box(int) const override { return bounding; }
+  Scalar size(int) const override { return bounding.kind == WorldBox::Bounded ? bounding.e.squaredNorm() : kInf; }
+  const ShapeBase& piece(int, int) override { return shape; }
+  int primitive(int) const override { return -1; }
+
+ private:
+  /// The shape's volume in the frame of the walk.
+  void buildBounding(const ShapeBase& s) {
     const NODE_TYPE t = s.getNodeType();
     if (t == GEOM_HALFSPACE || t == GEOM_PLANE) {
       const Halfspace* h = dynamic_cast<const Halfspace*>(&s);
@@ -190,14 +227,6 @@ class ShapeTree : public Tree {
       }
     }
   }
-  bool isLeaf(int) const override { return true; }
-  int children(int, int*) const override { return 0; }
-  const WorldBox& box(int) const override { return bounding; }
-  Scalar size(int) const override { return bounding.kind == WorldBox::Bounded ? bounding.e.squaredNorm() : kInf; }
-  const ShapeBase& piece(int, int) override { return shape; }
-  int primitive(int) const override { return -1; }
-
- private:
   const ShapeBase& shape;
   WorldBox bounding;
   Vec3s corners[3];
@@ -242,8 +271,19 @@ class BVHTree : public Tree {
     const auto& n = (*nodes)[node];
     const Vec3s& p = ball.sc;
     Scalar gap = volumeGap(n.bv, p, enough + ball.sr);
+    if (cut_ && !(gap > enough + ball.sr)) gap = std::max(gap, gapBelowPlane(n.bv, p, cut_u_, cut_h_));
     if (leaf_points && n.isLeaf() && !(gap > enough + ball.sr)) gap = std::max(gap, (leafNearest(n.primitiveId(), p) - p).norm());
     return gap - ball.sr;
+  }
+  bool cutBySupport(const Vec3s& u) override {
+    if (!identity_frame || model.num_vertices == 0) return false;
+    const auto& V = *model.vertices;
+    Scalar h = -kInf;
+    for (unsigned int i = 0; i < model.num_vertices; ++i) h = std::max(h, u.dot(V[i]));
+    cut_ = std::isfinite(h);
+    cut_u_ = u;
+    cut_h_ = h;
+    return cut_;
   }
   const ShapeBase& piece(int node, int) override {
     const int prim = (*nodes)[node].primitiveId();
@@ -303,6 +343,9 @@ class BVHTree : public Tree {
   const BVHModel<BV>& model;
   const typename BVHModel<BV>::Nodes* nodes;
   bool points_cloud;
+  bool cut_ = false;  // the support plane u·x = h of every point, once the walk asks for it
+  Vec3s cut_u_;
+  Scalar cut_h_ = 0;
   TriangleP triangle;
   mutable int slot_node_[kPlaced];  // the node whose box each slot holds
   mutable Placed placed_[kPlaced];
@@ -614,8 +657,13 @@ class Front {
 };
 
 /// The bounds of the two walks, as types so that descend calls them directly.
+/// Between two nodes of trees the line of centres is not tried: their swept rectangles are fitted to the
+/// same points as their boxes and part boxes that overlap too seldom to pay for the test (wam meshes against
+/// each other: never, for an eighth of the walk's time); a shape's swept segment or triangle does.
 struct ByAxes {
-  Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const { return separation(a, b, enough); }
+  Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const {
+    return separation(a, b, enough, a.shape || b.shape);
+  }
 };
 struct Near {
   Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const { return distanceBound(a, b, enough); }
@@ -734,9 +782,23 @@ LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& t
   auto keep = [&](Scalar bound) { return !(bound > 0 && bound * (1 + rel_err) + abs_err >= best.witness.distance); };
   Front front;
   front.push({rootSeparation(*A, *B), 0, 0});
+  // A ball far from the first tree (beyond four times its root's half diagonal from the root's centre) that
+  // has made the walk open many pairs gets that tree's support plane across the direction to it, which
+  // bounds only what lies beyond the plane: a far ball over a flat face otherwise opens every node whose box
+  // pokes past the face (one in three of a CAD link's), as the boxes' tilt then outweighs how much farther
+  // their contents are. It costs a pass over the tree's points; nearer, the walk parts the nodes itself.
+  constexpr int kOpensBeforeCut = 128;
+  int opens = 0;
   while (!front.empty()) {
     const NodePair p = front.pop();
     if (!keep(p.bound)) break;  // the best improved since the pair was queued: so did it for every other
+    if (++opens == kOpensBeforeCut) {
+      const WorldBox& b = B->box(0);
+      if (B->isLeaf(0) && b.kind == WorldBox::Bounded && b.isBall()) {
+        const Vec3s away = b.sc - A->box(0).c;
+        if (away.squaredNorm() > 16 * A->size(0)) A->cutBySupport(away.normalized());
+      }
+    }
     const bool a_leaf = A->isLeaf(p.a), b_leaf = B->isLeaf(p.b);
     if (a_leaf && b_leaf) {
       LeafContact c;

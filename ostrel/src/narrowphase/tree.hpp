@@ -29,6 +29,7 @@ struct WorldBox {
   Scalar sr;
   int hull;         // number of points at hp (0: no hull known)
   const Vec3s* hp;  // kept by the tree beside the box, which stays small (the walks cache boxes)
+  bool shape;       // a shape's own volume, not a tree node's
 
   /// A bounded box of no extent at the origin, with no swept rectangle and no hull.
   WorldBox()
@@ -44,7 +45,8 @@ struct WorldBox {
         sl{0, 0},
         sr(0),
         hull(0),
-        hp(nullptr) {}
+        hp(nullptr),
+        shape(false) {}
   struct Unset {};
   /// Every field left unset, for a box that the tree writes whole before any read (placeBox).
   explicit WorldBox(Unset) {}
@@ -75,6 +77,10 @@ class Tree {
   /// points when leaf_points is set; once above `enough`, any bound above it will do. A tree may compute it
   /// straight from its volumes (the ball is the commonest partner of a mesh).
   virtual Scalar ballBound(int node, const WorldBox& ball, Scalar enough) const;
+  /// Tightens ballBound for a ball far along the unit direction u (the walk's frame): every point of the
+  /// tree lies below its support plane across u, computed here from the points themselves, so that a
+  /// volume's bound is that of its part below the plane. False where the tree cannot (the default).
+  virtual bool cutBySupport(const Vec3s& u) { return false; }
   /// Size used to choose which tree to descend: the larger box goes first.
   virtual Scalar size(int node) const = 0;
   /// Number of convex pieces of a leaf, and piece k (valid until the next call on this tree).

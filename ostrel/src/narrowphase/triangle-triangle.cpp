@@ -179,12 +179,29 @@ Scalar featureDistance(const Vec3s (&a)[3], const Vec3s (&b)[3], Vec3s& p1, Vec3
 // parallel planes (faces, or an edge along a face) tilting off their normal costs the separation that
 // angle times the triangles' size, while the axis is exact.
 void triangleTriangle(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
-                      const GJKSolver&, bool, Witness& out) {
+                      const GJKSolver& solver, bool, Witness& out) {
   const TriangleP& t1 = static_cast<const TriangleP&>(s1);
   const TriangleP& t2 = static_cast<const TriangleP&>(s2);
   const Vec3s a[3] = {tf1.transform(t1.a), tf1.transform(t1.b), tf1.transform(t1.c)};
   const Vec3s b[3] = {tf2.transform(t2.a), tf2.transform(t2.b), tf2.transform(t2.c)};
   const Scalar r1 = t1.swept_sphere_radius, r2 = t2.swept_sphere_radius;
+  if (solver.distance_upper_bound < std::numeric_limits<Scalar>::max()) {
+    // A query that needs no distance beyond the solver's bound (a collision's margin): an axis that parts
+    // the triangles by more answers, its gap a lower bound of their distance, as GJK's early stop gives;
+    // the points are a's support along it and that point moved by the gap.
+    Vec3s axis;
+    const Scalar parted = separatingAxes(a, b, axis) - r1 - r2;
+    if (parted > solver.distance_upper_bound) {
+      int k = 0;
+      for (int i = 1; i < 3; ++i)
+        if (axis.dot(a[i]) > axis.dot(a[k])) k = i;
+      out.distance = parted;
+      out.normal = axis;
+      out.p1 = a[k] + r1 * axis;
+      out.p2 = out.p1 + parted * axis;
+      return;
+    }
+  }
   Vec3s p1, p2, gap;
   const Scalar d = featureDistance(a, b, p1, p2, gap);
   const Scalar length = gap.norm();

@@ -417,3 +417,62 @@ TEST(Collide, SphereAgainstMeshMatchesTheLoopOverTriangles) {
   EXPECT_GT(hits, 40);
   EXPECT_GT(misses, 40);
 }
+
+TEST(BVHDistance, SphereFarOverAFlatFaceMatchesTheLoopOverTriangles) {
+  // A link of a CAD make (12,600 triangles): a cylinder whose caps are fans of slivers round a small hole and
+  // whose rims are fillets of small triangles. Far above a cap (along its axis, and a little off it, the link
+  // turned), all of the cap and its fillet lie within a hair of the nearest distance: the walk then cuts the
+  // volumes by the link's support plane. The distance and the points are the loop's, for every volume kind.
+  std::vector<Vec3s> vertices;
+  std::vector<Triangle> triangles;
+  const int around = 150, fillet = 19;
+  const Scalar r = 0.045, h = 0.05, f = 0.004;
+  std::vector<unsigned> rings;
+  auto ring = [&](Scalar radius, Scalar z) {
+    rings.push_back(unsigned(vertices.size()));
+    for (int j = 0; j < around; ++j)
+      vertices.emplace_back(radius * std::cos(2 * M_PI * j / around), radius * std::sin(2 * M_PI * j / around), z);
+  };
+  ring(0.002, 0);
+  for (int k = 0; k <= fillet; ++k) ring(r - f + f * std::sin(0.5 * M_PI * k / fillet), f - f * std::cos(0.5 * M_PI * k / fillet));
+  for (int k = 0; k <= fillet; ++k) ring(r - f + f * std::cos(0.5 * M_PI * k / fillet), h - f + f * std::sin(0.5 * M_PI * k / fillet));
+  ring(0.002, h);
+  for (std::size_t k = 0; k + 1 < rings.size(); ++k)
+    for (int j = 0; j < around; ++j) {
+      const unsigned a = rings[k] + j, b = rings[k] + (j + 1) % around, c = rings[k + 1] + (j + 1) % around,
+                     d = rings[k + 1] + j;
+      triangles.emplace_back(a, b, c);
+      triangles.emplace_back(a, c, d);
+    }
+  const Sphere ball(0.005);
+  const Transform3s tf_mesh(Eigen::AngleAxisd(0.9, Vec3s(2, -1, 1).normalized()).matrix(), Vec3s(0.3, 0.1, -0.2));
+  std::vector<std::pair<std::string, std::shared_ptr<BVHModelBase>>> models = {
+      {"OBBRSS", std::make_shared<BVHModel<OBBRSS>>()}, {"OBB", std::make_shared<BVHModel<OBB>>()},
+      {"RSS", std::make_shared<BVHModel<RSS>>()},       {"AABB", std::make_shared<BVHModel<AABB>>()},
+      {"kIOS", std::make_shared<BVHModel<kIOS>>()},     {"KDOP18", std::make_shared<BVHModel<KDOP<18>>>()}};
+  for (auto& m : models) {
+    m.second->beginModel();
+    m.second->addSubModel(vertices, triangles);
+    m.second->endModel();
+  }
+  for (const Scalar range : {1.0, 1000.0})
+    for (const Vec3s& local : {Vec3s(0, 0, 1), Vec3s(0, 0, -1), Vec3s(0.01, -0.02, 1).normalized(), Vec3s(0.3, 0.2, -1).normalized()}) {
+      const Vec3s centre = tf_mesh.transform(Vec3s(0, 0, h / 2) + (h + range) * local);
+      const Transform3s tf_ball(centre);
+      Scalar expected = std::numeric_limits<Scalar>::infinity();
+      for (const Triangle& t : triangles) {
+        const TriangleP piece(vertices[t[0]], vertices[t[1]], vertices[t[2]]);
+        DistanceResult alone;
+        expected = std::min(expected, distance(&piece, tf_mesh, &ball, tf_ball, DistanceRequest(), alone));
+      }
+      for (const auto& [kind, model] : models) {
+        DistanceResult result;
+        const Scalar d = distance(model.get(), tf_mesh, &ball, tf_ball, DistanceRequest(), result);
+        const std::string at = kind + " range " + std::to_string(range) + " towards " + std::to_string(local[0]) + " " +
+                               std::to_string(local[1]) + " " + std::to_string(local[2]);
+        EXPECT_NEAR(d, expected, 1e-12 * (1 + range)) << at;
+        EXPECT_LE((result.nearest_points[1] - result.nearest_points[0] - d * result.normal).norm(), 1e-9 * (1 + range)) << at;
+        EXPECT_NEAR((result.nearest_points[1] - centre).norm(), ball.radius, 1e-9 * (1 + range)) << at;
+      }
+    }
+}
