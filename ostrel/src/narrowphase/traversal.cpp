@@ -572,7 +572,7 @@ Scalar rootSeparation(const WorldBox& a, const WorldBox& b) {
 /// A sphere (g2) farther than the margin from every volume of a built BVH model (g1) that a collision walk
 /// would test: the walk's verdict, found without building either tree. The walk prunes the pairs whose bound
 /// passes the margin and opens the others; this opens them too, depth first, and gives up (false: the walk
-/// has to run) at a leaf within the margin or after a few volumes, as the walk is then the cheaper. Its
+/// has to run) at a leaf within the margin or after 128 volumes, as the walk is then the cheaper. Its
 /// bounds are the walk's (the root's whole, the others' as far as the margin needs), and `lower_bound`
 /// receives the walk's: the least bound pruned (none below zero). False as well when g2 is not a sphere or
 /// g1 not a built BVH model.
@@ -589,7 +589,7 @@ bool ballApart(const CollisionGeometry& g1, const Transform3s& tf1, const Collis
     const Scalar root = volumeGap(N[0].bv, centre, kInf) - radius;
     if (!std::isfinite(root))
       throw std::invalid_argument("Collision or distance of geometries whose placement or size is not finite.");
-    constexpr int kVolumes = 16;
+    constexpr int kVolumes = 128;
     int open[kVolumes], n_open = 0, tested = 1;
     Scalar pruned = kInf;
     if (root > margin) pruned = root;
@@ -597,6 +597,8 @@ bool ballApart(const CollisionGeometry& g1, const Transform3s& tf1, const Collis
     else open[n_open++] = 0;
     while (n_open > 0) {
       const auto& node = N[open[--n_open]];
+      int within[2], n_within = 0;
+      Scalar within_bound[2];
       for (const int child : {node.leftChild(), node.rightChild()}) {
         if (child <= &node - &N[0] || static_cast<std::size_t>(child) >= N.size()) return false;  // the walk refuses it
         if (++tested > kVolumes) return false;
@@ -604,9 +606,16 @@ bool ballApart(const CollisionGeometry& g1, const Transform3s& tf1, const Collis
         if (bound > margin) {
           pruned = std::min(pruned, bound);
         } else {
-          if (N[child].isLeaf() || n_open == kVolumes) return false;
-          open[n_open++] = child;
+          if (N[child].isLeaf()) return false;
+          within_bound[n_within] = bound;
+          within[n_within++] = child;
         }
+      }
+      // The nearer child is opened next: where there is a contact, the walk is reached the sooner.
+      if (n_within == 2 && within_bound[0] < within_bound[1]) std::swap(within[0], within[1]);
+      for (int k = 0; k < n_within; ++k) {
+        if (n_open == kVolumes) return false;
+        open[n_open++] = within[k];
       }
     }
     lower_bound = std::max(Scalar(0), pruned);
