@@ -176,6 +176,48 @@ CASES = [
     ("sdf_include_of_a_device",
      {"device.sdf": sdf('<link name="a"/><include><uri>file:///dev/zero</uri></include>')}, "device.sdf", "sdf",
      "ValueError", ["<include> 'file:///dev/zero' names /dev/zero, which is not a regular file"]),
+    # Shapes of no inside: refused by the geometry readers of every format as MuJoCo refuses them, and the
+    # inertia about its joint of a link whose centre of mass lies 1e308 away.
+    *((f"urdf_{name}", {f"{name}.urdf": urdf(urdf_link("a", MASS), urdf_joint("j", "a", "b"),
+                                              urdf_link("b", MASS, f"<collision><geometry>{shape}</geometry>"
+                                                                   f"</collision><visual><geometry>{shape}"
+                                                                   "</geometry></visual>"))},
+       f"{name}.urdf", "urdf_geometry", "ValueError", ["URDF {path}: link 'b' geometry 0: " + message])
+      for name, shape, message in [
+          ("negative_box", '<box size="-0.1 0.2 0.3"/>', "box size x must be positive and finite, not -0.1"),
+          ("negative_sphere", '<sphere radius="-0.1"/>', "sphere radius must be positive and finite, not -0.1"),
+          ("flat_cylinder", '<cylinder radius="0.1" length="0"/>',
+           "cylinder length must be positive and finite, not 0"),
+          ("flat_mesh", '<mesh filename="m.stl" scale="1 0 1"/>',
+           "mesh scale must be finite and not zero, not (1 0 1)"),
+      ]),
+    ("urdf_lever_of_an_inertial",
+     {"lever.urdf": urdf(urdf_link("a", MASS), urdf_link("b", urdf_inertial(xyz="1e308 0 0")),
+                         urdf_joint("j", "a", "b"))},
+     "lever.urdf", "urdf_model", "ValueError",
+     ["URDF {path}: link 'b': its inertia in the frame of joint 'j' is not finite"]),
+    *((f"sdf_{name}", {f"{name}.sdf": sdf(f'<link name="a"><collision name="c"><geometry>{shape}</geometry></collision>'
+                                          "</link>")},
+       f"{name}.sdf", "sdf_geometry", "ValueError", ["SDF {path}: link 'a' <collision name='c'>: " + message])
+      for name, shape, message in [
+          ("negative_sphere", "<sphere><radius>-0.1</radius></sphere>",
+           "<sphere><radius> must be positive and finite, not -0.1"),
+          ("flat_box", "<box><size>1 0 1</size></box>", "<box><size> y must be positive and finite, not 0"),
+          ("flat_mesh", "<mesh><uri>m.stl</uri><scale>0 1 1</scale></mesh>",
+           "mesh scale must be finite and not zero, not (0 1 1)"),
+      ]),
+    ("sdf_lever_of_an_inertial",
+     {"lever.sdf": sdf('<link name="a"/><link name="b"><inertial><pose>1e308 0 0 0 0 0</pose><mass>1</mass>'
+                       "</inertial></link>", sdf_joint("j", "a", "b"))},
+     "lever.sdf", "sdf_model", "ValueError",
+     ["SDF {path}: link 'b': its inertia in the frame of joint 'j' is not finite"]),
+    ("mjcf_negative_size", {"size.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content='<geom size="-0.05"/>'))},
+     "size.xml", "xml", "ValueError", ["MJCF {path}: body 'b' geom #0: size 1 must be positive and finite, not -0.05"]),
+    ("mjcf_flat_mesh",
+     {"mesh.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content='<geom size="1"/>'),
+                       '<asset><mesh name="m" file="m.stl" scale="1 1 0"/></asset>')},
+     "mesh.xml", "xml", "ValueError",
+     ["MJCF {path}: <asset><mesh name='m'>: mesh scale must be finite and not zero, not (1 1 0)"]),
     # A Latin-1 byte in a message: the escape of the byte, where the message was lost.
     ("mjcf_latin1_in_a_message",
      {"latin1.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content='<geom size="1"/>').replace(

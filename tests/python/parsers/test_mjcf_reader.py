@@ -288,10 +288,28 @@ def test_linear_joint_equality_is_a_mimic_joint(tmp_path):
     ('<body name="neg"><joint/><inertial mass="1" diaginertia="1 -1 1"/></body>', "", r"body 'neg'.*negative diaginertia"),
     ('<body name="a"><joint name="ball" type="ball"/><body name="b"><joint name="h"/></body></body>',
      '<equality><joint joint1="h" joint2="ball"/></equality>', r"<equality><joint.*ball"),
+    # Sizes are checked on every geom, as MuJoCo 2.2 checks them: those that give the body no inertia too.
+    ('<body name="a"><joint/><inertial mass="1" diaginertia="1 1 1"/><geom type="box" size="1 1 -1"/></body>', "",
+     r"bad\.xml: body 'a' geom #0: size 3 must be positive and finite, not -1"),
+    ('<body name="a"><joint/><geom size="0.1"/><geom name="g" group="5" type="capsule" size="0.1 0"/></body>',
+     "", r"body 'a' geom 'g': size 2 must be positive and finite, not 0"),
+    ('<geom type="plane" size="1 1 0"/><body name="a"><joint/><geom size="0.1"/></body>', "",
+     r"body 'world' geom #0: size 3 must be positive and finite, not 0"),
+    ('<body name="a"><joint/><geom type="cylinder" fromto="0 0 0 0 0 1" size="0"/></body>', "",
+     r"body 'a' geom #0: size 1 must be positive and finite, not 0"),
 ])
 def test_refused_content_names_what_is_refused(tmp_path, body, tail, message):
     with pytest.raises(ValueError, match=message):
         velkor.buildModelFromMJCF(mjcf(tmp_path, body, tail=tail, name="bad.xml"))
+
+
+def test_a_plane_may_have_no_edge_and_a_mesh_takes_no_size(tmp_path):
+    (tmp_path / "tetra.obj").write_text("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n")
+    path = mjcf(tmp_path, '<geom type="plane" size="0 0 1"/><body name="a"><joint/><geom size="0.1"/>'
+                          '<geom type="mesh" mesh="tetra" size="-1"/></body>',
+                head='<asset><mesh file="tetra.obj" scale="-1 1 1"/></asset>')
+    model = velkor.buildModelFromMJCF(path)
+    assert velkor.buildGeomFromMJCF(model, path, velkor.GeometryType.VISUAL).ngeoms == 3
 
 
 CUBE_OBJ = "".join(f"v {x} {y} {z}\n" for x, y, z in [(-1, -1, -1), (1, -1, -1), (1, 1, -1), (-1, 1, -1),

@@ -24,7 +24,7 @@
 #include "ostrel/shape/halfspace.hpp"
 #include "ostrel/shape/sphere.hpp"
 #include "velkor/parsers/mesh-path.hpp"
-#include "checked-visitor.hpp"
+#include "reader-checks.hpp"
 #include "xml-depth.hpp"
 
 namespace velkor {
@@ -372,6 +372,15 @@ struct TreeReader {
       geom.placement = placementOf(graph, a, where);
       if (graph.globalCoordinates) geom.placement = oMb.actInv(geom.placement);
     }
+    // The sizes the shape uses, as MuJoCo 2.2 checks them; a plane's first two may be zero (no edge), its
+    // third is the spacing of its grid. A mesh takes its size from the mesh.
+    int first = 0, last = -1;
+    if (geom.kind == "sphere") last = 0;
+    else if (geom.kind == "capsule" || geom.kind == "cylinder") last = 1;
+    else if (geom.kind == "box" || geom.kind == "ellipsoid") last = 2;
+    else if (geom.kind == "plane") first = last = 2;
+    for (int i = first; i <= last; ++i)
+      parsers::checkSize(geom.size[i], "MJCF " + graph.filename, where, "size " + std::to_string(i + 1));
     return geom;
   }
 
@@ -563,6 +572,7 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
         MeshAsset asset;
         asset.file = file;
         asset.scale = numbers(*this, a, "scale", 3, Eigen::Vector3d::Ones(), where);
+        parsers::checkScale(asset.scale, "MJCF " + filename, where);
         asset.reference.translation() = numbers(*this, a, "refpos", 3, Eigen::Vector3d::Zero(), where);
         const Eigen::VectorXd q = numbers(*this, a, "refquat", 4, Eigen::Vector4d(1, 0, 0, 0), where);
         if (!(q.norm() > 0)) fail(where + ": zero refquat");
@@ -656,9 +666,6 @@ Inertia MjcfGraph::bodyInertia(const MjcfBody& body, ostrel::MeshLoader& loader)
       const Eigen::Matrix3d central = m2 / volume - c0 * c0.transpose();
       full = R * (central.trace() * Eigen::Matrix3d::Identity() - central) * R.transpose();
     }
-    if (!isMesh && (s.head(geom.kind == "sphere" ? 1 : (geom.kind == "box" || geom.kind == "ellipsoid") ? 3 : 2)
-                        .array() <= 0).any())
-      fail(where + ": sizes must be positive");
     double m;
     if (a.count("mass")) {
       m = numbers(*this, a, "mass", 1, zeros(1), where)[0];
@@ -938,8 +945,7 @@ struct GeomWalker {
       }
       Eigen::Vector4d color(0.5, 0.5, 0.5, 1);
       if (a.count("rgba")) color = numbers(graph, a, "rgba", 4, Eigen::VectorXd(color), where);
-      placement = frame.placement * placement;
-      if (!parsers::finitePlacement(placement)) graph.fail(where + ": its placement in the frame of its joint is not finite");
+      placement = parsers::checkPlacement(SE3(frame.placement * placement), "MJCF " + graph.filename, where);
       objects.push_back(GeometryObject(name, frame.parentJoint, fid, placement, shape, mesh_path, scale, false, color));
     }
   }
