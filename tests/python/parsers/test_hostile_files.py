@@ -211,6 +211,13 @@ CASES = [
                        "</inertial></link>", sdf_joint("j", "a", "b"))},
      "lever.sdf", "sdf_model", "ValueError",
      ["SDF {path}: link 'b': its inertia in the frame of joint 'j' is not finite"]),
+    # What SDFormat reports and reads on past.
+    ("sdf_include_not_found", {"include.sdf": sdf('<link name="a"/><include><uri>missing.sdf</uri></include>')},
+     "include.sdf", "sdf", "ValueError",
+     ["The file {path} does not contain a valid SDF model\nUnable to find uri[missing.sdf]"]),
+    ("sdf_frame_attached_to_itself", {"frame.sdf": sdf('<link name="a"/><frame name="F" attached_to="F"/>')},
+     "frame.sdf", "sdf", "ValueError",
+     ["The file {path} does not contain a valid SDF model\nattached_to name[F] is identical to frame name[F]"]),
     ("mjcf_negative_size", {"size.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content='<geom size="-0.05"/>'))},
      "size.xml", "xml", "ValueError", ["MJCF {path}: body 'b' geom #0: size 1 must be positive and finite, not -0.05"]),
     ("mjcf_flat_mesh",
