@@ -225,6 +225,22 @@ CASES = [
                        '<asset><mesh name="m" file="m.stl" scale="1 1 0"/></asset>')},
      "mesh.xml", "xml", "ValueError",
      ["MJCF {path}: <asset><mesh name='m'>: mesh scale must be finite and not zero, not (1 1 0)"]),
+    # XML that is not well formed, which the property tree's parser reads.
+    ("mjcf_attribute_twice",
+     {"twice.xml": mjcf('<body name="b" pos="0 0 1"\n pos="0 0 2"><joint/><geom size="1"/></body>')},
+     "twice.xml", "xml", "ValueError", ["MJCF {path}: element <body> at line 1 gives attribute 'pos' twice"]),
+    ("mjcf_mismatched_tags", {"tags.xml": '<mujoco><worldbody><body name="b"><joint/><geom size="1"/>\n'
+                                          "</worldbody></body></mujoco>"},
+     "tags.xml", "xml", "ValueError",
+     ["MJCF {path}: closing tag </worldbody> at line 2 does not close <body> (opened at line 1)"]),
+    ("mjcf_mismatched_tags_in_an_include",
+     {"outer.xml": mjcf('<include file="inner.xml"/>'), "inner.xml": '<mujoco><body name="b"></bodi></mujoco>'},
+     "outer.xml", "xml", "ValueError", ["inner.xml: closing tag </bodi> at line 1 does not close <body>"]),
+    ("srdf_attribute_twice",
+     {"twice.srdf": '<robot name="r"><group_state name="a" name="b"/></robot>'}, "twice.srdf", "srdf",
+     "ValueError", ["SRDF {path}: element <group_state> at line 1 gives attribute 'name' twice"]),
+    ("srdf_mismatched_tags", {"tags.srdf": '<robot name="r"><group_state name="a"></robot></group_state>'},
+     "tags.srdf", "srdf", "ValueError", ["SRDF {path}: closing tag </robot> at line 1 does not close <group_state>"]),
     # A Latin-1 byte in a message: the escape of the byte, where the message was lost.
     ("mjcf_latin1_in_a_message",
      {"latin1.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content='<geom size="1"/>').replace(
@@ -314,3 +330,18 @@ def test_markup_that_opens_no_element_does_not_count_towards_the_limit(tmp_path)
     path = tmp_path / "declared.xml"
     path.write_text(f'<?xml version="1.0"?><!DOCTYPE mujoco [<!ENTITY e "{many}">]>' + mjcf(""))
     assert velkor.buildModelFromMJCF(path).nbodies == 1
+
+
+def test_the_tag_check_reads_past_what_is_no_tag(tmp_path):
+    # Closing tags in comments, CDATA and quoted values, blanks before '>', attributes of one name on
+    # different elements or sharing a prefix: all well formed.
+    body = ('<body name="b" pos="0 0 1" pos2="x" user="</worldbody>"><!-- </body> --><![CDATA[</mujoco>]]>'
+            '<joint name="j" pos=\'0 0 0\'/><geom name="g>" size="1"\n/></body >')
+    path = tmp_path / "fine.xml"
+    path.write_text(mjcf(body))
+    assert list(velkor.buildModelFromMJCF(path).names) == ["universe", "j"]
+    srdf = tmp_path / "fine.srdf"
+    srdf.write_text('<robot name="r"><!-- <x> --><group_state name="a" group="a"></group_state ></robot>')
+    model = velkor.Model()
+    velkor.loadReferenceConfigurations(model, srdf)
+    assert len(model.referenceConfigurations) == 1 and "a" in model.referenceConfigurations

@@ -117,7 +117,7 @@ Tree readExpanded(const MjcfGraph& graph, const std::string& path, int includes,
   if (!file) graph.fail(path + ": cannot open file");
   std::ostringstream text;
   text << file.rdbuf();
-  parsers::checkXmlDepth(text.str(), "MJCF", path, offset);
+  parsers::checkXmlWellFormed(text.str(), "MJCF", path, offset);
   Tree document;
   try {
     std::istringstream stream(text.str());

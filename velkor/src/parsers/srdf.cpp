@@ -27,7 +27,7 @@ namespace details {
 pt::ptree readRobot(std::istream& stream, const std::string& source) {
   std::ostringstream text;
   text << stream.rdbuf();
-  parsers::checkXmlDepth(text.str(), "SRDF", source);
+  parsers::checkXmlWellFormed(text.str(), "SRDF", source);
   pt::ptree robot;
   // On a stack of its own: the XML library recurses once per nested element, up to the depth limit.
   parsers::runWithStack(std::size_t(64) << 20, [&] {
