@@ -225,6 +225,10 @@ CASES = [
                        '<asset><mesh name="m" file="m.stl" scale="1 1 0"/></asset>')},
      "mesh.xml", "xml", "ValueError",
      ["MJCF {path}: <asset><mesh name='m'>: mesh scale must be finite and not zero, not (1 1 0)"]),
+    ("mjcf_weld_of_a_body_with_itself",
+     {"weld.xml": mjcf('<body name="t"><joint/><geom size="0.1"/></body>').replace(
+         "</mujoco>", '<equality><weld body1="t" body2="t"/></equality></mujoco>')},
+     "weld.xml", "xml_model", "ValueError", ["MJCF {path}: <equality><weld>: body1 and body2 are both 't'"]),
     # XML that is not well formed, which the property tree's parser reads.
     ("mjcf_attribute_twice",
      {"twice.xml": mjcf('<body name="b" pos="0 0 1"\n pos="0 0 2"><joint/><geom size="1"/></body>')},

@@ -96,13 +96,14 @@ namespace {
 const std::size_t kMaxIncludes = 1024;
 
 /// Reads `path` and returns its <mujoco> element with every <include> replaced by the children of the
-/// included file's <mujoco>, paths relative to the including file. `includes` counts the files that include
-/// this one; `offset` is how deep its elements will sit, so that the nesting of the whole expanded document
-/// is bounded before any file reaches the XML parser; `expanded` counts the includes read so far in the
-/// whole document. Each element is visited once and each included tree copied once, in place of copies of
-/// every subtree at every level.
-Tree readExpanded(const MjcfGraph& graph, const std::string& path, int includes, std::size_t offset,
-                  std::size_t& expanded) {
+/// included file's <mujoco>. A relative include path is taken in `folder`, the folder of the main file, at
+/// every level of nesting, as MuJoCo 2.2 takes it (a file of sub/ that includes another of sub/ names it
+/// sub/b.xml). `includes` counts the files that include this one; `offset` is how deep its elements will sit,
+/// so that the nesting of the whole expanded document is bounded before any file reaches the XML parser;
+/// `expanded` counts the includes read so far in the whole document. Each element is visited once and each
+/// included tree copied once, in place of copies of every subtree at every level.
+Tree readExpanded(const MjcfGraph& graph, const std::string& path, const std::string& folder, int includes,
+                  std::size_t offset, std::size_t& expanded) {
   if (includes > 16) graph.fail("includes nested deeper than 16 files (a cycle of includes?) at " + path);
   if (includes > 0) {
     if (++expanded > kMaxIncludes)
@@ -131,7 +132,6 @@ Tree readExpanded(const MjcfGraph& graph, const std::string& path, int includes,
   if (!found) graph.fail(path + " has no <mujoco> element");
   Tree root;
   root.swap(*found);
-  const std::string folder = folderOf(path);
   // Elements still to expand, with their depth in the expanded document.
   std::vector<std::pair<Tree*, std::size_t>> open(1, std::make_pair(&root, offset + 1));
   while (!open.empty()) {
@@ -147,7 +147,7 @@ Tree readExpanded(const MjcfGraph& graph, const std::string& path, int includes,
       if (!name) graph.fail("<include> without a file attribute");
       const std::string included = (!name->empty() && (*name)[0] == '/') ? *name : folder + *name;
       // The included elements take the place of the <include>, one level below this node.
-      const Tree sub = readExpanded(graph, included, includes + 1, node.second - 1, expanded);
+      const Tree sub = readExpanded(graph, included, folder, includes + 1, node.second - 1, expanded);
       for (const auto& c : sub)
         if (c.first != "<xmlattr>") node.first->insert(child, c);
       child = node.first->erase(child);
@@ -250,11 +250,12 @@ SE3 placementOf(const MjcfGraph& graph, const Attributes& a, const std::string& 
   } else if (a.count("euler")) {
     const Eigen::Vector3d e = numbers(graph, a, "euler", 3, zeros(3), where) * unit;
     const std::string& seq = graph.eulerSequence;
-    const bool moving = std::islower(static_cast<unsigned char>(seq[0])) != 0;
     for (int k = 0; k < 3; ++k) {
+      const bool moving = std::islower(static_cast<unsigned char>(seq[k])) != 0;
       const int axis = std::tolower(static_cast<unsigned char>(seq[k])) - 'x';
       const Eigen::Matrix3d Rk = Eigen::AngleAxisd(e[k], Eigen::Vector3d::Unit(axis)).toRotationMatrix();
-      // Moving axes compose on the right (each rotation about the already rotated axes), fixed on the left.
+      // Each letter on its own: a moving axis (lower case) composes on the right, about the axes the
+      // rotations so far turned; a fixed one (upper case) on the left, about the parent's axes.
       R = moving ? Eigen::Matrix3d(R * Rk) : Eigen::Matrix3d(Rk * R);
     }
   } else if (a.count("xyaxes")) {
@@ -500,7 +501,7 @@ void meshIntegrals(const ostrel::BVHModelBase& mesh, bool shell, double& measure
 
 void MjcfGraph::parseGraphFromXML(const std::string& path) {
   std::size_t expanded = 0;
-  Tree mujoco = readExpanded(*this, path, 0, 0, expanded);
+  Tree mujoco = readExpanded(*this, path, folderOf(path), 0, 0, expanded);
   modelName = mujoco.get<std::string>("<xmlattr>.model", "");
   for (auto& child : mujoco) {
     if (child.first == "compiler") {
@@ -514,9 +515,7 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
           const std::string& s = entry.second;
           bool ok = s.size() == 3;
           for (char c : s) ok = ok && std::string("xyzXYZ").find(c) != std::string::npos;
-          const bool lower = ok && std::islower(static_cast<unsigned char>(s[0]));
-          for (char c : s) ok = ok && (std::islower(static_cast<unsigned char>(c)) != 0) == lower;
-          if (!ok) fail("<compiler eulerseq='" + s + "'>: expected three of x, y, z, all lower or all upper case");
+          if (!ok) fail("<compiler eulerseq='" + s + "'>: expected three of x, y, z, X, Y, Z");
           eulerSequence = s;
         } else if (entry.first == "meshdir") {
           meshdir = entry.second;
@@ -977,6 +976,8 @@ void MjcfGraph::parseContactInformation(const Model& model, RigidConstraintModel
     const std::string body1 = a.at("body1"), body2 = a.count("body2") ? a.at("body2") : "world";
     for (const std::string& b : {body1, body2})
       if (!worldPlacements_.count(b)) fail(where + ": no body named '" + b + "'");
+    // MuJoCo refuses it: a body held to itself constrains nothing, and its two frames would be one joint's.
+    if (body1 == body2) fail(where + ": body1 and body2 are both '" + body1 + "' (body2 defaults to the world)");
     const Frame& f1 = model.frames[visitor.getBodyId(body1)];
     const Frame& f2 = model.frames[visitor.getBodyId(body2)];
     const SE3 b2Mb1 = worldPlacements_.at(body2).actInv(worldPlacements_.at(body1));
