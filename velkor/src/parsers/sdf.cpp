@@ -292,21 +292,19 @@ void SdfGraph::parseGraphFromFile(const std::string& filename) {
   ::sdf::SDFPtr document(new ::sdf::SDF());
   ::sdf::init(document);
   ::sdf::Errors errors;
-  // SDFormat reads on past some of its errors (an <include> whose file it cannot find is left out): any of
-  // them refuses the file.
-  const bool read = ::sdf::readFile(filename, document, errors);
-  errors = refusals(errors);
-  if (!read || !errors.empty()) {
+  if (!::sdf::readFile(filename, document, errors)) {
     std::string message = refused + messages(errors);
     if (errors.empty() && !console.text().empty()) message += "\n" + console.text();
     throw std::invalid_argument(message);
   }
   parseGraph(document);
-  // What SDFormat finds wrong in the model it builds (a frame attached to itself, two links of one name):
-  // refused as it refuses them.
+  // SDFormat reads on past some of its errors (an <include> whose file it cannot find is left out), and
+  // finds others only in the model it builds (a frame attached to itself, two links of one name): any of
+  // them refuses the file, as SDFormat refuses it.
   frameModel(*this);
-  const ::sdf::Errors wrong = refusals(frameErrors);
-  if (!wrong.empty()) throw std::invalid_argument(refused + messages(wrong));
+  errors = refusals(errors);
+  for (const ::sdf::Error& error : refusals(frameErrors)) errors.push_back(error);
+  if (!errors.empty()) throw std::invalid_argument(refused + messages(errors));
 }
 
 void SdfGraph::parseGraph(const ::sdf::SDFPtr& document) {
