@@ -160,7 +160,7 @@ KINDS = {
     "dornquib.CollisionObject.getAABB()": VIEW,
     "dornquib.CollisionObject.getRotation()": COPY, "dornquib.CollisionObject.getTranslation()": COPY,
     "dornquib.BroadPhaseCollisionManager.getObjects()": VIEW,  # a new vector of the same objects: edits reach them
-    **{f"StdVec_QUIB_CollisionObjectPointer.{member}": VIEW  # the pointers, copied or not, name the same objects
+    **{f"StdVec_QUIB_CollisionObjectPointer.{member}": VIEW  # decided: the pointers, copied or not, name the objects
        for member in ("[]", "iter", "tolist()", "tolist(deep_copy=True)")},
     **{f"BroadPhaseManager_NaiveCollisionManager.{name}": VIEW
        for name in ("getModel()", "getGeometryModel()", "getGeometryData()", "getCollisionObjects()")},

@@ -306,9 +306,9 @@ def roots():
     points, boxes = dornquib.StdVec_Vec3s(), dornquib.StdVec_Vec6()
     points.extend([np.zeros(3), np.ones(3)])
     boxes.append(np.arange(6.0))
-    out += [("model", m), ("data", d), ("data after impacts", impacts), ("limits", limits), ("edge", edge), ("geometry model", gm), ("geometry data", gd), ("constraint", cm),
-            ("constraint data", cm.createData()), ("constraints", cms), ("constraint datas", cds),
-            ("manipulator", vk.buildSampleModelManipulator()), ("collision result", result),
+    out += [("model", m), ("data", d), ("data after impacts", impacts), ("limits", limits), ("edge", edge),
+            ("geometry model", gm), ("geometry data", gd), ("constraint", cm), ("constraint data", cm.createData()),
+            ("constraints", cms), ("constraint datas", cds), ("manipulator", vk.buildSampleModelManipulator()), ("collision result", result),
             ("distance result", distance), ("points", points), ("boxes", boxes),
             ("height field", dornquib.HeightFieldAABB(1.0, 1.0, np.ones((3, 3)), 0.0)),
             ("collision object", objects[0]), ("broad phase", vk.BroadPhaseManager_NaiveCollisionManager(m, gm, gd)),
