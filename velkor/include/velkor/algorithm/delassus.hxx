@@ -391,6 +391,24 @@ void computeDelassusMatrix(const ModelTpl<Scalar, Options, JC>& model, DataTpl<S
         out.setZero();
         continue;
       }
+      if (out.rows() * out.cols() <= 144) {
+        // A few sides (say two points on each body): one fixed-size product per pair of sides, which a product
+        // of such small stacks of dynamic size takes longer to set up than to run.
+        for (int v = side_begin[a]; v < side_begin[a + 1]; ++v) {
+          const Side& x = sides[std::size_t(order[v])];
+          for (int w = side_begin[b]; w < side_begin[b + 1]; ++w) {
+            const Side& y = sides[std::size_t(order[w])];
+            internal::withConstraintRows(x.rows, [&](auto rows_x) {
+              internal::withConstraintRows(y.rows, [&](auto rows_y) {
+                enum { R = decltype(rows_x)::value, C = decltype(rows_y)::value };
+                out.template block<R, C>(x.slot - first[a], y.slot - first[b]).noalias() =
+                    (x.sign * y.sign) * ((*x.P)[k].template topRows<R>() * (*y.L)[k].template leftCols<C>());
+              });
+            });
+          }
+        }
+        continue;
+      }
       Pk.resize(out.rows(), 6);
       Lk.resize(6, out.cols());
       for (int v = side_begin[a]; v < side_begin[a + 1]; ++v) {
