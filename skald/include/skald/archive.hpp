@@ -23,6 +23,7 @@
 
 #include "skald/archive-header.hpp"
 #include "skald/files.hpp"
+#include "skald/input-archives.hpp"
 #include "skald/load-budget.hpp"
 #include "skald/text-numbers.hpp"
 #include "skald/validate-loaded.hpp"
@@ -132,7 +133,7 @@ void loadFromText(T& object, const std::string& filename) {
   internal::readInto(
       object, ifs,
       [](std::istream& is, T& loaded) {
-        boost::archive::text_iarchive ia(is);
+        TextInputArchive ia(is);
         ia >> loaded;
       },
       internal::fileSize(ifs));
@@ -155,7 +156,7 @@ void loadFromString(T& object, const std::string& text) {
   internal::checkTextSignature(text);
   std::istringstream is(text);
   internal::readInto(object, is, [](std::istream& s, T& loaded) {
-    boost::archive::text_iarchive ia(s);
+    TextInputArchive ia(s);
     ia >> loaded;
   });
 }
@@ -180,7 +181,7 @@ void loadFromXML(T& object, const std::string& filename, const std::string& tag)
   internal::readInto(
       object, ifs,
       [&](std::istream& is, T& loaded) {
-        boost::archive::xml_iarchive ia(is);
+        XmlInputArchive ia(is);
         internal::checkXmlTag(is, tag);
         ia >> boost::serialization::make_nvp(tag.c_str(), loaded);
         internal::checkXmlEnd(is);

@@ -16,6 +16,7 @@
 
 #include "skald/archive-header.hpp"
 #include "skald/files.hpp"
+#include "skald/input-archives.hpp"
 #include "skald/load-budget.hpp"
 #include "skald/static-buffer.hpp"
 #include "skald/validate-loaded.hpp"
@@ -110,7 +111,7 @@ void loadFromBinary(T& object, boost::asio::streambuf& buffer) {
   T loaded;
   try {
     LoadBudget budget(&sb);
-    boost::archive::binary_iarchive ia(buffer, 0);
+    BinaryInputArchive ia(buffer, 0);
     ia >> loaded;
     validateLoaded(loaded);
   } catch (...) {
@@ -150,7 +151,7 @@ void loadFromBinary(T& object, StaticBuffer& buffer) {
   T loaded;
   {
     LoadBudget budget(&sb);
-    boost::archive::binary_iarchive ia(sb, 0);
+    BinaryInputArchive ia(sb, 0);
     ia >> loaded;
   }
   validateLoaded(loaded);
@@ -179,7 +180,7 @@ void loadFromBinary(T& object, const std::string& filename) {
   T loaded;
   {
     LoadBudget budget(ifs.rdbuf(), size);
-    boost::archive::binary_iarchive ia(*ifs.rdbuf(), 0);
+    BinaryInputArchive ia(*ifs.rdbuf(), 0);
     ia >> loaded;
   }
   validateLoaded(loaded);
