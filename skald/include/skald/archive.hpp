@@ -2,7 +2,8 @@
 // Text, XML and string archives of one object. Doubles are written as the archive library writes them
 // (scientific, max_digits10); every stream is imbued with the non-finite facets first, so that inf and nan
 // written by a save read back in every load. Loads fill a fresh object that replaces the target only on
-// success; saves to a file write a temporary file beside it and rename it on success.
+// success; saves to a file write a temporary file beside it and rename it on success. A type with older
+// layouts is read again in them when its current layout fails (older-layouts.hpp).
 
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
@@ -25,6 +26,7 @@
 #include "skald/files.hpp"
 #include "skald/input-archives.hpp"
 #include "skald/load-budget.hpp"
+#include "skald/older-layouts.hpp"
 #include "skald/text-numbers.hpp"
 #include "skald/validate-loaded.hpp"
 
@@ -127,16 +129,18 @@ void saveToText(const T& object, const std::string& filename) {
 
 template <typename T>
 void loadFromText(T& object, const std::string& filename) {
-  std::ifstream ifs(filename.c_str());
-  if (!ifs) internal::openFailure(filename);
-  internal::checkTextSignature(ifs);
-  internal::readInto(
-      object, ifs,
-      [](std::istream& is, T& loaded) {
-        TextInputArchive ia(is);
-        ia >> loaded;
-      },
-      internal::fileSize(ifs));
+  internal::loadInSomeLayout<T>([&] {
+    std::ifstream ifs(filename.c_str());
+    if (!ifs) internal::openFailure(filename);
+    internal::checkTextSignature(ifs);
+    internal::readInto(
+        object, ifs,
+        [](std::istream& is, T& loaded) {
+          TextInputArchive ia(is);
+          ia >> loaded;
+        },
+        internal::fileSize(ifs));
+  });
 }
 
 template <typename T>
@@ -154,10 +158,12 @@ std::string saveToString(const T& object) {
 template <typename T>
 void loadFromString(T& object, const std::string& text) {
   internal::checkTextSignature(text);
-  std::istringstream is(text);
-  internal::readInto(object, is, [](std::istream& s, T& loaded) {
-    TextInputArchive ia(s);
-    ia >> loaded;
+  internal::loadInSomeLayout<T>([&] {
+    std::istringstream is(text);
+    internal::readInto(object, is, [](std::istream& s, T& loaded) {
+      TextInputArchive ia(s);
+      ia >> loaded;
+    });
   });
 }
 
@@ -175,18 +181,20 @@ void saveToXML(const T& object, const std::string& filename, const std::string& 
 template <typename T>
 void loadFromXML(T& object, const std::string& filename, const std::string& tag) {
   internal::checkTagName(tag);
-  std::ifstream ifs(filename.c_str());
-  if (!ifs) internal::openFailure(filename);
-  internal::checkXmlTagLengths(ifs, std::max<std::size_t>(128, tag.size()));
-  internal::readInto(
-      object, ifs,
-      [&](std::istream& is, T& loaded) {
-        XmlInputArchive ia(is);
-        internal::checkXmlTag(is, tag);
-        ia >> boost::serialization::make_nvp(tag.c_str(), loaded);
-        internal::checkXmlEnd(is);
-      },
-      internal::fileSize(ifs));
+  internal::loadInSomeLayout<T>([&] {
+    std::ifstream ifs(filename.c_str());
+    if (!ifs) internal::openFailure(filename);
+    internal::checkXmlTagLengths(ifs, std::max<std::size_t>(128, tag.size()));
+    internal::readInto(
+        object, ifs,
+        [&](std::istream& is, T& loaded) {
+          XmlInputArchive ia(is);
+          internal::checkXmlTag(is, tag);
+          ia >> boost::serialization::make_nvp(tag.c_str(), loaded);
+          internal::checkXmlEnd(is);
+        },
+        internal::fileSize(ifs));
+  });
 }
 
 }  // namespace skald
