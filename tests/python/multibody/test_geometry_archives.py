@@ -161,7 +161,7 @@ def test_crafted_archives_are_refused_and_leave_the_target_as_it_was(tmp_path):
     at = 40 + 5 + 8 + 5
     assert data[at - 13:at - 5] == data[at:at + 8] == (2).to_bytes(8, "little")
     path.write_bytes(data[:at] + (1 << 40).to_bytes(8, "little") + data[at + 8:])
-    with pytest.raises(RuntimeError, match="^input stream error-count %d exceeds what the archive holds$" % (1 << 40)):
+    with pytest.raises(RuntimeError, match="^input stream error - count %d exceeds what the archive holds$" % (1 << 40)):
         target.loadFromBinary(str(path))
     assert target == before
 

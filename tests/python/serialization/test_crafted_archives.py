@@ -118,7 +118,7 @@ def data_cases(tmp_path):
 
 
 def beyond(count):
-    return RuntimeError, "input stream error-count %d exceeds what the archive holds" % count
+    return RuntimeError, "input stream error - count %d exceeds what the archive holds" % count
 
 
 # What each case's refusal says: a stored count or length is refused with the count itself (the count of
