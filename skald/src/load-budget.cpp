@@ -32,12 +32,28 @@ std::uint64_t bytesLeft() {
   return left > 0 ? static_cast<std::uint64_t>(left) : 0;
 }
 
-// The stream error of a short read; a refusal of a stored count or size says so after it (the library's
-// message is "input stream error-" followed by the detail), which a short read cannot.
+// The stream error of a short read, which says no more; a refusal of a stored count or size says what it
+// refuses after it.
 [[noreturn]] void refuse(const char* detail = nullptr) {
-  throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error, detail);
+  if (detail != nullptr) refuseArchive(detail);
+  throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error);
 }
+
+// The library's stream error with a detail of our own after " - ", as the library separates the details of
+// its other errors (its stream error puts a bare "-" between the two). What is thrown is a copy of the
+// library's own class, which takes the message along.
+class StreamErrorWithDetail : public boost::archive::archive_exception {
+ public:
+  explicit StreamErrorWithDetail(const char* detail) {
+    code = input_stream_error;
+    append(append(0, "input stream error - "), detail);
+  }
+};
 }  // namespace
+
+void refuseArchive(const char* detail) {
+  throw boost::archive::archive_exception(StreamErrorWithDetail(detail));
+}
 
 LoadBudget::LoadBudget(std::streambuf* source, std::uint64_t size)
     : previous_(current_source), previous_size_(current_size) {

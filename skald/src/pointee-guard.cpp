@@ -14,6 +14,17 @@ PointeeGuard::~PointeeGuard() {
   if (object_ != nullptr) destroy_(object_);
 }
 
+void* LoadedPointees::key() {
+  static char identity = 0;
+  return &identity;
+}
+
+void LoadedPointees::add(const void* object, const std::type_info& as) { objects_.emplace(object, as); }
+
+bool LoadedPointees::contains(const void* object, const std::type_info& as) const {
+  return objects_.count(std::make_pair(object, std::type_index(as))) != 0;
+}
+
 void PointeeGuard::claim(void* object, void (*destroy)(void*)) {
   if (innermost == nullptr || innermost->object_ != nullptr) return;
   innermost->object_ = object;

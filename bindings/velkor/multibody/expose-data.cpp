@@ -58,7 +58,7 @@ void exposeData() {
                "It contains all the data that can be modified by the Velkor algorithms.",
                bp::no_init);
   defDataMembers(cl);
-  cl.def(defCopyable<Data, true>()).def(SerializableMethods<Data>()).def(TextArchivePickle<Data>());
+  cl.def(defCopyable<Data, true>()).def(SerializableMethods<Data>()).def(TextArchivePickle<Data, true>());
   exposeDataVectors();
 }
 

@@ -30,10 +30,11 @@ typedef GeometryObject::CollisionGeometryPtr GeometryPtr;
 const std::uint64_t kLargestIndex = std::numeric_limits<std::uint64_t>::max();
 
 // Archives. A geometry object has no default constructor: a load fills a LoadableGeometryObject, which
-// replaces the instance's value only on success.
+// replaces the instance's value only on success; an archive without the material leaves the instance's.
 typedef serialization::LoadableGeometryObject Loadable;
 
 void acceptObject(GeometryObject& self, Loadable& loaded) {
+  if (!loaded.materialStored) loaded.object.meshMaterial = self.meshMaterial;
   using std::swap;
   swap(self, loaded.object);
 }

@@ -15,10 +15,11 @@ namespace expose_mjcf_geometry {
 bp::object parseMjcfGeometry(const Model& model, const bp::object& filename, GeometryType type) {
   return ownedObject(mjcf::buildGeom(model, pathToString(filename), type));
 }
+// The loader is taken as an instance (None does not convert: the overload does not match), then shared.
 bp::object parseMjcfGeometryWithLoader(const Model& model, const bp::object& filename, GeometryType type,
-                                          const std::shared_ptr<ostrel::MeshLoader>& mesh_loader) {
-  if (!mesh_loader) throw std::invalid_argument("mesh_loader must be a mesh loader, not None");
-  return ownedObject(mjcf::buildGeom(model, pathToString(filename), type, mesh_loader));
+                                          bp::back_reference<ostrel::MeshLoader&> mesh_loader) {
+  bp::extract<std::shared_ptr<ostrel::MeshLoader>> shared(mesh_loader.source());
+  return ownedObject(mjcf::buildGeom(model, pathToString(filename), type, shared()));
 }
 
 const char* const kDoc =

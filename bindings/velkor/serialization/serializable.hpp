@@ -105,9 +105,10 @@ struct SerializableMethods : boost::python::def_visitor<SerializableMethods<T>> 
   }
 };
 
-/// Pickling through the text archive: the state is a 1-tuple holding what saveToString writes.
-template <typename T>
-struct TextArchivePickle : boost::python::def_visitor<TextArchivePickle<T>> {
+/// Pickling through the text archive: the state is a 1-tuple holding what saveToString writes. A state of
+/// another length is refused as one that could not reconstruct the object (`kModel`: the model, as Data says).
+template <typename T, bool kModel = false>
+struct TextArchivePickle : boost::python::def_visitor<TextArchivePickle<T, kModel>> {
   template <class PyClass>
   void visit(PyClass& cl) const {
     cl.enable_pickling_(true);
@@ -121,9 +122,8 @@ struct TextArchivePickle : boost::python::def_visitor<TextArchivePickle<T>> {
   static void setstate(T& self, boost::python::tuple state) {
     namespace bp = boost::python;
     if (bp::len(state) != 1)
-      throw vexil::Exception(
-          "Pickle was not able to reconstruct the object from the loaded data.\nThe pickle data structure "
-          "contains too many elements.");
+      throw vexil::Exception(std::string("Pickle was not able to reconstruct the ") + (kModel ? "model" : "object") +
+                             " from the loaded data.\nThe pickle data structure contains too many elements.");
     bp::extract<std::string> text(state[0]);
     if (!text.check())
       throw vexil::Exception(

@@ -2,8 +2,10 @@
 // Text, XML and string archives of one object. Doubles are written as the archive library writes them
 // (scientific, max_digits10); every stream is imbued with the non-finite facets first, so that inf and nan
 // written by a save read back in every load. Loads fill a fresh object that replaces the target only on
-// success; saves to a file write a temporary file beside it and rename it on success.
+// success; saves to a file write a temporary file beside it and rename it on success. A type with older
+// layouts is read again in them when its current layout fails (older-layouts.hpp).
 
+#include <boost/archive/basic_archive.hpp>
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <boost/archive/xml_archive_exception.hpp>
@@ -13,6 +15,7 @@
 #include <boost/serialization/nvp.hpp>
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <locale>
@@ -23,7 +26,9 @@
 
 #include "skald/archive-header.hpp"
 #include "skald/files.hpp"
+#include "skald/input-archives.hpp"
 #include "skald/load-budget.hpp"
+#include "skald/older-layouts.hpp"
 #include "skald/text-numbers.hpp"
 #include "skald/validate-loaded.hpp"
 
@@ -100,6 +105,43 @@ inline void checkXmlEnd(std::istream& is) {
     throw boost::archive::xml_archive_exception(boost::archive::xml_archive_exception::xml_archive_parsing_error);
 }
 
+/// The XML reader takes the library version that the archive's header names without comparing it with its
+/// own, where the text and binary readers refuse a newer one: a file of a newer library was read by the rules
+/// of this one. The header is read as the text reader reads its version: one too large for the library's
+/// version type is a stream error, one above this library's is unsupported. Reads the stream up to the end
+/// of the archive's opening tag and puts it back; a header that does not parse is left to the reader.
+inline void checkXmlLibraryVersion(std::istream& is) {
+  static const std::string element = "<boost_serialization";
+  const std::streampos at = is.tellg();
+  std::streambuf* buffer = is.rdbuf();
+  std::string tag;
+  std::size_t matched = 0;
+  for (int c = buffer->sbumpc(); c != EOF && matched < element.size(); c = buffer->sbumpc())
+    matched = c == element[matched] ? matched + 1 : (c == element[0] ? 1 : 0);
+  if (matched == element.size())
+    for (int c = buffer->sbumpc(); c != EOF && c != '>'; c = buffer->sbumpc()) tag += static_cast<char>(c);
+  is.clear();
+  is.seekg(at);
+  std::size_t name = tag.find("version");
+  while (name != std::string::npos && name > 0 && !std::isspace(static_cast<unsigned char>(tag[name - 1])))
+    name = tag.find("version", name + 1);
+  if (name == std::string::npos) return;
+  std::size_t k = name + 7;
+  while (k < tag.size() && std::isspace(static_cast<unsigned char>(tag[k]))) ++k;
+  if (k == tag.size() || tag[k++] != '=') return;
+  while (k < tag.size() && std::isspace(static_cast<unsigned char>(tag[k]))) ++k;
+  if (k == tag.size() || tag[k++] != '"') return;
+  std::uint64_t version = 0;
+  const std::size_t digits = k;
+  for (; k < tag.size() && std::isdigit(static_cast<unsigned char>(tag[k])) && version <= 0xffff; ++k)
+    version = 10 * version + static_cast<std::uint64_t>(tag[k] - '0');
+  if (k == digits) return;
+  if (version > 0xffff)
+    throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error);
+  if (version > static_cast<std::uint64_t>(boost::archive::BOOST_ARCHIVE_VERSION()))
+    throw boost::archive::archive_exception(boost::archive::archive_exception::unsupported_version);
+}
+
 template <typename T, typename Read>
 void readInto(T& object, std::istream& is, Read read, std::uint64_t size = 0) {
   is.imbue(archiveLocale());
@@ -126,16 +168,18 @@ void saveToText(const T& object, const std::string& filename) {
 
 template <typename T>
 void loadFromText(T& object, const std::string& filename) {
-  std::ifstream ifs(filename.c_str());
-  if (!ifs) internal::openFailure(filename);
-  internal::checkTextSignature(ifs);
-  internal::readInto(
-      object, ifs,
-      [](std::istream& is, T& loaded) {
-        boost::archive::text_iarchive ia(is);
-        ia >> loaded;
-      },
-      internal::fileSize(ifs));
+  internal::loadInSomeLayout<T>([&] {
+    std::ifstream ifs(filename.c_str());
+    if (!ifs) internal::openFailure(filename);
+    internal::checkTextSignature(ifs);
+    internal::readInto(
+        object, ifs,
+        [](std::istream& is, T& loaded) {
+          TextInputArchive ia(is);
+          ia >> loaded;
+        },
+        internal::fileSize(ifs));
+  });
 }
 
 template <typename T>
@@ -153,10 +197,12 @@ std::string saveToString(const T& object) {
 template <typename T>
 void loadFromString(T& object, const std::string& text) {
   internal::checkTextSignature(text);
-  std::istringstream is(text);
-  internal::readInto(object, is, [](std::istream& s, T& loaded) {
-    boost::archive::text_iarchive ia(s);
-    ia >> loaded;
+  internal::loadInSomeLayout<T>([&] {
+    std::istringstream is(text);
+    internal::readInto(object, is, [](std::istream& s, T& loaded) {
+      TextInputArchive ia(s);
+      ia >> loaded;
+    });
   });
 }
 
@@ -174,18 +220,21 @@ void saveToXML(const T& object, const std::string& filename, const std::string& 
 template <typename T>
 void loadFromXML(T& object, const std::string& filename, const std::string& tag) {
   internal::checkTagName(tag);
-  std::ifstream ifs(filename.c_str());
-  if (!ifs) internal::openFailure(filename);
-  internal::checkXmlTagLengths(ifs, std::max<std::size_t>(128, tag.size()));
-  internal::readInto(
-      object, ifs,
-      [&](std::istream& is, T& loaded) {
-        boost::archive::xml_iarchive ia(is);
-        internal::checkXmlTag(is, tag);
-        ia >> boost::serialization::make_nvp(tag.c_str(), loaded);
-        internal::checkXmlEnd(is);
-      },
-      internal::fileSize(ifs));
+  internal::loadInSomeLayout<T>([&] {
+    std::ifstream ifs(filename.c_str());
+    if (!ifs) internal::openFailure(filename);
+    internal::checkXmlTagLengths(ifs, std::max<std::size_t>(128, tag.size()));
+    internal::checkXmlLibraryVersion(ifs);
+    internal::readInto(
+        object, ifs,
+        [&](std::istream& is, T& loaded) {
+          XmlInputArchive ia(is);
+          internal::checkXmlTag(is, tag);
+          ia >> boost::serialization::make_nvp(tag.c_str(), loaded);
+          internal::checkXmlEnd(is);
+        },
+        internal::fileSize(ifs));
+  });
 }
 
 }  // namespace skald

@@ -16,7 +16,9 @@
 
 #include "skald/archive-header.hpp"
 #include "skald/files.hpp"
+#include "skald/input-archives.hpp"
 #include "skald/load-budget.hpp"
+#include "skald/older-layouts.hpp"
 #include "skald/static-buffer.hpp"
 #include "skald/validate-loaded.hpp"
 
@@ -105,21 +107,23 @@ template <typename T>
 void loadFromBinary(T& object, boost::asio::streambuf& buffer) {
   buffer.commit(0);  // brings the end of the readable area up to date (writes do not move it)
   internal::checkBinarySignature(static_cast<const char*>(buffer.data().data()), buffer.size());
-  std::streambuf& sb = buffer;
-  char* const start = internal::StreambufPositions::readPosition(sb);
-  T loaded;
-  try {
-    LoadBudget budget(&sb);
-    boost::archive::binary_iarchive ia(buffer, 0);
-    ia >> loaded;
-    validateLoaded(loaded);
-  } catch (...) {
-    // A load only reads, so the storage has not moved: the bytes it consumed are still in place.
-    internal::StreambufPositions::setRead(sb, internal::StreambufPositions::readBegin(sb), start,
-                                          internal::StreambufPositions::readEnd(sb));
-    throw;
-  }
-  acceptLoaded(object, loaded);
+  internal::loadInSomeLayout<T>([&] {
+    std::streambuf& sb = buffer;
+    char* const start = internal::StreambufPositions::readPosition(sb);
+    T loaded;
+    try {
+      LoadBudget budget(&sb);
+      BinaryInputArchive ia(buffer, 0);
+      ia >> loaded;
+      validateLoaded(loaded);
+    } catch (...) {
+      // A load only reads, so the storage has not moved: the bytes it consumed are still in place.
+      internal::StreambufPositions::setRead(sb, internal::StreambufPositions::readBegin(sb), start,
+                                            internal::StreambufPositions::readEnd(sb));
+      throw;
+    }
+    acceptLoaded(object, loaded);
+  });
 }
 
 /// Writes one archive of `object` from the first byte of `buffer`. An archive longer than the buffer's
@@ -146,15 +150,17 @@ template <typename T>
 void loadFromBinary(T& object, StaticBuffer& buffer) {
   if (buffer.data() == nullptr) throw std::ios_base::failure("no read access");
   internal::checkBinarySignature(buffer.data(), buffer.size());
-  internal::ArrayStreambuf sb(buffer.data(), buffer.size());
-  T loaded;
-  {
-    LoadBudget budget(&sb);
-    boost::archive::binary_iarchive ia(sb, 0);
-    ia >> loaded;
-  }
-  validateLoaded(loaded);
-  acceptLoaded(object, loaded);
+  internal::loadInSomeLayout<T>([&] {
+    internal::ArrayStreambuf sb(buffer.data(), buffer.size());
+    T loaded;
+    {
+      LoadBudget budget(&sb);
+      BinaryInputArchive ia(sb, 0);
+      ia >> loaded;
+    }
+    validateLoaded(loaded);
+    acceptLoaded(object, loaded);
+  });
 }
 
 /// Writes one archive of `object` into the file `filename`, through a temporary file renamed on success.
@@ -172,18 +178,20 @@ void saveToBinary(const T& object, const std::string& filename) {
 /// Loads one archive from the file `filename`; the object is replaced only on success.
 template <typename T>
 void loadFromBinary(T& object, const std::string& filename) {
-  std::ifstream ifs(filename.c_str(), std::ios::in | std::ios::binary);
-  if (!ifs) internal::openFailure(filename);
-  const std::uint64_t size = internal::fileSize(ifs);
-  internal::checkBinarySignature(ifs);
-  T loaded;
-  {
-    LoadBudget budget(ifs.rdbuf(), size);
-    boost::archive::binary_iarchive ia(*ifs.rdbuf(), 0);
-    ia >> loaded;
-  }
-  validateLoaded(loaded);
-  acceptLoaded(object, loaded);
+  internal::loadInSomeLayout<T>([&] {
+    std::ifstream ifs(filename.c_str(), std::ios::in | std::ios::binary);
+    if (!ifs) internal::openFailure(filename);
+    const std::uint64_t size = internal::fileSize(ifs);
+    internal::checkBinarySignature(ifs);
+    T loaded;
+    {
+      LoadBudget budget(ifs.rdbuf(), size);
+      BinaryInputArchive ia(*ifs.rdbuf(), 0);
+      ia >> loaded;
+    }
+    validateLoaded(loaded);
+    acceptLoaded(object, loaded);
+  });
 }
 
 }  // namespace skald

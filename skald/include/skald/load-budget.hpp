@@ -32,7 +32,11 @@ class SKALD_API LoadBudget {
 /// measurable end).
 constexpr std::uint64_t kUnmeasuredCountCap = std::uint64_t(1) << 28;
 
-/// Throws boost::archive::archive_exception (input_stream_error, "input stream error-count N exceeds what the
+/// Throws boost::archive::archive_exception (input_stream_error, "input stream error - " and `detail`): the
+/// refusal of a value read from an archive, saying what it refuses.
+[[noreturn]] SKALD_API void refuseArchive(const char* detail);
+
+/// Throws boost::archive::archive_exception (input_stream_error, "input stream error - count N exceeds what the
 /// archive holds") when `count` items of at least `min_item_bytes` bytes each cannot fit in what the current
 /// archive has left.
 SKALD_API void checkArchiveCount(std::uint64_t count, std::uint64_t min_item_bytes);

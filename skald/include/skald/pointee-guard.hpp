@@ -9,6 +9,10 @@
 #include <boost/archive/detail/iserializer.hpp>
 #include <boost/serialization/access.hpp>
 #include <boost/serialization/export.hpp>
+#include <set>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
 
 #include "skald/load-budget.hpp"
 
@@ -26,6 +30,9 @@ class SKALD_API PointeeGuard {
   /// The read completed: the object now belongs to the pointer that named it.
   void release() { object_ = nullptr; }
 
+  /// The object claimed and not released, or null.
+  const void* object() const { return object_; }
+
   /// Hands `object`, just constructed by a pointer load, to the innermost guard of the thread when that
   /// guard holds nothing yet; `destroy` destroys and frees it as the load allocated it.
   static void claim(void* object, void (*destroy)(void*));
@@ -34,6 +41,20 @@ class SKALD_API PointeeGuard {
   PointeeGuard* outer_;
   void* object_ = nullptr;
   void (*destroy_)(void*) = nullptr;
+};
+
+/// The objects that the shared-pointer loads of one archive have read in full, each by its address as the
+/// type that the pointer points to. The archive keeps it as one of its helpers, beside its shared-pointer
+/// registry: a pointer that refers back to an earlier object may be handed on only if it is one of these.
+class SKALD_API LoadedPointees {
+ public:
+  /// The helper's identity in an archive, one for the process.
+  static void* key();
+  void add(const void* object, const std::type_info& as);
+  bool contains(const void* object, const std::type_info& as) const;
+
+ private:
+  std::set<std::pair<const void*, std::type_index>> objects_;
 };
 
 namespace internal {

@@ -197,11 +197,11 @@ TEST(ShapeArchives, CraftedPolytopeArchivesAreRefusedAndLeaveTheTargetUnchanged)
     const char* message;
   };
   const Case cases[] = {
-      {"triangle index beyond the points", good.size() - 1, "4", "input stream error-triangle index beyond the points"},
-      {"huge point count", counts, "1000000", "input stream error-count 3000000 exceeds what the archive holds"},
-      {"negative warm-start count", counts + 2, "-1", "input stream error-negative warm-start count"},
-      {"warm-start index beyond the points", 0, "9", "input stream error-warm-start index beyond the points"},
-      {"huge triangle count", 0, "1000000", "input stream error-count 3000000 exceeds what the archive holds"},
+      {"triangle index beyond the points", good.size() - 1, "4", "input stream error - triangle index beyond the points"},
+      {"huge point count", counts, "1000000", "input stream error - count 3000000 exceeds what the archive holds"},
+      {"negative warm-start count", counts + 2, "-1", "input stream error - negative warm-start count"},
+      {"warm-start index beyond the points", 0, "9", "input stream error - warm-start index beyond the points"},
+      {"huge triangle count", 0, "1000000", "input stream error - count 3000000 exceeds what the archive holds"},
   };
   for (Case c : cases) {
     std::vector<std::string> crafted = good;

@@ -19,13 +19,14 @@
 
 namespace archive_shared_pointers_tests {
 
-/// A polymorphic value that counts its live instances.
+/// An abstract base that counts the live instances of its classes.
 struct Counted {
   static int alive;
   std::vector<double> payload;
   Counted() { ++alive; }
   Counted(const Counted& other) : payload(other.payload) { ++alive; }
   virtual ~Counted() { --alive; }
+  virtual void concrete() const = 0;
   template <class Archive>
   void serialize(Archive& ar, const unsigned int) {
     ar& BOOST_SERIALIZATION_NVP(payload);
@@ -36,6 +37,7 @@ int Counted::alive = 0;
 /// A concrete class that may hold another object through a shared pointer of its own.
 struct Leaf : Counted {
   std::shared_ptr<Counted> inner;
+  void concrete() const override {}
   template <class Archive>
   void serialize(Archive& ar, const unsigned int) {
     ar& boost::serialization::make_nvp("base", boost::serialization::base_object<Counted>(*this));
@@ -54,6 +56,26 @@ struct Holder {
   }
 };
 
+/// A leaf stored in place, then a pointer to another leaf: the one in place is tracked (leaves are stored
+/// through pointers), so that a pointer record can refer back to it.
+struct Mixed {
+  Leaf in_place;
+  std::shared_ptr<Counted> pointer;
+  template <class Archive>
+  void serialize(Archive& ar, const unsigned int) {
+    ar& BOOST_SERIALIZATION_NVP(in_place);
+    ar& BOOST_SERIALIZATION_NVP(pointer);
+  }
+};
+
+/// An abstract class with an export key: its type is known by that key, but nothing loads it through a pointer.
+struct Abstract : Counted {
+  template <class Archive>
+  void serialize(Archive& ar, const unsigned int) {
+    ar& boost::serialization::make_nvp("base", boost::serialization::base_object<Counted>(*this));
+  }
+};
+
 std::shared_ptr<Counted> leaf(std::vector<double> payload, std::shared_ptr<Counted> inner = nullptr) {
   auto made = std::make_shared<Leaf>();
   made->payload = std::move(payload);
@@ -65,6 +87,8 @@ std::shared_ptr<Counted> leaf(std::vector<double> payload, std::shared_ptr<Count
 
 SKALD_CLASS_EXPORT_KEY(archive_shared_pointers_tests::Leaf, "archive_shared_pointers_tests::Leaf")
 BOOST_CLASS_EXPORT_IMPLEMENT(archive_shared_pointers_tests::Leaf)
+BOOST_CLASS_EXPORT_KEY2(archive_shared_pointers_tests::Abstract, "archive_shared_pointers_tests::Abstract")
+BOOST_CLASS_EXPORT_IMPLEMENT(archive_shared_pointers_tests::Abstract)
 
 namespace archive_shared_pointers_tests {
 
@@ -132,6 +156,66 @@ TEST(ArchiveSharedPointers, ALoadCutAnywhereLeavesNoObjectBehind) {
     EXPECT_EQ(whole.first->payload, saved.first->payload) << form.name;
     ASSERT_NE(dynamic_cast<const Leaf&>(*whole.nested).inner, nullptr) << form.name;
     EXPECT_EQ(dynamic_cast<const Leaf&>(*whole.nested).inner->payload, std::vector<double>({5, 6})) << form.name;
+  }
+  EXPECT_EQ(Counted::alive, alive);
+}
+
+/// `text` with its first `old` replaced by `by` (which must be there).
+std::string replaced(std::string text, const std::string& old, const std::string& by) {
+  const std::size_t at = text.find(old);
+  EXPECT_NE(at, std::string::npos) << old << " in " << text;
+  return at == std::string::npos ? text : text.replace(at, old.size(), by);
+}
+
+// Pointer records that the archive library took as they were, crafted in a text archive: each is refused with
+// the library's unregistered-class error, and nothing it read is left behind.
+TEST(ArchiveSharedPointers, PointerRecordsNamingNoObjectReadInFullAreRefused) {
+  Holder holder;
+  holder.first = leaf({1});
+  holder.nested = leaf({2});
+  const std::string text = skald::saveToString(holder);
+  Mixed mixed;
+  mixed.in_place.payload = {3};
+  mixed.pointer = leaf({4});
+  const std::string mixed_text = skald::saveToString(mixed);
+  // The first pointer of `holder`: class id 2 (after the holder's and the shared pointer's), with the key.
+  const std::string key = "35 archive_shared_pointers_tests::Leaf";
+  const std::string abstract_key = "39 archive_shared_pointers_tests::Abstract";
+  // The pointer of `mixed`: the class of leaves (class id 1, given to the leaf in place), a new object
+  // (identifier 1) and its record. Referring back to object 0 instead names the leaf stored in place.
+  const std::string pointer = " 1\n1 1 0 4.00000000000000000e+00 -1\n";
+  const int alive = Counted::alive;
+  struct Case {
+    const char* what;
+    std::string archive;
+    bool mixed;  // an archive of `mixed`, else of `holder`
+  };
+  const std::vector<Case> cases = {
+      {"a class id beyond the next one", replaced(text, "2 " + key, "9 " + key), false},
+      {"a negative class id", replaced(text, "2 " + key, "-7 " + key), false},
+      {"the key of a class that nothing loads through a pointer", replaced(text, key, abstract_key), false},
+      {"a class name longer than any", replaced(text, key, "1000000000000 archive_shared_pointers_tests::Leaf"),
+       false},
+      {"a reference back to an object stored in place", replaced(mixed_text, pointer, " 1\n0\n"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.archive, c.mixed ? mixed_text : text);
+    Holder holder_target;
+    Mixed mixed_target;
+    try {
+      if (c.mixed)
+        skald::loadFromString(mixed_target, c.archive);
+      else
+        skald::loadFromString(holder_target, c.archive);
+      ADD_FAILURE() << "loaded";
+    } catch (const boost::archive::archive_exception& e) {
+      EXPECT_TRUE(e.code == boost::archive::archive_exception::unregistered_class ||
+                  e.code == boost::archive::archive_exception::invalid_class_name)
+          << e.what();
+    }
+    EXPECT_EQ(holder_target.first, nullptr);
+    EXPECT_EQ(mixed_target.pointer, nullptr);
   }
   EXPECT_EQ(Counted::alive, alive);
 }

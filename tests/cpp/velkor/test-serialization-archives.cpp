@@ -67,10 +67,10 @@ TEST(SerializationArchives, FailedLoadsLeaveTheTargetUnchanged) {
   const std::vector<double> original{1.0, 2.0};
   const std::pair<std::string, const char*> cases[] = {
       {"", "input stream error"},
-      {"22 serialization::archive 18 3 0 1", "input stream error-count 3 exceeds what the archive holds"},
+      {"22 serialization::archive 18 3 0 1", "input stream error - count 3 exceeds what the archive holds"},
       {"not an archive", "invalid signature"},
       {"22 serialization::archive 18 99999999999 0 1",
-       "input stream error-count 99999999999 exceeds what the archive holds"},
+       "input stream error - count 99999999999 exceeds what the archive holds"},
       {"99999999999 serialization::archive 18 0 0 1", "invalid signature"},
   };
   for (const auto& [text, message] : cases) {

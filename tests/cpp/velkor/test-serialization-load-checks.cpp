@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "ostrel/bvh/bvh-model.hpp"
+#include "ostrel/serialization/archive.hpp"
 #include "ostrel/shape/sphere.hpp"
 #include "skald/archive.hpp"
 #include "skald/binary.hpp"
@@ -175,6 +177,103 @@ TEST(SerializationLoadChecks, DataTensorsOfEitherFormLoadAndOtherShapesAreRefuse
   modelless.d2tau_dvdv.resize(2, 2, 2);
   modelless.d2tau_dvdv.setZero();
   expectRefused("no joints but a tensor", modelless, Data(), "consistent Data");
+}
+
+// Every byte of the binary archive of a small object that holds pointers changed, in a growable and in a fixed
+// buffer: each load either refuses the archive, the target unchanged, or reads an object whose geometries are
+// whole (a pointer that named no geometry, or one of another class, made the process end).
+using velkor::serialization::LoadableGeometryObject;
+
+GeometryModel smallGeometryModel() {
+  auto mesh = std::make_shared<ostrel::BVHModel<ostrel::OBBRSS>>();
+  mesh->beginModel(2, 4);
+  Eigen::Matrix<double, 4, 3, Eigen::RowMajor> points;
+  points << 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1;
+  mesh->addVertices(points);
+  Eigen::Matrix<std::int64_t, 2, 3, Eigen::RowMajor> triangles;
+  triangles << 0, 1, 2, 0, 1, 3;
+  mesh->addTriangles(triangles);
+  mesh->endModel();
+  const auto sphere = std::make_shared<ostrel::Sphere>(0.5);
+  GeometryModel gm;
+  const std::vector<GeometryObject::CollisionGeometryPtr> geometries = {sphere, sphere, mesh, nullptr};
+  for (std::size_t k = 0; k < geometries.size(); ++k)
+    gm.addGeometryObject(GeometryObject("g" + std::to_string(k), JointIndex(k + 1), SE3::Identity(), geometries[k]));
+  gm.addAllCollisionPairs();
+  return gm;
+}
+
+std::vector<const ostrel::CollisionGeometry*> geometriesOf(const LoadableGeometryObject& o) {
+  return {o.object.geometry.get()};
+}
+std::vector<const ostrel::CollisionGeometry*> geometriesOf(const GeometryModel& gm) {
+  std::vector<const ostrel::CollisionGeometry*> listed;
+  for (const GeometryObject& o : gm.geometryObjects) listed.push_back(o.geometry.get());
+  return listed;
+}
+std::vector<const ostrel::CollisionGeometry*> geometriesOf(const GeometryData&) { return {}; }
+std::vector<const ostrel::CollisionGeometry*> geometriesOf(const ostrel::BVHModel<ostrel::OBBRSS>&) { return {}; }
+
+template <typename T>
+std::string binaryArchive(const T& saved) {
+  boost::asio::streambuf buffer;
+  skald::saveToBinary(saved, buffer);
+  return std::string(static_cast<const char*>(buffer.data().data()), buffer.size());
+}
+
+template <typename T>
+void expectEveryChangedByteRefusedOrSound(const char* what, const T& saved, const std::function<T()>& fresh) {
+  SCOPED_TRACE(what);
+  const std::string archive = binaryArchive(saved);
+  const std::vector<std::pair<const char*, std::function<void(T&, const std::string&)>>> buffers = {
+      {"StreamBuffer",
+       [](T& target, const std::string& bytes) {
+         boost::asio::streambuf buffer;
+         std::ostream(&buffer).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+         skald::loadFromBinary(target, buffer);
+       }},
+      {"StaticBuffer",
+       [](T& target, const std::string& bytes) {
+         skald::StaticBuffer buffer(bytes.size());
+         std::copy(bytes.begin(), bytes.end(), buffer.data());
+         skald::loadFromBinary(target, buffer);
+       }},
+  };
+  for (const auto& [medium, load] : buffers) {
+    for (std::size_t at = 0; at < archive.size(); ++at) {
+      const unsigned char byte = static_cast<unsigned char>(archive[at]);
+      for (const unsigned char other : {0x00, 0x01, 0xff}) {
+        if (other == byte) continue;
+        std::string changed = archive;
+        changed[at] = static_cast<char>(other);
+        T target = fresh();
+        const std::string before = binaryArchive(target);
+        try {
+          load(target, changed);
+        } catch (const std::exception&) {
+          ASSERT_TRUE(binaryArchive(target) == before) << medium << ", byte " << at << " changed, the target changed";
+          continue;
+        }
+        for (const ostrel::CollisionGeometry* geometry : geometriesOf(target))
+          if (geometry != nullptr) EXPECT_NE(geometry->getObjectType(), ostrel::OT_UNKNOWN) << medium << ", " << at;
+        binaryArchive(target);
+      }
+    }
+  }
+}
+
+TEST(SerializationLoadChecks, EveryByteChangedInABufferIsRefusedOrReadsSoundObjects) {
+  const GeometryModel gm = smallGeometryModel();
+  LoadableGeometryObject object;
+  object.object = GeometryObject("s", 1, 0, SE3::Identity(), std::make_shared<ostrel::Sphere>(0.1));
+  expectEveryChangedByteRefusedOrSound<LoadableGeometryObject>("geometry object", object,
+                                                               [] { return LoadableGeometryObject(); });
+  expectEveryChangedByteRefusedOrSound<GeometryModel>("geometry model", gm, [] { return GeometryModel(); });
+  expectEveryChangedByteRefusedOrSound<GeometryData>("geometry data", GeometryData(gm),
+                                                     [&gm] { return GeometryData(gm); });
+  expectEveryChangedByteRefusedOrSound<ostrel::BVHModel<ostrel::OBBRSS>>(
+      "mesh", *std::static_pointer_cast<ostrel::BVHModel<ostrel::OBBRSS>>(gm.geometryObjects[2].geometry),
+      [] { return ostrel::BVHModel<ostrel::OBBRSS>(); });
 }
 
 }  // namespace serialization_load_checks_tests

@@ -431,7 +431,7 @@ TEST(SerializationModel, CraftedBinaryArchivesAreRefusedAndTheTargetKept) {
       {"kind number 24", patched(plain, which_at, &which24, 4), archive_error, "unsupported version"},
       {"negative kind number", patched(plain, which_at, &which_negative, 4), archive_error, "unsupported version"},
       {"count beyond the bytes present", patched(good, nqs_count_at, &huge_count, 8), archive_error,
-       "input stream error-count " + std::to_string(huge_count) + " exceeds what the archive holds"},
+       "input stream error - count " + std::to_string(huge_count) + " exceeds what the archive holds"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -174,7 +174,7 @@ def test_crafted_archives_are_refused_and_leave_the_model():
         "triangle index past the vertices": (text.replace(" 0 1 2 ", " 0 1 9 ", 1), ValueError,
                                              "^BVH model: triangle 0 names vertex 9, beyond the 3 vertices.$"),
         "node count without its bytes": (_spoil(text, node_start - 1, "1000000"), RuntimeError,
-                                         "^input stream error-count 256000000 exceeds what the archive holds$"),
+                                         "^input stream error - count 256000000 exceeds what the archive holds$"),
         # first byte of first_child
         "child index past the nodes": (_spoil(text, node_start, "5"), ValueError,
                                        "^BVH model: a leaf does not name one distinct primitive.$"),

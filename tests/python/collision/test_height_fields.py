@@ -57,7 +57,7 @@ def test_crafted_archives_are_refused(cls, node_type):
                       " 2 -1.00000000000000000e+00 0.00000000000000000e+00", 1),  # x grid shorter than heights
          ValueError, "^HeightField: the grids do not match the heights.$"),
         (text.replace(" 2 3 ", " 100000000 100000000 ", 1),  # a height grid without its bytes
-         RuntimeError, "^input stream error-count 10000000000000000 exceeds what the archive holds$"),
+         RuntimeError, "^input stream error - count 10000000000000000 exceeds what the archive holds$"),
     ]
     assert all(bad != text for bad, _, _ in crafted)
     for bad, error, message in crafted:

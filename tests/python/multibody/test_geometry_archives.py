@@ -157,10 +157,11 @@ def test_crafted_archives_are_refused_and_leave_the_target_as_it_was(tmp_path):
     path = tmp_path / "gm.bin"
     two_objects().saveToBinary(str(path))
     data = path.read_bytes()
-    counts = (2).to_bytes(8, "little") * 2
-    assert data.count(counts) >= 1  # ngeoms then the object count (the mapping's extents follow later)
-    path.write_bytes(data.replace(counts, (2).to_bytes(8, "little") + (1 << 40).to_bytes(8, "little"), 1))
-    with pytest.raises(RuntimeError, match="^input stream error-count %d exceeds what the archive holds$" % (1 << 40)):
+    # After the header (40 bytes): the model's class information (5), ngeoms (8), the vector's (5), its count.
+    at = 40 + 5 + 8 + 5
+    assert data[at - 13:at - 5] == data[at:at + 8] == (2).to_bytes(8, "little")
+    path.write_bytes(data[:at] + (1 << 40).to_bytes(8, "little") + data[at + 8:])
+    with pytest.raises(RuntimeError, match="^input stream error - count %d exceeds what the archive holds$" % (1 << 40)):
         target.loadFromBinary(str(path))
     assert target == before
 

@@ -85,7 +85,7 @@ def test_urdf_meshes_through_links_the_caller_placed(arm, tmp_path):
                                            velkor.GeometryType.VISUAL, package_dirs=[tmp_path / "linked"])
 
 
-def test_sdf_and_mjcf_geometry():
+def test_sdf_and_mjcf_geometry(argument_error):
     model, _ = velkor.buildModelFromSdf(ARM / "arm.sdf", "")
     model.name = "mine"
     forms = [
@@ -106,8 +106,10 @@ def test_sdf_and_mjcf_geometry():
     first = velkor.buildGeomFromMJCF(robot, geoms, velkor.GeometryType.COLLISION, loader)
     second = velkor.buildGeomFromMJCF(robot, geoms, velkor.GeometryType.COLLISION, loader)
     assert first.ngeoms == second.ngeoms == 7
-    with pytest.raises((TypeError, ValueError)):
-        velkor.buildGeomFromMJCF(robot, geoms, velkor.GeometryType.COLLISION, None)
+    # None is no mesh loader: no overload takes it, whatever the file argument.
+    for path in (geoms, None):
+        with argument_error():
+            velkor.buildGeomFromMJCF(robot, path, velkor.GeometryType.COLLISION, None)
 
 
 def test_srdf_collision_pairs(arm, capfd):

@@ -1,5 +1,6 @@
 """Every archive of both modules cut short, in every medium: each load raises the archive error and leaves
-its target as it was.
+its target as it was. Every archive that holds a pointer with each digit or byte changed: each load either
+raises the archive error and leaves its target as it was, or gives an object whose geometries are geometries.
 
 The objects hold every kind of content their archives have (each joint kind, each collision geometry kind
 read through its pointer, query results); the cuts fall all over each archive, so that a load stops inside
@@ -7,6 +8,7 @@ each part. Run by `make sanitize`, where the leak checker shows that a failed lo
 """
 import os
 import pickle
+import re
 import sys
 
 import numpy as np
@@ -18,7 +20,9 @@ from velkor import GeometryModel, GeometryObject, SE3
 from test_model_archives import every_kind_model
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "collision"))
-from archive_objects import OBJECTS  # noqa: E402
+from archive_objects import OBJECTS, random_mesh  # noqa: E402
+
+import ostrel_pywrap as ostrel  # noqa: E402
 
 CUTS = 48  # per archive and medium: the first and the last bytes, and as many evenly spread between
 
@@ -125,3 +129,99 @@ def test_every_cut_archive_is_refused_and_leaves_the_target(name, obj, fresh, tm
                 # Only a cut within the last number of a text archive or the last line break may still read.
                 assert cut >= len(archive) - 24, (medium, cut)
                 target = fresh()
+
+
+def sphere_object():
+    return GeometryObject("s", 1, 0, SE3.Identity(), ostrel.Sphere(0.1))
+
+
+def small_geometry_model(geometries):
+    gm = GeometryModel()
+    for k, geometry in enumerate(geometries):
+        gm.addGeometryObject(GeometryObject("g%d" % k, k + 1, 0, SE3.Identity(), geometry))
+    gm.addAllCollisionPairs()
+    return gm
+
+
+def pointer_cases():
+    """(name, saved object, a fresh target for it): the archives that hold pointers, small. The model's two
+    objects share one sphere (the second pointer refers back to the first object), the third has no geometry."""
+    sphere = ostrel.Sphere(0.5)
+    shared = small_geometry_model((sphere, sphere, None))
+    pair = small_geometry_model((sphere, None))
+    mesh = random_mesh(ostrel.BVHModelOBBRSS, 3, 1)
+    return [("GeometryObject", sphere_object(), lambda: GeometryObject("", 0, 0, SE3.Identity(), None)),
+            ("GeometryObject with a mesh", GeometryObject("m", 1, 0, SE3.Identity(), mesh),
+             lambda: GeometryObject("", 0, 0, SE3.Identity(), None)),
+            ("GeometryModel sharing a sphere", shared, GeometryModel),
+            ("GeometryData", pair.createData(), pair.createData),
+            ("BVHModelOBBRSS", mesh, ostrel.BVHModelOBBRSS)]
+
+
+POINTER_CASES = pointer_cases()
+
+# A double of a text or XML archive: a digit changed in it only ever makes another double (or one too large,
+# which the number tests refuse), never another layout.
+DOUBLE = re.compile(rb"-?[0-9]\.[0-9]+e[-+][0-9]+")
+
+
+def changed_digits(archive, into=b"0123456789"):
+    """The archive with one digit changed into each other digit of `into`, for every digit outside the doubles:
+    each class id, object id, tracking level, version, count, length, index and flag."""
+    doubles = set()
+    for match in DOUBLE.finditer(archive):
+        doubles.update(range(match.start(), match.end()))
+    for at, digit in enumerate(archive):
+        if 48 <= digit <= 57 and at not in doubles:
+            for other in into:
+                if other != digit:
+                    yield at, archive[:at] + bytes([other]) + archive[at + 1:]
+
+
+def changed_bytes(archive):
+    """The archive with one byte changed, for every byte: into 0, 1 and 255."""
+    for at, byte in enumerate(archive):
+        for other in sorted({0, 1, 255} - {byte}):
+            yield at, archive[:at] + bytes([other]) + archive[at + 1:]
+
+
+def saved_binary(obj):
+    """The object's binary archive (its text may not be valid UTF-8, as a changed byte can leave a name)."""
+    buffer = velkor.serialization.StreamBuffer()
+    (obj.saveToBinary if hasattr(obj, "createData") or isinstance(obj, (GeometryObject, velkor.GeometryData))
+     else obj.saveToBuffer)(buffer)
+    return buffer.tobytes()
+
+
+def geometries_of(obj):
+    if isinstance(obj, GeometryObject):
+        return [obj.geometry]
+    if isinstance(obj, GeometryModel):
+        return [o.geometry for o in obj.geometryObjects]
+    return []
+
+
+@pytest.mark.parametrize("name,obj,fresh", POINTER_CASES, ids=[c[0] for c in POINTER_CASES])
+def test_every_digit_and_byte_changed_is_refused_or_reads_sound_objects(name, obj, fresh, tmp_path):
+    for medium, archive, load in media(obj, tmp_path):
+        # In a string or a pickle every other digit; through a file, which reads the same archive from another
+        # stream at ten times the cost, the small values of identifiers, levels and flags, and a large one.
+        if medium == "binary":
+            changes = changed_bytes(archive)
+        else:
+            changes = changed_digits(archive, b"0123456789" if medium in ("string", "pickle") else b"0129")
+        target = fresh()
+        before = saved_binary(target)
+        for at, changed in changes:
+            try:
+                load(target, changed)
+            except (RuntimeError, ValueError) as error:
+                assert str(error), (medium, at)
+                assert saved_binary(target) == before, (medium, at)
+            else:
+                # Whatever was read is whole: its geometries answer as geometries and the object saves again.
+                for geometry in geometries_of(target):
+                    assert geometry is None or geometry.getObjectType() in ostrel.OBJECT_TYPE.values.values()
+                saved_binary(target)
+                target = fresh()
+                before = saved_binary(target)

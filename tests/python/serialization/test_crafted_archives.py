@@ -118,7 +118,7 @@ def data_cases(tmp_path):
 
 
 def beyond(count):
-    return RuntimeError, "input stream error-count %d exceeds what the archive holds" % count
+    return RuntimeError, "input stream error - count %d exceeds what the archive holds" % count
 
 
 # What each case's refusal says: a stored count or length is refused with the count itself (the count of
@@ -184,3 +184,31 @@ def test_crafted_data_archives_are_refused_quickly(tmp_path):
     for name, (archive, model) in data_cases(tmp_path).items():
         for target in (velkor.Data(), model.createData()):
             assert refused_quickly(target, load, archive, name) < QUICKLY, name
+
+
+def test_xml_headers_are_refused_as_text_headers_are(tmp_path):
+    """The library version of an archive's header: an older one reads, a newer one is refused (unsupported
+    version), one too large for the library's version type is a stream error, in XML as in text."""
+    import ostrel_pywrap as ostrel
+    model = velkor.buildSampleModelManipulator()
+    objects = [model, velkor.buildSampleGeometryModelManipulator(model), ostrel.Box(1.0, 2.0, 3.0)]
+    path = tmp_path / "archive.xml"
+    for obj in objects:
+        obj.saveToXML(str(path), "archive")
+        xml, text = path.read_text(), obj.saveToString()
+        assert xml.count('version="18"') == 1 and text.startswith("22 serialization::archive 18 ")
+        outcomes = {}
+        for version in ("17", "18", "19", "99", "65535", "65536", "100000"):
+            path.write_text(xml.replace('version="18"', 'version="%s"' % version))
+            for kind, load in (("XML", lambda t: t.loadFromXML(str(path), "archive")),
+                               ("text", lambda t: t.loadFromString(text.replace(" 18 ", " %s " % version, 1)))):
+                target = type(obj)()
+                try:
+                    load(target)
+                    outcomes[kind, version] = "loaded" if target == obj else "loaded another object"
+                except RuntimeError as error:
+                    outcomes[kind, version] = str(error)
+        expected = {"17": "loaded", "18": "loaded", "19": "unsupported version", "99": "unsupported version",
+                    "65535": "unsupported version", "65536": "input stream error", "100000": "input stream error"}
+        for version, outcome in expected.items():
+            assert outcomes["XML", version] == outcomes["text", version] == outcome, (type(obj).__name__, version)

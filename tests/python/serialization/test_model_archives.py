@@ -144,6 +144,21 @@ def test_bad_states_raise_and_leave_the_model(state, error, message):
         model.__setstate__([before])
 
 
+def test_pickle_states_of_another_length_say_what_could_not_be_reconstructed(raises_exactly):
+    model = velkor.buildSampleModelManipulator()
+    instances = {"object": [model, velkor.GeometryModel(), velkor.GeometryObject("", 0, 0, velkor.SE3.Identity(), None)],
+                 "model": [model.createData()]}
+    for noun, objects in instances.items():
+        for obj in objects:
+            for state in ((), ("a", "b")):
+                with raises_exactly(RuntimeError, "Pickle was not able to reconstruct the %s from the loaded data.\n"
+                                    "The pickle data structure contains too many elements." % noun):
+                    obj.__setstate__(state)
+            with raises_exactly(RuntimeError, "Pickle was not able to reconstruct the model from the loaded data.\n"
+                                "The entry is not a string."):
+                obj.__setstate__((1,))
+
+
 def test_failed_loads_leave_the_model_and_its_views(tmp_path):
     model = velkor.buildSampleModelManipulator()
     before = model.saveToString()
@@ -219,7 +234,7 @@ def test_crafted_archives_raise():
     crafted = {
         "nan index": (text.replace("8 universe 0 0 ", "8 universe nan 0 ", 1), "^input stream error$"),
         "huge count": (text.replace(" 6 7 0 ", " 6 99999999999 0 ", 1),
-                       "^input stream error-count 99999999999 exceeds what the archive holds$"),
+                       "^input stream error - count 99999999999 exceeds what the archive holds$"),
     }
     for name, (archive, message) in crafted.items():
         assert archive != text, name

@@ -21,6 +21,7 @@
 
 #include "skald/archive.hpp"
 #include "skald/binary.hpp"
+#include "skald/input-archives.hpp"
 
 namespace ostrel {
 namespace serialization {
@@ -101,7 +102,7 @@ void loadFromBinary(T& object, const std::string& filename) {
   if (!ifs) skald::internal::openFailure(filename);
   skald::internal::checkBinarySignature(ifs);
   skald::internal::readInto(object, ifs, [](std::istream& is, T& loaded) {
-    boost::archive::binary_iarchive ia(is);
+    skald::BinaryInputArchive ia(is);
     ia >> loaded;
   });
 }

@@ -34,10 +34,7 @@ typedef Eigen::Map<Eigen::Matrix<Scalar, 3, Eigen::Dynamic>> PointsView;
 typedef Eigen::Map<Eigen::Matrix<Scalar, 1, Eigen::Dynamic, Eigen::RowMajor>> ScalarsView;
 typedef Eigen::Map<Eigen::Matrix<int, 1, Eigen::Dynamic, Eigen::RowMajor>> IndicesView;
 
-/// The stream error, with what of the polytope is refused after it.
-[[noreturn]] inline void refuseArchive(const char* detail) {
-  throw boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error, detail);
-}
+using skald::refuseArchive;
 
 /// The first `count` entries of `list`, which must hold them (a polytope that breaks its own counts is
 /// refused rather than read past its lists).
