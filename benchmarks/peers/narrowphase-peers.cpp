@@ -676,9 +676,11 @@ CadMesh cadMesh(const std::string& file) {
 /// A sphere beside a CAD mesh, collide against Bullet's btBvhTriangleMeshShape (margin 0), as a user's obstacle
 /// meets a link: the sphere (radius 5 mm) moved along a random direction from the mesh's centre until its
 /// distance is the one drawn, touching (overlaps 0.05 to 0.5 mm) or apart by 1 to 2 mm, 1 to 2 cm (two to
-/// four radii, within the link's box), 5 to 10 cm (mostly beyond it). ComputeCollision, and the free function
-/// collide() (which picks the pair's routine and builds its solver on every call), against one persistent
-/// Bullet algorithm.
+/// four radii, within the link's box), 5 to 10 cm (mostly beyond it); and anywhere about the link, apart: its
+/// centre drawn in the link's box grown by half its size on every side, kept when it does not touch (a third
+/// of them within the box, in the link's hollows, the others beside it). ComputeCollision, and the free
+/// function collide() (which picks the pair's routine and builds its solver on every call), against one
+/// persistent Bullet algorithm.
 void cadMeshSphere(const CadMesh& mesh) {
   std::printf("\nSphere (r 5 mm) beside %s (%zu triangles, %.3f m across), collide vs Bullet btBvhTriangleMeshShape\n",
               mesh.name.c_str(), mesh.triangles.size(), mesh.diagonal());
@@ -695,16 +697,23 @@ void cadMeshSphere(const CadMesh& mesh) {
   const Vec3s centre = mesh.centre();
   struct Scene {
     const char* name;
-    Scalar lo, hi;
+    Scalar lo, hi;  // the gaps drawn; none for a sphere anywhere about the link
   };
+  const Vec3s lower = mesh.lower(), upper = mesh.upper();
   for (const Scene& scene : {Scene{"touching (0.05-0.5 mm deep)", -5e-4, -5e-5}, Scene{"apart 1-2 mm", 1e-3, 2e-3},
-                             Scene{"apart 1-2 cm", 1e-2, 2e-2}, Scene{"apart 5-10 cm", 5e-2, 1e-1}}) {
+                             Scene{"apart 1-2 cm", 1e-2, 2e-2}, Scene{"apart 5-10 cm", 5e-2, 1e-1},
+                             Scene{"anywhere about the link, apart", 0, 0}}) {
     std::mt19937 rng(9);
     std::normal_distribution<Scalar> g;
-    std::uniform_real_distribution<Scalar> gap(scene.lo, scene.hi);
+    std::uniform_real_distribution<Scalar> gap(scene.lo, scene.hi), unit(0, 1);
     DistanceRequest drequest;
     DistanceResult dresult;
     std::vector<Transform3s> poses;
+    while (scene.hi == 0 && poses.size() < 64) {
+      Vec3s p;
+      for (int k = 0; k < 3; ++k) p[k] = lower[k] + (2 * unit(rng) - 0.5) * (upper[k] - lower[k]);
+      if (distance(Transform3s(), Transform3s(p), drequest, dresult) > 1e-6) poses.emplace_back(randomRotation(rng), p);
+    }
     while (poses.size() < 64) {
       const Vec3s dir = Vec3s(g(rng), g(rng), g(rng)).normalized();
       const Scalar want = gap(rng);

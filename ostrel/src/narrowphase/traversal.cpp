@@ -277,9 +277,7 @@ class BVHTree : public Tree {
   }
   bool cutBySupport(const Vec3s& u) override {
     if (!identity_frame || model.num_vertices == 0) return false;
-    const auto& V = *model.vertices;
-    Scalar h = -kInf;
-    for (unsigned int i = 0; i < model.num_vertices; ++i) h = std::max(h, u.dot(V[i]));
+    const Scalar h = supportValue(u);
     cut_ = std::isfinite(h);
     cut_u_ = u;
     cut_h_ = h;
@@ -301,6 +299,21 @@ class BVHTree : public Tree {
   int primitive(int node) const override { return (*nodes)[node].primitiveId(); }
 
  private:
+  /// The largest u·x over the model's points, by a pass over them with four maxima in turn (a vertex's
+  /// products need not wait for the previous comparison).
+  Scalar supportValue(const Vec3s& u) const {
+    const auto& V = *model.vertices;
+    const std::size_t n = std::min<std::size_t>(model.num_vertices, V.size());
+    Scalar m[4] = {-kInf, -kInf, -kInf, -kInf};
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+      for (int k = 0; k < 4; ++k) {
+        const Vec3s& v = V[i + k];
+        m[k] = std::max(m[k], u[0] * v[0] + u[1] * v[1] + u[2] * v[2]);
+      }
+    for (; i < n; ++i) m[0] = std::max(m[0], u.dot(V[i]));
+    return std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
+  }
   /// The point of a leaf's own points (its triangle, or its vertex) nearest to p, in the model's frame.
   Vec3s leafNearest(int prim, const Vec3s& p) const {
     const auto& V = *model.vertices;
