@@ -1,7 +1,8 @@
 // Narrow-phase and BVH queries beside the libraries a user would pick instead, on the same shapes, poses and
 // tolerances: boolean collision of every convex pair kind against libccd's GJK intersection test, a mesh
 // against a sphere against Bullet's btBvhTriangleMeshShape, a mesh against a mesh against Bullet's GImpact,
-// and BVH distance at growing range against a plain loop over every triangle. Each case first checks that
+// and BVH distance at growing range against a plain loop over every triangle; the same on the CAD meshes of
+// a robot arm (dart-doc's, or generated stand-ins). Each case first checks that
 // the answers agree, then times both sides in alternating blocks (run it pinned: taskset -c N) and prints
 // the median time per query and the ratio ours / theirs (below 1 is faster).
 #include <btBulletCollisionCommon.h>
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -22,6 +24,7 @@
 #include "ostrel/bvh/bvh-model.hpp"
 #include "ostrel/collision.hpp"
 #include "ostrel/distance.hpp"
+#include "ostrel/mesh/load-mesh.hpp"
 
 namespace {
 
@@ -300,7 +303,8 @@ struct BulletMesh {
   std::vector<int> indices;
   std::vector<btScalar> coordinates;
   std::unique_ptr<btTriangleIndexVertexArray> array;
-  explicit BulletMesh(const BumpySphere& m) {
+  template <typename Mesh>
+  explicit BulletMesh(const Mesh& m) {
     for (const Triangle& t : m.triangles)
       for (int k = 0; k < 3; ++k) indices.push_back(int(t[k]));
     for (const Vec3s& v : m.vertices)
@@ -583,6 +587,296 @@ void meshSphere(const BumpySphere& mesh) {
   }
 }
 
+
+// -------------------------------------------------------------------------------------------- CAD meshes
+// The links of a robot as their makers export them: Debian's dart-doc holds a 7-link arm's STL files (wam5.STL:
+// 11,980 triangles, 0.13 m across, flat faces of hundreds of coplanar slivers, fillets of tiny triangles).
+// Without dart-doc a generated link of the same make stands in for each.
+const char* kWamMeshes = "/usr/share/doc/dart/data/urdf/wam/meshes/wam/";
+
+/// A mesh of a file, or the generated stand-in: its triangles, its model, and its bounding box.
+struct CadMesh {
+  std::string name;
+  std::vector<Vec3s> vertices;
+  std::vector<Triangle> triangles;
+  std::shared_ptr<BVHModel<OBBRSS>> model() const {
+    auto m = std::make_shared<BVHModel<OBBRSS>>();
+    m->beginModel();
+    m->addSubModel(vertices, triangles);
+    m->endModel();
+    return m;
+  }
+  Vec3s lower() const {
+    Vec3s lo = vertices[0];
+    for (const Vec3s& v : vertices) lo = lo.cwiseMin(v);
+    return lo;
+  }
+  Vec3s upper() const {
+    Vec3s hi = vertices[0];
+    for (const Vec3s& v : vertices) hi = hi.cwiseMax(v);
+    return hi;
+  }
+  Vec3s centre() const { return (lower() + upper()) / 2; }
+  Scalar diagonal() const { return (upper() - lower()).norm(); }
+};
+
+/// A stand-in link: a cylinder along z (radius r, height h) whose rims are rounded by fillets of radius f,
+/// its caps fans of slivers from a small inner ring, `around` segments round; about 12,000 triangles at 150.
+CadMesh generatedLink(Scalar r, Scalar h, Scalar f, int around, int fillet_rings) {
+  CadMesh m;
+  m.name = "generated link";
+  auto ring = [&](Scalar radius, Scalar z) {
+    const unsigned first = unsigned(m.vertices.size());
+    for (int j = 0; j < around; ++j) {
+      const Scalar phi = 2 * M_PI * j / around;
+      m.vertices.emplace_back(radius * std::cos(phi), radius * std::sin(phi), z);
+    }
+    return first;
+  };
+  auto band = [&](unsigned lo, unsigned hi) {  // quads between two rings, split in two
+    for (int j = 0; j < around; ++j) {
+      const unsigned a = lo + j, b = lo + (j + 1) % around, c = hi + (j + 1) % around, d = hi + j;
+      m.triangles.emplace_back(a, b, c);
+      m.triangles.emplace_back(a, c, d);
+    }
+  };
+  std::vector<unsigned> rings;
+  rings.push_back(ring(0.02 * r, 0));  // the bottom cap's inner ring
+  for (int k = 0; k <= fillet_rings; ++k) {  // bottom fillet, from the cap to the side
+    const Scalar t = 0.5 * M_PI * k / fillet_rings;
+    rings.push_back(ring(r - f + f * std::sin(t), f - f * std::cos(t)));
+  }
+  for (int k = 0; k <= fillet_rings; ++k) {  // top fillet, from the side to the cap
+    const Scalar t = 0.5 * M_PI * k / fillet_rings;
+    rings.push_back(ring(r - f + f * std::cos(t), h - f + f * std::sin(t)));
+  }
+  rings.push_back(ring(0.02 * r, h));  // the top cap's inner ring
+  for (std::size_t k = 0; k + 1 < rings.size(); ++k) band(rings[k], rings[k + 1]);
+  // The inner rings closed by fans about the axis.
+  for (const auto& [inner, z] : {std::make_pair(rings.front(), Scalar(0)), std::make_pair(rings.back(), h)}) {
+    const unsigned centre = unsigned(m.vertices.size());
+    m.vertices.emplace_back(0, 0, z);
+    for (int j = 0; j < around; ++j) m.triangles.emplace_back(centre, inner + (j + 1) % around, inner + j);
+  }
+  return m;
+}
+
+/// A link of the arm from dart-doc when installed, else the generated stand-in.
+CadMesh cadMesh(const std::string& file) {
+  const std::string path = std::string(kWamMeshes) + file;
+  if (std::ifstream(path).good()) {
+    const MeshGeometry g = loadMesh(path);
+    return CadMesh{file, g.vertices, g.triangles};
+  }
+  CadMesh m = generatedLink(0.045, 0.05, 0.004, 150, 19);
+  m.name = file + " (not installed: " + m.name + ")";
+  return m;
+}
+
+/// A sphere beside a CAD mesh, collide against Bullet's btBvhTriangleMeshShape (margin 0), as a user's obstacle
+/// meets a link: the sphere (radius 5 mm) moved along a random direction from the mesh's centre until its
+/// distance is the one drawn, touching (overlaps 0.05 to 0.5 mm) or apart by 1 to 2 mm, 1 to 2 cm (two to
+/// four radii, within the link's box), 5 to 10 cm (mostly beyond it); and anywhere about the link, apart: its
+/// centre drawn in the link's box grown by half its size on every side, kept when it does not touch (a third
+/// of them within the box, in the link's hollows, the others beside it). ComputeCollision, and the free
+/// function collide() (which picks the pair's routine and builds its solver on every call), against one
+/// persistent Bullet algorithm.
+void cadMeshSphere(const CadMesh& mesh) {
+  std::printf("\nSphere (r 5 mm) beside %s (%zu triangles, %.3f m across), collide vs Bullet btBvhTriangleMeshShape\n",
+              mesh.name.c_str(), mesh.triangles.size(), mesh.diagonal());
+  const auto model = mesh.model();
+  const Scalar radius = 0.005;
+  const Sphere sphere(radius);
+  const ComputeCollision collide(model.get(), &sphere);
+  const ComputeDistance distance(model.get(), &sphere);
+  BulletMesh arrays(mesh);
+  btBvhTriangleMeshShape bt_mesh(arrays.array.get(), true);
+  bt_mesh.setMargin(0);
+  btSphereShape bt_sphere(radius);
+  BulletPair pair(&bt_mesh, &bt_sphere, false);
+  const Vec3s centre = mesh.centre();
+  struct Scene {
+    const char* name;
+    Scalar lo, hi;  // the gaps drawn; none for a sphere anywhere about the link
+  };
+  const Vec3s lower = mesh.lower(), upper = mesh.upper();
+  for (const Scene& scene : {Scene{"touching (0.05-0.5 mm deep)", -5e-4, -5e-5}, Scene{"apart 1-2 mm", 1e-3, 2e-3},
+                             Scene{"apart 1-2 cm", 1e-2, 2e-2}, Scene{"apart 5-10 cm", 5e-2, 1e-1},
+                             Scene{"anywhere about the link, apart", 0, 0}}) {
+    std::mt19937 rng(9);
+    std::normal_distribution<Scalar> g;
+    std::uniform_real_distribution<Scalar> gap(scene.lo, scene.hi), unit(0, 1);
+    DistanceRequest drequest;
+    DistanceResult dresult;
+    std::vector<Transform3s> poses;
+    while (scene.hi == 0 && poses.size() < 64) {
+      Vec3s p;
+      for (int k = 0; k < 3; ++k) p[k] = lower[k] + (2 * unit(rng) - 0.5) * (upper[k] - lower[k]);
+      if (distance(Transform3s(), Transform3s(p), drequest, dresult) > 1e-6) poses.emplace_back(randomRotation(rng), p);
+    }
+    while (poses.size() < 64) {
+      const Vec3s dir = Vec3s(g(rng), g(rng), g(rng)).normalized();
+      const Scalar want = gap(rng);
+      Scalar c = mesh.diagonal();
+      for (int it = 0; it < 80; ++it) {
+        const Scalar d = distance(Transform3s(), Transform3s(Vec3s(centre + dir * c)), drequest, dresult);
+        if (std::abs(d - want) < 1e-7) break;
+        c += want - d;
+      }
+      const Scalar d = distance(Transform3s(), Transform3s(Vec3s(centre + dir * c)), drequest, dresult);
+      if (scene.lo < 0 ? d < 0.5 * scene.hi : d > 0.5 * scene.lo) poses.emplace_back(randomRotation(rng), Vec3s(centre + dir * c));
+    }
+    std::vector<btTransform> bt_poses;
+    for (const Transform3s& tf : poses) bt_poses.push_back(toBullet(tf));
+    const bool touching = scene.lo < 0;
+    for (const bool contacts : touching ? std::vector<bool>{true, false} : std::vector<bool>{false}) {
+      CollisionRequest request;
+      request.enable_contact = contacts;
+      CollisionResult result;
+      for (int k = 0; k < 64; ++k) {
+        result.clear();
+        const bool ours = collide(Transform3s(), poses[k], request, result) > 0;
+        result.clear();
+        const bool free_ours = ostrel::collide(model.get(), Transform3s(), &sphere, poses[k], request, result) > 0;
+        const bool theirs = pair.collide(bt_poses[k]) > 0;
+        if (ours != touching || free_ours != touching || theirs != touching)
+          disagree(mesh.name + " sphere pose " + std::to_string(k) + " should be " + (touching ? "touching" : "apart"));
+      }
+      int sink = 0;
+      const std::string name = std::string("sphere ") + scene.name + (touching ? contacts ? ", contacts on" : ", contacts off" : "");
+      const Timing functor = sideBySide(
+          [&](int k) {
+            result.clear();
+            sink += int(collide(Transform3s(), poses[k & 63], request, result));
+          },
+          [&](int k) { sink += pair.collide(bt_poses[k & 63]); });
+      report(name, functor, 1.0, "Bullet");
+      const Timing free = sideBySide(
+          [&](int k) {
+            result.clear();
+            sink += int(ostrel::collide(model.get(), Transform3s(), &sphere, poses[k & 63], request, result));
+          },
+          [&](int k) { sink += pair.collide(bt_poses[k & 63]); });
+      report("  the same by collide()", free, 1.0, "Bullet");
+      if (sink < 0) std::printf(" ");
+    }
+  }
+}
+
+/// Two CAD meshes whose world boxes overlap but which do not touch (1 to 10 mm apart), contacts off, against
+/// Bullet's GImpact (margin 0): the second mesh turned at random and moved along a random direction from the
+/// first one's centre until its distance is the one drawn, kept when the two boxes overlap.
+void cadMeshMesh(const CadMesh& a, const CadMesh& b) {
+  const auto ma = a.model(), mb = b.model();
+  const ComputeCollision collide(ma.get(), mb.get());
+  const ComputeDistance distance(ma.get(), mb.get());
+  BulletMesh arrays_a(a), arrays_b(b);
+  btGImpactMeshShape gi_a(arrays_a.array.get()), gi_b(arrays_b.array.get());
+  gi_a.setMargin(0);
+  gi_b.setMargin(0);
+  gi_a.updateBound();
+  gi_b.updateBound();
+  BulletPair pair(&gi_a, &gi_b, true);
+  std::mt19937 rng(13);
+  std::normal_distribution<Scalar> g;
+  std::uniform_real_distribution<Scalar> gap(1e-3, 1e-2);
+  DistanceRequest drequest;
+  DistanceResult dresult;
+  const Vec3s lo_a = a.lower(), hi_a = a.upper();
+  std::vector<Transform3s> poses;
+  std::vector<btTransform> bt_poses;
+  while (poses.size() < 32) {
+    const Matrix3s R = randomRotation(rng);
+    const Vec3s dir = Vec3s(g(rng), g(rng), g(rng)).normalized();
+    const Scalar want = gap(rng);
+    Scalar c = (a.diagonal() + b.diagonal()) / 2;
+    Transform3s tf;
+    for (int it = 0; it < 60; ++it) {
+      tf = Transform3s(R, Vec3s(a.centre() + dir * c - R * b.centre()));
+      const Scalar d = distance(Transform3s(), tf, drequest, dresult);
+      if (std::abs(d - want) < 1e-7) break;
+      c += want - d;
+    }
+    Vec3s lo_b = tf.transform(b.vertices[0]), hi_b = lo_b;
+    for (const Vec3s& v : b.vertices) {
+      const Vec3s w = tf.transform(v);
+      lo_b = lo_b.cwiseMin(w);
+      hi_b = hi_b.cwiseMax(w);
+    }
+    const bool boxes_overlap = (lo_a.array() <= hi_b.array()).all() && (lo_b.array() <= hi_a.array()).all();
+    if (boxes_overlap && distance(Transform3s(), tf, drequest, dresult) > 5e-4) {
+      poses.push_back(tf);
+      bt_poses.push_back(toBullet(tf));
+    }
+  }
+  CollisionRequest request;
+  request.enable_contact = false;
+  CollisionResult result;
+  for (int k = 0; k < 32; ++k) {
+    result.clear();
+    if (collide(Transform3s(), poses[k], request, result) > 0 || pair.collide(bt_poses[k]) > 0)
+      disagree(a.name + "-" + b.name + " pose " + std::to_string(k) + " should be apart");
+  }
+  int sink = 0;
+  const Timing t = sideBySide(
+      [&](int k) {
+        result.clear();
+        sink += int(collide(Transform3s(), poses[k & 31], request, result));
+      },
+      [&](int k) { sink += pair.collide(bt_poses[k & 31]); }, 11);
+  report(a.name + " - " + b.name + " (" + std::to_string(a.triangles.size()) + ", " + std::to_string(b.triangles.size()) + ")", t,
+         1.0, "GImpact");
+  if (sink < 0) std::printf(" ");
+}
+
+/// BVH distance of a sphere (r 5 mm) from a CAD mesh at 0.3 and 100 diagonals from its box (64 random
+/// directions), and far along the mesh's +z and -z, where a flat face of coplanar slivers and the fillets
+/// round it all lie within a hair of the nearest distance.
+void cadDistanceByRange(const CadMesh& mesh) {
+  const auto model = mesh.model();
+  const Sphere sphere(0.005);
+  const ComputeDistance f(model.get(), &sphere);
+  DistanceRequest request;
+  DistanceResult result;
+  std::printf("\nBVH distance, sphere (r 5 mm) against %s (%zu triangles), far / near\n", mesh.name.c_str(),
+              mesh.triangles.size());
+  const Vec3s centre = mesh.centre();
+  const Scalar diagonal = mesh.diagonal();
+  auto posesAt = [&](Scalar range, int axis) {
+    std::mt19937 rng(5);
+    std::normal_distribution<Scalar> g;
+    std::vector<Transform3s> poses;
+    for (int k = 0; k < 64; ++k) {
+      const Vec3s dir = axis == 0 ? Vec3s(g(rng), g(rng), g(rng)).normalized() : Vec3s(0, 0, axis);
+      poses.emplace_back(Vec3s(centre + dir * (diagonal / 2 + range * diagonal)));
+    }
+    return poses;
+  };
+  for (const int axis : {0, 1, -1}) {
+    const auto near = posesAt(0.3, axis), far = posesAt(100, axis);
+    Scalar sink = 0;
+    const Timing t = sideBySide([&](int k) { sink += f(Transform3s(), far[k & 63], request, result); },
+                                [&](int k) { sink += f(Transform3s(), near[k & 63], request, result); }, 11);
+    const char* where = axis == 0 ? "random directions" : axis > 0 ? "along +z" : "along -z";
+    std::printf("%-44s %10.3f us %10.3f us  %6.3f  (target <= 2 vs 0.3 diagonals)%s\n",
+                (std::string("100 / 0.3 diagonals, ") + where).c_str(), t.ours * 1e6, t.theirs * 1e6, t.ratio,
+                t.ratio <= 2 ? "" : "  ** above target");
+    if (sink == 42) std::printf(" ");
+  }
+}
+
+void cadMeshes() {
+  const CadMesh wam5 = cadMesh("wam5.STL");
+  cadMeshSphere(wam5);
+  cadDistanceByRange(wam5);
+  std::printf("\nCAD meshes against each other, world boxes overlapping, 1-10 mm apart, contacts off, vs Bullet GImpact\n");
+  const CadMesh wam6 = cadMesh("wam6.STL"), base = cadMesh("wam_base.STL"), wam1 = cadMesh("wam1.STL");
+  cadMeshMesh(wam5, wam5);
+  cadMeshMesh(wam5, wam6);
+  cadMeshMesh(wam6, wam6);
+  cadMeshMesh(base, wam1);
+}
+
 void meshMesh(const BumpySphere& big) {
   const BumpySphere small(20, 30, 0.5);
   std::printf("\nMesh (%zu triangles) against mesh (%zu), contacts off, vs Bullet GImpact\n", big.triangles.size(),
@@ -638,6 +932,7 @@ int main(int argc, char** argv) {
   if (only.empty() || only == "mesh-range") meshMeshDistanceByRange();
   if (only.empty() || only == "mesh-sphere") meshSphere(mesh);
   if (only.empty() || only == "mesh-mesh") meshMesh(mesh);
+  if (only.empty() || only == "cad") cadMeshes();
   std::printf("\n%s\n", failures ? "SOME ANSWERS DIFFER" : "all answers agree");
   return failures ? 1 : 0;
 }

@@ -28,19 +28,22 @@ bool OBB::contain(const Vec3s& p) const {
 }
 
 Scalar obbSeparation(const Matrix3s& B, const Vec3s& T, const Vec3s& a, const Vec3s& b, Scalar enough) {
+  // B's entries carry the rounding of the products that placed the boxes, up to kRounding each: along an
+  // axis where the boxes are flat (a mesh patch in one plane) and nearly parallel, that rounding alone can
+  // make a gap. Every gap is taken less the most that this rounding can have added to it (for the cross
+  // products, of all the terms of T, a and b that enter one), so that it stays a lower bound of the boxes'
+  // separation.
+  constexpr Scalar kRounding = 1e-14;
   const Matrix3s Babs = B.cwiseAbs();
+  const Scalar T1 = T.cwiseAbs().sum(), a1 = a.sum(), b1 = b.sum();
+  const Scalar cross_rounding = kRounding * (T1 + a1 + b1);
   Scalar sep = -std::numeric_limits<Scalar>::infinity();
-  // Gap along an axis, measured in units of the axis's length.
-  auto consider = [&sep](Scalar t, Scalar ra, Scalar rb, Scalar axis_norm) {
-    if (axis_norm < 1e-12) return;  // parallel edges: the face axes already cover this direction
-    sep = std::max(sep, (std::abs(t) - ra - rb) / axis_norm);
-  };
   for (int i = 0; i < 3; ++i) {  // axes of box a
-    consider(T[i], a[i], Babs.row(i).dot(b), 1);
+    sep = std::max(sep, std::abs(T[i]) - a[i] - Babs.row(i).dot(b) - kRounding * b1);
     if (sep > enough) return sep;
   }
   for (int j = 0; j < 3; ++j) {  // axes of box b
-    consider(B.col(j).dot(T), Babs.col(j).dot(a), b[j], 1);
+    sep = std::max(sep, std::abs(B.col(j).dot(T)) - Babs.col(j).dot(a) - b[j] - kRounding * (T1 + a1));
     if (sep > enough) return sep;
   }
   for (int i = 0; i < 3; ++i) {  // cross products of an axis of a and an axis of b
@@ -50,12 +53,13 @@ Scalar obbSeparation(const Matrix3s& B, const Vec3s& T, const Vec3s& a, const Ve
       const Scalar t = T[i2] * B(i1, j) - T[i1] * B(i2, j);
       const Scalar ra = a[i1] * Babs(i2, j) + a[i2] * Babs(i1, j);
       const Scalar rb = b[j1] * Babs(i, j2) + b[j2] * Babs(i, j1);
-      // A gap of at most zero only shrinks when divided by the axis's length (at most 1): once it is no
-      // more than the best, the length need not be taken.
-      const Scalar gap = std::abs(t) - ra - rb;
+      // Along the axis e_i × B_j, of length |(B(i1, j), B(i2, j))| (taken large by its rounding, so that the
+      // gap per unit length stays a lower bound). A gap of at most zero only shrinks when divided by the
+      // axis's length (at most 1): once it is no more than the best, the length need not be taken.
+      const Scalar gap = std::abs(t) - ra - rb - cross_rounding;
       if (gap <= 0 && gap <= sep) continue;
-      const Scalar norm = std::sqrt(std::max(Scalar(0), 1 - B(i, j) * B(i, j)));
-      consider(t, ra, rb, norm);
+      const Scalar norm = std::sqrt(B(i1, j) * B(i1, j) + B(i2, j) * B(i2, j)) + 2 * kRounding;
+      sep = std::max(sep, gap / std::min(norm, Scalar(1)));
       if (sep > enough) return sep;
     }
   }

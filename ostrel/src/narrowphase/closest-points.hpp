@@ -107,8 +107,80 @@ inline Vec3s segmentGap(const Vec3s& p0, const Vec3s& p1, const Vec3s& q0, const
 /// The feature of a triangle (a, b, c) that holds the point nearest to a given point.
 enum class TriangleFeature { A, B, C, AB, AC, BC, Face };
 
+/// A triangle whose squared height is below this fraction of its longest side's squared length is thin:
+/// its face's barycentric weights would lose more digits than its longest side's frame.
+constexpr Scalar kThinTriangle = 1e-6;
+
+/// The point of the triangle's sides nearest to p, with the corner or side that holds it: the nearest
+/// point of a triangle whose foot of p on its plane lies off it, or of a triangle with no face (repeated or
+/// collinear corners: a segment or a point), whatever its corners.
+inline Vec3s closestOnSides(const Vec3s& p, const Vec3s& a, const Vec3s& b, const Vec3s& c,
+                            TriangleFeature& feature) {
+  struct Side {
+    const Vec3s& from;
+    Vec3s along;
+    TriangleFeature start, end, inside;
+  };
+  const Side sides[3] = {{a, b - a, TriangleFeature::A, TriangleFeature::B, TriangleFeature::AB},
+                         {a, c - a, TriangleFeature::A, TriangleFeature::C, TriangleFeature::AC},
+                         {b, c - b, TriangleFeature::B, TriangleFeature::C, TriangleFeature::BC}};
+  Vec3s best = a;
+  Scalar best_d2 = (p - a).squaredNorm();
+  feature = TriangleFeature::A;
+  for (const Side& s : sides) {
+    const Scalar l2 = s.along.squaredNorm();
+    if (!(l2 > 0)) continue;
+    const Scalar t = std::clamp(s.along.dot(p - s.from) / l2, Scalar(0), Scalar(1));
+    const Vec3s q = s.from + s.along * t;
+    const Scalar d2 = (p - q).squaredNorm();
+    if (d2 < best_d2) {
+      best_d2 = d2;
+      best = q;
+      feature = t <= 0 ? s.start : t >= 1 ? s.end : s.inside;
+    }
+  }
+  return best;
+}
+
+/// The point of a thin triangle nearest to p, found in the frame of its longest side: the side's line is
+/// known to rounding however thin the triangle is, and so is the direction across it in the plane once
+/// the side's part is taken out, while the barycentric weights of the face lose digits as the square of
+/// the triangle's height over its length. p's foot on the plane is its foot on the line moved across by
+/// its offset from the line; when that lies off the triangle, or the triangle has no height, a side
+/// holds the nearest point.
+inline Vec3s closestOnThinTriangle(const Vec3s& p, const Vec3s& a, const Vec3s& b, const Vec3s& c,
+                                   TriangleFeature& feature) {
+  const Vec3s* corners[3] = {&a, &b, &c};
+  int k = 0;
+  Scalar longest = (b - a).squaredNorm();
+  for (int i = 1; i < 3; ++i) {
+    const Scalar l2 = (*corners[(i + 1) % 3] - *corners[i]).squaredNorm();
+    if (l2 > longest) k = i, longest = l2;
+  }
+  if (!(longest > 0)) return closestOnSides(p, a, b, c, feature);
+  const Vec3s &o = *corners[k], &q1 = *corners[(k + 1) % 3], &q2 = *corners[(k + 2) % 3];
+  const Vec3s e = q1 - o;
+  const Scalar u = e.dot(q2 - o) / longest;  // q2's foot on the side, in units of the side
+  const Vec3s across = q2 - o - e * u;
+  const Scalar h2 = across.squaredNorm();
+  if (!(h2 > 0)) return closestOnSides(p, a, b, c, feature);
+  const Scalar x = e.dot(p - o) / longest;
+  const Vec3s origin = o + e * x;
+  const Scalar y = across.dot(p - origin) / h2;  // in units of the height
+  // Inside: on q2's side of the long side, and within the two others (o, q1, q2 counter-clockwise in the
+  // frame of e and across).
+  if (y >= 0 && (u - 1) * y - (x - 1) >= 0 && x - u * y >= 0) {
+    feature = TriangleFeature::Face;
+    return origin + across * y;
+  }
+  return closestOnSides(p, a, b, c, feature);
+}
+
 /// The point of the triangle (a, b, c) nearest to p, found by the Voronoi region of its features that
-/// holds p; `feature` receives that feature.
+/// holds p; `feature` receives that feature. A side of zero length has no region of its own (its corners
+/// answer), and a triangle whose height is below a thousandth of its longest side is left to
+/// closestOnThinTriangle when p lies across its face: a degenerate triangle (repeated or collinear corners)
+/// gives the exact answer of the segment or point it is.
 inline Vec3s closestOnTriangle(const Vec3s& p, const Vec3s& a, const Vec3s& b, const Vec3s& c,
                                TriangleFeature& feature) {
   const Vec3s ab = b - a, ac = c - a, ap = p - a;
@@ -121,20 +193,23 @@ inline Vec3s closestOnTriangle(const Vec3s& p, const Vec3s& a, const Vec3s& b, c
   if (d3 >= 0 && d4 <= d3) return b;
   const Scalar vc = d1 * d4 - d3 * d2;
   feature = TriangleFeature::AB;
-  if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+  // d1 − d3 = |ab|², d2 − d6 = |ac|², (d4 − d3) + (d5 − d6) = |bc|²: zero for a side of zero length.
+  if (vc <= 0 && d1 >= 0 && d3 <= 0 && d1 > d3) return a + ab * (d1 / (d1 - d3));
   const Vec3s cp = p - c;
   const Scalar d5 = ab.dot(cp), d6 = ac.dot(cp);
   feature = TriangleFeature::C;
   if (d6 >= 0 && d5 <= d6) return c;
   const Scalar vb = d5 * d2 - d1 * d6;
   feature = TriangleFeature::AC;
-  if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+  if (vb <= 0 && d2 >= 0 && d6 <= 0 && d2 > d6) return a + ac * (d2 / (d2 - d6));
   const Scalar va = d3 * d6 - d5 * d4;
   feature = TriangleFeature::BC;
-  if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+  const Scalar bc2 = (d4 - d3) + (d5 - d6);
+  if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0 && bc2 > 0) return b + (c - b) * ((d4 - d3) / bc2);
+  // va + vb + vc = |ab × ac|², the squared height times the longest side's squared length.
   const Scalar sum = va + vb + vc;
-  feature = TriangleFeature::A;
-  if (!(std::abs(sum) > 0)) return a;  // a degenerate triangle whose regions all failed: one of its points
+  const Scalar longest = std::max({ab.squaredNorm(), ac.squaredNorm(), (c - b).squaredNorm()});
+  if (!(sum > kThinTriangle * longest * longest)) return closestOnThinTriangle(p, a, b, c, feature);
   feature = TriangleFeature::Face;
   return a + ab * (vb / sum) + ac * (vc / sum);
 }

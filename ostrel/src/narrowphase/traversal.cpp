@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "ostrel/bv/obb.hpp"
@@ -88,6 +92,7 @@ void placeBox(const BV& bv, const Transform3s& tf, bool identity, WorldBox& b) {
   b.kind = WorldBox::Bounded;
   b.swept = false;
   b.hull = 0;
+  b.shape = false;
   Vec3s c;
   Matrix3s R;
   localBox(bv, c, R, b.e);
@@ -100,16 +105,76 @@ void placeBox(const BV& bv, const Transform3s& tf, bool identity, WorldBox& b) {
   }
   placeSwept(bv, tf, identity, b);
 }
+
+/// Signed distance from p to a box (centre c, axes R, half extents e), negative inside.
+inline Scalar boxGap(const Vec3s& p, const Vec3s& c, const Matrix3s& R, const Vec3s& e) {
+  const Vec3s u = (R.transpose() * (p - c)).cwiseAbs() - e;
+  const Scalar most = u.maxCoeff();
+  return most > 0 ? u.cwiseMax(Vec3s::Zero()).norm() : most;
+}
+/// Distance from p to a swept rectangle less its radius (negative within the radius of the rectangle).
+inline Scalar rssGap(const Vec3s& p, const RSS& r) {
+  const Vec3s v = r.axes.transpose() * (p - r.Tr);
+  const Scalar dx = v[0] - std::clamp(v[0], Scalar(0), r.length[0]), dy = v[1] - std::clamp(v[1], Scalar(0), r.length[1]);
+  return std::sqrt(dx * dx + dy * dy + v[2] * v[2]) - r.radius;
+}
+/// A lower bound of the distance from p (the volume's frame) to the points a volume holds, from the parts
+/// that box() places: the box, and the swept rectangle where there is one, the latter tried only while the
+/// box leaves the bound at most `enough`.
 template <typename BV>
-WorldBox placedBox(const BV& bv, const Transform3s& tf, bool identity = false) {
-  WorldBox b;
-  placeBox(bv, tf, identity, b);
-  return b;
+Scalar volumeGap(const BV& bv, const Vec3s& p, Scalar) {
+  Vec3s c, e;
+  Matrix3s R;
+  localBox(bv, c, R, e);
+  return boxGap(p, c, R, e);
+}
+inline Scalar volumeGap(const OBB& bv, const Vec3s& p, Scalar) { return boxGap(p, bv.To, bv.axes, bv.extent); }
+inline Scalar volumeGap(const RSS& bv, const Vec3s& p, Scalar) { return rssGap(p, bv); }
+inline Scalar volumeGap(const OBBRSS& bv, const Vec3s& p, Scalar enough) {
+  const Scalar box = boxGap(p, bv.obb.To, bv.obb.axes, bv.obb.extent);
+  return box > enough ? box : std::max(box, rssGap(p, bv.rss));
+}
+inline Scalar volumeGap(const kIOS& bv, const Vec3s& p, Scalar enough) { return volumeGap(bv.obb, p, enough); }
+
+/// A lower bound of the distance from p to the points of a volume that lie below the plane u·x = h (u a
+/// unit vector, p above the plane): p's height over the plane, and across u its gap to the volume's box
+/// along the direction from the box's centre. Far from a flat face whose slivers and fillets all lie within
+/// a hair of the nearest distance, the volumes' boxes poke past the face by more than the hair, and only the
+/// plane parts them; minus infinity where p is not above the plane.
+template <typename BV>
+Scalar gapBelowPlane(const BV& bv, const Vec3s& p, const Vec3s& u, Scalar h) {
+  const Scalar height = u.dot(p) - h;
+  if (!(height > 0)) return -kInf;
+  Vec3s c, e;
+  Matrix3s R;
+  localBox(bv, c, R, e);
+  Vec3s across = p - c;
+  across -= u * u.dot(across);
+  const Scalar length = across.norm();
+  Scalar side = 0;
+  if (length > 0) {
+    const Vec3s w = across / length;
+    side = std::max(Scalar(0), length - (R.transpose() * w).cwiseAbs().dot(e));
+  }
+  return std::sqrt(height * height + side * side);
 }
 
 class ShapeTree : public Tree {
  public:
   ShapeTree(const ShapeBase& s, const Transform3s& tf_, const Transform3s& frame_) : Tree(tf_, frame_), shape(s) {
+    buildBounding(s);
+    bounding.shape = true;
+  }
+  bool isLeaf(int) const override { return true; }
+  int children(int, int*) const override { return 0; }
+  const WorldBox& box(int) const override { return bounding; }
+  Scalar size(int) const override { return bounding.kind == WorldBox::Bounded ? bounding.e.squaredNorm() : kInf; }
+  const ShapeBase& piece(int, int) override { return shape; }
+  int primitive(int) const override { return -1; }
+
+ private:
+  /// The shape's volume in the frame of the walk.
+  void buildBounding(const ShapeBase& s) {
     const NODE_TYPE t = s.getNodeType();
     if (t == GEOM_HALFSPACE || t == GEOM_PLANE) {
       const Halfspace* h = dynamic_cast<const Halfspace*>(&s);
@@ -120,33 +185,37 @@ class ShapeTree : public Tree {
       bounding.n = frame.getRotation() * n_local;
       bounding.d = d_local + bounding.n.dot(frame.getTranslation());
       bounding.e = Vec3s::Constant(s.swept_sphere_radius);
+    } else if (t == GEOM_SPHERE) {
+      // A ball (a swept point): its box is the cube about it.
+      const Scalar r = static_cast<const Sphere&>(s).radius + s.swept_sphere_radius;
+      bounding.c = bounding.sc = frame.getTranslation();
+      bounding.R = bounding.sR = frame.getRotation();
+      bounding.e = Vec3s::Constant(r);
+      bounding.swept = true;
+      bounding.sr = r;
     } else {
       // The box is taken from the shape's supports along the axes, not from its stored local box, which a
       // shape changed after construction (or never computed) would leave stale.
+      AABB local;
       Scalar radius;
       const SupportFunction f = supportFunctionOf(s, radius);
       radius += s.swept_sphere_radius;
-      AABB local;
       int hint = 0;
       for (int k = 0; k < 3; ++k) {
         local.max_[k] = f(s, Vec3s::Unit(k), hint)[k] + radius;
         local.min_[k] = f(s, -Vec3s::Unit(k), hint)[k] - radius;
       }
-      bounding = placedBox(local, frame);
-      // Balls and capsules are swept points and segments: their exact volume bounds far better than the box.
-      if (t == GEOM_SPHERE || t == GEOM_CAPSULE) {
+      placeBox(local, frame, false, bounding);
+      // A capsule is a swept segment: its exact volume bounds far better than the box.
+      if (t == GEOM_CAPSULE) {
+        const Capsule& capsule = static_cast<const Capsule&>(s);
         bounding.swept = true;
         bounding.sc = frame.getTranslation();
-        bounding.sR = frame.getRotation();
-        if (t == GEOM_CAPSULE) {
-          const Capsule& capsule = static_cast<const Capsule&>(s);
-          bounding.sR.col(0) = frame.getRotation().col(2);
-          bounding.sR.col(2) = frame.getRotation().col(0);
-          bounding.sl[0] = capsule.halfLength;
-          bounding.sr = capsule.radius + s.swept_sphere_radius;
-        } else {
-          bounding.sr = static_cast<const Sphere&>(s).radius + s.swept_sphere_radius;
-        }
+        bounding.sR.col(0) = frame.getRotation().col(2);
+        bounding.sR.col(1) = frame.getRotation().col(1);
+        bounding.sR.col(2) = frame.getRotation().col(0);
+        bounding.sl[0] = capsule.halfLength;
+        bounding.sr = capsule.radius + s.swept_sphere_radius;
       }
       if (t == GEOM_TRIANGLE && !(s.swept_sphere_radius > 0)) {
         const TriangleP& triangle = static_cast<const TriangleP&>(s);
@@ -158,14 +227,6 @@ class ShapeTree : public Tree {
       }
     }
   }
-  bool isLeaf(int) const override { return true; }
-  int children(int, int*) const override { return 0; }
-  const WorldBox& box(int) const override { return bounding; }
-  Scalar size(int) const override { return bounding.kind == WorldBox::Bounded ? bounding.e.squaredNorm() : kInf; }
-  const ShapeBase& piece(int, int) override { return shape; }
-  int primitive(int) const override { return -1; }
-
- private:
   const ShapeBase& shape;
   WorldBox bounding;
   Vec3s corners[3];
@@ -180,6 +241,7 @@ class BVHTree : public Tree {
       throw std::invalid_argument("Collision with a BVH model that is not built (call endModel first).");
     nodes = m.nodes().get();
     points_cloud = m.getModelType() == BVH_MODEL_POINTCLOUD;
+    std::fill(slot_node_, slot_node_ + kPlaced, kUnbuilt);
   }
   bool isLeaf(int node) const override { return (*nodes)[node].isLeaf(); }
   int children(int node, int* out) const override {
@@ -188,18 +250,39 @@ class BVHTree : public Tree {
     return 2;
   }
   const WorldBox& box(int node) const override {
-    // A node meets many nodes of the other tree in a walk: its last placements are kept.
-    Placed& slot = placed_[node % kPlaced];
-    if (slot.node != node) {
-      new (&slot.box) WorldBox;
+    // A node meets many nodes of the other tree in a walk: its last placements are kept. A slot's box is
+    // built on its first use and then rewritten in place (placeBox writes every field the walk reads).
+    const int k = node % kPlaced;
+    Placed& slot = placed_[k];
+    if (slot_node_[k] != node) {
+      if (slot_node_[k] == kUnbuilt) new (&slot.box) WorldBox(WorldBox::Unset());
       const auto& n = (*nodes)[node];
       placeBox(n.bv, frame, identity_frame, slot.box);
-      if (leaf_points && n.isLeaf()) placeHull(n.primitiveId(), slot.box, hull_points_[node % kPlaced]);
-      slot.node = node;
+      if (leaf_points && n.isLeaf()) placeHull(n.primitiveId(), slot.box, hull_points_[k]);
+      slot_node_[k] = node;
     }
     return slot.box;
   }
   Scalar size(int node) const override { return halfExtents((*nodes)[node].bv).squaredNorm(); }
+  /// Straight from the node's volume, in the model's frame (the walk's when the frame is the identity, as
+  /// for the first geometry of a walk): the same bound as through box(), without placing the box.
+  Scalar ballBound(int node, const WorldBox& ball, Scalar enough) const override {
+    if (!identity_frame) return Tree::ballBound(node, ball, enough);
+    const auto& n = (*nodes)[node];
+    const Vec3s& p = ball.sc;
+    Scalar gap = volumeGap(n.bv, p, enough + ball.sr);
+    if (cut_ && !(gap > enough + ball.sr)) gap = std::max(gap, gapBelowPlane(n.bv, p, cut_u_, cut_h_));
+    if (leaf_points && n.isLeaf() && !(gap > enough + ball.sr)) gap = std::max(gap, (leafNearest(n.primitiveId(), p) - p).norm());
+    return gap - ball.sr;
+  }
+  bool cutBySupport(const Vec3s& u) override {
+    if (!identity_frame || model.num_vertices == 0) return false;
+    const Scalar h = supportValue(u);
+    cut_ = std::isfinite(h);
+    cut_u_ = u;
+    cut_h_ = h;
+    return cut_;
+  }
   const ShapeBase& piece(int node, int) override {
     const int prim = (*nodes)[node].primitiveId();
     const auto& V = *model.vertices;
@@ -216,6 +299,29 @@ class BVHTree : public Tree {
   int primitive(int node) const override { return (*nodes)[node].primitiveId(); }
 
  private:
+  /// The largest u·x over the model's points, by a pass over them with four maxima in turn (a vertex's
+  /// products need not wait for the previous comparison).
+  Scalar supportValue(const Vec3s& u) const {
+    const auto& V = *model.vertices;
+    const std::size_t n = std::min<std::size_t>(model.num_vertices, V.size());
+    Scalar m[4] = {-kInf, -kInf, -kInf, -kInf};
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+      for (int k = 0; k < 4; ++k) {
+        const Vec3s& v = V[i + k];
+        m[k] = std::max(m[k], u[0] * v[0] + u[1] * v[1] + u[2] * v[2]);
+      }
+    for (; i < n; ++i) m[0] = std::max(m[0], u.dot(V[i]));
+    return std::max(std::max(m[0], m[1]), std::max(m[2], m[3]));
+  }
+  /// The point of a leaf's own points (its triangle, or its vertex) nearest to p, in the model's frame.
+  Vec3s leafNearest(int prim, const Vec3s& p) const {
+    const auto& V = *model.vertices;
+    if (points_cloud) return V.at(prim);
+    const Triangle& t = model.tri_indices->at(prim);
+    TriangleFeature feature;
+    return closestOnTriangle(p, V.at(t[0]), V.at(t[1]), V.at(t[2]), feature);
+  }
   /// A leaf's own points, placed as its box: its triangle is far tighter than any volume around it.
   void placeHull(int prim, WorldBox& b, Vec3s* points) const {
     const auto& V = *model.vertices;
@@ -241,16 +347,20 @@ class BVHTree : public Tree {
   /// A placed box, built in place on first use (the slots are many, a walk fills few).
   struct Placed {
     Placed() {}
-    int node = -1;
     union {
       WorldBox box;
     };
   };
   static constexpr int kPlaced = 32;
+  static constexpr int kUnbuilt = -2;  // a slot whose box was never built (-1 and above: a node's, or none)
   const BVHModel<BV>& model;
   const typename BVHModel<BV>::Nodes* nodes;
   bool points_cloud;
+  bool cut_ = false;  // the support plane u·x = h of every point, once the walk asks for it
+  Vec3s cut_u_;
+  Scalar cut_h_ = 0;
   TriangleP triangle;
+  mutable int slot_node_[kPlaced];  // the node whose box each slot holds
   mutable Placed placed_[kPlaced];
   mutable Vec3s hull_points_[kPlaced][3];  // the leaf points of the placed boxes, slot by slot
 };
@@ -322,37 +432,80 @@ class HeightFieldTree : public Tree {
   mutable WorldBox last_;
 };
 
+/// Room for the tree of one geometry of a walk, on the caller's stack, so that a query allocates nothing
+/// for its two trees (an octree's, defined beside its walk, is held on the heap).
+class TreeRoom {
+ public:
+  TreeRoom() {}
+  TreeRoom(const TreeRoom&) = delete;
+  TreeRoom& operator=(const TreeRoom&) = delete;
+  ~TreeRoom() {
+    if (tree_ && !heap_) tree_->~Tree();
+  }
+  template <typename T, typename... Args>
+  Tree* emplace(Args&&... args) {
+    static_assert(sizeof(T) <= sizeof(buffer_) && alignof(T) <= alignof(std::max_align_t), "a tree too large for its room");
+    tree_ = new (buffer_) T(std::forward<Args>(args)...);
+    return tree_;
+  }
+  Tree* adopt(std::unique_ptr<Tree> tree) {
+    heap_ = std::move(tree);
+    return tree_ = heap_.get();
+  }
+
+ private:
+  static constexpr std::size_t kSize =
+      std::max({sizeof(ShapeTree), sizeof(BVHTree<AABB>), sizeof(BVHTree<OBB>), sizeof(BVHTree<RSS>),
+                sizeof(BVHTree<kIOS>), sizeof(BVHTree<OBBRSS>), sizeof(BVHTree<KDOP<16>>), sizeof(BVHTree<KDOP<18>>),
+                sizeof(BVHTree<KDOP<24>>), sizeof(HeightFieldTree<AABB>), sizeof(HeightFieldTree<OBBRSS>)});
+  alignas(std::max_align_t) unsigned char buffer_[kSize];
+  Tree* tree_ = nullptr;
+  std::unique_ptr<Tree> heap_;
+};
+
+/// The bounding volume of a BVH model's type.
+template <typename Model>
+struct VolumeOf;
 template <typename BV>
-std::unique_ptr<Tree> bvhTree(const CollisionGeometry& g, const Transform3s& tf, const Transform3s& frame) {
-  return std::make_unique<BVHTree<BV>>(static_cast<const BVHModel<BV>&>(g), tf, frame);
+struct VolumeOf<BVHModel<BV>> {
+  typedef BV type;
+};
+
+/// Calls f with the BVH model g as its own type (a BVHModel<BV>); returns `none` for an unknown volume kind.
+template <typename R, typename F>
+R withModel(const CollisionGeometry& g, R none, F&& f) {
+  switch (g.getNodeType()) {
+    case BV_AABB: return f(static_cast<const BVHModel<AABB>&>(g));
+    case BV_OBB: return f(static_cast<const BVHModel<OBB>&>(g));
+    case BV_RSS: return f(static_cast<const BVHModel<RSS>&>(g));
+    case BV_kIOS: return f(static_cast<const BVHModel<kIOS>&>(g));
+    case BV_OBBRSS: return f(static_cast<const BVHModel<OBBRSS>&>(g));
+    case BV_KDOP16: return f(static_cast<const BVHModel<KDOP<16>>&>(g));
+    case BV_KDOP18: return f(static_cast<const BVHModel<KDOP<18>>&>(g));
+    case BV_KDOP24: return f(static_cast<const BVHModel<KDOP<24>>&>(g));
+    default: return none;
+  }
 }
 
-/// The tree of a geometry placed by tf, its boxes placed by frame; null for kinds the narrow phase cannot walk.
-std::unique_ptr<Tree> makeTree(const CollisionGeometry& g, const Transform3s& tf, const Transform3s& frame) {
+/// The tree of a geometry placed by tf, its boxes placed by frame, built in `room`; null for kinds the narrow
+/// phase cannot walk.
+Tree* makeTree(const CollisionGeometry& g, const Transform3s& tf, const Transform3s& frame, TreeRoom& room) {
   switch (g.getObjectType()) {
     case OT_GEOM:
       if (!shapePairFunction(g.getNodeType(), GEOM_HALFSPACE)) return nullptr;
-      return std::make_unique<ShapeTree>(static_cast<const ShapeBase&>(g), tf, frame);
+      return room.emplace<ShapeTree>(static_cast<const ShapeBase&>(g), tf, frame);
     case OT_BVH:
-      switch (g.getNodeType()) {
-        case BV_AABB: return bvhTree<AABB>(g, tf, frame);
-        case BV_OBB: return bvhTree<OBB>(g, tf, frame);
-        case BV_RSS: return bvhTree<RSS>(g, tf, frame);
-        case BV_kIOS: return bvhTree<kIOS>(g, tf, frame);
-        case BV_OBBRSS: return bvhTree<OBBRSS>(g, tf, frame);
-        case BV_KDOP16: return bvhTree<KDOP<16>>(g, tf, frame);
-        case BV_KDOP18: return bvhTree<KDOP<18>>(g, tf, frame);
-        case BV_KDOP24: return bvhTree<KDOP<24>>(g, tf, frame);
-        default: return nullptr;
-      }
+      return withModel<Tree*>(g, nullptr, [&](const auto& model) -> Tree* {
+        return room.emplace<BVHTree<typename VolumeOf<std::decay_t<decltype(model)>>::type>>(model, tf, frame);
+      });
     case OT_HFIELD:
       if (g.getNodeType() == HF_AABB)
-        return std::make_unique<HeightFieldTree<AABB>>(static_cast<const HeightField<AABB>&>(g), tf, frame);
+        return room.emplace<HeightFieldTree<AABB>>(static_cast<const HeightField<AABB>&>(g), tf, frame);
       if (g.getNodeType() == HF_OBBRSS)
-        return std::make_unique<HeightFieldTree<OBBRSS>>(static_cast<const HeightField<OBBRSS>&>(g), tf, frame);
+        return room.emplace<HeightFieldTree<OBBRSS>>(static_cast<const HeightField<OBBRSS>&>(g), tf, frame);
       return nullptr;
     case OT_OCTREE:
-      return makeOcTreeTree(g, tf, frame);
+      return room.adopt(makeOcTreeTree(g, tf, frame));
     default:
       return nullptr;
   }
@@ -404,15 +557,83 @@ bool descendFirst(const Tree& A, int a, bool a_leaf, const Tree& B, int b, bool 
 /// The separation of the two root volumes of a walk. A placement or a geometry that is not finite gives
 /// boxes that seem to overlap everything, so the walk would open every pair of the two trees (for large
 /// trees, for minutes) and then report nothing found: it is refused instead.
+Scalar rootSeparation(const WorldBox& a, const WorldBox& b);
+
+/// The same for two trees: against a ball straight from the first tree's volume (not finite when a
+/// placement or size is not, which is refused the same way).
+Scalar rootSeparation(const Tree& A, const Tree& B) {
+  const WorldBox& b = B.box(0);
+  if (b.kind != WorldBox::Bounded || !b.isBall()) return rootSeparation(A.box(0), b);
+  const Scalar bound = A.ballBound(0, b, std::numeric_limits<Scalar>::infinity());
+  if (!std::isfinite(bound))
+    throw std::invalid_argument("Collision or distance of geometries whose placement or size is not finite.");
+  return bound;
+}
+
 Scalar rootSeparation(const WorldBox& a, const WorldBox& b) {
   for (const WorldBox* w : {&a, &b}) {
-    const bool finite = w->kind == WorldBox::Bounded
-                            ? w->c.allFinite() && w->R.allFinite() && w->e.allFinite()
-                            : w->n.allFinite() && std::isfinite(w->d) && std::isfinite(w->e[0]);
+    // Zero times every number is zero unless one of them is not finite (then NaN).
+    const Scalar zero = w->kind == WorldBox::Bounded ? (0 * w->c).sum() + (0 * w->R).sum() + (0 * w->e).sum()
+                                                     : (0 * w->n).sum() + 0 * w->d + 0 * w->e[0];
+    const bool finite = zero == 0;
     if (!finite)
       throw std::invalid_argument("Collision or distance of geometries whose placement or size is not finite.");
   }
   return separation(a, b);
+}
+
+/// A sphere (g2) farther than the margin from every volume of a built BVH model (g1) that a collision walk
+/// would test: the walk's verdict, found without building either tree. The walk prunes the pairs whose bound
+/// passes the margin and opens the others; this opens them too, depth first, and gives up (false: the walk
+/// has to run) at a leaf within the margin or after 128 volumes, as the walk is then the cheaper. Its
+/// bounds are the walk's (the root's whole, the others' as far as the margin needs), and `lower_bound`
+/// receives the walk's: the least bound pruned (none below zero). False as well when g2 is not a sphere or
+/// g1 not a built BVH model.
+bool ballApart(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2, const Transform3s& tf2,
+               Scalar margin, Scalar& lower_bound) {
+  if (g1.getObjectType() != OT_BVH || g2.getObjectType() != OT_GEOM || g2.getNodeType() != GEOM_SPHERE) return false;
+  const Sphere& sphere = static_cast<const Sphere&>(g2);
+  const Scalar radius = sphere.radius + sphere.swept_sphere_radius;
+  const Vec3s centre = tf1.getRotation().transpose() * (tf2.getTranslation() - tf1.getTranslation());
+  return withModel<bool>(g1, false, [&](const auto& model) {
+    const auto& nodes = model.nodes();
+    if (model.getNumBVs() == 0 || !nodes || nodes->empty()) return false;  // not built: the walk refuses it
+    const auto& N = *nodes;
+    const Scalar root = volumeGap(N[0].bv, centre, kInf) - radius;
+    if (!std::isfinite(root))
+      throw std::invalid_argument("Collision or distance of geometries whose placement or size is not finite.");
+    constexpr int kVolumes = 128;
+    int open[kVolumes], n_open = 0, tested = 1;
+    Scalar pruned = kInf;
+    if (root > margin) pruned = root;
+    else if (N[0].isLeaf()) return false;
+    else open[n_open++] = 0;
+    while (n_open > 0) {
+      const auto& node = N[open[--n_open]];
+      int within[2], n_within = 0;
+      Scalar within_bound[2];
+      for (const int child : {node.leftChild(), node.rightChild()}) {
+        if (child <= &node - &N[0] || static_cast<std::size_t>(child) >= N.size()) return false;  // the walk refuses it
+        if (++tested > kVolumes) return false;
+        const Scalar bound = volumeGap(N[child].bv, centre, margin + radius) - radius;
+        if (bound > margin) {
+          pruned = std::min(pruned, bound);
+        } else {
+          if (N[child].isLeaf()) return false;
+          within_bound[n_within] = bound;
+          within[n_within++] = child;
+        }
+      }
+      // The nearer child is opened next: where there is a contact, the walk is reached the sooner.
+      if (n_within == 2 && within_bound[0] < within_bound[1]) std::swap(within[0], within[1]);
+      for (int k = 0; k < n_within; ++k) {
+        if (n_open == kVolumes) return false;
+        open[n_open++] = within[k];
+      }
+    }
+    lower_bound = std::max(Scalar(0), pruned);
+    return true;
+  });
 }
 
 /// The pairs of nodes still to open, nearest bound on top.
@@ -458,12 +679,25 @@ class Front {
 };
 
 /// The bounds of the two walks, as types so that descend calls them directly.
+/// Between two nodes of trees the line of centres is not tried: their swept rectangles are fitted to the
+/// same points as their boxes and part boxes that overlap too seldom to pay for the test (wam meshes against
+/// each other: never, for an eighth of the walk's time); a shape's swept segment or triangle does.
 struct ByAxes {
-  Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const { return separation(a, b, enough); }
+  Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const {
+    return separation(a, b, enough, a.shape || b.shape);
+  }
 };
 struct Near {
   Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const { return distanceBound(a, b, enough); }
 };
+
+}  // namespace
+
+Scalar Tree::ballBound(int node, const WorldBox& ball, Scalar enough) const {
+  return leaf_points ? distanceBound(box(node), ball, enough) : separation(box(node), ball, enough);
+}
+
+namespace {
 
 /// Opens the pair p by one level of the tree chosen by descendFirst, pushing the child pairs that `keep`
 /// accepts by their bound (`bound_of` the two volumes; the others are pruned at once rather than queued);
@@ -475,8 +709,9 @@ void descend(const Tree& A, const Tree& B, const NodePair& p, bool a_leaf, bool 
   if (descendFirst(A, p.a, a_leaf, B, p.b, b_leaf)) {
     const int n = A.children(p.a, kids);
     const WorldBox& b = B.box(p.b);
+    const bool ball = b.kind == WorldBox::Bounded && b.isBall();
     for (int k = 0; k < n; ++k) {
-      const Scalar bound = bound_of(A.box(kids[k]), b, enough);
+      const Scalar bound = ball ? A.ballBound(kids[k], b, enough) : bound_of(A.box(kids[k]), b, enough);
       if (keep(bound)) front.push({bound, kids[k], p.b});
     }
   } else {
@@ -514,7 +749,10 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
                        bool compute_penetration, bool caller_swapped, std::vector<LeafContact>& contacts,
                        Scalar& lower_bound) {
   if (!walkable(g1, g2)) unsupported(g1, g2);
-  std::unique_ptr<Tree> A = makeTree(g1, tf1, Transform3s()), B = makeTree(g2, tf2, tf1.inverseTimes(tf2));
+  if (ballApart(g1, tf1, g2, tf2, margin, lower_bound)) return;
+  TreeRoom room_a, room_b;
+  Tree* A = makeTree(g1, tf1, Transform3s(), room_a);
+  Tree* B = makeTree(g2, tf2, tf1.inverseTimes(tf2), room_b);
   if (!A || !B) unsupported(g1, g2);
   lower_bound = kInf;
   if (A->empty() || B->empty()) return;  // nothing occupied: no contact, no finite bound
@@ -525,7 +763,7 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
     pruned = std::min(pruned, bound);
     return false;
   };
-  const Scalar root = rootSeparation(A->box(0), B->box(0));
+  const Scalar root = rootSeparation(*A, *B);
   if (keep(root)) front.push({root, 0, 0});
   while (!front.empty()) {
     const NodePair p = front.pop();
@@ -552,7 +790,9 @@ LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& t
   rel_err = std::max(Scalar(0), rel_err);
   abs_err = std::max(Scalar(0), abs_err);
   if (!walkable(g1, g2)) unsupported(g1, g2);
-  std::unique_ptr<Tree> A = makeTree(g1, tf1, Transform3s()), B = makeTree(g2, tf2, tf1.inverseTimes(tf2));
+  TreeRoom room_a, room_b;
+  Tree* A = makeTree(g1, tf1, Transform3s(), room_a);
+  Tree* B = makeTree(g2, tf2, tf1.inverseTimes(tf2), room_b);
   if (!A || !B) unsupported(g1, g2);
   LeafContact best;
   best.witness.distance = kInf;
@@ -563,10 +803,24 @@ LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& t
   // true distance). Overlapping boxes (bound ≤ 0) are always opened so that the deepest overlap is found.
   auto keep = [&](Scalar bound) { return !(bound > 0 && bound * (1 + rel_err) + abs_err >= best.witness.distance); };
   Front front;
-  front.push({rootSeparation(A->box(0), B->box(0)), 0, 0});
+  front.push({rootSeparation(*A, *B), 0, 0});
+  // A ball far from the first tree (beyond four times its root's half diagonal from the root's centre) that
+  // has made the walk open many pairs gets that tree's support plane across the direction to it, which
+  // bounds only what lies beyond the plane: a far ball over a flat face otherwise opens every node whose box
+  // pokes past the face (one in three of a CAD link's), as the boxes' tilt then outweighs how much farther
+  // their contents are. It costs a pass over the tree's points; nearer, the walk parts the nodes itself.
+  constexpr int kOpensBeforeCut = 128;
+  int opens = 0;
   while (!front.empty()) {
     const NodePair p = front.pop();
     if (!keep(p.bound)) break;  // the best improved since the pair was queued: so did it for every other
+    if (++opens == kOpensBeforeCut) {
+      const WorldBox& b = B->box(0);
+      if (B->isLeaf(0) && b.kind == WorldBox::Bounded && b.isBall()) {
+        const Vec3s away = b.sc - A->box(0).c;
+        if (away.squaredNorm() > 16 * A->size(0)) A->cutBySupport(away.normalized());
+      }
+    }
     const bool a_leaf = A->isLeaf(p.a), b_leaf = B->isLeaf(p.b);
     if (a_leaf && b_leaf) {
       LeafContact c;

@@ -16,19 +16,40 @@ namespace details {
 /// triangle or vertex): the box, the swept rectangle and the hull each bound the points, and a gap to any
 /// of them is a gap to the points. A swept rectangle of zero sides is a ball.
 struct WorldBox {
-  enum Kind { Bounded, HalfspaceBoundary, PlaneBoundary } kind = Bounded;
-  Vec3s c = Vec3s::Zero();
-  Matrix3s R = Matrix3s::Identity();
-  Vec3s e = Vec3s::Zero();
-  Vec3s n = Vec3s::UnitZ();  // unbounded kinds: n·x ≤ d (half-space) or n·x = d (plane), grown by e[0]
-  Scalar d = 0;
-  bool swept = false;
-  Vec3s sc = Vec3s::Zero();  // centre of the rectangle
-  Matrix3s sR = Matrix3s::Identity();
-  Scalar sl[2] = {0, 0};  // half sides
-  Scalar sr = 0;
-  int hull = 0;               // number of points at hp (0: no hull known)
-  const Vec3s* hp = nullptr;  // kept by the tree beside the box, which stays small (the walks cache boxes)
+  enum Kind { Bounded, HalfspaceBoundary, PlaneBoundary } kind;
+  Vec3s c;
+  Matrix3s R;
+  Vec3s e;
+  Vec3s n;  // unbounded kinds: n·x ≤ d (half-space) or n·x = d (plane), grown by e[0]
+  Scalar d;
+  bool swept;
+  Vec3s sc;  // centre of the rectangle
+  Matrix3s sR;
+  Scalar sl[2];  // half sides
+  Scalar sr;
+  int hull;         // number of points at hp (0: no hull known)
+  const Vec3s* hp;  // kept by the tree beside the box, which stays small (the walks cache boxes)
+  bool shape;       // a shape's own volume, not a tree node's
+
+  /// A bounded box of no extent at the origin, with no swept rectangle and no hull.
+  WorldBox()
+      : kind(Bounded),
+        c(Vec3s::Zero()),
+        R(Matrix3s::Identity()),
+        e(Vec3s::Zero()),
+        n(Vec3s::UnitZ()),
+        d(0),
+        swept(false),
+        sc(Vec3s::Zero()),
+        sR(Matrix3s::Identity()),
+        sl{0, 0},
+        sr(0),
+        hull(0),
+        hp(nullptr),
+        shape(false) {}
+  struct Unset {};
+  /// Every field left unset, for a box that the tree writes whole before any read (placeBox).
+  explicit WorldBox(Unset) {}
 
   bool isBall() const { return swept && sl[0] == 0 && sl[1] == 0; }
 };
@@ -40,7 +61,9 @@ struct WorldBox {
 class Tree {
  public:
   Tree(const Transform3s& tf_, const Transform3s& frame_)
-      : tf(tf_), frame(frame_), identity_frame(frame_.getRotation().isIdentity(0) && frame_.getTranslation().isZero(0)) {}
+      : tf(tf_),
+        frame(frame_),
+        identity_frame(isIdentity(frame_)) {}
   virtual ~Tree() = default;
   /// Whether the tree has no node (nothing to collide with).
   virtual bool empty() const { return false; }
@@ -49,6 +72,15 @@ class Tree {
   virtual int children(int node, int* out) const = 0;
   /// The node's placed box, valid until the next call of box on this tree.
   virtual const WorldBox& box(int node) const = 0;
+  /// The walk's bound between the node's points and a ball (a WorldBox that isBall(), in the frame of the
+  /// walk), as the walks compute it from box(node): a lower bound of the signed distance, with the leaf's own
+  /// points when leaf_points is set; once above `enough`, any bound above it will do. A tree may compute it
+  /// straight from its volumes (the ball is the commonest partner of a mesh).
+  virtual Scalar ballBound(int node, const WorldBox& ball, Scalar enough) const;
+  /// Tightens ballBound for a ball far along the unit direction u (the walk's frame): every point of the
+  /// tree lies below its support plane across u, computed here from the points themselves, so that a
+  /// volume's bound is that of its part below the plane. False where the tree cannot (the default).
+  virtual bool cutBySupport(const Vec3s& u) { return false; }
   /// Size used to choose which tree to descend: the larger box goes first.
   virtual Scalar size(int node) const = 0;
   /// Number of convex pieces of a leaf, and piece k (valid until the next call on this tree).
@@ -61,6 +93,16 @@ class Tree {
   const Transform3s& tf;
   const Transform3s frame;
   const bool identity_frame;
+  /// Whether the placement is exactly the identity.
+  static bool isIdentity(const Transform3s& t) {
+    const Vec3s& p = t.getTranslation();
+    const Matrix3s& R = t.getRotation();
+    if (p[0] != 0 || p[1] != 0 || p[2] != 0) return false;
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+        if (R(i, j) != (i == j ? 1 : 0)) return false;
+    return true;
+  }
   /// Whether a leaf's box carries the leaf's own points (set before the first box is asked for): the
   /// distance walk's bounds are tighter with them, the collision walk has no use for them.
   bool leaf_points = false;

@@ -26,11 +26,22 @@ void interval(const Vec3s (&v)[3], const Vec3s& u, Scalar& lo, Scalar& hi) {
   hi = std::max({x, y, z});
 }
 
-/// The separating-axis test of two triangles: the largest separation along the axes, oriented from a to b
-/// (minus the depth when they overlap), and its unit axis. Unless `all_axes`, it stops at the first axis
-/// that proves them apart, whose separation is then a lower bound of their distance. An edge axis must beat
-/// the normals by a margin of rounding to be chosen, as the steadier contact. Two degenerate triangles on
-/// one line have no axis: they touch (0), along any direction across the line.
+/// Whether a triangle's sides span no plane, to the rounding of the axes below: repeated corners (a
+/// segment, a point) or collinear ones.
+bool flat(const Vec3s (&e)[3]) {
+  const int k = e[1].squaredNorm() >= e[2].squaredNorm() ? 1 : 2;  // the longer of the sides after the first
+  const Vec3s& x = e[0].squaredNorm() >= e[k].squaredNorm() ? e[0] : e[k];
+  const Vec3s& y = &x == &e[0] ? e[k] : e[0];
+  return !(x.cross(y).squaredNorm() > kParallelSine2 * x.squaredNorm() * y.squaredNorm());
+}
+
+/// The separating-axis test of two triangles, one of them possibly flat (a segment or a point): the largest
+/// separation along the axes, oriented from a to b (minus the depth when they overlap), and its unit axis.
+/// Unless `all_axes`, it stops at the first axis that proves them apart, whose separation is then a lower
+/// bound of their distance. An edge axis must beat the normals by a margin of rounding to be chosen, as the
+/// steadier contact. Against a flat triangle the other's normal crossed with the flat one's sides is an
+/// axis too: a segment parallel to the other's plane makes the difference flat, with sides facing along
+/// those.
 Scalar separatingAxes(const Vec3s (&a)[3], const Vec3s (&b)[3], Vec3s& axis, bool all_axes = false) {
   const Vec3s ea[3] = {a[1] - a[0], a[2] - a[1], a[0] - a[2]};
   const Vec3s eb[3] = {b[1] - b[0], b[2] - b[1], b[0] - b[2]};
@@ -65,10 +76,44 @@ Scalar separatingAxes(const Vec3s (&a)[3], const Vec3s (&b)[3], Vec3s& axis, boo
       if (test(ea[i], eb[j], true)) return best;
   for (int k = 0; k < 3; ++k)
     if (test(na, ea[k], true) || test(nb, eb[k], true)) return best;
-  if (best == -std::numeric_limits<Scalar>::infinity()) {
-    // Both degenerate and on one line: touching there, and flat across it.
-    axis = commonNormal(ea[0].squaredNorm() >= ea[1].squaredNorm() ? ea[0] : ea[1], eb[0]);
-    return 0;
+  const bool flat_a = flat(ea), flat_b = flat(eb);
+  for (int k = 0; k < 3; ++k)
+    if ((flat_a && test(nb, ea[k], true)) || (flat_b && test(na, eb[k], true))) return best;
+  return best;
+}
+
+/// The longest side of a triangle.
+Vec3s longestSide(const Vec3s (&v)[3]) {
+  Vec3s e = v[1] - v[0];
+  for (const Vec3s& f : {Vec3s(v[2] - v[1]), Vec3s(v[0] - v[2])})
+    if (f.squaredNorm() > e.squaredNorm()) e = f;
+  return e;
+}
+
+/// The normal of two flat triangles (points or segments) whose nearest points are `gap` apart: of the gap
+/// and the gap cleared along either one's line or both, the direction that separates them most. A gap
+/// between corners carries its rounding into its direction, which a long segment nearly across it turns
+/// into a loss of separation; cleared along the segment, it keeps the separation to rounding. Touching
+/// (no gap to speak of), any direction across both lines.
+Vec3s flatNormal(const Vec3s (&a)[3], const Vec3s (&b)[3], const Vec3s& gap, bool has_gap) {
+  const Vec3s la = longestSide(a), lb = longestSide(b);
+  if (!has_gap) return commonNormal(la, lb);
+  Vec3s lb_off = lb;
+  removeAlong(lb_off, la);
+  Vec3s candidates[4] = {gap, gap, gap, gap};
+  removeAlong(candidates[1], la);
+  removeAlong(candidates[2], lb);
+  removeAlong(candidates[3], la);
+  removeAlong(candidates[3], lb_off);
+  Vec3s best = gap.normalized();
+  Scalar most = -std::numeric_limits<Scalar>::infinity();
+  for (const Vec3s& c : candidates) {
+    if (!(c.squaredNorm() > 0)) continue;
+    const Vec3s u = c.normalized();
+    Scalar lo_a, hi_a, lo_b, hi_b;
+    interval(a, u, lo_a, hi_a);
+    interval(b, u, lo_b, hi_b);
+    if (lo_b - hi_a > most) most = lo_b - hi_a, best = u;
   }
   return best;
 }
@@ -134,12 +179,29 @@ Scalar featureDistance(const Vec3s (&a)[3], const Vec3s (&b)[3], Vec3s& p1, Vec3
 // parallel planes (faces, or an edge along a face) tilting off their normal costs the separation that
 // angle times the triangles' size, while the axis is exact.
 void triangleTriangle(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2, const Transform3s& tf2,
-                      const GJKSolver&, bool, Witness& out) {
+                      const GJKSolver& solver, bool, Witness& out) {
   const TriangleP& t1 = static_cast<const TriangleP&>(s1);
   const TriangleP& t2 = static_cast<const TriangleP&>(s2);
   const Vec3s a[3] = {tf1.transform(t1.a), tf1.transform(t1.b), tf1.transform(t1.c)};
   const Vec3s b[3] = {tf2.transform(t2.a), tf2.transform(t2.b), tf2.transform(t2.c)};
   const Scalar r1 = t1.swept_sphere_radius, r2 = t2.swept_sphere_radius;
+  if (solver.distance_upper_bound < std::numeric_limits<Scalar>::max()) {
+    // A query that needs no distance beyond the solver's bound (a collision's margin): an axis that parts
+    // the triangles by more answers, its gap a lower bound of their distance, as GJK's early stop gives;
+    // the points are a's support along it and that point moved by the gap.
+    Vec3s axis;
+    const Scalar parted = separatingAxes(a, b, axis) - r1 - r2;
+    if (parted > solver.distance_upper_bound) {
+      int k = 0;
+      for (int i = 1; i < 3; ++i)
+        if (axis.dot(a[i]) > axis.dot(a[k])) k = i;
+      out.distance = parted;
+      out.normal = axis;
+      out.p1 = a[k] + r1 * axis;
+      out.p2 = out.p1 + parted * axis;
+      return;
+    }
+  }
   Vec3s p1, p2, gap;
   const Scalar d = featureDistance(a, b, p1, p2, gap);
   const Scalar length = gap.norm();
@@ -151,6 +213,17 @@ void triangleTriangle(const ShapeBase& s1, const Transform3s& tf1, const ShapeBa
     interval(a, out.normal, lo_a, hi_a);
     interval(b, out.normal, lo_b, hi_b);
     along_gap = lo_b - hi_a;
+  }
+  const Vec3s ea[3] = {a[1] - a[0], a[2] - a[1], a[0] - a[2]};
+  const Vec3s eb[3] = {b[1] - b[0], b[2] - b[1], b[0] - b[2]};
+  if (flat(ea) && flat(eb)) {
+    // Points and segments: their difference is flat, so they never overlap with depth. The nearest
+    // features answer.
+    out.normal = flatNormal(a, b, gap, length > rounding);
+    out.distance = d - r1 - r2;
+    out.p1 = p1 + r1 * out.normal;
+    out.p2 = p2 - r2 * out.normal;
+    return;
   }
   const bool apart = along_gap >= d - 16 * rounding;
   Vec3s axis;

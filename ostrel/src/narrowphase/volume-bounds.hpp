@@ -81,13 +81,14 @@ inline Scalar pointGap(const Vec3s& p, const WorldBox& b) {
 
 /// A lower bound of the signed distance between the two volumes (negative or zero when they may overlap).
 /// Exact between a ball and a box or a swept rectangle; otherwise the larger of the boxes' separating-axis
-/// gap and the gap along the line of centres. A walk prunes every pair beyond `enough` and needs no more:
-/// the axis test stops at the first axis past it and the line is then not tried, so that a pruned pair's
-/// bound may be below the larger of the two (it is the cheaper test, and prunes most pairs alone).
+/// gap and (with `centre_line`) the gap along the line of centres. A walk prunes every pair beyond `enough`
+/// and needs no more: the axis test stops at the first axis past it and the line is then not tried, so that
+/// a pruned pair's bound may be below the larger of the two (it is the cheaper test, and prunes most pairs
+/// alone).
 inline Scalar separation(const WorldBox& a, const WorldBox& b,
-                         Scalar enough = std::numeric_limits<Scalar>::infinity()) {
+                         Scalar enough = std::numeric_limits<Scalar>::infinity(), bool centre_line = true) {
   if (a.kind != WorldBox::Bounded && b.kind != WorldBox::Bounded) return -std::numeric_limits<Scalar>::infinity();
-  if (a.kind != WorldBox::Bounded) return separation(b, a, enough);
+  if (a.kind != WorldBox::Bounded) return separation(b, a, enough, centre_line);
   if (b.kind == WorldBox::HalfspaceBoundary) return b.n.dot(a.c) - reach(a, b.n) - b.d - b.e[0];
   if (b.kind == WorldBox::PlaneBoundary) return std::abs(b.n.dot(a.c) - b.d) - reach(a, b.n) - b.e[0];
   if (a.isBall()) return pointGap(a.sc, b) - a.sr;
@@ -95,7 +96,7 @@ inline Scalar separation(const WorldBox& a, const WorldBox& b,
   const Matrix3s B = a.R.transpose() * b.R;
   const Vec3s T = a.R.transpose() * (b.c - a.c);
   const Scalar boxes = obbSeparation(B, T, a.e, b.e, enough);
-  if (boxes > enough) return boxes;
+  if (boxes > enough || !centre_line) return boxes;
   return std::max(boxes, centreLineGap(a, b));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The cases of the contact table: every primitive kind in three aspects (normal; flat, one extent
-// x1e-3; long, one extent x20) and three scales, and placements built so that the answer is known: B's
+// x1e-3; long, one extent x20), a triangle also degenerate (two corners equal: a segment; three: a point;
+// collinear corners, to rounding), and three scales, and placements built so that the answer is known: B's
 // support point along −n is put at A's support point along n plus g·n. The signed distance is then
 // exactly g for g >= 0 (the plane normal to n separates, and the two points are g apart); for g < 0 the
 // pair overlaps by |g| along n, so the depth is at most |g| (the reference narrows it).
@@ -16,7 +17,7 @@
 namespace ostrel_test {
 
 enum class Kind { Sphere, Box, Capsule, Cylinder, Cone, Ellipsoid, Convex, Triangle, Halfspace, Plane };
-enum class Aspect { Normal, Flat, Long };
+enum class Aspect { Normal, Flat, Long, Segment, Point, Collinear };
 /// How a pair is placed: along a random direction with random rotations; with parallel faces (n along a
 /// shared axis of the two frames); with parallel axes (n across a shared axis); with coincident centres
 /// (random or aligned rotations; the gap plays no part).
@@ -36,7 +37,7 @@ inline const char* name(Kind k) {
   return names[static_cast<int>(k)];
 }
 inline const char* name(Aspect a) {
-  static const char* names[] = {"normal", "flat", "long"};
+  static const char* names[] = {"normal", "flat", "long", "segment", "point", "collinear"};
   return names[static_cast<int>(a)];
 }
 inline const char* name(Layout l) {
@@ -47,9 +48,11 @@ inline const char* name(Layout l) {
 inline bool unbounded(Kind k) { return k == Kind::Halfspace || k == Kind::Plane; }
 inline bool centred(Layout l) { return l == Layout::Centres || l == Layout::CentresAligned; }
 
-/// A sphere, a half-space or a plane looks the same in every aspect.
+/// A sphere, a half-space or a plane looks the same in every aspect; only a triangle degenerates (the long
+/// aspect is kept last, the most stretched).
 inline std::vector<Aspect> aspectsOf(Kind k) {
   if (k == Kind::Sphere || unbounded(k)) return {Aspect::Normal};
+  if (k == Kind::Triangle) return {Aspect::Normal, Aspect::Segment, Aspect::Point, Aspect::Collinear, Aspect::Flat, Aspect::Long};
   return {Aspect::Normal, Aspect::Flat, Aspect::Long};
 }
 
@@ -114,11 +117,19 @@ inline std::shared_ptr<ShapeBase> makeShape(Kind kind, Aspect aspect, Scalar sca
       break;
     case Kind::Triangle: {
       // Longest side along x; flat narrows it across (a sliver), long stretches it along. Off its origin.
+      // The degenerate ones: the first two corners equal (the longest side left), all three equal (the
+      // first corner), or the third moved onto the longest side, a third of the way along.
       const Vec3s f = aspect == Aspect::Flat ? aspectFactor(aspect, 1) : aspectFactor(aspect, 0);
       const Vec3s offset(0.05, -0.1, 0.08);
-      s = std::make_shared<TriangleP>(Vec3s((Vec3s(0.5, 0, 0).cwiseProduct(f) + offset) * scale),
-                                      Vec3s((Vec3s(-0.4, -0.05, 0).cwiseProduct(f) + offset) * scale),
-                                      Vec3s((Vec3s(0.1, 0.45, 0).cwiseProduct(f) + offset) * scale));
+      const Vec3s a = (Vec3s(0.5, 0, 0).cwiseProduct(f) + offset) * scale;
+      const Vec3s b = (Vec3s(-0.4, -0.05, 0).cwiseProduct(f) + offset) * scale;
+      const Vec3s c = (Vec3s(0.1, 0.45, 0).cwiseProduct(f) + offset) * scale;
+      switch (aspect) {
+        case Aspect::Segment: s = std::make_shared<TriangleP>(a, a, b); break;
+        case Aspect::Point: s = std::make_shared<TriangleP>(a, a, a); break;
+        case Aspect::Collinear: s = std::make_shared<TriangleP>(a, b, Vec3s(a + (b - a) / 3)); break;
+        default: s = std::make_shared<TriangleP>(a, b, c); break;
+      }
       break;
     }
     case Kind::Halfspace:

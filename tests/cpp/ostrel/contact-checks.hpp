@@ -444,4 +444,145 @@ inline int runMeshCell(Kind kind, Aspect aspect, Scalar scale, int seed, Failure
   return placements;
 }
 
+namespace contact_checks {
+
+/// What `distance` and `collide` (contacts on) answer for a pair, in the order given.
+struct PairAnswer {
+  Scalar distance = 0;
+  Vec3s normal = Vec3s::Zero(), p1 = Vec3s::Zero(), p2 = Vec3s::Zero();
+  bool hit = false;
+  Scalar depth = 0;
+  Vec3s contact_normal = Vec3s::Zero();
+  int primitive = -2;  ///< the mesh's triangle of the distance result (b1 or b2 by order)
+};
+
+inline PairAnswer answer(const ostrel::CollisionGeometry* g1, const Transform3s& tf1, const ostrel::CollisionGeometry* g2,
+                         const Transform3s& tf2, bool mesh_first) {
+  PairAnswer a;
+  ostrel::DistanceResult d;
+  a.distance = ostrel::distance(g1, tf1, g2, tf2, ostrel::DistanceRequest(), d);
+  a.normal = d.normal;
+  a.p1 = d.nearest_points[0];
+  a.p2 = d.nearest_points[1];
+  a.primitive = mesh_first ? d.b1 : d.b2;
+  ostrel::CollisionResult c;
+  a.hit = firstContact(g1, tf1, g2, tf2, 1, c);
+  if (a.hit) {
+    a.depth = c.getContact(0).penetration_depth;
+    a.contact_normal = c.getContact(0).normal;
+  }
+  return a;
+}
+
+/// The triangle's corners in one of their six orders.
+inline ostrel::TriangleP reordered(const ostrel::TriangleP& t, int order) {
+  const Vec3s c[3] = {t.a, t.b, t.c};
+  static const int orders[6][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {2, 1, 0}, {1, 0, 2}};
+  const int* o = orders[order];
+  return ostrel::TriangleP(c[o[0]], c[o[1]], c[o[2]]);
+}
+
+/// A hand-built mesh of bounding volume BV holding the triangle (its first) and a second, ordinary one ten
+/// sizes from it along `away` (a unit vector of the mesh's frame), through the index protocol (vertices,
+/// then triangles of indices).
+template <typename BV>
+std::shared_ptr<ostrel::BVHModel<BV>> meshHolding(const ostrel::TriangleP& t, const Vec3s& away, Scalar size) {
+  Eigen::Matrix<Scalar, Eigen::Dynamic, 3, Eigen::RowMajor> points(6, 3);
+  const Vec3s far = (t.a + t.b + t.c) / 3 + 10 * size * away;
+  points << t.a.transpose(), t.b.transpose(), t.c.transpose(), far.transpose(),
+      (far + Vec3s(size, 0, 0)).transpose(), (far + Vec3s(0, size, 0)).transpose();
+  Eigen::Matrix<std::int64_t, Eigen::Dynamic, 3, Eigen::RowMajor> triangles(2, 3);
+  triangles << 0, 1, 2, 3, 4, 5;
+  auto mesh = std::make_shared<ostrel::BVHModel<BV>>();
+  mesh->beginModel();
+  mesh->addVertices(points);
+  mesh->addTriangles(triangles);
+  mesh->endModel();
+  return mesh;
+}
+
+}  // namespace contact_checks
+
+/// A degenerate triangle (a segment, a point, collinear corners) against a shape, near contact, in every
+/// order of its corners and in both orders of the pair: each order of corners answers as the table's
+/// triangle (distance, collide's verdict and depth, to the default accuracy), and the triangle as the first
+/// of a hand-built mesh (OBBRSS, OBB and AABB hierarchies; the mesh's other triangle farther from the
+/// shape) answers exactly as it does alone, on that triangle: the same distance, points and normal, the
+/// same contact and depth. Verdicts are compared where the distance is clear of the accuracy (touching,
+/// rounding decides).
+inline int runDegenerateMeshCell(Kind kind, Aspect degenerate, Scalar scale, int seed, FailureLog& log) {
+  using namespace contact_checks;
+  const auto shape = makeShape(kind, Aspect::Normal, scale);
+  const auto canonical = std::static_pointer_cast<ostrel::TriangleP>(makeShape(Kind::Triangle, degenerate, scale));
+  std::mt19937 rng(mixSeed({std::uint32_t(seed), 1409u, std::uint32_t(kind), std::uint32_t(degenerate), scaleIndex(scale)}));
+  const Layout layout = unbounded(kind) || rng() % 2 ? Layout::Random : Layout::Faces;
+  const Pose pose = drawPose(*shape, *canonical, layout, scale, rng);
+  const Scalar exact = kMeshTolerance * scale, accuracy = kRequestKinds[0].accuracy * scale;
+  int placements = 0;
+  for (Scalar gap : {-1e-3, -1e-9, 0.0, 1e-9, 1e-3}) {
+    const Placement p = placeAt(*shape, *canonical, pose, layout, gap * scale);
+    const Vec3s away = pose.RB.transpose() * pose.n;  // from the shape, in the triangle's frame
+    Failure label;
+    label.kind = std::string(name(degenerate)) + "-in-mesh";
+    label.aspects = "normal/" + std::string(name(degenerate));
+    label.layout = name(layout);
+    label.scale = scale;
+    label.gap = gap;
+    label.seed = seed;
+    label.request = "default";
+    log.countPlacement(label.kind);
+    ++placements;
+    for (bool triangle_first : {false, true}) {
+      label.pair = triangle_first ? std::string(name(degenerate)) + "-" + name(kind) : std::string(name(kind)) + "-" + name(degenerate);
+      auto run = [&](const ostrel::CollisionGeometry* t) {
+        return triangle_first ? answer(t, p.tfB, shape.get(), p.tfA, true) : answer(shape.get(), p.tfA, t, p.tfB, false);
+      };
+      auto fail = [&](const std::string& check, Scalar got, Scalar lo, Scalar hi) {
+        Failure f = label;
+        f.check = check;
+        f.got = got;
+        f.lo = lo;
+        f.hi = hi;
+        log.add(f);
+      };
+      auto expectClose = [&](const std::string& check, const PairAnswer& got, const PairAnswer& want, Scalar tol, bool geometry) {
+        if (!(std::abs(got.distance - want.distance) <= tol)) fail(check + "-distance", got.distance, want.distance - tol, want.distance + tol);
+        if (got.hit != want.hit && std::abs(want.distance) > accuracy) fail(check + "-verdict", got.hit, want.hit, want.hit);
+        if (got.hit && want.hit && !(std::abs(got.depth - want.depth) <= tol)) fail(check + "-depth", got.depth, want.depth - tol, want.depth + tol);
+        if (!geometry) return;
+        const Scalar off = std::max((got.p1 - want.p1).norm(), (got.p2 - want.p2).norm());
+        if (!(off <= tol)) fail(check + "-witness", off, 0, tol);
+        if (!((got.normal - want.normal).norm() <= kMeshTolerance)) fail(check + "-normal", (got.normal - want.normal).norm(), 0, kMeshTolerance);
+        if (got.hit && want.hit && !((got.contact_normal - want.contact_normal).norm() <= kMeshTolerance))
+          fail(check + "-contact-normal", (got.contact_normal - want.contact_normal).norm(), 0, kMeshTolerance);
+      };
+      PairAnswer want;
+      try {
+        want = run(canonical.get());
+      } catch (const std::exception&) {
+        fail("alone-exception", 0, 0, 0);
+        continue;
+      }
+      for (int order = 0; order < 6; ++order) {
+        const ostrel::TriangleP t = reordered(*canonical, order);
+        try {
+          const PairAnswer alone = run(&t);
+          if (order > 0) expectClose("order", alone, want, accuracy, false);
+          for (const std::shared_ptr<ostrel::CollisionGeometry>& mesh :
+               {std::shared_ptr<ostrel::CollisionGeometry>(meshHolding<ostrel::OBBRSS>(t, away, scale)),
+                std::shared_ptr<ostrel::CollisionGeometry>(meshHolding<ostrel::OBB>(t, away, scale)),
+                std::shared_ptr<ostrel::CollisionGeometry>(meshHolding<ostrel::AABB>(t, away, scale))}) {
+            const PairAnswer in_mesh = run(mesh.get());
+            expectClose("mesh", in_mesh, alone, exact, true);
+            if (in_mesh.primitive != 0) fail("mesh-primitive", in_mesh.primitive, 0, 0);
+          }
+        } catch (const std::exception&) {
+          fail("mesh-exception", order, 0, 0);
+        }
+      }
+    }
+  }
+  return placements;
+}
+
 }  // namespace ostrel_test

@@ -247,6 +247,29 @@ inline Scalar polytopeDistance(const PlacedShape& a, const PlacedShape& b) {
   return least;
 }
 
+/// Whether the difference of two polytopes is flat (no interior): every side of both lies in one plane's
+/// directions, as with degenerate triangles (segments, points) or two triangles in parallel planes. Such a
+/// pair never overlaps with depth: the signed distance is the distance of the sets, 0 where they meet.
+inline bool flatDifference(const PlacedShape& a, const PlacedShape& b) {
+  std::vector<Vec3s> sides;
+  for (const PlacedShape* p : {&a, &b}) {
+    const PolytopeBoundary boundary = polytopeBoundary(*p);
+    for (const auto& s : boundarySides(boundary)) {
+      const Vec3s e = boundary.corners[s[1]] - boundary.corners[s[0]];
+      if (e.norm() > 0) sides.push_back(e.normalized());
+    }
+  }
+  Vec3s normal = Vec3s::Zero();
+  for (const Vec3s& e : sides)
+    for (const Vec3s& f : sides)
+      if (e.cross(f).norm() > normal.norm()) normal = e.cross(f);
+  if (!(normal.norm() > 1e-9)) return true;  // every side along one line (or none)
+  normal.normalize();
+  for (const Vec3s& e : sides)
+    if (std::abs(normal.dot(e)) > 1e-9) return false;
+  return true;
+}
+
 /// A closed triangulated surface whose vertices are points of D, grown where it comes nearest to the
 /// origin. It starts from the support points of 42 directions (an icosahedron split once, turned towards
 /// the first direction), and each step adds the support point along the nearest triangle's outward
@@ -504,6 +527,12 @@ inline DistanceBounds searchBounds(const PlacedShape& a, const PlacedShape& b, S
   DistanceBounds bounds;
   if (hint.has_direction) bounds.lo = -D.value(-hint.direction);
   if (hint.has_point) bounds.hi = hint.difference_point.norm();
+  if (isPolytope(*a.shape) && isPolytope(*b.shape) && flatDifference(a, b)) {
+    const Scalar exact = polytopeDistance(a, b);
+    bounds.lo = exact - slack;
+    bounds.hi = exact + slack;
+    return bounds;
+  }
   if (isPolytope(*a.shape) && isPolytope(*b.shape)) {
     // Apart along an axis: the nearest features give the distance. Else the axes claim an overlap of
     // -least, exact unless a proven lower bound says otherwise (then the search decides).

@@ -78,6 +78,8 @@ int main(int argc, char** argv) {
         if (!pair.empty() && pair.find(name(k)) == std::string::npos) continue;
         for (Aspect aspect : aspectsOf(k))
           for (Scalar scale : kScales) runMeshCell(k, aspect, scale, s, log);
+        for (Aspect degenerate : {Aspect::Segment, Aspect::Point, Aspect::Collinear})
+          for (Scalar scale : kScales) runDegenerateMeshCell(k, degenerate, scale, s, log);
       }
   }
   if (failing_checks) {

@@ -4,6 +4,7 @@
 
 #include "ostrel/bv/kdop.hpp"
 #include "ostrel/bv/kios.hpp"
+#include "ostrel/bv/obb.hpp"
 #include "ostrel/bv/obbrss.hpp"
 
 using namespace ostrel;
@@ -115,6 +116,28 @@ TEST(BoundingVolumes, TransformedOverlapAgreesWithPlacedBoxes) {
   seg.radius = 0.5;
   EXPECT_NEAR(distance(Matrix3s::Identity(), Vec3s(0, 3, 0), seg, seg), 2, 1e-12);
   EXPECT_TRUE(overlap(Matrix3s::Identity(), Vec3s(0, 0.99, 0), seg, seg));
+}
+
+// A box flat along its third axis (a mesh patch, a segment's box) against a box turned by a quarter turn of
+// the axes, as the products of placements give it (every entry off by up to 2e-15): the box reaches over
+// the flat one's end along x, so that the two overlap. Cross products of axes that are parallel but for
+// that rounding must not part them.
+TEST(BoundingVolumes, SeparationOfFlatBoxesWithParallelAxesIgnoresRounding) {
+  std::mt19937 rng(3);
+  std::normal_distribution<Scalar> g;
+  std::uniform_real_distribution<Scalar> u(-1, 1);
+  Matrix3s turn = Matrix3s::Zero();
+  turn(0, 1) = turn(1, 2) = turn(2, 0) = 1;
+  int parted = 0;
+  for (int k = 0; k < 20000; ++k) {
+    Matrix3s B = turn;
+    for (int i = 0; i < 9; ++i) B.data()[i] += 2e-15 * u(rng);
+    const Vec3s a(1e-3 * (1 + u(rng)), 1e-4, 0), b(4e-4, 4e-4, 4.5e-4);
+    // b's centre beyond a's end along x by less than b's reach there (b[1]), inside a's extent along y.
+    const Vec3s T((a[0] + 0.9 * b[1] * std::abs(u(rng))) * (u(rng) < 0 ? -1 : 1), a[1] * u(rng), 1e-19 * u(rng));
+    parted += obbSeparation(B, T, a, b) > 0;
+  }
+  EXPECT_EQ(parted, 0) << "overlapping boxes found apart";
 }
 
 TEST(BoundingVolumes, KdopMergesAndSeparates) {

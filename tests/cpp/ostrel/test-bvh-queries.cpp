@@ -367,3 +367,112 @@ TEST(Collide, MeshContactsAreThoseOfTheirTriangles) {
     }
   EXPECT_GT(contacts, 200);
 }
+
+TEST(Collide, SphereAgainstMeshMatchesTheLoopOverTriangles) {
+  // A ball at every range from a mesh, as the ball's own walk answers it (it may settle a verdict before the
+  // trees are built): the triangles within the margin are those the loop finds, each reported once, and
+  // apart (a margin of at least zero) the bound lies above the margin and below the distance.
+  const BumpySphere bumpy(10, 14);
+  const auto mesh = bumpy.model<OBBRSS>();
+  const Transform3s tf_mesh(Eigen::AngleAxisd(0.7, Vec3s(1, -1, 2).normalized()).matrix(), Vec3s(0.2, -0.1, 0.3));
+  std::mt19937 rng(29);
+  std::normal_distribution<Scalar> gauss;
+  std::uniform_real_distribution<Scalar> range(0.8, 2.2);
+  int hits = 0, misses = 0;
+  for (const Scalar radius : {0.03, 0.3})
+    for (const Scalar margin : {0., 0.05, -0.02})
+      for (int k = 0; k < 40; ++k) {
+        const Sphere ball(radius);
+        const Transform3s tf_ball(Vec3s(tf_mesh.getTranslation() + Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized() * range(rng)));
+        std::set<int> within;
+        Scalar nearest = std::numeric_limits<Scalar>::infinity();
+        for (std::size_t t = 0; t < bumpy.triangles.size(); ++t) {
+          const Triangle& tri = bumpy.triangles[t];
+          const TriangleP piece(bumpy.vertices[tri[0]], bumpy.vertices[tri[1]], bumpy.vertices[tri[2]]);
+          DistanceResult alone;
+          const Scalar d = distance(&piece, tf_mesh, &ball, tf_ball, DistanceRequest(), alone);
+          nearest = std::min(nearest, d);
+          if (d <= margin) within.insert(int(t));
+        }
+        for (const bool contacts : {true, false}) {
+          CollisionRequest request;
+          request.security_margin = margin;
+          request.num_max_contacts = 10000;
+          request.enable_contact = contacts;
+          CollisionResult result;
+          const std::size_t n = collide(mesh.get(), tf_mesh, &ball, tf_ball, request, result);
+          const std::string at = "radius " + std::to_string(radius) + " margin " + std::to_string(margin) + " case " +
+                                 std::to_string(k) + (contacts ? "" : " without contacts");
+          std::set<int> reported;
+          for (std::size_t c = 0; c < n; ++c) reported.insert(result.getContact(c).b1);
+          EXPECT_EQ(reported.size(), n) << at;
+          EXPECT_EQ(reported, within) << at << " (nearest " << nearest << ")";
+          if (n == 0 && margin >= 0) {  // (pruned pairs' bounds are reported from zero up)
+            EXPECT_GT(result.distance_lower_bound, margin - 1e-12) << at;
+            EXPECT_LE(result.distance_lower_bound, nearest + 1e-12) << at;
+          }
+          (n ? hits : misses) += 1;
+        }
+      }
+  EXPECT_GT(hits, 40);
+  EXPECT_GT(misses, 40);
+}
+
+TEST(BVHDistance, SphereFarOverAFlatFaceMatchesTheLoopOverTriangles) {
+  // A link of a CAD make (12,600 triangles): a cylinder whose caps are fans of slivers round a small hole and
+  // whose rims are fillets of small triangles. Far above a cap (along its axis, and a little off it, the link
+  // turned), all of the cap and its fillet lie within a hair of the nearest distance: the walk then cuts the
+  // volumes by the link's support plane. The distance and the points are the loop's, for every volume kind.
+  std::vector<Vec3s> vertices;
+  std::vector<Triangle> triangles;
+  const int around = 150, fillet = 19;
+  const Scalar r = 0.045, h = 0.05, f = 0.004;
+  std::vector<unsigned> rings;
+  auto ring = [&](Scalar radius, Scalar z) {
+    rings.push_back(unsigned(vertices.size()));
+    for (int j = 0; j < around; ++j)
+      vertices.emplace_back(radius * std::cos(2 * M_PI * j / around), radius * std::sin(2 * M_PI * j / around), z);
+  };
+  ring(0.002, 0);
+  for (int k = 0; k <= fillet; ++k) ring(r - f + f * std::sin(0.5 * M_PI * k / fillet), f - f * std::cos(0.5 * M_PI * k / fillet));
+  for (int k = 0; k <= fillet; ++k) ring(r - f + f * std::cos(0.5 * M_PI * k / fillet), h - f + f * std::sin(0.5 * M_PI * k / fillet));
+  ring(0.002, h);
+  for (std::size_t k = 0; k + 1 < rings.size(); ++k)
+    for (int j = 0; j < around; ++j) {
+      const unsigned a = rings[k] + j, b = rings[k] + (j + 1) % around, c = rings[k + 1] + (j + 1) % around,
+                     d = rings[k + 1] + j;
+      triangles.emplace_back(a, b, c);
+      triangles.emplace_back(a, c, d);
+    }
+  const Sphere ball(0.005);
+  const Transform3s tf_mesh(Eigen::AngleAxisd(0.9, Vec3s(2, -1, 1).normalized()).matrix(), Vec3s(0.3, 0.1, -0.2));
+  std::vector<std::pair<std::string, std::shared_ptr<BVHModelBase>>> models = {
+      {"OBBRSS", std::make_shared<BVHModel<OBBRSS>>()}, {"OBB", std::make_shared<BVHModel<OBB>>()},
+      {"RSS", std::make_shared<BVHModel<RSS>>()},       {"AABB", std::make_shared<BVHModel<AABB>>()},
+      {"kIOS", std::make_shared<BVHModel<kIOS>>()},     {"KDOP18", std::make_shared<BVHModel<KDOP<18>>>()}};
+  for (auto& m : models) {
+    m.second->beginModel();
+    m.second->addSubModel(vertices, triangles);
+    m.second->endModel();
+  }
+  for (const Scalar range : {1.0, 1000.0})
+    for (const Vec3s& local : {Vec3s(0, 0, 1), Vec3s(0, 0, -1), Vec3s(0.01, -0.02, 1).normalized(), Vec3s(0.3, 0.2, -1).normalized()}) {
+      const Vec3s centre = tf_mesh.transform(Vec3s(0, 0, h / 2) + (h + range) * local);
+      const Transform3s tf_ball(centre);
+      Scalar expected = std::numeric_limits<Scalar>::infinity();
+      for (const Triangle& t : triangles) {
+        const TriangleP piece(vertices[t[0]], vertices[t[1]], vertices[t[2]]);
+        DistanceResult alone;
+        expected = std::min(expected, distance(&piece, tf_mesh, &ball, tf_ball, DistanceRequest(), alone));
+      }
+      for (const auto& [kind, model] : models) {
+        DistanceResult result;
+        const Scalar d = distance(model.get(), tf_mesh, &ball, tf_ball, DistanceRequest(), result);
+        const std::string at = kind + " range " + std::to_string(range) + " towards " + std::to_string(local[0]) + " " +
+                               std::to_string(local[1]) + " " + std::to_string(local[2]);
+        EXPECT_NEAR(d, expected, 1e-12 * (1 + range)) << at;
+        EXPECT_LE((result.nearest_points[1] - result.nearest_points[0] - d * result.normal).norm(), 1e-9 * (1 + range)) << at;
+        EXPECT_NEAR((result.nearest_points[1] - centre).norm(), ball.radius, 1e-9 * (1 + range)) << at;
+      }
+    }
+}

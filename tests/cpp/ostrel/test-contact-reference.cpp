@@ -214,4 +214,43 @@ TEST(ContactReference, SearchBoundsHoldAgainstSampling) {
       }
 }
 
+// Degenerate triangles (a segment, a point, collinear corners) against every bounded kind and against
+// one another, apart and pressed together: the bounds are narrow, no sampled direction separates the pair
+// by more than the upper bound, and apart, no pair of sampled points is nearer than the lower bound.
+TEST(ContactReference, DegenerateTrianglesAgainstSampling) {
+  std::normal_distribution<Scalar> gauss;
+  const Aspect degenerate[] = {Aspect::Segment, Aspect::Point, Aspect::Collinear};
+  for (Aspect da : degenerate)
+    for (Kind kb : kBounded)
+      for (Aspect ab : kb == Kind::Triangle ? std::vector<Aspect>{Aspect::Normal, Aspect::Segment, Aspect::Point, Aspect::Collinear}
+                                            : std::vector<Aspect>{Aspect::Normal})
+        for (Layout layout : {Layout::Random, Layout::Faces})
+          for (Scalar g : {1e-3, -1e-3}) {
+            const auto a = makeShape(Kind::Triangle, da, 1), b = makeShape(kb, ab, 1);
+            std::mt19937 rng(static_cast<int>(da) * 101 + static_cast<int>(kb) * 13 + static_cast<int>(ab) * 3 +
+                             static_cast<int>(layout));
+            const Placement p = placeAt(*a, *b, drawPose(*a, *b, layout, 1, rng), layout, g);
+            const PlacedShape A = place(a, p.tfA), B = place(b, p.tfB);
+            const DistanceBounds bounds = signedDistanceBounds(A, B, 1e-10, p.hint);
+            const std::string label = std::string(name(da)) + "-" + name(kb) + "/" + name(ab) + " " + name(layout) +
+                                      " g=" + std::to_string(g);
+            // Pressed into a curved solid, the search narrows the depth slowly (as for the table's notes).
+            EXPECT_LE(bounds.width(), g > 0 || contact_reference::isPolytope(*b) ? 1e-9 : 1e-5) << label;
+            Scalar best = -kInfinity;
+            for (int i = 0; i < 20000; ++i) {
+              const Vec3s u = Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized();
+              best = std::max(best, -(A.supportValue(u) + B.supportValue(-u)));
+            }
+            EXPECT_LE(best, bounds.hi + 1e-14) << label;
+            if (bounds.lo <= 0) continue;
+            Scalar nearest = kInfinity;
+            std::vector<Vec3s> on_a = surfacePoints(*a, 400, rng), on_b = surfacePoints(*b, 400, rng);
+            for (Vec3s& x : on_a) x = p.tfA.transform(x);
+            for (Vec3s& y : on_b) y = p.tfB.transform(y);
+            for (const Vec3s& x : on_a)
+              for (const Vec3s& y : on_b) nearest = std::min(nearest, (y - x).norm());
+            EXPECT_GE(nearest, bounds.lo - 1e-14) << label;
+          }
+}
+
 }  // namespace contact_reference_test

@@ -1,5 +1,6 @@
-// The contact table: every primitive pair kind in both orders, each aspect, scale, layout and gap (one
-// placement each), and every shape against a mesh, held to the properties of contact-checks.hpp against
+// The contact table: every primitive pair kind in both orders, each aspect (a triangle's degenerate ones
+// among them), scale, layout and gap (one placement each), every shape against a mesh, and degenerate
+// triangles inside meshes, held to the properties of contact-checks.hpp against
 // the certified references. The long seeded sweep over many placements is the contact-sweep program
 // (`make test-long`), which also prints every failure with its case.
 
@@ -192,6 +193,31 @@ TEST_P(MeshContacts, EqualTheirTriangleAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, MeshContacts, testing::ValuesIn(kAllKinds),
+                         [](const testing::TestParamInfo<Kind>& info) { return std::string(name(info.param)); });
+
+/// A degenerate triangle alone in every order of its corners, and inside hand-built meshes, against every
+/// shape kind in both orders (the table above holds its lone answers to the references).
+class DegenerateTriangles : public testing::TestWithParam<Kind> {};
+
+TEST_P(DegenerateTriangles, AnswerAsTheSegmentOrPointAloneAndInAMesh) {
+  FailureLog log;
+  for (Aspect degenerate : {Aspect::Segment, Aspect::Point, Aspect::Collinear})
+    for (Scalar scale : kScales) runDegenerateMeshCell(GetParam(), degenerate, scale, 0, log);
+  for (const Failure& f : log.failures()) FailureLog::print(f);
+  EXPECT_TRUE(log.failures().empty()) << name(GetParam()) << ": " << log.failures().size() << " failures (listed above)";
+}
+
+/// Seeds of the long sweep where a mesh missed its degenerate triangle's contact: a cone pressed 4e-7 into
+/// a collinear triangle along an axis of the mesh's flat boxes, which the cross product of two axes
+/// parallel but for rounding parted.
+TEST(DegenerateTriangleSeeds, AnswerAsTheSegmentOrPointAloneAndInAMesh) {
+  FailureLog log;
+  runDegenerateMeshCell(Kind::Cone, Aspect::Collinear, 1e-3, 6, log);
+  for (const Failure& f : log.failures()) FailureLog::print(f);
+  EXPECT_TRUE(log.failures().empty()) << log.failures().size() << " failures (listed above)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, DegenerateTriangles, testing::ValuesIn(kAllKinds),
                          [](const testing::TestParamInfo<Kind>& info) { return std::string(name(info.param)); });
 
 }  // namespace contact_table_test

@@ -183,3 +183,57 @@ def test_collide_without_contacts_gives_the_verdict_only(x):
         contact = r_bare.getContact(k)
         assert (contact.b1, contact.b2) == (r_full.getContact(k).b1, r_full.getContact(k).b2)
         assert np.array_equal(contact.normal, np.zeros(3)) and contact.penetration_depth == 0
+
+
+# Degenerate triangles: a segment from A to B (two equal corners, in each place, or a third corner on the
+# side), a point (three equal corners). The sphere's centre C sits above the segment's inside.
+A, B, M = np.array([0.2, -0.1, 0.3]), np.array([1.4, 0.5, 0.1]), np.array([0.6, 0.1, 0.2333333333333333])
+DEGENERATE = {"a,a,b": (A, A, B), "a,b,a": (A, B, A), "b,a,a": (B, A, A), "collinear": (A, M, B), "point": (A, A, A)}
+
+
+def _nearest_on_segment(p, a, b):
+    t = np.clip(np.dot(p - a, b - a) / np.dot(b - a, b - a), 0.0, 1.0) if np.any(a != b) else 0.0
+    return a + t * (b - a)
+
+
+@pytest.mark.parametrize("corners", list(DEGENERATE), ids=list(DEGENERATE))
+@pytest.mark.parametrize("height", [0.25, 0.3 - 1e-6, 0.35, 2.0])
+@pytest.mark.parametrize("in_mesh", [False, True], ids=["alone", "in-mesh"])
+def test_degenerate_triangles_answer_as_their_segment_or_point(corners, height, in_mesh):
+    a, b, c = DEGENERATE[corners]
+    radius = 0.3
+    if in_mesh:  # a hand-built mesh: the degenerate triangle and an ordinary one far below it
+        triangle = ostrel.BVHModelOBBRSS()
+        assert triangle.beginModel(2, 6) == 0
+        triangle.addVertices(np.array([a, b, c, [0, 0, -5.0], [1, 0, -5.0], [0, 1, -5.0]]))
+        triangle.addTriangles(np.array([[0, 1, 2], [3, 4, 5]]))
+        assert triangle.endModel() == 0
+    else:
+        triangle = ostrel.TriangleP(a, b, c)
+    up = np.cross(B - A, [0.0, 0.0, 1.0])
+    up = np.cross(up, B - A) / np.linalg.norm(np.cross(up, B - A))  # across the segment, upwards
+    centre = (0.4 * A + 0.6 * B if corners != "point" else A) + height * up
+    nearest = _nearest_on_segment(centre, A, B) if corners != "point" else A
+    gap = np.linalg.norm(centre - nearest)
+    signed, normal = gap - radius, (centre - nearest) / gap
+    sphere = ostrel.Sphere(radius)
+    for first_is_triangle in (True, False):
+        g1, tf1, g2, tf2 = (triangle, ostrel.Transform3s(), sphere, placed(*centre))
+        sign = 1.0
+        if not first_is_triangle:
+            g1, tf1, g2, tf2, sign = g2, tf2, g1, tf1, -1.0
+        result = ostrel.DistanceResult()
+        assert ostrel.distance(g1, tf1, g2, tf2, ostrel.DistanceRequest(), result) == pytest.approx(signed, abs=1e-12)
+        assert np.allclose(result.normal, sign * normal, atol=1e-12)
+        on_triangle = result.getNearestPoint1() if first_is_triangle else result.getNearestPoint2()
+        on_sphere = result.getNearestPoint2() if first_is_triangle else result.getNearestPoint1()
+        assert np.allclose(on_triangle, nearest, atol=1e-12)
+        assert np.allclose(on_sphere, centre - radius * normal, atol=1e-12)
+        if in_mesh:
+            assert (result.b1 if first_is_triangle else result.b2) == 0
+        collision = ostrel.CollisionResult()
+        assert ostrel.collide(g1, tf1, g2, tf2, ostrel.CollisionRequest(), collision) == int(signed <= 0)
+        if signed <= 0:
+            contact = collision.getContact(0)
+            assert contact.penetration_depth == pytest.approx(-signed, abs=1e-12)
+            assert np.allclose(contact.normal, sign * normal, atol=1e-12)
