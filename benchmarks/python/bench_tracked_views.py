@@ -5,7 +5,7 @@ for the live views of other objects.
 
 Making views, per expression and round (a fresh model and Data each round): views 1-10,000 are made and held
 and that block timed, 10,000 more are made and held, then views 20,001-30,000 are timed; the ratio is the
-last block's time over the first's (target: at most 2).
+last block's time over the first's (target: at most 2); a block's time is the median of its runs of 1,000.
 
 A call with unrelated views: constraintDynamics of the sample humanoid (one 6-D contact, lists of constraint
 models and datas as arguments) with no other view alive, then with 20,000 live views of another model and
@@ -13,24 +13,32 @@ Data (members, elements of their vectors, elements of a thousand small vectors),
 turns within each round, each the best of 7 batches; the ratio is the time with the views over the faster of
 the two times without (target: at most 1.25).
 
+Memory per live view, per expression and round: what the Python allocators and the C heap hold more while
+100,000 views are made and held, per view, beside the same for plain NumPy slices of a plain array (an
+ndarray without registry), in turns.
+
 Prints per round the times and ratios and, at the end, the median ratio of each case."""
+import ctypes
 import gc
 import statistics
 import sys
 import time
 import timeit
+import tracemalloc
 
 import numpy as np
 
 import velkor as vk
 
 BLOCK = 10000
+RUN = 1000
 UNRELATED = 20000
 C6 = vk.ContactType.CONTACT_6D
 
 
 def view_blocks(expression):
-    """Seconds per view of block 1 (views 1-10,000) and block 3 (views 20,001-30,000)."""
+    """Seconds per view of block 1 (views 1-10,000) and block 3 (views 20,001-30,000), each the median of its
+    ten runs of 1,000 views (a shared machine's noise comes in bursts)."""
     m = vk.buildSampleModelHumanoid()
     d = m.createData()
     vk.forwardKinematics(m, d, vk.neutral(m))
@@ -39,13 +47,53 @@ def view_blocks(expression):
     held = []
     times = []
     for _ in range(3):
-        start = time.perf_counter()
-        for _ in range(BLOCK):
-            held.append(eval(code, names))
-        times.append((time.perf_counter() - start) / BLOCK)
+        runs = []
+        for _ in range(BLOCK // RUN):
+            start = time.perf_counter()
+            for _ in range(RUN):
+                held.append(eval(code, names))
+            runs.append((time.perf_counter() - start) / RUN)
+        times.append(statistics.median(runs))
     del held
     gc.collect()
     return times[0], times[2]
+
+
+class MallInfo2(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_size_t) for name in
+                ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks", "fordblks",
+                 "keepcost")]
+
+
+LIBC = ctypes.CDLL(None)
+LIBC.mallinfo2.restype = MallInfo2
+
+
+def malloc_bytes():
+    info = LIBC.mallinfo2()
+    return info.uordblks + info.hblkhd
+
+
+def bytes_per_view(expression, count=100000):
+    """Bytes per live view: what the Python allocators hold more (traced by tracemalloc) plus what the C heap
+    holds more (malloc's count, in a second pass without tracing, as tracemalloc's own records live there)."""
+    m = vk.buildSampleModelHumanoid()
+    d = m.createData()
+    names = {"m": m, "d": d, "a": np.zeros(m.nv)}
+    code = compile(expression, expression, "eval")
+    grown = 0
+    for traced in (True, False):
+        gc.collect()
+        if traced:
+            tracemalloc.start()
+        before = tracemalloc.get_traced_memory()[0] if traced else malloc_bytes()
+        held = [eval(code, names) for _ in range(count)]
+        grown += (tracemalloc.get_traced_memory()[0] if traced else malloc_bytes()) - before
+        if traced:
+            tracemalloc.stop()
+        del held
+    gc.collect()
+    return grown / count
 
 
 def unrelated_views():
@@ -80,6 +128,7 @@ def main():
     rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 5
     view_ratios = {"d.oMi[3].translation": [], "d.tau": []}
     call_ratios = []
+    memory = {"d.tau": [], "d.oMi[3].translation": [], "a[:]": []}
     timer = constraint_call()
     number, _ = timer.autorange()
     for r in range(rounds):
@@ -88,6 +137,9 @@ def main():
             ratios.append(third / first)
             print(f"round {r + 1}: {expression:22s} views 1-10,000 {first * 1e6:7.3f} us, "
                   f"20,001-30,000 {third * 1e6:7.3f} us: ratio {third / first:5.2f}")
+        for expression, sizes in memory.items():
+            sizes.append(bytes_per_view(expression))
+        print(f"round {r + 1}: bytes per live view: " + ", ".join(f"{e} {s[-1]:.0f}" for e, s in memory.items()))
         before = best(timer, number)
         held = unrelated_views()
         during = best(timer, number)
@@ -99,6 +151,8 @@ def main():
               f"{UNRELATED} unrelated views, {after * 1e6:7.2f} us without: ratio {call_ratios[-1]:5.3f}")
     for expression, ratios in view_ratios.items():
         print(f"median ratio, views 20,001-30,000 / 1-10,000 of {expression}: {statistics.median(ratios):.2f}")
+    for expression, sizes in memory.items():
+        print(f"median bytes per live view of {expression}: {statistics.median(sizes):.0f}")
     print(f"median ratio, constraintDynamics with / without {UNRELATED} unrelated views: "
           f"{statistics.median(call_ratios):.3f}")
 
