@@ -171,6 +171,9 @@ INITS = [
     ("Data", "d.tau", lambda o: o["d"].__init__(o["m"]), "detached"),
     ("Data", "d.oMi[3].translation", lambda o: o["d"].__init__(o["m"]), "detached"),
     ("Data", "d.M", lambda o: o["d"].__init__(), "detached"),
+    ("Data", "d.hg.linear", lambda o: o["d"].__init__(o["m"]), "detached"),
+    ("Data", "d.Ig.lever", lambda o: o["d"].__init__(o["m"]), "detached"),
+    ("Model", "m.gravity.linear", lambda o: o["m"].__init__(vk.buildSampleModelManipulator()), "detached"),
     ("Model", "m.lowerPositionLimit", lambda o: o["m"].__init__(vk.buildSampleModelManipulator()), "detached"),
     ("Model", "m.inertias[4].lever", lambda o: o["m"].__init__(vk.buildSampleModelManipulator()), "detached"),
     ("GeometryModel", "gm.geometryObjects[1].meshScale", lambda o: o["gm"].__init__(), "detached"),
@@ -223,6 +226,16 @@ def test_init_run_again_keeps_the_address_of_a_constraint_model():
     placement.translation[:] = 1.5
     assert list(cm.corrector.Kp) == [2.0] * 6 and list(cm.joint1_placement.translation) == [1.5] * 3
     assert cm.joint1_id == 9
+
+
+def test_a_fixed_size_member_read_before_init_reaches_the_new_value():
+    m, d = humanoid()
+    hg, gravity = d.hg, m.gravity
+    d.__init__(m)
+    m.__init__(vk.buildSampleModelManipulator())
+    hg.linear = np.full(3, 2.0)
+    gravity.angular = np.full(3, 3.0)
+    assert list(d.hg.linear) == [2.0] * 3 and list(m.gravity.angular) == [3.0] * 3
 
 
 def test_a_reference_to_a_member_is_left_alone_by_init():
