@@ -46,13 +46,25 @@ def polytope(extra=()):
     return col.Convex(pts, tris)
 
 
+def collided(result=None, count=1):
+    """`result` (a new one by default) after `count` collisions of two overlapping spheres, appended."""
+    result = result if result is not None else col.CollisionResult()
+    request = col.CollisionRequest()
+    request.num_max_contacts = 1000
+    sphere = col.Sphere(1.0)
+    for k in range(count):
+        col.collide(sphere, col.Transform3s(), sphere, col.Transform3s(np.eye(3), np.array([1.0 + 0.01 * k, 0, 0])),
+                    request, result)
+    return result
+
+
 def owners():
     m, d = humanoid()
     gm = vk.buildSampleGeometryModelHumanoid(m)
     cms = vk.StdVec_RigidConstraintModel()
     cms.append(vk.RigidConstraintModel(C6, m, 5, vk.SE3.Identity(), LOCAL))
     go = vk.GeometryObject("ball", 1, vk.SE3.Identity(), col.Sphere(0.1))
-    return {"m": m, "d": d, "gm": gm, "cms": cms, "go": go, "bvh": mesh(), "convex": polytope()}
+    return {"m": m, "d": d, "gm": gm, "cms": cms, "go": go, "bvh": mesh(), "convex": polytope(), "res": collided()}
 
 
 def rebuild(bvh):
@@ -96,6 +108,12 @@ MOVES = [
     ("load a polytope", "convex.points()",
      lambda o: o["convex"].loadFromString(polytope([(1, 1, 1)]).saveToString())),
     ("re-run a polytope's __init__", "convex.point(3)", lambda o: o["convex"].__init__(polytope())),
+    ("clear a collision result and collide again", "res.getContacts()[0].pos",
+     lambda o: collided(o["res"].clear() or o["res"])),
+    ("collide past the contacts' capacity", "res.getContacts()[0].normal", lambda o: collided(o["res"], 64)),
+    ("load a collision result", "res.getContacts()[0].nearest_points[1]",
+     lambda o: o["res"].loadFromString(collided(count=3).saveToString())),
+    ("re-run a collision result's __init__", "res.getContacts()[0].pos", lambda o: collided(o["res"].__init__() or o["res"])),
 ]
 
 # (derived form, how it is made from the view, what a write into it raises once the storage moved)
