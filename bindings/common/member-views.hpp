@@ -9,8 +9,8 @@
 //   dynamic storage, which its owner may resize) is a tracked view (see vexil/tracked-views.hpp), filed
 //   under the value it was read from, the storage block of a dynamic member and the buffers of the vectors
 //   it is reached through: it is detached, and becomes read-only, before that storage moves;
-// - a member reached through a vector that native functions refill without detaching views (the contacts
-//   of a collision result) gets a read-only copy.
+// - a member reached through a vector that native functions refill without detaching views (the results
+//   of a geometry data) gets a read-only copy.
 // With the switch off the result is a new array holding a copy, the caller's own.
 //
 // A value that a property computes (a 6x6 matrix built from an inertia, the action matrix of a placement)
