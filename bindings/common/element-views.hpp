@@ -2,11 +2,12 @@
 // NumPy views of the elements of native vectors (see vexil/tracked-views.hpp for the scheme).
 //
 // - Elements that own separate storage (dense dynamic matrices, boolean vectors) are filed under the vector
-//   and keep their views when the vector moves them; before the vector releases or reallocates an
-//   element's storage (deletion, slice replacement, assignment of another size, a load) the views of that
-//   element are detached.
+//   and their storage block, and keep their views when the vector moves them; before the vector releases or
+//   reallocates an element's storage (deletion, slice replacement, assignment of another size, a load) the
+//   views of that element are detached.
 // - Fixed-size elements (3-vectors, 6x6 matrices) live in the vector's buffer: their views are filed under
-//   the element itself and detached before the vector moves its elements (see ElementReleaseHook).
+//   the buffer (vexil::bufferAnchor) and detached before the vector moves its elements (see
+//   ElementReleaseHook).
 // A view keeps the Python object that owns the vector alive; once detached it is read-only and shows the
 // values the element had.
 
@@ -36,23 +37,24 @@ PyObject* elementToNumpy(Container& container, std::size_t i, PyObject* owner) {
   Element& element = container[i];
   if (!vexil::NumpyType::sharedMemory())
     return boost::python::incref(vexil::NumpyType::make(vexil::newArrayFromMatrix<Element>(element)).ptr());
-  // Filed under the element when it lies in the vector's buffer, then under the vector and what it is
-  // reached through.
+  // Filed under the vector's buffer when the element lies in it, else under the vector and the element's
+  // storage; then under what the vector is reached through.
   vexil::Anchors anchors;
-  if (!internal::OwnsSeparateStorage<Element>::value) anchors.add(&element);
-  anchors.add(&container);
+  if (internal::OwnsSeparateStorage<Element>::value) {
+    anchors.add(&container);
+    anchors.add(element.data());
+  } else {
+    anchors.add(vexil::bufferAnchor(&container));
+  }
   if (!vexil::referenceAnchors(owner, anchors)) return boost::python::incref(readOnlyArray<Element>(element).ptr());
-  PyArrayObject* array = vexil::newArrayView<Element>(element, true);
-  boost::python::object wrapped = vexil::NumpyType::make(array);
-  if (element.size() > 0) vexil::trackView(array, owner, anchors, element.data());
-  return boost::python::incref(wrapped.ptr());
+  return boost::python::incref(trackedView<Element>(element, true, owner, anchors).ptr());
 }
 
 /// Detaches the views of the elements [from, to) of `container`, whose elements own separate storage.
 template <typename Container>
 void detachElementStorageViews(Container& container, std::size_t from, std::size_t to) {
   if (to > container.size()) to = container.size();
-  for (std::size_t k = from; k < to; ++k) vexil::detachStorageViews(&container, container[k]);
+  for (std::size_t k = from; k < to; ++k) vexil::detachStorageViews(container[k]);
 }
 
 template <typename Container>

@@ -197,14 +197,21 @@ boost::python::object stableReference(PyObject* owner, T& member) {
   return result;
 }
 
+/// `member`, a member of the Owner wrapped by `self`, as a member proxy: a Python object that looks it up
+/// through `self` at each use and keeps `self` alive.
+template <typename Owner, typename T>
+boost::python::object memberProxy(boost::python::back_reference<Owner&> self, T& member) {
+  MemberProxy<T> proxy{self.source(), &internal::resolveMember<Owner, T>,
+                       reinterpret_cast<char*>(&member) - reinterpret_cast<char*>(&self.get())};
+  return internal::wrapPointer<T>(proxy);
+}
+
 /// `member`, a member of the Owner wrapped by `self`, as a Python object that refers to it and keeps `self`
 /// alive: a stable reference when `self` holds its value, else a member proxy.
 template <typename Owner, typename T>
 boost::python::object memberReference(boost::python::back_reference<Owner&> self, T& member) {
   if (holdsStableValue<Owner>(self.source().ptr())) return stableReference(self.source().ptr(), member);
-  MemberProxy<T> proxy{self.source(), &internal::resolveMember<Owner, T>,
-                       reinterpret_cast<char*>(&member) - reinterpret_cast<char*>(&self.get())};
-  return internal::wrapPointer<T>(proxy);
+  return memberProxy(self, member);
 }
 
 /// The alternative that `variant`, a boost::variant member of the Owner wrapped by `self`, holds, as a
@@ -238,6 +245,16 @@ template <auto member>
 boost::python::object referenceGetter(
     boost::python::back_reference<typename MemberPointerTraits<decltype(member)>::Owner&> self) {
   return memberReference(self, self.get().*member);
+}
+
+/// The getter of the fixed-size data member `member` of a class whose __init__ keeps its old value alive
+/// rather than its address (Data, Model): a member proxy, which finds the member in the value the instance
+/// holds now, and through which views are tracked views filed under the member (so that they are detached
+/// with the old value's when __init__ runs again).
+template <auto member>
+boost::python::object proxyGetter(
+    boost::python::back_reference<typename MemberPointerTraits<decltype(member)>::Owner&> self) {
+  return memberProxy(self, self.get().*member);
 }
 
 /// A read-write property over the data member `member`: read as memberReference gives it, written as a copy.

@@ -6,10 +6,11 @@
 // - a fixed-size member of a value that `self` holds itself (or through a stable reference) cannot move
 //   while `self` lives: the array's base is `self`;
 // - any other member (one of a vector's element, reached through an element or member proxy; one with
-//   dynamic storage, which its owner may resize) is a tracked view filed under the value (see
-//   vexil/tracked-views.hpp): it is detached, and becomes read-only, before that storage moves;
-// - a member reached through a vector that native functions refill without detaching views (the contacts
-//   of a collision result) gets a read-only copy.
+//   dynamic storage, which its owner may resize) is a tracked view (see vexil/tracked-views.hpp), filed
+//   under the value it was read from, the storage block of a dynamic member and the buffers of the vectors
+//   it is reached through: it is detached, and becomes read-only, before that storage moves;
+// - a member reached through a vector that native functions refill without detaching views (the results
+//   of a geometry data) gets a read-only copy.
 // With the switch off the result is a new array holding a copy, the caller's own.
 //
 // A value that a property computes (a 6x6 matrix built from an inertia, the action matrix of a placement)
@@ -37,6 +38,19 @@ inline boost::python::object readOnly(PyArrayObject* array) {
 }
 }  // namespace internal
 
+/// `block` as a tracked view filed under `anchors` that keeps `owner` alive (an empty block, which shows no
+/// memory, as a plain array).
+template <typename MatType, typename Derived>
+boost::python::object trackedView(const Eigen::MatrixBase<Derived>& block, bool writeable, PyObject* owner,
+                                  const vexil::Anchors& anchors) {
+  const bool empty = block.size() == 0;
+  PyArrayObject* array =
+      vexil::newArrayView<MatType>(block, writeable, empty ? vexil::getPyArrayType() : vexil::trackedArrayType());
+  boost::python::object wrapped = vexil::NumpyType::make(array);
+  if (!empty) vexil::trackView(array, owner, anchors);
+  return wrapped;
+}
+
 /// A copy of `value` as a read-only array of MatType's shape (what a member of storage that moves unseen
 /// gives).
 template <typename MatType, typename Derived>
@@ -45,22 +59,24 @@ boost::python::object readOnlyArray(const Eigen::MatrixBase<Derived>& value) {
 }
 
 /// `block`, a part of the T wrapped by `self` (or of storage that T owns), as a NumPy array of MatType's
-/// shape; see the header comment. `storage` is the member whose storage `block` shows when it is dynamic
-/// (its owner detaches the views with vexil::detachStorageViews(&value, member) before resizing it).
+/// shape; see the header comment. When MatType is dynamic, `block` is the whole member (its owner detaches
+/// the views with vexil::detachStorageViews(member) before resizing it).
 template <typename MatType, typename T, typename Derived>
 boost::python::object memberToNumpy(PyObject* self, T& value, const Eigen::MatrixBase<Derived>& block,
                                     bool writeable = true) {
   if (!vexil::NumpyType::sharedMemory()) return vexil::NumpyType::make(vexil::newArrayFromMatrix<MatType>(block));
-  const bool stable = !internal::HasDynamicStorage<MatType>::value && holdsStableValue<T>(self);
-  vexil::Anchors anchors(&value);
-  if (!stable && !vexil::referenceAnchors(self, anchors)) return readOnlyArray<MatType>(block);
-  PyArrayObject* array = vexil::newArrayView<MatType>(block, writeable);
-  boost::python::object wrapped = vexil::NumpyType::make(array);
-  if (stable)
+  const bool dynamic = internal::HasDynamicStorage<MatType>::value;
+  if (!dynamic && holdsStableValue<T>(self)) {
+    PyArrayObject* array = vexil::newArrayView<MatType>(block, writeable);
+    boost::python::object wrapped = vexil::NumpyType::make(array);
     vexil::setArrayOwner(array, self);
-  else if (block.size() > 0)
-    vexil::trackView(array, self, anchors, block.derived().data());
-  return wrapped;
+    return wrapped;
+  }
+  vexil::Anchors anchors;
+  if (!vexil::referenceAnchors(self, anchors)) return readOnlyArray<MatType>(block);
+  if (anchors.size == 0) anchors.add(&value);  // `self` holds the value
+  if (dynamic) anchors.add(block.derived().data());
+  return trackedView<MatType>(block, writeable, self, anchors);
 }
 
 template <typename MatType, typename T, typename Derived>
@@ -80,8 +96,7 @@ boost::python::object getMemberArray(boost::python::back_reference<T&> self) {
 template <typename T, typename MatType, MatType T::*member>
 void setMemberArray(T& self, const MatType& value) {
   MatType& target = self.*member;
-  if (internal::HasDynamicStorage<MatType>::value && target.size() != value.size())
-    vexil::detachStorageViews(&self, target);
+  if (internal::HasDynamicStorage<MatType>::value && target.size() != value.size()) vexil::detachStorageViews(target);
   target = value;
 }
 

@@ -25,6 +25,7 @@
 #include "bindings/common/list-write-back.hpp"
 #include "bindings/common/member-references.hpp"
 #include "bindings/common/registered-class.hpp"
+#include "bindings/common/reinit.hpp"
 #include "vexil/std-vector.hpp"
 
 namespace velkor {
@@ -309,7 +310,7 @@ struct StdVectorPythonVisitor {
       return;
     }
 
-    bp::class_<Vector> cl(class_name.c_str(), doc.c_str(), bp::init<>());
+    bp::class_<Vector> cl(class_name.c_str(), doc.c_str(), bp::init<>()[reinit_policy_of_value<Vector>()]);
     if (Plain) {
       cl.def("id", &Members::id, bp::arg("self"),
              "Returns the unique identity of an object.\nFor object held in C++, it corresponds to its memory address.");
@@ -347,9 +348,11 @@ struct StdVectorPythonVisitor {
   template <class PyClass>
   static void defineConstructors(PyClass& cl) {
     namespace bp = boost::python;
-    cl.def(bp::init<std::size_t, const T&>((bp::arg("self"), bp::arg("size"), bp::arg("value")),
-                                           "Constructor from a given size and a given value."))
-        .def(bp::init<const Vector&>((bp::arg("self"), bp::arg("other")), "Copy constructor"));
+    cl.def(bp::init<std::size_t, const T&>(
+               (bp::arg("self"), bp::arg("size"), bp::arg("value")),
+               "Constructor from a given size and a given value.")[reinit_policy_of_value<Vector>()])
+        .def(bp::init<const Vector&>((bp::arg("self"), bp::arg("other")),
+                                     "Copy constructor")[reinit_policy_of_value<Vector>()]);
   }
 };
 

@@ -1,95 +1,325 @@
 #include "vexil/tracked-views.hpp"
 
-#include <algorithm>
 #include <boost/python.hpp>
+#include <cstdint>
 #include <map>
 #include <new>
 #include <typeindex>
 #include <unordered_map>
-#include <vector>
 
 namespace vexil {
 
 namespace {
 
-/// The base object of one tracked view: what it keeps alive, where it is filed, what it shows. `array` is a
-/// weak reference to the view, to make it read-only when it is detached; `storage` is empty while attached.
-/// `slots` are the view's places in the registry, one per anchor, while attached.
-struct TrackedView {
-  PyObject base;  // the object header
-  PyObject* owner;
-  PyObject* array;
-  const void* data;
-  Anchors anchors;
-  std::size_t slots[Anchors::capacity];
-  bool attached;
+/// Blocks of one size kept for reuse once freed: views are made and dropped by the thousand, and a block from
+/// this list costs a few instructions where the general allocator costs a hundred. At most 4096 freed blocks
+/// are kept. Constant-initialised and trivially destructible, so that it serves until the process ends.
+template <std::size_t Size>
+class BlockPool {
+ public:
+  constexpr BlockPool() = default;
+  void* take() {
+    if (Free* block = free_) {
+      free_ = block->next;
+      --count_;
+      return block;
+    }
+    return ::operator new(Size);
+  }
+  void give(void* memory) {
+    if (count_ == 4096) return ::operator delete(memory);
+    Free* block = static_cast<Free*>(memory);
+    block->next = free_;
+    free_ = block;
+    ++count_;
+  }
+
+ private:
+  struct Free {
+    Free* next;
+  };
+  static_assert(Size >= sizeof(Free), "a block holds the link of the list");
+  Free* free_ = nullptr;
+  std::size_t count_ = 0;
+};
+
+template <std::size_t Size>
+BlockPool<Size> g_pool;
+
+/// The allocator of the registry's nodes: single objects from the pool of their size.
+template <typename T>
+struct PoolAllocator {
+  typedef T value_type;
+  PoolAllocator() = default;
+  template <typename U>
+  PoolAllocator(const PoolAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    return static_cast<T*>(n == 1 ? g_pool<sizeof(T)>.take() : ::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (n == 1)
+      g_pool<sizeof(T)>.give(p);
+    else
+      ::operator delete(p);
+  }
+  template <typename U>
+  bool operator==(const PoolAllocator<U>&) const {
+    return true;
+  }
+  template <typename U>
+  bool operator!=(const PoolAllocator<U>&) const {
+    return false;
+  }
+};
+
+struct Record;
+
+/// What a tracked array holds past NumPy's own fields: the record of the view it belongs to (its own, for
+/// the view the bridge made; that view's, for an array NumPy derived from it) and its place in the record's
+/// list of arrays while the view is attached.
+struct Links {
+  Record* record;
+  PyObject* prev;
+  PyObject* next;
+  bool linked;
+};
+
+/// One place of a view in the registry: a member of the list of views filed under one anchor.
+struct Bucket;
+struct Slot {
+  Record* record;
+  Bucket* bucket;
+  Slot* prev;
+  Slot* next;
+  const void* anchor;
+};
+
+struct Bucket {
+  Slot* head = nullptr;
+  bool used = false;  // has had a view: counted among the empty buckets whenever it has none
+};
+
+/// A tracked view: the array the bridge made (`root`, the base of every array derived from it, so that it
+/// dies last), the arrays that write into its storage while it is attached, its places in the registry while
+/// attached, and, once detached, the storage it shows.
+struct Record {
+  PyObject* root;
+  PyObject* arrays = nullptr;
+  Slot slots[Anchors::capacity];
+  int filed = 0;
+  bool attached = false;
   std::shared_ptr<void> storage;
 };
 
-/// The registry: one entry per (anchor, view), unordered. Most views live for one statement, so an entry is
-/// added and removed in constant time (a removed entry takes the last one's place); a search walks the
-/// entries, of which there are as many as live views' anchors.
-struct Entry {
-  const void* anchor;
-  TrackedView* view;
-  int k;  // the anchor's index in the view's list
-};
+typedef std::unordered_map<const void*, Bucket, std::hash<const void*>, std::equal_to<const void*>,
+                           PoolAllocator<std::pair<const void* const, Bucket>>>
+    Registry;
 
-std::vector<Entry>& registry() {
-  static std::vector<Entry> entries;
-  return entries;
+Registry& registry() {
+  static Registry buckets;
+  return buckets;
 }
 
-void forget(TrackedView* view) {
-  if (!view->attached) return;
-  view->attached = false;
-  std::vector<Entry>& entries = registry();
-  for (int k = view->anchors.size - 1; k >= 0; --k) {
-    const std::size_t slot = view->slots[k];
-    entries[slot] = entries.back();
-    entries[slot].view->slots[entries[slot].k] = slot;
-    entries.pop_back();
+Record* newRecord() { return new (g_pool<sizeof(Record)>.take()) Record; }
+
+void deleteRecord(Record* record) {
+  record->~Record();
+  g_pool<sizeof(Record)>.give(record);
+}
+
+std::size_t g_liveViews = 0;
+
+PyTypeObject g_trackedType{};
+Py_ssize_t g_linksOffset = 0;
+
+bool isTrackedArray(PyObject* object) { return Py_TYPE(object) == &g_trackedType; }
+
+Links& links(PyObject* array) { return *reinterpret_cast<Links*>(reinterpret_cast<char*>(array) + g_linksOffset); }
+
+void link(Record* record, PyObject* array) {
+  Links& l = links(array);
+  l.record = record;
+  l.prev = nullptr;
+  l.next = record->arrays;
+  if (record->arrays) links(record->arrays).prev = array;
+  record->arrays = array;
+  l.linked = true;
+}
+
+void unlink(PyObject* array) {
+  Links& l = links(array);
+  if (l.prev)
+    links(l.prev).next = l.next;
+  else
+    l.record->arrays = l.next;
+  if (l.next) links(l.next).prev = l.prev;
+  l.prev = l.next = nullptr;
+  l.linked = false;
+}
+
+/// Buckets left empty by their last view stay in the table, so that the next view of the same member finds its
+/// bucket instead of making one; they are swept out when they outnumber the others (and 1024).
+std::size_t g_emptyBuckets = 0;
+
+void sweepEmptyBuckets() {
+  Registry& buckets = registry();
+  if (g_emptyBuckets <= 1024 || 2 * g_emptyBuckets <= buckets.size()) return;
+  for (auto it = buckets.begin(); it != buckets.end();) it = it->second.head ? std::next(it) : buckets.erase(it);
+  g_emptyBuckets = 0;
+}
+
+void unfile(Slot& slot) {
+  Bucket* bucket = slot.bucket;
+  if (slot.prev)
+    slot.prev->next = slot.next;
+  else
+    bucket->head = slot.next;
+  if (slot.next) slot.next->prev = slot.prev;
+  if (!bucket->head) ++g_emptyBuckets;
+}
+
+void forget(Record* record) {
+  if (!record->attached) return;
+  record->attached = false;
+  --g_liveViews;
+  for (int k = record->filed - 1; k >= 0; --k) unfile(record->slots[k]);
+  record->filed = 0;
+}
+
+/// Files `record` under each anchor; on failure nothing stays filed.
+void file(Record* record, const Anchors& anchors) {
+  sweepEmptyBuckets();  // here only: detaching walks buckets, which a sweep would remove
+  try {
+    for (int k = 0; k < anchors.size; ++k) {
+      Bucket& bucket = registry()[anchors.at[k]];
+      if (!bucket.head && bucket.used) --g_emptyBuckets;
+      bucket.used = true;
+      Slot& slot = record->slots[k];
+      slot = Slot{record, &bucket, nullptr, bucket.head, anchors.at[k]};
+      if (bucket.head) bucket.head->prev = &slot;
+      bucket.head = &slot;
+      record->filed = k + 1;
+    }
+  } catch (...) {
+    for (int k = record->filed - 1; k >= 0; --k) unfile(record->slots[k]);
+    record->filed = 0;
+    throw;
+  }
+  record->attached = true;
+  ++g_liveViews;
+}
+
+void detach(Record* record, const std::shared_ptr<void>& storage) {
+  forget(record);
+  if (storage) record->storage = storage;
+  while (PyObject* array = record->arrays) {
+    PyArray_CLEARFLAGS(reinterpret_cast<PyArrayObject*>(array), NPY_ARRAY_WRITEABLE);
+    unlink(array);
   }
 }
 
-void file(TrackedView* view) {
-  std::vector<Entry>& entries = registry();
-  entries.reserve(entries.size() + view->anchors.size);  // may throw: nothing is filed yet
-  for (int k = 0; k < view->anchors.size; ++k) {
-    view->slots[k] = entries.size();
-    entries.push_back(Entry{view->anchors.at[k], view, k});
-  }
-  view->attached = true;
-}
-
-template <typename F>
-void forEachView(const void* begin, const void* end, const void* data, F f) {
-  for (const Entry& entry : registry())
-    if (entry.anchor >= begin && entry.anchor < end && (!data || entry.view->data == data)) f(entry.view);
-}
+// The tracked array type.
 
 void deallocate(PyObject* self) {
-  TrackedView* view = reinterpret_cast<TrackedView*>(self);
-  forget(view);
-  Py_XDECREF(view->array);
-  Py_XDECREF(view->owner);
-  view->storage.~shared_ptr<void>();
-  Py_TYPE(self)->tp_free(self);
+  Links& l = links(self);
+  if (l.linked) unlink(self);
+  Record* record = l.record;
+  if (record && record->root == self) {  // derived arrays hold the root: it goes last
+    forget(record);
+    deleteRecord(record);
+  }
+  PyArray_Type.tp_dealloc(self);
 }
 
-PyTypeObject* trackedViewType() {
-  static PyTypeObject* type = [] {
-    static PyTypeObject t = {PyVarObject_HEAD_INIT(nullptr, 0)};
-    t.tp_name = "vexil.tracked_view";
-    t.tp_basicsize = sizeof(TrackedView);
-    t.tp_dealloc = &deallocate;
-    t.tp_flags = Py_TPFLAGS_DEFAULT;
-    t.tp_doc = "What a NumPy view of native storage keeps alive.";
-    if (PyType_Ready(&t) < 0) boost::python::throw_error_already_set();
-    return &t;
-  }();
-  return type;
+/// NumPy made `array` from `obj`: a view of the same storage stays a tracked array of the same view; any
+/// other array (a copy, a result) becomes a plain one. Called by NumPy through the capsule that the type's
+/// __array_finalize__ holds.
+int finalize(PyArrayObject* array, PyObject* obj) {
+  if (!obj || obj == Py_None) return 0;  // made by the bridge, which files it
+  PyObject* self = reinterpret_cast<PyObject*>(array);
+  PyObject* base = PyArray_BASE(array);
+  Record* record = base && isTrackedArray(base) ? links(base).record : nullptr;
+  if (record && !PyArray_CHKFLAGS(array, NPY_ARRAY_OWNDATA)) {
+    links(self).record = record;
+    if (record->attached) link(record, self);
+  } else {
+    Py_SET_TYPE(self, &PyArray_Type);  // same allocator; the fields past NumPy's are left unused
+  }
+  return 0;
 }
+
+/// Results that NumPy computes from tracked arrays are plain arrays, as from plain ones (0-d results become
+/// scalars); an output array given by the caller is returned as it is.
+PyObject* arrayWrap(PyObject*, PyObject* args) {
+  if (PyTuple_GET_SIZE(args) < 1 || !PyArray_Check(PyTuple_GET_ITEM(args, 0))) {
+    PyErr_SetString(PyExc_TypeError, "__array_wrap__ takes an array");
+    return nullptr;
+  }
+  PyObject* result = PyTuple_GET_ITEM(args, 0);
+  Py_INCREF(result);
+  if (isTrackedArray(result)) return result;
+  return PyArray_Return(reinterpret_cast<PyArrayObject*>(result));
+}
+
+PyObject* arrayPrepare(PyObject*, PyObject* args) {
+  if (PyTuple_GET_SIZE(args) < 1 || !PyArray_Check(PyTuple_GET_ITEM(args, 0))) {
+    PyErr_SetString(PyExc_TypeError, "__array_prepare__ takes an array");
+    return nullptr;
+  }
+  PyObject* result = PyTuple_GET_ITEM(args, 0);
+  Py_INCREF(result);
+  return result;
+}
+
+PyObject* plainView(PyObject* self) {
+  return PyArray_View(reinterpret_cast<PyArrayObject*>(self), nullptr, &PyArray_Type);
+}
+
+/// Printed, pickled and reduced as the plain array it shows.
+PyObject* repr(PyObject* self) {
+  PyObject* plain = plainView(self);
+  if (!plain) return nullptr;
+  PyObject* text = PyObject_Repr(plain);
+  Py_DECREF(plain);
+  return text;
+}
+
+PyObject* reduce(PyObject* self, PyObject*) {
+  PyObject* plain = plainView(self);
+  if (!plain) return nullptr;
+  PyObject* result = PyObject_CallMethod(plain, "__reduce__", nullptr);
+  Py_DECREF(plain);
+  return result;
+}
+
+PyObject* reduceEx(PyObject* self, PyObject* protocol) {
+  PyObject* plain = plainView(self);
+  if (!plain) return nullptr;
+  PyObject* result = PyObject_CallMethod(plain, "__reduce_ex__", "O", protocol);
+  Py_DECREF(plain);
+  return result;
+}
+
+/// Buffer exports are read-only: the bridge cannot reach a memoryview, or an array made from one, when the
+/// storage moves.
+int getBuffer(PyObject* self, Py_buffer* view, int flags) {
+  if ((flags & PyBUF_WRITABLE) == PyBUF_WRITABLE) {
+    PyErr_SetString(PyExc_BufferError,
+                    "a view of native storage exports read-only buffers: write through the array itself");
+    return -1;
+  }
+  if (PyArray_Type.tp_as_buffer->bf_getbuffer(self, view, flags) < 0) return -1;
+  view->readonly = 1;
+  return 0;
+}
+
+PyBufferProcs g_bufferProcs = {&getBuffer, nullptr};
+
+PyMethodDef g_methods[] = {{"__array_wrap__", reinterpret_cast<PyCFunction>(&arrayWrap), METH_VARARGS, nullptr},
+                           {"__array_prepare__", reinterpret_cast<PyCFunction>(&arrayPrepare), METH_VARARGS, nullptr},
+                           {"__reduce__", reinterpret_cast<PyCFunction>(&reduce), METH_NOARGS, nullptr},
+                           {"__reduce_ex__", reinterpret_cast<PyCFunction>(&reduceEx), METH_O, nullptr},
+                           {nullptr, nullptr, 0, nullptr}};
 
 struct ReferenceHolder {
   ReferenceLinkFunction link;
@@ -119,51 +349,74 @@ const ReferenceHolder* findHolder(const std::type_info& type) {
 
 }  // namespace
 
-void trackView(PyArrayObject* array, PyObject* owner, const Anchors& anchors, const void* data) {
-  PyTypeObject* type = trackedViewType();
-  PyObject* self = type->tp_alloc(type, 0);
-  if (!self) boost::python::throw_error_already_set();
-  TrackedView* view = reinterpret_cast<TrackedView*>(self);
-  new (&view->storage) std::shared_ptr<void>();
-  view->anchors = anchors;
-  view->data = data;
-  view->attached = false;
-  Py_INCREF(owner);
-  view->owner = owner;
-  view->array = PyWeakref_NewRef(reinterpret_cast<PyObject*>(array), nullptr);
-  if (!view->array) {
-    Py_DECREF(self);
-    boost::python::throw_error_already_set();
-  }
-  try {
-    file(view);
-    setArrayOwner(array, self);
-  } catch (...) {
-    Py_DECREF(self);
-    throw;
-  }
-  Py_DECREF(self);  // the array holds it now
+PyTypeObject* trackedArrayType() {
+  static PyTypeObject* const type = [] {
+    PyTypeObject& t = g_trackedType;
+    Py_SET_REFCNT(reinterpret_cast<PyObject*>(&t), 1);  // a static type: never freed
+    const Py_ssize_t align = alignof(Links);
+    g_linksOffset = (PyArray_Type.tp_basicsize + align - 1) / align * align;
+    t.tp_name = "vexil.TrackedView";
+    t.tp_basicsize = g_linksOffset + static_cast<Py_ssize_t>(sizeof(Links));
+    t.tp_dealloc = &deallocate;
+    t.tp_repr = &repr;
+    t.tp_as_buffer = &g_bufferProcs;
+    t.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION;
+    t.tp_doc =
+        "A NumPy view of native storage: writes reach the object it was read from until that storage moves, "
+        "after which it keeps the values it showed and is read-only.";
+    t.tp_methods = g_methods;
+    t.tp_base = &PyArray_Type;
+    g_bufferProcs.bf_releasebuffer = PyArray_Type.tp_as_buffer->bf_releasebuffer;
+    if (PyType_Ready(&t) < 0) boost::python::throw_error_already_set();
+    PyArray_FinalizeFunc* function = &finalize;
+    PyObject* capsule = PyCapsule_New(reinterpret_cast<void*>(function), nullptr, nullptr);
+    if (!capsule || PyDict_SetItemString(t.tp_dict, "__array_finalize__", capsule) < 0) {
+      Py_XDECREF(capsule);
+      boost::python::throw_error_already_set();
+    }
+    Py_DECREF(capsule);
+    PyType_Modified(&t);
+    return &t;
+  }();
+  return type;
 }
 
-bool hasTrackedViews(const void* begin, const void* end, const void* data) {
-  for (const Entry& entry : registry())
-    if (entry.anchor >= begin && entry.anchor < end && (!data || entry.view->data == data)) return true;
-  return false;
+void trackView(PyArrayObject* array, PyObject* owner, const Anchors& anchors, const std::shared_ptr<void>& storage) {
+  PyObject* self = reinterpret_cast<PyObject*>(array);
+  Record* record = newRecord();
+  record->root = self;
+  record->storage = storage;
+  links(self).record = record;  // from here on the array's deallocation frees the record
+  file(record, anchors);
+  link(record, self);
+  setArrayOwner(array, owner);
 }
 
-void detachTrackedViews(const void* begin, const void* end, const void* data, const std::shared_ptr<void>& storage) {
-  std::vector<TrackedView*> detached;
-  forEachView(begin, end, data, [&](TrackedView* view) {
-    if (std::find(detached.begin(), detached.end(), view) == detached.end()) detached.push_back(view);
-  });
-  for (TrackedView* view : detached) {
-    forget(view);
-    view->storage = storage;
-    PyObject* array = PyWeakref_GetObject(view->array);
-    if (array && array != Py_None && PyArray_Check(array))
-      PyArray_CLEARFLAGS(reinterpret_cast<PyArrayObject*>(array), NPY_ARRAY_WRITEABLE);
+bool hasTrackedViews(const void* anchor) {
+  auto found = registry().find(anchor);
+  return found != registry().end() && found->second.head;
+}
+
+void detachTrackedViews(const void* anchor, const std::shared_ptr<void>& storage) {
+  // Each detach takes every place of one view, the first under the anchor among them; the bucket stays (only
+  // filing sweeps). Nothing here allocates or throws.
+  auto found = registry().find(anchor);
+  if (found == registry().end()) return;
+  const Bucket& bucket = found->second;
+  while (bucket.head) detach(bucket.head->record, storage);
+}
+
+void detachTrackedViewsInside(const void* begin, std::size_t size) {
+  // Anchors are addresses of objects that hold pointers or doubles (so 8-aligned), or one byte past one.
+  const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(begin) & ~std::uintptr_t(7);
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(begin) + size;
+  for (std::uintptr_t at = first; at < end; at += 8) {
+    detachTrackedViews(reinterpret_cast<const void*>(at), nullptr);
+    detachTrackedViews(bufferAnchor(reinterpret_cast<const void*>(at)), nullptr);
   }
 }
+
+std::size_t trackedViewCount() { return g_liveViews; }
 
 bool isWrappedInstance(PyObject* object) {
   static PyTypeObject* const instances = boost::python::objects::class_type().get();
@@ -186,8 +439,11 @@ bool referenceAnchors(PyObject* self, Anchors& anchors) {
     const ReferenceLink link = found->link(holder);
     if (!link.value) return true;
     if (!found->seen) return false;
-    if (link.value != anchors.back() && !anchors.add(link.value)) return false;
-    if (link.container && !anchors.add(link.container)) return false;
+    if (link.container) {  // an element: found through the vector's buffer
+      if (!anchors.add(bufferAnchor(link.container))) return false;
+    } else if ((anchors.size == 0 || link.value != anchors.back()) && !anchors.add(link.value)) {
+      return false;
+    }
     self = link.through;
   }
   return !self;

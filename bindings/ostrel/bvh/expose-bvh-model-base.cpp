@@ -2,6 +2,7 @@
 #include <boost/python.hpp>
 
 #include "bindings/ostrel/fwd.hpp"
+#include "bindings/ostrel/shape/list-views.hpp"
 #include "bindings/ostrel/shape/shape-members.hpp"
 #include "ostrel/bvh/bvh-model.hpp"
 
@@ -15,26 +16,30 @@ namespace expose_bvh_model_base {
 const char* const kDeprecated =
     "This class member has been marked as deprecated and will be removed in a future release.";
 
-// Views of vertices are tied to the vertex list itself: the model copies a list that someone else holds
-// before it changes it, so a view never sees its storage move or go.
-bp::object vertex(const BVHModelBase& self, unsigned int index) {
+// Views of vertices show the vertex list itself: the model copies a list that someone else holds before it
+// changes it, so a view never sees its storage move or go; the building calls detach the views of a list
+// that the model gives up (see list-views.hpp).
+bp::object vertex(bp::back_reference<BVHModelBase&> model, unsigned int index) {
+  const BVHModelBase& self = model.get();
   if (index >= self.num_vertices || !self.vertices || index >= self.vertices->size())
     throw std::out_of_range("index is out of range");
-  return listBlockToNumpy<Vec3s>(self.vertices, (*self.vertices)[index]);
+  return listBlockToNumpy<Vec3s>(model.source().ptr(), self.vertices, (*self.vertices)[index]);
 }
 
-bp::object vertexDeprecated(const BVHModelBase& self, unsigned int index) {
+bp::object vertexDeprecated(bp::back_reference<BVHModelBase&> self, unsigned int index) {
   if (PyErr_WarnEx(PyExc_DeprecationWarning, kDeprecated, 1) != 0) bp::throw_error_already_set();
   return vertex(self, index);
 }
 
-bp::object allVertices(const BVHModelBase& self) {
+bp::object allVertices(bp::back_reference<BVHModelBase&> model) {
+  const BVHModelBase& self = model.get();
   if (self.num_vertices == 0)
     return vexil::NumpyType::make(vexil::newArrayFromMatrix<vexil::MatrixX3d>(vexil::MatrixX3d(0, 3)));
   if (!self.vertices || self.vertices->size() < self.num_vertices)
     throw std::logic_error("BVH model: fewer vertices stored than counted.");
   return listBlockToNumpy<vexil::MatrixX3d>(
-      self.vertices, Eigen::Map<vexil::MatrixX3d>(self.vertices->front().data(), self.num_vertices, 3));
+      model.source().ptr(), self.vertices,
+      Eigen::Map<vexil::MatrixX3d>(self.vertices->front().data(), self.num_vertices, 3));
 }
 
 Triangle triangle(const BVHModelBase& self, unsigned int index) {
@@ -77,19 +82,19 @@ void exposeBVHModelBase() {
       .add_property("convex", &convex)
       .def("buildConvexRepresentation", &BVHModelBase::buildConvexRepresentation, "")
       .def("buildConvexHull", &buildConvexHull, "")
-      .def("beginModel", &beginModel, "")
-      .def("addVertex", &BVHModelBase::addVertex, "")
-      .def("addVertices", &BVHModelBase::addVertices, "")
-      .def("addTriangle", &BVHModelBase::addTriangle, "")
-      .def("addTriangles", &BVHModelBase::addTriangles, "")
-      .def("addSubModel", &addSubModelTriangles, "")
-      .def("addSubModel", &addSubModelPoints, "")
-      .def("endModel", &BVHModelBase::endModel, "")
-      .def("beginReplaceModel", &BVHModelBase::beginReplaceModel, "")
-      .def("replaceVertex", &BVHModelBase::replaceVertex, "")
-      .def("replaceTriangle", &BVHModelBase::replaceTriangle, "")
-      .def("replaceSubModel", &BVHModelBase::replaceSubModel, "")
-      .def("endReplaceModel", &endReplaceModel, "")
+      .def("beginModel", &GuardingListViews<&beginModel>::call, "")
+      .def("addVertex", &GuardingListViews<&BVHModelBase::addVertex>::call, "")
+      .def("addVertices", &GuardingListViews<&BVHModelBase::addVertices>::call, "")
+      .def("addTriangle", &GuardingListViews<&BVHModelBase::addTriangle>::call, "")
+      .def("addTriangles", &GuardingListViews<&BVHModelBase::addTriangles>::call, "")
+      .def("addSubModel", &GuardingListViews<&addSubModelTriangles>::call, "")
+      .def("addSubModel", &GuardingListViews<&addSubModelPoints>::call, "")
+      .def("endModel", &GuardingListViews<&BVHModelBase::endModel>::call, "")
+      .def("beginReplaceModel", &GuardingListViews<&BVHModelBase::beginReplaceModel>::call, "")
+      .def("replaceVertex", &GuardingListViews<&BVHModelBase::replaceVertex>::call, "")
+      .def("replaceTriangle", &GuardingListViews<&BVHModelBase::replaceTriangle>::call, "")
+      .def("replaceSubModel", &GuardingListViews<&BVHModelBase::replaceSubModel>::call, "")
+      .def("endReplaceModel", &GuardingListViews<&endReplaceModel>::call, "")
       .def("getModelType", &BVHModelBase::getModelType, "");
 }
 

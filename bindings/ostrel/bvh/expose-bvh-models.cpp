@@ -2,6 +2,7 @@
 #include <boost/python.hpp>
 #include <string>
 
+#include "bindings/common/reinit.hpp"
 #include "bindings/ostrel/fwd.hpp"
 #include "bindings/ostrel/serialization/archive-methods.hpp"
 #include "bindings/ostrel/shape/shape-members.hpp"
@@ -19,8 +20,8 @@ void exposeBVHModel(const std::string& bv_name) {
   typedef BVHModel<BV> Model;
   const std::string name = "BVHModel" + bv_name;
   bp::class_<Model, bp::bases<BVHModelBase>, std::shared_ptr<Model>>(name.c_str(), "", bp::no_init)
-      .def(bp::init<>(""))
-      .def(bp::init<const Model&>(""))
+      .def(bp::init<>("")[velkor::python::reinit_detaches_views<Model>()])
+      .def(bp::init<const Model&>("")[velkor::python::reinit_detaches_views<Model>()])
       .def("getNumBVs", &Model::getNumBVs, "")
       .def("makeParentRelative", &Model::makeParentRelative, "")
       .def("memUsage", &Model::memUsage, "")

@@ -19,10 +19,11 @@ namespace python {
 
 /// Registers the vector class `name` of Vector in the current scope, unless the process has one already
 /// (then that class is bound under its name). NoProxy makes elements read as copies. The query functions
-/// refill these vectors (the contacts of a result, the results of a geometry data), so the members of an
-/// element are read as copies (see bindings/common/member-views.hpp).
+/// refill these vectors (the results of a geometry data), so the members of an element are read as copies
+/// (see bindings/common/member-views.hpp), unless `seen`: every native change of such a vector detaches the
+/// views of its elements first (the contacts of a result, see expose-contact.cpp).
 template <typename Vector, bool NoProxy = false, typename Visitor = velkor::python::EmptyPythonVisitor>
-void exposePlainVector(const char* name, const Visitor& visitor = Visitor()) {
+void exposePlainVector(const char* name, const Visitor& visitor = Visitor(), bool seen = false) {
   namespace bp = boost::python;
   typedef vexil::internal::contains_vector_derived_policies<Vector, NoProxy> Policies;
   if (velkor::python::linkRegisteredClass<Vector>()) return;
@@ -32,7 +33,7 @@ void exposePlainVector(const char* name, const Visitor& visitor = Visitor()) {
       .def(visitor);
   if constexpr (!NoProxy && std::is_class<typename Vector::value_type>::value)
     velkor::python::registerElementProxy<bp::detail::container_element<Vector, typename Vector::size_type, Policies>>(
-        false);
+        seen);
 }
 
 }  // namespace python

@@ -5,6 +5,7 @@
 #include "bindings/ostrel/math/plain-vector.hpp"
 #include "bindings/ostrel/query/query-members.hpp"
 #include "vexil/eigen-register.hpp"
+#include "vexil/tracked-views.hpp"
 
 namespace bp = boost::python;
 
@@ -12,6 +13,16 @@ namespace ostrel {
 namespace python {
 
 namespace expose_contact {
+
+/// What a result does before its contacts move (see ostrel::internal::beforeContactsMove): the views keep
+/// the old list; out of memory for that, they are only made read-only (and show memory given back).
+void detachContactViews(std::vector<Contact>& contacts) noexcept {
+  try {
+    vexil::detachElementViews(contacts);
+  } catch (...) {
+    vexil::detachTrackedViews(vexil::bufferAnchor(&contacts), nullptr);
+  }
+}
 
 struct PointPairToPython {
   static PyObject* convert(const PointPair& pair) {
@@ -97,7 +108,8 @@ void exposeContact() {
         .def(bp::self == bp::self)
         .def(bp::self != bp::self);
   }
-  exposePlainVector<std::vector<Contact>>("StdVec_Contact");
+  ostrel::internal::beforeContactsMove = &detachContactViews;
+  exposePlainVector<std::vector<Contact>>("StdVec_Contact", velkor::python::EmptyPythonVisitor(), true);
 }
 
 }  // namespace python

@@ -4,6 +4,7 @@
 
 #include "bindings/ostrel/math/plain-vector.hpp"
 #include "bindings/ostrel/query/query-members.hpp"
+#include "bindings/common/reinit.hpp"
 #include "bindings/ostrel/serialization/archive-methods.hpp"
 #include "ostrel/serialization/collision-data.hpp"
 
@@ -32,7 +33,8 @@ void exposeQueryResult() {
 
 void exposeCollisionResult() {
   if (linkRegisteredClass<CollisionResult>()) return;
-  bp::class_<CollisionResult, bp::bases<QueryResult>>("CollisionResult", "", bp::init<>(""))
+  bp::class_<CollisionResult, bp::bases<QueryResult>>("CollisionResult", "",
+                                                      bp::init<>("")[velkor::python::reinit_detaches_views<CollisionResult>()])
       .def("isCollision", &CollisionResult::isCollision, "")
       .def("numContacts", &CollisionResult::numContacts, "")
       .def("addContact", &CollisionResult::addContact, "")

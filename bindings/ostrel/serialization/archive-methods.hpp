@@ -6,11 +6,13 @@
 //  - Archivable<T>: both.
 // The archive operations of T are instantiated in the collision library: include T's layout header
 // (ostrel/serialization/...) where a visitor is applied, so that its declarations keep the module from
-// instantiating them again. Loads replace the object only once the whole archive has been read; on failure it is unchanged.
+// instantiating them again. Loads replace the object only once the whole archive has been read; on failure it is
+// unchanged. A load that replaces a list handed out as views detaches them (see list-views.hpp).
 
 #include <boost/python.hpp>
 #include <string>
 
+#include "bindings/ostrel/shape/list-views.hpp"
 #include "ostrel/serialization/archive.hpp"
 #include "vexil/exception.hpp"
 
@@ -24,21 +26,22 @@ struct ArchiveFileMethods : boost::python::def_visitor<ArchiveFileMethods<T>> {
     namespace bp = boost::python;
     namespace s = ostrel::serialization;
     cl.def("saveToText", &s::saveToText<T>, bp::arg("filename"), "Saves *this inside a text file.")
-        .def("loadFromText", &s::loadFromText<T>, bp::arg("filename"), "Loads *this from a text file.")
+        .def("loadFromText", &GuardingListViews<&s::loadFromText<T>>::call, bp::arg("filename"),
+             "Loads *this from a text file.")
         .def("saveToString", &s::saveToString<T>, bp::arg("self"), "Parses the current object to a string.")
-        .def("loadFromString", &s::loadFromString<T>, (bp::arg("self"), bp::arg("string")),
+        .def("loadFromString", &GuardingListViews<&s::loadFromString<T>>::call, (bp::arg("self"), bp::arg("string")),
              "Parses from the input string the content of the current object.")
         .def("saveToXML", &s::saveToXML<T>, (bp::arg("filename"), bp::arg("tag_name")),
              "Saves *this inside a XML file.")
-        .def("loadFromXML", &s::loadFromXML<T>, (bp::arg("self"), bp::arg("filename"), bp::arg("tag_name")),
-             "Loads *this from a XML file.")
+        .def("loadFromXML", &GuardingListViews<&s::loadFromXML<T>>::call,
+             (bp::arg("self"), bp::arg("filename"), bp::arg("tag_name")), "Loads *this from a XML file.")
         .def("saveToBinary", &s::saveToBinary<T>, (bp::arg("self"), bp::arg("filename")),
              "Saves *this inside a binary file.")
-        .def("loadFromBinary", &s::loadFromBinary<T>, (bp::arg("self"), bp::arg("filename")),
+        .def("loadFromBinary", &GuardingListViews<&s::loadFromBinary<T>>::call, (bp::arg("self"), bp::arg("filename")),
              "Loads *this from a binary file.")
         .def("saveToBuffer", &s::saveToBuffer<T>, (bp::arg("self"), bp::arg("buffer")),
              "Saves *this inside a binary buffer.")
-        .def("loadFromBuffer", &s::loadFromBuffer<T>, (bp::arg("self"), bp::arg("buffer")),
+        .def("loadFromBuffer", &GuardingListViews<&s::loadFromBuffer<T>>::call, (bp::arg("self"), bp::arg("buffer")),
              "Loads *this from a binary buffer.");
   }
 };
@@ -71,6 +74,7 @@ struct TextPickleSuite : boost::python::pickle_suite {
       throw vexil::Exception(
           "Pickle was not able to reconstruct the model from the loaded data.\n"
           "The entry is not a string.");
+    const ListViewsGuard<T> guard(object);
     ostrel::serialization::loadFromString(object, text());
   }
 };

@@ -3,6 +3,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "bindings/common/reinit.hpp"
 #include "bindings/ostrel/fwd.hpp"
 #include "bindings/ostrel/serialization/archive-methods.hpp"
 #include "bindings/ostrel/shape/shape-members.hpp"
@@ -34,33 +35,37 @@ void checkIndex(const std::shared_ptr<List>& list, unsigned int count, unsigned 
   if (index >= checkedCount(list, count)) throw std::out_of_range("index is out of range");
 }
 
-bp::object point(const ConvexBase& self, unsigned int index) {
+bp::object point(bp::back_reference<ConvexBase&> convex, unsigned int index) {
+  const ConvexBase& self = convex.get();
   checkIndex(self.points, self.num_points, index);
-  return listBlockToNumpy<Vec3s>(self.points, (*self.points)[index]);
+  return listBlockToNumpy<Vec3s>(convex.source().ptr(), self.points, (*self.points)[index]);
 }
 
-bp::object pointDeprecated(const ConvexBase& self, unsigned int index) {
+bp::object pointDeprecated(bp::back_reference<ConvexBase&> self, unsigned int index) {
   if (PyErr_WarnEx(PyExc_DeprecationWarning, kDeprecated, 1) != 0) bp::throw_error_already_set();
   return point(self, index);
 }
 
-bp::object points(const ConvexBase& self) {
+bp::object points(bp::back_reference<ConvexBase&> convex) {
+  const ConvexBase& self = convex.get();
   const std::size_t n = checkedCount(self.points, self.num_points);
   if (n == 0) return vexil::NumpyType::make(vexil::newArrayFromMatrix<vexil::MatrixX3d>(vexil::MatrixX3d(0, 3)));
-  return listBlockToNumpy<vexil::MatrixX3d>(self.points,
-                                             Eigen::Map<vexil::MatrixX3d>(self.points->front().data(), n, 3));
+  return listBlockToNumpy<vexil::MatrixX3d>(convex.source().ptr(), self.points,
+                                            Eigen::Map<vexil::MatrixX3d>(self.points->front().data(), n, 3));
 }
 
-bp::object normal(const ConvexBase& self, unsigned int index) {
+bp::object normal(bp::back_reference<ConvexBase&> convex, unsigned int index) {
+  const ConvexBase& self = convex.get();
   checkIndex(self.normals, self.num_normals_and_offsets, index);
-  return listBlockToNumpy<Vec3s>(self.normals, (*self.normals)[index]);
+  return listBlockToNumpy<Vec3s>(convex.source().ptr(), self.normals, (*self.normals)[index]);
 }
 
-bp::object normals(const ConvexBase& self) {
+bp::object normals(bp::back_reference<ConvexBase&> convex) {
+  const ConvexBase& self = convex.get();
   const std::size_t n = checkedCount(self.normals, self.num_normals_and_offsets);
   if (n == 0) return vexil::NumpyType::make(vexil::newArrayFromMatrix<vexil::MatrixX3d>(vexil::MatrixX3d(0, 3)));
-  return listBlockToNumpy<vexil::MatrixX3d>(self.normals,
-                                             Eigen::Map<vexil::MatrixX3d>(self.normals->front().data(), n, 3));
+  return listBlockToNumpy<vexil::MatrixX3d>(convex.source().ptr(), self.normals,
+                                            Eigen::Map<vexil::MatrixX3d>(self.normals->front().data(), n, 3));
 }
 
 Scalar offset(const ConvexBase& self, unsigned int index) {
@@ -68,10 +73,12 @@ Scalar offset(const ConvexBase& self, unsigned int index) {
   return (*self.offsets)[index];
 }
 
-bp::object offsets(const ConvexBase& self) {
+bp::object offsets(bp::back_reference<ConvexBase&> convex) {
+  const ConvexBase& self = convex.get();
   const std::size_t n = checkedCount(self.offsets, self.num_normals_and_offsets);
   if (n == 0) return vexil::NumpyType::make(vexil::newArrayFromMatrix<Eigen::VectorXd>(Eigen::VectorXd(0)));
-  return listBlockToNumpy<Eigen::VectorXd>(self.offsets, Eigen::Map<Eigen::VectorXd>(self.offsets->data(), n));
+  return listBlockToNumpy<Eigen::VectorXd>(convex.source().ptr(), self.offsets,
+                                           Eigen::Map<Eigen::VectorXd>(self.offsets->data(), n));
 }
 
 bp::list neighbors(const ConvexBase& self, unsigned int index) {
@@ -131,9 +138,9 @@ void exposeConvex() {
   if (linkRegisteredClass<ConvexTriangle>()) return;
   bp::class_<ConvexTriangle, bp::bases<ConvexBase>, std::shared_ptr<ConvexTriangle>, boost::noncopyable>("Convex", "",
                                                                                                          bp::no_init)
-      .def("__init__", bp::make_constructor(&makeConvex))
-      .def(bp::init<>(""))
-      .def(bp::init<const ConvexTriangle&>(""))
+      .def("__init__", bp::make_constructor(&makeConvex, velkor::python::reinit_detaches_views<ConvexTriangle>()))
+      .def(bp::init<>("")[velkor::python::reinit_detaches_views<ConvexTriangle>()])
+      .def(bp::init<const ConvexTriangle&>("")[velkor::python::reinit_detaches_views<ConvexTriangle>()])
       .def_readonly("num_polygons", &ConvexTriangle::num_polygons, "")
       .def("polygons", &polygon)
       .def(Archivable<ConvexTriangle>())

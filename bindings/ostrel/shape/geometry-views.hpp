@@ -3,16 +3,19 @@
 //
 // A field of an object (a corner of a box, the half sides of a Box) is handed out as a view whose base is
 // the Python instance, which therefore outlives the array; the object never moves while the instance
-// lives. A list held by shared pointer (the vertices of a polytope) is handed out as a view whose base
-// owns one more shared pointer to that list: when the polytope installs new lists (a load), the array still
-// shows the list it was made from, never freed memory. With the shared-memory switch off every result is a
-// copy.
+// lives. A list held by shared pointer (the vertices of a mesh, the points of a polytope) is handed out as a
+// tracked view (see vexil/tracked-views.hpp) filed under the geometry's field, which keeps the geometry and
+// one more shared pointer to that list: the geometry copies a list that someone else holds before it
+// changes it, and when it gives a list up (a rebuild, a replacement, a load) the views are detached (see
+// list-views.hpp): they keep showing the old list, never freed memory, and refuse writes, which would no
+// longer reach the geometry. With the shared-memory switch off every result is a copy.
 
 #include <boost/python.hpp>
 #include <memory>
 #include <vector>
 
 #include "ostrel/math/types.hpp"
+#include "vexil/tracked-views.hpp"
 #include "vexil/vexil.hpp"
 
 namespace ostrel {
@@ -27,24 +30,15 @@ inline boost::python::object fieldToNumpy(PyObject* self, Vec3s& field) {
   return wrapped;
 }
 
-/// A Python object owning one more shared pointer to `list`.
-template <typename List>
-boost::python::object listOwner(const std::shared_ptr<List>& list) {
-  static const char* const name = "ostrel.list_owner";
-  PyObject* capsule = PyCapsule_New(new std::shared_ptr<List>(list), name, [](PyObject* c) {
-    delete static_cast<std::shared_ptr<List>*>(PyCapsule_GetPointer(c, "ostrel.list_owner"));
-  });
-  if (!capsule) boost::python::throw_error_already_set();
-  return boost::python::object(boost::python::handle<>(capsule));
-}
-
-/// `block`, a part of the list `list`, as a view tied to the list (or a copy when the switch is off).
+/// `block`, a part of the list held by `field`, a member of the geometry wrapped by `self`, as a tracked view
+/// filed under the field that keeps `self` and the list alive (or a copy when the switch is off).
 template <typename MatType, typename List, typename Derived>
-boost::python::object listBlockToNumpy(const std::shared_ptr<List>& list, const Eigen::MatrixBase<Derived>& block) {
+boost::python::object listBlockToNumpy(PyObject* self, const std::shared_ptr<List>& field,
+                                       const Eigen::MatrixBase<Derived>& block) {
   if (!vexil::NumpyType::sharedMemory()) return vexil::NumpyType::make(vexil::newArrayFromMatrix<MatType>(block));
-  PyArrayObject* array = vexil::newArrayView<MatType>(block, true);
+  PyArrayObject* array = vexil::newArrayView<MatType>(block, true, vexil::trackedArrayType());
   boost::python::object wrapped = vexil::NumpyType::make(array);
-  vexil::setArrayOwner(array, listOwner(list).ptr());
+  vexil::trackView(array, self, vexil::Anchors(&field), field);
   return wrapped;
 }
 

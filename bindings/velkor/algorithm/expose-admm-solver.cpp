@@ -5,6 +5,7 @@
 #include "bindings/velkor/utils/optional.hpp"
 #include "bindings/common/member-views.hpp"
 #include "velkor/algorithm/contact-solvers.hpp"
+#include "bindings/common/reinit.hpp"
 
 namespace bp = boost::python;
 
@@ -100,12 +101,13 @@ void defSolve(bp::class_<Solver>& cl) {
 
 void exposeADMMContactSolver() {
   using namespace expose_admm_solver;
-  bp::class_<Solver> cl("ADMMContactSolver", "Alternating Direction Method of Multi-pliers solver for contact dynamics.",
+  bp::class_<Solver> cl("ADMMContactSolver",
+                        "Alternating Direction Method of Multi-pliers solver for contact dynamics.",
                         bp::init<int, double, double, double, double, double, int>(
                             (bp::arg("self"), bp::arg("problem_dim"), bp::arg("mu_prox") = 1e-6, bp::arg("tau") = 0.5,
                              bp::arg("rho_power") = 0.2, bp::arg("rho_power_factor") = 0.05,
                              bp::arg("ratio_primal_dual") = 10.0, bp::arg("max_it_largest_eigen_value_solver") = 20),
-                            "Default constructor."));
+                            "Default constructor.")[reinit_policy_of_value<Solver>()]);
   defContactSolverBaseMembers<Solver>(cl);
   defSolve<DelassusCholeskyExpression>(cl);
   defSolve<DelassusOperatorDense>(cl);
@@ -169,7 +171,7 @@ void exposeADMMContactSolver() {
 
   bp::class_<PowerIteration>("PowerIterationAlgo", "", bp::no_init)
       .def("__init__",
-           bp::make_constructor(&makePowerIteration, bp::default_call_policies(),
+           bp::make_constructor(&makePowerIteration, reinit_policy_of_value<PowerIteration>(),
                                 (bp::arg("size"), bp::arg("max_it") = 10, bp::arg("rel_tol") = 1e-8)),
            "Default constructor")
       .def("run", &run, (bp::arg("self"), bp::arg("mat")))

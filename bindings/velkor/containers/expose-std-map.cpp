@@ -38,7 +38,7 @@ bp::object valueToNumpy(Map& map, Eigen::VectorXd& value, PyObject* owner) {
 }
 
 /// Hands the storage of `value` to its views and gives `value` a copy of it.
-void detachValueViews(Map& map, Eigen::VectorXd& value) { vexil::detachStorageViews(&map, value); }
+void detachValueViews(Map&, Eigen::VectorXd& value) { vexil::detachStorageViews(value); }
 
 /// Stores `value` under `key`: in place when the length is unchanged (views see the new values).
 void assign(Map& map, const std::string& key, const Eigen::VectorXd& value) {

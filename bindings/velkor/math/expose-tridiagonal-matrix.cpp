@@ -3,6 +3,7 @@
 #include "bindings/common/member-views.hpp"
 #include "velkor/math/tridiagonal-matrix.hpp"
 #include "vexil/vexil.hpp"
+#include "bindings/common/reinit.hpp"
 
 namespace bp = boost::python;
 
@@ -35,14 +36,16 @@ Eigen::MatrixXd applyOnTheLeft(const Tridiagonal& self, const Eigen::MatrixXd& m
 void exposeTridiagonalSymmetricMatrix() {
   using namespace expose_tridiagonal_matrix;
   bp::class_<Tridiagonal>("TridiagonalSymmetricMatrix", "Tridiagonal symmetric matrix.", bp::no_init)
-      .def(bp::init<Eigen::Index>((bp::arg("self"), bp::arg("size")), "Default constructor from a given size."))
+      .def(bp::init<Eigen::Index>((bp::arg("self"), bp::arg("size")),
+                                  "Default constructor from a given size.")[reinit_policy_of_value<Tridiagonal>()])
       .def(bp::self == bp::self)
       .def(bp::self != bp::self)
       .def("diagonal", &diagonal, (bp::arg("self")),
            "Reference of the diagonal elements of the symmetric tridiagonal matrix.")
       .def("subDiagonal", &subDiagonal, (bp::arg("self")),
            "Reference of the sub diagonal elements of the symmetric tridiagonal matrix.")
-      .def("setIdentity", &Tridiagonal::setIdentity, (bp::arg("self")), "Set the current tridiagonal matrix to identity.")
+      .def("setIdentity", &Tridiagonal::setIdentity, (bp::arg("self")),
+           "Set the current tridiagonal matrix to identity.")
       .def("setZero", &Tridiagonal::setZero, (bp::arg("self")), "Set the current tridiagonal matrix to zero.")
       .def("setDiagonal", &setDiagonal, (bp::arg("self"), bp::arg("diagonal")),
            "Set the current tridiagonal matrix to a diagonal matrix given by the entry vector diagonal.")

@@ -46,17 +46,16 @@ std::vector<PinFunction>& pinFunctions() {
 template <typename MatType, MatType Data::*member>
 void pin(Data& data, std::vector<std::function<void()>>& restore) {
   MatType& value = data.*member;
-  const void* anchor = &data;
-  if (!value.data() || !vexil::hasTrackedViews(anchor, vexil::internal::pastAnchor(anchor), value.data())) return;
+  if (!value.data() || !vexil::hasTrackedViews(value.data())) return;
   std::shared_ptr<MatType> kept = vexil::internal::keepStorage(value);
-  restore.push_back([&data, kept, anchor]() {
+  restore.push_back([&data, kept]() {
     MatType& now = data.*member;
     if (now.rows() == kept->rows() && now.cols() == kept->cols()) {
       *kept = now;  // same size: no allocation
       now.swap(*kept);
     } else {
       try {
-        vexil::detachTrackedViews(anchor, vexil::internal::pastAnchor(anchor), kept->data(), kept);
+        vexil::detachTrackedViews(kept->data(), kept);
       } catch (...) {  // out of memory: the storage is left to the views for good rather than freed under them
         new std::shared_ptr<MatType>(kept);
       }
@@ -73,8 +72,7 @@ void defArray(DataClass& cl, const char* name, const char* doc) {
 }  // namespace expose_data_arrays
 
 DataViewsGuard::DataViewsGuard(Data& data) {
-  const void* anchor = &data;
-  if (!vexil::hasTrackedViews(anchor, vexil::internal::pastAnchor(anchor))) return;
+  if (!vexil::hasTrackedViews(&data)) return;  // views of its dense members are filed under the Data
   for (expose_data_arrays::PinFunction f : expose_data_arrays::pinFunctions()) f(data, restore_);
 }
 

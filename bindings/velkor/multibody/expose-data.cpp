@@ -11,6 +11,7 @@
 #include "bindings/velkor/serialization/serializable.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/common/copyable.hpp"
+#include "bindings/common/reinit.hpp"
 #include "bindings/common/std-vector.hpp"
 #include "velkor/serialization/data-vectors.hpp"
 
@@ -22,9 +23,9 @@ namespace python {
 namespace expose_data {
 
 void defDataMembers(DataClass& cl) {
-  cl.def(bp::init<>(bp::arg("self"), "Default constructor."))
+  cl.def(bp::init<>(bp::arg("self"), "Default constructor.")[reinit_detaches_views<Data>()])
       .def(bp::init<const Model&>((bp::arg("self"), bp::arg("model")), "Constructs a data structure from a given model.")
-               [model_checked<>(1)]);  // the workspace is laid out by the model's tables
+               [model_checked<reinit_detaches_views<Data>>(1)]);  // the workspace is laid out by the model's tables
   defDataReferenceProperties(cl);
   defDataArrayProperties(cl);
   cl.def(bp::self == bp::self).def(bp::self != bp::self);

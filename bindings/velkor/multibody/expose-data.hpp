@@ -62,7 +62,7 @@ class DataViewsGuard {
 /// Detaches the views of `member`, a dense member of `data` (see the header comment).
 template <typename MatType>
 void detachDataMemberViews(Data& data, MatType& member) {
-  vexil::detachStorageViews(&data, member);
+  vexil::detachStorageViews(member);
 }
 
 }  // namespace python

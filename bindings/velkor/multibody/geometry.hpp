@@ -21,7 +21,7 @@ void exposeGeometryData();
 /// new storage): the views of the objects' members and of the pair table are detached.
 inline void detachGeometryModelViews(GeometryModel& model) {
   vexil::detachElementViews(model.geometryObjects);
-  vexil::detachStorageViews(&model, model.collisionPairMapping);
+  vexil::detachStorageViews(model.collisionPairMapping);
 }
 
 namespace internal {
@@ -32,7 +32,7 @@ struct BeforeLoad<GeometryModel> {
   static void run(GeometryModel& model) {
     detachViewsBeforeLoad(model.geometryObjects);
     detachViewsBeforeLoad(model.collisionPairs);
-    vexil::detachStorageViews(&model, model.collisionPairMapping);
+    vexil::detachStorageViews(model.collisionPairMapping);
   }
 };
 

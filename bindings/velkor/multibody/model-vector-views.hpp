@@ -35,7 +35,7 @@ inline PyObject* modelVectorToNumpy(Model& model, Eigen::VectorXd& member, PyObj
 /// the elements of its vectors, before an edit that may reallocate them.
 inline void detachModelVectorViews(Model& model) {
   detachStdMapViews(model.referenceConfigurations);
-  for (Eigen::VectorXd* member : modelParameterVectors(model)) vexil::detachStorageViews(&model, *member);
+  for (Eigen::VectorXd* member : modelParameterVectors(model)) vexil::detachStorageViews(*member);
   vexil::detachElementViews(model.inertias);
   vexil::detachElementViews(model.jointPlacements);
   vexil::detachElementViews(model.joints);

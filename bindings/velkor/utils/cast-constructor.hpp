@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "bindings/common/reinit.hpp"
 #include "vexil/eigen-register.hpp"
 
 namespace velkor {
@@ -58,7 +59,8 @@ struct CastConstructorVisitor : boost::python::def_visitor<CastConstructorVisito
     if (!src->get_class_object() || !dst->get_class_object()) return;
     std::ostringstream doc;
     doc << "Copy constructor from " << registeredClassName<Source>() << " -> " << registeredClassName<Target>();
-    cl.def("__init__", bp::make_constructor(&CastValue<Target, Source>::make, bp::default_call_policies(), bp::arg("clone")),
+    cl.def("__init__",
+           bp::make_constructor(&CastValue<Target, Source>::make, reinit_policy_of_value<Target>(), bp::arg("clone")),
            doc.str().c_str());
   }
 };

@@ -11,6 +11,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ostrel/geometry-ref.hpp"
@@ -169,6 +170,16 @@ struct Contact {
   bool operator!=(const Contact& other) const { return !(*this == other); }
 };
 
+namespace internal {
+/// Null unless the Python bindings set it: called with a result's list of contacts before the list is
+/// emptied, reallocated, replaced or freed, so that the views of its elements let go of it first. Never
+/// throws.
+extern void (*beforeContactsMove)(std::vector<Contact>& contacts) noexcept;
+inline void contactsWillMove(std::vector<Contact>& contacts) {
+  if (beforeContactsMove && !contacts.empty()) beforeContactsMove(contacts);
+}
+}  // namespace internal
+
 /// Answer of a collision query: the contacts found and a lower bound on the distance of the objects.
 /// When they are separated, `nearest_points` and `normal` are those of the closest pair found; when
 /// they collide, those of the first contact.
@@ -178,9 +189,38 @@ struct CollisionResult : QueryResult {
   Vec3s normal = Vec3s::Zero();
   PointPair nearest_points{{Vec3s::Zero(), Vec3s::Zero()}};
 
+  // The copies, moves and the destructor let the views of the contacts that they replace, take away or free
+  // go first (a swap moves through a temporary; a vector of results copies them when it grows).
+  CollisionResult() = default;
+  CollisionResult(const CollisionResult&) = default;
+  CollisionResult(CollisionResult&& other) { *this = std::move(other); }
+  ~CollisionResult() { internal::contactsWillMove(contacts); }
+  CollisionResult& operator=(const CollisionResult& other) {
+    if (this != &other) {
+      internal::contactsWillMove(contacts);
+      QueryResult::operator=(other);
+      contacts = other.contacts;
+      assignBounds(other);
+    }
+    return *this;
+  }
+  CollisionResult& operator=(CollisionResult&& other) {
+    if (this != &other) {
+      internal::contactsWillMove(contacts);
+      internal::contactsWillMove(other.contacts);
+      QueryResult::operator=(std::move(other));
+      contacts = std::move(other.contacts);
+      assignBounds(other);
+    }
+    return *this;
+  }
+
   bool isCollision() const { return !contacts.empty(); }
   std::size_t numContacts() const { return contacts.size(); }
-  void addContact(const Contact& contact) { contacts.push_back(contact); }
+  void addContact(const Contact& contact) {
+    if (contacts.size() == contacts.capacity()) internal::contactsWillMove(contacts);
+    contacts.push_back(contact);
+  }
 
   /// Contact `i`; std::out_of_range beyond the last one.
   const Contact& getContact(std::size_t i) const {
@@ -190,7 +230,11 @@ struct CollisionResult : QueryResult {
     return contacts[i];
   }
   const std::vector<Contact>& getContacts() const { return contacts; }
-  void getContacts(std::vector<Contact>& out) const { out = contacts; }
+  void getContacts(std::vector<Contact>& out) const {
+    if (&out == &contacts) return;
+    internal::contactsWillMove(out);
+    out = contacts;
+  }
 
   /// Lowers the distance bound to `d` when `d` is smaller.
   void updateDistanceLowerBound(double d) {
@@ -200,6 +244,7 @@ struct CollisionResult : QueryResult {
   /// Back to a new result: no contacts, no distance bound, zero points and normal, zero timings.
   /// The cached guesses are kept for the next query.
   void clear() {
+    internal::contactsWillMove(contacts);
     contacts.clear();
     distance_lower_bound = std::numeric_limits<double>::max();
     normal.setZero();
@@ -214,6 +259,13 @@ struct CollisionResult : QueryResult {
            nearest_points == other.nearest_points;
   }
   bool operator!=(const CollisionResult& other) const { return !(*this == other); }
+
+ private:
+  void assignBounds(const CollisionResult& other) {
+    distance_lower_bound = other.distance_lower_bound;
+    normal = other.normal;
+    nearest_points = other.nearest_points;
+  }
 };
 
 inline bool CollisionRequest::isSatisfied(const CollisionResult& result) const {

@@ -4,6 +4,10 @@
 
 namespace ostrel {
 
+namespace internal {
+void (*beforeContactsMove)(std::vector<Contact>& contacts) noexcept = nullptr;
+}
+
 std::size_t collide(const CollisionGeometry* o1, const Transform3s& tf1, const CollisionGeometry* o2,
                     const Transform3s& tf2, const CollisionRequest& request, CollisionResult& result) {
   const details::PairDispatch dispatch = details::PairDispatch::select(o1, o2);

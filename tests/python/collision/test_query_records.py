@@ -312,8 +312,14 @@ def test_element_proxies_hand_out_read_only_arrays_and_references_that_follow():
     proxy.addContact(ostrel.Contact())
     assert results[0].cached_gjk_guess[0] == 1.0 and times.wall == 0.0
     assert results[0].numContacts() == 1 and len(contacts) == 1  # the references reach the element where it is
+    pos = contacts[0].pos  # the contacts' views follow their result's own rule: detached when the list moves
+    pos[0] = 1.0
+    assert results[0].getContact(0).pos[0] == 1.0
+    for _ in range(100):
+        results.append(ostrel.CollisionResult())
     with pytest.raises(ValueError, match="read-only"):
-        contacts[0].pos[0] = 1.0
+        pos[0] = 2.0
+    assert results[0].getContact(0).pos[0] == 1.0
 
 
 def test_request_vectors_compare_all_fields():

@@ -392,11 +392,26 @@ def test_extract_refers_to_the_held_joint():
     model.calc(jd, np.array([0.5]))
     assert np.allclose(data.joint_q, [0.5])
     vector = velkor.StdVec_JointModelVector([velkor.JointModelRX()])
-    element = vector[0].extract()  # an element of a vector may move: a copy, not a reference
-    vector.append(velkor.JointModelRY())
-    assert element == velkor.JointModelRX()
+    element = vector[0].extract()  # follows the element where the vector moves it
+    for _ in range(64):
+        vector.append(velkor.JointModelRY())
+    element.setIndexes(3, 2, 2)
+    assert (vector[0].id, vector[0].idx_q) == (3, 2) and type(element) is velkor.JointModelRX
+    vector[0] = velkor.JointModelRY()
+    with pytest.raises(TypeError, match="changed kind"):
+        element.id
     with pytest.raises(TypeError):
         velkor.JointData()
+
+
+def test_extract_of_a_data_element_shows_what_the_algorithms_write():
+    model = velkor.buildSampleModelHumanoid()
+    data = model.createData()
+    held = data.joints[2].extract()
+    q = velkor.randomConfiguration(model)
+    velkor.forwardKinematics(model, data, q, np.ones(model.nv))
+    assert held == data.joints[2].extract() and np.array_equal(held.joint_q, data.joints[2].joint_q)
+    assert held.v == data.joints[2].v and np.linalg.norm(held.joint_q) > 0
 
 
 @pytest.mark.parametrize(

@@ -172,15 +172,6 @@ KINDS = {
     "DelassusOperatorDense.matrix()": COPY,
 }
 
-# Vectors that the native queries refill without telling the views of their elements: a member of an element
-# of one of these that would be a view is a read-only copy (it could not follow the element).
-REFILLED = {"dornquib.CollisionResult.getContacts()"}
-
-
-def expected(key, through=(), array=True):
-    """The kind that the member `key` gives (an array, or an object when not `array`), reached through the
-    members `through`; None when unlisted."""
-    kind = KINDS.get(key)
-    if kind == VIEW and array and len(through) >= 2 and through[-2] in REFILLED:
-        return READ_ONLY
-    return kind
+def expected(key):
+    """The kind that the member `key` gives, wherever it is reached; None when unlisted."""
+    return KINDS.get(key)

@@ -21,7 +21,7 @@ def test_every_member_gives_the_kind_of_its_table_entry(swept):
     wrong, unlisted, checked = [], set(), set()
     for entry in entries:
         key, where = f"{entry.owner}.{entry.member}", array_sweep.label(entry.root, entry.path)
-        expected = array_kinds.expected(key, entry.through, entry.array)
+        expected = array_kinds.expected(key)
         if entry.kind == "empty" or (entry.kind == "opaque" and expected is None):  # nothing to tell it by
             continue
         if expected is None:

@@ -215,12 +215,12 @@ def test_an_array_that_is_no_member_is_the_callers_own_copy(expression):
     assert array.flat[0] == before + 2.0 and eval(expression, objects).flat[0] == before
 
 
-def test_the_contacts_that_a_collision_refills_give_read_only_arrays():
+def test_the_contacts_of_a_collision_result_give_views():
     result = dornquib.CollisionResult()
     result.addContact(dornquib.Contact())
-    for array in (result.getContacts()[0].pos, result.getContacts()[0].nearest_points[1]):
-        with pytest.raises(ValueError, match="read-only"):
-            array.flat[0] = 1.0
+    result.getContacts()[0].pos[0] = 1.0
+    result.getContacts()[0].nearest_points[1][2] = 2.0
+    assert result.getContact(0).pos[0] == 1.0 and result.getContact(0).nearest_points[1][2] == 2.0
 
 
 def test_with_shared_memory_off_reference_results_are_copies():

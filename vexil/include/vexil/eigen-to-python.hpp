@@ -47,9 +47,10 @@ PyArrayObject* newArrayFromMatrix(const Eigen::MatrixBase<Derived>& mat) {
   return array;
 }
 
-/// A view of the memory of `mat` (new reference), writeable or read-only. The array does not own the memory.
+/// A view of the memory of `mat` (new reference), writeable or read-only, of the array type `type` (NumPy's
+/// own by default). The array does not own the memory.
 template <typename MatType, typename Derived>
-PyArrayObject* newArrayView(const Eigen::MatrixBase<Derived>& mat, bool writeable) {
+PyArrayObject* newArrayView(const Eigen::MatrixBase<Derived>& mat, bool writeable, PyTypeObject* type = nullptr) {
   typedef DenseTraits<MatType> Traits;
   typedef typename Traits::Scalar Scalar;
   npy_intp shape[2], strides[2];
@@ -65,7 +66,7 @@ PyArrayObject* newArrayView(const Eigen::MatrixBase<Derived>& mat, bool writeabl
   }
   int flags = Traits::IsRowMajor ? NPY_ARRAY_CARRAY_RO : NPY_ARRAY_FARRAY_RO;
   if (writeable) flags |= NPY_ARRAY_WRITEABLE;
-  PyArrayObject* array = call_PyArray_New(getPyArrayType(), nd, shape, NumpyScalar<Scalar>::type, strides,
+  PyArrayObject* array = call_PyArray_New(type ? type : getPyArrayType(), nd, shape, NumpyScalar<Scalar>::type, strides,
                                           const_cast<Scalar*>(mat.derived().data()), flags);
   if (!array) boost::python::throw_error_already_set();
   return array;

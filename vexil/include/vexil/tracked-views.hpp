@@ -1,18 +1,29 @@
 #pragma once
 // NumPy views of native storage that can be released or moved while the view lives: an element of a
-// std::vector (or anything stored inside one), a dynamically sized matrix. Each such view is filed under an
-// anchor, the address of the native object it was read from (the element in its vector's buffer, or the
-// object that owns the matrix). Before an operation releases or moves that storage, the code doing it
-// detaches the views: the old storage moves into a holder that the views own, so that a view never shows
-// freed memory, and each view becomes read-only, so that a write into a view that no longer reaches its
-// object raises instead of being lost. Arrays that NumPy later makes from a view (slices) keep the flags
-// they were made with.
+// std::vector (or anything stored inside one), a dynamically sized matrix, a list held by shared pointer.
 //
-// The registry is process-wide (both modules share it) and used only with the interpreter lock held.
+// Such a view is an array of trackedArrayType(), a subclass of numpy.ndarray, filed in a registry under
+// anchors: keys that the code which moves or releases the storage asks for (the address of the value the
+// view was read from, the storage block of a dynamic matrix, bufferAnchor(&vector) for anything inside a
+// vector's buffer). Before an operation moves or releases that storage, the code doing it detaches the
+// views filed under its anchor: the old storage moves into a holder that the views own, so that a view
+// never shows freed memory, and the views become read-only, so that a write into a view that no longer
+// reaches its object raises instead of being lost.
+//
+// The arrays NumPy derives from a tracked view while it is attached (slices, transposes, reshapes, views of
+// it, and views of those) are of the same type: they are detached with it. Buffer exports of a tracked array
+// (memoryview, np.frombuffer) are read-only, since the bridge cannot reach what is made from them. An array
+// that NumPy makes as a plain ndarray over the view's memory (np.asarray(view), view.view(np.ndarray)) is out
+// of the bridge's reach.
+//
+// The registry is a hash table of anchors: filing, removal on a view's death and the look-up of an anchor
+// take constant time whatever the number of live views. It is process-wide (both modules share it) and used
+// only with the interpreter lock held.
 
 #include <Python.h>
 
 #include <boost/python/instance_holder.hpp>
+#include <cstddef>
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
@@ -22,9 +33,9 @@
 
 namespace vexil {
 
-/// The places a view is filed under: the value it was read from, then the vectors and values it is reached
-/// through (a chain of references is short: a member of an element of a vector that is a member of an
-/// element).
+/// The places a view is filed under: the value it was read from, the storage it shows, then the vectors and
+/// values it is reached through (a chain of references is short: a member of an element of a vector that is
+/// a member of an element).
 struct Anchors {
   static constexpr int capacity = 8;
   const void* at[capacity];
@@ -41,18 +52,39 @@ struct Anchors {
   const void* back() const { return at[size - 1]; }
 };
 
-/// Files `view`, an array over native memory starting at `data`, under each of `anchors`. The view's base
-/// becomes an object that keeps `owner` alive (and, once the view is detached, the storage it shows).
-/// Throws error_already_set when Python refuses; the view is then unchanged.
-VEXIL_DLLAPI void trackView(PyArrayObject* view, PyObject* owner, const Anchors& anchors, const void* data);
-inline void trackView(PyArrayObject* view, PyObject* owner, const void* anchor, const void* data) {
-  trackView(view, owner, Anchors(anchor), data);
-}
+/// The anchor of the views of anything that lies in the buffer of `vector` (its elements and their members):
+/// one byte past the vector's address, so that it differs from the anchor of the vector itself, under which
+/// views of elements with storage of their own are filed (their storage stays put when the vector moves them).
+inline const void* bufferAnchor(const void* vector) { return static_cast<const char*>(vector) + 1; }
+
+/// The array type of tracked views (a subclass of numpy.ndarray, made ready on first use).
+VEXIL_DLLAPI PyTypeObject* trackedArrayType();
+
+/// Files `view`, a new array of trackedArrayType() over native memory, under each of `anchors` and makes
+/// `owner` its base, so that the memory outlives the view; `storage`, when given, is kept with the view (the
+/// memory it shows, when `owner` may give it up). Throws error_already_set or bad_alloc when that fails; the
+/// view must then be discarded (it keeps nothing alive).
+VEXIL_DLLAPI void trackView(PyArrayObject* view, PyObject* owner, const Anchors& anchors,
+                            const std::shared_ptr<void>& storage = nullptr);
+
+/// Whether a view is filed under `anchor`.
+VEXIL_DLLAPI bool hasTrackedViews(const void* anchor);
+
+/// Detaches the views filed under `anchor`: each keeps `storage` alive (when given) and becomes read-only,
+/// with every array derived from it. Never throws.
+VEXIL_DLLAPI void detachTrackedViews(const void* anchor, const std::shared_ptr<void>& storage);
+
+/// Detaches the views filed under any anchor inside the object [begin, begin + size), an object whose value
+/// is about to be replaced while its old value stays alive (it keeps what the views show).
+VEXIL_DLLAPI void detachTrackedViewsInside(const void* begin, std::size_t size);
+
+/// The number of live views in the registry (for tests and benchmarks).
+VEXIL_DLLAPI std::size_t trackedViewCount();
 
 /// What a holder of a reference (an element proxy, a member proxy) tells about the value it reaches: the
-/// value's address (null for a proxy that holds a copy of its own), the address of the vector that stores
-/// it (null for a member), and the Python object through which it is reached, when that object may refer
-/// to storage that moves too (else null).
+/// value's address (null for a proxy that holds a copy of its own), the address of the vector in whose
+/// buffer it lies (null for a member), and the Python object through which it is reached, when that object
+/// may refer to storage that moves too (else null).
 struct ReferenceLink {
   const void* value;
   const void* container;
@@ -73,17 +105,7 @@ VEXIL_DLLAPI bool referenceAnchors(PyObject* self, Anchors& anchors);
 /// Whether `object` is an instance of a Boost.Python class (the metatype looked up once).
 VEXIL_DLLAPI bool isWrappedInstance(PyObject* object);
 
-/// Whether a view is filed under an anchor in [begin, end) and shows storage starting at `data` (any
-/// storage when `data` is null).
-VEXIL_DLLAPI bool hasTrackedViews(const void* begin, const void* end, const void* data = nullptr);
-
-/// Detaches the views that hasTrackedViews finds: each keeps `storage` alive and becomes read-only.
-VEXIL_DLLAPI void detachTrackedViews(const void* begin, const void* end, const void* data,
-                                     const std::shared_ptr<void>& storage);
-
 namespace internal {
-inline const void* pastAnchor(const void* anchor) { return static_cast<const char*>(anchor) + 1; }
-
 /// Moves the content of `storage` into a new holder and gives `storage` a copy of it (allocated first, so
 /// that a failure changes nothing): the holder keeps the memory that the views show.
 template <typename Storage>
@@ -96,15 +118,15 @@ std::shared_ptr<Storage> keepStorage(Storage& storage) {
 }
 }  // namespace internal
 
-/// Detaches the views of `storage` (a dense Eigen object or a std::vector) filed under `anchor`, before
-/// `storage` is resized or released: `storage` continues with a copy of its values, the views with the old
-/// memory.
+/// Detaches the views of `storage` (a dense Eigen object with storage of its own), which are filed under
+/// its storage block, before `storage` is resized or released: `storage` continues with a copy of its
+/// values, the views with the old memory.
 template <typename Storage>
-void detachStorageViews(const void* anchor, Storage& storage) {
+void detachStorageViews(Storage& storage) {
   const void* data = storage.data();
-  if (!data || !hasTrackedViews(anchor, internal::pastAnchor(anchor), data)) return;
+  if (!data || !hasTrackedViews(data)) return;
   std::shared_ptr<Storage> kept = internal::keepStorage(storage);
-  detachTrackedViews(anchor, internal::pastAnchor(anchor), data, kept);
+  detachTrackedViews(data, kept);
 }
 
 /// Detaches every view filed under an element of `vector`, or under anything stored inside one, before
@@ -113,12 +135,10 @@ template <typename Vector>
 void detachElementViews(Vector& vector) {
   typedef typename Vector::value_type T;
   if constexpr (!std::is_same<T, bool>::value) {
-    if (vector.capacity() == 0) return;
-    const char* begin = reinterpret_cast<const char*>(vector.data());
-    const char* end = begin + vector.capacity() * sizeof(T);
-    if (!hasTrackedViews(begin, end)) return;
+    const void* anchor = bufferAnchor(&vector);
+    if (!hasTrackedViews(anchor)) return;
     std::shared_ptr<Vector> kept = internal::keepStorage(vector);
-    detachTrackedViews(begin, end, nullptr, kept);
+    detachTrackedViews(anchor, kept);
   }
 }
 

@@ -75,17 +75,16 @@ inline std::string printedGenericData(const JointData& jdata) {
   return os.str();
 }
 
-/// The held value of `self` as a Python object of its own kind's class: a reference into `self` (kept
-/// alive by the result) when `self` owns its value, else a copy, since a value stored in a vector can move.
+/// The held value of `self` as a Python object of its own kind's class that refers to it and keeps `self`
+/// alive: a plain reference into `self` when `self` owns its value, else (an element of a vector, which can
+/// move) a member proxy that looks the value up through `self` at each use.
 template <typename Generic>
-bp::object extractHeld(bp::object self) {
-  Generic& generic = bp::extract<Generic&>(self);
-  const bool owned = ownsWrappedValue<Generic>(self.ptr());
-  bp::object result = boost::apply_visitor(
-      [owned](auto& held) -> bp::object { return owned ? bp::object(bp::ptr(&held)) : bp::object(held); },
-      generic.toVariant());
+bp::object extractHeld(bp::back_reference<Generic&> self) {
+  if (!ownsWrappedValue<Generic>(self.source().ptr())) return alternativeReference(self, self.get().toVariant());
+  bp::object result = boost::apply_visitor([](auto& held) -> bp::object { return bp::object(bp::ptr(&held)); },
+                                           self.get().toVariant());
   // The link that make_nurse_and_patient returns is what keeps `self` alive: it lives until `result` dies.
-  if (owned && result.ptr() != Py_None && !bp::objects::make_nurse_and_patient(result.ptr(), self.ptr()))
+  if (result.ptr() != Py_None && !bp::objects::make_nurse_and_patient(result.ptr(), self.source().ptr()))
     bp::throw_error_already_set();
   return result;
 }

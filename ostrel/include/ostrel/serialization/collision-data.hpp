@@ -297,6 +297,7 @@ void load(Archive& ar, ostrel::CollisionResult& result, const unsigned int versi
   ar >> make_nvp("base", base_object<ostrel::QueryResult>(result));
   std::vector<ostrel::Contact> contacts;
   ar >> make_nvp("contacts", contacts);
+  ostrel::internal::contactsWillMove(result.contacts);
   result.contacts.clear();
   for (const ostrel::Contact& contact : contacts) result.addContact(contact);
   ar >> make_nvp("distance_lower_bound", result.distance_lower_bound);
