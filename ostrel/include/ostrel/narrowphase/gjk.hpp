@@ -36,11 +36,14 @@ struct SupportPlane {
 /// the grown shapes as the difference was set (see MinkowskiDiff). The search direction is the ray
 /// (DefaultGJK) or a momentum average of past directions (PolyakAcceleration: normalised directions;
 /// NesterovAcceleration: raw directions), switched back to the ray as soon as the momentum direction
-/// stops giving progress. Convergence compares the gap between the upper bound |ray| and the lower bound
-/// ray·w/|ray| given by the last support w:
-///   Default:     |ray| − ray·w/|ray|         ≤ tol (Absolute) or ≤ tol·|ray|  (Relative)
-///   DualityGap:  2·ray·(ray − w)             ≤ tol (Absolute) or ≤ tol·|ray|² (Relative)
-///   Hybrid:      either of the two holds.
+/// stops giving progress. Convergence bounds the error of the distance |ray|, in length units, with the
+/// lower bound ray·w/|ray| = l that the last support w gives:
+///   Default:     |ray| − l
+///   DualityGap:  2·ray·(ray − w) / (|ray| + max(l, 0)), the Frank–Wolfe gap, which bounds |ray|² − d²
+///   Hybrid:      either of the two
+/// at most tol (Absolute), or tol·max(|ray|, s/64) (Relative), s the smaller shape's size (the middle of
+/// its half extents): relative to the distance down to a floor, where rounding would not let the bound
+/// relative to a vanishing distance be met (the 64th keeps the witness points within tol·s as well).
 /// `distance` is |ray| minus the radii that the supports leave out: negative when the grown shapes
 /// overlap while the cores do not. An early break distance stops the search as soon as the lower bound
 /// exceeds it.
@@ -106,8 +109,9 @@ class GJK {
 
  private:
   friend struct GJKDispatch;
-  /// Whether the support w along −r closes the gap (r the ray, rn2 and rn its squared norm and norm).
-  bool converged(const Vec3s& r, Scalar rn2, Scalar rn, const Vec3s& w) const;
+  /// Whether a ray of norm rn, the plane of the last support (at `last` from the origin) and the best plane
+  /// met (at `best`) bound the distance to the tolerance.
+  bool converged(Scalar rn, Scalar last, Scalar best) const;
   /// The algorithm, with the supports of A − B given by `Support` (inlined for each pair of shape kinds).
   template <typename Support>
   Status run(const MinkowskiDiff& shape, const Vec3s& guess, const support_func_guess_t& hint);
@@ -131,15 +135,20 @@ class GJK {
   /// Returns whether the descent stalled (with `must_progress`, a ray no shorter than √rn2): the simplex is
   /// then left as it was.
   bool descend(bool must_progress, Scalar rn2);
+  /// Goes on with a descent that stalled on a short ray while a plane separates the pair, towards a point
+  /// moved back from the origin along that plane's normal; true with the answer where it ends on a face of
+  /// the difference (NoCollision, the face's distance and normal), false with everything as it was.
+  template <typename Support>
+  bool descendFromAfar(const MinkowskiDiff& shape, Scalar radii, Scalar touching);
   /// Decides a stalled descent: a separating plane near the ray (NoCollision, the simplex its closest
   /// pair) or an overlap (Collision). `rn` is the ray's norm.
   void resolveStall(const MinkowskiDiff& shape, Scalar rn, Scalar touching);
   /// After the last step without an answer: where a plane met on the way is as far apart as the ray is
   /// long, within the tolerance, the pair is apart along that plane's direction.
   void settleOutOfSteps(const MinkowskiDiff& shape, Scalar touching);
-  /// The lowest plane, which separates the shapes, as the answer: its distance and normal, and the closest
-  /// pair along it as the simplex.
-  void useSeparatingPlane(const MinkowskiDiff& shape);
+  /// The lowest plane, which separates the shapes, as the answer: its distance and normal; the witnesses
+  /// along it are found when asked for.
+  void useSeparatingPlane();
   /// The distance and final status from the status the loop ended with.
   void finish(Scalar radii);
 
@@ -154,6 +163,8 @@ class GJK {
   SupportPlane lowest;
   bool lowest_refined = false;
   Scalar scale = 1;
+  Scalar size = 0;        ///< the smaller shape's size, once the ray is shorter than the coordinates (else 0)
+  bool witnesses_pending = false;  ///< the answer is the lowest plane's, whose witnesses the simplex does not hold
 
  public:
   /// Whether a stalled descent is decided by the support searches (the default). Off, the run stops at the
