@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "gjk-simplex.hpp"
+#include "support-search.hpp"
 
 namespace ostrel {
 namespace details {
@@ -161,6 +162,12 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
     const Scalar rn = std::sqrt(rn2);
     // Near contact the tolerance is relative to the shapes' size, known from here on.
     if (rn < scale && !(size > 0)) size = std::min(shapeSize(shape, 0), shapeSize(shape, 1));
+    // Near contact the momentum's directions, which are not the ray, leave supports whose planes certify
+    // nothing about a ray this short against the coordinates: the plain descent finishes.
+    if (momentum && rn < 1e-2 * scale) {
+      momentum = false;
+      iterations_momentum_stop = iterations;
+    }
     if (rn - radii < distance_lower_break) {
       status = CollisionWithPenetrationInformation;
       break;
@@ -225,6 +232,7 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
     if (stalled) {
       ray = previous_ray;
       ++iterations;
+      if (resolve_stalls && lowest.h < 0 && settleAcrossSegment(shape, rn)) break;
       // Apart, the stall is the rounding of a short ray: the descent goes on from afar.
       if (resolve_stalls && lowest.h < 0 && descendFromAfar<Support>(shape, radii, touching)) break;
       status = Failed;
@@ -235,6 +243,28 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
   if (status == Failed) settleOutOfSteps(shape, touching);
   finish(radii);
   return status;
+}
+
+bool GJK::settleAcrossSegment(const MinkowskiDiff& shape, Scalar rn) {
+  // Near contact on a curved part the simplex stalls as two clusters of supports along a straight part of
+  // the difference (a cylinder's or cone's side line against a vertex or an edge): the deepest plane then
+  // holds that segment, and a search over the one-parameter family of planes through it is enough.
+  if (simplex.rank < 2) return false;
+  Vec3s edge = Vec3s::Zero();
+  for (int i = 0; i < simplex.rank; ++i)
+    for (int j = i + 1; j < simplex.rank; ++j) {
+      const Vec3s e = simplex.vertex[j].w - simplex.vertex[i].w;
+      if (e.squaredNorm() > edge.squaredNorm()) edge = e;
+    }
+  const SupportSample across = lowestAcross(shape, lowest.n, edge, support_hint);
+  if (across.g < lowest.h) {
+    lowest.n = across.n;
+    lowest.h = across.g;
+  }
+  if (!(lowest.h < 0 && converged(rn, -lowest.h, -lowest.h))) return false;
+  status = NoCollision;
+  useSeparatingPlane();
+  return true;
 }
 
 template <typename Support>

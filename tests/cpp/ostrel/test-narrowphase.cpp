@@ -803,6 +803,70 @@ TEST(Queries, EveryGJKSettingGivesTheSameDistance) {
         }
 }
 
+// Near contact (gaps of ±1e-6..1e-3 times the size, at sizes 1e-3 to 1e3, both orders) every GJK variant and
+// convergence criterion gives the default request's distance and verdict: the momentum of the accelerated
+// variants, whose directions are not the ray, certifies nothing about a short ray.
+TEST(Queries, EveryGJKSettingAgreesNearContact) {
+  struct Kind {
+    const char* name;
+    std::function<std::shared_ptr<ShapeBase>(Scalar)> make;
+  };
+  const Kind kinds[] = {
+      {"box", [](Scalar s) { return std::make_shared<Box>(0.8 * s, 0.6 * s, s); }},
+      {"needle", [](Scalar s) { return std::make_shared<Cylinder>(0.02 * s, 1.5 * s); }},
+      {"cylinder", [](Scalar s) { return std::make_shared<Cylinder>(0.35 * s, 0.9 * s); }},
+      {"cone", [](Scalar s) { return std::make_shared<Cone>(0.4 * s, s); }},
+      {"ellipsoid", [](Scalar s) { return std::make_shared<Ellipsoid>(0.5 * s, 0.3 * s, 0.4 * s); }},
+  };
+  const std::pair<int, int> pairs[] = {{0, 1}, {0, 2}, {2, 2}, {3, 4}, {2, 3}};
+  std::mt19937 rng(29);
+  std::normal_distribution<Scalar> g;
+  std::uniform_real_distribution<Scalar> exponent(-6, -3);
+  int placements = 0;
+  for (const auto& pr : pairs)
+    for (const Scalar scale : {1e-3, 1.0, 1e3})
+      for (const bool swap : {false, true}) {
+        const auto a = kinds[swap ? pr.second : pr.first].make(scale), b = kinds[swap ? pr.first : pr.second].make(scale);
+        for (int k = 0; k < 6; ++k) {
+          // Moved along the normal until the default request's distance is the gap chosen.
+          const Scalar target = (k % 2 ? -1 : 1) * std::pow(10., exponent(rng)) * scale;
+          const Matrix3s R = Eigen::Quaterniond(g(rng), g(rng), g(rng), g(rng)).normalized().toRotationMatrix();
+          Transform3s tf(R, Vec3s(g(rng), g(rng), g(rng)).normalized() * scale);
+          DistanceRequest reference_request;
+          DistanceResult reference;
+          Scalar d0 = 0;
+          for (int it = 0; it < 12; ++it) {
+            d0 = distance(a.get(), Transform3s(), b.get(), tf, reference_request, reference);
+            if (std::abs(d0 - target) <= 1e-6 * std::abs(target)) break;
+            tf.setTranslation(tf.getTranslation() + (target - d0) * reference.normal);
+          }
+          ASSERT_LE(std::abs(d0 - target), 1e-5 * std::abs(target));
+          ++placements;
+          for (GJKVariant v : {GJKVariant::DefaultGJK, GJKVariant::PolyakAcceleration, GJKVariant::NesterovAcceleration})
+            for (GJKConvergenceCriterion c :
+                 {GJKConvergenceCriterion::Default, GJKConvergenceCriterion::DualityGap, GJKConvergenceCriterion::Hybrid})
+              for (GJKConvergenceCriterionType t :
+                   {GJKConvergenceCriterionType::Relative, GJKConvergenceCriterionType::Absolute}) {
+                DistanceRequest request;
+                CollisionRequest crequest;
+                crequest.enable_contact = false;
+                request.gjk_variant = crequest.gjk_variant = v;
+                request.gjk_convergence_criterion = crequest.gjk_convergence_criterion = c;
+                request.gjk_convergence_criterion_type = crequest.gjk_convergence_criterion_type = t;
+                DistanceResult result;
+                CollisionResult cresult;
+                const Scalar d = distance(a.get(), Transform3s(), b.get(), tf, request, result);
+                const bool hit = collide(a.get(), Transform3s(), b.get(), tf, crequest, cresult) > 0;
+                const bool ok = std::abs(d - d0) <= 1e-6 * scale && hit == (d0 < 0);
+                EXPECT_TRUE(ok) << kinds[pr.first].name << "-" << kinds[pr.second].name << (swap ? " swapped" : "")
+                                << " scale " << scale << " gap " << d0 << ": variant " << int(v) << " criterion "
+                                << int(c) << " type " << int(t) << " gives " << d << (hit ? ", collision" : "");
+              }
+        }
+      }
+  EXPECT_EQ(placements, 180);
+}
+
 TEST(Queries, MeshesMatchTheirShapes) {
   // A box mesh against a sphere, a box and another box mesh gives the distances of the solid box wherever
   // the other geometry stays outside it; the primitives in contact are named.

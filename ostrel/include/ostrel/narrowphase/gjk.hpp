@@ -36,7 +36,7 @@ struct SupportPlane {
 /// the grown shapes as the difference was set (see MinkowskiDiff). The search direction is the ray
 /// (DefaultGJK) or a momentum average of past directions (PolyakAcceleration: normalised directions;
 /// NesterovAcceleration: raw directions), switched back to the ray as soon as the momentum direction
-/// stops giving progress. Convergence bounds the error of the distance |ray|, in length units, with the
+/// stops giving progress, and near contact (a ray shorter than a hundredth of the coordinates). Convergence bounds the error of the distance |ray|, in length units, with the
 /// lower bound ray·w/|ray| = l that the last support w gives:
 ///   Default:     |ray| − l
 ///   DualityGap:  2·ray·(ray − w) / (|ray| + max(l, 0)), the Frank–Wolfe gap, which bounds |ray|² − d²
@@ -140,6 +140,10 @@ class GJK {
   /// the difference (NoCollision, the face's distance and normal), false with everything as it was.
   template <typename Support>
   bool descendFromAfar(const MinkowskiDiff& shape, Scalar radii, Scalar touching);
+  /// Settles a stalled descent of a pair a plane separates by the planes through the simplex's longest edge
+  /// (a straight part of the difference): true, with that plane's answer, when one bounds the distance to
+  /// the tolerance (`rn` the ray's norm); false otherwise, the lowest plane kept when the search lowered it.
+  bool settleAcrossSegment(const MinkowskiDiff& shape, Scalar rn);
   /// Decides a stalled descent: a separating plane near the ray (NoCollision, the simplex its closest
   /// pair) or an overlap (Collision). `rn` is the ray's norm.
   void resolveStall(const MinkowskiDiff& shape, Scalar rn, Scalar touching);
