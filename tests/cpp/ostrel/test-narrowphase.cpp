@@ -135,7 +135,7 @@ TEST(ShapePairs, ClosedForms) {
   for (const ClosedForm& c : cases) {
     const Witness w = pair(*c.s1, c.tf1, *c.s2, c.tf2);
     EXPECT_NEAR(w.distance, c.distance, 1e-6) << c.name;
-    EXPECT_LE((w.normal - c.normal).norm(), 1e-4) << c.name << ": normal " << w.normal.transpose();
+    EXPECT_LE((w.normal - c.normal).norm(), 1e-6) << c.name << ": normal " << w.normal.transpose();
     expectConvention(w, c.name, 1e-6);
   }
 }
@@ -213,8 +213,8 @@ TEST(ShapePairs, ConvexPairsMatchTheMinkowskiDifferenceVertices) {
     for (const Vec3s& q : Q) Q_local.push_back(R.transpose() * (q - offset));
     const Transform3s tf2(R, offset);
     const Witness w = pair(*polytope(P), Transform3s(), *polytope(Q_local), tf2);
-    EXPECT_NEAR(w.distance, expected, 1e-5) << "trial " << trial;
-    expectConvention(w, "trial " + std::to_string(trial), 1e-5);
+    EXPECT_NEAR(w.distance, expected, 1e-6) << "trial " << trial;
+    expectConvention(w, "trial " + std::to_string(trial));
   }
   EXPECT_GT(separated, 5);
   EXPECT_GT(overlapping, 5);
@@ -331,10 +331,14 @@ TEST(ShapePairs, SwappingTheShapesFlipsTheNormalAndSwapsThePoints) {
         const Witness b = pair(*shapes[j], tf2, *shapes[i], tf1);
         const std::string name = std::to_string(i) + "/" + std::to_string(j);
         if (std::abs(a.distance) > 1e300) continue;  // two unbounded shapes crossing
+        // Each order within its accuracy, 1e-6 of the size in the distance; the normal and points of curved
+        // pairs, which that leaves free to its square root in principle, within 1e-5.
         EXPECT_NEAR(a.distance, b.distance, 1e-6) << name;
-        EXPECT_LE((a.normal + b.normal).norm(), 1e-3) << name;
-        EXPECT_LE((a.p1 - b.p2).norm(), 1e-3) << name;
-        EXPECT_LE((a.p2 - b.p1).norm(), 1e-3) << name;
+        EXPECT_LE((a.normal + b.normal).norm(), 1e-5) << name;
+        EXPECT_LE((a.p1 - b.p2).norm(), 1e-5) << name;
+        EXPECT_LE((a.p2 - b.p1).norm(), 1e-5) << name;
+        expectConvention(a, name);
+        expectConvention(b, name);
       }
     }
 }
@@ -397,7 +401,12 @@ TEST(ShapePairs, CurvedShapesGiveAccurateNormals) {
     const Transform3s tf2(Matrix3s::Identity(), dir * 3.5);
     const Witness w = pair(e, Transform3s(), s, tf2);
     const Vec3s gradient = w.p1.cwiseQuotient(e.radii.cwiseAbs2()).normalized();
-    EXPECT_LE((w.normal - gradient).norm(), 1e-4) << "direction " << dir.transpose();
+    // The normal comes to the surface's as the square root of the distance's error (1e-10 of it): within
+    // 5e-5; the points lie on the shapes along it, which holds the normal itself to the points' accuracy.
+    EXPECT_LE((w.normal - gradient).norm(), 5e-5) << "direction " << dir.transpose();
+    EXPECT_NEAR(w.p1.cwiseQuotient(e.radii).norm(), 1, 1e-9) << "direction " << dir.transpose();
+    EXPECT_NEAR((w.p2 - tf2.getTranslation()).norm(), s.radius, 1e-9) << "direction " << dir.transpose();
+    expectConvention(w, "direction");
   }
 }
 
