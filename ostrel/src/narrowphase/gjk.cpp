@@ -188,7 +188,7 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
     const Scalar dn = momentum ? dir.norm() : rn;
     const Scalar dw = dir.dot(nv.w);
     keepLowest(dir, dn, dw);
-    if (-lowest.h - radii > distance_upper_bound) {
+    if (beyondEarlyBreak(radii)) {
       status = NoCollisionEarlyStopped;
       break;
     }
@@ -295,7 +295,7 @@ bool GJK::descendFromAfar(const MinkowskiDiff& shape, Scalar radii, Scalar touch
       Support::of(shape, -ray, nv.w0, nv.w1, support_hint);
       const Vec3s w = nv.w0 - nv.w1;
       keepLowest(ray, rn, ray.dot(w));
-      if (-lowest.h - radii > distance_upper_bound) {
+      if (beyondEarlyBreak(radii)) {
         status = NoCollisionEarlyStopped;
         break;
       }
@@ -349,7 +349,7 @@ bool GJK::start(const MinkowskiDiff& shape, const Vec3s& guess, const support_fu
   lowest = SupportPlane();
   lowest_refined = false;
   keepLowest(r, r.norm(), r.dot(v0.w));
-  if (-lowest.h - radii > distance_upper_bound) {
+  if (beyondEarlyBreak(radii)) {
     status = NoCollisionEarlyStopped;
     distance = -lowest.h - radii;
     return true;

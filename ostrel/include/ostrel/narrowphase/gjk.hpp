@@ -11,6 +11,10 @@
 namespace ostrel {
 namespace details {
 
+/// Rounding of a distance computed from coordinates of unit size: a separation within it, times the size
+/// of the coordinates, is contact (the same pair placed in another frame rounds to either side of it).
+constexpr Scalar kTouchingRounding = 1e-14;
+
 /// One vertex of a simplex of the Minkowski difference: the two supports and their difference.
 struct SimplexVertex {
   Vec3s w0, w1;  ///< supports of shape 0 and shape 1 (frame of shape 0)
@@ -120,6 +124,11 @@ class GJK {
   /// is over).
   template <typename Support>
   bool start(const MinkowskiDiff& shape, const Vec3s& guess, const support_func_guess_t& hint, Scalar radii);
+  /// Whether the lowest plane puts the grown shapes farther apart than the early-break distance, by more
+  /// than the rounding of the coordinates (a separation within it is contact, see kTouchingRounding).
+  bool beyondEarlyBreak(Scalar radii) const {
+    return -lowest.h - radii > distance_upper_bound + kTouchingRounding * scale;
+  }
   /// Takes the support w along −dir (dn = |dir|, dw = dir·w) as the lowest plane when its value is lower.
   void keepLowest(const Vec3s& dir, Scalar dn, Scalar dw) {
     if (-dw < lowest.h * dn) {
