@@ -130,7 +130,9 @@ void placeWitnessesOnShapes(const MinkowskiDiff& shape, const Vec3s& n, Scalar d
   // other point moved along n to it, or with the offset split between both. Where a flat part meets a
   // curved one, that keeps the curved shape's support point and slides the point on the face under it,
   // instead of moving both off.
-  const Scalar enough = tolerance * std::max(w0.norm(), w1.norm()) / 64;
+  // Within a 16th of the tolerance of the coordinates' size a place needs no better one: finer, the search
+  // goes through every place and the witnesses along n for points already as good as the distance.
+  const Scalar enough = tolerance * std::max(w0.norm(), w1.norm()) / 16;
   // The support points only when needed: a polytope's is a scan of its vertices where it has no graph.
   Vec3s top[2];
   bool have_top[2] = {false, false};
