@@ -780,7 +780,9 @@ void checkNear(const std::string& name, std::vector<NearQuery>& set, int& bullet
     cresult.clear();
     const bool hit = (*q.collide)(Transform3s(), q.tf, crequest, cresult) > 0;
     const std::string where = name + " " + q.a->name + "-" + q.b->name + " pose " + std::to_string(k);
-    if (!(std::abs(ours - q.target) <= 1e-5 * std::abs(q.target)))
+    // To a 1e-5 of the gap, and for the smallest gaps to 1e-8 of the size (a hundredth of the accuracy the
+    // default request is held to: an overlap of 1e-8 at a millimetre moves by 1e-12 between two poses).
+    if (!(std::abs(ours - q.target) <= std::max(1e-5 * std::abs(q.target), 1e-8 * q.a->ccd.radius)))
       disagree(where + ": distance " + std::to_string(ours) + ", placed at " + std::to_string(q.target));
     if (hit != (q.target < 0)) disagree(where + ": verdict");
     const Scalar theirs = bulletDistance(*q.a->bullet, *q.b->bullet, q.bt_tf, nullptr);
