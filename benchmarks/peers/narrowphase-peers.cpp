@@ -8,6 +8,10 @@
 #include <btBulletCollisionCommon.h>
 #include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
 #include <BulletCollision/Gimpact/btGImpactShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <ccd/ccd.h>
 
 #include <algorithm>
@@ -920,6 +924,261 @@ void meshMesh(const BumpySphere& big) {
   }
 }
 
+
+// ------------------------------------------------------------------------------------------ near contact
+/// Bullet's ellipsoid: it has none, so a convex shape of its own support function (margin 0).
+class BulletEllipsoid : public btConvexInternalShape {
+ public:
+  explicit BulletEllipsoid(const btVector3& radii) : radii_(radii) {
+    m_shapeType = CUSTOM_CONVEX_SHAPE_TYPE;
+    setMargin(0);
+  }
+  btVector3 localGetSupportingVertexWithoutMargin(const btVector3& d) const override {
+    const btVector3 r2d = radii_ * radii_ * d;
+    const btScalar n = std::sqrt(d.dot(r2d));
+    return n > 0 ? r2d / n : btVector3(radii_[0], 0, 0);
+  }
+  void batchedUnitVectorGetSupportingVertexWithoutMargin(const btVector3* v, btVector3* out, int n) const override {
+    for (int i = 0; i < n; ++i) out[i] = localGetSupportingVertexWithoutMargin(v[i]);
+  }
+  void calculateLocalInertia(btScalar, btVector3& inertia) const override { inertia.setZero(); }
+  const char* getName() const override { return "ellipsoid"; }
+
+ private:
+  btVector3 radii_;
+};
+
+/// A kind of kinds() at a scale, for the three libraries: our shape, Bullet's (collision margin 0, so that
+/// both are the same solid; a sphere's and a capsule's margin is their radius) and libccd's support.
+struct ScaledKind {
+  std::string name;
+  std::shared_ptr<ShapeBase> ours;
+  std::unique_ptr<btConvexShape> bullet;
+  Kind ccd;
+};
+
+ScaledKind scaledKind(const Kind& k, Scalar s) {
+  ScaledKind out;
+  out.name = k.name;
+  out.ccd = k;
+  const auto support = k.support;
+  out.ccd.support = [support, s](const Vec3s& d) { return Vec3s(s * support(d)); };
+  out.ccd.radius = s * k.radius;
+  auto zeroMargin = [](btConvexShape* shape) {
+    shape->setMargin(0);
+    return std::unique_ptr<btConvexShape>(shape);
+  };
+  if (k.name == "sphere") {
+    out.ours = std::make_shared<Sphere>(0.5 * s);
+    out.bullet = std::make_unique<btSphereShape>(0.5 * s);
+  } else if (k.name == "box") {
+    out.ours = std::make_shared<Box>(0.8 * s, 0.6 * s, 1.0 * s);
+    out.bullet = zeroMargin(new btBoxShape(btVector3(0.4, 0.3, 0.5) * s));
+  } else if (k.name == "capsule") {
+    out.ours = std::make_shared<Capsule>(0.3 * s, 0.8 * s);
+    out.bullet = std::make_unique<btCapsuleShapeZ>(0.3 * s, 0.8 * s);
+  } else if (k.name == "cylinder") {
+    out.ours = std::make_shared<Cylinder>(0.35 * s, 0.9 * s);
+    out.bullet = zeroMargin(new btCylinderShapeZ(btVector3(0.35, 0.35, 0.45) * s));
+  } else if (k.name == "cone") {
+    out.ours = std::make_shared<Cone>(0.4 * s, 1.0 * s);
+    out.bullet = zeroMargin(new btConeShapeZ(0.4 * s, 1.0 * s));
+  } else if (k.name == "ellipsoid") {
+    out.ours = std::make_shared<Ellipsoid>(0.5 * s, 0.3 * s, 0.4 * s);
+    out.bullet = std::make_unique<BulletEllipsoid>(btVector3(0.5, 0.3, 0.4) * s);
+  } else {
+    const ConvexBase& hull = static_cast<const ConvexBase&>(*k.shape);
+    auto points = std::make_shared<std::vector<Vec3s>>();
+    auto bt_hull = std::make_unique<btConvexHullShape>();
+    for (unsigned i = 0; i < hull.num_points; ++i) {
+      const Vec3s p = s * (*hull.points)[i];
+      points->push_back(p);
+      bt_hull->addPoint(btVector3(p[0], p[1], p[2]), i + 1 == hull.num_points);
+    }
+    bt_hull->setMargin(0);
+    out.ours = std::make_shared<Convex<Triangle>>(points, hull.num_points, std::make_shared<std::vector<Triangle>>(), 0u);
+    out.bullet = std::move(bt_hull);
+  }
+  out.ours->computeLocalAABB();
+  return out;
+}
+
+/// Bullet's signed distance of B placed at tf from A at the origin (btGjkPairDetector, EPA for an overlap) and
+/// its normal, from B towards A.
+Scalar bulletDistance(const btConvexShape& a, const btConvexShape& b, const btTransform& tf, btVector3* normal) {
+  btVoronoiSimplexSolver simplex;
+  btGjkEpaPenetrationDepthSolver epa;
+  btGjkPairDetector detector(&a, &b, &simplex, &epa);
+  btDiscreteCollisionDetectorInterface::ClosestPointInput input;
+  input.m_transformA.setIdentity();
+  input.m_transformB = tf;
+  btPointCollector result;
+  detector.getClosestPoints(input, result, nullptr);
+  if (normal) *normal = result.m_normalOnBInWorld;
+  return result.m_distance;
+}
+
+/// One placed pair of the near-contact sets: both orders and every scale of a pair kind are pooled.
+struct NearQuery {
+  const ScaledKind* a;
+  const ScaledKind* b;
+  std::shared_ptr<ComputeDistance> distance;
+  std::shared_ptr<ComputeCollision> collide;
+  Transform3s tf;
+  btTransform bt_tf;
+  CcdBody ccd_a, ccd_b;
+  Scalar target;
+};
+
+/// The placements of b against a at signed distances of ±10^U(lo, hi) times the scale, half apart and half
+/// overlapping: each pose moved along the normal until the distance is the one chosen. Our distance places
+/// them (it is exact there, which the contact table certifies): Bullet's, with its absolute tolerances, does
+/// not converge to distances below 1e-6 at a millimetre, nor to small overlaps of shapes without margins.
+void placeNear(const ScaledKind& a, const ScaledKind& b, Scalar scale, Scalar lo, Scalar hi, unsigned seed, int count,
+               std::vector<NearQuery>& out) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<Scalar> g;
+  std::uniform_real_distribution<Scalar> u(lo, hi);
+  auto distance = std::make_shared<ComputeDistance>(a.ours.get(), b.ours.get());
+  auto collide = std::make_shared<ComputeCollision>(a.ours.get(), b.ours.get());
+  DistanceRequest request;
+  DistanceResult result;
+  for (int k = 0; k < count; ++k) {
+    const Scalar target = (k % 2 ? -1 : 1) * std::pow(10., u(rng)) * scale;
+    Transform3s tf(randomRotation(rng), Vec3s(g(rng), g(rng), g(rng)).normalized() * (a.ccd.radius + b.ccd.radius));
+    for (int it = 0; it < 12; ++it) {
+      const Scalar d = (*distance)(Transform3s(), tf, request, result);
+      if (std::abs(d - target) <= 1e-6 * std::abs(target)) break;
+      tf.setTranslation(tf.getTranslation() + (target - d) * result.normal);
+    }
+    NearQuery q{&a, &b, distance, collide, tf, toBullet(tf), {&a.ccd, Transform3s()}, {&b.ccd, tf}, target};
+    out.push_back(q);
+  }
+}
+
+/// Checks our answers on a set (the distance chosen, the verdict of the boolean collision) and counts the
+/// peers' answers that differ: Bullet's distance off by more than a thousandth of it, libccd's verdict.
+void checkNear(const std::string& name, std::vector<NearQuery>& set, int& bullet_off, int& ccd_off) {
+  ccd_t ccd;
+  CCD_INIT(&ccd);
+  ccd.support1 = ccd.support2 = ccdSupport;
+  ccd.max_iterations = 128;
+  DistanceRequest drequest;
+  DistanceResult dresult;
+  CollisionRequest crequest;
+  crequest.enable_contact = false;
+  CollisionResult cresult;
+  for (std::size_t k = 0; k < set.size(); ++k) {
+    NearQuery& q = set[k];
+    const Scalar ours = (*q.distance)(Transform3s(), q.tf, drequest, dresult);
+    cresult.clear();
+    const bool hit = (*q.collide)(Transform3s(), q.tf, crequest, cresult) > 0;
+    const std::string where = name + " " + q.a->name + "-" + q.b->name + " pose " + std::to_string(k);
+    // To a 1e-5 of the gap, and for the smallest gaps to 1e-8 of the size (a hundredth of the accuracy the
+    // default request is held to: an overlap of 1e-8 at a millimetre moves by 1e-12 between two poses).
+    if (!(std::abs(ours - q.target) <= std::max(1e-5 * std::abs(q.target), 1e-8 * q.a->ccd.radius)))
+      disagree(where + ": distance " + std::to_string(ours) + ", placed at " + std::to_string(q.target));
+    if (hit != (q.target < 0)) disagree(where + ": verdict");
+    const Scalar theirs = bulletDistance(*q.a->bullet, *q.b->bullet, q.bt_tf, nullptr);
+    bullet_off += !(std::abs(theirs - q.target) <= 1e-3 * std::abs(q.target));
+    ccd_off += (ccdGJKIntersect(&q.ccd_a, &q.ccd_b, &ccd) != 0) != (q.target < 0);
+  }
+}
+
+/// Our distance and boolean collision against btGjkPairDetector and ccdGJKIntersect on a set of placements,
+/// called in turns over the set.
+struct NearTimings {
+  Timing distance, boolean;
+};
+NearTimings timeNear(std::vector<NearQuery>& set) {
+  ccd_t ccd;
+  CCD_INIT(&ccd);
+  ccd.support1 = ccd.support2 = ccdSupport;
+  ccd.max_iterations = 128;
+  DistanceRequest drequest;
+  DistanceResult dresult;
+  CollisionRequest crequest;
+  crequest.enable_contact = false;
+  CollisionResult cresult;
+  const int n = int(set.size());
+  Scalar sink = 0;
+  NearTimings t;
+  t.distance = sideBySide(
+      [&](int k) {
+        const NearQuery& q = set[k % n];
+        sink += (*q.distance)(Transform3s(), q.tf, drequest, dresult);
+      },
+      [&](int k) {
+        const NearQuery& q = set[k % n];
+        sink += bulletDistance(*q.a->bullet, *q.b->bullet, q.bt_tf, nullptr);
+      }, 11);
+  t.boolean = sideBySide(
+      [&](int k) {
+        const NearQuery& q = set[k % n];
+        cresult.clear();
+        sink += Scalar((*q.collide)(Transform3s(), q.tf, crequest, cresult));
+      },
+      [&](int k) {
+        NearQuery& q = set[k % n];
+        sink += ccdGJKIntersect(&q.ccd_a, &q.ccd_b, &ccd);
+      }, 11);
+  if (sink == 42) std::printf(" ");
+  return t;
+}
+
+/// Near contact, as a contact solver meets it: every convex pair kind in both orders at scales 1e-3, 1 and
+/// 1e3, each pose moved along Bullet's normal to a signed distance of ±10^U(-6,-3) times the scale, against
+/// btGjkPairDetector (distance) and ccdGJKIntersect (boolean), and against the same pair at ±10^U(-3,-1).
+void nearContact() {
+  std::printf("\nNear contact: signed distances +-10^U(-6,-3) x size, both orders, scales 1e-3, 1, 1e3 (16 poses "
+              "each); far: +-10^U(-3,-1) x size\n");
+  std::printf("%-20s | %9s %9s %6s | %9s %9s %6s | %9s %9s | %7s %7s\n", "pair kind", "distance", "Bullet",
+              "ratio", "boolean", "libccd", "ratio", "near/far", "near/far", "Bullet", "libccd");
+  std::printf("%-20s | %9s %9s %6s | %9s %9s %6s | %9s %9s | %7s %7s\n", "", "us", "us", "<= 2", "us", "us",
+              "<= 1.5", "dist <= 3", "bool <= 3", "off", "off");
+  const std::vector<Kind> all = kinds();
+  const Scalar scales[] = {1e-3, 1, 1e3};
+  std::vector<std::vector<ScaledKind>> scaled(3);
+  for (int s = 0; s < 3; ++s)
+    for (const Kind& k : all) scaled[s].push_back(scaledKind(k, scales[s]));
+  double worst[4] = {0, 0, 0, 0};
+  std::string worst_pair[4];
+  for (std::size_t i = 0; i < all.size(); ++i)
+    for (std::size_t j = i; j < all.size(); ++j) {
+      const std::string name = all[i].name + "-" + all[j].name;
+      if (name.find(case_filter) == std::string::npos) continue;
+      std::vector<NearQuery> near, far;
+      for (int s = 0; s < 3; ++s)
+        for (const bool swap : {false, true}) {
+          if (swap && i == j) continue;
+          const ScaledKind& a = scaled[s][swap ? j : i];
+          const ScaledKind& b = scaled[s][swap ? i : j];
+          const unsigned seed = unsigned(1000 * i + 10 * j + 3 * s + swap);
+          placeNear(a, b, scales[s], -6, -3, seed, i == j ? 32 : 16, near);
+          placeNear(a, b, scales[s], -3, -1, seed + 500, i == j ? 32 : 16, far);
+        }
+      int bullet_off = 0, ccd_off = 0;
+      checkNear("near", near, bullet_off, ccd_off);
+      const NearTimings tn = timeNear(near), tf = timeNear(far);
+      const double ratios[4] = {tn.distance.ratio, tn.boolean.ratio, tn.distance.ours / tf.distance.ours,
+                                tn.boolean.ours / tf.boolean.ours};
+      const double targets[4] = {2, 1.5, 3, 3};
+      bool above = false;
+      for (int r = 0; r < 4; ++r) {
+        above = above || ratios[r] > targets[r];
+        if (ratios[r] > worst[r]) worst[r] = ratios[r], worst_pair[r] = name;
+      }
+      std::printf("%-20s | %9.3f %9.3f %6.2f | %9.3f %9.3f %6.2f | %9.2f %9.2f | %3d/%-3zu %3d/%-3zu%s\n",
+                  name.c_str(), tn.distance.ours * 1e6, tn.distance.theirs * 1e6, ratios[0], tn.boolean.ours * 1e6,
+                  tn.boolean.theirs * 1e6, ratios[1], ratios[2], ratios[3], bullet_off, near.size(), ccd_off,
+                  near.size(), above ? "  ** above target" : "");
+    }
+  std::printf("worst: distance/Bullet %.2f (%s), boolean/libccd %.2f (%s), near/far distance %.2f (%s), boolean "
+              "%.2f (%s)\n",
+              worst[0], worst_pair[0].c_str(), worst[1], worst_pair[1].c_str(), worst[2], worst_pair[2].c_str(),
+              worst[3], worst_pair[3].c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -928,6 +1187,7 @@ int main(int argc, char** argv) {
   const BumpySphere mesh(61, 100, 1.0);  // 12 000 triangles
   if (only.empty() || only == "boolean") booleanCollision();
   if (only.empty() || only == "capsule-cylinder") capsuleCylinderScenes();
+  if (only.empty() || only == "near-contact") nearContact();
   if (only.empty() || only == "range") bvhDistanceByRange(mesh);
   if (only.empty() || only == "mesh-range") meshMeshDistanceByRange();
   if (only.empty() || only == "mesh-sphere") meshSphere(mesh);

@@ -78,8 +78,9 @@ std::size_t collidePair(const PairDispatch& dispatch, const CollisionGeometry* g
   solver.set(request);
   solver.witnesses_on_shapes = request.enable_contact;
   const Scalar margin = request.security_margin;
-  // GJK may stop as soon as the shapes are known to be farther apart than the margin plus break_distance.
-  solver.distance_upper_bound = std::min(request.distance_upper_bound, margin + std::max(0.0, request.break_distance));
+  // GJK may stop as soon as the shapes are known to be farther apart than the margin: the verdict is known,
+  // and the plane that tells it bounds the distance from below.
+  solver.distance_upper_bound = std::min(request.distance_upper_bound, margin);
   if (request.isSatisfied(result)) return result.numContacts();
   const std::size_t room = request.num_max_contacts - std::min(request.num_max_contacts, result.numContacts());
   // Without contacts the answer is GJK's verdict: the depth is searched for only when a negative margin

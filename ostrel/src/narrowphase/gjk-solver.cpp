@@ -2,13 +2,6 @@
 
 namespace ostrel {
 
-namespace {
-
-/// Rounding of a distance computed from coordinates of unit size.
-constexpr Scalar kTouchingRounding = 1e-14;
-
-}  // namespace
-
 Scalar GJKSolver::shapeDistance(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2,
                                 const Transform3s& tf2, bool compute_penetration, Vec3s& p1, Vec3s& p2,
                                 Vec3s& normal) const {
@@ -68,7 +61,7 @@ Scalar GJKSolver::shapeDistance(const ShapeBase& s1, const Transform3s& tf1, con
   }
   // A separation within the rounding of the coordinates is contact: the same pair placed in another frame
   // (a mesh's triangle beside the triangle alone) rounds to either side of it.
-  if (distance > 0 && distance <= kTouchingRounding * gjk.getScale()) distance = 0;
+  if (distance > 0 && distance <= details::kTouchingRounding * gjk.getScale()) distance = 0;
   p1 = tf1.transform(w0);
   p2 = tf1.transform(w1);
   normal = tf1.getRotation() * n;

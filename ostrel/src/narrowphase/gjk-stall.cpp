@@ -81,7 +81,7 @@ void GJK::resolveStall(const MinkowskiDiff& shape, Scalar rn, Scalar touching) {
   lowest_refined = true;
   if (deepest.g < 0) {
     status = NoCollision;
-    useSeparatingPlane(shape);
+    useSeparatingPlane();
     return;
   }
   // No plane separates the pair among the directions searched, which hold the closest pair's normal
@@ -102,7 +102,7 @@ void GJK::resolveStall(const MinkowskiDiff& shape, Scalar rn, Scalar touching) {
   }
   if (h < 0) {
     status = NoCollision;
-    useSeparatingPlane(shape);
+    useSeparatingPlane();
   }
 }
 
@@ -112,24 +112,19 @@ void GJK::settleOutOfSteps(const MinkowskiDiff& shape, Scalar touching) {
   // met on the way separates the pair by that length to rounding. Its direction answers (not for the runs
   // that place the witnesses along it, which stop where they stop).
   const Scalar rn = ray.norm();
-  if (resolve_stalls && lowest.h < 0 && rn + lowest.h <= std::max(tolerance * rn, touching)) {
+  if (resolve_stalls && lowest.h < 0 && converged(rn, -lowest.h, -lowest.h)) {
     status = NoCollision;
-    useSeparatingPlane(shape);
+    useSeparatingPlane();
   }
 }
 
-void GJK::useSeparatingPlane(const MinkowskiDiff& shape) {
+void GJK::useSeparatingPlane() {
   // The distance and normal are the plane's; the ray is set from them, not from the difference of two
-  // witness points, whose rounding would swamp a small distance's direction.
-  const Scalar gap = -lowest.h;
-  SimplexVertex v;
-  witnessesAlong(shape, lowest.n, gap, scale, v);
-  simplex = Simplex();
-  simplex.rank = 1;
-  simplex.lambda[0] = 1;
-  simplex.vertex[0] = v;
-  simplex.vertex[0].w = -gap * lowest.n;
-  ray = simplex.vertex[0].w;
+  // witness points, whose rounding would swamp a small distance's direction. The simplex is left as it is:
+  // its points are the contact along another direction, the witnesses are found along the plane's when
+  // asked for.
+  ray = lowest.h * lowest.n;
+  witnesses_pending = true;
 }
 
 }  // namespace details

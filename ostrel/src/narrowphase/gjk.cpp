@@ -2,12 +2,14 @@
 // Minkowski difference towards the origin.
 #include "ostrel/narrowphase/gjk.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
 
 #include "gjk-simplex.hpp"
+#include "support-search.hpp"
 
 namespace ostrel {
 namespace details {
@@ -43,23 +45,31 @@ void GJK::reset(std::size_t max_iterations_, Scalar tolerance_) {
   // a measurable part of a short query.
   simplex.rank = 0;
   for (Scalar& l : simplex.lambda) l = 0;
+  witnesses_pending = false;
 }
 
-inline bool GJK::converged(const Vec3s& r, Scalar rn2, Scalar rn, const Vec3s& w) const {
-  const Scalar rw = r.dot(w);
-  const bool absolute = convergence_criterion_type == GJKConvergenceCriterionType::Absolute;
-  const Scalar gap_default = rn - rw / rn;
-  const Scalar gap_duality = 2 * (rn2 - rw);
-  const bool by_default = absolute ? gap_default <= tolerance : gap_default <= tolerance * rn;
-  const bool by_duality = absolute ? gap_duality <= tolerance : gap_duality <= tolerance * rn2;
+bool GJK::converged(Scalar rn, Scalar last, Scalar best) const {
+  // Each criterion bounds the error of the distance |ray| from above, in length units: the gap to the best
+  // support plane met (Default), or the Frank–Wolfe gap of the last support, 2·ray·(ray − w) =
+  // 2·rn·(rn − last), which bounds rn² − d², hence rn − d by itself over rn + d, d at least `last`
+  // (DualityGap); Hybrid stops at either.
+  const Scalar gap = rn - best;
+  const Scalar duality = 2 * rn * (rn - last) / (rn + std::max(last, Scalar(0)));
+  // Relative to the distance, down to a 64th of the smaller shape's size: near contact a bound relative to
+  // a vanishing distance would ask GJK for less than the rounding of its own coordinates. The floor's
+  // 64th keeps the witness points, which come to the shapes more slowly than the distance to its value,
+  // within the tolerance times the size too.
+  const Scalar bound = convergence_criterion_type == GJKConvergenceCriterionType::Absolute
+                           ? tolerance
+                           : tolerance * std::max(rn, (size > 0 ? size : scale) / 64);
   switch (convergence_criterion) {
     case GJKConvergenceCriterion::DualityGap:
-      return by_duality;
+      return duality <= bound;
     case GJKConvergenceCriterion::Hybrid:
-      return by_default || by_duality;
+      return gap <= bound || duality <= bound;
     case GJKConvergenceCriterion::Default:
     default:  // an unknown value (from a crafted archive) gets the default test
-      return by_default;
+      return gap <= bound;
   }
 }
 
@@ -78,6 +88,21 @@ struct InlinedSupport {
     md.template supportWith<F0, F1>(dir, s0, s1, hint);
   }
 };
+
+/// The size of shape k of the difference: the middle one of its half extents along its own axes, its radius
+/// included. A flat shape's is its breadth, a long one's its thickness.
+Scalar shapeSize(const MinkowskiDiff& md, int k) {
+  const ShapeBase& s = *md.shape(k);
+  const SupportFunction f = md.supportFunction(k);
+  Scalar e[3];
+  int hint = 0;
+  for (int i = 0; i < 3; ++i) {
+    const Vec3s axis = Vec3s::Unit(i);
+    e[i] = (f(s, axis, hint)[i] - f(s, -axis, hint)[i]) / 2;
+  }
+  std::sort(e, e + 3);
+  return e[1] + md.swept_sphere_radius[k];
+}
 
 /// The support functions that get a loop of their own, in the order of the tables below.
 constexpr SupportFunction kInlined[] = {&supportBox,      &supportSphere,    &supportCapsule, &supportCone,
@@ -135,6 +160,14 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
       break;
     }
     const Scalar rn = std::sqrt(rn2);
+    // Near contact the tolerance is relative to the shapes' size, known from here on.
+    if (rn < scale && !(size > 0)) size = std::min(shapeSize(shape, 0), shapeSize(shape, 1));
+    // Near contact the momentum's directions, which are not the ray, leave supports whose planes certify
+    // nothing about a ray this short against the coordinates: the plain descent finishes.
+    if (momentum && rn < 1e-2 * scale) {
+      momentum = false;
+      iterations_momentum_stop = iterations;
+    }
     if (rn - radii < distance_lower_break) {
       status = CollisionWithPenetrationInformation;
       break;
@@ -143,7 +176,7 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
     SimplexVertex& nv = simplex.vertex[simplex.rank];
     Support::of(shape, -dir, nv.w0, nv.w1, support_hint);
     nv.w = nv.w0 - nv.w1;
-    if (momentum && converged(ray, rn2, rn, nv.w)) {
+    if (momentum && converged(rn, ray.dot(nv.w) / rn, ray.dot(nv.w) / rn)) {
       // The momentum direction no longer gives a valid certificate: fall back to the plain ray.
       momentum = false;
       iterations_momentum_stop = iterations;
@@ -155,11 +188,18 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
     const Scalar dn = momentum ? dir.norm() : rn;
     const Scalar dw = dir.dot(nv.w);
     keepLowest(dir, dn, dw);
-    if (-lowest.h - radii > distance_upper_bound) {
+    if (beyondEarlyBreak(radii)) {
       status = NoCollisionEarlyStopped;
       break;
     }
-    if (!momentum && converged(ray, rn2, rn, nv.w)) {
+    if (!momentum && converged(rn, dw / rn, dw / rn)) {
+      // Where no plane separates the pair it touches to the tolerance, or overlaps: the searches of a
+      // stall decide, a ray this short giving no normal.
+      if (lowest.h >= 0 && resolve_stalls) {
+        ++iterations;
+        resolveStall(shape, rn, touching);
+        break;
+      }
       status = NoCollision;
       break;
     }
@@ -192,6 +232,10 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
     if (stalled) {
       ray = previous_ray;
       ++iterations;
+      if (resolve_stalls && lowest.h < 0 && settleAcrossSegment(shape, rn)) break;
+      // Apart, the stall is the rounding of a short ray: the descent goes on from afar.
+      if (resolve_stalls && lowest.h < 0 && descendFromAfar<Support>(shape, radii, touching)) break;
+      status = Failed;
       resolveStall(shape, rn, touching);
       break;
     }
@@ -199,6 +243,87 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
   if (status == Failed) settleOutOfSteps(shape, touching);
   finish(radii);
   return status;
+}
+
+bool GJK::settleAcrossSegment(const MinkowskiDiff& shape, Scalar rn) {
+  // Near contact on a curved part the simplex stalls as two clusters of supports along a straight part of
+  // the difference (a cylinder's or cone's side line against a vertex or an edge): the deepest plane then
+  // holds that segment, and a search over the one-parameter family of planes through it is enough.
+  if (simplex.rank < 2) return false;
+  Vec3s edge = Vec3s::Zero();
+  for (int i = 0; i < simplex.rank; ++i)
+    for (int j = i + 1; j < simplex.rank; ++j) {
+      const Vec3s e = simplex.vertex[j].w - simplex.vertex[i].w;
+      if (e.squaredNorm() > edge.squaredNorm()) edge = e;
+    }
+  const SupportSample across = lowestAcross(shape, lowest.n, edge, support_hint);
+  if (across.g < lowest.h) {
+    lowest.n = across.n;
+    lowest.h = across.g;
+  }
+  if (!(lowest.h < 0 && converged(rn, -lowest.h, -lowest.h))) return false;
+  status = NoCollision;
+  useSeparatingPlane();
+  return true;
+}
+
+template <typename Support>
+bool GJK::descendFromAfar(const MinkowskiDiff& shape, Scalar radii, Scalar touching) {
+  // A ray this short has the absolute rounding of the simplex's coordinates (the shapes' size), so its
+  // direction, and the lower bound of every support plane, is off by that over its length. The point of
+  // A − B closest to p, the origin moved back by sigma along the best plane's normal, lies where the
+  // closest point to the origin does (exactly so where that normal is the pair's), and its ray, sigma
+  // long, has a direction to the rounding over sigma. The simplex holds points of A − B and serves as it
+  // is, moved by −p. Each support plane bounds the distance from below as ever, and the closest point to p
+  // is a point of A − B, a bound from above. Only a descent that ends on a face of the difference answers
+  // (a support found again whose plane closes the gap to rounding, as on a polytope): its plane is the
+  // face's, its simplex the points of contact along it. Where it ends on a curved part, the plane is off
+  // the pair's normal by the square root of the gap, too far for the points of contact; the searches of a
+  // stall decide.
+  const Scalar sigma = 1e-2 * scale;
+  const Simplex kept = simplex;
+  const Vec3s kept_ray = ray;
+  for (int shift = 0; shift < 2 && iterations < max_iterations; ++shift) {
+    const Vec3s p = sigma * lowest.n;
+    for (int i = 0; i < simplex.rank; ++i) simplex.vertex[i].w = simplex.vertex[i].w0 - simplex.vertex[i].w1 - p;
+    ray = projectOriginOnSimplex(simplex);
+    bool again = false;
+    for (; iterations < max_iterations; ++iterations) {
+      const Scalar rn2 = ray.squaredNorm();
+      const Scalar rn = std::sqrt(rn2);
+      SimplexVertex& nv = simplex.vertex[simplex.rank];
+      Support::of(shape, -ray, nv.w0, nv.w1, support_hint);
+      const Vec3s w = nv.w0 - nv.w1;
+      keepLowest(ray, rn, ray.dot(w));
+      if (beyondEarlyBreak(radii)) {
+        status = NoCollisionEarlyStopped;
+        break;
+      }
+      nv.w = w - p;
+      if (inSimplex(nv.w, touching)) {
+        const Scalar lower = ray.dot(w) / rn, upper = (ray + p).norm();
+        if (!(rn2 - ray.dot(nv.w) <= touching * rn)) break;
+        if (lower > 0 && converged(upper, lower, lower)) {
+          status = NoCollision;
+          ray *= lower / rn;
+        } else {
+          // On a face about p but not about the origin: p was not along the pair's normal.
+          again = true;
+        }
+        break;
+      }
+      const bool stalled = descend(true, rn2);
+      if (simplex.rank == 4 || stalled) break;
+    }
+    if (status != Failed) {
+      for (int i = 0; i < simplex.rank; ++i) simplex.vertex[i].w = simplex.vertex[i].w0 - simplex.vertex[i].w1;
+      return true;
+    }
+    if (!again) break;
+  }
+  simplex = kept;
+  ray = kept_ray;
+  return false;
 }
 
 template <typename Support>
@@ -217,12 +342,14 @@ bool GJK::start(const MinkowskiDiff& shape, const Vec3s& guess, const support_fu
   simplex.lambda[0] = 1;
   ray = v0.w;
   scale = std::max(v0.w0.norm() + v0.w1.norm(), std::numeric_limits<Scalar>::min());
+  size = 0;
+  witnesses_pending = false;
   // The first support already bounds the distance from below, by the plane across the guess through it:
   // pairs clearly apart along the line of centres stop here, after one support.
   lowest = SupportPlane();
   lowest_refined = false;
   keepLowest(r, r.norm(), r.dot(v0.w));
-  if (-lowest.h - radii > distance_upper_bound) {
+  if (beyondEarlyBreak(radii)) {
     status = NoCollisionEarlyStopped;
     distance = -lowest.h - radii;
     return true;

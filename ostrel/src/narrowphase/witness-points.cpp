@@ -130,7 +130,9 @@ void placeWitnessesOnShapes(const MinkowskiDiff& shape, const Vec3s& n, Scalar d
   // other point moved along n to it, or with the offset split between both. Where a flat part meets a
   // curved one, that keeps the curved shape's support point and slides the point on the face under it,
   // instead of moving both off.
-  const Scalar enough = tolerance * std::max(w0.norm(), w1.norm()) / 64;
+  // Within a 16th of the tolerance of the coordinates' size a place needs no better one: finer, the search
+  // goes through every place and the witnesses along n for points already as good as the distance.
+  const Scalar enough = tolerance * std::max(w0.norm(), w1.norm()) / 16;
   // The support points only when needed: a polytope's is a scan of its vertices where it has no graph.
   Vec3s top[2];
   bool have_top[2] = {false, false};
@@ -194,6 +196,17 @@ void GJK::getSupportWitnessesAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Ve
 
 void GJK::getWitnessPointsAndNormal(const MinkowskiDiff& shape, Vec3s& w0, Vec3s& w1, Vec3s& normal) const {
   getSupportWitnessesAndNormal(shape, w0, w1, normal);
+  if (witnesses_pending) {
+    // The answer is a plane's, not the simplex's: the points of contact along it.
+    SimplexVertex v;
+    witnessesAlong(shape, normal, distance + shape.radiiLeftOut(), scale, v);
+    w0 = v.w0;
+    w1 = v.w1;
+    if (!shape.supportsIncludeRadii()) {
+      w0 += shape.swept_sphere_radius[0] * normal;
+      w1 -= shape.swept_sphere_radius[1] * normal;
+    }
+  }
   // Stopped at the first overlap found (a verdict without depth), the points are only approximate anyway.
   const bool verdict_only = distance_lower_break > -std::numeric_limits<Scalar>::infinity();
   if (hasClosestPoints() && !verdict_only) placeWitnessesOnShapes(shape, normal, distance, tolerance, w0, w1);
@@ -218,7 +231,9 @@ void witnessesAlong(const MinkowskiDiff& shape, const Vec3s& n, Scalar gap, Scal
   const Scalar shift = std::max(Scalar(0), 1e-6 * scale - gap);
   MinkowskiDiff moved = shape;
   moved.ot1 += shift * n;
-  GJK gjk(64, 1e-10);
+  // To the stall, where rounding stops the descent: the points, not the distance, are wanted.
+  GJK gjk(64, 0);
+  gjk.convergence_criterion_type = GJKConvergenceCriterionType::Absolute;
   gjk.resolve_stalls = false;
   gjk.evaluate(moved, -(gap + shift) * n);
   const Simplex& s = gjk.getSimplex();

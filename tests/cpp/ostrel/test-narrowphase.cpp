@@ -135,7 +135,7 @@ TEST(ShapePairs, ClosedForms) {
   for (const ClosedForm& c : cases) {
     const Witness w = pair(*c.s1, c.tf1, *c.s2, c.tf2);
     EXPECT_NEAR(w.distance, c.distance, 1e-6) << c.name;
-    EXPECT_LE((w.normal - c.normal).norm(), 1e-4) << c.name << ": normal " << w.normal.transpose();
+    EXPECT_LE((w.normal - c.normal).norm(), 1e-6) << c.name << ": normal " << w.normal.transpose();
     expectConvention(w, c.name, 1e-6);
   }
 }
@@ -213,8 +213,8 @@ TEST(ShapePairs, ConvexPairsMatchTheMinkowskiDifferenceVertices) {
     for (const Vec3s& q : Q) Q_local.push_back(R.transpose() * (q - offset));
     const Transform3s tf2(R, offset);
     const Witness w = pair(*polytope(P), Transform3s(), *polytope(Q_local), tf2);
-    EXPECT_NEAR(w.distance, expected, 1e-5) << "trial " << trial;
-    expectConvention(w, "trial " + std::to_string(trial), 1e-5);
+    EXPECT_NEAR(w.distance, expected, 1e-6) << "trial " << trial;
+    expectConvention(w, "trial " + std::to_string(trial));
   }
   EXPECT_GT(separated, 5);
   EXPECT_GT(overlapping, 5);
@@ -331,10 +331,14 @@ TEST(ShapePairs, SwappingTheShapesFlipsTheNormalAndSwapsThePoints) {
         const Witness b = pair(*shapes[j], tf2, *shapes[i], tf1);
         const std::string name = std::to_string(i) + "/" + std::to_string(j);
         if (std::abs(a.distance) > 1e300) continue;  // two unbounded shapes crossing
+        // Each order within its accuracy, 1e-6 of the size in the distance; the normal and points of curved
+        // pairs, which that leaves free to its square root in principle, within 1e-5.
         EXPECT_NEAR(a.distance, b.distance, 1e-6) << name;
-        EXPECT_LE((a.normal + b.normal).norm(), 1e-3) << name;
-        EXPECT_LE((a.p1 - b.p2).norm(), 1e-3) << name;
-        EXPECT_LE((a.p2 - b.p1).norm(), 1e-3) << name;
+        EXPECT_LE((a.normal + b.normal).norm(), 1e-5) << name;
+        EXPECT_LE((a.p1 - b.p2).norm(), 1e-5) << name;
+        EXPECT_LE((a.p2 - b.p1).norm(), 1e-5) << name;
+        expectConvention(a, name);
+        expectConvention(b, name);
       }
     }
 }
@@ -397,7 +401,12 @@ TEST(ShapePairs, CurvedShapesGiveAccurateNormals) {
     const Transform3s tf2(Matrix3s::Identity(), dir * 3.5);
     const Witness w = pair(e, Transform3s(), s, tf2);
     const Vec3s gradient = w.p1.cwiseQuotient(e.radii.cwiseAbs2()).normalized();
-    EXPECT_LE((w.normal - gradient).norm(), 1e-4) << "direction " << dir.transpose();
+    // The normal comes to the surface's as the square root of the distance's error (1e-10 of it): within
+    // 5e-5; the points lie on the shapes along it, which holds the normal itself to the points' accuracy.
+    EXPECT_LE((w.normal - gradient).norm(), 5e-5) << "direction " << dir.transpose();
+    EXPECT_NEAR(w.p1.cwiseQuotient(e.radii).norm(), 1, 1e-9) << "direction " << dir.transpose();
+    EXPECT_NEAR((w.p2 - tf2.getTranslation()).norm(), s.radius, 1e-9) << "direction " << dir.transpose();
+    expectConvention(w, "direction");
   }
 }
 
@@ -801,6 +810,70 @@ TEST(Queries, EveryGJKSettingGivesTheSameDistance) {
           const Scalar d = distance(&e, Transform3s(), &c, tf2, request, result);
           EXPECT_NEAR(d, expected, 1e-7) << int(v) << " " << int(k) << " " << int(t) << " " << int(g);
         }
+}
+
+// Near contact (gaps of ±1e-6..1e-3 times the size, at sizes 1e-3 to 1e3, both orders) every GJK variant and
+// convergence criterion gives the default request's distance and verdict: the momentum of the accelerated
+// variants, whose directions are not the ray, certifies nothing about a short ray.
+TEST(Queries, EveryGJKSettingAgreesNearContact) {
+  struct Kind {
+    const char* name;
+    std::function<std::shared_ptr<ShapeBase>(Scalar)> make;
+  };
+  const Kind kinds[] = {
+      {"box", [](Scalar s) { return std::make_shared<Box>(0.8 * s, 0.6 * s, s); }},
+      {"needle", [](Scalar s) { return std::make_shared<Cylinder>(0.02 * s, 1.5 * s); }},
+      {"cylinder", [](Scalar s) { return std::make_shared<Cylinder>(0.35 * s, 0.9 * s); }},
+      {"cone", [](Scalar s) { return std::make_shared<Cone>(0.4 * s, s); }},
+      {"ellipsoid", [](Scalar s) { return std::make_shared<Ellipsoid>(0.5 * s, 0.3 * s, 0.4 * s); }},
+  };
+  const std::pair<int, int> pairs[] = {{0, 1}, {0, 2}, {2, 2}, {3, 4}, {2, 3}};
+  std::mt19937 rng(29);
+  std::normal_distribution<Scalar> g;
+  std::uniform_real_distribution<Scalar> exponent(-6, -3);
+  int placements = 0;
+  for (const auto& pr : pairs)
+    for (const Scalar scale : {1e-3, 1.0, 1e3})
+      for (const bool swap : {false, true}) {
+        const auto a = kinds[swap ? pr.second : pr.first].make(scale), b = kinds[swap ? pr.first : pr.second].make(scale);
+        for (int k = 0; k < 6; ++k) {
+          // Moved along the normal until the default request's distance is the gap chosen.
+          const Scalar target = (k % 2 ? -1 : 1) * std::pow(10., exponent(rng)) * scale;
+          const Matrix3s R = Eigen::Quaterniond(g(rng), g(rng), g(rng), g(rng)).normalized().toRotationMatrix();
+          Transform3s tf(R, Vec3s(g(rng), g(rng), g(rng)).normalized() * scale);
+          DistanceRequest reference_request;
+          DistanceResult reference;
+          Scalar d0 = 0;
+          for (int it = 0; it < 12; ++it) {
+            d0 = distance(a.get(), Transform3s(), b.get(), tf, reference_request, reference);
+            if (std::abs(d0 - target) <= 1e-6 * std::abs(target)) break;
+            tf.setTranslation(tf.getTranslation() + (target - d0) * reference.normal);
+          }
+          ASSERT_LE(std::abs(d0 - target), 1e-5 * std::abs(target));
+          ++placements;
+          for (GJKVariant v : {GJKVariant::DefaultGJK, GJKVariant::PolyakAcceleration, GJKVariant::NesterovAcceleration})
+            for (GJKConvergenceCriterion c :
+                 {GJKConvergenceCriterion::Default, GJKConvergenceCriterion::DualityGap, GJKConvergenceCriterion::Hybrid})
+              for (GJKConvergenceCriterionType t :
+                   {GJKConvergenceCriterionType::Relative, GJKConvergenceCriterionType::Absolute}) {
+                DistanceRequest request;
+                CollisionRequest crequest;
+                crequest.enable_contact = false;
+                request.gjk_variant = crequest.gjk_variant = v;
+                request.gjk_convergence_criterion = crequest.gjk_convergence_criterion = c;
+                request.gjk_convergence_criterion_type = crequest.gjk_convergence_criterion_type = t;
+                DistanceResult result;
+                CollisionResult cresult;
+                const Scalar d = distance(a.get(), Transform3s(), b.get(), tf, request, result);
+                const bool hit = collide(a.get(), Transform3s(), b.get(), tf, crequest, cresult) > 0;
+                const bool ok = std::abs(d - d0) <= 1e-6 * scale && hit == (d0 < 0);
+                EXPECT_TRUE(ok) << kinds[pr.first].name << "-" << kinds[pr.second].name << (swap ? " swapped" : "")
+                                << " scale " << scale << " gap " << d0 << ": variant " << int(v) << " criterion "
+                                << int(c) << " type " << int(t) << " gives " << d << (hit ? ", collision" : "");
+              }
+        }
+      }
+  EXPECT_EQ(placements, 180);
 }
 
 TEST(Queries, MeshesMatchTheirShapes) {

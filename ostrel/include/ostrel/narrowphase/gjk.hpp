@@ -11,6 +11,10 @@
 namespace ostrel {
 namespace details {
 
+/// Rounding of a distance computed from coordinates of unit size: a separation within it, times the size
+/// of the coordinates, is contact (the same pair placed in another frame rounds to either side of it).
+constexpr Scalar kTouchingRounding = 1e-14;
+
 /// One vertex of a simplex of the Minkowski difference: the two supports and their difference.
 struct SimplexVertex {
   Vec3s w0, w1;  ///< supports of shape 0 and shape 1 (frame of shape 0)
@@ -36,11 +40,14 @@ struct SupportPlane {
 /// the grown shapes as the difference was set (see MinkowskiDiff). The search direction is the ray
 /// (DefaultGJK) or a momentum average of past directions (PolyakAcceleration: normalised directions;
 /// NesterovAcceleration: raw directions), switched back to the ray as soon as the momentum direction
-/// stops giving progress. Convergence compares the gap between the upper bound |ray| and the lower bound
-/// ray·w/|ray| given by the last support w:
-///   Default:     |ray| − ray·w/|ray|         ≤ tol (Absolute) or ≤ tol·|ray|  (Relative)
-///   DualityGap:  2·ray·(ray − w)             ≤ tol (Absolute) or ≤ tol·|ray|² (Relative)
-///   Hybrid:      either of the two holds.
+/// stops giving progress, and near contact (a ray shorter than a hundredth of the coordinates). Convergence bounds the error of the distance |ray|, in length units, with the
+/// lower bound ray·w/|ray| = l that the last support w gives:
+///   Default:     |ray| − l
+///   DualityGap:  2·ray·(ray − w) / (|ray| + max(l, 0)), the Frank–Wolfe gap, which bounds |ray|² − d²
+///   Hybrid:      either of the two
+/// at most tol (Absolute), or tol·max(|ray|, s/64) (Relative), s the smaller shape's size (the middle of
+/// its half extents): relative to the distance down to a floor, where rounding would not let the bound
+/// relative to a vanishing distance be met (the 64th keeps the witness points within tol·s as well).
 /// `distance` is |ray| minus the radii that the supports leave out: negative when the grown shapes
 /// overlap while the cores do not. An early break distance stops the search as soon as the lower bound
 /// exceeds it.
@@ -106,8 +113,9 @@ class GJK {
 
  private:
   friend struct GJKDispatch;
-  /// Whether the support w along −r closes the gap (r the ray, rn2 and rn its squared norm and norm).
-  bool converged(const Vec3s& r, Scalar rn2, Scalar rn, const Vec3s& w) const;
+  /// Whether a ray of norm rn, the plane of the last support (at `last` from the origin) and the best plane
+  /// met (at `best`) bound the distance to the tolerance.
+  bool converged(Scalar rn, Scalar last, Scalar best) const;
   /// The algorithm, with the supports of A − B given by `Support` (inlined for each pair of shape kinds).
   template <typename Support>
   Status run(const MinkowskiDiff& shape, const Vec3s& guess, const support_func_guess_t& hint);
@@ -116,6 +124,11 @@ class GJK {
   /// is over).
   template <typename Support>
   bool start(const MinkowskiDiff& shape, const Vec3s& guess, const support_func_guess_t& hint, Scalar radii);
+  /// Whether the lowest plane puts the grown shapes farther apart than the early-break distance, by more
+  /// than the rounding of the coordinates (a separation within it is contact, see kTouchingRounding).
+  bool beyondEarlyBreak(Scalar radii) const {
+    return -lowest.h - radii > distance_upper_bound + kTouchingRounding * scale;
+  }
   /// Takes the support w along −dir (dn = |dir|, dw = dir·w) as the lowest plane when its value is lower.
   void keepLowest(const Vec3s& dir, Scalar dn, Scalar dw) {
     if (-dw < lowest.h * dn) {
@@ -131,15 +144,24 @@ class GJK {
   /// Returns whether the descent stalled (with `must_progress`, a ray no shorter than √rn2): the simplex is
   /// then left as it was.
   bool descend(bool must_progress, Scalar rn2);
+  /// Goes on with a descent that stalled on a short ray while a plane separates the pair, towards a point
+  /// moved back from the origin along that plane's normal; true with the answer where it ends on a face of
+  /// the difference (NoCollision, the face's distance and normal), false with everything as it was.
+  template <typename Support>
+  bool descendFromAfar(const MinkowskiDiff& shape, Scalar radii, Scalar touching);
+  /// Settles a stalled descent of a pair a plane separates by the planes through the simplex's longest edge
+  /// (a straight part of the difference): true, with that plane's answer, when one bounds the distance to
+  /// the tolerance (`rn` the ray's norm); false otherwise, the lowest plane kept when the search lowered it.
+  bool settleAcrossSegment(const MinkowskiDiff& shape, Scalar rn);
   /// Decides a stalled descent: a separating plane near the ray (NoCollision, the simplex its closest
   /// pair) or an overlap (Collision). `rn` is the ray's norm.
   void resolveStall(const MinkowskiDiff& shape, Scalar rn, Scalar touching);
   /// After the last step without an answer: where a plane met on the way is as far apart as the ray is
   /// long, within the tolerance, the pair is apart along that plane's direction.
   void settleOutOfSteps(const MinkowskiDiff& shape, Scalar touching);
-  /// The lowest plane, which separates the shapes, as the answer: its distance and normal, and the closest
-  /// pair along it as the simplex.
-  void useSeparatingPlane(const MinkowskiDiff& shape);
+  /// The lowest plane, which separates the shapes, as the answer: its distance and normal; the witnesses
+  /// along it are found when asked for.
+  void useSeparatingPlane();
   /// The distance and final status from the status the loop ended with.
   void finish(Scalar radii);
 
@@ -154,6 +176,8 @@ class GJK {
   SupportPlane lowest;
   bool lowest_refined = false;
   Scalar scale = 1;
+  Scalar size = 0;        ///< the smaller shape's size, once the ray is shorter than the coordinates (else 0)
+  bool witnesses_pending = false;  ///< the answer is the lowest plane's, whose witnesses the simplex does not hold
 
  public:
   /// Whether a stalled descent is decided by the support searches (the default). Off, the run stops at the
