@@ -244,7 +244,7 @@ std::string savedBinary(const Model& model) {
 
 void loadBinary(Model& model, const std::string& bytes) {
   skald::StaticBuffer buffer(bytes.size());
-  std::memcpy(buffer.data(), bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(buffer.data(), bytes.data(), bytes.size());  // an empty buffer's data is null
   skald::loadFromBinary(model, buffer);
 }
 
