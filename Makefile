@@ -56,6 +56,7 @@ bench: benchmarks
 	$(PYTHON) benchmarks/python/bench_math.py
 	$(BUILD_DIR)/bin/bench-serialization
 	$(BUILD_DIR)/bin/bench-dynamics
+	$(BUILD_DIR)/bin/bench-crba-large
 	$(PYTHON) benchmarks/python/bench_containers.py
 	$(PYTHON) benchmarks/python/bench_model_archives.py
 	$(PYTHON) benchmarks/python/bench_data_archives.py

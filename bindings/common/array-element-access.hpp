@@ -14,6 +14,7 @@ namespace python {
 
 template <typename Vector, bool Slices = false>
 struct ArrayElementAccessVisitor : boost::python::def_visitor<ArrayElementAccessVisitor<Vector, Slices>> {
+  static constexpr bool handsOutElementViews = true;  // see HandsOutElementViews
   template <class PyClass>
   void visit(PyClass& cl) const {
     cl.def("__getitem__", &getItem);

@@ -97,37 +97,9 @@ vexil::ReferenceLink elementProxyLink(boost::python::instance_holder* holder) {
   return {&Proxy::policies_type::get_item(container, proxy->get_index()), &container, nullptr};
 }
 
-/// A value that a property computes or copies, held by its Python object (see readOnlyCopy).
-template <typename T>
-struct CopyOf {
-  typedef T element_type;
-  std::shared_ptr<T> value;
-};
-
-template <typename T>
-T* get_pointer(const CopyOf<T>& copy) {
-  return copy.value.get();
-}
-
-template <typename T>
-vexil::ReferenceLink copyLink(boost::python::instance_holder* holder) {
-  CopyOf<T>* copy = heldPointer<CopyOf<T>>(holder);
-  return {copy->value.get(), nullptr, nullptr};
-}
-
 template <typename T, typename Pointer>
 struct RegisterReferenceHolder {
   static bool once() { return false; }
-};
-template <typename T>
-struct RegisterReferenceHolder<T, CopyOf<T>> {
-  // Registered as storage that moves unseen: the arrays read from a copy are read-only copies too.
-  static bool once() {
-    static const bool done = (vexil::registerReferenceHolder(
-                                  typeid(boost::python::objects::pointer_holder<CopyOf<T>, T>), &copyLink<T>, false),
-                              true);
-    return done;
-  }
 };
 template <typename T>
 struct RegisterReferenceHolder<T, MemberProxy<T>> {
@@ -251,14 +223,6 @@ boost::python::object alternativeReference(boost::python::back_reference<Owner&>
         return internal::wrapPointer<Held>(proxy);
       },
       variant);
-}
-
-/// `value`, a value that a property computes or copies (the placement a joint data computes), as a new
-/// Python object of its class whose arrays are read-only: a write into them would reach no object.
-template <typename T>
-boost::python::object readOnlyCopy(const T& value) {
-  internal::CopyOf<T> copy{std::make_shared<T>(value)};
-  return internal::wrapPointer<T>(copy);
 }
 
 template <typename P>

@@ -10,11 +10,10 @@
 //   vexil/tracked-views.hpp): it is detached, and becomes read-only, before that storage moves;
 // - a member reached through a vector that native functions refill without detaching views (the contacts
 //   of a collision result) gets a read-only copy.
-// With the switch off the result is a new array holding a copy.
+// With the switch off the result is a new array holding a copy, the caller's own.
 //
 // A value that a property computes (a 6x6 matrix built from an inertia, the action matrix of a placement)
-// is no member: it is handed out as a read-only array, so that a write into it raises instead of being
-// lost.
+// or copies is no member: the getter returns it by value, a new writable array of the caller's own.
 
 #include <boost/python.hpp>
 
@@ -38,7 +37,8 @@ inline boost::python::object readOnly(PyArrayObject* array) {
 }
 }  // namespace internal
 
-/// A value computed by a property, as a read-only array of MatType's shape.
+/// A copy of `value` as a read-only array of MatType's shape (what a member of storage that moves unseen
+/// gives).
 template <typename MatType, typename Derived>
 boost::python::object readOnlyArray(const Eigen::MatrixBase<Derived>& value) {
   return internal::readOnly(vexil::newArrayFromMatrix<MatType>(value));
@@ -83,32 +83,6 @@ void setMemberArray(T& self, const MatType& value) {
   if (internal::HasDynamicStorage<MatType>::value && target.size() != value.size())
     vexil::detachStorageViews(&self, target);
   target = value;
-}
-
-/// Call policy of a property getter whose result is a new array (or a tuple of new arrays) that does not
-/// reach the object, a value it computes or copies: the arrays are made read-only.
-template <class Base = boost::python::default_call_policies>
-struct read_only_result : Base {
-  template <class ArgumentPackage>
-  static PyObject* postcall(const ArgumentPackage& args, PyObject* result) {
-    result = Base::postcall(args, result);
-    if (result && PyTuple_Check(result)) {
-      for (Py_ssize_t k = 0; k < PyTuple_GET_SIZE(result); ++k) clearWriteable(PyTuple_GET_ITEM(result, k));
-    } else if (result) {
-      clearWriteable(result);
-    }
-    return result;
-  }
-  static void clearWriteable(PyObject* object) {
-    if (vexil::call_PyArray_Check(object))
-      PyArray_CLEARFLAGS(reinterpret_cast<PyArrayObject*>(object), NPY_ARRAY_WRITEABLE);
-  }
-};
-
-/// A read-only property over `getter`, whose result read_only_result makes read-only.
-template <typename Getter>
-boost::python::object readOnlyGetter(Getter getter) {
-  return boost::python::make_function(getter, read_only_result<>());
 }
 
 }  // namespace python

@@ -32,6 +32,14 @@ namespace python {
 
 namespace internal {
 
+/// Whether the element access that a visitor of exposeStdVector defines hands out views of the elements
+/// (the visitor says so by a constant `handsOutElementViews`); elements otherwise cross by value.
+template <typename Visitor, typename = void>
+struct HandsOutElementViews : std::false_type {};
+template <typename Visitor>
+struct HandsOutElementViews<Visitor, std::void_t<decltype(Visitor::handsOutElementViews)>>
+    : std::integral_constant<bool, Visitor::handsOutElementViews> {};
+
 template <typename Vector>
 struct IsPlainVector : std::is_same<typename Vector::allocator_type, std::allocator<typename Vector::value_type>> {};
 
@@ -96,6 +104,11 @@ struct VectorMembers {
     const Vector copy(value());
     for (const T& element : copy) result.append(bp::object(element));
     return result;
+  }
+
+  /// Copies of every element, whatever `deep_copy` says.
+  static boost::python::list tolistOfCopies(boost::python::object self, bool /*deep_copy*/) {
+    return tolist(self, true);
   }
 
   static boost::python::object iter(boost::python::object self) { return iterateByIndex(self); }
@@ -282,8 +295,12 @@ struct StdVectorPythonVisitor {
         internal::ExistingClass cl{
             bp::object(bp::handle<>(bp::borrowed(reinterpret_cast<PyObject*>(reg->get_class_object()))))};
         cl.def(visitor);
-        cl.def("tolist", &Members::tolist, (bp::arg("self"), bp::arg("deep_copy") = false),
-               "Returns the std::vector as a Python list.");
+        // Tried before the class's own tolist: its items are this registration's elements, so where these
+        // cross by value (arrays, numbers, without an element access that views them) they are copies.
+        constexpr bool copies =
+            internal::ElementAccess<Vector, NoProxy>::Plain && !internal::HandsOutElementViews<Visitor>::value;
+        cl.def("tolist", copies ? &Members::tolistOfCopies : &Members::tolist,
+               (bp::arg("self"), bp::arg("deep_copy") = false), "Returns the std::vector as a Python list.");
         cl.def("reserve", &Members::reserve, (bp::arg("self"), bp::arg("new_cap")),
                "Increase the capacity of the vector to a value that's greater or equal to new_cap.");
         cl.def(defCopyable<Vector>());

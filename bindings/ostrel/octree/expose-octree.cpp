@@ -1,7 +1,6 @@
 // OcTree, makeOctree and StdVec_Vec6, the vector of the octree's boxes.
 #include <boost/python.hpp>
 
-#include "bindings/common/array-element-access.hpp"
 #include "bindings/ostrel/fwd.hpp"
 #include "bindings/ostrel/shape/shape-members.hpp"
 #include "bindings/common/std-vector.hpp"
@@ -53,8 +52,8 @@ void exposeOcTree() {
   vexil::registerMatrixConverters<Vector6s>();
   // makeOctree's point cloud: N rows of three numbers.
   if (!vexil::hasToPython<Matrixx3s>()) vexil::registerMatrixConverters<Matrixx3s>();
-  velkor::python::exposeStdVector<std::vector<Vector6s>, true>(
-      "StdVec_Vec6", "", velkor::python::ArrayElementAccessVisitor<std::vector<Vector6s>, true>());
+  // The boxes cross by value: an element read by index, by iteration or through tolist is a new array.
+  velkor::python::exposeStdVector<std::vector<Vector6s>, true>("StdVec_Vec6", "");
 }
 
 }  // namespace python

@@ -90,9 +90,7 @@ void exposeContact() {
         .def_readwrite("b1", &Contact::b1, "")
         .def_readwrite("b2", &Contact::b2, "");
     addArrayProperty<Contact, Vec3s, &Contact::normal>(cl, "normal");
-    cl.add_property("nearest_points",
-                    bp::make_getter(&Contact::nearest_points,
-                                    velkor::python::read_only_result<bp::return_value_policy<bp::return_by_value>>()),
+    cl.add_property("nearest_points", &getPointPair<Contact, &Contact::nearest_points>,
                     bp::make_setter(&Contact::nearest_points), "");
     addArrayProperty<Contact, Vec3s, &Contact::pos>(cl, "pos");
     cl.def_readwrite("penetration_depth", &Contact::penetration_depth, "")

@@ -49,10 +49,7 @@ void exposeDistanceResult() {
   addArrayProperty<DistanceResult, Vec3s, &DistanceResult::normal>(cl, "normal");
   cl.def("getNearestPoint1", &nearestPoint1, "")
       .def("getNearestPoint2", &nearestPoint2, "")
-      .add_property("nearest_points",
-                    bp::make_getter(&DistanceResult::nearest_points,
-                                    velkor::python::read_only_result<bp::return_value_policy<bp::return_by_value>>()),
-                    "")
+      .add_property("nearest_points", &getPointPair<DistanceResult, &DistanceResult::nearest_points>, "")
       .add_property("o1", &getGeometry<DistanceResult, &DistanceResult::o1>, "")
       .add_property("o2", &getGeometry<DistanceResult, &DistanceResult::o2>, "")
       .def_readwrite("b1", &DistanceResult::b1, "")

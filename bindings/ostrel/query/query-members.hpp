@@ -26,6 +26,14 @@ void addArrayProperty(PyClass& cl, const char* name) {
   cl.add_property(name, &velkor::python::getMemberArray<T, MatType, member>, boost::python::make_setter(member), "");
 }
 
+/// The pair of nearest points of a record, as a tuple of two arrays on the points (member-views.hpp).
+template <typename T, PointPair T::*member>
+boost::python::object getPointPair(boost::python::back_reference<T&> self) {
+  PointPair& points = self.get().*member;
+  return boost::python::make_tuple(velkor::python::memberToNumpy<Vec3s>(self, points[0]),
+                                   velkor::python::memberToNumpy<Vec3s>(self, points[1]));
+}
+
 /// A DeprecationWarning with `message`; a warning that the filters turn into an error stops the access.
 inline void warnDeprecated(const char* message) {
   if (PyErr_WarnEx(PyExc_DeprecationWarning, message, 1) != 0) boost::python::throw_error_already_set();

@@ -26,11 +26,10 @@ bool solve(Solver& self, Operator& delassus, const Eigen::VectorXd& g, const Cou
   return self.solve(delassus, g, cones, R, primal_solution, dual_solution, compute_largest_eigen_values, stat_record);
 }
 
-/// A read-only array over a vector of the solver that keeps the solver alive (a copy without shared memory).
+/// A read-only view of a vector of the solver that keeps the solver alive (without shared memory, a copy of
+/// the caller's own).
 bp::object readOnlyView(const Eigen::VectorXd& vector, bp::object owner) {
-  bp::object array = memberToNumpy<Eigen::VectorXd>(owner.ptr(), bp::extract<Solver&>(owner)(), vector, false);
-  PyArray_CLEARFLAGS(reinterpret_cast<PyArrayObject*>(array.ptr()), NPY_ARRAY_WRITEABLE);
-  return array;
+  return memberToNumpy<Eigen::VectorXd>(owner.ptr(), bp::extract<Solver&>(owner)(), vector, false);
 }
 bp::object primalSolution(bp::object self) {
   return readOnlyView(bp::extract<Solver&>(self)().getPrimalSolution(), self);

@@ -79,9 +79,9 @@ void exposeContactCholesky() {
            bp::make_constructor(&makeFromModels, bp::default_call_policies(),
                                 (bp::arg("model"), bp::arg("contact_models"))),
            "Constructor from a model and a collection of RigidConstraintModels.")
-      .add_property("U", readOnlyGetter(&getU), "")
-      .add_property("D", readOnlyGetter(&getD), "")
-      .add_property("Dinv", readOnlyGetter(&getDinv), "")
+      .add_property("U", &getU, "")
+      .add_property("D", &getD, "")
+      .add_property("Dinv", &getDinv, "")
       .def("size", &Cholesky::size, bp::arg("self"), "Size of the decomposition.")
       .def("constraintDim", &Cholesky::constraintDim, bp::arg("self"),
            "Returns the total dimension of the constraints contained in the Cholesky factorization.")

@@ -4,12 +4,28 @@
 #include <vector>
 
 #include "bindings/velkor/algorithm/algorithms.hpp"
+#include "bindings/velkor/multibody/geometry.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/common/std-vector.hpp"
 #include "velkor/multibody/geometry-composition.hpp"
 #include "velkor/multibody/model-composition.hpp"
 
 namespace bp = boost::python;
+
+namespace vexil {
+namespace internal {
+/// A geometry model of the vector that is assigned, removed or replaced gives its objects and pair table new
+/// storage: their views are detached first.
+template <>
+struct ElementReleaseHook<velkor::GeometryModelVector> {
+  static void beforeMove(velkor::GeometryModelVector& c) { detachElementViews(c); }
+  static void beforeRelease(velkor::GeometryModelVector& c, std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k < to && k < c.size(); ++k) velkor::python::detachGeometryModelViews(c[k]);
+  }
+  static bool reallocatesOnAssign(const velkor::GeometryModel&, const velkor::GeometryModel&) { return true; }
+};
+}  // namespace internal
+}  // namespace vexil
 
 namespace velkor {
 namespace python {

@@ -162,11 +162,11 @@ void defDataArrayProperties(DataClass& cl) {
       .add_property("mechanical_energy", bp::make_getter(&Data::mechanical_energy, ByValue()),
                     bp::make_setter(&Data::mechanical_energy),
                     "Mechanical energy in [J] of the system computed by computeMechanicalEnergy")
-      .add_property("dlambda_dq", bp::make_getter(&Data::dlambda_dq, read_only_result<ByValue>()),
+      .add_property("dlambda_dq", bp::make_getter(&Data::dlambda_dq, ByValue()),
                     "Partial derivative of the contact force vector with respect to the joint configuration.")
-      .add_property("dlambda_dv", bp::make_getter(&Data::dlambda_dv, read_only_result<ByValue>()),
+      .add_property("dlambda_dv", bp::make_getter(&Data::dlambda_dv, ByValue()),
                     "Partial derivative of the contact force vector with respect to the joint velocity.")
-      .add_property("dlambda_dtau", bp::make_getter(&Data::dlambda_dtau, read_only_result<ByValue>()),
+      .add_property("dlambda_dtau", bp::make_getter(&Data::dlambda_dtau, ByValue()),
                     "Partial derivative of the contact force vector with respect to the torque.");
 }
 

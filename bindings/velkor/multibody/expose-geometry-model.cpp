@@ -28,25 +28,24 @@ bp::object getGeometryObjects(bp::back_reference<GeometryModel&> self) {
 bp::object getCollisionPairs(bp::back_reference<GeometryModel&> self) {
   return memberReference<GeometryModel>(self, self.get().collisionPairs);
 }
-/// Always a read-only copy: the table gets new storage whenever an object is added or removed, and an entry
-/// written from outside could name a pair that does not exist.
-bp::object getCollisionPairMapping(const GeometryModel& self) {
-  return readOnlyArray<GeometryModel::MatrixXi>(self.collisionPairMapping);
+/// A view of the pair table (its storage changes when an object is added or removed: the view is detached
+/// then). The model's functions check what they read from it.
+bp::object getCollisionPairMapping(bp::back_reference<GeometryModel&> self) {
+  return memberToNumpy<GeometryModel::MatrixXi>(self, self.get().collisionPairMapping);
 }
 
-// Adding or removing an object moves the others: the views of their members are detached first.
 GeomIndex addObject(GeometryModel& self, const GeometryObject& object) {
   const GeometryObject added(object);  // `object` may be an element of the vector that moves
-  vexil::detachElementViews(self.geometryObjects);
+  detachGeometryModelViews(self);
   return self.addGeometryObject(added);
 }
 GeomIndex addObjectOnModel(GeometryModel& self, const GeometryObject& object, const Model& model) {
   const GeometryObject added(object);
-  vexil::detachElementViews(self.geometryObjects);
+  detachGeometryModelViews(self);
   return self.addGeometryObject(added, model);
 }
 void removeObject(GeometryModel& self, const std::string& name) {
-  vexil::detachElementViews(self.geometryObjects);
+  detachGeometryModelViews(self);
   self.removeGeometryObject(name);
 }
 GeometryData createData(const GeometryModel& self) { return GeometryData(self); }

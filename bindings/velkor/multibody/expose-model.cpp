@@ -113,7 +113,7 @@ void setReferenceConfigurations(Model& model, const StdMapStringVectorXd& config
 
 void setGravity(Model& model, const Motion& gravity) { model.gravity = gravity; }
 
-PyObject* gravity981() { return bp::incref(readOnlyArray<Eigen::Vector3d>(Model::gravity981).ptr()); }
+Eigen::Vector3d gravity981() { return Model::gravity981; }  // a new array at each read
 
 // --- building -------------------------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "velkor/serialization/geometry.hpp"
 #include "velkor/multibody/geometry-data.hpp"
 #include "velkor/multibody/geometry-model.hpp"
+#include "vexil/tracked-views.hpp"
 
 namespace velkor {
 namespace python {
@@ -16,14 +17,22 @@ void exposeCollisionPair();
 void exposeGeometryModel();
 void exposeGeometryData();
 
+/// Before objects are added to or removed from `model` (which moves the others and gives the pair table
+/// new storage): the views of the objects' members and of the pair table are detached.
+inline void detachGeometryModelViews(GeometryModel& model) {
+  vexil::detachElementViews(model.geometryObjects);
+  vexil::detachStorageViews(&model, model.collisionPairMapping);
+}
+
 namespace internal {
 
-/// A load replaces the model's vectors: the views of their elements are detached first.
+/// A load replaces the model's vectors and its pair table: their views are detached first.
 template <>
 struct BeforeLoad<GeometryModel> {
   static void run(GeometryModel& model) {
     detachViewsBeforeLoad(model.geometryObjects);
     detachViewsBeforeLoad(model.collisionPairs);
+    vexil::detachStorageViews(&model, model.collisionPairMapping);
   }
 };
 

@@ -1,6 +1,7 @@
 // buildGeomFromSdf: nine forms, a new geometry model or the caller's one extended.
 #include <boost/python.hpp>
 
+#include "bindings/velkor/multibody/geometry.hpp"
 #include "bindings/velkor/parsers/new-model.hpp"
 #include "bindings/velkor/parsers/parsers.hpp"
 #include "bindings/velkor/utils/path.hpp"
@@ -22,6 +23,7 @@ Strings packageDir(const bp::object& dir) {
 
 GeometryModel& fill(const Model& model, const std::string& path, GeometryType type, GeometryModel& geom_model,
                     const Strings& dirs, const LoaderPtr& loader) {
+  detachGeometryModelViews(geom_model);  // the objects read are added to the model
   return sdf::buildGeom(model, path, type, geom_model, dirs, loader);
 }
 

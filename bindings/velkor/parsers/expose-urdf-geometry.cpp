@@ -2,6 +2,7 @@
 #include <boost/python.hpp>
 #include <fstream>
 
+#include "bindings/velkor/multibody/geometry.hpp"
 #include "bindings/velkor/parsers/new-model.hpp"
 #include "bindings/velkor/parsers/parsers.hpp"
 #include "bindings/velkor/utils/path.hpp"
@@ -37,6 +38,7 @@ bp::object buildGeom(const bp::object& geometry_model, const bp::object& package
   }
   bp::extract<GeometryModel&> given(geometry_model);
   if (given.check()) {
+    detachGeometryModelViews(given());  // the objects read are added to the model
     read(given(), packageDirs(package_dirs), meshLoader(mesh_loader));
     return geometry_model;
   }

@@ -99,7 +99,7 @@ struct InertiaMembers : bp::def_visitor<InertiaMembers> {
         .add_property("lever", bp::make_function(&getLever), &setLever,
                       "Center of mass location of the Spatial Inertia. It corresponds to the location of the center "
                       "of mass regarding to the frame where the Spatial Inertia is expressed.")
-        .add_property("inertia", readOnlyGetter(&getInertia), &setInertia,
+        .add_property("inertia", &getInertia, &setInertia,
                       "Rotational part of the Spatial Inertia, i.e. a symmetric matrix representing the rotational "
                       "inertia around the center of mass.")
         .def("matrix", &matrix, bp::arg("self"))
@@ -116,7 +116,7 @@ struct InertiaMembers : bp::def_visitor<InertiaMembers> {
         .def(bp::self - bp::self)
         .def(bp::self -= bp::self)
         .def(bp::self * bp::other<Motion>())
-        .add_property("np", readOnlyGetter(&matrix))
+        .add_property("np", &matrix)
         .def("vxiv", &vxiv, (bp::arg("self"), bp::arg("v")), "Returns the result of v x Iv.")
         .def("vtiv", &vtiv, (bp::arg("self"), bp::arg("v")), "Returns the result of v.T * Iv.")
         .def("vxi", &vxi, (bp::arg("self"), bp::arg("v")), "Returns the result of v x* I, a 6x6 matrix.")

@@ -51,7 +51,7 @@ void exposeLogCholeskyParameters() {
            "Initialize from log cholesky parameters.")
       .def(bp::init<const LogCholeskyParameters&>((bp::arg("self"), bp::arg("clone")), "Copy constructor"))
       // A copy, read-only so that a write into it raises instead of being lost.
-      .add_property("parameters", readOnlyGetter(&getParameters), &setParameters, "Log Cholesky parameters.")
+      .add_property("parameters", &getParameters, &setParameters, "Log Cholesky parameters.")
       .def("toDynamicParameters", &toDynamicParameters, bp::arg("self"),
            "Returns the dynamic parameters representation.")
       .def("toPseudoInertia", &toPseudoInertia, bp::arg("self"), "Returns the Pseudo Inertia representation.")

@@ -55,10 +55,10 @@ struct MotionMembers : bp::def_visitor<MotionMembers> {
                                        "Init from a vector 6 [linear velocity, angular velocity]"))
         .def(bp::init<const Motion&>((bp::arg("self"), bp::arg("clone")), "Copy constructor"))
         .def(Shared::parts())
-        .add_property("action", readOnlyGetter(&action), "Returns the action matrix of *this (acting on Motion).")
-        .add_property("dualAction", readOnlyGetter(&dualAction),
+        .add_property("action", &action, "Returns the action matrix of *this (acting on Motion).")
+        .add_property("dualAction", &dualAction,
                       "Returns the dual action matrix of *this (acting on Force).")
-        .add_property("homogeneous", readOnlyGetter(&homogeneous),
+        .add_property("homogeneous", &homogeneous,
                       "Equivalent homogeneous representation of the Motion vector")
         .def("se3Action", &se3Action, (bp::arg("self"), bp::arg("M")),
              "Returns the result of the action of M on *this.")

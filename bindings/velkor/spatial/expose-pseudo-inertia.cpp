@@ -2,7 +2,6 @@
 #include "bindings/velkor/fwd.hpp"
 #include "bindings/velkor/utils/cast-constructor.hpp"
 #include "bindings/common/copyable.hpp"
-#include "bindings/common/member-views.hpp"
 #include "bindings/velkor/utils/printable.hpp"
 #include "velkor/spatial/pseudo-inertia.hpp"
 #include "vexil/vexil.hpp"
@@ -16,6 +15,11 @@ namespace expose_pseudo_inertia {
 
 double getMass(const PseudoInertia& P) { return P.mass; }
 void setMass(PseudoInertia& P, double mass) { P.mass = mass; }
+// h and sigma read as copies: writing into the array leaves the pseudo-inertia as it was.
+Eigen::Vector3d getH(const PseudoInertia& P) { return P.h; }
+void setH(PseudoInertia& P, const Eigen::Vector3d& h) { P.h = h; }
+Eigen::Matrix3d getSigma(const PseudoInertia& P) { return P.sigma; }
+void setSigma(PseudoInertia& P, const Eigen::Matrix3d& sigma) { P.sigma = sigma; }
 
 Eigen::Matrix4d toMatrix(const PseudoInertia& P) { return P.toMatrix(); }
 Eigen::Matrix4d arrayWithOptions(const PseudoInertia& P, bp::object /*dtype*/, bp::object /*copy*/) {
@@ -43,12 +47,8 @@ struct PseudoInertiaMembers : bp::def_visitor<PseudoInertiaMembers> {
                "Initialize from mass, vector part of the pseudo inertia and matrix part of the pseudo inertia."))
         .def(bp::init<const PseudoInertia&>((bp::arg("self"), bp::arg("clone")), "Copy constructor"))
         .add_property("mass", &getMass, &setMass, "Mass of the Pseudo Inertia.")
-        .add_property("h", &getMemberArray<PseudoInertia, PseudoInertia::Vector3, &PseudoInertia::h>,
-                      &setMemberArray<PseudoInertia, PseudoInertia::Vector3, &PseudoInertia::h>,
-                      "Vector part of the Pseudo Inertia.")
-        .add_property("sigma", &getMemberArray<PseudoInertia, PseudoInertia::Matrix3, &PseudoInertia::sigma>,
-                      &setMemberArray<PseudoInertia, PseudoInertia::Matrix3, &PseudoInertia::sigma>,
-                      "Matrix part of the Pseudo Inertia.")
+        .add_property("h", &getH, &setH, "Vector part of the Pseudo Inertia.")
+        .add_property("sigma", &getSigma, &setSigma, "Matrix part of the Pseudo Inertia.")
         .def("toMatrix", &toMatrix, bp::arg("self"), "Returns the pseudo inertia as a 4x4 matrix.")
         .def("toDynamicParameters", &toDynamicParameters, bp::arg("self"),
              "Returns the dynamic parameters representation.")

@@ -97,17 +97,17 @@ void exposeSE3Class() {
 
       .add_property("rotation", &getRotation, &setRotation, "The rotation part of the transformation.")
       .add_property("translation", &getTranslation, &setTranslation, "The translation part of the transformation.")
-      .add_property("homogeneous", readOnlyGetter(&homogeneous),
+      .add_property("homogeneous", &homogeneous,
                     "Returns the equivalent homegeneous matrix (acting on SE3).")
-      .add_property("action", readOnlyGetter(&action), "Returns the related action matrix (acting on Motion).")
+      .add_property("action", &action, "Returns the related action matrix (acting on Motion).")
       .def("toActionMatrix", &action, bp::arg("self"), "Returns the related action matrix (acting on Motion).")
-      .add_property("actionInverse", readOnlyGetter(&actionInverse),
+      .add_property("actionInverse", &actionInverse,
                     "Returns the inverse of the action matrix (acting on Motion).\n"
                     "This is equivalent to do m.inverse().action")
       .def("toActionMatrixInverse", &actionInverse, bp::arg("self"),
            "Returns the inverse of the action matrix (acting on Motion).\n"
            "This is equivalent to do m.inverse().toActionMatrix()")
-      .add_property("dualAction", readOnlyGetter(&dualAction),
+      .add_property("dualAction", &dualAction,
                     "Returns the related dual action matrix (acting on Force).")
       .def("toDualActionMatrix", &dualAction, bp::arg("self"),
            "Returns the related dual action matrix (acting on Force).")
@@ -142,7 +142,7 @@ void exposeSE3Class() {
       .def("__mul__", &actForce)
       .def("__mul__", &actInertia)
       .def("__mul__", &actPoint)
-      .add_property("np", readOnlyGetter(&homogeneous))
+      .add_property("np", &homogeneous)
       .def(bp::self == bp::self)
       .def(bp::self != bp::self)
       .def("Identity", &identity, "Returns the identity transformation.")

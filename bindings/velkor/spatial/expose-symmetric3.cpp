@@ -3,7 +3,6 @@
 #include "bindings/velkor/serialization/buffer-serialization.hpp"
 #include "bindings/velkor/utils/cast-constructor.hpp"
 #include "bindings/common/copyable.hpp"
-#include "bindings/common/member-views.hpp"
 #include "bindings/velkor/utils/printable.hpp"
 #include "bindings/common/std-vector.hpp"
 #include "velkor/serialization/symmetric3.hpp"
@@ -25,7 +24,7 @@ struct Symmetric3Pickle : bp::pickle_suite {
   static bp::tuple getinitargs(const Symmetric3& S) { return bp::make_tuple(Vector6(S.data())); }
 };
 
-bp::object getData(bp::back_reference<Symmetric3&> self) { return memberToNumpy<Vector6>(self, self.get().data()); }
+Vector6 getData(const Symmetric3& S) { return S.data(); }  // a copy of the six coefficients
 void setData(Symmetric3& S, const Vector6& data) { S.data() = data; }
 Eigen::Matrix3d matrix(const Symmetric3& S) { return S.matrix(); }
 double vtiv(const Symmetric3& S, const Eigen::Vector3d& v) { return S.vtiv(v); }

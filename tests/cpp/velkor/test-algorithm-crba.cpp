@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -278,6 +279,14 @@ std::function<int(int)> binaryTreeParents(int n) {
   return [parent](int k) { return parent[k]; };
 }
 
+/// The parent of joint k of a comb numbered depth first: blocks of sixteen joints, eight along the spine, the
+/// first hanging from the previous block's last spine joint, then a tooth of eight, a chain from the block's
+/// last spine joint.
+int combParents(int k) {
+  const int b = (k - 1) / 16;
+  return (k - 1) % 16 == 0 ? (b == 0 ? 0 : 16 * b - 8) : k - 1;
+}
+
 TEST(CrbaDeepModels, EqualInBothConventionsToInverseDynamicsWithTheCompositeInertias) {
   const int limb = 9;
   struct Shape {
@@ -308,11 +317,21 @@ TEST(CrbaDeepModels, EqualInBothConventionsToInverseDynamicsWithTheCompositeIner
       {"chain of 440, frames translated only", 440, [](int k) { return k - 1; }, true},
       {"three limbs of 273 on a base", 1 + 3 * 273,
        [](int k) { return k == 1 ? 0 : ((k - 2) % 273 == 0 ? 1 : k - 1); }, true},
+      // A comb, streamed with held rows (nv 888): runs of eight spine joints, the last of each carrying a tooth of
+      // eight. A line of rows that holds spine joints and a tooth's first joints covers the tooth's columns with
+      // every row, and past them the spine rows alone (their tail columns).
+      {"comb of 47 teeth", 16 * 47, combParents, true},
   };
   for (const Shape& shape : shapes) {
     const std::string& name = shape.name;
     const Model model = generatedModel(shape.size, shape.parent, shape.translatedFrames);
     Data data(model), world(model);
+#if VELKOR_WIDE_PASSES
+    if (name.rfind("comb", 0) == 0 && internal::widePassCopy() == internal::kAvx2Passes) {
+      EXPECT_TRUE(internal::streamCrbaForceSets(model, data) && internal::holdCrbaRows(model, data))
+          << name << ": streamed, with held rows";
+    }
+#endif
     const Eigen::VectorXd q = randomConfiguration(model);
     const Eigen::MatrixXd Mlocal = fullInertia(model, data, q, Convention::LOCAL);
     const Eigen::MatrixXd Mworld = fullInertia(model, world, q, Convention::WORLD);
@@ -666,6 +685,41 @@ TEST(CrbaForceSets, HugePagesKeepEveryByte) {
   std::size_t changed = 0;
   for (std::size_t k = 0; k < n; ++k) changed += memory[k] != k * 0x9e3779b97f4a7c15ull;
   EXPECT_EQ(changed, 0u);
+}
+
+// Data taking turns ask for their force sets' huge pages once each, not at every call: two Data of a chain of
+// nv 306 alternate, then a copy of one joins them and asks once for its own sets. Where the system allows huge
+// pages, each Data's first call asks.
+TEST(CrbaForceSets, EachDataAsksForHugePagesOnce) {
+  const Model model = generatedModel(260, [](int k) { return k - 1; });
+  ASSERT_GE(model.nv, 296);
+  const Eigen::VectorXd q = randomConfiguration(model);
+  std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string line;
+  const bool allowed = bool(std::getline(setting, line)) && line.find("[never]") == std::string::npos;
+  Data a(model), b(model);
+  const std::size_t start = internal::hugePageRequests();
+  crba(model, a, q);
+  const std::size_t afterA = internal::hugePageRequests();
+  crba(model, b, q);
+  const std::size_t afterB = internal::hugePageRequests();
+  EXPECT_EQ(afterA > start, allowed);
+  EXPECT_EQ(afterB > afterA, allowed);
+  for (int k = 0; k < 5; ++k) {
+    crba(model, a, q);
+    crba(model, b, q);
+  }
+  EXPECT_EQ(internal::hugePageRequests(), afterB) << "a Data asked again";
+  Data c(a);
+  crba(model, c, q);
+  const std::size_t afterC = internal::hugePageRequests();
+  EXPECT_EQ(afterC > afterB, allowed) << "the copy's own sets";
+  for (int k = 0; k < 3; ++k) {
+    crba(model, c, q);
+    crba(model, a, q);
+  }
+  EXPECT_EQ(internal::hugePageRequests(), afterC) << "a Data asked again after the copy";
+  EXPECT_TRUE(a.M.isApprox(c.M, 0.0) && a.M.isApprox(b.M, 0.0));
 }
 
 }  // namespace algorithm_crba_tests

@@ -101,6 +101,54 @@ TEST(Delassus, MatchesDenseProductsWithAndWithoutDamping) {
   }
 }
 
+// Many constraints on a few bodies, as contact patches give: points in both conventions with a frame constraint
+// every seventh and a hand-on-hand or hand-on-foot point every ninth, on the limb ends, an elbow and the chest.
+// The matrix equals the dense J M^-1 J^T to 1e-12 of its norm (damped: G (I + mu G)^-1 to 1e-11), and each
+// one-body constraint's lists carry its blocks: with k the position of the deepest common ancestor of the joints
+// of constraints b and c in both chains, block (b, c) is P_b[k] L_c[k] (zero when k is the universe's).
+TEST(Delassus, ManyConstraintsOnFewBodies) {
+  Model model;
+  buildModels::humanoid(model);
+  Data data(model);
+  const Eigen::VectorXd q = randomConfiguration(model);
+  const char* bodies[] = {"rleg_wrist2_joint", "lleg_wrist2_joint", "rarm_wrist2_joint",
+                          "larm_wrist2_joint", "rarm_elbow_joint",  "chest2_joint"};
+  for (const int count : {8, 33, 64}) {
+    RigidConstraintModelVector cms;
+    for (int k = 0; k < count; ++k) {
+      const ContactType type = k % 7 == 3 ? CONTACT_6D : CONTACT_3D;
+      const JointIndex j1 = model.getJointId(bodies[k % 6]);
+      const JointIndex j2 = k % 9 == 4 ? model.getJointId(bodies[(k + 3) % 4]) : JointIndex(0);
+      cms.emplace_back(type, model, j1, SE3::Random(), j2, SE3::Random(), k % 2 ? LOCAL : LOCAL_WORLD_ALIGNED);
+    }
+    RigidConstraintDataVector cds = datasOf(cms);
+    const Eigen::MatrixXd G = denseDelassus(model, q, cms);
+    const Eigen::Index n = G.rows();
+    const Eigen::MatrixXd I = Eigen::MatrixXd::Identity(n, n);
+    const std::string name = std::to_string(count) + " constraints";
+    for (const double mu : {0.3, 0.}) {
+      Eigen::MatrixXd delassus = Eigen::MatrixXd::Constant(n, n, 7.);
+      computeDelassusMatrix(model, data, q, cms, cds, delassus, mu);
+      const Eigen::MatrixXd expected = mu > 0 ? Eigen::MatrixXd(G * (I + mu * G).inverse()) : G;
+      EXPECT_LE((delassus - expected).norm(), (mu > 0 ? 1e-11 : 1e-12) * expected.norm()) << name << ", mu " << mu;
+    }
+    Eigen::Index row = 0;
+    for (std::size_t b = 0; b < cms.size(); row += cms[b].size(), ++b) {
+      Eigen::Index col = 0;
+      for (std::size_t c = 0; c < cms.size(); col += cms[c].size(), ++c) {
+        if (c < b || cms[b].joint2_id != 0 || cms[c].joint2_id != 0) continue;
+        std::size_t kb = 0, kc = 0;
+        findCommonAncestor(model, cms[b].joint1_id, cms[c].joint1_id, kb, kc);
+        const int mb = cms[b].size(), mc = cms[c].size();
+        const Eigen::MatrixXd block = cds[b].extended_motion_propagators_joint1[kb].topRows(mb) *
+                                      cds[c].lambdas_joint1[kc].leftCols(mc);
+        EXPECT_LE((block - G.block(row, col, mb, mc)).norm(), 1e-12 * G.norm())
+            << name << ": block (" << b << ", " << c << ") from the lists";
+      }
+    }
+  }
+}
+
 TEST(Delassus, BadArgumentsAreRefusedBeforeAnythingIsWritten) {
   Model model;
   buildModels::humanoid(model);

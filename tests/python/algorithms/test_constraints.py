@@ -258,12 +258,12 @@ def test_propagator_lists_are_matrix6_vectors(humanoid):
     propagators = cd.extended_motion_propagators_joint1
     assert type(propagators) is vk.StdVec_Matrix6 and len(propagators) > 0
     propagators.reserve(100)
-    items = propagators.tolist()
-    items[0][0, 0] = 123.0  # views
+    propagators[0][0, 0] = 123.0  # an element read by index is a view
     assert propagators[0][0, 0] == 123.0
-    copies = propagators.tolist(deep_copy=True)
-    copies[0][0, 0] = -1.0
-    assert propagators[0][0, 0] == 123.0
+    for deep_copy in (False, True):  # tolist gives copies either way
+        items = propagators.tolist(deep_copy)
+        items[0][0, 0] = -1.0
+        assert items[0][0, 0] == -1.0 and propagators[0][0, 0] == 123.0
     assert pickle.loads(pickle.dumps(propagators)).tolist()[0].shape == (6, 6)
 
 

@@ -255,11 +255,12 @@ def test_data_class(kind):
     assert d == jm.createData() and not d != jm.createData()
     assert d is not jm.createData()
     assert d.S.shape[0] == 6 and d.U.shape[0] == 6 and d.UDinv.shape[0] == 6
-    u = d.U  # a copy: read-only, so that a write raises instead of being lost
-    with pytest.raises(ValueError, match="read-only"):
-        u[...] = 1.0
-    with pytest.raises(ValueError, match="read-only"):
-        d.M.translation[0] = 1.0
+    u = d.U  # a copy of the caller's own: writing into it leaves the joint data as it was
+    u[...] = 1.0
+    M = d.M
+    M.translation[0] = 1.0
+    assert np.all(u == 1.0) and M.translation[0] == 1.0
+    assert np.array_equal(d.U, jm.createData().U) and d.M == jm.createData().M
     with pytest.raises(AttributeError):
         d.U = u
 

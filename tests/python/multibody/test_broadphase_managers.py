@@ -121,6 +121,26 @@ def test_a_manager_of_a_changed_geometry_model_is_refused(cls):
             cls(manager)
 
 
+def test_a_pair_table_entry_that_names_another_pair_is_refused():
+    model, gm = humanoid()
+    rest = gm.createData()
+    q = velkor.neutral(model)
+    velkor.computeCollisions(model, model.createData(), gm, rest, q, False)
+    touching = sorted(colliding(rest))
+    assert len(touching) >= 2
+    pair = gm.collisionPairs[touching[0]]
+    a, b = pair.first, pair.second
+    gm.removeCollisionPair(pair)
+    mapping = gm.collisionPairMapping  # a view: the objects a and b now lead to another pair
+    mapping[a, b] = mapping[b, a] = 0
+    gd = gm.createData()
+    manager = PLAIN[4](model, gm, gd)
+    with pytest.raises(ValueError, match="which that pair does not join"):
+        velkor.computeCollisions(model, model.createData(), manager, q)
+    mapping[a, b] = mapping[b, a] = -1
+    velkor.computeCollisions(model, model.createData(), manager, q)
+
+
 @pytest.mark.parametrize("cls", [PLAIN[0], TREES[0]], ids=lambda c: c.__name__)
 def test_dropping_the_referenced_objects_in_any_order_never_crashes(cls):
     for order in itertools.permutations(range(4)):

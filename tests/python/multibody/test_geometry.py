@@ -150,17 +150,25 @@ def test_direct_edits_of_the_vectors_are_refused_not_read_past():
     assert len(gm.createData().activeCollisionPairs) == 6
 
 
-def test_mapping_is_a_read_only_copy():
+@pytest.mark.parametrize("entry", [2, 99, -5])
+def test_mapping_is_a_view_whose_entries_the_model_checks(entry):
     gm = four_objects()
+    pair = CollisionPair(0, 1)
+    gm.removeCollisionPair(pair)
     mapping = gm.collisionPairMapping
-    assert mapping.dtype == np.int32 and mapping.shape == (4, 4)
-    with pytest.raises(ValueError, match="read-only"):
-        mapping[0, 1] = 99
-    assert gm.findCollisionPair(CollisionPair(0, 1)) == 0
+    assert mapping.dtype == np.int32 and mapping.shape == (4, 4) and mapping[0, 1] == -1
+    mapping[0, 1] = mapping[1, 0] = entry  # written through: the table now names a pair for (0, 1)
+    assert gm.existCollisionPair(pair) and gm.findCollisionPair(pair) == np.uint64(np.int32(entry))
+    pairs = [(p.first, p.second) for p in gm.collisionPairs]
+    with pytest.raises(ValueError, match="inconsistent"):  # no pair there, or another one
+        gm.removeCollisionPair(pair)
+    assert [(p.first, p.second) for p in gm.collisionPairs] == pairs and mapping[0, 1] == entry
+    mapping[0, 1] = mapping[1, 0] = -1
+    assert not gm.existCollisionPair(pair)
     before = mapping.copy()
-    gm.addGeometryObject(sphere_on("e", 4))  # new storage for the table: the old array is untouched
-    assert np.array_equal(mapping, before) and gm.collisionPairMapping.shape == (5, 5)
-    assert GeometryModel().collisionPairMapping.shape == (0, 0)
+    gm.addGeometryObject(sphere_on("e", 4))  # new storage for the table: the view keeps the old values
+    assert np.array_equal(mapping, before) and not mapping.flags.writeable
+    assert gm.collisionPairMapping.shape == (5, 5) and GeometryModel().collisionPairMapping.shape == (0, 0)
 
 
 # --- lifetimes --------------------------------------------------------------------------------------------------

@@ -97,8 +97,8 @@ def test_gravity981():
     for owner in (Model, Model()):
         g = owner.gravity981
         assert np.array_equal(g, [0.0, 0.0, -9.81])
-        with pytest.raises(ValueError, match="read-only"):
-            g[2] = 0.0
+        g[2] = 0.0  # a new array at each read: the next read is unchanged
+        assert g[2] == 0.0
     assert Model.gravity981[2] == -9.81
     with pytest.raises(AttributeError):
         Model().gravity981 = np.zeros(3)

@@ -176,6 +176,75 @@ CASES = [
     ("sdf_include_of_a_device",
      {"device.sdf": sdf('<link name="a"/><include><uri>file:///dev/zero</uri></include>')}, "device.sdf", "sdf",
      "ValueError", ["<include> 'file:///dev/zero' names /dev/zero, which is not a regular file"]),
+    # Shapes of no inside: refused by the geometry readers of every format as MuJoCo refuses them, and the
+    # inertia about its joint of a link whose centre of mass lies 1e308 away.
+    *((f"urdf_{name}", {f"{name}.urdf": urdf(urdf_link("a", MASS), urdf_joint("j", "a", "b"),
+                                              urdf_link("b", MASS, f"<collision><geometry>{shape}</geometry>"
+                                                                   f"</collision><visual><geometry>{shape}"
+                                                                   "</geometry></visual>"))},
+       f"{name}.urdf", "urdf_geometry", "ValueError", ["URDF {path}: link 'b' geometry 0: " + message])
+      for name, shape, message in [
+          ("negative_box", '<box size="-0.1 0.2 0.3"/>', "box size x must be positive and finite, not -0.1"),
+          ("negative_sphere", '<sphere radius="-0.1"/>', "sphere radius must be positive and finite, not -0.1"),
+          ("flat_cylinder", '<cylinder radius="0.1" length="0"/>',
+           "cylinder length must be positive and finite, not 0"),
+          ("flat_mesh", '<mesh filename="m.stl" scale="1 0 1"/>',
+           "mesh scale must be finite and not zero, not (1 0 1)"),
+      ]),
+    ("urdf_lever_of_an_inertial",
+     {"lever.urdf": urdf(urdf_link("a", MASS), urdf_link("b", urdf_inertial(xyz="1e308 0 0")),
+                         urdf_joint("j", "a", "b"))},
+     "lever.urdf", "urdf_model", "ValueError",
+     ["URDF {path}: link 'b': its inertia in the frame of joint 'j' is not finite"]),
+    *((f"sdf_{name}", {f"{name}.sdf": sdf(f'<link name="a"><collision name="c"><geometry>{shape}</geometry></collision>'
+                                          "</link>")},
+       f"{name}.sdf", "sdf_geometry", "ValueError", ["SDF {path}: link 'a' <collision name='c'>: " + message])
+      for name, shape, message in [
+          ("negative_sphere", "<sphere><radius>-0.1</radius></sphere>",
+           "<sphere><radius> must be positive and finite, not -0.1"),
+          ("flat_box", "<box><size>1 0 1</size></box>", "<box><size> y must be positive and finite, not 0"),
+          ("flat_mesh", "<mesh><uri>m.stl</uri><scale>0 1 1</scale></mesh>",
+           "mesh scale must be finite and not zero, not (0 1 1)"),
+      ]),
+    ("sdf_lever_of_an_inertial",
+     {"lever.sdf": sdf('<link name="a"/><link name="b"><inertial><pose>1e308 0 0 0 0 0</pose><mass>1</mass>'
+                       "</inertial></link>", sdf_joint("j", "a", "b"))},
+     "lever.sdf", "sdf_model", "ValueError",
+     ["SDF {path}: link 'b': its inertia in the frame of joint 'j' is not finite"]),
+    # What SDFormat reports and reads on past.
+    ("sdf_include_not_found", {"include.sdf": sdf('<link name="a"/><include><uri>missing.sdf</uri></include>')},
+     "include.sdf", "sdf", "ValueError",
+     ["The file {path} does not contain a valid SDF model\nUnable to find uri[missing.sdf]"]),
+    ("sdf_frame_attached_to_itself", {"frame.sdf": sdf('<link name="a"/><frame name="F" attached_to="F"/>')},
+     "frame.sdf", "sdf", "ValueError",
+     ["The file {path} does not contain a valid SDF model\nattached_to name[F] is identical to frame name[F]"]),
+    ("mjcf_negative_size", {"size.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content='<geom size="-0.05"/>'))},
+     "size.xml", "xml", "ValueError", ["MJCF {path}: body 'b' geom #0: size 1 must be positive and finite, not -0.05"]),
+    ("mjcf_flat_mesh",
+     {"mesh.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content='<geom size="1"/>'),
+                       '<asset><mesh name="m" file="m.stl" scale="1 1 0"/></asset>')},
+     "mesh.xml", "xml", "ValueError",
+     ["MJCF {path}: <asset><mesh name='m'>: mesh scale must be finite and not zero, not (1 1 0)"]),
+    ("mjcf_weld_of_a_body_with_itself",
+     {"weld.xml": mjcf('<body name="t"><joint/><geom size="0.1"/></body>').replace(
+         "</mujoco>", '<equality><weld body1="t" body2="t"/></equality></mujoco>')},
+     "weld.xml", "xml_model", "ValueError", ["MJCF {path}: <equality><weld>: body1 and body2 are both 't'"]),
+    # XML that is not well formed, which the property tree's parser reads.
+    ("mjcf_attribute_twice",
+     {"twice.xml": mjcf('<body name="b" pos="0 0 1"\n pos="0 0 2"><joint/><geom size="1"/></body>')},
+     "twice.xml", "xml", "ValueError", ["MJCF {path}: element <body> at line 1 gives attribute 'pos' twice"]),
+    ("mjcf_mismatched_tags", {"tags.xml": '<mujoco><worldbody><body name="b"><joint/><geom size="1"/>\n'
+                                          "</worldbody></body></mujoco>"},
+     "tags.xml", "xml", "ValueError",
+     ["MJCF {path}: closing tag </worldbody> at line 2 does not close <body> (opened at line 1)"]),
+    ("mjcf_mismatched_tags_in_an_include",
+     {"outer.xml": mjcf('<include file="inner.xml"/>'), "inner.xml": '<mujoco><body name="b"></bodi></mujoco>'},
+     "outer.xml", "xml", "ValueError", ["inner.xml: closing tag </bodi> at line 1 does not close <body>"]),
+    ("srdf_attribute_twice",
+     {"twice.srdf": '<robot name="r"><group_state name="a" name="b"/></robot>'}, "twice.srdf", "srdf",
+     "ValueError", ["SRDF {path}: element <group_state> at line 1 gives attribute 'name' twice"]),
+    ("srdf_mismatched_tags", {"tags.srdf": '<robot name="r"><group_state name="a"></robot></group_state>'},
+     "tags.srdf", "srdf", "ValueError", ["SRDF {path}: closing tag </robot> at line 1 does not close <group_state>"]),
     # A Latin-1 byte in a message: the escape of the byte, where the message was lost.
     ("mjcf_latin1_in_a_message",
      {"latin1.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content='<geom size="1"/>').replace(
@@ -265,3 +334,18 @@ def test_markup_that_opens_no_element_does_not_count_towards_the_limit(tmp_path)
     path = tmp_path / "declared.xml"
     path.write_text(f'<?xml version="1.0"?><!DOCTYPE mujoco [<!ENTITY e "{many}">]>' + mjcf(""))
     assert velkor.buildModelFromMJCF(path).nbodies == 1
+
+
+def test_the_tag_check_reads_past_what_is_no_tag(tmp_path):
+    # Closing tags in comments, CDATA and quoted values, blanks before '>', attributes of one name on
+    # different elements or sharing a prefix: all well formed.
+    body = ('<body name="b" pos="0 0 1" pos2="x" user="</worldbody>"><!-- </body> --><![CDATA[</mujoco>]]>'
+            '<joint name="j" pos=\'0 0 0\'/><geom name="g>" size="1"\n/></body >')
+    path = tmp_path / "fine.xml"
+    path.write_text(mjcf(body))
+    assert list(velkor.buildModelFromMJCF(path).names) == ["universe", "j"]
+    srdf = tmp_path / "fine.srdf"
+    srdf.write_text('<robot name="r"><!-- <x> --><group_state name="a" group="a"></group_state ></robot>')
+    model = velkor.Model()
+    velkor.loadReferenceConfigurations(model, srdf)
+    assert len(model.referenceConfigurations) == 1 and "a" in model.referenceConfigurations

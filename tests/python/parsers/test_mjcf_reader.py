@@ -5,12 +5,17 @@ import math
 
 import numpy as np
 import pytest
+from scipy.spatial.transform import Rotation
 
 import velkor
 
 
 def rot(axis, angle):
     return velkor.AngleAxis(angle, np.eye(3)[axis]).matrix()
+
+
+def quaternion(w, x, y, z):
+    return Rotation.from_quat([x, y, z, w]).as_matrix()
 
 
 def read(tmp_path, body, compiler="", extra=""):
@@ -25,11 +30,27 @@ def read(tmp_path, body, compiler="", extra=""):
     ('<compiler angle="radian" eulerseq="xyz"/>', "0.3 0.4 0", rot(0, 0.3) @ rot(1, 0.4)),
     ('<compiler angle="radian" eulerseq="XYZ"/>', "0.3 0.4 0", rot(1, 0.4) @ rot(0, 0.3)),
     ('<compiler angle="radian" eulerseq="zyx"/>', "0.3 0.4 0.5", rot(2, 0.3) @ rot(1, 0.4) @ rot(0, 0.5)),
+    # Each letter its own kind: a moving axis turns after the rotations so far, a fixed one before them.
+    ('<compiler angle="radian" eulerseq="xYz"/>', "0.3 0.4 0.5", rot(1, 0.4) @ rot(0, 0.3) @ rot(2, 0.5)),
+    ('<compiler angle="radian" eulerseq="zXx"/>', "0.3 0.4 0.5", rot(0, 0.4) @ rot(2, 0.3) @ rot(0, 0.5)),
+    # MuJoCo 2.2's body_quat (w x y z) for euler="30 40 50" in degrees under these sequences.
+    ('<compiler eulerseq="xYz"/>', "30 40 50",
+     quaternion(0.860042173698, 0.360042173698, 0.196628225529, 0.303371774471)),
+    ('<compiler eulerseq="XyZ"/>', "30 40 50",
+     quaternion(0.785220715094, 0.0808046886908, 0.402198493534, 0.46382691025)),
 ])
 def test_angle_units_and_euler_sequences(tmp_path, compiler, euler, expected):
     path = read(tmp_path, f'<body name="a" euler="{euler}"><joint name="j"/><geom size="0.1"/></body>', compiler)
     model = velkor.buildModelFromMJCF(path)
-    assert np.allclose(model.jointPlacements[1].rotation, expected, atol=1e-14)
+    assert np.allclose(model.jointPlacements[1].rotation, expected, atol=1e-11)
+
+
+@pytest.mark.parametrize("sequence", ["xy", "xyzx", "xyw", ""])
+def test_euler_sequences_of_other_than_three_axis_letters_are_refused(tmp_path, sequence):
+    path = read(tmp_path, '<body name="a"><joint name="j"/><geom size="0.1"/></body>',
+                f'<compiler eulerseq="{sequence}"/>')
+    with pytest.raises(ValueError, match=f"<compiler eulerseq='{sequence}'>: expected three of x, y, z, X, Y, Z"):
+        velkor.buildModelFromMJCF(path)
 
 
 def test_hinge_range_follows_the_angle_unit(tmp_path):
@@ -84,12 +105,22 @@ def test_equality_constraints_in_the_named_root_joint_form(tmp_path):
     assert velkor.buildModelFromMJCF(path, velkor.JointModelFreeFlyer(), "base_joint")[0] == model
 
 
-def test_includes_are_relative_to_the_including_file(tmp_path):
+def test_includes_are_taken_beside_the_main_file_at_every_level(tmp_path):
+    # As MuJoCo 2.2 takes them: parts/leg.xml names its neighbour parts/foot.xml, not foot.xml.
     (tmp_path / "parts").mkdir()
-    (tmp_path / "parts" / "leg.xml").write_text('<mujoco><body name="leg"><joint name="knee"/><geom size="0.1"/></body></mujoco>')
+    (tmp_path / "parts" / "leg.xml").write_text('<mujoco><body name="leg"><joint name="knee"/><geom size="0.1"/>'
+                                                '<include file="parts/foot.xml"/></body></mujoco>')
+    (tmp_path / "parts" / "foot.xml").write_text('<mujoco><body name="foot"><joint name="ankle"/><geom size="0.1"/>'
+                                                 "</body></mujoco>")
     path = tmp_path / "robot.xml"
     path.write_text('<mujoco><worldbody><include file="parts/leg.xml"/></worldbody></mujoco>')
-    assert list(velkor.buildModelFromMJCF(path).names) == ["universe", "knee"]
+    model = velkor.buildModelFromMJCF(path)
+    assert list(model.names) == ["universe", "knee", "ankle"]
+    assert velkor.buildGeomFromMJCF(model, path, velkor.GeometryType.VISUAL).ngeoms == 2
+    (tmp_path / "parts" / "leg.xml").write_text('<mujoco><body name="leg"><joint name="knee"/><geom size="0.1"/>'
+                                                '<include file="foot.xml"/></body></mujoco>')
+    with pytest.raises(ValueError, match=f"{tmp_path / 'foot.xml'}: cannot open file"):
+        velkor.buildModelFromMJCF(path)
     path.write_text('<mujoco><worldbody><include file="robot.xml"/></worldbody></mujoco>')
     with pytest.raises(ValueError, match="includes nested deeper"):
         velkor.buildModelFromMJCF(path)
@@ -288,10 +319,28 @@ def test_linear_joint_equality_is_a_mimic_joint(tmp_path):
     ('<body name="neg"><joint/><inertial mass="1" diaginertia="1 -1 1"/></body>', "", r"body 'neg'.*negative diaginertia"),
     ('<body name="a"><joint name="ball" type="ball"/><body name="b"><joint name="h"/></body></body>',
      '<equality><joint joint1="h" joint2="ball"/></equality>', r"<equality><joint.*ball"),
+    # Sizes are checked on every geom, as MuJoCo 2.2 checks them: those that give the body no inertia too.
+    ('<body name="a"><joint/><inertial mass="1" diaginertia="1 1 1"/><geom type="box" size="1 1 -1"/></body>', "",
+     r"bad\.xml: body 'a' geom #0: size 3 must be positive and finite, not -1"),
+    ('<body name="a"><joint/><geom size="0.1"/><geom name="g" group="5" type="capsule" size="0.1 0"/></body>',
+     "", r"body 'a' geom 'g': size 2 must be positive and finite, not 0"),
+    ('<geom type="plane" size="1 1 0"/><body name="a"><joint/><geom size="0.1"/></body>', "",
+     r"body 'world' geom #0: size 3 must be positive and finite, not 0"),
+    ('<body name="a"><joint/><geom type="cylinder" fromto="0 0 0 0 0 1" size="0"/></body>', "",
+     r"body 'a' geom #0: size 1 must be positive and finite, not 0"),
 ])
 def test_refused_content_names_what_is_refused(tmp_path, body, tail, message):
     with pytest.raises(ValueError, match=message):
         velkor.buildModelFromMJCF(mjcf(tmp_path, body, tail=tail, name="bad.xml"))
+
+
+def test_a_plane_may_have_no_edge_and_a_mesh_takes_no_size(tmp_path):
+    (tmp_path / "tetra.obj").write_text("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n")
+    path = mjcf(tmp_path, '<geom type="plane" size="0 0 1"/><body name="a"><joint/><geom size="0.1"/>'
+                          '<geom type="mesh" mesh="tetra" size="-1"/></body>',
+                head='<asset><mesh file="tetra.obj" scale="-1 1 1"/></asset>')
+    model = velkor.buildModelFromMJCF(path)
+    assert velkor.buildGeomFromMJCF(model, path, velkor.GeometryType.VISUAL).ngeoms == 3
 
 
 CUBE_OBJ = "".join(f"v {x} {y} {z}\n" for x, y, z in [(-1, -1, -1), (1, -1, -1), (1, 1, -1), (-1, 1, -1),

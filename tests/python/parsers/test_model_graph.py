@@ -110,12 +110,14 @@ def test_joints_store_their_parameters_and_convert_by_copy():
     composite.addJoint(G.JointPlanar())
     assert edge.joint.nq == 9 and isinstance(edge.joint, G.JointComposite)
     edge.joint = G.JointPrismatic(np.array([1.0, 0, 0]))
-    joint = edge.joint  # the edge's own joint
+    joint = edge.joint  # a copy: changes made to it do not reach the edge
     joint.axis[0] = 7.0
-    assert edge.joint.axis[0] == 7.0
-    edge.joint = G.JointFixed()
-    with pytest.raises(TypeError, match="changed kind"):
-        joint.axis
+    assert joint.axis[0] == 7.0 and edge.joint.axis[0] == 1.0
+    mimic = G.JointMimic(G.JointRevolute(np.array([0, 0, 1.0])), "primary", 2.0, 0.5)
+    secondary = mimic.secondary_joint  # a copy too: changing its axis does not change the mimic
+    secondary.axis[2] = 3.0
+    assert isinstance(secondary, G.JointRevolute) and secondary.axis[2] == 3.0
+    assert mimic.secondary_joint.axis[2] == 1.0
     with pytest.raises(TypeError):
         edge.joint = velkor.JointModelRX()
     vec = G.StdVec_JointVariant()

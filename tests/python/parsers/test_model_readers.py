@@ -148,7 +148,8 @@ MALFORMED = [
     ("orphan.sdf", SDF_HEAD + '<link name="a"/>' + sdf_joint("j", "revolute", "a", "ghost") + "</model></sdf>",
      ValueError, "ghost"),
     ("pose_cycle.sdf", SDF_HEAD + '<link name="a"><pose relative_to="b"/></link><link name="b"><pose relative_to="a"/>'
-     '</link>' + sdf_joint("j", "revolute", "a", "b") + "</model></sdf>", ValueError, "cannot be resolved"),
+     '</link>' + sdf_joint("j", "revolute", "a", "b") + "</model></sdf>", ValueError,
+     "PoseRelativeToGraph cycle detected, already visited vertex [m::a]"),
     ("pose_ghost.sdf", SDF_HEAD + '<link name="a"/><link name="b"><pose relative_to="ghost"/></link>' +
      sdf_joint("j", "revolute", "a", "b") + "</model></sdf>", ValueError, "relative_to name[ghost]"),
     ("negative_mass.urdf", urdf(urdf_inertial("-1")), ValueError, "link 'a'"),

@@ -113,3 +113,18 @@ def test_rotor_parameters(model, tmp_path):
     path.write_text(srdf())
     with pytest.raises(ValueError, match="no rotor params found in the SRDF file"):
         velkor.loadRotorParameters(model, path)
+
+
+@pytest.mark.parametrize("mass, ratio, message", [
+    ("-1e308", "1", "the rotor inertia \\(mass\\) is negative"),
+    ("-1", "0", "the rotor inertia \\(mass\\) is negative"),
+    ("1e300", "1e10", "the armature it gives, rotor inertia times the gear ratio squared, is not finite"),
+])
+def test_rotor_parameters_that_give_no_armature_are_refused(model, tmp_path, mass, ratio, message):
+    path = tmp_path / "rotors.srdf"
+    path.write_text(srdf(f'<rotor_params><joint name="hinge" mass="{mass}" gear_ratio="{ratio}"/></rotor_params>'))
+    before = (model.armature.copy(), model.rotorInertia.copy(), model.rotorGearRatio.copy())
+    with pytest.raises(ValueError, match=f"SRDF {path}: rotor_params joint 'hinge': " + message):
+        velkor.loadRotorParameters(model, path)
+    for kept, now in zip(before, (model.armature, model.rotorInertia, model.rotorGearRatio)):
+        assert np.array_equal(kept, now)

@@ -235,9 +235,8 @@ def test_lever_is_a_view_that_keeps_the_inertia_alive():
     J.mass = 4.0
     assert list(J.lever) == [1, 2, 3] and J.mass == 4.0
     inertia = J.inertia
-    with pytest.raises(ValueError, match="read-only"):  # a copy built from the stored values
-        inertia[0, 0] = 9.0
-    assert J.inertia[0, 0] == 1.0
+    inertia[0, 0] = 9.0  # a new array built from the stored values: the caller's own
+    assert inertia[0, 0] == 9.0 and J.inertia[0, 0] == 1.0
 
 
 def test_text():

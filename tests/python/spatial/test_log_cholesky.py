@@ -82,9 +82,8 @@ def test_wrong_sizes(raises_exactly, n):
 def test_parameters_property(argument_error):
     lc = LC(SAMPLE)
     p = lc.parameters
-    with pytest.raises(ValueError, match="read-only"):  # a copy: a write into it would be lost
-        p[0] = 100.0
-    assert np.array_equal(lc.parameters, SAMPLE)
+    p[0] = 100.0  # a copy: writing into it leaves the object as it was
+    assert p[0] == 100.0 and np.array_equal(lc.parameters, SAMPLE)
     lc.parameters = np.arange(10.0)
     assert np.array_equal(lc.parameters, np.arange(10.0))
     for bad in (np.zeros(9), np.zeros(11), "ten"):

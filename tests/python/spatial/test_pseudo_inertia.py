@@ -18,12 +18,12 @@ def example():
     return P(2.0, np.array([2.0, 0, 0]), np.diag([2.5, 0.5, 0.5]))
 
 
-def test_fields_are_views_and_setters_replace_them():
+def test_fields_are_copies_and_setters_replace_them():
     p = example()
     assert p.mass == 2.0 and list(p.h) == [2, 0, 0] and np.array_equal(p.sigma, np.diag([2.5, 0.5, 0.5]))
     h, sigma = p.h, p.sigma
-    h[0], sigma[0, 0] = 5.0, 5.5  # views: the writes reach the object
-    assert p.h[0] == 5.0 and p.sigma[0, 0] == 5.5
+    h[0], sigma[0, 0] = 5.0, 5.5  # copies of the caller's own: the object is unchanged
+    assert h[0] == 5.0 and sigma[0, 0] == 5.5 and p.h[0] == 2.0 and p.sigma[0, 0] == 2.5
     p.h, p.sigma, p.mass = np.array([5.0, 0, 0]), np.eye(3), 3.0
     assert list(p.h) == [5, 0, 0] and np.array_equal(p.sigma, np.eye(3)) and p.mass == 3.0
     q = P(mass=1.0, h=np.zeros(3), sigma=np.eye(3))

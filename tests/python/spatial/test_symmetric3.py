@@ -38,8 +38,8 @@ def test_setters():
     S.setDiagonal(np.array([7.0, 8.0, 9.0]))
     assert list(S.data) == [7, 0, 8, 0, 0, 9]
     data = S.data
-    data[0] = 100.0  # a view of the stored values
-    assert S.data[0] == 100.0
+    data[0] = 100.0  # a new array holding a copy: the value is unchanged
+    assert data[0] == 100.0 and S.data[0] == 7.0
     S.data = np.arange(6.0)
     assert list(S.data) == [0, 1, 2, 3, 4, 5]
     S.fill(2.5)

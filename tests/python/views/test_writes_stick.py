@@ -1,8 +1,9 @@
-"""Arrays read from an object write through to it, whatever the object is reached through (an object of its
-own, an element of one of a model's vectors, a member of a Data, a member of a constraint model), or are
-read-only; a view held while its storage moves is detached: it keeps the values it showed and refuses
-writes, which would no longer reach the object."""
+"""Arrays read from an object's members write through to it, whatever the object is reached through (an object
+of its own, an element of one of a model's vectors, a member of a Data, a member of a constraint model); arrays
+that a member computes or copies are the caller's own; a view held while its storage moves is detached: it
+keeps the values it showed and refuses writes, which would no longer reach the object."""
 import gc
+import pathlib
 
 import numpy as np
 import pytest
@@ -11,6 +12,7 @@ import dornquib
 import velkor as vk
 
 C6 = vk.ContactType.CONTACT_6D
+URDF = pathlib.Path(__file__).resolve().parents[3] / "models" / "arm" / "arm.urdf"
 LOCAL = vk.ReferenceFrame.LOCAL
 
 
@@ -33,7 +35,9 @@ def owners():
     cms.append(cm)
     go = vk.GeometryObject("ball", 1, vk.SE3.Identity(), dornquib.Sphere(0.1))
     go.meshMaterial = vk.GeometryPhongMaterial()
-    return {"m": m, "d": d, "gm": gm, "cm": cm, "cms": cms, "cd": cm.createData(), "go": go,
+    gms = vk.StdVec_GeometryModel()
+    gms.append(gm)
+    return {"m": m, "d": d, "gm": gm, "gms": gms, "cm": cm, "cms": cms, "cd": cm.createData(), "go": go,
             "M": vk.SE3.Random(), "I": vk.Inertia.Random(), "f": vk.Force.Random(),
             "S": vk.Symmetric3.Random(), "bcp": vk.BaumgarteCorrectorParameters(3)}
 
@@ -41,7 +45,7 @@ def owners():
 # (kind of owner, expression of the array, read from the owners above)
 CASES = [
     ("own value", "M.translation"), ("own value", "M.rotation"), ("own value", "I.lever"),
-    ("own value", "f.angular"), ("own value", "S.data"), ("own value", "bcp.Kp"),
+    ("own value", "f.angular"), ("own value", "bcp.Kp"),
     ("element of a model vector", "m.inertias[4].lever"),
     ("element of a model vector", "m.jointPlacements[3].translation"),
     ("element of a model vector", "m.frames[2].placement.translation"),
@@ -117,6 +121,16 @@ MOVES = [
      lambda o: [o["gm"].addGeometryObject(o["go"]) for _ in range(64)]),
     ("remove a geometry object", "gm.geometryObjects[1].placement.translation",
      lambda o: o["gm"].removeGeometryObject(o["gm"].geometryObjects[0].name)),
+    ("add a geometry object", "gm.collisionPairMapping", lambda o: o["gm"].addGeometryObject(o["go"])),
+    ("remove a geometry object", "gm.collisionPairMapping",
+     lambda o: o["gm"].removeGeometryObject(o["gm"].geometryObjects[0].name)),
+    ("load a geometry model", "gm.collisionPairMapping", lambda o: o["gm"].loadFromString(
+        vk.GeometryModel().saveToString())),
+    ("read geometry from a URDF into the model", "gm.collisionPairMapping", lambda o: vk.buildGeomFromUrdf(
+        vk.buildModelFromUrdf(URDF), URDF, vk.GeometryType.COLLISION, o["gm"])),
+    ("replace a geometry model of a vector", "gms[0].collisionPairMapping",
+     lambda o: o["gms"].__setitem__(0, vk.GeometryModel())),
+    ("remove a geometry model of a vector", "gms[0].geometryObjects[1].meshScale", lambda o: o["gms"].__delitem__(0)),
     ("grow a vector of constraint models", "cms[0].corrector.Kp",
      lambda o: [o["cms"].append(o["cm"]) for _ in range(64)]),
     ("load a model", "m.inertias[4].lever", lambda o: o["m"].loadFromString(vk.buildSampleModelManipulator()
@@ -180,28 +194,36 @@ def test_an_alternative_that_changed_kind_is_refused():
         material.meshShininess
 
 
-# Arrays that no object stores as such: computed from the stored values, or copies that the query
-# functions refill.
-READ_ONLY = [
+# Arrays that no object stores as such (computed from the stored values, or copies of them): new arrays of
+# the caller's own, which take writes and leave the object as it was.
+COPIES = [
     "I.inertia", "I.np", "M.homogeneous", "M.action", "M.actionInverse", "M.dualAction", "M.np",
-    "vk.Motion.Random().action", "vk.Motion.Random().homogeneous",
-    "d.joints[1].U", "d.joints[1].S", "d.joints[1].M.translation", "d.joints[1].v.linear",
-    "d.contact_chol.U", "gm.collisionPairMapping", "vk.Model.gravity981",
-    "result.getContacts()[0].pos", "result.getContacts()[0].nearest_points[1]",
-    "dornquib.DistanceResult().nearest_points[0]",
+    "motion.action", "motion.homogeneous", "S.data", "P.h", "P.sigma", "L.parameters",
+    "d.joints[1].U", "d.joints[1].S", "d.joints[1].joint_q", "d.joints[1].M.translation", "d.joints[1].v.linear",
+    "chol.contact_chol.U", "chol.contact_chol.D", "vk.Model.gravity981",
 ]
 
 
-@pytest.mark.parametrize("expression", READ_ONLY)
-def test_an_array_that_reaches_no_object_is_read_only(expression):
+@pytest.mark.parametrize("expression", COPIES)
+def test_an_array_that_is_no_member_is_the_callers_own_copy(expression):
     objects = owners()
-    objects["vk"], objects["dornquib"] = vk, dornquib
+    m, _ = humanoid()
+    chol = m.createData()
+    vk.initConstraintDynamics(m, chol, [vk.RigidConstraintModel(C6, m, 5, vk.SE3.Identity(), LOCAL)])
+    objects.update(vk=vk, chol=chol, motion=vk.Motion.Random(), P=vk.PseudoInertia(2.0, np.ones(3), np.eye(3)),
+                   L=vk.LogCholeskyParameters(np.arange(10.0)))
+    array = eval(expression, objects)
+    before = array.flat[0]
+    array.flat[0] = before + 2.0
+    assert array.flat[0] == before + 2.0 and eval(expression, objects).flat[0] == before
+
+
+def test_the_contacts_that_a_collision_refills_give_read_only_arrays():
     result = dornquib.CollisionResult()
     result.addContact(dornquib.Contact())
-    objects["result"] = result
-    array = eval(expression, objects)
-    with pytest.raises(ValueError, match="read-only"):
-        array.flat[0] = 1.0
+    for array in (result.getContacts()[0].pos, result.getContacts()[0].nearest_points[1]):
+        with pytest.raises(ValueError, match="read-only"):
+            array.flat[0] = 1.0
 
 
 def test_with_shared_memory_off_reference_results_are_copies():

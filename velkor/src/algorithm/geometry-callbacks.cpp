@@ -57,6 +57,12 @@ bool CollisionCallBackDefault::collide(ostrel::CollisionObject* o1, ostrel::Coll
                                 "since): pair " + std::to_string(pair_index) + " is past its pairs");
   if (!geometry_data.activeCollisionPairs[pair_index]) return false;
   const CollisionPair& cp = geometry_model.collisionPairs[pair_index];
+  // The table is writable from Python: an entry that names another pair than the two objects is refused.
+  const GeomIndex go1 = static_cast<GeomIndex>(go1_index), go2 = static_cast<GeomIndex>(go2_index);
+  if (!((cp.first == go1 && cp.second == go2) || (cp.first == go2 && cp.second == go1)))
+    throw std::invalid_argument("The GeometryModel is inconsistent: collisionPairMapping gives pair " +
+                                std::to_string(pair_index) + " for the objects " + std::to_string(go1) + " and " +
+                                std::to_string(go2) + ", which that pair does not join (its table was edited directly)");
   if (cp.first >= geometry_model.geometryObjects.size() || cp.second >= geometry_model.geometryObjects.size())
     throw std::invalid_argument("The GeometryModel is inconsistent: pair " + std::to_string(pair_index) +
                                 " names a geometry object past its objects.");

@@ -1,6 +1,7 @@
 #include "velkor/algorithm/extras/huge-pages.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <string>
 
@@ -15,6 +16,7 @@ namespace velkor {
 namespace internal {
 
 namespace {
+std::atomic<std::size_t> requests{0};
 #if defined(__linux__)
 /// Whether the system lets a process have huge pages at all ("never" in the sysfs setting: not).
 bool hugePagesAllowed() {
@@ -31,8 +33,7 @@ bool hugePagesAllowed() {
 void backWithHugePages(const std::vector<std::pair<std::uintptr_t, std::uintptr_t>>& ranges) {
 #if defined(__linux__)
   enum { kShift = 21 };  // 2 MB pages
-  // The pages of this call and of the last one asked for, kept for the next call on the thread.
-  thread_local std::vector<std::uintptr_t> pages, done;
+  thread_local std::vector<std::uintptr_t> pages;  // (no allocation per call)
   pages.clear();
   std::uintptr_t bytes = 0;
   for (const auto& r : ranges) {
@@ -43,20 +44,21 @@ void backWithHugePages(const std::vector<std::pair<std::uintptr_t, std::uintptr_
   std::sort(pages.begin(), pages.end());
   pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
   if (pages.empty() || 4 * bytes < (std::uintptr_t(pages.size()) << kShift) || !hugePagesAllowed()) return;
-  if (pages == done) return;
-  done = pages;
   // Runs of consecutive pages, one call each. Best effort: on a kernel without the call, without a huge page
   // to spare, or for a page reaching past its mapping (the heap's ends), the pages stay as they are.
   for (std::size_t k = 0; k < pages.size();) {
     std::size_t e = k + 1;
     while (e < pages.size() && pages[e] == pages[e - 1] + 1) ++e;
     (void)madvise(reinterpret_cast<void*>(pages[k] << kShift), (e - k) << kShift, MADV_COLLAPSE);
+    ++requests;
     k = e;
   }
 #else
   (void)ranges;
 #endif
 }
+
+std::size_t hugePageRequests() { return requests.load(); }
 
 }  // namespace internal
 }  // namespace velkor

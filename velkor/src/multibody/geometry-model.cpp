@@ -3,6 +3,7 @@
 
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 #include "velkor/macros.hpp"
 
@@ -148,6 +149,11 @@ void GeometryModel::removeCollisionPair(const CollisionPair& pair) {
   checkConsistency();
   const int k = collisionPairMapping(pair.first, pair.second);
   if (k == -1) return;
+  // The table is writable from outside: an entry that names no pair, or another pair, is refused.
+  if (k < 0 || static_cast<std::size_t>(k) >= collisionPairs.size() || collisionPairs[k] != pair)
+    throw std::invalid_argument("The GeometryModel is inconsistent: collisionPairMapping gives " + std::to_string(k) +
+                                " for the pair (" + std::to_string(pair.first) + "," + std::to_string(pair.second) +
+                                "), which is not where that pair is (its table was edited directly)");
   collisionPairMapping(pair.second, pair.first) = -1;
   collisionPairMapping(pair.first, pair.second) = -1;
   collisionPairs.erase(collisionPairs.begin() + k);

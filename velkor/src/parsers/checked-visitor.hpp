@@ -1,9 +1,10 @@
 #pragma once
 // The model-building visitor as the readers use it, with two checks of what it puts into the model:
-// - every placement and inertia is finite. A file's numbers may each be finite and still overflow once
-//   composed (a product of inertia of 1e308 under a rotation, a lever of 1e308 moved into a joint frame,
-//   offsets that add up along a chain); such a file is refused, naming the file and the link or joint,
-//   instead of leaving inf or NaN in the model;
+// - every placement and inertia is finite, the inertia's spatial matrix about its joint included. A file's
+//   numbers may each be finite and still overflow once composed (a product of inertia of 1e308 under a
+//   rotation, a lever of 1e308, whose square the inertia about the joint holds, offsets that add up along a
+//   chain); such a file is refused, naming the file and the link or joint, instead of leaving inf or NaN in
+//   the model or in what the algorithms compute from it;
 // - the model's tables stay of a size that can be held: a joint's supports list every joint above it, so a
 //   chain of n joints holds n (n + 1) / 2 entries (and as many in the subtrees). A short file describing a
 //   chain of a few hundred thousand links would take hours and hundreds of gigabytes; it is refused.
@@ -16,20 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "reader-checks.hpp"
 #include "velkor/parsers/urdf/model-visitor.hpp"
 
 namespace velkor {
 namespace parsers {
-
-template <typename SE3Type>
-bool finitePlacement(const SE3Type& M) {
-  return M.rotation().allFinite() && M.translation().allFinite();
-}
-
-/// The refusal of a placement or inertia that is not finite, for `element` of the description `source`.
-inline std::string notFinite(const std::string& source, const std::string& element, const std::string& what) {
-  return source + ": " + element + ": " + what + " is not finite (its numbers overflow double arithmetic)";
-}
 
 /// The most entries the supports of the joints a reader adds may hold in all: a chain of about 8,000 joints
 /// (512 MB with the subtrees), a tree of 10,000 joints 3,000 deep.
@@ -100,8 +92,10 @@ struct CheckedVisitor : Visitor {
   }
 
  private:
+  /// The inertia and its spatial matrix about the joint: a lever of 1e308 is finite, its square is not.
   static bool finite(const Inertia& Y) {
-    return std::isfinite(Y.mass()) && Y.lever().allFinite() && Y.inertia().data().allFinite();
+    return std::isfinite(Y.mass()) && Y.lever().allFinite() && Y.inertia().data().allFinite() &&
+           Y.matrix().allFinite();
   }
 
   /// The body frame just added and the inertia of the joint that now carries the body.

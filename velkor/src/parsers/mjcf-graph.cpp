@@ -24,7 +24,7 @@
 #include "ostrel/shape/halfspace.hpp"
 #include "ostrel/shape/sphere.hpp"
 #include "velkor/parsers/mesh-path.hpp"
-#include "checked-visitor.hpp"
+#include "reader-checks.hpp"
 #include "xml-depth.hpp"
 
 namespace velkor {
@@ -96,13 +96,14 @@ namespace {
 const std::size_t kMaxIncludes = 1024;
 
 /// Reads `path` and returns its <mujoco> element with every <include> replaced by the children of the
-/// included file's <mujoco>, paths relative to the including file. `includes` counts the files that include
-/// this one; `offset` is how deep its elements will sit, so that the nesting of the whole expanded document
-/// is bounded before any file reaches the XML parser; `expanded` counts the includes read so far in the
-/// whole document. Each element is visited once and each included tree copied once, in place of copies of
-/// every subtree at every level.
-Tree readExpanded(const MjcfGraph& graph, const std::string& path, int includes, std::size_t offset,
-                  std::size_t& expanded) {
+/// included file's <mujoco>. A relative include path is taken in `folder`, the folder of the main file, at
+/// every level of nesting, as MuJoCo 2.2 takes it (a file of sub/ that includes another of sub/ names it
+/// sub/b.xml). `includes` counts the files that include this one; `offset` is how deep its elements will sit,
+/// so that the nesting of the whole expanded document is bounded before any file reaches the XML parser;
+/// `expanded` counts the includes read so far in the whole document. Each element is visited once and each
+/// included tree copied once, in place of copies of every subtree at every level.
+Tree readExpanded(const MjcfGraph& graph, const std::string& path, const std::string& folder, int includes,
+                  std::size_t offset, std::size_t& expanded) {
   if (includes > 16) graph.fail("includes nested deeper than 16 files (a cycle of includes?) at " + path);
   if (includes > 0) {
     if (++expanded > kMaxIncludes)
@@ -117,7 +118,7 @@ Tree readExpanded(const MjcfGraph& graph, const std::string& path, int includes,
   if (!file) graph.fail(path + ": cannot open file");
   std::ostringstream text;
   text << file.rdbuf();
-  parsers::checkXmlDepth(text.str(), "MJCF", path, offset);
+  parsers::checkXmlWellFormed(text.str(), "MJCF", path, offset);
   Tree document;
   try {
     std::istringstream stream(text.str());
@@ -131,7 +132,6 @@ Tree readExpanded(const MjcfGraph& graph, const std::string& path, int includes,
   if (!found) graph.fail(path + " has no <mujoco> element");
   Tree root;
   root.swap(*found);
-  const std::string folder = folderOf(path);
   // Elements still to expand, with their depth in the expanded document.
   std::vector<std::pair<Tree*, std::size_t>> open(1, std::make_pair(&root, offset + 1));
   while (!open.empty()) {
@@ -147,7 +147,7 @@ Tree readExpanded(const MjcfGraph& graph, const std::string& path, int includes,
       if (!name) graph.fail("<include> without a file attribute");
       const std::string included = (!name->empty() && (*name)[0] == '/') ? *name : folder + *name;
       // The included elements take the place of the <include>, one level below this node.
-      const Tree sub = readExpanded(graph, included, includes + 1, node.second - 1, expanded);
+      const Tree sub = readExpanded(graph, included, folder, includes + 1, node.second - 1, expanded);
       for (const auto& c : sub)
         if (c.first != "<xmlattr>") node.first->insert(child, c);
       child = node.first->erase(child);
@@ -250,11 +250,12 @@ SE3 placementOf(const MjcfGraph& graph, const Attributes& a, const std::string& 
   } else if (a.count("euler")) {
     const Eigen::Vector3d e = numbers(graph, a, "euler", 3, zeros(3), where) * unit;
     const std::string& seq = graph.eulerSequence;
-    const bool moving = std::islower(static_cast<unsigned char>(seq[0])) != 0;
     for (int k = 0; k < 3; ++k) {
+      const bool moving = std::islower(static_cast<unsigned char>(seq[k])) != 0;
       const int axis = std::tolower(static_cast<unsigned char>(seq[k])) - 'x';
       const Eigen::Matrix3d Rk = Eigen::AngleAxisd(e[k], Eigen::Vector3d::Unit(axis)).toRotationMatrix();
-      // Moving axes compose on the right (each rotation about the already rotated axes), fixed on the left.
+      // Each letter on its own: a moving axis (lower case) composes on the right, about the axes the
+      // rotations so far turned; a fixed one (upper case) on the left, about the parent's axes.
       R = moving ? Eigen::Matrix3d(R * Rk) : Eigen::Matrix3d(Rk * R);
     }
   } else if (a.count("xyaxes")) {
@@ -372,6 +373,15 @@ struct TreeReader {
       geom.placement = placementOf(graph, a, where);
       if (graph.globalCoordinates) geom.placement = oMb.actInv(geom.placement);
     }
+    // The sizes the shape uses, as MuJoCo 2.2 checks them; a plane's first two may be zero (no edge), its
+    // third is the spacing of its grid. A mesh takes its size from the mesh.
+    int first = 0, last = -1;
+    if (geom.kind == "sphere") last = 0;
+    else if (geom.kind == "capsule" || geom.kind == "cylinder") last = 1;
+    else if (geom.kind == "box" || geom.kind == "ellipsoid") last = 2;
+    else if (geom.kind == "plane") first = last = 2;
+    for (int i = first; i <= last; ++i)
+      parsers::checkSize(geom.size[i], "MJCF " + graph.filename, where, "size " + std::to_string(i + 1));
     return geom;
   }
 
@@ -491,7 +501,7 @@ void meshIntegrals(const ostrel::BVHModelBase& mesh, bool shell, double& measure
 
 void MjcfGraph::parseGraphFromXML(const std::string& path) {
   std::size_t expanded = 0;
-  Tree mujoco = readExpanded(*this, path, 0, 0, expanded);
+  Tree mujoco = readExpanded(*this, path, folderOf(path), 0, 0, expanded);
   modelName = mujoco.get<std::string>("<xmlattr>.model", "");
   for (auto& child : mujoco) {
     if (child.first == "compiler") {
@@ -505,9 +515,7 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
           const std::string& s = entry.second;
           bool ok = s.size() == 3;
           for (char c : s) ok = ok && std::string("xyzXYZ").find(c) != std::string::npos;
-          const bool lower = ok && std::islower(static_cast<unsigned char>(s[0]));
-          for (char c : s) ok = ok && (std::islower(static_cast<unsigned char>(c)) != 0) == lower;
-          if (!ok) fail("<compiler eulerseq='" + s + "'>: expected three of x, y, z, all lower or all upper case");
+          if (!ok) fail("<compiler eulerseq='" + s + "'>: expected three of x, y, z, X, Y, Z");
           eulerSequence = s;
         } else if (entry.first == "meshdir") {
           meshdir = entry.second;
@@ -563,6 +571,7 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
         MeshAsset asset;
         asset.file = file;
         asset.scale = numbers(*this, a, "scale", 3, Eigen::Vector3d::Ones(), where);
+        parsers::checkScale(asset.scale, "MJCF " + filename, where);
         asset.reference.translation() = numbers(*this, a, "refpos", 3, Eigen::Vector3d::Zero(), where);
         const Eigen::VectorXd q = numbers(*this, a, "refquat", 4, Eigen::Vector4d(1, 0, 0, 0), where);
         if (!(q.norm() > 0)) fail(where + ": zero refquat");
@@ -656,9 +665,6 @@ Inertia MjcfGraph::bodyInertia(const MjcfBody& body, ostrel::MeshLoader& loader)
       const Eigen::Matrix3d central = m2 / volume - c0 * c0.transpose();
       full = R * (central.trace() * Eigen::Matrix3d::Identity() - central) * R.transpose();
     }
-    if (!isMesh && (s.head(geom.kind == "sphere" ? 1 : (geom.kind == "box" || geom.kind == "ellipsoid") ? 3 : 2)
-                        .array() <= 0).any())
-      fail(where + ": sizes must be positive");
     double m;
     if (a.count("mass")) {
       m = numbers(*this, a, "mass", 1, zeros(1), where)[0];
@@ -938,8 +944,7 @@ struct GeomWalker {
       }
       Eigen::Vector4d color(0.5, 0.5, 0.5, 1);
       if (a.count("rgba")) color = numbers(graph, a, "rgba", 4, Eigen::VectorXd(color), where);
-      placement = frame.placement * placement;
-      if (!parsers::finitePlacement(placement)) graph.fail(where + ": its placement in the frame of its joint is not finite");
+      placement = parsers::checkPlacement(SE3(frame.placement * placement), "MJCF " + graph.filename, where);
       objects.push_back(GeometryObject(name, frame.parentJoint, fid, placement, shape, mesh_path, scale, false, color));
     }
   }
@@ -971,6 +976,8 @@ void MjcfGraph::parseContactInformation(const Model& model, RigidConstraintModel
     const std::string body1 = a.at("body1"), body2 = a.count("body2") ? a.at("body2") : "world";
     for (const std::string& b : {body1, body2})
       if (!worldPlacements_.count(b)) fail(where + ": no body named '" + b + "'");
+    // MuJoCo refuses it: a body held to itself constrains nothing, and its two frames would be one joint's.
+    if (body1 == body2) fail(where + ": body1 and body2 are both '" + body1 + "' (body2 defaults to the world)");
     const Frame& f1 = model.frames[visitor.getBodyId(body1)];
     const Frame& f2 = model.frames[visitor.getBodyId(body2)];
     const SE3 b2Mb1 = worldPlacements_.at(body2).actInv(worldPlacements_.at(body1));

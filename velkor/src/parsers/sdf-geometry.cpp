@@ -8,7 +8,7 @@
 #include "ostrel/shape/ellipsoid.hpp"
 #include "ostrel/shape/halfspace.hpp"
 #include "ostrel/shape/sphere.hpp"
-#include "checked-visitor.hpp"
+#include "reader-checks.hpp"
 #include "velkor/parsers/all-or-nothing.hpp"
 #include "velkor/parsers/mesh-path.hpp"
 #include "velkor/parsers/sdf.hpp"
@@ -29,10 +29,19 @@ struct GeometryReader {
   [[noreturn]] void fail(const std::string& what) const {
     throw std::invalid_argument("SDF " + graph.source + ": " + what);
   }
-  double value(const ::sdf::ElementPtr& element, const char* name, const std::string& where) const {
+  /// The size <name> of the shape `element` (tag `shape`): positive and finite.
+  double size(const ::sdf::ElementPtr& element, const char* shape, const char* name, const std::string& where) const {
     if (!element->HasElement(name)) fail(where + ": missing <" + name + ">");
-    const double v = element->GetElement(name)->Get<double>();
-    if (!std::isfinite(v)) fail(where + " <" + name + "> is not a finite number");
+    return parsers::checkSize(element->GetElement(name)->Get<double>(), "SDF " + graph.source, where,
+                              std::string("<") + shape + "><" + name + ">");
+  }
+  /// The three sizes <name> of the shape `element`, each positive and finite.
+  Eigen::Vector3d sizes(const ::sdf::ElementPtr& element, const char* shape, const char* name,
+                        const std::string& where) const {
+    const Eigen::Vector3d v = vector(element, name, where, Eigen::Vector3d::Ones());
+    for (int k = 0; k < 3; ++k)
+      parsers::checkSize(v[k], "SDF " + graph.source, where,
+                         std::string("<") + shape + "><" + name + "> " + "xyz"[k]);
     return v;
   }
   Eigen::Vector3d vector(const ::sdf::ElementPtr& element, const char* name, const std::string& where,
@@ -67,21 +76,24 @@ struct GeometryReader {
     std::string mesh_path;
     Eigen::Vector3d scale = Eigen::Vector3d::Ones();
     if (geometry->HasElement("box")) {
-      const Eigen::Vector3d size = vector(geometry->GetElement("box"), "size", where, Eigen::Vector3d::Ones());
-      shape = std::make_shared<ostrel::Box>(size[0], size[1], size[2]);
+      const Eigen::Vector3d side = sizes(geometry->GetElement("box"), "box", "size", where);
+      shape = std::make_shared<ostrel::Box>(side[0], side[1], side[2]);
     } else if (geometry->HasElement("cylinder")) {
       const ::sdf::ElementPtr c = geometry->GetElement("cylinder");
-      shape = std::make_shared<ostrel::Cylinder>(value(c, "radius", where), value(c, "length", where));
+      shape = std::make_shared<ostrel::Cylinder>(size(c, "cylinder", "radius", where),
+                                                 size(c, "cylinder", "length", where));
     } else if (geometry->HasElement("capsule")) {
       const ::sdf::ElementPtr c = geometry->GetElement("capsule");
-      shape = std::make_shared<ostrel::Capsule>(value(c, "radius", where), value(c, "length", where));
+      shape = std::make_shared<ostrel::Capsule>(size(c, "capsule", "radius", where),
+                                                size(c, "capsule", "length", where));
     } else if (geometry->HasElement("sphere")) {
-      shape = std::make_shared<ostrel::Sphere>(value(geometry->GetElement("sphere"), "radius", where));
+      shape = std::make_shared<ostrel::Sphere>(size(geometry->GetElement("sphere"), "sphere", "radius", where));
     } else if (geometry->HasElement("ellipsoid")) {
-      shape = std::make_shared<ostrel::Ellipsoid>(vector(geometry->GetElement("ellipsoid"), "radii", where,
-                                                         Eigen::Vector3d::Ones()));
+      const Eigen::Vector3d radii = sizes(geometry->GetElement("ellipsoid"), "ellipsoid", "radii", where);
+      shape = std::make_shared<ostrel::Ellipsoid>(radii);
     } else if (geometry->HasElement("plane")) {
       const Eigen::Vector3d n = vector(geometry->GetElement("plane"), "normal", where, Eigen::Vector3d::UnitZ());
+      if (!(n.norm() > 0)) fail(where + ": <plane><normal> is zero");
       shape = std::make_shared<ostrel::Halfspace>(n, 0.0);
     } else if (geometry->HasElement("mesh")) {
       const ::sdf::ElementPtr mesh = geometry->GetElement("mesh");
@@ -89,14 +101,14 @@ struct GeometryReader {
       std::string uri = mesh->GetElement("uri")->Get<std::string>();
       if (uri.compare(0, 8, "model://") == 0) uri = "package://" + uri.substr(8);
       scale = vector(mesh, "scale", where, Eigen::Vector3d::Ones());
+      parsers::checkScale(scale, "SDF " + graph.source, where);
       mesh_path = resolveMeshPath(uri, folderOf(graph.source), package_dirs, graph.source);
       shape = (loader ? loader : std::make_shared<ostrel::MeshLoader>())->load(mesh_path, scale);
     } else {
       fail(where + ": the geometry kind is not supported");
     }
     (void)k;
-    const SE3 placement = frame.placement * pose;
-    if (!parsers::finitePlacement(placement)) fail(where + ": its placement in the frame of its joint is not finite");
+    const SE3 placement = parsers::checkPlacement(SE3(frame.placement * pose), "SDF " + graph.source, where);
     objects.push_back(GeometryObject(name, frame.parentJoint, fid, placement, shape, mesh_path, scale));
   }
 };

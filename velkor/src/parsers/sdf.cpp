@@ -73,9 +73,22 @@ std::string messages(const ::sdf::Errors& errors) {
   return text;
 }
 
-/// SDFormat's model of the document. Its load errors are kept, not raised: it also judges things this reader
-/// reads its own way (inertias breaking the triangle inequality, which real robot files have), so they count
-/// only when a pose or an axis cannot be resolved.
+/// The errors of SDFormat that refuse a document: all but its notes of deprecated forms, which it converts,
+/// and its judgement of inertias, which this reader reads its own way (moments breaking the triangle
+/// inequality stay as written: real robot files have them; negative ones it refuses itself).
+::sdf::Errors refusals(const ::sdf::Errors& errors) {
+  ::sdf::Errors out;
+  for (const ::sdf::Error& error : errors) {
+    const ::sdf::ErrorCode code = error.Code();
+    if (code != ::sdf::ErrorCode::LINK_INERTIA_INVALID && code != ::sdf::ErrorCode::ELEMENT_DEPRECATED &&
+        code != ::sdf::ErrorCode::ATTRIBUTE_DEPRECATED && code != ::sdf::ErrorCode::VERSION_DEPRECATED)
+      out.push_back(error);
+  }
+  return out;
+}
+
+/// SDFormat's model of the document, built once; what it reports beyond refusals() is kept, to be told when
+/// a pose or an axis cannot be resolved.
 const ::sdf::Model& frameModel(SdfGraph& graph) {
   if (!graph.frames) {
     auto frames = std::make_shared<::sdf::Root>();
@@ -280,12 +293,18 @@ void SdfGraph::parseGraphFromFile(const std::string& filename) {
   ::sdf::init(document);
   ::sdf::Errors errors;
   if (!::sdf::readFile(filename, document, errors)) {
-    std::string message = refused;
-    for (const ::sdf::Error& error : errors) message += "\n" + error.Message();
+    std::string message = refused + messages(errors);
     if (errors.empty() && !console.text().empty()) message += "\n" + console.text();
     throw std::invalid_argument(message);
   }
   parseGraph(document);
+  // SDFormat reads on past some of its errors (an <include> whose file it cannot find is left out), and
+  // finds others only in the model it builds (a frame attached to itself, two links of one name): any of
+  // them refuses the file, as SDFormat refuses it.
+  frameModel(*this);
+  errors = refusals(errors);
+  for (const ::sdf::Error& error : refusals(frameErrors)) errors.push_back(error);
+  if (!errors.empty()) throw std::invalid_argument(refused + messages(errors));
 }
 
 void SdfGraph::parseGraph(const ::sdf::SDFPtr& document) {

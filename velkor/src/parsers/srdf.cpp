@@ -27,7 +27,7 @@ namespace details {
 pt::ptree readRobot(std::istream& stream, const std::string& source) {
   std::ostringstream text;
   text << stream.rdbuf();
-  parsers::checkXmlDepth(text.str(), "SRDF", source);
+  parsers::checkXmlWellFormed(text.str(), "SRDF", source);
   pt::ptree robot;
   // On a stack of its own: the XML library recurses once per nested element, up to the depth limit.
   parsers::runWithStack(std::size_t(64) << 20, [&] {
@@ -202,9 +202,10 @@ bool loadRotorParameters(Model& model, const std::string& filename, bool verbose
     } catch (const pt::ptree_error& e) {
       throw std::runtime_error("SRDF " + filename + ": rotor_params joint '" + jname + "': " + e.what());
     }
+    const std::string where = "SRDF " + filename + ": rotor_params joint '" + jname + "'";
     if (!std::isfinite(mass) || !std::isfinite(gear))
-      throw std::invalid_argument("SRDF " + filename + ": rotor_params joint '" + jname +
-                                  "' holds a value that is not finite");
+      throw std::invalid_argument(where + " holds a value that is not finite");
+    if (mass < 0) throw std::invalid_argument(where + ": the rotor inertia (mass) is negative");
     if (verbose) {
       std::ostringstream line;
       line << "(" << jname << " , " << mass << " , " << gear << ")";
@@ -221,6 +222,9 @@ bool loadRotorParameters(Model& model, const std::string& filename, bool verbose
     const int k = joint.idx_v();
     // The reflected inertia of an earlier load is replaced, not added twice.
     armature[k] += mass * gear * gear - inertia[k] * ratio[k] * ratio[k];
+    if (!std::isfinite(armature[k]))
+      throw std::invalid_argument(where + ": the armature it gives, rotor inertia times the gear ratio squared, "
+                                  "is not finite");
     inertia[k] = mass;
     ratio[k] = gear;
   }

@@ -14,7 +14,7 @@
 #include "ostrel/shape/sphere.hpp"
 #include "velkor/parsers/all-or-nothing.hpp"
 #include "velkor/parsers/mesh-path.hpp"
-#include "checked-visitor.hpp"
+#include "reader-checks.hpp"
 #include "urdfdom-parse.hpp"
 
 namespace velkor {
@@ -63,29 +63,33 @@ struct GeometryReader {
     if (!geometry) fail(where + ": no geometry");
     FrameIndex fid = 0;
     const Frame frame = visitor.getBodyFrame(link.name, fid);
-    const SE3 placement = frame.placement * placementOf(origin, where);
-    if (!parsers::finitePlacement(placement))
-      throw std::invalid_argument(parsers::notFinite("URDF " + source, where, "its placement in the frame of its joint"));
+    const std::string prefix = "URDF " + source;
+    const SE3 placement = parsers::checkPlacement(SE3(frame.placement * placementOf(origin, where)), prefix, where);
+    const auto size = [&](double value, const char* what) { return parsers::checkSize(value, prefix, where, what); };
     GeometryObject::CollisionGeometryPtr shape;
     std::string mesh_path;
     Eigen::Vector3d scale = Eigen::Vector3d::Ones();
     switch (geometry->type) {
       case ::urdf::Geometry::BOX: {
         const auto& box = static_cast<const ::urdf::Box&>(*geometry);
-        shape = std::make_shared<ostrel::Box>(finite(box.dim.x, where), finite(box.dim.y, where), finite(box.dim.z, where));
+        shape = std::make_shared<ostrel::Box>(size(box.dim.x, "box size x"), size(box.dim.y, "box size y"),
+                                              size(box.dim.z, "box size z"));
         break;
       }
       case ::urdf::Geometry::CYLINDER: {
         const auto& cylinder = static_cast<const ::urdf::Cylinder&>(*geometry);
-        shape = std::make_shared<ostrel::Cylinder>(finite(cylinder.radius, where), finite(cylinder.length, where));
+        shape = std::make_shared<ostrel::Cylinder>(size(cylinder.radius, "cylinder radius"),
+                                                   size(cylinder.length, "cylinder length"));
         break;
       }
       case ::urdf::Geometry::SPHERE:
-        shape = std::make_shared<ostrel::Sphere>(finite(static_cast<const ::urdf::Sphere&>(*geometry).radius, where));
+        shape = std::make_shared<ostrel::Sphere>(size(static_cast<const ::urdf::Sphere&>(*geometry).radius,
+                                                      "sphere radius"));
         break;
       case ::urdf::Geometry::MESH: {
         const auto& mesh = static_cast<const ::urdf::Mesh&>(*geometry);
-        scale << finite(mesh.scale.x, where), finite(mesh.scale.y, where), finite(mesh.scale.z, where);
+        scale << mesh.scale.x, mesh.scale.y, mesh.scale.z;
+        parsers::checkScale(scale, prefix, where);
         mesh_path = resolveMeshPath(mesh.filename, folder, package_dirs, source);
         shape = (loader ? loader : std::make_shared<ostrel::MeshLoader>())->load(mesh_path, scale);
         break;

@@ -2,6 +2,7 @@
 // The nesting depth of an XML text, measured before any XML library sees it: every library the readers use
 // (TinyXML under urdfdom, the property tree's parser, SDFormat) recurses once per nested element, so a
 // document nested deeply enough overflows the stack. The readers refuse such a document with a message.
+// The same pass matches the tags for the readers whose XML library does not.
 
 #include <cstddef>
 #include <string>
@@ -19,6 +20,13 @@ constexpr std::size_t kMaxXmlDepth = 5000;
 /// them does not count; text that is not well formed is left for the parser to refuse.
 void checkXmlDepth(const std::string& text, const std::string& format, const std::string& source,
                    std::size_t offset = 0);
+
+/// checkXmlDepth, and what the property tree's XML parser leaves unchecked of a well-formed document: each
+/// closing tag must close the element last opened, and no start tag may give an attribute twice (that parser
+/// would close the open element whatever the closing tag names, and keep both values of an attribute, of
+/// which the readers take one). Refused alike, "<format> <source>: ..." naming the element and its line.
+void checkXmlWellFormed(const std::string& text, const std::string& format, const std::string& source,
+                        std::size_t offset = 0);
 
 }  // namespace parsers
 }  // namespace velkor

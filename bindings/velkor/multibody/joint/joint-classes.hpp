@@ -163,16 +163,15 @@ struct JointModelMembers : bp::def_visitor<JointModelMembers<JM>> {
   static std::string shortname(const JM& self) { return self.shortname(); }
 };
 
-/// Copies of a joint data's members, dense: placements as SE3, velocities and biases as Motion (read-only
-/// copies, see JointDataMembers).
+/// Copies of a joint data's members, dense: placements as SE3, velocities and biases as Motion.
 template <typename JD>
 struct JointDataAccess {
   static Eigen::VectorXd joint_q(const JD& d) { return d.joint_q; }
   static Eigen::VectorXd joint_v(const JD& d) { return d.joint_v; }
   static Eigen::Matrix<double, 6, Eigen::Dynamic> S(const JD& d) { return velkor::internal::subspaceOf(d); }
-  static bp::object M(const JD& d) { return readOnlyCopy(velkor::internal::placementOf(d)); }
-  static bp::object v(const JD& d) { return readOnlyCopy(velkor::internal::velocityOf(d)); }
-  static bp::object c(const JD& d) { return readOnlyCopy(velkor::internal::biasOf(d)); }
+  static bp::object M(const JD& d) { return bp::object(velkor::internal::placementOf(d)); }
+  static bp::object v(const JD& d) { return bp::object(velkor::internal::velocityOf(d)); }
+  static bp::object c(const JD& d) { return bp::object(velkor::internal::biasOf(d)); }
   static Eigen::Matrix<double, 6, Eigen::Dynamic> U(const JD& d) { return velkor::internal::workspaceCopy<0>(d); }
   static Eigen::MatrixXd Dinv(const JD& d) { return velkor::internal::workspaceCopy<1>(d); }
   static Eigen::Matrix<double, 6, Eigen::Dynamic> UDinv(const JD& d) {
@@ -184,30 +183,29 @@ struct JointDataAccess<JointData> {
   static Eigen::VectorXd joint_q(const JointData& d) { return jointDataJointQ(d); }
   static Eigen::VectorXd joint_v(const JointData& d) { return jointDataJointV(d); }
   static Eigen::Matrix<double, 6, Eigen::Dynamic> S(const JointData& d) { return jointDataMotionSubspace(d); }
-  static bp::object M(const JointData& d) { return readOnlyCopy(jointDataPlacement(d)); }
-  static bp::object v(const JointData& d) { return readOnlyCopy(jointDataVelocity(d)); }
-  static bp::object c(const JointData& d) { return readOnlyCopy(jointDataBiasAcceleration(d)); }
+  static bp::object M(const JointData& d) { return bp::object(jointDataPlacement(d)); }
+  static bp::object v(const JointData& d) { return bp::object(jointDataVelocity(d)); }
+  static bp::object c(const JointData& d) { return bp::object(jointDataBiasAcceleration(d)); }
   static Eigen::Matrix<double, 6, Eigen::Dynamic> U(const JointData& d) { return jointDataU(d); }
   static Eigen::MatrixXd Dinv(const JointData& d) { return jointDataDinv(d); }
   static Eigen::Matrix<double, 6, Eigen::Dynamic> UDinv(const JointData& d) { return jointDataUDinv(d); }
 };
 
-/// The members that every joint-data class has: read-only properties giving copies, whose arrays are
-/// read-only (a write into them would reach no joint data).
+/// The members that every joint-data class has: read-only properties giving the caller's own copies.
 template <typename JD>
 struct JointDataMembers : bp::def_visitor<JointDataMembers<JD>> {
   typedef JointDataAccess<JD> Access;
   template <class PyClass>
   void visit(PyClass& cl) const {
-    cl.add_property("joint_q", readOnlyGetter(&Access::joint_q))
-        .add_property("joint_v", readOnlyGetter(&Access::joint_v))
-        .add_property("S", readOnlyGetter(&Access::S))
+    cl.add_property("joint_q", &Access::joint_q)
+        .add_property("joint_v", &Access::joint_v)
+        .add_property("S", &Access::S)
         .add_property("M", &Access::M)
         .add_property("v", &Access::v)
         .add_property("c", &Access::c)
-        .add_property("U", readOnlyGetter(&Access::U))
-        .add_property("Dinv", readOnlyGetter(&Access::Dinv))
-        .add_property("UDinv", readOnlyGetter(&Access::UDinv))
+        .add_property("U", &Access::U)
+        .add_property("Dinv", &Access::Dinv)
+        .add_property("UDinv", &Access::UDinv)
         .def("shortname", &shortname, bp::arg("self"))
         .def(bp::self == bp::self)
         .def(bp::self != bp::self);

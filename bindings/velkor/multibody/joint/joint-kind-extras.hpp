@@ -268,7 +268,10 @@ struct JointDataKindExtras<JointDataComposite> {
                                   std::to_string(nq) + ", nv = " + std::to_string(nv) + ")");
     internal::constructInPlace<JointDataComposite>(self, joint_data, nq, nv);
   }
-  static Eigen::MatrixXd StU(const JointDataComposite& self) { return self.StU; }
+  /// A view of the nv x nv StU, which keeps its size for the composite's life.
+  static bp::object StU(bp::back_reference<JointDataComposite&> self) {
+    return memberToNumpy<Eigen::MatrixXd>(self, self.get().StU);
+  }
   template <class PyClass>
   static void visit(PyClass& cl) {
     cl.def("__init__", &init, (bp::arg("self"), bp::arg("joint_data_vectors"), bp::arg("nq"), bp::arg("nv")),
@@ -276,7 +279,7 @@ struct JointDataKindExtras<JointDataComposite> {
         .add_property("joints", &referenceGetter<&JointDataComposite::joints>)
         .add_property("iMlast", &referenceGetter<&JointDataComposite::iMlast>)
         .add_property("pjMi", &referenceGetter<&JointDataComposite::pjMi>)
-        .add_property("StU", readOnlyGetter(&StU));
+        .add_property("StU", &StU);
   }
 };
 

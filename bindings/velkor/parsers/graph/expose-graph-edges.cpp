@@ -11,8 +11,8 @@ namespace python {
 namespace expose_graph_edges {
 using namespace velkor::graph;
 
-/// The joint in place (a member proxy that checks its kind at each use), so that edits reach the edge.
-bp::object getJoint(bp::back_reference<EdgeParameters&> e) { return alternativeReference(e, e.get().joint); }
+/// The joint as a new object of its kind's class holding a copy: edits made to it do not reach the edge.
+JointVariant getJoint(const EdgeParameters& e) { return e.joint; }
 void setJoint(EdgeParameters& e, const JointVariant& j) { e.joint = j; }
 boost::optional<Eigen::VectorXd> getQref(const EdgeParameters& e) { return e.q_ref; }
 void setQref(EdgeParameters& e, const boost::optional<Eigen::VectorXd>& q) { e.q_ref = q; }

@@ -35,16 +35,16 @@ void exposePlainJoint(const char* name, const char* doc) {
   addSizes<J>(cl);
 }
 
-// The lists hold copies (the composite is edited by assigning a whole list): their arrays are read-only.
+// The lists hold copies of the caller's own: the composite is edited by assigning a whole list.
 bp::list jointsOf(const JointComposite& c) {
   bp::list out;
   for (const JointVariant& j : c.joints)
-    out.append(boost::apply_visitor([](const auto& kind) { return readOnlyCopy(kind); }, j));
+    out.append(boost::apply_visitor([](const auto& kind) { return bp::object(kind); }, j));
   return out;
 }
 bp::list placementsOf(const JointComposite& c) {
   bp::list out;
-  for (const SE3& M : c.jointsPlacements) out.append(readOnlyCopy(M));
+  for (const SE3& M : c.jointsPlacements) out.append(bp::object(M));
   return out;
 }
 /// Every item converted before anything changes.
@@ -69,7 +69,8 @@ void setPlacements(JointComposite& c, const bp::object& placements) {
 JointComposite* makeComposite(const bp::list& joints, const bp::list& placements) {
   return new JointComposite(listOf<JointVariant>(joints, "joints_variants"), listOf<SE3>(placements, "joint_poses"));
 }
-bp::object getSecondary(bp::back_reference<JointMimic&> m) { return alternativeReference(m, m.get().secondary_joint); }
+/// A copy of the secondary joint: edits made to it do not reach the mimic.
+JointVariant getSecondary(const JointMimic& m) { return m.secondary_joint; }
 void setSecondary(JointMimic& m, const JointVariant& j) { m.secondary_joint = j; }
 
 template <typename J>

@@ -55,6 +55,7 @@ void convertTangentInPlace(const ModelConfigurationConverter& c, const Eigen::Ve
 /// vector holding copies.
 template <typename Vector>
 struct SliceableArrayAccess : bp::def_visitor<SliceableArrayAccess<Vector>> {
+  static constexpr bool handsOutElementViews = true;
   template <class PyClass>
   void visit(PyClass& cl) const {
     cl.def("__getitem__", &getItem);

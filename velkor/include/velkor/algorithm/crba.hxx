@@ -828,13 +828,23 @@ inline bool streamCrbaForceSets(const Model& model, const Data& data) {
   return aligned && columns * 6 * sizeof(typename Data::Scalar) > bound;
 }
 
-/// The force sets of a model of some 2 MB of them or more on huge pages (backWithHugePages). A look at each
-/// joint's set per call, against the passes' hundreds of microseconds at such sizes.
+/// The force sets of a model of some 4 MB of them or more (nv 296 and more) on huge pages (backWithHugePages),
+/// asked once per Data: the sets it asked for are kept in the Data (data.workIndexList_2: the storage of the
+/// first and the last joint's set, and nv), so that Data taking turns (a planner beside a controller, rollouts)
+/// each ask once, not at every call. A copy of a Data, or a Data assigned another's contents, asks once for
+/// its own sets. The request costs the first call on a Data 0.5 to 14 ms (nv 320 to 800); on AMD's family 25
+/// under KVM the calls after it take 0.57-0.85 of their time on 4 KB pages from nv 320 on, and at nv 210 they
+/// are no faster (bench-crba-large, with and without --no-huge-pages).
 template <typename Model, typename Data>
-inline void forceSetsOnHugePages(const Model& model, const Data& data) {
-  enum { kHugeForceSets = 1 << 21 };
+inline void forceSetsOnHugePages(const Model& model, Data& data) {
+  enum { kHugeForceSets = 1 << 22 };
   typedef typename Data::Scalar Scalar;
   if (6 * std::size_t(model.nv) * std::size_t(model.nv) * sizeof(Scalar) < std::size_t(kHugeForceSets)) return;
+  auto& asked = data.workIndexList_2;
+  const std::size_t first = reinterpret_cast<std::uintptr_t>(data.Fcrb[1].data()),
+                    last = reinterpret_cast<std::uintptr_t>(data.Fcrb.back().data()), nv = std::size_t(model.nv);
+  if (asked.size() == 3 && asked[0] == first && asked[1] == last && asked[2] == nv) return;
+  asked.assign({first, last, nv});
   thread_local std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;  // (no allocation per call)
   ranges.clear();
   for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) {

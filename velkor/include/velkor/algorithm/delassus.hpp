@@ -11,8 +11,8 @@ namespace velkor {
 /// frame 2 relative to frame 1 in the reference frame, both bodies of a two-body constraint included).
 /// With mu > 0 the result is G (I + mu G)^-1: a point mass mu (and rotational inertia mu I3 for a frame
 /// constraint) is hung at every one-body constraint frame before the backward pass. Every entry is written.
-/// Writes data.liMi, oMi, J, oYcrb (body inertias in the world), oYaba, oK, oL and the constraint datas'
-/// placements and propagator lists. A joint whose articulated inertia is not positive definite raises.
+/// Writes data.liMi, oMi, J, oYcrb (world body inertias), oYaba, oK, oL, SDinv, UDinv (one-velocity joints'),
+/// work lists, and the constraint datas' placements and lists. A non positive definite joint inertia raises.
 template <typename Scalar, int Options, template <typename, int> class JC, typename ConfigVectorType,
           class ModelAllocator, class DataAllocator, typename MatrixType>
 void computeDelassusMatrix(const ModelTpl<Scalar, Options, JC>& model, DataTpl<Scalar, Options, JC>& data,

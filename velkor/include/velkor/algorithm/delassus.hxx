@@ -2,9 +2,11 @@
 
 #include <Eigen/Cholesky>
 #include <Eigen/LU>
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "velkor/algorithm/delassus-operators.hpp"
 #include "velkor/algorithm/jacobian.hpp"
@@ -14,21 +16,6 @@
 namespace velkor {
 
 namespace internal {
-
-/// One body of a constraint: the joint carrying it, the map from the world spatial velocity of that body
-/// to the constraint rows (rows beyond the constraint size are zero), the sign of its part of the constraint
-/// velocity, and the lists of the recursion (P: motion maps up the chain, L: responses to the rows' forces).
-template <typename Scalar, int Options>
-struct DelassusSide {
-  typedef Eigen::Matrix<Scalar, 6, 6, Options> Matrix6;
-  typedef std::vector<Matrix6, Eigen::aligned_allocator<Matrix6>> Matrix6Vector;
-  std::size_t constraint;
-  JointIndex joint;
-  Matrix6 A;
-  Scalar sign;
-  Matrix6Vector* P;
-  Matrix6Vector* L;
-};
 
 /// Forward pass: kinematics and world Jacobian columns from q, body inertias in the world into oYcrb and,
 /// as 6 x 6 matrices, into oYaba.
@@ -100,6 +87,8 @@ void delassusBackwardPass(const ModelTpl<Scalar, Options, JC>& model, DataTpl<Sc
         throw std::invalid_argument("The articulated inertia of joint " + std::to_string(i) +
                                     " is not positive definite: the Delassus matrix cannot be computed.");
       const Vector6 SDinv = S / d;
+      data.SDinv.col(idx_v) = SDinv;
+      data.UDinv.col(idx_v) = U / d;
       data.oK[i].noalias() = SDinv * S.transpose();
       data.oL[i].setIdentity();
       data.oL[i].noalias() -= SDinv * U.transpose();
@@ -193,6 +182,102 @@ Matrix6 delassusRowMap(const Matrix3& Rt, const Vector3& point, int rows) {
   return A;
 }
 
+/// One moving body of a constraint: its constraint, the body's number, the constraint's rows, the sign of the
+/// body's part of the constraint velocity, its lists (P: the rows' motion maps down the chain, L: the responses
+/// to the rows' forces) and the first of its rows among the sides grouped by body.
+template <typename Scalar, int Options>
+struct DelassusSide {
+  typedef Eigen::Matrix<Scalar, 6, 6, Options> Matrix6;
+  typedef std::vector<Matrix6, Eigen::aligned_allocator<Matrix6>> Matrix6Vector;
+  std::size_t constraint;
+  int body;
+  int rows;
+  Scalar sign;
+  Matrix6Vector* P;
+  Matrix6Vector* L;
+  int slot;
+};
+
+/// Calls f with std::integral_constant<int, 3> or <int, 6>, the number of rows m of a constraint (3 or 6).
+template <typename F>
+void withConstraintRows(int m, F&& f) {
+  if (m == 3)
+    f(std::integral_constant<int, 3>());
+  else
+    f(std::integral_constant<int, 6>());
+}
+
+/// The position in both chains of the deepest joint that two supports (universe first) share.
+template <typename IndexVector>
+std::size_t commonAncestorPosition(const IndexVector& s1, const IndexVector& s2) {
+  const std::size_t n = std::min(s1.size(), s2.size());
+  std::size_t k = 0;
+  while (k + 1 < n && s1[k + 1] == s2[k + 1]) ++k;
+  return k;
+}
+
+// The products of the recursion down a constraint's chain with the maps of joint j that the backward pass
+// leaves, oL = I - S (U D^-1)^T and oK = S D^-1 S^T. A joint of one velocity takes them from its column s of
+// J and its columns of SDinv and UDinv: rank one, a sixth of the dense products' work; the others use oL and
+// oK as they are.
+
+/// out = X oL[j] for a block X of R rows (out may be X).
+template <typename Model, typename Data, typename In, typename Out>
+void delassusPropagate(const Model& model, const Data& data, JointIndex j, const In& X, Out&& out) {
+  typedef Eigen::Matrix<typename Data::Scalar, In::RowsAtCompileTime, 1> VectorR;
+  const int iv = model.idx_vs[j];
+  if (model.nvs[j] == 1) {
+    const VectorR Xs = X * data.J.col(iv);
+    out = X;
+    out.noalias() -= Xs * data.UDinv.col(iv).transpose();
+  } else {
+    out = (X * data.oL[j]).eval();
+  }
+}
+
+/// out = oK[j] X^T (6 x R) for a block X of R rows.
+template <typename Model, typename Data, typename In, typename Out>
+void delassusRespond(const Model& model, const Data& data, JointIndex j, const In& X, Out&& out) {
+  typedef Eigen::Matrix<typename Data::Scalar, In::RowsAtCompileTime, 1> VectorR;
+  const int iv = model.idx_vs[j];
+  if (model.nvs[j] == 1) {
+    const VectorR Xs = X * data.J.col(iv);
+    out.noalias() = data.SDinv.col(iv) * Xs.transpose();
+  } else {
+    out.noalias() = data.oK[j] * X.transpose();
+  }
+}
+
+/// L += oL[j] below, for blocks of 6 x R.
+template <typename Model, typename Data, typename Below, typename Out>
+void delassusAccumulate(const Model& model, const Data& data, JointIndex j, const Below& below, Out&& L) {
+  typedef Eigen::Matrix<typename Data::Scalar, 1, Below::ColsAtCompileTime> RowR;
+  const int iv = model.idx_vs[j];
+  if (model.nvs[j] == 1) {
+    const RowR wb = data.UDinv.col(iv).transpose() * below;
+    L += below;
+    L.noalias() -= data.J.col(iv) * wb;
+  } else {
+    L.noalias() += data.oL[j] * below;
+  }
+}
+
+/// The recursion of a constraint's lists down the chain s of its body: P[n-1] holds the rows' map (R rows);
+/// P[k-1] = P[k] oL[s[k]] for k = n-1 ... 2, L[k] = oK[s[k]] P[k]^T for k = n-1 ... 1, then
+/// L[k] += oL[s[k]] L[k-1] for k = 2 ... n-1 (first R rows of P, first R columns of L). Position 0 is not
+/// written.
+template <int R, typename Model, typename Data, typename IndexVector, typename Matrix6Vector>
+void delassusConstraintLists(const Model& model, const Data& data, const IndexVector& s, Matrix6Vector& P,
+                             Matrix6Vector& L) {
+  const std::size_t n = s.size();
+  for (std::size_t k = n - 1; k >= 1; --k) {
+    delassusRespond(model, data, s[k], P[k].template topRows<R>(), L[k].template leftCols<R>());
+    if (k >= 2) delassusPropagate(model, data, s[k], P[k].template topRows<R>(), P[k - 1].template topRows<R>());
+  }
+  for (std::size_t k = 2; k < n; ++k)
+    delassusAccumulate(model, data, s[k], L[k - 1].template leftCols<R>(), L[k].template leftCols<R>());
+}
+
 }  // namespace internal
 
 template <typename Scalar, int Options, template <typename, int> class JC, typename ConfigVectorType,
@@ -205,7 +290,6 @@ void computeDelassusMatrix(const ModelTpl<Scalar, Options, JC>& model, DataTpl<S
   typedef Eigen::Matrix<Scalar, 6, 6, Options> Matrix6;
   typedef Eigen::Matrix<Scalar, 3, 3, Options> Matrix3;
   typedef Eigen::Matrix<Scalar, 3, 1, Options> Vector3;
-  typedef internal::DelassusSide<Scalar, Options> Side;
   MatrixType& delassus = const_cast<MatrixType&>(delassus_.derived());
 
   const bool two_body = internal::checkDelassusArguments(model, data, q, contact_models, contact_datas, delassus, mu);
@@ -223,9 +307,22 @@ void computeDelassusMatrix(const ModelTpl<Scalar, Options, JC>& model, DataTpl<S
   internal::delassusBackwardPass(model, data);
   if (contact_models.empty()) return;
 
-  // The bodies of the constraints, joint 1 first; a body on the universe does not move and adds nothing.
+  // Each moving body of a constraint (a side) carries its lists down its chain: P[k], the rows' map of world
+  // motions seen from position k, and L[k], the motion of the body at position k per unit row force. The block
+  // of constraints a and b is P_a[k] L_b[k] summed over their sides (with their signs), k the position of the
+  // deepest common ancestor of the two sides' joints (none but the universe: no coupling). k depends on the
+  // bodies only, so the blocks of all the sides on two bodies come from one product: the rows P[k] of the sides
+  // on one body stacked, times the columns L[k] of the sides on the other. Those products fill a matrix of the
+  // sides grouped by body, from which each block of the result is then read.
+  typedef internal::DelassusSide<Scalar, Options> Side;
+  typedef typename Side::Matrix6Vector Matrix6Vector;
+  std::vector<Matrix6Vector> lambdas2(two_body ? contact_models.size() : 0);
   std::vector<Side> sides;
-  std::vector<typename Side::Matrix6Vector> lambdas2(contact_models.size());
+  sides.reserve(2 * contact_models.size());
+  auto& body_of = data.workIntList_0;  // (njoints) a joint's body, -1 when no constraint moves it
+  auto& bodies = data.workIntList_1;   // the joint of each body
+  body_of.assign(std::size_t(model.njoints), -1);
+  bodies.clear();
   for (std::size_t c = 0; c < contact_models.size(); ++c) {
     const auto& cm = contact_models[c];
     auto& cd = contact_datas[c];
@@ -236,47 +333,136 @@ void computeDelassusMatrix(const ModelTpl<Scalar, Options, JC>& model, DataTpl<S
     const Vector3& p1 = cd.oMc1.translation();
     // A frame constraint compares both bodies at frame 1's origin; a point constraint at each frame's origin.
     const Vector3& p2 = cm.type == CONTACT_6D ? p1 : cd.oMc2.translation();
-    if (cm.joint1_id != 0)
-      sides.push_back(Side{c, cm.joint1_id, internal::delassusRowMap<Matrix6>(Rt, p1, m), Scalar(1),
-                           &cd.extended_motion_propagators_joint1, &cd.lambdas_joint1});
+    auto add = [&](JointIndex j, Scalar sign, Matrix6Vector& P, Matrix6Vector& L, const Vector3& p) {
+      if (body_of[j] < 0) {
+        body_of[j] = int(bodies.size());
+        bodies.push_back(int(j));
+      }
+      const auto& s = model.supports[j];
+      P[s.size() - 1] = internal::delassusRowMap<Matrix6>(Rt, p, m);
+      internal::withConstraintRows(m, [&](auto rows_c) {
+        internal::delassusConstraintLists<decltype(rows_c)::value>(model, data, s, P, L);
+      });
+      sides.push_back(Side{c, body_of[j], m, sign, &P, &L, 0});
+    };
+    if (cm.joint1_id != 0) add(cm.joint1_id, Scalar(1), cd.extended_motion_propagators_joint1, cd.lambdas_joint1, p1);
     if (cm.joint2_id != 0) {
       lambdas2[c].assign(model.supports[cm.joint2_id].size(), Matrix6::Zero());
-      sides.push_back(Side{c, cm.joint2_id, internal::delassusRowMap<Matrix6>(Rt, p2, m), Scalar(-1),
-                           &cd.extended_motion_propagators_joint2, &lambdas2[c]});
+      add(cm.joint2_id, Scalar(-1), cd.extended_motion_propagators_joint2, lambdas2[c], p2);
     }
   }
-  // P[k] carries the rows' motion map to position k of the chain; L[k] gathers the world acceleration of
-  // the body at position k per unit row force, from the joints at positions 1 ... k.
-  for (Side& side : sides) {
-    const auto& s = model.supports[side.joint];
-    const std::size_t n = s.size();
-    auto& P = *side.P;
-    auto& L = *side.L;
-    P[n - 1] = side.A;
-    for (std::size_t i = n - 1; i >= 2; --i) {
-      L[i].noalias() = data.oK[s[i]] * P[i].transpose();
-      P[i - 1].noalias() = P[i] * data.oL[s[i]];
-    }
-    L[1].noalias() = data.oK[s[1]] * P[1].transpose();
-    for (std::size_t j = 2; j < n; ++j) L[j] += data.oL[s[j]] * L[j - 1];
+  // The sides grouped by body: body b's rows start at first[b], its sides are order[side_begin[b] ...
+  // side_begin[b + 1] - 1], each side's rows at its slot.
+  const std::size_t nb = bodies.size();
+  auto& first = data.workIntList_2;  // (nb + 1) rows, (nb + 1) sides, (nb) cursors, then the sides in order
+  first.assign(3 * nb + 2 + sides.size(), 0);
+  int* const side_begin = first.data() + nb + 1;
+  int* const cursor = side_begin + nb + 1;
+  int* const order = cursor + nb;
+  for (const Side& side : sides) {
+    first[std::size_t(side.body) + 1] += side.rows;
+    ++side_begin[side.body + 1];
   }
+  for (std::size_t b = 0; b < nb; ++b) {
+    first[b + 1] += first[b];
+    side_begin[b + 1] += side_begin[b];
+    cursor[b] = first[b];
+  }
+  for (std::size_t u = 0; u < sides.size(); ++u) {
+    Side& side = sides[u];
+    side.slot = cursor[side.body];
+    cursor[side.body] += side.rows;
+  }
+  for (std::size_t b = 0; b < nb; ++b) cursor[b] = side_begin[b];
+  for (std::size_t u = 0; u < sides.size(); ++u) order[cursor[sides[u].body]++] = int(u);
 
+  if (data.workMatrixList_0.size() < 3) data.workMatrixList_0.resize(3);
+  auto& grouped = data.workMatrixList_0[0];  // the sides' blocks, for the bodies a <= b in that order
+  auto& Pk = data.workMatrixList_0[1];       // the rows P[k] of the sides on body a, stacked
+  auto& Lk = data.workMatrixList_0[2];       // the columns L[k] of the sides on body b, side by side
+  const Eigen::Index total_rows = first[nb];
+  grouped.resize(total_rows, total_rows);
+  for (std::size_t a = 0; a < nb; ++a)
+    for (std::size_t b = a; b < nb; ++b) {
+      auto out = grouped.block(first[a], first[b], first[a + 1] - first[a], first[b + 1] - first[b]);
+      const int k = int(internal::commonAncestorPosition(model.supports[std::size_t(bodies[a])],
+                                                         model.supports[std::size_t(bodies[b])]));
+      if (k == 0) {
+        out.setZero();
+        continue;
+      }
+      if (out.rows() * out.cols() <= 144) {
+        // A few sides (say two points on each body): one fixed-size product per pair of sides, which a product
+        // of such small stacks of dynamic size takes longer to set up than to run.
+        for (int v = side_begin[a]; v < side_begin[a + 1]; ++v) {
+          const Side& x = sides[std::size_t(order[v])];
+          for (int w = side_begin[b]; w < side_begin[b + 1]; ++w) {
+            const Side& y = sides[std::size_t(order[w])];
+            internal::withConstraintRows(x.rows, [&](auto rows_x) {
+              internal::withConstraintRows(y.rows, [&](auto rows_y) {
+                enum { R = decltype(rows_x)::value, C = decltype(rows_y)::value };
+                out.template block<R, C>(x.slot - first[a], y.slot - first[b]).noalias() =
+                    (x.sign * y.sign) * ((*x.P)[k].template topRows<R>() * (*y.L)[k].template leftCols<C>());
+              });
+            });
+          }
+        }
+        continue;
+      }
+      Pk.resize(out.rows(), 6);
+      Lk.resize(6, out.cols());
+      for (int v = side_begin[a]; v < side_begin[a + 1]; ++v) {
+        const Side& side = sides[std::size_t(order[v])];
+        Pk.middleRows(side.slot - first[a], side.rows) = side.sign * (*side.P)[k].topRows(side.rows);
+      }
+      for (int v = side_begin[b]; v < side_begin[b + 1]; ++v) {
+        const Side& side = sides[std::size_t(order[v])];
+        Lk.middleCols(side.slot - first[b], side.rows) = side.sign * (*side.L)[k].leftCols(side.rows);
+      }
+      out.noalias() = Pk * Lk;
+    }
+
+  // Each block of the result from its sides' blocks (those of the bodies a <= b as they are, the others
+  // transposed), written above the diagonal blocks and, transposed, below them. Sides come in the
+  // constraints' order. With two-body constraints a block sums several sides' blocks, and the lower part is
+  // mirrored at the end; a constraint with rows but no moving body has zero rows and columns.
   std::vector<Eigen::Index> offset(contact_models.size() + 1, 0);
   for (std::size_t c = 0; c < contact_models.size(); ++c) offset[c + 1] = offset[c] + contact_models[c].size();
-  delassus.setZero();
-  for (const Side& a : sides) {
-    for (const Side& b : sides) {
-      if (a.constraint > b.constraint) continue;
-      std::size_t ka = 0, kb = 0;
-      findCommonAncestor(model, a.joint, b.joint, ka, kb);
-      if (ka == 0) continue;  // only the universe in common: no coupling
-      const int ma = contact_models[a.constraint].size(), mb = contact_models[b.constraint].size();
-      delassus.block(offset[a.constraint], offset[b.constraint], ma, mb).noalias() +=
-          (a.sign * b.sign) * ((*a.P)[ka].topRows(ma) * (*b.L)[kb].leftCols(mb));
+  const bool one_side_each = !two_body;
+  if (two_body) delassus.setZero();
+  for (std::size_t c = 0; c < contact_models.size(); ++c)
+    if (one_side_each && contact_models[c].size() > 0 && contact_models[c].joint1_id == 0) {
+      delassus.middleRows(offset[c], contact_models[c].size()).setZero();
+      delassus.middleCols(offset[c], contact_models[c].size()).setZero();
     }
+  for (std::size_t j = 0; j < sides.size(); ++j) {
+    const Side& y = sides[j];
+    const Eigen::Index col = offset[y.constraint];
+    internal::withConstraintRows(y.rows, [&](auto cols_y) {
+      enum { C = decltype(cols_y)::value };
+      for (std::size_t i = 0; i <= j; ++i) {
+        const Side& x = sides[i];
+        const Eigen::Index row = offset[x.constraint];
+        internal::withConstraintRows(x.rows, [&](auto rows_x) {
+          enum { R = decltype(rows_x)::value };
+          const Eigen::Matrix<Scalar, R, C, Options> block =
+              x.body <= y.body ? Eigen::Matrix<Scalar, R, C, Options>(grouped.template block<R, C>(x.slot, y.slot))
+                               : Eigen::Matrix<Scalar, R, C, Options>(
+                                     grouped.template block<C, R>(y.slot, x.slot).transpose());
+          if (one_side_each) {
+            delassus.template block<R, C>(row, col) = block;
+            if (i < j) delassus.template block<C, R>(col, row) = block.transpose();
+          } else if (x.constraint < y.constraint || i == j) {
+            delassus.template block<R, C>(row, col) += block;
+          } else if constexpr (R == C) {
+            // Two sides of one constraint: both orders of the pair.
+            delassus.template block<R, C>(row, col) += block + block.transpose();
+          }
+        });
+      }
+    });
   }
-  // Blocks below the diagonal blocks mirror those above.
-  delassus.template triangularView<Eigen::StrictlyLower>() = delassus.transpose();
+  if (two_body) delassus.template triangularView<Eigen::StrictlyLower>() = delassus.transpose();
 
   if (mu > Scalar(0) && two_body) {
     typedef Eigen::Matrix<Scalar, Eigen::Dynamic, Eigen::Dynamic, Options> MatrixX;

@@ -16,9 +16,13 @@ namespace internal {
 /// Asks the kernel to back the 2 MB pages that the byte ranges [first, second) touch by huge pages now (a
 /// synchronous collapse; the contents stay as they are). Those pages may hold other allocations of the
 /// process too, which see no difference; so that they hold little else, nothing is asked when the ranges
-/// fill less than a quarter of them. Asked once for the same pages in a row on a thread; a no-op where the
-/// system has no such call or its administrator turned huge pages off.
+/// fill less than a quarter of them. Asked at every call (the caller asks once for the same memory); a no-op
+/// where the system has no such call or its administrator turned huge pages off.
 void backWithHugePages(const std::vector<std::pair<std::uintptr_t, std::uintptr_t>>& ranges);
+
+/// The number of requests that backWithHugePages made of the kernel in this process, one per run of
+/// consecutive pages asked for.
+std::size_t hugePageRequests();
 
 }  // namespace internal
 }  // namespace velkor

@@ -66,7 +66,7 @@ struct MjcfGraph {
   Tree equality;                  ///< the <equality> element (may be empty)
   std::string modelName;
   bool angleInDegrees = true;     ///< <compiler angle>: MJCF's default unit is the degree
-  std::string eulerSequence = "xyz";  ///< <compiler eulerseq>: lower case for moving axes, upper for fixed
+  std::string eulerSequence = "xyz";  ///< <compiler eulerseq>: per letter, lower case a moving axis, upper a fixed one
   bool globalCoordinates = false; ///< <compiler coordinate="global">
   std::string inertiaFromGeom = "auto";  ///< <compiler inertiafromgeom>: true, false or auto
   int inertiaGroupRange[2] = {0, 5};     ///< <compiler inertiagrouprange>

@@ -1,0 +1,130 @@
+// crba (the default, local convention) on generated models of a few hundred joints, whose force sets take
+// megabytes: chains of nv 210, 320 and 418, and trees (a complete binary tree, four limbs on a base) of nv 512
+// and 800; revolute joints about x, y, z in turn, frames translated only. Per call on one Data and on two and
+// four Data of the model taking turns (a planner beside a controller, rollouts), and the first call on a new
+// Data. `--no-huge-pages` (before the benchmark's own flags) turns transparent huge pages off for the process
+// first, for the same figures on 4 KB pages.
+#include <benchmark/benchmark.h>
+#include <sys/prctl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "velkor/algorithm/crba.hpp"
+
+namespace {
+
+using namespace velkor;
+
+const char* const kShapes[] = {"chain", "binary tree", "four limbs"};
+
+/// The parent link of link k (1 ... n) in shape `shape`, 0 being the base, the links numbered depth first (the
+/// order in which a model lists its joints, each subtree's columns together).
+int parentLink(int shape, int k, int n) {
+  if (shape == 0) return k - 1;
+  if (shape == 2) {
+    const int limb = (n - 1 + 3) / 4;
+    return k == 1 ? 0 : ((k - 2) % limb == 0 ? 1 : k - 1);
+  }
+  // The complete binary tree: heap node h has children 2h and 2h + 1, renumbered in depth-first order.
+  static std::vector<int> parent;
+  if (int(parent.size()) != n + 1) {
+    parent.assign(std::size_t(n) + 1, 0);
+    int next = 0;
+    std::vector<std::pair<int, int>> stack = {{1, 0}};  // (heap node, parent link)
+    while (!stack.empty()) {
+      const auto [h, above] = stack.back();
+      stack.pop_back();
+      if (h > n) continue;
+      const int k = ++next;
+      parent[std::size_t(k)] = above;
+      stack.emplace_back(2 * h + 1, k);
+      stack.emplace_back(2 * h, k);
+    }
+  }
+  return parent[std::size_t(k)];
+}
+
+struct Generated {
+  Model model;
+  Eigen::VectorXd q;
+  Generated(int shape, int n) {
+    std::srand(unsigned(11 + n + 1000 * shape));
+    std::vector<JointIndex> joint(std::size_t(n) + 1, 0);
+    for (int k = 1; k <= n; ++k) {
+      const JointModel kinds[3] = {JointModel(JointModelRX()), JointModel(JointModelRY()), JointModel(JointModelRZ())};
+      const Eigen::Vector3d t = 0.02 * Eigen::Vector3d::Random() + Eigen::Vector3d(0, 0, 0.1);
+      joint[std::size_t(k)] = model.addJoint(joint[std::size_t(parentLink(shape, k, n))], kinds[k % 3],
+                                             SE3(Eigen::Matrix3d::Identity(), t), "j" + std::to_string(k));
+      model.appendBodyToJoint(joint[std::size_t(k)], Inertia::Random(), SE3::Identity());
+    }
+    q = Eigen::VectorXd::Random(model.nq);
+  }
+};
+
+/// The model of each shape and size, built once.
+const Generated& generated(int shape, int n) {
+  static std::vector<std::pair<std::pair<int, int>, std::unique_ptr<Generated>>> cache;
+  for (const auto& entry : cache)
+    if (entry.first == std::make_pair(shape, n)) return *entry.second;
+  cache.emplace_back(std::make_pair(shape, n), std::make_unique<Generated>(shape, n));
+  return *cache.back().second;
+}
+
+/// crba on `datas` Data of the model in turn, each called once before the timing starts.
+void BM_CrbaInTurn(benchmark::State& bs) {
+  const Generated& g = generated(int(bs.range(0)), int(bs.range(1)));
+  std::vector<std::unique_ptr<Data>> datas;
+  for (int k = 0; k < bs.range(2); ++k) {
+    datas.push_back(std::make_unique<Data>(g.model));
+    crba(g.model, *datas.back(), g.q);
+  }
+  std::size_t turn = 0;
+  for (auto _ : bs) {
+    benchmark::DoNotOptimize(crba(g.model, *datas[turn], g.q).data());
+    if (++turn == datas.size()) turn = 0;
+  }
+  bs.SetLabel(kShapes[bs.range(0)]);
+}
+
+/// The first call on a new Data (its construction not timed).
+void BM_CrbaFirstCall(benchmark::State& bs) {
+  const Generated& g = generated(int(bs.range(0)), int(bs.range(1)));
+  for (auto _ : bs) {
+    Data data(g.model);
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(crba(g.model, data, g.q).data());
+    bs.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  bs.SetLabel(kShapes[bs.range(0)]);
+}
+
+void shapesAndSizes(benchmark::internal::Benchmark* b, bool turns) {
+  b->ArgNames({"shape", "nv", "datas"});
+  const std::vector<std::pair<int, int>> cases = {{0, 210}, {0, 320}, {0, 418}, {1, 512},
+                                                  {1, 800}, {2, 512}, {2, 800}};
+  for (const auto& c : cases)
+    for (const int datas : turns ? std::vector<int>{1, 2, 4} : std::vector<int>{1}) b->Args({c.first, c.second, datas});
+}
+BENCHMARK(BM_CrbaInTurn)->Apply([](benchmark::internal::Benchmark* b) { shapesAndSizes(b, true); });
+BENCHMARK(BM_CrbaFirstCall)->Apply([](benchmark::internal::Benchmark* b) { shapesAndSizes(b, false); })
+    ->UseManualTime()->Iterations(8);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--no-huge-pages") == 0) {
+    prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
