@@ -3,9 +3,12 @@
 // AddressSanitizer build only: the sanitizer sees a plain vector load or store, but not those the compiler
 // makes from its builtins (the broadcasts, the stores past the caches), and an out-of-range access through
 // them would go unreported. Each intrinsic that the kernels load or store with is declared here again in
-// their namespace, so that the kernels' own calls find it first: it checks the whole range it touches, then
-// calls the intrinsic. A range that is not all addressable is reported as the sanitizer reports any access
-// (the stack, the block it falls outside), and the process stops. Other builds see nothing of this file.
+// velkor::internal, which holds them and the other wide passes (the products of aba's derivatives), so that
+// their own calls find it first: it checks the whole range it touches, then calls the intrinsic. A range that
+// is not all addressable is reported as the sanitizer reports any access (the stack, the block it falls
+// outside), and the process stops. Other builds see nothing of this file.
+
+#include "velkor/algorithm/extras/joint-pass.hpp"
 
 #if defined(__SANITIZE_ADDRESS__) && VELKOR_WIDE_PASSES
 #include <immintrin.h>
@@ -15,7 +18,6 @@
 
 namespace velkor {
 namespace internal {
-namespace wide {
 
 /// Reports the access of `bytes` at p unless all of them are addressable.
 [[gnu::noinline]] inline void checkRange(const void* p, std::size_t bytes, bool write) {
@@ -60,7 +62,6 @@ inline __attribute__((target("avx2,fma,prfchw"))) __m256d _mm256_loadu2_m128d(co
   return ::_mm256_loadu2_m128d(high, low);
 }
 
-}  // namespace wide
 }  // namespace internal
 }  // namespace velkor
 
