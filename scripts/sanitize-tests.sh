@@ -34,14 +34,18 @@ cpp_run() {
 # come first. The interpreter keeps many of its objects (and NumPy's) until exit and frees few of them then:
 # every process writes AddressSanitizer's reports into files of the folder $1 (python.PID), each frame with its
 # module, and scripts/project-leaks.py keeps the leaks that the project's code allocated, and every other
-# report. A leak alone leaves the exit status alone (LSAN_OPTIONS' exitcode); an error still aborts.
+# report. A leak alone leaves the exit status alone (LSAN_OPTIONS' exitcode); an error still aborts. The leak
+# check at exit leaves thread-local storage out of its roots (use_tls=0): the runtime's walk of the threads'
+# dynamic TLS blocks crashed there ("Tracer caught signal 11" in ScanRangeForPointers, LeakSanitizer's fatal
+# error) at the exit of one interpreter of two, after all its tests had passed. A block held only from
+# thread-local storage is then reported as a leak: the change can add reports, never hide one.
 preload="$($cxx -print-file-name=libasan.so) $($cxx -print-file-name=libubsan.so) $($cxx -print-file-name=libstdc++.so.6)"
 python_run() {
   local logs=$1
   shift
   LD_PRELOAD="$preload" PYTHONPATH="$dir/python:$dir/python-tests" \
     ASAN_OPTIONS="$asan:detect_leaks=1:log_path=$logs/python:stack_trace_format='    #%n %p %F %L (%m+%o)'" \
-    LSAN_OPTIONS="exitcode=0" /usr/bin/python3 -m pytest -q -p no:cacheprovider --capture=sys "$@"
+    LSAN_OPTIONS="exitcode=0:use_tls=0" /usr/bin/python3 -m pytest -q -p no:cacheprovider --capture=sys "$@"
 }
 
 # The canaries, each once under each phase's settings: the run must see each fault as a failure with its
