@@ -123,8 +123,10 @@ install: build
 
 # Every test under AddressSanitizer, LeakSanitizer and UBSan, in a build of its own (-O1 -g1, no forced
 # inlining; see cmake/velkor-build.cmake), the tests too. At most two compile jobs: a sanitized heavy unit can
-# take several GB. The build runs the test programs only to list their tests, without the leak check;
-# scripts/sanitize-tests.sh checks every leak of the C++ test programs and the project's leaks in the Python tests.
+# take several GB. The build runs the test programs only to list their tests, without the leak check.
+# scripts/sanitize-tests.sh first makes one fault of each kind (tests/sanitizer/) under each phase's settings
+# and fails unless each is reported; then any UBSan or AddressSanitizer report fails the run, and so does every
+# leak of the C++ test programs and the project's leaks in the Python tests.
 SANITIZE_DIR ?= build-sanitize
 SANITIZE_JOBS := $(shell j=$(JOBS); echo $$(( j < 2 ? j : 2 )))
 sanitize: deps

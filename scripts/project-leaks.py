@@ -16,8 +16,8 @@ import re
 import sys
 
 FRAME = re.compile(r"^\s*#\d+ 0x[0-9a-f]+ .*\(([^()]*?)(?:\+0x[0-9a-f]+)?\)\s*$")
-# The interpreter's and NumPy's own allocations.
-THEIRS = re.compile(r"/(python3(\.\d+)?|libpython3[^/]*|[^/]*numpy[^/]*/[^/]*\.so|_[a-z_]+\.cpython-[^/]*\.so)$")
+# The interpreter's, NumPy's and the dynamic loader's own allocations.
+THEIRS = re.compile(r"/(ld-linux[^/]*|python3(\.\d+)?|libpython3[^/]*|[^/]*numpy[^/]*/[^/]*\.so|_[a-z_]+\.cpython-[^/]*\.so)$")
 
 
 def leaks(text):

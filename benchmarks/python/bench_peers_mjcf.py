@@ -1,17 +1,17 @@
 """MJCF load time beside MuJoCo's own: buildModelFromMJCF and mj_loadXML (through ctypes on libmujoco.so) of
-the same files, alternated in one run, best of 7: the largest MJCF sample of Debian's libmujoco-samples
-(MuJoCo 2.2.2's 22_humanoids.xml), then generated forests of 1, 5 and 20 chains of 90 nested bodies (a hinge
-and a sphere each; MuJoCo's XML reader refuses nesting much deeper), which show the load time against nv.
-Skipped (exit 0) when libmujoco-dev or the samples are absent; CI never runs it (`make bench-peers-mjcf`)."""
+the same files, called in turns in one run, best of 7 to 15 rounds (bench_readers.best_in_turns): the largest
+MJCF sample of Debian's libmujoco-samples (MuJoCo 2.2.2's 22_humanoids.xml), then generated forests of 1, 5 and
+20 chains of 90 nested bodies (a hinge and a sphere each; MuJoCo's XML reader refuses nesting much deeper),
+which show the load time against nv. Skipped (exit 0) when libmujoco-dev or the samples are absent; CI never
+runs it (`make bench-peers-mjcf`)."""
 import ctypes
 import ctypes.util
 import os
 import sys
 import tempfile
-import time
 
 import velkor
-from bench_readers import best
+from bench_readers import best_in_turns
 
 SAMPLE = "/usr/share/mujoco/model/humanoid/22_humanoids.xml"
 
@@ -46,8 +46,7 @@ def compare(lib, path, label):
         velkor.buildModelFromMJCF(path)
 
     ours(), theirs()  # warm the file cache and both libraries
-    pairs = [(best(ours, 1), best(theirs, 1)) for _ in range(7)]
-    t_ours, t_theirs = min(p[0] for p in pairs), min(p[1] for p in pairs)
+    (t_ours, t_theirs), _ = best_in_turns([ours, theirs], budget=2.0, least=7)
     model = velkor.buildModelFromMJCF(path)
     print(f"{label} ({model.njoints - 1} joints, nq {model.nq}, nv {model.nv}):")
     print(f"  buildModelFromMJCF {t_ours * 1e3:9.2f} ms")

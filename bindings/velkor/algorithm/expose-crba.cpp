@@ -34,8 +34,9 @@ const Data::MatrixXs& symmetricCrba(const Model& model, Data& data, const Eigen:
   ::velkor::internal::checkCrbaArguments(model, data, q, convention);
   // crba writes only the upper triangle's entries of each joint's subtree; the rest of it must be zero. The
   // whole matrix is cleared, as one block (faster than a triangle column by column): the mirror overwrites
-  // the strictly lower triangle.
-  std::memset(data.M.data(), 0, sizeof(double) * std::size_t(data.M.size()));
+  // the strictly lower triangle. A model without velocities has no matrix to clear (and memset no null
+  // pointer, even for no bytes).
+  if (data.M.size() > 0) std::memset(data.M.data(), 0, sizeof(double) * std::size_t(data.M.size()));
   crba(model, data, q, convention);
   ::velkor::internal::mirrorUpperIntoLower(data.M);
   return data.M;

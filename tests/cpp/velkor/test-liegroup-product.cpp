@@ -156,10 +156,10 @@ TEST(LieGroupProduct, JacobianProductsEqualTheDenseProducts) {
       MatrixXd transported(nv, 5);
       lg.dIntegrateTransport(q, v, left, transported, arg);
       EXPECT_TRUE(transported.isApprox(Ji * left, 1e-12) || nv == 0) << lg.name();
-      // Another mode writes nothing.
+      // Another mode writes nothing (3: none of the modes, but a value the enumeration can hold).
       MatrixXd untouched = MatrixXd::Constant(nv, 5, 3.0);
-      lg.dDifference(q, q1, left, untouched, true, arg, static_cast<AssignmentOperatorType>(5));
-      lg.applyIntegrationJacobian(q, v, left, untouched, true, arg, static_cast<AssignmentOperatorType>(5));
+      lg.dDifference(q, q1, left, untouched, true, arg, static_cast<AssignmentOperatorType>(3));
+      lg.applyIntegrationJacobian(q, v, left, untouched, true, arg, static_cast<AssignmentOperatorType>(3));
       EXPECT_TRUE((untouched.array() == 3.0).all()) << lg.name();
     }
   }

@@ -221,9 +221,9 @@ TEST(LieGroup, IntegrateJacobiansClosedFormCases) {
   Matrix3d M;
   SE2().dIntegrate(Vector4d(0, 0, 1, 0), Vector3d(1, 0, 0), M, ARG0);
   EXPECT_TRUE(M.isApprox((Matrix3d() << 1, 0, 0, 0, 1, 1, 0, 0, 1).finished(), 1e-15));
-  // An unknown mode or position writes nothing.
+  // An unknown mode (3: none of the modes, but a value the enumeration can hold) or position writes nothing.
   Matrix3d untouched = Matrix3d::Constant(4);
-  SO3().dIntegrate(Vector4d(0, 0, 0, 1), Vector3d(1, 2, 3), untouched, ARG0, static_cast<AssignmentOperatorType>(5));
+  SO3().dIntegrate(Vector4d(0, 0, 0, 1), Vector3d(1, 2, 3), untouched, ARG0, static_cast<AssignmentOperatorType>(3));
   SO3().dIntegrate(Vector4d(0, 0, 0, 1), Vector3d(1, 2, 3), untouched, ARG2);
   EXPECT_TRUE((untouched.array() == 4).all());
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -243,7 +244,7 @@ std::string savedBinary(const Model& model) {
 
 void loadBinary(Model& model, const std::string& bytes) {
   skald::StaticBuffer buffer(bytes.size());
-  std::memcpy(buffer.data(), bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(buffer.data(), bytes.data(), bytes.size());  // an empty buffer's data is null
   skald::loadFromBinary(model, buffer);
 }
 
@@ -378,6 +379,38 @@ TEST(SerializationModel, TextAndXmlWriteDoublesAtFullPrecision) {
   model.gravity.linear() << 0.1, 1.0, 0.0;
   const std::string text = skald::saveToString(model);
   EXPECT_NE(text.find("1.00000000000000006e-01 1.00000000000000000e+00"), std::string::npos);
+}
+
+// The numbers of a text or XML archive may be set apart by any white space of the classic locale, as the
+// archive library's stream reads them: an archive whose line breaks another system's tools rewrote loads the
+// same model. In a text archive the space before each double is replaced (the other spaces belong to the
+// library's own fields, some of which take exactly one character); an XML archive takes CR and CRLF.
+TEST(SerializationModel, TextAndXmlArchivesReadEveryWhiteSpaceBetweenNumbers) {
+  const Model model = everyKind();
+  const std::string text = skald::saveToString(model);
+  const std::regex before_double(" (?=[-+]?[0-9]\\.[0-9]+e[-+])");
+  const std::string xml = temporaryPath("spaced.xml");
+  skald::saveToXML(model, xml, "model");
+  const std::string lines = fileText(xml);
+  for (const char* space : {"\r\n", "\r", "\n", "\v", "\f", "\t", " \r\n\v\f\t "}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(space)));
+    const std::string spaced = std::regex_replace(text, before_double, space);
+    ASSERT_NE(spaced, text);
+    Model loaded;
+    ASSERT_NO_THROW(skald::loadFromString(loaded, spaced));
+    EXPECT_EQ(skald::saveToString(loaded), text);
+  }
+  for (const char* line_break : {"\r\n", "\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(line_break)));
+    {
+      std::ofstream out(xml, std::ios::binary);
+      out << std::regex_replace(lines, std::regex("\n"), line_break);
+    }
+    Model loaded;
+    ASSERT_NO_THROW(skald::loadFromXML(loaded, xml, "model"));
+    EXPECT_EQ(skald::saveToString(loaded), text);
+  }
+  std::remove(xml.c_str());
 }
 
 /// Loads `bytes` into a target with content of its own, expects a refusal of the given type whose message

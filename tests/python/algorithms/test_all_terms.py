@@ -33,6 +33,14 @@ def test_terms_match_the_separate_functions(build):
     assert data.potential_energy == pytest.approx(velkor.computePotentialEnergy(model, ref, q))
 
 
+def test_a_model_without_velocities_has_empty_terms():
+    model = velkor.Model()
+    data = model.createData()
+    velkor.computeAllTerms(model, data, np.zeros(0), np.zeros(0))
+    assert data.M.shape == (0, 0) and data.nle.shape == (0,) and data.Jcom.shape == (3, 0)
+    assert data.mass[0] == 0 and data.kinetic_energy == 0 and data.potential_energy == 0
+
+
 def test_refusals_leave_data_alone(argument_error):
     mimic = velkor.buildSampleModelManipulator(True)
     data = mimic.createData()

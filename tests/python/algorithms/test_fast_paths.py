@@ -182,8 +182,15 @@ def test_the_other_overloads_and_optional_arguments_still_answer():
     model = velkor.buildSampleModelHumanoid()
     data = model.createData()
     q, v, a = state(model)
-    forces = [velkor.Force.Zero() for _ in range(model.njoints)]
-    assert np.allclose(velkor.rnea(model, data, q, v, a, forces), velkor.rnea(model, data, q, v, a))
+    # External forces (in each joint's frame) take J_i^T f_i off the torques.
+    rng = np.random.default_rng(4)
+    forces = [velkor.Force(rng.uniform(-1, 1, 6)) for _ in range(model.njoints)]
+    velkor.computeJointJacobians(model, data, q)
+    pushed = sum(velkor.getJointJacobian(model, data, i, velkor.ReferenceFrame.LOCAL).T @ forces[i].vector
+                 for i in range(1, model.njoints))
+    assert np.abs(pushed).max() > 0.1
+    assert np.allclose(velkor.rnea(model, data, q, v, a, forces), velkor.rnea(model, data, q, v, a) - pushed,
+                       rtol=0, atol=1e-10)
     assert np.allclose(velkor.crba(model, data, q, velkor.Convention.WORLD), velkor.crba(model, data, q))
     assert np.allclose(velkor.aba(model, data, q, v, a, velkor.Convention.WORLD), velkor.aba(model, data, q, v, a))
     velkor.forwardKinematics(model, data, q, v)

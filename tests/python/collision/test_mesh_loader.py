@@ -66,10 +66,12 @@ TRIANGLE_DAE = """<?xml version="1.0" encoding="utf-8"?>
 # would cut to its low 32 bits (here to 2, a triangle that was never written), an array whose count is short of
 # its values and an accessor past its array (both read beyond what it allocated), primitives whose lists do
 # not add up to their count (a failed assertion of the importer aborts). Each load runs in a process of its
-# own under a memory limit, so that a regression fails the case and not the run.
+# own under a memory limit, so that a regression fails the case and not the run (not under the sanitizers,
+# whose shadow memory takes terabytes of address space).
 LOAD_CAPPED = """
-import resource
-resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
+import os, resource
+if not os.environ.get("VELKOR_SANITIZED"):
+    resource.setrlimit(resource.RLIMIT_AS, (4 << 30, 4 << 30))
 import ostrel_pywrap as col
 try:
     model = col.MeshLoader().load({path!r})

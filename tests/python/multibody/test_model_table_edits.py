@@ -101,10 +101,18 @@ def test_a_copy_of_an_edited_model_is_refused_too():
 
 
 def test_edits_of_other_vectors_leave_the_model_usable():
+    # The edits make the next call check the model's tables again, which it passes: rnea then gives
+    # M(q) a + b(q, v), each term from another algorithm, and the same as before the edits.
     model, data, q, v = humanoid_state()
-    expected = velkor.rnea(model, data, q, v, v)
+    a = np.linspace(-1.0, 1.0, model.nv)
+    expected = velkor.rnea(model, data, q, v, a)
     forces = velkor.StdVec_Force()
     forces.append(velkor.Force.Zero())
     ids = velkor.StdVec_Index()
     ids.extend([1, 2, 3])
-    assert np.array_equal(velkor.rnea(model, data, q, v, v), expected)
+    tau = velkor.rnea(model, data, q, v, a)
+    assert np.array_equal(tau, expected)
+    reference = model.createData()
+    M = velkor.crba(model, reference, q)
+    assert np.allclose(tau, M @ a + velkor.nonLinearEffects(model, reference, q, v),
+                       atol=1e-9 * (1 + np.abs(tau).max()))

@@ -79,16 +79,19 @@ def test_baumgarte_gains_written_through_the_array_reach_the_constraint():
     cm.corrector.Kd[0] = 2.0
     for record in (cm, vk.RigidConstraintModel(clone=cm), cm.copy()):
         assert list(record.corrector.Kp) == [100.0] * 6 and record.corrector.Kd[0] == 2.0
-    # The gains reach the corrector: the same constraint without them gives another acceleration.
+    # The gains reach the corrector: at rest the constraint's acceleration J ddq is -Kp times its placement
+    # error (zero without the gains).
     plain = vk.RigidConstraintModel(C6, m, 5, vk.SE3(np.eye(3), np.array([0.1, 0.0, 0.0])), LOCAL)
     tuned = vk.RigidConstraintModel(clone=plain)
     tuned.corrector.Kp[:] = 100.0
     q, v, tau = vk.neutral(m), np.zeros(m.nv), np.zeros(m.nv)
-    results = []
-    for c in (plain, tuned):
+    for c, gain in ((plain, 0.0), (tuned, 100.0)):
+        cd = c.createData()
         vk.initConstraintDynamics(m, d, [c])
-        results.append(vk.constraintDynamics(m, d, q, v, tau, [c], [c.createData()]).copy())
-    assert not np.allclose(results[0], results[1])
+        ddq = vk.constraintDynamics(m, d, q, v, tau, [c], [cd])
+        error = cd.contact_placement_error.vector
+        assert np.abs(error).max() > 0.1
+        assert np.allclose(vk.getConstraintJacobian(m, d, c, cd) @ ddq, -gain * error, rtol=0, atol=1e-8)
 
 
 def test_a_view_keeps_its_owner_alive():

@@ -12,6 +12,7 @@
 #include "velkor/algorithm/aba.hpp"
 #include "velkor/algorithm/extras/joint-pass.hpp"
 #include "velkor/algorithm/extras/mirror-triangle.hpp"
+#include "velkor/algorithm/extras/wide-range-checks.hpp"
 #include "velkor/algorithm/compute-minverse.hpp"
 #include "velkor/macros.hpp"
 

@@ -102,7 +102,7 @@ void computeAllTerms(const ModelTpl<Scalar, Options, JointCollectionTpl>& model,
       data.of[parent] += data.of[i];
     }
     const Eigen::Index n = std::min(data.M.rows(), data.M.cols());
-    data.M.diagonal().head(n) += model.armature.head(n);
+    if (n > 0) data.M.diagonal().head(n) += model.armature.head(n);  // the diagonal of no entries reads M(0, 0)
 
     for (JointIndex i = 0; i < njoints; ++i) {
       data.mass[i] = data.oYcrb[i].mass();

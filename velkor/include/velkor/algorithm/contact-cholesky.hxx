@@ -368,6 +368,7 @@ void ContactCholeskyDecompositionTpl<Scalar, Options>::applyDelassus(const Eigen
                                                                      const Eigen::MatrixBase<MatOut>& y_) const {
   MatOut& y = const_cast<MatOut&>(y_.derived());
   const Eigen::Index m = constraintDim();
+  if (m == 0) return;  // y has no rows; the triangular products would still read the empty factors' first entry
   const auto U1 = U.topLeftCorner(m, m).template triangularView<Eigen::UnitUpper>();
   typename MatIn::PlainObject tmp = U1.transpose() * x;
   tmp = D.head(m).asDiagonal() * tmp;

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "velkor/algorithm/extras/wide-range-checks.hpp"
+
 #define VELKOR_WIDE_FN inline __attribute__((target("avx2,fma,prfchw"))) VELKOR_INLINE_ATTRIBUTE
 
 namespace velkor {
