@@ -44,6 +44,29 @@ Scalar nearestOnEllipsoid(const Vec3s& radii, const Vec3s& p, int n) {
 
 PlacedShape place(const std::shared_ptr<ShapeBase>& s, const Transform3s& tf) { return PlacedShape{s.get(), tf}; }
 
+/// The bounds against sampling: no sampled direction separates the pair by more than the upper bound and,
+/// apart, no pair of sampled surface points (n of each shape) is nearer than the lower bound.
+void expectBoundsHoldAgainstSampling(const std::shared_ptr<ShapeBase>& a, const std::shared_ptr<ShapeBase>& b,
+                                     const Placement& p, const DistanceBounds& bounds, int n, std::mt19937& rng,
+                                     const std::string& label) {
+  std::normal_distribution<Scalar> gauss;
+  const PlacedShape A = place(a, p.tfA), B = place(b, p.tfB);
+  Scalar best = -kInfinity;
+  for (int i = 0; i < 20000; ++i) {
+    const Vec3s u = Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized();
+    best = std::max(best, -(A.supportValue(u) + B.supportValue(-u)));
+  }
+  EXPECT_LE(best, bounds.hi + 1e-14) << label;
+  if (bounds.lo <= 0) return;
+  Scalar nearest = kInfinity;
+  std::vector<Vec3s> on_a = surfacePoints(*a, n, rng), on_b = surfacePoints(*b, n, rng);
+  for (Vec3s& x : on_a) x = p.tfA.transform(x);
+  for (Vec3s& y : on_b) y = p.tfB.transform(y);
+  for (const Vec3s& x : on_a)
+    for (const Vec3s& y : on_b) nearest = std::min(nearest, (y - x).norm());
+  EXPECT_GE(nearest, bounds.lo - 1e-14) << label;
+}
+
 TEST(ContactReference, PointDistancesMatchMembershipAndSurface) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<Scalar> u(-1, 1);
@@ -186,7 +209,6 @@ TEST(ContactReference, SearchBoundsHoldAgainstSampling) {
                                          {Kind::Capsule, Kind::Cylinder},
                                          {Kind::Cone, Kind::Triangle},
                                          {Kind::Box, Kind::Ellipsoid}};
-  std::normal_distribution<Scalar> gauss;
   for (const auto& pr : pairs)
     for (Layout layout : {Layout::Random, Layout::Faces, Layout::Centres})
       for (Scalar g : {1e-3, -1e-7, -1e-3}) {
@@ -197,20 +219,7 @@ TEST(ContactReference, SearchBoundsHoldAgainstSampling) {
         const DistanceBounds bounds = signedDistanceBounds(A, B, 1e-10, p.hint);
         const std::string label = std::string(name(pr.first)) + "-" + name(pr.second) + " " + name(layout) + " g=" + std::to_string(g);
         EXPECT_LE(bounds.width(), 1e-9) << label;
-        Scalar best = -kInfinity;
-        for (int i = 0; i < 20000; ++i) {
-          const Vec3s u = Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized();
-          best = std::max(best, -(A.supportValue(u) + B.supportValue(-u)));
-        }
-        EXPECT_LE(best, bounds.hi + 1e-14) << label;
-        if (bounds.lo <= 0) continue;
-        Scalar nearest = kInfinity;
-        std::vector<Vec3s> on_a = surfacePoints(*a, 2000, rng), on_b = surfacePoints(*b, 2000, rng);
-        for (Vec3s& x : on_a) x = p.tfA.transform(x);
-        for (Vec3s& y : on_b) y = p.tfB.transform(y);
-        for (const Vec3s& x : on_a)
-          for (const Vec3s& y : on_b) nearest = std::min(nearest, (y - x).norm());
-        EXPECT_GE(nearest, bounds.lo - 1e-14) << label;
+        expectBoundsHoldAgainstSampling(a, b, p, bounds, 2000, rng, label);
       }
 }
 
@@ -218,7 +227,6 @@ TEST(ContactReference, SearchBoundsHoldAgainstSampling) {
 // one another, apart and pressed together: the bounds are narrow, no sampled direction separates the pair
 // by more than the upper bound, and apart, no pair of sampled points is nearer than the lower bound.
 TEST(ContactReference, DegenerateTrianglesAgainstSampling) {
-  std::normal_distribution<Scalar> gauss;
   const Aspect degenerate[] = {Aspect::Segment, Aspect::Point, Aspect::Collinear};
   for (Aspect da : degenerate)
     for (Kind kb : kBounded)
@@ -236,20 +244,7 @@ TEST(ContactReference, DegenerateTrianglesAgainstSampling) {
                                       " g=" + std::to_string(g);
             // Pressed into a curved solid, the search narrows the depth slowly (as for the table's notes).
             EXPECT_LE(bounds.width(), g > 0 || contact_reference::isPolytope(*b) ? 1e-9 : 1e-5) << label;
-            Scalar best = -kInfinity;
-            for (int i = 0; i < 20000; ++i) {
-              const Vec3s u = Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized();
-              best = std::max(best, -(A.supportValue(u) + B.supportValue(-u)));
-            }
-            EXPECT_LE(best, bounds.hi + 1e-14) << label;
-            if (bounds.lo <= 0) continue;
-            Scalar nearest = kInfinity;
-            std::vector<Vec3s> on_a = surfacePoints(*a, 400, rng), on_b = surfacePoints(*b, 400, rng);
-            for (Vec3s& x : on_a) x = p.tfA.transform(x);
-            for (Vec3s& y : on_b) y = p.tfB.transform(y);
-            for (const Vec3s& x : on_a)
-              for (const Vec3s& y : on_b) nearest = std::min(nearest, (y - x).norm());
-            EXPECT_GE(nearest, bounds.lo - 1e-14) << label;
+            expectBoundsHoldAgainstSampling(a, b, p, bounds, 400, rng, label);
           }
 }
 
