@@ -164,14 +164,20 @@ void ccdSupport(const void* obj, const ccd_vec3_t* dir, ccd_vec3_t* out) {
   ccdVec3Set(out, v[0], v[1], v[2]);
 }
 
-/// Checks that both libraries give the expected verdict at every pose, then times the boolean collision of
-/// the pair over the poses in turns; returns the ratio ours / theirs.
-double booleanScene(const std::string& name, const Kind& ka, const Kind& kb, const std::vector<Transform3s>& poses,
-                    bool overlap, double target = 1.0) {
+/// libccd's settings for every query here: our supports, at most 128 iterations.
+ccd_t ccdSettings() {
   ccd_t ccd;
   CCD_INIT(&ccd);
   ccd.support1 = ccd.support2 = ccdSupport;
   ccd.max_iterations = 128;
+  return ccd;
+}
+
+/// Checks that both libraries give the expected verdict at every pose, then times the boolean collision of
+/// the pair over the poses in turns; returns the ratio ours / theirs.
+double booleanScene(const std::string& name, const Kind& ka, const Kind& kb, const std::vector<Transform3s>& poses,
+                    bool overlap, double target = 1.0) {
+  ccd_t ccd = ccdSettings();
   const ComputeCollision collide(ka.shape.get(), kb.shape.get());
   CollisionRequest request;
   request.enable_contact = false;
@@ -1059,10 +1065,7 @@ void placeNear(const ScaledKind& a, const ScaledKind& b, Scalar scale, Scalar lo
 /// Checks our answers on a set (the distance chosen, the verdict of the boolean collision) and counts the
 /// peers' answers that differ: Bullet's distance off by more than a thousandth of it, libccd's verdict.
 void checkNear(const std::string& name, std::vector<NearQuery>& set, int& bullet_off, int& ccd_off) {
-  ccd_t ccd;
-  CCD_INIT(&ccd);
-  ccd.support1 = ccd.support2 = ccdSupport;
-  ccd.max_iterations = 128;
+  ccd_t ccd = ccdSettings();
   DistanceRequest drequest;
   DistanceResult dresult;
   CollisionRequest crequest;
@@ -1091,10 +1094,7 @@ struct NearTimings {
   Timing distance, boolean;
 };
 NearTimings timeNear(std::vector<NearQuery>& set) {
-  ccd_t ccd;
-  CCD_INIT(&ccd);
-  ccd.support1 = ccd.support2 = ccdSupport;
-  ccd.max_iterations = 128;
+  ccd_t ccd = ccdSettings();
   DistanceRequest drequest;
   DistanceResult dresult;
   CollisionRequest crequest;

@@ -45,6 +45,19 @@ struct Failure {
   std::string column() const { return request == "default" || request == "-" ? check : check + ":" + request; }
 };
 
+/// A failure record of a mesh placement under the default request (the pair, check and values left to fill).
+inline Failure meshLabel(std::string kind, std::string aspects, const char* layout, Scalar scale, Scalar gap, int seed) {
+  Failure f;
+  f.kind = std::move(kind);
+  f.aspects = std::move(aspects);
+  f.layout = layout;
+  f.scale = scale;
+  f.gap = gap;
+  f.seed = seed;
+  f.request = "default";
+  return f;
+}
+
 /// One cell of the table: a pair of kinds in order, their aspects, the scale and the layout.
 struct Cell {
   Kind a, b;
@@ -385,14 +398,7 @@ inline int runMeshCell(Kind kind, Aspect aspect, Scalar scale, int seed, Failure
     std::vector<DistanceBounds> truth;
     for (const ostrel::TriangleP& t : triangles)
       truth.push_back(signedDistanceBounds(PlacedShape{shape.get(), p.tfA}, PlacedShape{&t, p.tfB}, kReferenceWidth * scale));
-    Failure label;
-    label.kind = std::string(name(kind)) + "-mesh";
-    label.aspects = std::string(name(aspect)) + "/-";
-    label.layout = name(layout);
-    label.scale = scale;
-    label.gap = gap;
-    label.seed = seed;
-    label.request = "default";
+    Failure label = meshLabel(std::string(name(kind)) + "-mesh", std::string(name(aspect)) + "/-", name(layout), scale, gap, seed);
     log.countPlacement(label.kind);
     ++placements;
     auto fail = [&](const char* check, Scalar got, Scalar lo, Scalar hi) {
@@ -522,14 +528,8 @@ inline int runDegenerateMeshCell(Kind kind, Aspect degenerate, Scalar scale, int
   for (Scalar gap : {-1e-3, -1e-9, 0.0, 1e-9, 1e-3}) {
     const Placement p = placeAt(*shape, *canonical, pose, layout, gap * scale);
     const Vec3s away = pose.RB.transpose() * pose.n;  // from the shape, in the triangle's frame
-    Failure label;
-    label.kind = std::string(name(degenerate)) + "-in-mesh";
-    label.aspects = "normal/" + std::string(name(degenerate));
-    label.layout = name(layout);
-    label.scale = scale;
-    label.gap = gap;
-    label.seed = seed;
-    label.request = "default";
+    Failure label = meshLabel(std::string(name(degenerate)) + "-in-mesh", "normal/" + std::string(name(degenerate)),
+                              name(layout), scale, gap, seed);
     log.countPlacement(label.kind);
     ++placements;
     for (bool triangle_first : {false, true}) {
