@@ -4,6 +4,7 @@
 // are case-sensitive), or a second copy of an element that may appear once; so does this reader, rather
 // than read such a file as if the misspelt attribute were absent.
 
+#include <cstddef>
 #include <string>
 
 namespace velkor {
