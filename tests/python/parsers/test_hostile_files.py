@@ -168,8 +168,9 @@ CASES = [
       **{f"fan{k}.xml": "<mujoco>" + f'<include file="fan{k + 1}.xml"/>' * 8 + "</mujoco>" for k in range(1, 6)},
       "fan6.xml": '<mujoco><geom size="0.1"/></mujoco>'},
      "fan0.xml", "xml", "ValueError", ["MJCF {path}: more than 1024 <include> elements expanded"]),
-    ("mjcf_include_of_a_device", {"device.xml": mjcf('<include file="/dev/zero"/>')}, "device.xml", "xml",
-     "ValueError", ["MJCF {path}: /dev/zero: an included file must be a regular file"]),
+    # (The main file's folder is joined to the include's name: enough ".." lead from any folder to the root.)
+    ("mjcf_include_of_a_device", {"device.xml": mjcf('<include file="' + "../" * 64 + 'dev/zero"/>')},
+     "device.xml", "xml", "ValueError", ["MJCF {path}: ", "/../dev/zero: an included file must be a regular file"]),
     ("sdf_includes_itself", {"self.sdf": sdf('<link name="a"/><include><uri>self.sdf</uri></include>')},
      "self.sdf", "sdf", "ValueError",
      ["The file {path} does not contain a valid SDF model\nincludes nested deeper than 16 files"]),
@@ -206,6 +207,28 @@ CASES = [
           ("flat_mesh", "<mesh><uri>m.stl</uri><scale>0 1 1</scale></mesh>",
            "mesh scale must be finite and not zero, not (0 1 1)"),
       ]),
+    # Sizes that are not finite, in every format: SDFormat reads inf and nan, which the shape check refuses;
+    # urdfdom and the MJCF reader refuse them as numbers.
+    *((f"sdf_{shape}_{field}_{value}",
+       {"size.sdf": sdf(f'<link name="a"><collision name="c"><geometry><{shape}>' +
+                        "".join(f"<{f}>{value if f == field else 1}</{f}>" for f in fields) +
+                        f"</{shape}></geometry></collision></link>")},
+       "size.sdf", "sdf_geometry", "ValueError",
+       [f"SDF {{path}}: link 'a' <collision name='c'>: <{shape}><{field}> must be positive and finite, not {value}"])
+      for shape, fields in [("sphere", ["radius"]), ("cylinder", ["radius", "length"]),
+                            ("capsule", ["radius", "length"])]
+      for field in fields for value in ["inf", "nan"]),
+    *((f"urdf_{shape}_{value}",
+       {"size.urdf": urdf(urdf_link("a", MASS), urdf_joint("j", "a", "b"),
+                          urdf_link("b", MASS, f"<collision><geometry><{shape} {size}/></geometry></collision>"))},
+       "size.urdf", "urdf", "ValueError", ["URDF {path}: ", f"[{value}] is not a valid float"])
+      for shape, sizes in [("sphere", 'radius="{v}"'), ("cylinder", 'radius="1" length="{v}"')]
+      for value in ["inf", "nan"] for size in [sizes.format(v=value)]),
+    *((f"mjcf_{kind}_{value}",
+       {"size.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content=f'<geom type="{kind}" size="{size}"/>'))},
+       "size.xml", "xml", "ValueError", ["MJCF {path}: body 'b' geom #0: size=", "is not a list of finite numbers"])
+      for kind, sizes in [("sphere", "{v}"), ("capsule", "0.1 {v}"), ("box", "1 1 {v}")]
+      for value in ["inf", "nan"] for size in [sizes.format(v=value)]),
     ("sdf_lever_of_an_inertial",
      {"lever.sdf": sdf('<link name="a"/><link name="b"><inertial><pose>1e308 0 0 0 0 0</pose><mass>1</mass>'
                        "</inertial></link>", sdf_joint("j", "a", "b"))},
@@ -245,11 +268,11 @@ CASES = [
      "ValueError", ["SRDF {path}: element <group_state> at line 1 gives attribute 'name' twice"]),
     ("srdf_mismatched_tags", {"tags.srdf": '<robot name="r"><group_state name="a"></robot></group_state>'},
      "tags.srdf", "srdf", "ValueError", ["SRDF {path}: closing tag </robot> at line 1 does not close <group_state>"]),
-    # A Latin-1 byte in a message: the escape of the byte, where the message was lost.
+    # A Latin-1 byte: refused as text that is not UTF-8, in a message that names the byte.
     ("mjcf_latin1_in_a_message",
      {"latin1.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content='<geom size="1"/>').replace(
          'name="j"', 'name="j" type="hing\xe9"')).encode("latin-1")},
-     "latin1.xml", "xml", "ValueError", ["MJCF {path}: body 'b' joint 'j': unknown joint type 'hing\\xe9'"]),
+     "latin1.xml", "xml", "ValueError", ["MJCF {path}: line 1: byte 0xE9 is not valid UTF-8"]),
 ]
 
 
@@ -339,8 +362,9 @@ def test_markup_that_opens_no_element_does_not_count_towards_the_limit(tmp_path)
 def test_the_tag_check_reads_past_what_is_no_tag(tmp_path):
     # Closing tags in comments, CDATA and quoted values, blanks before '>', attributes of one name on
     # different elements or sharing a prefix: all well formed.
-    body = ('<body name="b" pos="0 0 1" pos2="x" user="</worldbody>"><!-- </body> --><![CDATA[</mujoco>]]>'
-            '<joint name="j" pos=\'0 0 0\'/><geom name="g>" size="1"\n/></body >')
+    body = ('<body name="b" pos="0 0 1" user="</worldbody>"><!-- </body> --><![CDATA[</mujoco>]]>'
+            '<joint name="j" pos=\'0 0 0\'/><geom name="g>" size="1"\n/><light dir="0 0 -1" directional="false"/>'
+            "</body >")
     path = tmp_path / "fine.xml"
     path.write_text(mjcf(body))
     assert list(velkor.buildModelFromMJCF(path).names) == ["universe", "j"]

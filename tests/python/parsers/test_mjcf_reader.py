@@ -121,7 +121,7 @@ def test_includes_are_taken_beside_the_main_file_at_every_level(tmp_path):
                                                 '<include file="foot.xml"/></body></mujoco>')
     with pytest.raises(ValueError, match=f"{tmp_path / 'foot.xml'}: cannot open file"):
         velkor.buildModelFromMJCF(path)
-    path.write_text('<mujoco><worldbody><include file="robot.xml"/></worldbody></mujoco>')
+    path.write_text('<mujoco><include file="robot.xml"/><worldbody/></mujoco>')
     with pytest.raises(ValueError, match="includes nested deeper"):
         velkor.buildModelFromMJCF(path)
 

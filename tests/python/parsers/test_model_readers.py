@@ -231,3 +231,21 @@ def test_log_level():
     assert [int(getattr(velkor.LogLevel, n)) for n in ("CONSOLE_BRIDGE_LOG_DEBUG", "CONSOLE_BRIDGE_LOG_NONE")] == [0, 4]
     import velkor_pywrap_default
     assert not hasattr(velkor_pywrap_default, "CONSOLE_BRIDGE_LOG_ERROR")
+
+
+def test_an_sdf_root_of_several_models_gives_the_first(tmp_path):
+    first = ('<model name="first"><link name="a"><collision name="c"><geometry><sphere><radius>0.1</radius>'
+             "</sphere></geometry></collision></link><link name=\"b\"/>" +
+             sdf_joint("j", "revolute", "a", "b", "<axis><xyz>0 0 1</xyz></axis>") + "</model>")
+    second = '<model name="second"><link name="x"/><link name="y"/>' + sdf_joint("k", "prismatic", "x", "y") + "</model>"
+    path = tmp_path / "two.sdf"
+    path.write_text('<sdf version="1.9">' + first + second + "</sdf>")
+    model, _ = velkor.buildModelFromSdf(path, "")
+    assert model.name == "first" and list(model.names) == ["universe", "j"]
+    geometry = velkor.buildGeomFromSdf(model, path, velkor.COLLISION)
+    assert [g.name for g in geometry.geometryObjects] == ["a_c"]
+    # Every other error SDFormat reports still refuses the file.
+    broken = first.replace("</model>", '<frame name="F" attached_to="F"/></model>', 1)
+    path.write_text('<sdf version="1.9">' + broken + second + "</sdf>")
+    with pytest.raises(ValueError, match="attached_to name\\[F\\] is identical to frame name\\[F\\]"):
+        velkor.buildModelFromSdf(path, "")

@@ -5,6 +5,9 @@
 //   rotation, a lever of 1e308, whose square the inertia about the joint holds, offsets that add up along a
 //   chain); such a file is refused, naming the file and the link or joint, instead of leaving inf or NaN in
 //   the model or in what the algorithms compute from it;
+// - every placement is a rigid transform, and the axis of every revolute, continuous and prismatic joint
+//   (mimic joints included) is made a unit vector without overflow or underflow, whatever its scale; a zero
+//   axis is refused naming the joint;
 // - the model's tables stay of a size that can be held: a joint's supports list every joint above it, so a
 //   chain of n joints holds n (n + 1) / 2 entries (and as many in the subtrees). A short file describing a
 //   chain of a few hundred thousand links would take hours and hundreds of gigabytes; it is refused.
@@ -67,14 +70,18 @@ struct CheckedVisitor : Visitor {
       throw std::invalid_argument(source + ": joint '" + joint_name + "': the kinematic tree is too deep to be " +
                                   "held: the supports of its joints would hold more than " +
                                   std::to_string(kMaxSupportEntries) + " entries");
+    const std::string element = "joint '" + joint_name + "'";
+    const bool along_axis = type == Visitor::REVOLUTE || type == Visitor::CONTINUOUS || type == Visitor::PRISMATIC;
+    const Vector3 unit = along_axis ? Vector3(unitDirection(axis, source, element, "its axis")) : axis;
+    boost::optional<MimicInfo> mimic = mimic_info;
+    if (type == Visitor::MIMIC && mimic) mimic->axis = unitDirection(mimic->axis, source, element, "its axis");
     // The body goes through appendBodyToJoint, checked below.
-    Visitor::addJointAndBody(type, axis, parent_frame, placement, joint_name, Y, frame_placement, body_name,
-                             max_effort, max_velocity, min_config, max_config, friction, damping, mimic_info);
+    Visitor::addJointAndBody(type, unit, parent_frame, placement, joint_name, Y, frame_placement, body_name,
+                             max_effort, max_velocity, min_config, max_config, friction, damping, mimic);
     const JointIndex joint = this->model.frames.back().parentJoint;
     supports_sizes_.resize(std::max(supports_sizes_.size(), std::size_t(joint) + 1), 0);
     supports_sizes_[joint] = supports_size;
-    refuseUnless(finitePlacement(this->model.jointPlacements[joint]), "joint '" + joint_name + "'",
-                 "its placement in the frame of its parent joint");
+    checkRigid(this->model.jointPlacements[joint], element, "its placement in the frame of its parent joint");
   }
   using Visitor::addJointAndBody;
 
@@ -102,9 +109,14 @@ struct CheckedVisitor : Visitor {
   void checkBody(FrameIndex body, const std::string& body_name) const {
     const auto& frame = this->model.frames[body];
     const std::string element = "link '" + body_name + "'";
-    refuseUnless(finitePlacement(frame.placement), element, "its placement in the frame of its joint");
+    checkRigid(frame.placement, element, "its placement in the frame of its joint");
     refuseUnless(finite(this->model.inertias[frame.parentJoint]), element,
                  "its inertia in the frame of joint '" + this->model.names[frame.parentJoint] + "'");
+  }
+
+  void checkRigid(const SE3& M, const std::string& element, const std::string& what) const {
+    refuseUnless(finitePlacement(M), element, what);
+    if (!rigidPlacement(M)) throw std::invalid_argument(notRigid(source, element, what));
   }
 
   void refuseUnless(bool ok, const std::string& element, const std::string& what) const {

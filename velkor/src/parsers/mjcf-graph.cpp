@@ -24,6 +24,7 @@
 #include "ostrel/shape/halfspace.hpp"
 #include "ostrel/shape/sphere.hpp"
 #include "velkor/parsers/mesh-path.hpp"
+#include "mjcf-schema.hpp"
 #include "reader-checks.hpp"
 #include "xml-depth.hpp"
 
@@ -96,14 +97,16 @@ namespace {
 const std::size_t kMaxIncludes = 1024;
 
 /// Reads `path` and returns its <mujoco> element with every <include> replaced by the children of the
-/// included file's <mujoco>. A relative include path is taken in `folder`, the folder of the main file, at
-/// every level of nesting, as MuJoCo 2.2 takes it (a file of sub/ that includes another of sub/ names it
-/// sub/b.xml). `includes` counts the files that include this one; `offset` is how deep its elements will sit,
-/// so that the nesting of the whole expanded document is bounded before any file reaches the XML parser;
-/// `expanded` counts the includes read so far in the whole document. Each element is visited once and each
-/// included tree copied once, in place of copies of every subtree at every level.
+/// included file's first root element. An include's file is taken in `folder`, the folder of the main file,
+/// at every level of nesting, as MuJoCo 2.2 takes it (a file of sub/ that includes another of sub/ names it
+/// sub/b.xml), an absolute path too: MuJoCo joins it to that folder. `includes` counts the files that include
+/// this one; `offset` is how deep its elements will sit, so that the nesting of the whole expanded document
+/// is bounded before any file reaches the XML parser; `within` is the schema of the element holding the
+/// <include> (null for the main file), against which the file is checked first; `expanded` counts the
+/// includes read so far in the whole document. Each element is visited once and each included tree copied
+/// once, in place of copies of every subtree at every level.
 Tree readExpanded(const MjcfGraph& graph, const std::string& path, const std::string& folder, int includes,
-                  std::size_t offset, std::size_t& expanded) {
+                  std::size_t offset, const MjcfSchemaElement* within, std::size_t& expanded) {
   if (includes > 16) graph.fail("includes nested deeper than 16 files (a cycle of includes?) at " + path);
   if (includes > 0) {
     if (++expanded > kMaxIncludes)
@@ -118,7 +121,7 @@ Tree readExpanded(const MjcfGraph& graph, const std::string& path, const std::st
   if (!file) graph.fail(path + ": cannot open file");
   std::ostringstream text;
   text << file.rdbuf();
-  parsers::checkXmlWellFormed(text.str(), "MJCF", path, offset);
+  checkMjcfSchema(text.str(), graph.filename, path, within, offset);
   Tree document;
   try {
     std::istringstream stream(text.str());
@@ -128,29 +131,47 @@ Tree readExpanded(const MjcfGraph& graph, const std::string& path, const std::st
   } catch (const pt::ptree_error& e) {
     graph.fail(path + ": " + e.what());
   }
-  const auto found = document.get_child_optional("mujoco");
-  if (!found) graph.fail(path + " has no <mujoco> element");
   Tree root;
-  root.swap(*found);
-  // Elements still to expand, with their depth in the expanded document.
-  std::vector<std::pair<Tree*, std::size_t>> open(1, std::make_pair(&root, offset + 1));
+  if (!within) {
+    const auto found = document.get_child_optional("mujoco");
+    if (!found) graph.fail(path + " has no <mujoco> element");
+    root.swap(*found);
+  } else {
+    // MuJoCo reads the children of the first root element, whatever its name, and refuses a file whose
+    // first root holds none.
+    auto first = document.begin();
+    while (first != document.end() && isMarkup(first->first)) ++first;
+    bool holds = false;
+    if (first != document.end())
+      for (const auto& c : first->second) holds = holds || !isMarkup(c.first);
+    if (!holds) graph.fail(path + ": empty include file (its first root element holds no element)");
+    root.swap(first->second);
+  }
+  // Elements still to expand, with their depth in the expanded document and their schema.
+  struct Node {
+    Tree* tree;
+    std::size_t depth;
+    const MjcfSchemaElement* schema;
+  };
+  std::vector<Node> open(1, Node{&root, offset + 1, within ? within : &mjcfRootSchema()});
   while (!open.empty()) {
-    const std::pair<Tree*, std::size_t> node = open.back();
+    const Node node = open.back();
     open.pop_back();
-    for (auto child = node.first->begin(); child != node.first->end();) {
+    for (auto child = node.tree->begin(); child != node.tree->end();) {
       if (child->first != "include") {
-        if (!isMarkup(child->first)) open.emplace_back(&child->second, node.second + 1);
+        const MjcfSchemaElement* schema = mjcfChildSchema(*node.schema, child->first);
+        if (schema) open.push_back(Node{&child->second, node.depth + 1, schema});
         ++child;
         continue;
       }
       const auto name = child->second.get_optional<std::string>("<xmlattr>.file");
       if (!name) graph.fail("<include> without a file attribute");
-      const std::string included = (!name->empty() && (*name)[0] == '/') ? *name : folder + *name;
       // The included elements take the place of the <include>, one level below this node.
-      const Tree sub = readExpanded(graph, included, folder, includes + 1, node.second - 1, expanded);
+      const Tree sub = readExpanded(graph, folder + *name, folder, includes + 1, node.depth - 1, node.schema,
+                                    expanded);
       for (const auto& c : sub)
-        if (c.first != "<xmlattr>") node.first->insert(child, c);
-      child = node.first->erase(child);
+        if (c.first != "<xmlattr>") node.tree->insert(child, c);
+      child = node.tree->erase(child);
     }
   }
   return root;
@@ -175,6 +196,7 @@ void readDefaults(MjcfGraph& graph, const Tree& node, const std::string& cls,
     if (child.first != "default") continue;
     const auto name = child.second.get_optional<std::string>("<xmlattr>.class");
     if (!name) graph.fail("a nested <default> has no class attribute");
+    if (name->empty()) graph.fail("<default class=''>: empty class name");
     if (graph.classes.count(*name)) graph.fail("default class '" + *name + "' is defined twice");
     readDefaults(graph, child.second, *name, copy);
   }
@@ -229,6 +251,18 @@ Eigen::VectorXd numbers(const MjcfGraph& graph, const Attributes& a, const std::
 
 Eigen::VectorXd zeros(int n) { return Eigen::VectorXd::Zero(n); }
 
+/// MuJoCo's mjuu_z2quat: the smallest rotation taking z to the direction `v` (about x for -z), `what` of
+/// `where`; a zero `v` is refused.
+Eigen::Matrix3d zToVector(const Eigen::Vector3d& v, const std::string& source, const std::string& where,
+                          const std::string& what) {
+  const Eigen::Vector3d u = parsers::unitDirection(v, source, where, what);
+  Eigen::Vector3d axis = Eigen::Vector3d::UnitZ().cross(u);
+  const double s = axis.norm();
+  if (s < 1e-10) axis = Eigen::Vector3d::UnitX();
+  else axis /= s;
+  return Eigen::AngleAxisd(std::atan2(s, u.z()), axis).toRotationMatrix();
+}
+
 /// Placement from pos and one of quat, axisangle, euler, xyaxes, zaxis.
 SE3 placementOf(const MjcfGraph& graph, const Attributes& a, const std::string& where) {
   const Eigen::Vector3d pos = numbers(graph, a, "pos", 3, zeros(3), where);
@@ -236,17 +270,15 @@ SE3 placementOf(const MjcfGraph& graph, const Attributes& a, const std::string& 
   int given = 0;
   for (const char* key : {"quat", "axisangle", "euler", "xyaxes", "zaxis"}) given += a.count(key) ? 1 : 0;
   if (given > 1) graph.fail(where + ": more than one orientation attribute");
+  const std::string source = "MJCF " + graph.filename;
   Eigen::Matrix3d R = Eigen::Matrix3d::Identity();
   if (a.count("quat")) {
     const Eigen::VectorXd q = numbers(graph, a, "quat", 4, zeros(4), where);
-    const Eigen::Quaterniond quat(q[0], q[1], q[2], q[3]);
-    if (!(quat.norm() > 0)) graph.fail(where + ": zero quaternion");
-    R = quat.normalized().toRotationMatrix();
+    R = parsers::quaternionRotation(q[0], q[1], q[2], q[3], source, where + " quat");
   } else if (a.count("axisangle")) {
     const Eigen::VectorXd v = numbers(graph, a, "axisangle", 4, zeros(4), where);
-    const Eigen::Vector3d axis = v.head<3>();
-    if (!(axis.norm() > 0)) graph.fail(where + ": zero rotation axis");
-    R = Eigen::AngleAxisd(v[3] * unit, axis.normalized()).toRotationMatrix();
+    const Eigen::Vector3d axis = parsers::unitDirection(Eigen::Vector3d(v.head<3>()), source, where, "axisangle's axis");
+    R = Eigen::AngleAxisd(v[3] * unit, axis).toRotationMatrix();
   } else if (a.count("euler")) {
     const Eigen::Vector3d e = numbers(graph, a, "euler", 3, zeros(3), where) * unit;
     const std::string& seq = graph.eulerSequence;
@@ -260,30 +292,18 @@ SE3 placementOf(const MjcfGraph& graph, const Attributes& a, const std::string& 
     }
   } else if (a.count("xyaxes")) {
     const Eigen::VectorXd v = numbers(graph, a, "xyaxes", 6, zeros(6), where);
-    Eigen::Vector3d x = v.head<3>(), y = v.tail<3>();
-    if (!(x.norm() > 0)) graph.fail(where + ": zero x axis");
-    x.normalize();
+    const Eigen::Vector3d x = parsers::unitDirection(Eigen::Vector3d(v.head<3>()), source, where, "xyaxes' x axis");
+    Eigen::Vector3d y = parsers::unitDirection(Eigen::Vector3d(v.tail<3>()), source, where, "xyaxes' y axis");
     y -= x * x.dot(y);
-    if (!(y.norm() > 0)) graph.fail(where + ": y axis parallel to x");
+    if (!(y.norm() > 1e-10)) graph.fail(where + ": xyaxes' y axis is parallel to its x axis");
     y.normalize();
     R.col(0) = x, R.col(1) = y, R.col(2) = x.cross(y);
   } else if (a.count("zaxis")) {
-    const Eigen::Vector3d z = numbers(graph, a, "zaxis", 3, zeros(3), where);
-    if (!(z.norm() > 0)) graph.fail(where + ": zero z axis");
-    R = Eigen::Quaterniond::FromTwoVectors(Eigen::Vector3d::UnitZ(), z).toRotationMatrix();
+    R = zToVector(numbers(graph, a, "zaxis", 3, zeros(3), where), source, where, "zaxis");
   }
   return SE3(R, pos);
 }
 
-/// MuJoCo's mjuu_z2quat: the smallest rotation taking z to `v` (about x for -z).
-Eigen::Matrix3d zToVector(const Eigen::Vector3d& v) {
-  const Eigen::Vector3d u = v.normalized();
-  Eigen::Vector3d axis = Eigen::Vector3d::UnitZ().cross(u);
-  const double s = axis.norm();
-  if (s < 1e-10) axis = Eigen::Vector3d::UnitX();
-  else axis /= s;
-  return Eigen::AngleAxisd(std::atan2(s, u.z()), axis).toRotationMatrix();
-}
 
 /// The <inertial> element of a body, in the body frame (`oMb` the body in the world, for global coordinates).
 boost::optional<Inertia> inertialOf(const MjcfGraph& graph, const Tree& body, const std::string& name,
@@ -364,11 +384,10 @@ struct TreeReader {
       const Eigen::VectorXd ft = numbers(graph, a, "fromto", 6, zeros(6), where);
       Eigen::Vector3d p1 = ft.head<3>(), p2 = ft.tail<3>();
       if (graph.globalCoordinates) p1 = oMb.actInv(p1), p2 = oMb.actInv(p2);
-      if (!((p2 - p1).norm() > 0)) graph.fail(where + ": fromto of zero length");
-      geom.placement = SE3(zToVector(p2 - p1), (p1 + p2) / 2);
+      geom.placement = SE3(zToVector(p2 - p1, "MJCF " + graph.filename, where, "fromto's segment"), (p1 + p2) / 2);
       // MuJoCo 2.2: a box or ellipsoid along fromto has a square (round) section of its first size.
-      if (geom.kind == "box" || geom.kind == "ellipsoid") geom.size[1] = geom.size[0], geom.size[2] = (p2 - p1).norm() / 2;
-      else geom.size[1] = (p2 - p1).norm() / 2;
+      if (geom.kind == "box" || geom.kind == "ellipsoid") geom.size[1] = geom.size[0], geom.size[2] = (p2 - p1).stableNorm() / 2;
+      else geom.size[1] = (p2 - p1).stableNorm() / 2;
     } else {
       geom.placement = placementOf(graph, a, where);
       if (graph.globalCoordinates) geom.placement = oMb.actInv(geom.placement);
@@ -399,11 +418,16 @@ struct TreeReader {
     if (joint.type != "hinge" && joint.type != "slide" && joint.type != "ball" && joint.type != "free")
       graph.fail(where + ": unknown joint type '" + joint.type + "'");
     if (joint.type == "free") return joint;  // at the body's origin, the pose its configuration
+    // A limited joint's range must be increasing; without limits (limited="false") it is not read.
+    if (a.count("range") && !(a.count("limited") && a.at("limited") == "false")) {
+      const Eigen::VectorXd r = numbers(graph, a, "range", 2, zeros(2), where);
+      if (!(r[0] < r[1]))
+        graph.fail(where + ": range[0] should be smaller than range[1] (range='" + a.at("range") + "')");
+    }
     joint.pos = numbers(graph, a, "pos", 3, zeros(3), where);
     joint.axis = numbers(graph, a, "axis", 3, Eigen::Vector3d::UnitZ(), where);
     if (graph.globalCoordinates) joint.pos = oMb.actInv(joint.pos), joint.axis = oMb.rotation().transpose() * joint.axis;
-    if (!(joint.axis.norm() > 0)) graph.fail(where + ": zero axis");
-    joint.axis.normalize();
+    joint.axis = parsers::unitDirection(joint.axis, "MJCF " + graph.filename, where, "its axis");
     if (joint.type == "hinge" || joint.type == "slide") {
       joint.ref = numbers(graph, a, "ref", 1, zeros(1), where)[0];
       if (joint.type == "hinge" && graph.angleInDegrees) joint.ref *= M_PI / 180.0;
@@ -497,11 +521,32 @@ void meshIntegrals(const ostrel::BVHModelBase& mesh, bool shell, double& measure
   if (measure < 0) measure = -measure, first = -first, second = -second;
 }
 
+/// What MuJoCo 2.2 asks of planes and height fields: only a static body (the world, or a body that neither it
+/// nor a body above it has a joint) may hold one, and a height field names an <asset><hfield>.
+void checkStaticGeoms(const MjcfGraph& graph) {
+  std::vector<bool> moving(graph.bodies.size(), false);
+  const auto check = [&](const MjcfGeom& geom, const std::string& body, bool moves) {
+    if (geom.kind != "plane" && geom.kind != "hfield") return;
+    const std::string where = "body '" + body + "' geom " + (geom.name.empty() ? "" : "'" + geom.name + "' ");
+    if (moves) graph.fail(where + "(" + geom.kind + "): plane and hfield only allowed in static bodies");
+    if (geom.kind != "hfield") return;
+    const auto name = geom.attributes.find("hfield");
+    if (name == geom.attributes.end()) graph.fail(where + "(hfield): an hfield geom needs an hfield attribute");
+    if (!graph.hfieldAssets.count(name->second)) graph.fail(where + "(hfield): hfield '" + name->second + "' not found");
+  };
+  for (const MjcfGeom& geom : graph.worldGeoms) check(geom, "world", false);
+  for (std::size_t i = 0; i < graph.bodies.size(); ++i) {  // parents come before their children
+    const MjcfBody& body = graph.bodies[i];
+    moving[i] = !body.joints.empty() || (body.parent >= 0 && moving[body.parent]);
+    for (const MjcfGeom& geom : body.geoms) check(geom, body.name, moving[i]);
+  }
+}
+
 }  // namespace
 
 void MjcfGraph::parseGraphFromXML(const std::string& path) {
   std::size_t expanded = 0;
-  Tree mujoco = readExpanded(*this, path, folderOf(path), 0, 0, expanded);
+  Tree mujoco = readExpanded(*this, path, folderOf(path), 0, 0, nullptr, expanded);
   modelName = mujoco.get<std::string>("<xmlattr>.model", "");
   for (auto& child : mujoco) {
     if (child.first == "compiler") {
@@ -554,13 +599,19 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
         if (flag.at("gravity") == "disable") gravity = Eigen::Vector3d::Zero();
       }
     } else if (child.first == "default") {
-      readDefaults(*this, child.second, child.second.get<std::string>("<xmlattr>.class", "main"), {});
+      const std::string cls = child.second.get<std::string>("<xmlattr>.class", "main");
+      if (cls.empty()) fail("<default class=''>: empty class name");
+      readDefaults(*this, child.second, cls, {});
     } else if (child.first == "worldbody") {
       adopt(worldbody, child.second);
     } else if (child.first == "equality") {
       adopt(equality, child.second);
     } else if (child.first == "asset") {
       for (const auto& c : child.second) {
+        if (c.first == "hfield") {
+          const std::string* name = attribute(c.second, "name");
+          if (name) hfieldAssets.insert(*name);
+        }
         if (c.first != "mesh") continue;
         const Attributes a = ownAttributes(c.second);
         if (!a.count("file")) fail("<asset><mesh> without a file attribute");
@@ -574,8 +625,7 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
         parsers::checkScale(asset.scale, "MJCF " + filename, where);
         asset.reference.translation() = numbers(*this, a, "refpos", 3, Eigen::Vector3d::Zero(), where);
         const Eigen::VectorXd q = numbers(*this, a, "refquat", 4, Eigen::Vector4d(1, 0, 0, 0), where);
-        if (!(q.norm() > 0)) fail(where + ": zero refquat");
-        asset.reference.rotation() = Eigen::Quaterniond(q[0], q[1], q[2], q[3]).normalized().toRotationMatrix();
+        asset.reference.rotation() = parsers::quaternionRotation(q[0], q[1], q[2], q[3], "MJCF " + filename, where + " refquat");
         if (!meshAssets.emplace(name, asset).second) fail("mesh '" + name + "' is defined twice");
       }
     } else if (child.first == "body" || child.first == "geom" || child.first == "joint" ||
@@ -593,12 +643,29 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
   if (!classes.count("main")) classes["main"];
   bodies.clear(), rootBodies.clear(), worldGeoms.clear();
   TreeReader{*this, {}, {}, {}, {}}.readWorld(worldbody);
+  checkStaticGeoms(*this);
 }
 
 std::string MjcfGraph::meshPath(const MeshAsset& asset) const {
   std::string folder = folderOf(filename);
   folder = (!meshdir.empty() && meshdir[0] == '/') ? meshdir : (folder.empty() ? "./" : folder) + meshdir;
   return resolveMeshPath(asset.file, folder, {}, filename);
+}
+
+std::shared_ptr<ostrel::BVHModelBase> MjcfGraph::loadMesh(ostrel::MeshLoader& loader, const MeshAsset& asset,
+                                                          const std::string& where) const {
+  const std::string path = meshPath(asset);
+  const std::shared_ptr<ostrel::BVHModelBase> mesh = loader.load(path, asset.scale);
+  std::string extension = path.substr(path.find_last_of('.') + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (extension == "stl" && mesh && mesh->vertices) {
+    const double bound = 1 << 30;  // what MuJoCo 2.2 reads of an STL file's coordinates, before scaling
+    for (const auto& v : *mesh->vertices)
+      for (int k = 0; k < 3; ++k)
+        if (std::abs(double(v[k])) > bound * std::abs(asset.scale[k]))
+          fail(where + ": vertex coordinates in STL file '" + path + "' exceed maximum bounds (2^30)");
+  }
+  return mesh;
 }
 
 Inertia MjcfGraph::bodyInertia(const MjcfBody& body, ostrel::MeshLoader& loader) const {
@@ -649,7 +716,7 @@ Inertia MjcfGraph::bodyInertia(const MjcfBody& body, ostrel::MeshLoader& loader)
       if (!a.count("mesh")) fail(where + ": a mesh geom needs a mesh attribute");
       const auto asset = meshAssets.find(a.at("mesh"));
       if (asset == meshAssets.end()) fail(where + ": no mesh asset named '" + a.at("mesh") + "'");
-      const auto shape = loader.load(meshPath(asset->second), asset->second.scale);
+      const auto shape = loadMesh(loader, asset->second, where);
       const std::string shell_attr = a.count("shellinertia") ? a.at("shellinertia") : "false";
       if (shell_attr != "true" && shell_attr != "false") fail(where + ": shellinertia is not true or false");
       Eigen::Vector3d m1;
@@ -937,7 +1004,8 @@ struct GeomWalker {
         if (asset == graph.meshAssets.end()) graph.fail(where + ": no mesh asset named '" + a.at("mesh") + "'");
         scale = asset->second.scale;
         mesh_path = graph.meshPath(asset->second);
-        shape = (loader ? loader : std::make_shared<ostrel::MeshLoader>())->load(mesh_path, scale);
+        ostrel::MeshLoader plain;
+        shape = graph.loadMesh(loader ? *loader : plain, asset->second, where);
         placement = placement * asset->second.reference.inverse();
       } else {
         graph.fail(where + ": geom type '" + kind + "' is not supported");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include <Eigen/Core>
+#include <Eigen/Geometry>
 
 namespace velkor {
 namespace parsers {
@@ -18,16 +19,56 @@ bool finitePlacement(const SE3Type& M) {
   return M.rotation().allFinite() && M.translation().allFinite();
 }
 
+/// Whether the rotation of `M` is one: orthonormal columns and determinant +1, to rounding. A product of
+/// placements that are each rigid stays rigid; what is not comes from a direction that was never one.
+template <typename SE3Type>
+bool rigidPlacement(const SE3Type& M) {
+  typedef typename SE3Type::Matrix3 Matrix3;
+  const Matrix3& R = M.rotation();
+  return finitePlacement(M) && (R.transpose() * R - Matrix3::Identity()).cwiseAbs().maxCoeff() < 1e-9 &&
+         R.determinant() > 0;
+}
+
+/// `v` (an axis, a normal, the four numbers of a quaternion) scaled to unit length: divided by its largest
+/// magnitude first, so that neither the squares of large numbers overflow nor those of small ones vanish, and
+/// a direction scaled by any finite factor gives the same unit vector. A zero direction has none and is
+/// refused, "<source>: <element>: <what> is zero"; so is one with a number that is not finite.
+template <typename Derived>
+typename Derived::PlainObject unitDirection(const Eigen::MatrixBase<Derived>& v, const std::string& source,
+                                            const std::string& element, const std::string& what) {
+  typedef typename Derived::PlainObject Vector;
+  const double largest = v.cwiseAbs().maxCoeff();
+  if (!std::isfinite(largest))
+    throw std::invalid_argument(source + ": " + element + ": " + what + " is not finite");
+  if (!(largest > 0))
+    throw std::invalid_argument(source + ": " + element + ": " + what + " is zero, which gives no direction");
+  const Vector scaled = v / largest;
+  return scaled / scaled.norm();
+}
+
 /// The refusal of a placement or inertia that is not finite, for `element` of the description `source`.
 inline std::string notFinite(const std::string& source, const std::string& element, const std::string& what) {
   return source + ": " + element + ": " + what + " is not finite (its numbers overflow double arithmetic)";
 }
 
-/// `M`, the placement of `element` in the frame of its joint, refused when it is not finite.
+/// The rotation of the quaternion (w, x, y, z) of `element`, of any scale (see unitDirection).
+inline Eigen::Matrix3d quaternionRotation(double w, double x, double y, double z, const std::string& source,
+                                          const std::string& element) {
+  const Eigen::Vector4d q = unitDirection(Eigen::Vector4d(w, x, y, z), source, element, "its quaternion");
+  return Eigen::Quaterniond(q[0], q[1], q[2], q[3]).toRotationMatrix();
+}
+
+/// The refusal of a placement whose rotation is not one.
+inline std::string notRigid(const std::string& source, const std::string& element, const std::string& what) {
+  return source + ": " + element + ": " + what + " is not a rigid transform (its rotation is not orthonormal)";
+}
+
+/// `M`, the placement of `element` in the frame of its joint, refused when it is not finite or not rigid.
 template <typename SE3Type>
 const SE3Type& checkPlacement(const SE3Type& M, const std::string& source, const std::string& element) {
-  if (!finitePlacement(M))
-    throw std::invalid_argument(notFinite(source, element, "its placement in the frame of its joint"));
+  const char* what = "its placement in the frame of its joint";
+  if (!finitePlacement(M)) throw std::invalid_argument(notFinite(source, element, what));
+  if (!rigidPlacement(M)) throw std::invalid_argument(notRigid(source, element, what));
   return M;
 }
 

@@ -66,9 +66,10 @@ struct GeometryReader {
       if (relative && !relative->GetAsString().empty() && relative->GetAsString() != link)
         fail(where + ": a pose relative to another frame than its link is not supported");
       const ignition::math::Pose3d q = p->Get<ignition::math::Pose3d>();
-      const Eigen::Quaterniond rot(q.Rot().W(), q.Rot().X(), q.Rot().Y(), q.Rot().Z());
-      pose = SE3(rot.normalized().toRotationMatrix(), Eigen::Vector3d(q.Pos().X(), q.Pos().Y(), q.Pos().Z()));
-      if (!pose.toHomogeneousMatrix().allFinite()) fail(where + " <pose> is not finite");
+      const Eigen::Vector3d pos(q.Pos().X(), q.Pos().Y(), q.Pos().Z());
+      if (!pos.allFinite()) fail(where + " <pose> is not finite");
+      pose = SE3(parsers::quaternionRotation(q.Rot().W(), q.Rot().X(), q.Rot().Y(), q.Rot().Z(), "SDF " + graph.source,
+                                             where + " <pose>"), pos);
     }
     if (!element->HasElement("geometry")) fail(where + ": no <geometry>");
     const ::sdf::ElementPtr geometry = element->GetElement("geometry");
@@ -92,8 +93,9 @@ struct GeometryReader {
       const Eigen::Vector3d radii = sizes(geometry->GetElement("ellipsoid"), "ellipsoid", "radii", where);
       shape = std::make_shared<ostrel::Ellipsoid>(radii);
     } else if (geometry->HasElement("plane")) {
-      const Eigen::Vector3d n = vector(geometry->GetElement("plane"), "normal", where, Eigen::Vector3d::UnitZ());
-      if (!(n.norm() > 0)) fail(where + ": <plane><normal> is zero");
+      const Eigen::Vector3d n = parsers::unitDirection(
+          vector(geometry->GetElement("plane"), "normal", where, Eigen::Vector3d::UnitZ()), "SDF " + graph.source,
+          where, "<plane><normal>");
       shape = std::make_shared<ostrel::Halfspace>(n, 0.0);
     } else if (geometry->HasElement("mesh")) {
       const ::sdf::ElementPtr mesh = geometry->GetElement("mesh");

@@ -14,6 +14,7 @@
 
 #include "checked-visitor.hpp"
 #include "console-errors.hpp"
+#include "reader-checks.hpp"
 #include "sdf-includes.hpp"
 #include "xml-depth.hpp"
 #include "velkor/parsers/all-or-nothing.hpp"
@@ -48,8 +49,8 @@ SE3 toSE3(const SdfGraph& graph, const ignition::math::Pose3d& pose, const std::
   const double values[7] = {pose.Pos().X(), pose.Pos().Y(), pose.Pos().Z(), pose.Rot().W(),
                             pose.Rot().X(), pose.Rot().Y(), pose.Rot().Z()};
   for (double v : values) finite(graph, v, where + " <pose>");
-  const Eigen::Quaterniond quat(values[3], values[4], values[5], values[6]);
-  return SE3(quat.normalized().toRotationMatrix(), Eigen::Vector3d(values[0], values[1], values[2]));
+  return SE3(parsers::quaternionRotation(values[3], values[4], values[5], values[6], "SDF " + graph.source, where),
+             Eigen::Vector3d(values[0], values[1], values[2]));
 }
 
 /// The element's own <pose> and the frame it is relative to ("" when not given).
@@ -75,13 +76,20 @@ std::string messages(const ::sdf::Errors& errors) {
 
 /// The errors of SDFormat that refuse a document: all but its notes of deprecated forms, which it converts,
 /// and its judgement of inertias, which this reader reads its own way (moments breaking the triangle
-/// inequality stay as written: real robot files have them; negative ones it refuses itself).
+/// inequality stay as written: real robot files have them; negative ones it refuses itself), its report of a
+/// root holding several models, of which it reads the first, as this reader does, and its measure of an axis.
 ::sdf::Errors refusals(const ::sdf::Errors& errors) {
   ::sdf::Errors out;
   for (const ::sdf::Error& error : errors) {
     const ::sdf::ErrorCode code = error.Code();
+    const std::string& message = error.Message();
+    const bool several_models = message.find("Root object can only contain one model") != std::string::npos;
+    // SDFormat's measure of an axis vanishes for one of tiny numbers: the reader takes the axis at any scale,
+    // refusing one that is zero itself.
+    const bool axis_norm = message.find("The norm of the xyz vector cannot be zero") != std::string::npos;
     if (code != ::sdf::ErrorCode::LINK_INERTIA_INVALID && code != ::sdf::ErrorCode::ELEMENT_DEPRECATED &&
-        code != ::sdf::ErrorCode::ATTRIBUTE_DEPRECATED && code != ::sdf::ErrorCode::VERSION_DEPRECATED)
+        code != ::sdf::ErrorCode::ATTRIBUTE_DEPRECATED && code != ::sdf::ErrorCode::VERSION_DEPRECATED &&
+        !several_models && !axis_norm)
       out.push_back(error);
   }
   return out;
@@ -126,24 +134,26 @@ SE3 placementInModel(SdfGraph& graph, const std::string& name) {
   return placement;
 }
 
-/// The joint's axis in the joint frame. "expressed_in" names any frame of the model (SDF 1.7 and later); the
+/// The joint's axis in the joint frame, a unit vector of the direction written, of any scale (SDFormat's own
+/// normalisation overflows or vanishes). "expressed_in" names any frame of the model (SDF 1.7 and later); the
 /// older use_parent_model_frame reaches here as "__model__", SDFormat's conversion of older files.
 Eigen::Vector3d axisInJoint(SdfGraph& graph, const std::string& joint_name, const ::sdf::ElementPtr& xyz,
                             const std::string& where) {
   const ignition::math::Vector3d a = xyz->Get<ignition::math::Vector3d>();
   const Eigen::Vector3d written(finite(graph, a.X(), where + " <axis>"), finite(graph, a.Y(), where + " <axis>"),
                                 finite(graph, a.Z(), where + " <axis>"));
+  const Eigen::Vector3d unit = parsers::unitDirection(written, "SDF " + graph.source, where, "its axis");
   const ::sdf::ParamPtr expressed = xyz->GetAttribute("expressed_in");
-  if (!expressed || expressed->GetAsString().empty() || expressed->GetAsString() == joint_name) return written;
+  if (!expressed || expressed->GetAsString().empty() || expressed->GetAsString() == joint_name) return unit;
   const ::sdf::Joint* joint = frameModel(graph).JointByName(joint_name);
-  const ::sdf::JointAxis* axis = joint ? joint->Axis(0) : nullptr;
-  if (!axis) failResolving(graph, where + ": SDFormat holds no axis for it", {});
-  ignition::math::Vector3d resolved;
-  const ::sdf::Errors errors = axis->ResolveXyz(resolved);
+  if (!joint) failResolving(graph, where + ": SDFormat holds no such joint", {});
+  // The joint frame in the frame the axis is expressed in.
+  ignition::math::Pose3d pose;
+  const ::sdf::Errors errors = joint->SemanticPose().Resolve(pose, expressed->GetAsString());
   if (!errors.empty())
     failResolving(graph, where + ": its axis expressed in '" + expressed->GetAsString() + "' cannot be resolved",
                   errors);
-  return Eigen::Vector3d(resolved.X(), resolved.Y(), resolved.Z());
+  return toSE3(graph, pose, where).rotation().transpose() * unit;
 }
 
 /// The link's inertia in the link frame. Without <inertial>, SDFormat's default: mass 1 and unit moments at
@@ -190,6 +200,10 @@ void addJoint(SdfGraph& graph, const std::string& joint_name) {
   const SE3 pMj = placementInModel(graph, parent).actInv(placementInModel(graph, joint_name));
   const FrameIndex parent_frame = visitor.getBodyId(parent);
   const Inertia Y = inertiaOf(graph, child);
+  // Every joint's axis is checked (a zero one refused), the fixed joint's too, as SDFormat checks it.
+  Eigen::Vector3d axis = Eigen::Vector3d::UnitZ();
+  const ::sdf::ElementPtr ax = joint->HasElement("axis") ? joint->GetElement("axis") : nullptr;
+  if (ax && ax->HasElement("xyz")) axis = axisInJoint(graph, joint_name, ax->GetElement("xyz"), where);
   if (type == "fixed") {
     // The fixed-joint frame and the body frame share one placement: carry the link's own placement.
     const SE3 pMc = pMj * jMc;
@@ -206,10 +220,7 @@ void addJoint(SdfGraph& graph, const std::string& joint_name) {
 
   const double inf = std::numeric_limits<double>::infinity(), wide = std::numeric_limits<double>::max();
   double lower = -wide, upper = wide, effort = inf, velocity = inf, damping = 0, friction = 0;
-  Eigen::Vector3d axis = Eigen::Vector3d::UnitZ();
-  if (joint->HasElement("axis")) {
-    const ::sdf::ElementPtr ax = joint->GetElement("axis");
-    if (ax->HasElement("xyz")) axis = axisInJoint(graph, joint_name, ax->GetElement("xyz"), where);
+  if (ax) {
     if (ax->HasElement("limit") && nq == 1 && code != VisitorBase::CONTINUOUS) {
       const ::sdf::ElementPtr limit = ax->GetElement("limit");
       lower = childValue(graph, limit, "lower", -wide, where + " <limit>");

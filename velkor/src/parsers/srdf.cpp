@@ -12,6 +12,7 @@
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 
+#include "reader-checks.hpp"
 #include "srdf-document.hpp"
 #include "large-stack.hpp"
 #include "xml-depth.hpp"
@@ -123,11 +124,8 @@ void writeJointReferenceConfiguration(const Model::JointModel& joint, const std:
     unit_start = kind == "JointModelPlanar" ? 2 : 0, unit_size = 2;
   if (unit_start >= 0) {
     auto part = q.segment(i + unit_start, unit_size);
-    const double n = part.norm();
-    if (!(n > 0))
-      throw std::invalid_argument("SRDF " + source + ": group_state '" + group + "', joint '" + jname +
-                                  "' has a zero rotation part");
-    part /= n;
+    part = parsers::unitDirection(part, "SRDF " + source, "group_state '" + group + "', joint '" + jname + "'",
+                                  "its rotation part");
   }
 }
 

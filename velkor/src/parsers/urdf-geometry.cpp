@@ -52,8 +52,8 @@ struct GeometryReader {
     const double values[7] = {pose.position.x, pose.position.y, pose.position.z, pose.rotation.w,
                               pose.rotation.x, pose.rotation.y, pose.rotation.z};
     for (double v : values) finite(v, where + " origin");
-    const Eigen::Quaterniond q(values[3], values[4], values[5], values[6]);
-    return SE3(q.normalized().toRotationMatrix(), Eigen::Vector3d(values[0], values[1], values[2]));
+    return SE3(parsers::quaternionRotation(values[3], values[4], values[5], values[6], "URDF " + source, where),
+               Eigen::Vector3d(values[0], values[1], values[2]));
   }
 
   void add(const ::urdf::Link& link, const ::urdf::GeometrySharedPtr& geometry, const ::urdf::Pose& origin,

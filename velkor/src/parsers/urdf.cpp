@@ -17,6 +17,7 @@
 #include "checked-visitor.hpp"
 #include "console-errors.hpp"
 #include "large-stack.hpp"
+#include "reader-checks.hpp"
 #include "urdfdom-parse.hpp"
 #include "xml-depth.hpp"
 #include "velkor/parsers/all-or-nothing.hpp"
@@ -126,9 +127,9 @@ class Reader {
   }
   SE3 placementOf(const ::urdf::Pose& pose, const std::string& element) const {
     checkPose(pose, element);
-    const Eigen::Quaterniond quat(pose.rotation.w, pose.rotation.x, pose.rotation.y, pose.rotation.z);
-    return SE3(quat.normalized().toRotationMatrix(), Eigen::Vector3d(pose.position.x, pose.position.y,
-                                                                       pose.position.z));
+    return SE3(parsers::quaternionRotation(pose.rotation.w, pose.rotation.x, pose.rotation.y, pose.rotation.z,
+                                           "URDF " + source_, element),
+               Eigen::Vector3d(pose.position.x, pose.position.y, pose.position.z));
   }
 
   /// The link's inertia in the link frame (zero when the link has no <inertial>).

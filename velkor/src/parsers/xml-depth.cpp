@@ -2,6 +2,7 @@
 #include "xml-depth.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -44,9 +45,40 @@ bool startsWith(const std::string& text, std::size_t at, const char* prefix) {
   return text.compare(at, std::strlen(prefix), prefix) == 0;
 }
 
-/// The line of position `at`, counted when a refusal needs it.
-std::size_t lineOf(const std::string& text, std::size_t at) {
-  return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + at, '\n'));
+std::size_t lineOf(const std::string& text, std::size_t at) { return xmlLineOf(text, at); }
+
+/// The length of the UTF-8 sequence starting at `i`, 0 when it is not one: a lone continuation byte, a
+/// truncated or overlong sequence, a surrogate or a code point past U+10FFFF, none of which decodes.
+std::size_t utf8Length(const std::string& text, std::size_t i, std::size_t end) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  std::size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) length = 2;
+  else if (c >= 0xE0 && c <= 0xEF) length = 3, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+  else if (c >= 0xF0 && c <= 0xF4) length = 4, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+  else return 0;
+  if (i + length > end) return 0;
+  for (std::size_t k = 1; k < length; ++k) {
+    const unsigned char b = static_cast<unsigned char>(text[i + k]);
+    if (b < (k == 1 ? low : 0x80) || b > (k == 1 ? high : 0xBF)) return 0;
+  }
+  return length;
+}
+
+/// Throws when the text in [from, to) is not UTF-8: the names and values read from it would be strings that
+/// no caller can decode (Python raises on reading them back).
+void checkUtf8(const std::string& text, std::size_t from, std::size_t to, const std::string& prefix) {
+  for (std::size_t i = from; i < to;) {
+    const std::size_t length = utf8Length(text, i, to);
+    if (length == 0) {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[i]));
+      throw std::invalid_argument(prefix + ": line " + std::to_string(lineOf(text, i)) + ": byte " + byte +
+                                  " is not valid UTF-8 (names and values must be UTF-8 text)");
+    }
+    i += length;
+  }
 }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -63,8 +95,9 @@ std::string nameAt(const std::string& text, std::size_t from) {
 typedef std::vector<std::pair<std::size_t, std::size_t>> Spans;
 
 void checkAttributes(const std::string& text, std::size_t from, std::size_t end, const std::string& element,
-                     const std::string& prefix, std::size_t at, Spans& names) {
+                     const std::string& prefix, std::size_t at, Spans& names, XmlAttributes* attributes) {
   names.clear();  // (position, length) of those read so far
+  if (attributes) attributes->clear();
   std::size_t i = from;
   for (;;) {
     while (i < end && isSpace(text[i])) ++i;
@@ -85,22 +118,27 @@ void checkAttributes(const std::string& text, std::size_t from, std::size_t end,
     if (i >= end || (text[i] != '"' && text[i] != '\'')) return;
     const std::size_t close = text.find(text[i], i + 1);
     if (close == std::string::npos || close >= end) return;
+    if (attributes) attributes->emplace_back(text.substr(start, length), text.substr(i + 1, close - i - 1));
     i = close + 1;
   }
 }
 
 void scan(const std::string& text, const std::string& format, const std::string& source, std::size_t offset,
-          bool tags) {
+          bool tags, XmlElementVisitor* visitor) {
   const std::string prefix = format + " " + source;
   const std::size_t limit = offset < kMaxXmlDepth ? kMaxXmlDepth - offset : 0;
-  std::size_t depth = 0, i = 0;
+  std::size_t depth = 0, i = 0, checked = 0;  // the text before `checked` is UTF-8 (comments and declarations aside)
   std::vector<std::size_t> open;  // with `tags`: where the name of each open element starts
   Spans attributes;
+  XmlAttributes values;
   while ((i = text.find('<', i)) != std::string::npos) {
+    checkUtf8(text, checked, i, prefix);
     if (startsWith(text, i, "<!--")) {
       i = skipPast(text, i + 4, "-->");
     } else if (startsWith(text, i, "<![CDATA[")) {
+      const std::size_t from = i;
       i = skipPast(text, i + 9, "]]>");
+      checkUtf8(text, from, i, prefix);
     } else if (startsWith(text, i, "<?")) {
       i = skipPast(text, i + 2, "?>");
     } else if (startsWith(text, i, "<!")) {
@@ -119,10 +157,14 @@ void scan(const std::string& text, const std::string& format, const std::string&
           refuse(" does not close <" + opened + "> (opened at line " + std::to_string(lineOf(text, open.back())) + ")");
         open.pop_back();
       }
+      const std::size_t from = i;
       i = skipTag(text, i + 2);
+      checkUtf8(text, from, i, prefix);
+      if (visitor) visitor->close();
     } else {
       const std::size_t end = skipTag(text, i + 1);
       const bool empty = end >= 2 && text[end - 1] == '>' && text[end - 2] == '/';
+      checkUtf8(text, i, end, prefix);
       if (depth + 1 > limit)
         throw std::invalid_argument(prefix + ": element <" + nameAt(text, i + 1) + "> at line " +
                                     std::to_string(lineOf(text, i)) + " is nested " +
@@ -130,25 +172,35 @@ void scan(const std::string& text, const std::string& format, const std::string&
                                     std::to_string(kMaxXmlDepth) + " that are read");
       if (tags) {
         const std::string name = nameAt(text, i + 1);
-        checkAttributes(text, i + 1 + name.size(), end, name, prefix, i, attributes);
+        checkAttributes(text, i + 1 + name.size(), end, name, prefix, i, attributes, visitor ? &values : nullptr);
         if (!empty) open.push_back(i + 1);
+        if (visitor) {
+          visitor->open(name, values, i);
+          if (empty) visitor->close();
+        }
       }
       if (!empty) ++depth;
       i = end;
     }
+    checked = i;
   }
+  checkUtf8(text, checked, text.size(), prefix);
 }
 
 }  // namespace
 
+std::size_t xmlLineOf(const std::string& text, std::size_t at) {
+  return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + std::min(at, text.size()), '\n'));
+}
+
 void checkXmlDepth(const std::string& text, const std::string& format, const std::string& source,
                    std::size_t offset) {
-  scan(text, format, source, offset, false);
+  scan(text, format, source, offset, false, nullptr);
 }
 
 void checkXmlWellFormed(const std::string& text, const std::string& format, const std::string& source,
-                        std::size_t offset) {
-  scan(text, format, source, offset, true);
+                        std::size_t offset, XmlElementVisitor* visitor) {
+  scan(text, format, source, offset, true, visitor);
 }
 
 }  // namespace parsers

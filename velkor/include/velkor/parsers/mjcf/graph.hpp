@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,8 @@ struct MjcfGraph {
     SE3 reference = SE3::Identity();
   };
   std::map<std::string, MeshAsset> meshAssets;
+  /// <asset><hfield>: the names of the height fields, which only static bodies' geoms may use.
+  std::set<std::string> hfieldAssets;
   /// Per class, per element tag: the attributes the class gives ("main" is the top class).
   std::map<std::string, std::map<std::string, Attributes>> classes;
 
@@ -117,6 +120,10 @@ struct MjcfGraph {
   /// The body's inertia in its frame, as MuJoCo computes it (the <inertial>, or the sum of its geoms').
   Inertia bodyInertia(const MjcfBody& body, ostrel::MeshLoader& loader) const;
   std::string meshPath(const MeshAsset& asset) const;
+  /// The mesh of `asset`, scaled, for the geom `where`; an STL file whose coordinates exceed 2^30 in
+  /// magnitude is refused, as MuJoCo 2.2 refuses it.
+  std::shared_ptr<ostrel::BVHModelBase> loadMesh(ostrel::MeshLoader& loader, const MeshAsset& asset,
+                                                 const std::string& where) const;
 
   /// The placement of every body in the world at the file's pose, filled by parseRootTree.
   std::map<std::string, SE3, std::less<std::string>, Eigen::aligned_allocator<std::pair<const std::string, SE3>>>
