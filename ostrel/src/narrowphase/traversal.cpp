@@ -523,6 +523,7 @@ bool walkable(const CollisionGeometry&, const CollisionGeometry&) { return true;
 struct NodePair {
   Scalar bound;
   int a, b;
+  bool tight = false;  // a pair of leaves whose bound is already the tighter one (collideGeometries)
   bool operator<(const NodePair& o) const { return bound > o.bound; }  // smallest bound on top
 };
 
@@ -756,12 +757,18 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   if (!A || !B) unsupported(g1, g2);
   lower_bound = kInf;
   if (A->empty() || B->empty()) return;  // nothing occupied: no contact, no finite bound
-  // One contact asked: it is the nearest (deepest) pair of leaves, so the walk goes on past the first pair
-  // within the margin until no pair left can hold a nearer one. Without the depth, overlapping leaves are
-  // all as near as touching: the first found answers.
-  const bool nearest = max_contacts == 1;
+  // One contact asked of a tree against a plain shape: it is the nearest (deepest) leaf, so the walk goes on
+  // past the first leaf within the margin until no pair left can hold a nearer one. Without the depth,
+  // overlapping leaves are all as near as touching: the first found answers. Two trees give the first pair
+  // found (their overlaps open pairs by the thousand, each a depth to compute); the bound holds either way.
+  const bool nearest = max_contacts == 1 && (A->isLeaf(0) || B->isLeaf(0));
   LeafContact best;
   best.witness.distance = kInf;
+  // Looking for the deepest, a pair of leaves gets a tighter bound from the leaves' own points before its
+  // depth is computed (the costly part), and goes back in the front with it: the deepest pair then tends to
+  // come out first, and the pairs that cannot beat it are pruned without their depth.
+  const bool tighten = nearest && compute_penetration;
+  A->leaf_points = B->leaf_points = tighten;
   // Pairs beyond the margin, or no nearer than the best pair of leaves so far, are pruned; the least bound
   // pruned stays part of the lower bound.
   Front front;
@@ -785,6 +792,15 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
     }
     const bool a_leaf = A->isLeaf(p.a), b_leaf = B->isLeaf(p.b);
     if (a_leaf && b_leaf) {
+      if (tighten && !p.tight) {
+        const WorldBox& a = A->box(p.a);
+        const WorldBox& b = B->box(p.b);
+        const Scalar tight = a.isBall() || b.isBall() ? p.bound : std::max(p.bound, triangleGap(a, b));
+        if (tight > p.bound) {
+          if (keep(tight)) front.push({tight, p.a, p.b, true});
+          continue;
+        }
+      }
       LeafContact c;
       leafPair(*A, p.a, *B, p.b, solver, compute_penetration, caller_swapped, c);
       // Without the depth an overlap only comes out non-positive: the pair's own bound stays below it.
