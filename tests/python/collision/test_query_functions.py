@@ -175,29 +175,31 @@ def test_mesh_distance_honours_the_tolerated_errors(gap):
         assert exact - 1e-9 <= loose <= exact * (1 + rel) + abs_ + 1e-9, (rel, abs_)
 
 
-# A ball (r 0.1) pressed into the mesh, just within the margin of 0.05, or apart by about 0.1 and 0.2.
+# A ball (r 0.1) pressed into the mesh, just within the margin of 0.05, or apart by about 0.1 and 0.2, from
+# ten directions.
 @pytest.mark.parametrize("sink", [0.06, 0.03, -0.1, -0.2])
 @pytest.mark.parametrize("upper_bound", [None, 0.01, 0.001])
 def test_the_one_contact_is_the_nearest_triangle_and_the_bound_lies_below(sink, upper_bound):
     vertices, triangles = _sphere_mesh_arrays()
-    mesh, ball = _sphere_mesh(), ostrel.Sphere(0.1)
-    direction = np.array([0.3, -0.5, 0.8]) / np.linalg.norm([0.3, -0.5, 0.8])
-    tf, here = placed(*(direction * (1.1 - sink))), ostrel.Transform3s()
-    nearest = min(ostrel.distance(ostrel.TriangleP(*vertices[t]), here, ball, tf, ostrel.DistanceRequest(),
-                                  ostrel.DistanceResult()) for t in triangles)
-    request, result = ostrel.CollisionRequest(), ostrel.CollisionResult()
+    mesh, ball, here = _sphere_mesh(), ostrel.Sphere(0.1), ostrel.Transform3s()
+    request = ostrel.CollisionRequest()
     request.security_margin = 0.05
     if upper_bound is not None:
         request.distance_upper_bound = upper_bound
-    count = ostrel.collide(mesh, here, ball, tf, request, result)
-    assert count == int(nearest <= 0.05)
-    assert result.distance_lower_bound <= nearest + 1e-9
-    if count:
-        contact = result.getContact(0)
-        assert contact.penetration_depth == pytest.approx(-nearest, abs=1e-9)
-        alone = ostrel.distance(ostrel.TriangleP(*vertices[triangles[contact.b1]]), here, ball, tf,
-                                ostrel.DistanceRequest(), ostrel.DistanceResult())
-        assert alone == pytest.approx(nearest, abs=1e-9)
+    for direction in np.random.default_rng(7).normal(size=(10, 3)):
+        tf = placed(*(direction / np.linalg.norm(direction) * (1.1 - sink)))
+        nearest = min(ostrel.distance(ostrel.TriangleP(*vertices[t]), here, ball, tf, ostrel.DistanceRequest(),
+                                      ostrel.DistanceResult()) for t in triangles)
+        result = ostrel.CollisionResult()
+        count = ostrel.collide(mesh, here, ball, tf, request, result)
+        assert count == int(nearest <= 0.05), direction
+        assert result.distance_lower_bound <= nearest + 1e-9, direction
+        if count:
+            contact = result.getContact(0)
+            assert contact.penetration_depth == pytest.approx(-nearest, abs=1e-9), direction
+            alone = ostrel.distance(ostrel.TriangleP(*vertices[triangles[contact.b1]]), here, ball, tf,
+                                    ostrel.DistanceRequest(), ostrel.DistanceResult())
+            assert alone == pytest.approx(nearest, abs=1e-9), direction
 
 
 @pytest.mark.parametrize("x", [0.0, 0.95, 1.3])
