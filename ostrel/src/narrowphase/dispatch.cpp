@@ -79,8 +79,11 @@ std::size_t collidePair(const PairDispatch& dispatch, const CollisionGeometry* g
   solver.witnesses_on_shapes = request.enable_contact;
   const Scalar margin = request.security_margin;
   // GJK may stop as soon as the shapes are known to be farther apart than the margin: the verdict is known,
-  // and the plane that tells it bounds the distance from below.
-  solver.distance_upper_bound = std::min(request.distance_upper_bound, margin);
+  // and the plane that tells it bounds the distance from below. Not sooner, whatever the request's
+  // distance_upper_bound: a stop below the margin would take the bound for the distance, and call a pair
+  // within the margin that is not, with a depth that is not its own. Not below zero either: a stop there
+  // reports a bound of at least zero, which is no bound of an overlap.
+  solver.distance_upper_bound = std::max(margin, Scalar(0));
   if (request.isSatisfied(result)) return result.numContacts();
   const std::size_t room = request.num_max_contacts - std::min(request.num_max_contacts, result.numContacts());
   // Without contacts the answer is GJK's verdict: the depth is searched for only when a negative margin
@@ -120,7 +123,12 @@ std::size_t collidePair(const PairDispatch& dispatch, const CollisionGeometry* g
     } else {
       dispatch.shape_pair(s1, tf1, s2, tf2, solver, depth, c.witness);
     }
-    result.updateDistanceLowerBound(c.witness.distance);
+    Scalar bound = c.witness.distance;
+    // Without the depth, GJK's overlap is only known to be non-positive; the lowest support plane it met
+    // bounds the signed distance from below.
+    if (!depth && bound <= 0 && dispatch.shape_pair == &gjkPair)
+      bound = std::min(bound, -solver.gjk.getLowestPlane().h - solver.minkowski_difference.radiiLeftOut());
+    result.updateDistanceLowerBound(bound);
     if (c.witness.distance <= margin) {
       store(c);
     } else if (result.numContacts() == 0) {

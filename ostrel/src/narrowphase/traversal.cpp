@@ -523,6 +523,7 @@ bool walkable(const CollisionGeometry&, const CollisionGeometry&) { return true;
 struct NodePair {
   Scalar bound;
   int a, b;
+  bool tight = false;  // a pair of leaves whose bound is already the tighter one (collideGeometries)
   bool operator<(const NodePair& o) const { return bound > o.bound; }  // smallest bound on top
 };
 
@@ -587,7 +588,7 @@ Scalar rootSeparation(const WorldBox& a, const WorldBox& b) {
 /// passes the margin and opens the others; this opens them too, depth first, and gives up (false: the walk
 /// has to run) at a leaf within the margin or after 128 volumes, as the walk is then the cheaper. Its
 /// bounds are the walk's (the root's whole, the others' as far as the margin needs), and `lower_bound`
-/// receives the walk's: the least bound pruned (none below zero). False as well when g2 is not a sphere or
+/// receives the walk's: the least bound pruned. False as well when g2 is not a sphere or
 /// g1 not a built BVH model.
 bool ballApart(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2, const Transform3s& tf2,
                Scalar margin, Scalar& lower_bound) {
@@ -631,7 +632,7 @@ bool ballApart(const CollisionGeometry& g1, const Transform3s& tf1, const Collis
         open[n_open++] = within[k];
       }
     }
-    lower_bound = std::max(Scalar(0), pruned);
+    lower_bound = pruned;
     return true;
   });
 }
@@ -756,31 +757,79 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   if (!A || !B) unsupported(g1, g2);
   lower_bound = kInf;
   if (A->empty() || B->empty()) return;  // nothing occupied: no contact, no finite bound
+  // One contact asked of a tree against a plain shape: it is the nearest (deepest) leaf, so the walk goes on
+  // past the first leaf within the margin until no pair left can hold a nearer one. Without the depth,
+  // overlapping leaves are all as near as touching: the first found answers. Two trees give the first pair
+  // found (their overlaps open pairs by the thousand, each a depth to compute); the bound holds either way.
+  const bool nearest = max_contacts == 1 && (A->isLeaf(0) || B->isLeaf(0));
+  LeafContact best;
+  best.witness.distance = kInf;
+  // Looking for the deepest, a pair of leaves gets a tighter bound from the leaves' own points before its
+  // depth is computed (the costly part), and goes back in the front with it: the deepest pair then tends to
+  // come out first, and the pairs that cannot beat it are pruned without their depth.
+  const bool tighten = nearest && compute_penetration;
+  A->leaf_points = B->leaf_points = tighten;
+  // Pairs beyond the margin, or no nearer than the best pair of leaves so far, are pruned; the least bound
+  // pruned stays part of the lower bound.
   Front front;
-  Scalar pruned = kInf;  // smallest separation of a pruned pair
+  Scalar pruned = kInf;
+  Scalar enough = margin;
   auto keep = [&](Scalar bound) {
-    if (!(bound > margin)) return true;
+    if (!(bound > enough)) return true;
     pruned = std::min(pruned, bound);
     return false;
   };
   const Scalar root = rootSeparation(*A, *B);
   if (keep(root)) front.push({root, 0, 0});
+  // The pairs come out nearest bound first: when the walk stops, the next one's bound is below every
+  // bound left in the front.
+  Scalar unopened = kInf;
   while (!front.empty()) {
     const NodePair p = front.pop();
+    if (!keep(p.bound)) {  // the best pair of leaves improved since p was queued
+      unopened = p.bound;
+      break;
+    }
     const bool a_leaf = A->isLeaf(p.a), b_leaf = B->isLeaf(p.b);
     if (a_leaf && b_leaf) {
+      if (tighten && !p.tight) {
+        const WorldBox& a = A->box(p.a);
+        const WorldBox& b = B->box(p.b);
+        const Scalar tight = a.isBall() || b.isBall() ? p.bound : std::max(p.bound, triangleGap(a, b));
+        if (tight > p.bound) {
+          if (keep(tight)) front.push({tight, p.a, p.b, true});
+          continue;
+        }
+      }
       LeafContact c;
       leafPair(*A, p.a, *B, p.b, solver, compute_penetration, caller_swapped, c);
-      lower_bound = std::min(lower_bound, c.witness.distance);
-      if (c.witness.distance <= margin) {
-        if (contacts.size() < max_contacts) contacts.push_back(c);
-        if (contacts.size() >= max_contacts) return;
+      // Without the depth an overlap only comes out non-positive: the pair's own bound stays below it.
+      const Scalar leaf_bound = compute_penetration || c.witness.distance > 0 ? c.witness.distance
+                                                                              : std::min(c.witness.distance, p.bound);
+      lower_bound = std::min(lower_bound, leaf_bound);
+      if (!(c.witness.distance <= margin)) continue;
+      if (!nearest) {
+        contacts.push_back(c);
+        if (contacts.size() >= max_contacts) {
+          if (!front.empty()) unopened = front.top().bound;
+          break;
+        }
+        continue;
+      }
+      if (c.witness.distance < best.witness.distance) {
+        best = c;
+        enough = std::min(margin, best.witness.distance);
+      }
+      if (!compute_penetration && best.witness.distance <= 0) {
+        if (!front.empty()) unopened = front.top().bound;
+        break;
       }
       continue;
     }
-    descend(*A, *B, p, a_leaf, b_leaf, front, margin, ByAxes(), keep);
+    descend(*A, *B, p, a_leaf, b_leaf, front, enough, ByAxes(), keep);
   }
-  lower_bound = std::min(lower_bound, std::max(Scalar(0), pruned));
+  if (nearest && best.witness.distance <= margin) contacts.push_back(best);
+  lower_bound = std::min({lower_bound, pruned, unopened});
 }
 
 LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,

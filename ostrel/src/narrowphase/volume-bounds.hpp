@@ -100,6 +100,34 @@ inline Scalar separation(const WorldBox& a, const WorldBox& b,
   return std::max(boxes, centreLineGap(a, b));
 }
 
+/// The gap between two volumes along a unit direction u, whichever way they lie along it.
+inline Scalar gapEitherWay(const WorldBox& a, const WorldBox& b, const Vec3s& u) {
+  Scalar lo_a, hi_a, lo_b, hi_b;
+  span(a, u, lo_a, hi_a);
+  span(b, u, lo_b, hi_b);
+  return std::max(lo_b - hi_a, lo_a - hi_b);
+}
+
+/// A lower bound of the signed distance between two volumes of which one or both carry a leaf's triangle,
+/// meant for volumes that overlap, where the boxes' own axes bound the triangle's overlap loosely: the
+/// largest gap along the triangles' normals and the axes of a volume without one (the pair's overlap is at
+/// least its depth along any direction, and the depth between a triangle and a box or another triangle is
+/// most often along one of these). Minus infinity where neither carries a triangle or a volume is unbounded.
+inline Scalar triangleGap(const WorldBox& a, const WorldBox& b) {
+  Scalar gap = -std::numeric_limits<Scalar>::infinity();
+  if (a.kind != WorldBox::Bounded || b.kind != WorldBox::Bounded || (a.hull != 3 && b.hull != 3)) return gap;
+  for (const WorldBox* w : {&a, &b}) {
+    if (w->hull == 3) {
+      const Vec3s n = (w->hp[1] - w->hp[0]).cross(w->hp[2] - w->hp[0]);
+      const Scalar length = n.norm();
+      if (length > 0) gap = std::max(gap, gapEitherWay(a, b, n / length));
+    } else {
+      for (int k = 0; k < 3; ++k) gap = std::max(gap, gapEitherWay(a, b, w->R.col(k)));
+    }
+  }
+  return gap;
+}
+
 /// The point of a volume nearest to p, taken on its tightest part: the hull of its points when known, else
 /// its swept rectangle, else its box. Only a direction is made of it, so that it needs to be near, not exact.
 inline Vec3s nearestPoint(const WorldBox& w, const Vec3s& p) {

@@ -141,7 +141,8 @@ def test_bad_arguments_are_refused(argument_error):
         ostrel.collide(ostrel.Box(1.0, 1.0, 1.0), tf, ostrel.Capsule(0.5, 1.0), tf, bad, kept)
 
 
-def _sphere_mesh(rings=12, sectors=16):
+def _sphere_mesh_arrays(rings=12, sectors=16):
+    """The vertices and triangles of a UV sphere of radius 1."""
     th, ph = np.meshgrid(np.linspace(0, np.pi, rings + 1), np.linspace(0, 2 * np.pi, sectors, endpoint=False),
                          indexing="ij")
     vertices = np.stack([np.sin(th) * np.cos(ph), np.sin(th) * np.sin(ph), np.cos(th)], axis=-1).reshape(-1, 3)
@@ -150,10 +151,15 @@ def _sphere_mesh(rings=12, sectors=16):
         for j in range(sectors):
             a, b = i * sectors + j, i * sectors + (j + 1) % sectors
             triangles += [[a, b, b + sectors], [a, b + sectors, a + sectors]]
+    return vertices, np.array(triangles)
+
+
+def _sphere_mesh(rings=12, sectors=16):
+    vertices, triangles = _sphere_mesh_arrays(rings, sectors)
     model = ostrel.BVHModelOBBRSS()
     model.beginModel(len(triangles), len(vertices))
     model.addVertices(vertices)
-    model.addTriangles(np.array(triangles))
+    model.addTriangles(triangles)
     assert model.endModel() == 0
     return model
 
@@ -167,6 +173,33 @@ def test_mesh_distance_honours_the_tolerated_errors(gap):
         loose = ostrel.distance(mesh, ostrel.Transform3s(), sphere, tf, ostrel.DistanceRequest(True, rel, abs_),
                                 ostrel.DistanceResult())
         assert exact - 1e-9 <= loose <= exact * (1 + rel) + abs_ + 1e-9, (rel, abs_)
+
+
+# A ball (r 0.1) pressed into the mesh, just within the margin of 0.05, or apart by about 0.1 and 0.2, from
+# ten directions.
+@pytest.mark.parametrize("sink", [0.06, 0.03, -0.1, -0.2])
+@pytest.mark.parametrize("upper_bound", [None, 0.01, 0.001])
+def test_the_one_contact_is_the_nearest_triangle_and_the_bound_lies_below(sink, upper_bound):
+    vertices, triangles = _sphere_mesh_arrays()
+    mesh, ball, here = _sphere_mesh(), ostrel.Sphere(0.1), ostrel.Transform3s()
+    request = ostrel.CollisionRequest()
+    request.security_margin = 0.05
+    if upper_bound is not None:
+        request.distance_upper_bound = upper_bound
+    for direction in np.random.default_rng(7).normal(size=(10, 3)):
+        tf = placed(*(direction / np.linalg.norm(direction) * (1.1 - sink)))
+        nearest = min(ostrel.distance(ostrel.TriangleP(*vertices[t]), here, ball, tf, ostrel.DistanceRequest(),
+                                      ostrel.DistanceResult()) for t in triangles)
+        result = ostrel.CollisionResult()
+        count = ostrel.collide(mesh, here, ball, tf, request, result)
+        assert count == int(nearest <= 0.05), direction
+        assert result.distance_lower_bound <= nearest + 1e-9, direction
+        if count:
+            contact = result.getContact(0)
+            assert contact.penetration_depth == pytest.approx(-nearest, abs=1e-9), direction
+            alone = ostrel.distance(ostrel.TriangleP(*vertices[triangles[contact.b1]]), here, ball, tf,
+                                    ostrel.DistanceRequest(), ostrel.DistanceResult())
+            assert alone == pytest.approx(nearest, abs=1e-9), direction
 
 
 @pytest.mark.parametrize("x", [0.0, 0.95, 1.3])

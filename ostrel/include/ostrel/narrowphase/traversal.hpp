@@ -18,12 +18,12 @@ struct LeafContact {
   int b2 = -1;
 };
 
-/// Every pair of leaves whose distance is at most `margin`, up to `max_contacts` of them (in the order the
-/// walk meets them, boxes nearest first). `lower_bound` receives a lower bound of the distance between the
-/// geometries (the smallest leaf distance found, or the box separation that ruled everything out). With
-/// `caller_swapped` the caller asked for (g2, g1): each pair of leaves is then run in that order, as the
-/// two pieces alone would be, and its outcome turned into the (g1, g2) order. Throws std::invalid_argument
-/// naming both kinds for a pair the library cannot handle.
+/// Pairs of leaves within `margin`: with `max_contacts` 1 the nearest (deepest), else up to `max_contacts` in
+/// the order the walk meets them (boxes nearest first). `lower_bound` receives a lower bound of the signed
+/// distance: the least leaf distance found and bound of a pair pruned or left unopened. With `caller_swapped`
+/// the caller asked for (g2, g1): each pair of leaves is then run in that order, as the two pieces alone
+/// would be, and its outcome turned into the (g1, g2) order. Throws std::invalid_argument naming both kinds
+/// for a pair the library cannot handle.
 void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
                        const Transform3s& tf2, const GJKSolver& solver, Scalar margin, std::size_t max_contacts,
                        bool compute_penetration, bool caller_swapped, std::vector<LeafContact>& contacts,
