@@ -4,6 +4,9 @@ follow from its model (nvSubtree, lastChild, the *_fromRow tables), the counts a
 either raises and leaves its target as it was, or gives an object that computes what a fresh one computes:
 crba, rnea, aba and the Jacobians agree exactly. The Data archives are read into a Data of their model.
 
+Last, the changes that were seen to load (a raised nvSubtree entry of a chain's Data, a universe with velocity
+coordinates in a Model), each refused by name in the text and the XML archive.
+
 The models are a small tree with a branch and joints of several rows (a free flyer, a composite), once with a
 mimic joint that has a moving joint below it, so that every table has entries of each kind.
 """
@@ -168,3 +171,37 @@ def test_every_integer_of_a_data_archive_is_refused_or_reads_a_working_data(name
         mismatch = case.mismatch(case.outcomes(case.model, target))
         assert mismatch is None, (medium, at, mismatch)
     assert counts["refused"] > 0 and counts["accepted"] > 0
+
+
+def chain():
+    model = velkor.Model()
+    for k in range(3):
+        model.addJoint(k, velkor.JointModelRX(), velkor.SE3.Random(), "j%d" % k)
+        model.appendBodyToJoint(k + 1, velkor.Inertia.Random(), velkor.SE3.Identity())
+    return model
+
+
+# (what is changed, the change, the table the refusal names); the chain's nvSubtree is (3, 3, 2, 1).
+REPORTED = [
+    ("a Data's nvSubtree entry raised", "data", lambda m, d: d.nvSubtree.__setitem__(2, 3), "nvSubtree"),
+    ("a Data's parents_fromRow entry", "data", lambda m, d: d.parents_fromRow.__setitem__(2, 0), "parents_fromRow"),
+    ("a Model's universe with velocity coordinates", "model", lambda m, d: m.nvs.__setitem__(0, 7), "nvs"),
+]
+
+
+@pytest.mark.parametrize("what,kind,change,table", REPORTED, ids=[r[0] for r in REPORTED])
+def test_a_changed_table_is_refused_by_name_in_text_and_xml(what, kind, change, table, tmp_path):
+    model = chain()
+    saved_model, saved_data = velkor.Model(model), model.createData()
+    change(saved_model, saved_data)
+    saved = saved_data if kind == "data" else saved_model
+    path = str(tmp_path / "changed.xml")
+    saved.saveToXML(path, "changed")
+    for load in (lambda t: t.loadFromString(saved.saveToString()), lambda t: t.loadFromXML(path, "changed")):
+        target = model.createData() if kind == "data" else velkor.Model(model)
+        before = target.saveToString()
+        with pytest.raises(ValueError, match="its table %s " % table):
+            load(target)
+        assert target.saveToString() == before
+        working = (model, target) if kind == "data" else (target, target.createData())
+        assert velkor.crba(working[0], working[1], velkor.neutral(model)).shape == (3, 3)
