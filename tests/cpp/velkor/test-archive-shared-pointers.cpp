@@ -168,7 +168,9 @@ std::string replaced(std::string text, const std::string& old, const std::string
 }
 
 // Pointer records that the archive library took as they were, crafted in a text archive: each is refused with
-// the library's unregistered-class error, and nothing it read is left behind.
+// the one error its fault gives (a class identifier out of sequence, a class without a pointer loader and a
+// reference to an object not read through a pointer: the unregistered-class error; a class name longer than
+// the library takes: the invalid-class-name error), and nothing it read is left behind.
 TEST(ArchiveSharedPointers, PointerRecordsNamingNoObjectReadInFullAreRefused) {
   Holder holder;
   holder.first = leaf({1});
@@ -185,18 +187,22 @@ TEST(ArchiveSharedPointers, PointerRecordsNamingNoObjectReadInFullAreRefused) {
   // (identifier 1) and its record. Referring back to object 0 instead names the leaf stored in place.
   const std::string pointer = " 1\n1 1 0 4.00000000000000000e+00 -1\n";
   const int alive = Counted::alive;
+  typedef boost::archive::archive_exception Error;
   struct Case {
     const char* what;
     std::string archive;
     bool mixed;  // an archive of `mixed`, else of `holder`
+    Error::exception_code expected;  // the one error it must raise
   };
   const std::vector<Case> cases = {
-      {"a class id beyond the next one", replaced(text, "2 " + key, "9 " + key), false},
-      {"a negative class id", replaced(text, "2 " + key, "-7 " + key), false},
-      {"the key of a class that nothing loads through a pointer", replaced(text, key, abstract_key), false},
+      {"a class id beyond the next one", replaced(text, "2 " + key, "9 " + key), false, Error::unregistered_class},
+      {"a negative class id", replaced(text, "2 " + key, "-7 " + key), false, Error::unregistered_class},
+      {"the key of a class that nothing loads through a pointer", replaced(text, key, abstract_key), false,
+       Error::unregistered_class},
       {"a class name longer than any", replaced(text, key, "1000000000000 archive_shared_pointers_tests::Leaf"),
-       false},
-      {"a reference back to an object stored in place", replaced(mixed_text, pointer, " 1\n0\n"), true},
+       false, Error::invalid_class_name},
+      {"a reference back to an object stored in place", replaced(mixed_text, pointer, " 1\n0\n"), true,
+       Error::unregistered_class},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -210,9 +216,7 @@ TEST(ArchiveSharedPointers, PointerRecordsNamingNoObjectReadInFullAreRefused) {
         skald::loadFromString(holder_target, c.archive);
       ADD_FAILURE() << "loaded";
     } catch (const boost::archive::archive_exception& e) {
-      EXPECT_TRUE(e.code == boost::archive::archive_exception::unregistered_class ||
-                  e.code == boost::archive::archive_exception::invalid_class_name)
-          << e.what();
+      EXPECT_EQ(e.code, c.expected) << e.what();
     }
     EXPECT_EQ(holder_target.first, nullptr);
     EXPECT_EQ(mixed_target.pointer, nullptr);

@@ -179,6 +179,48 @@ TEST(SerializationLoadChecks, DataTensorsOfEitherFormLoadAndOtherShapesAreRefuse
   expectRefused("no joints but a tensor", modelless, Data(), "consistent Data");
 }
 
+// The tables a Data takes from its model, one entry changed in each (a first row and a later row of a joint
+// of several rows among them), and a composite joint data of another shape: a Data built for the model refuses
+// the archive naming what differs, and keeps what it held.
+TEST(SerializationLoadChecks, DataTablesOtherThanTheModelsAreRefused) {
+  Model model;
+  buildModels::humanoidRandom(model, true, true);  // a free flyer at the root, mimic joints
+  ASSERT_FALSE(model.mimicking_joints.empty());
+  ASSERT_EQ(model.nvExtendeds[1], 6);
+  const Data clean(model);
+  const int flyer_row = 1;  // an inner row of the free flyer, the root joint
+  const std::vector<std::pair<const char*, std::function<void(Data&)>>> edits = {
+      {"lastChild", [](Data& d) { d.lastChild[2] -= 1; }},
+      {"nvSubtree", [](Data& d) { d.nvSubtree[2] += 1; }},
+      {"start_idx_v_fromRow", [&](Data& d) { d.start_idx_v_fromRow[flyer_row] += 1; }},
+      {"end_idx_v_fromRow", [&](Data& d) { d.end_idx_v_fromRow[flyer_row] -= 1; }},
+      {"parents_fromRow", [&](Data& d) { d.parents_fromRow[flyer_row] = -1; }},
+      {"mimic_parents_fromRow", [](Data& d) { d.mimic_parents_fromRow.back() += 1; }},
+      {"non_mimic_parents_fromRow", [](Data& d) { d.non_mimic_parents_fromRow.back() -= 1; }},
+      {"idx_vExtended_to_idx_v_fromRow", [&](Data& d) { d.idx_vExtended_to_idx_v_fromRow[flyer_row] = 0; }},
+      {"mimic_subtree_joint", [](Data& d) { d.mimic_subtree_joint[0] += 1; }},
+      {"supports_fromRow", [](Data& d) { d.supports_fromRow.back().front() += 1; }},
+      {"nvSubtree_fromRow", [&](Data& d) { d.nvSubtree_fromRow[flyer_row] += 1; }},
+  };
+  for (const auto& [table, edit] : edits) {
+    Data crafted = clean;
+    edit(crafted);
+    ASSERT_FALSE(crafted == clean) << table;
+    expectRefused(table, crafted, Data(model), std::string("its table ") + table + " differs");
+  }
+  // A composite joint data with one child fewer, its placements too: its own sizes agree.
+  Model composite_model;
+  JointModelComposite composite{JointModelRX()};
+  composite.addJoint(JointModelPY());
+  composite_model.addJoint(0, composite, SE3::Identity(), "c");
+  Data shorter(composite_model);
+  JointDataComposite& jdata = boost::get<JointDataComposite>(shorter.joints[1].toVariant());
+  jdata.joints.pop_back();
+  jdata.iMlast.pop_back();
+  jdata.pjMi.pop_back();
+  expectRefused("composite joint data of one child fewer", shorter, Data(composite_model), "Data of another model");
+}
+
 // Every byte of the binary archive of a small object that holds pointers changed, in a growable and in a fixed
 // buffer: each load either refuses the archive, the target unchanged, or reads an object whose geometries are
 // whole (a pointer that named no geometry, or one of another class, made the process end).

@@ -483,18 +483,20 @@ TEST(SerializationModel, CraftedBinaryArchivesAreRefusedAndTheTargetKept) {
 
 TEST(SerializationModel, InconsistentModelsAreRefused) {
   // A save writes whatever the model holds; the load refuses what does not describe a consistent tree.
-  const std::string inconsistent =
-      "The archive does not hold a consistent model: its tables, sizes and indexes disagree";
+  const auto inconsistent = [](const std::string& table) {
+    return "The archive does not hold a consistent model: its table " + table + " disagrees with the rest of the model";
+  };
   const std::vector<std::tuple<const char*, std::function<void(Model&)>, std::string>> edits = {
       {"frame kind outside the kinds", [](Model& m) { m.frames[1].type = FrameType(3); },
        "The archive holds a frame of unknown type 3"},
-      {"parent frame beyond the frames", [](Model& m) { m.frames[1].parentFrame = 999; }, inconsistent},
-      {"parent joint beyond the joints", [](Model& m) { m.frames[1].parentJoint = 999; }, inconsistent},
-      {"nq disagreeing with the joints", [](Model& m) { m.nq += 1; }, inconsistent},
-      {"one name too many", [](Model& m) { m.names.push_back("extra"); }, inconsistent},
-      {"njoints disagreeing with the tables", [](Model& m) { m.njoints += 1; }, inconsistent},
-      {"a child index out of range", [](Model& m) { m.children[0].push_back(999); }, inconsistent},
-      {"a short limit vector", [](Model& m) { m.effortLimit.resize(1); }, inconsistent},
+      {"parent frame beyond the frames", [](Model& m) { m.frames[1].parentFrame = 999; }, inconsistent("frames")},
+      {"parent joint beyond the joints", [](Model& m) { m.frames[1].parentJoint = 999; }, inconsistent("frames")},
+      {"nq disagreeing with the joints", [](Model& m) { m.nq += 1; }, inconsistent("lowerPositionLimit")},
+      {"one name too many", [](Model& m) { m.names.push_back("extra"); }, inconsistent("names")},
+      {"njoints disagreeing with the tables", [](Model& m) { m.njoints += 1; }, inconsistent("joints")},
+      {"a child index out of range", [](Model& m) { m.children[0].push_back(999); }, inconsistent("children")},
+      {"a short limit vector", [](Model& m) { m.effortLimit.resize(1); }, inconsistent("effortLimit")},
+      {"the universe with velocity coordinates", [](Model& m) { m.nvs[0] = 7; }, inconsistent("nvs")},
       {"composite tables disagreeing with its children",
        [](Model& m) {
          for (JointModel& j : m.joints)

@@ -7,8 +7,9 @@
 //
 // A loaded Data is accepted only when its sizes agree with one another (validateLoaded), and it replaces
 // a Data built for a model only when it has that model's shape: the same joints, of the same kinds, and
-// the same numbers of velocity rows and frames (acceptLoaded). Otherwise the load fails and the target
-// keeps what it held.
+// the same numbers of velocity rows and frames, and the model's own tables (VELKOR_DATA_MODEL_TABLES, which
+// the algorithms index arrays by) entry for entry, and joint data of the same shapes (acceptLoaded).
+// Otherwise the load fails, naming what differs, and the target keeps what it held.
 
 #include <boost/serialization/nvp.hpp>
 #include <stdexcept>
@@ -18,6 +19,7 @@
 #include "skald/eigen.hpp"
 #include "skald/vector.hpp"
 #include "velkor/multibody/data.hpp"
+#include "velkor/multibody/joint-data-shape.hpp"
 #include "velkor/serialization/force.hpp"
 #include "velkor/serialization/inertia.hpp"
 #include "velkor/serialization/joint-data.hpp"
@@ -46,6 +48,13 @@
 // every Data the model's constructor builds, or sized by the algorithm that uses them).
 #define VELKOR_DATA_MODEL_SIZED_WORKSPACE(X) \
   X(workVector) X(ddq_dtau) X(kineticEnergyRegressor) X(potentialEnergyRegressor) X(primal_rhs_contact)
+
+// The archived members that follow from the model alone (the sparsity pattern of M, the rows of the extended
+// Jacobian): a Data built for a model holds the model's own, and the algorithms index its arrays by them.
+#define VELKOR_DATA_MODEL_TABLES(X)                                                                        \
+  X(lastChild) X(nvSubtree) X(start_idx_v_fromRow) X(end_idx_v_fromRow) X(parents_fromRow)                \
+  X(mimic_parents_fromRow) X(non_mimic_parents_fromRow) X(idx_vExtended_to_idx_v_fromRow) X(mimic_subtree_joint) \
+  X(supports_fromRow) X(nvSubtree_fromRow)
 
 namespace boost {
 namespace serialization {
@@ -128,18 +137,24 @@ void validateLoaded(const DataTpl<S, O, JC>& data) {
 }
 
 /// Refuses a loaded Data that cannot replace `target`: a target built for a model (it has joints) accepts
-/// only a Data of the same shape, the same joints of the same kinds and the same numbers of velocity rows,
-/// extended rows and frames.
+/// only a Data of the same shape, the same joints of the same kinds and shapes (joint-data-shape.hpp) and the
+/// same numbers of velocity rows, extended rows and frames, whose tables of VELKOR_DATA_MODEL_TABLES are the target's (those of its model).
 template <typename S, int O, template <typename, int> class JC>
 void checkLoadedFits(const DataTpl<S, O, JC>& target, const DataTpl<S, O, JC>& loaded) {
   if (target.joints.empty()) return;
   bool same = target.joints.size() == loaded.joints.size() && target.tau.size() == loaded.tau.size() &&
               target.J.cols() == loaded.J.cols() && target.oMf.size() == loaded.oMf.size();
   for (std::size_t i = 0; same && i < target.joints.size(); ++i)
-    same = target.joints[i].which() == loaded.joints[i].which();
+    same = velkor::internal::sameJointDataShape(target.joints[i], loaded.joints[i]);
   if (!same)
     throw std::invalid_argument(
         "The archive holds the Data of another model: its joints or sizes differ from those of this Data");
+#define VELKOR_COMPARE_TABLE(name)                                                                     \
+  if (loaded.name != target.name)                                                                      \
+    throw std::invalid_argument("The archive holds the Data of another model: its table " #name        \
+                                " differs from the one this Data's model gives");
+  VELKOR_DATA_MODEL_TABLES(VELKOR_COMPARE_TABLE)
+#undef VELKOR_COMPARE_TABLE
 }
 
 /// Sizes the members of VELKOR_DATA_MODEL_SIZED_WORKSPACE for the shape of a validated Data (its joints and

@@ -7,7 +7,11 @@
 
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/string.hpp>
+#include <cstddef>
+#include <limits>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "skald/class-version.hpp"
 #include "skald/eigen.hpp"
@@ -71,12 +75,46 @@ void serialize(Archive& ar, velkor::ModelTpl<S, O, JC>& model, const unsigned in
 
 namespace velkor {
 
-/// Called on a freshly loaded model before it replaces the target.
+namespace serialization {
+namespace internal {
+[[noreturn]] inline void refuseModel(const std::string& table) {
+  throw std::invalid_argument("The archive does not hold a consistent model: its table " + table +
+                              " disagrees with the rest of the model");
+}
+
+/// The checks of a loaded model that its own check leaves to the loads: the universe owns no coordinate
+/// (every algorithm starts its segments at 0 and its walks at joint 1, and a Data sums the universe's entries
+/// into its subtree tables), and the joints' sizes add up within an int, summed in 64 bits so that no sum of
+/// loaded values can wrap.
+template <typename S, int O, template <typename, int> class JC>
+void checkLoadedUniverseAndSizes(const velkor::ModelTpl<S, O, JC>& model) {
+  const struct {
+    const std::vector<int>& table;
+    const char* name;
+  } universe[] = {{model.nqs, "nqs"},       {model.idx_qs, "idx_qs"},
+                  {model.nvs, "nvs"},       {model.idx_vs, "idx_vs"},
+                  {model.nvExtendeds, "nvExtendeds"}, {model.idx_vExtendeds, "idx_vExtendeds"}};
+  for (const auto& entry : universe)
+    if (entry.table.empty() || entry.table[0] != 0) refuseModel(entry.name);
+  long long nq = 0, nv = 0, nvExtended = 0;
+  for (std::size_t i = 1; i < model.joints.size(); ++i) {
+    nq += model.joints[i].nq();
+    nv += model.joints[i].nv();
+    nvExtended += model.joints[i].nvExtended();
+  }
+  if (nq > std::numeric_limits<int>::max() || nv > std::numeric_limits<int>::max() ||
+      nvExtended > std::numeric_limits<int>::max())
+    refuseModel("joints");
+}
+}  // namespace internal
+}  // namespace serialization
+
+/// Called on a freshly loaded model before it replaces the target; a refusal names the first table that
+/// disagrees.
 template <typename S, int O, template <typename, int> class JC>
 void validateLoaded(const ModelTpl<S, O, JC>& model) {
-  if (!model.check())
-    throw std::invalid_argument("The archive does not hold a consistent model: its tables, sizes and indexes "
-                                "disagree");
+  serialization::internal::checkLoadedUniverseAndSizes(model);
+  if (const char* table = model.inconsistentTable()) serialization::internal::refuseModel(table);
 }
 
 }  // namespace velkor
