@@ -2,11 +2,13 @@
 // megabytes: chains of nv 210, 320 and 418, and trees (a complete binary tree, four limbs on a base) of nv 512
 // and 800; revolute joints about x, y, z in turn, frames translated only. Per call on one Data and on two and
 // four Data of the model taking turns (a planner beside a controller, rollouts), and the first call on a new
-// Data. `--no-huge-pages` (before the benchmark's own flags) turns transparent huge pages off for the process
-// first, for the same figures on 4 KB pages.
+// Data or a copy against the calls after it (chains from nv 32 as well). `--no-huge-pages` (before the
+// benchmark's own flags) turns transparent huge pages off for the process first, for the same figures where
+// the system backs large allocations by huge pages of its own accord (the setting "always").
 #include <benchmark/benchmark.h>
 #include <sys/prctl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -91,28 +93,58 @@ void BM_CrbaInTurn(benchmark::State& bs) {
   bs.SetLabel(kShapes[bs.range(0)]);
 }
 
-/// The first call on a new Data (its construction not timed).
+/// The first call on a Data whose memory is new to the process (range 2: 0 a new Data, 1 a copy of a Data that
+/// has had its calls; its construction or copy not timed), then kWarmCalls calls on that Data, whose median
+/// gives the counter `warm_us` and, over all the Data, `first_per_warm`. Every Data lives to the end of the
+/// benchmark, so that none takes over the pages of an earlier one, which the kernel has faulted in (and may
+/// have merged into huge pages) already.
 void BM_CrbaFirstCall(benchmark::State& bs) {
+  enum { kWarmCalls = 9 };
+  typedef std::chrono::steady_clock Clock;
   const Generated& g = generated(int(bs.range(0)), int(bs.range(1)));
+  Data warmed(g.model);
+  for (int k = 0; k < 3; ++k) crba(g.model, warmed, g.q);
+  std::vector<std::unique_ptr<Data>> kept;
+  double first = 0, warm = 0;
   for (auto _ : bs) {
-    Data data(g.model);
-    const auto start = std::chrono::steady_clock::now();
+    kept.push_back(bs.range(2) ? std::make_unique<Data>(warmed) : std::make_unique<Data>(g.model));
+    Data& data = *kept.back();
+    const auto start = Clock::now();
     benchmark::DoNotOptimize(crba(g.model, data, g.q).data());
-    bs.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    bs.SetIterationTime(seconds);
+    first += seconds;
+    double calls[kWarmCalls];
+    for (double& call : calls) {
+      const auto from = Clock::now();
+      benchmark::DoNotOptimize(crba(g.model, data, g.q).data());
+      call = std::chrono::duration<double>(Clock::now() - from).count();
+    }
+    std::nth_element(calls, calls + kWarmCalls / 2, calls + kWarmCalls);
+    warm += calls[kWarmCalls / 2];
   }
-  bs.SetLabel(kShapes[bs.range(0)]);
+  bs.counters["warm_us"] = 1e6 * warm / double(bs.iterations());
+  bs.counters["first_per_warm"] = first / warm;
+  bs.SetLabel(std::string(kShapes[bs.range(0)]) + (bs.range(2) ? ", copy" : ", new"));
 }
 
-void shapesAndSizes(benchmark::internal::Benchmark* b, bool turns) {
+void shapesAndSizes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"shape", "nv", "datas"});
   const std::vector<std::pair<int, int>> cases = {{0, 210}, {0, 320}, {0, 418}, {1, 512},
                                                   {1, 800}, {2, 512}, {2, 800}};
   for (const auto& c : cases)
-    for (const int datas : turns ? std::vector<int>{1, 2, 4} : std::vector<int>{1}) b->Args({c.first, c.second, datas});
+    for (const int datas : {1, 2, 4}) b->Args({c.first, c.second, datas});
 }
-BENCHMARK(BM_CrbaInTurn)->Apply([](benchmark::internal::Benchmark* b) { shapesAndSizes(b, true); });
-BENCHMARK(BM_CrbaFirstCall)->Apply([](benchmark::internal::Benchmark* b) { shapesAndSizes(b, false); })
-    ->UseManualTime()->Iterations(8);
+/// The first call: chains from nv 32 and the large models, on a new Data and on a copy.
+void firstCalls(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"shape", "nv", "copy"});
+  const std::vector<std::pair<int, int>> cases = {{0, 32},  {0, 128}, {0, 210}, {0, 320}, {0, 418},
+                                                  {1, 512}, {1, 800}, {2, 512}, {2, 800}};
+  for (const auto& c : cases)
+    for (const int copy : {0, 1}) b->Args({c.first, c.second, copy});
+}
+BENCHMARK(BM_CrbaInTurn)->Apply(shapesAndSizes);
+BENCHMARK(BM_CrbaFirstCall)->Apply(firstCalls)->UseManualTime()->Iterations(5);
 
 }  // namespace
 

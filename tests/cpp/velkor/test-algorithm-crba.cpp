@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -667,59 +666,6 @@ TEST(CrbaWideCopies, PickedByProcessorAndEnvironment) {
 #endif
   EXPECT_EQ(internal::widePassCopy(), expected);
   EXPECT_EQ(internal::widePassesEnabled(), expected != internal::kBaselinePasses);
-}
-
-// A large model's force sets are moved onto huge pages in place: whatever the system grants, every byte of the
-// ranges and of the memory around them, which shares their pages, reads as before; asked again, for scattered
-// ranges and for empty ones alike.
-TEST(CrbaForceSets, HugePagesKeepEveryByte) {
-  std::vector<std::uint64_t> memory((std::size_t(9) << 20) / sizeof(std::uint64_t));
-  for (std::size_t k = 0; k < memory.size(); ++k) memory[k] = k * 0x9e3779b97f4a7c15ull;
-  const auto at = [&](std::size_t k) { return reinterpret_cast<std::uintptr_t>(memory.data() + k); };
-  const std::size_t n = memory.size();
-  typedef std::vector<std::pair<std::uintptr_t, std::uintptr_t>> Ranges;
-  for (const Ranges& ranges : {Ranges{{at(3), at(n - 5)}}, Ranges{{at(3), at(n - 5)}}, Ranges{{at(9), at(9)}},
-                               Ranges{{at(5), at(n / 3)}, {at(n / 2), at(n / 2 + 7)}, {at(n / 2 + 9), at(n - 1)}},
-                               Ranges{{at(n / 2), at(n / 2 + 7)}}, Ranges{}})
-    internal::backWithHugePages(ranges);
-  std::size_t changed = 0;
-  for (std::size_t k = 0; k < n; ++k) changed += memory[k] != k * 0x9e3779b97f4a7c15ull;
-  EXPECT_EQ(changed, 0u);
-}
-
-// Data taking turns ask for their force sets' huge pages once each, not at every call: two Data of a chain of
-// nv 306 alternate, then a copy of one joins them and asks once for its own sets. Where the system allows huge
-// pages, each Data's first call asks.
-TEST(CrbaForceSets, EachDataAsksForHugePagesOnce) {
-  const Model model = generatedModel(260, [](int k) { return k - 1; });
-  ASSERT_GE(model.nv, 296);
-  const Eigen::VectorXd q = randomConfiguration(model);
-  std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
-  std::string line;
-  const bool allowed = bool(std::getline(setting, line)) && line.find("[never]") == std::string::npos;
-  Data a(model), b(model);
-  const std::size_t start = internal::hugePageRequests();
-  crba(model, a, q);
-  const std::size_t afterA = internal::hugePageRequests();
-  crba(model, b, q);
-  const std::size_t afterB = internal::hugePageRequests();
-  EXPECT_EQ(afterA > start, allowed);
-  EXPECT_EQ(afterB > afterA, allowed);
-  for (int k = 0; k < 5; ++k) {
-    crba(model, a, q);
-    crba(model, b, q);
-  }
-  EXPECT_EQ(internal::hugePageRequests(), afterB) << "a Data asked again";
-  Data c(a);
-  crba(model, c, q);
-  const std::size_t afterC = internal::hugePageRequests();
-  EXPECT_EQ(afterC > afterB, allowed) << "the copy's own sets";
-  for (int k = 0; k < 3; ++k) {
-    crba(model, c, q);
-    crba(model, a, q);
-  }
-  EXPECT_EQ(internal::hugePageRequests(), afterC) << "a Data asked again after the copy";
-  EXPECT_TRUE(a.M.isApprox(c.M, 0.0) && a.M.isApprox(b.M, 0.0));
 }
 
 }  // namespace algorithm_crba_tests

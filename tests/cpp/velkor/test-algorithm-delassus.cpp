@@ -149,6 +149,47 @@ TEST(Delassus, ManyConstraintsOnFewBodies) {
   }
 }
 
+// Two arms on the universe share no moving body, so the block that couples a constraint on one with a
+// constraint on the other is zero. One Data takes the calls in turn, each at its own state: first both
+// constraints on the left arm (every block of the workspace filled), then one on each hand, which must leave
+// none of the earlier coupling behind.
+TEST(Delassus, ArmsWithoutCommonMovingBodyAreUncoupledOnReusedData) {
+  Model model;
+  buildModels::manipulator(model, 0, SE3(Eigen::Matrix3d::Identity(), Eigen::Vector3d(0, 0.4, 0)), "l_");
+  buildModels::manipulator(model, 0, SE3(Eigen::Matrix3d::Identity(), Eigen::Vector3d(0, -0.4, 0)), "r_");
+  Data data(model);
+  struct Call {
+    const char* name;
+    ContactType type;
+    const char* joint_a;
+    const char* joint_b;
+    bool uncoupled;
+  };
+  const Call calls[] = {
+      {"points on the left elbow and hand", CONTACT_3D, "l_elbow_joint", "l_wrist2_joint", false},
+      {"points on both hands", CONTACT_3D, "l_wrist2_joint", "r_wrist2_joint", true},
+      {"points on both hands, another state", CONTACT_3D, "r_wrist2_joint", "l_wrist2_joint", true},
+      {"frames on the left elbow and hand", CONTACT_6D, "l_elbow_joint", "l_wrist2_joint", false},
+      {"frames on both elbows", CONTACT_6D, "r_elbow_joint", "l_elbow_joint", true},
+  };
+  for (const Call& call : calls) {
+    const Eigen::VectorXd q = randomConfiguration(model);
+    const RigidConstraintModelVector cms = contactsOf(
+        model, {{call.type, call.joint_a, nullptr, LOCAL}, {call.type, call.joint_b, nullptr, LOCAL_WORLD_ALIGNED}});
+    RigidConstraintDataVector cds = datasOf(cms);
+    const Eigen::MatrixXd G = denseDelassus(model, q, cms);
+    const Eigen::Index m = cms[0].size(), n = G.rows();
+    Eigen::MatrixXd delassus = Eigen::MatrixXd::Constant(n, n, 7.);
+    computeDelassusMatrix(model, data, q, cms, cds, delassus, 0.);
+    EXPECT_LE((delassus - G).norm(), 1e-12 * G.norm()) << call.name << "\n" << delassus - G;
+    const double coupling = delassus.topRightCorner(m, n - m).cwiseAbs().maxCoeff();
+    if (call.uncoupled)
+      EXPECT_EQ(coupling, 0.) << call.name;
+    else
+      EXPECT_GT(coupling, 1e-3) << call.name << ": the arm's two constraints are coupled";
+  }
+}
+
 TEST(Delassus, BadArgumentsAreRefusedBeforeAnythingIsWritten) {
   Model model;
   buildModels::humanoid(model);

@@ -256,13 +256,21 @@ def test_timings_refer_to_the_result():
     assert (times.wall, times.user, times.system) == (0.0, 0.0, 0.0)
     with pytest.raises(AttributeError):
         times.wall = 1.0
-    other = ostrel.DistanceResult().timings
+    # A timed query gives times that are not zero, so that copying and clearing them show.
+    request, measured = ostrel.DistanceRequest(), ostrel.DistanceResult()
+    request.enable_timings = True
+    apart = ostrel.Transform3s(np.eye(3), np.array([3.0, 0, 0]))
+    ostrel.distance(ostrel.Box(1, 1, 1), ostrel.Transform3s(), ostrel.Sphere(0.5), apart, request, measured)
+    other = measured.timings
+    assert other.wall > 0.0
     result.timings = other
+    assert times.wall == other.wall  # the wrapper reads the result's own times
     times.clear()
-    assert result.timings.wall == 0.0
+    assert (result.timings.wall, other.wall > 0.0) == (0.0, True)
+    result.timings = other
     del result
     gc.collect()
-    assert times.user == 0.0  # still valid: the wrapper keeps the result alive
+    assert times.wall == other.wall > 0.0  # still valid: the wrapper keeps the result alive
 
 
 VECTORS = [(ostrel.StdVec_CollisionRequest, ostrel.CollisionRequest),

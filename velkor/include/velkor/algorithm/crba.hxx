@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "velkor/algorithm/extras/cache-sizes.hpp"
-#include "velkor/algorithm/extras/huge-pages.hpp"
 #include "velkor/algorithm/extras/inertia-row-tiles.hpp"
 #include "velkor/algorithm/extras/joint-pass.hpp"
 #include "velkor/algorithm/extras/placement-views.hpp"
@@ -828,32 +827,6 @@ inline bool streamCrbaForceSets(const Model& model, const Data& data) {
   return aligned && columns * 6 * sizeof(typename Data::Scalar) > bound;
 }
 
-/// The force sets of a model of some 4 MB of them or more (nv 296 and more) on huge pages (backWithHugePages),
-/// asked once per Data: the sets it asked for are kept in the Data (data.workIndexList_2: the storage of the
-/// first and the last joint's set, and nv), so that Data taking turns (a planner beside a controller, rollouts)
-/// each ask once, not at every call. A copy of a Data, or a Data assigned another's contents, asks once for
-/// its own sets. The request costs the first call on a Data 0.5 to 14 ms (nv 320 to 800); on AMD's family 25
-/// under KVM the calls after it take 0.57-0.85 of their time on 4 KB pages from nv 320 on, and at nv 210 they
-/// are no faster (bench-crba-large, with and without --no-huge-pages).
-template <typename Model, typename Data>
-inline void forceSetsOnHugePages(const Model& model, Data& data) {
-  enum { kHugeForceSets = 1 << 22 };
-  typedef typename Data::Scalar Scalar;
-  if (6 * std::size_t(model.nv) * std::size_t(model.nv) * sizeof(Scalar) < std::size_t(kHugeForceSets)) return;
-  auto& asked = data.workIndexList_2;
-  const std::size_t first = reinterpret_cast<std::uintptr_t>(data.Fcrb[1].data()),
-                    last = reinterpret_cast<std::uintptr_t>(data.Fcrb.back().data()), nv = std::size_t(model.nv);
-  if (asked.size() == 3 && asked[0] == first && asked[1] == last && asked[2] == nv) return;
-  asked.assign({first, last, nv});
-  thread_local std::vector<std::pair<std::uintptr_t, std::uintptr_t>> ranges;  // (no allocation per call)
-  ranges.clear();
-  for (JointIndex i = 1; i < JointIndex(model.njoints); ++i) {
-    const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(data.Fcrb[i].data());
-    ranges.emplace_back(a, a + std::uintptr_t(data.Fcrb[i].size()) * sizeof(Scalar));
-  }
-  backWithHugePages(ranges);
-}
-
 #if VELKOR_WIDE_PASSES
 /// Whether the streamed passes also hold the carried joints' rows of M and write them by whole lines past the
 /// caches (StreamedInertiaRows, nv a multiple of eight): when the entries that the joints' rows write, nv_i
@@ -1038,7 +1011,6 @@ const typename DataTpl<Scalar, Options, JointCollectionTpl>::MatrixXs& crbaLocal
   } else {
     // (The joints' checks run in the passes, before anything is written.)
     internal::checkCrbaArguments(model, data, q, Convention::LOCAL, false);
-    internal::forceSetsOnHugePages(model, data);
     internal::InertiaRowTiles<Scalar> rows(data.M.data(), model.nv, true);
     // In three copies: the AVX-512 one holds the dense view's rotation and the force rows in registers (some 5 %
     // faster than the AVX2 one on chains with turned frames).

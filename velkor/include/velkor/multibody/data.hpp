@@ -239,7 +239,7 @@ struct DataTpl {
   AlignedIntVector workIntList_2;        ///< scratch
   AlignedIntVector dependent_constraint_rows;  ///< (n) constraint rows whose path passes through joint i
   IndexSetVector dependent_constraints;  ///< (n) constraints whose path passes through joint i
-  AlignedIndexVector workIndexList_2;    ///< scratch: indexes; crba: the force sets it asked huge pages for
+  AlignedIndexVector workIndexList_2;    ///< scratch: indexes
   AlignedIndexVector branch_heads;       ///< the branch heads, each after the head of its parent branch
   IndexVectorVector attached_constraints;  ///< (n) constraints whose joint1_id is joint i
 
