@@ -49,17 +49,28 @@ Vec3s supportPoint(const ShapeBase& shape, const Transform3s& tf, const Vec3s& u
 
 }  // namespace
 
-SurfacePrism surfacePrism(const MatrixXs& H, const VecXs& xg, const VecXs& yg, Scalar min_height,
-                          Eigen::DenseIndex i, Eigen::DenseIndex j, int k) {
-  auto corner = [&](Eigen::DenseIndex r, Eigen::DenseIndex c) { return Vec3s(xg[c], yg[r], H(r, c)); };
+void surfaceTriangle(const SurfaceCell& cell, Vec3s top[3], Scalar& bottom) {
+  const MatrixXs& H = cell.heights;
+  const Eigen::DenseIndex i = cell.i, j = cell.j;
+  const Scalar x0 = cell.x_grid[j], x1 = cell.x_grid[j + 1], y0 = cell.y_grid[i], y1 = cell.y_grid[i + 1];
+  top[0] = Vec3s(x0, y0, H(i, j));
+  top[1] = cell.k == 0 ? Vec3s(x1, y0, H(i, j + 1)) : Vec3s(x1, y1, H(i + 1, j + 1));
+  top[2] = cell.k == 0 ? Vec3s(x1, y1, H(i + 1, j + 1)) : Vec3s(x0, y1, H(i + 1, j));
+  bottom = std::min({cell.min_height, H(i, j), H(i, j + 1), H(i + 1, j), H(i + 1, j + 1)});
+}
+
+SurfacePrism surfacePrism(const SurfaceCell& cell) {
+  const MatrixXs& H = cell.heights;
+  const Eigen::DenseIndex i = cell.i, j = cell.j;
+  auto corner = [&](Eigen::DenseIndex r, Eigen::DenseIndex c) { return Vec3s(cell.x_grid[c], cell.y_grid[r], H(r, c)); };
   const Vec3s c00 = corner(i, j), c01 = corner(i, j + 1), c10 = corner(i + 1, j), c11 = corner(i + 1, j + 1);
   const Eigen::DenseIndex rows = H.rows(), cols = H.cols();
   SurfacePrism p;
+  surfaceTriangle(cell, p.top, p.bottom);
   // Each edge's neighbour is the triangle of the next cell (or the cell's other triangle) that holds the edge;
   // `beyond` is that triangle's third corner.
   Vec3s beyond[3];
-  if (k == 0) {
-    p.top[0] = c00, p.top[1] = c01, p.top[2] = c11;
+  if (cell.k == 0) {
     p.shared[0] = i >= 1;
     if (p.shared[0]) beyond[0] = corner(i - 1, j);
     p.shared[1] = j + 2 < cols;
@@ -67,7 +78,6 @@ SurfacePrism surfacePrism(const MatrixXs& H, const VecXs& xg, const VecXs& yg, S
     p.shared[2] = true;
     beyond[2] = c10;
   } else {
-    p.top[0] = c00, p.top[1] = c11, p.top[2] = c10;
     p.shared[0] = true;
     beyond[0] = c01;
     p.shared[1] = i + 2 < rows;
@@ -87,7 +97,6 @@ SurfacePrism surfacePrism(const MatrixXs& H, const VecXs& xg, const VecXs& yg, S
   border(i + 2 == rows, c10, c11);
   border(j == 0, c00, c10);
   border(j + 2 == cols, c01, c11);
-  p.bottom = std::min({min_height, c00[2], c01[2], c10[2], c11[2]});
   p.normal = upwardNormal(p.top[0], p.top[1], p.top[2]);
   for (int e = 0; e < 3; ++e) {
     const Vec3s& a = p.top[e];
@@ -104,19 +113,35 @@ SurfacePrism surfacePrism(const MatrixXs& H, const VecXs& xg, const VecXs& yg, S
   return p;
 }
 
-void mendSurfaceContact(const SurfacePrism& prism, const Transform3s& tf, const ShapeBase& other,
+void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const ShapeBase& other,
                         const Transform3s& other_tf, const GJKSolver& solver, bool compute_penetration, Witness& w) {
   const NODE_TYPE kind = other.getNodeType();
   if (kind == GEOM_PLANE || kind == GEOM_HALFSPACE) return;
   const Matrix3s& R = tf.getRotation();
+  const Vec3s origin = tf.getTranslation();
   const Vec3s n = R.transpose() * w.normal;  // in the field's frame
+  const bool apart = w.distance > 0;
+  // The common outcomes first, from the triangle alone: apart, a nearest point on the surface (the top face,
+  // its edges or corners); overlapping, the triangle's own normal.
+  {
+    Vec3s top[3];
+    Scalar bottom;
+    surfaceTriangle(cell, top, bottom);
+    const Vec3s up = upwardNormal(top[0], top[1], top[2]);
+    if (apart) {
+      const Scalar size = (top[1] - top[0]).cwiseAbs().maxCoeff() + (top[2] - top[0]).cwiseAbs().maxCoeff();
+      if (up.dot(R.transpose() * (w.p1 - origin) - top[0]) >= -kLean * size) return;
+    } else if ((n - up).squaredNorm() <= kLean * kLean) {
+      return;
+    }
+  }
+  const SurfacePrism prism = surfacePrism(cell);
   // A normal of the surface leans out across a shared edge no further than the triangle beyond it does (a
   // ridge's cone; not at all across a fold or a flat edge); one that leans further comes from a wall inside
   // the field's solid.
   bool surface = std::isfinite(n.squaredNorm());
   for (int e = 0; e < 3 && surface; ++e)
     if (prism.shared[e] && prism.out[e].dot(n) > prism.ridge[e] + kLean) surface = false;
-  const bool apart = w.distance > 0;
   if (!apart && n[2] < -kLean) surface = false;  // out through the base: the solid lies below the surface
   if (surface) return;
 
@@ -132,7 +157,6 @@ void mendSurfaceContact(const SurfacePrism& prism, const Transform3s& tf, const 
   // comes in across the border may reach a triangle only at its corner). The shape's reach past a face is
   // the prism's extent along its normal (all point upwards or across: the top corners hold it) less the
   // shape's; the least reach wins.
-  const Vec3s origin = tf.getTranslation();
   Scalar depth = 0;
   Vec3s u = prism.normal, deepest = Vec3s::Zero();
   bool found = false;

@@ -26,12 +26,24 @@ struct SurfacePrism {
   int borders;      // how many of them there are (0 to 4)
 };
 
-/// The prism of triangle k of cell (i, j); the caller has checked that the cell lies within the heights and
-/// that the grids match them.
-SurfacePrism surfacePrism(const MatrixXs& heights, const VecXs& x_grid, const VecXs& y_grid, Scalar min_height,
-                          Eigen::DenseIndex i, Eigen::DenseIndex j, int k);
+/// Triangle k of the cell at row i, column j of a height field; the caller has checked that the cell lies
+/// within the heights and that the grids match them.
+struct SurfaceCell {
+  const MatrixXs& heights;
+  const VecXs& x_grid;
+  const VecXs& y_grid;
+  Scalar min_height;
+  Eigen::DenseIndex i, j;
+  int k;
+};
 
-/// Turns the outcome `w` of the prism (placed by tf) against a bounded shape (w from the prism towards the
+/// The cell's triangle and the height of its prism's base (the part of surfacePrism that a query always needs).
+void surfaceTriangle(const SurfaceCell& cell, Vec3s top[3], Scalar& bottom);
+
+/// The cell's prism with what lies about it.
+SurfacePrism surfacePrism(const SurfaceCell& cell);
+
+/// Turns the outcome `w` of the cell's prism (placed by tf) against a bounded shape (w from the prism towards the
 /// shape, world frame, as shapePair gives it) into a contact of the field's surface where it is not one:
 /// - apart, a nearest point inside a shared wall gives way to the nearest point of the triangle itself;
 /// - overlapping, a normal into a shared wall (beyond the cone of the triangles on either side of a ridge)
@@ -39,7 +51,7 @@ SurfacePrism surfacePrism(const MatrixXs& heights, const VecXs& x_grid, const Ve
 ///   beyond its ridges and of the cell's walls on the field's border, along which the shape reaches least
 ///   far into the prism, the depth being how far it reaches past the prism's extent along it.
 /// Unbounded shapes (planes, half-spaces) keep w.
-void mendSurfaceContact(const SurfacePrism& prism, const Transform3s& tf, const ShapeBase& other,
+void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const ShapeBase& other,
                         const Transform3s& other_tf, const GJKSolver& solver, bool compute_penetration, Witness& w);
 
 }  // namespace details

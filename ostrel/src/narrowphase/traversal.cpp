@@ -401,11 +401,13 @@ class HeightFieldTree : public Tree {
   /// A cell is two triangular prisms from the bottom height up to the surface's two triangles.
   int pieces(int) const override { return 2; }
   const ShapeBase& piece(int node, int k) override {
-    const SurfacePrism prism = cellPrism(node, k);
+    Vec3s top[3];
+    Scalar bottom;
+    surfaceTriangle(cell(node, k), top, bottom);
     std::vector<Vec3s>& P = *prism_points[k];
     for (int m = 0; m < 3; ++m) {
-      P[m] = prism.top[m];
-      P[3 + m] = Vec3s(prism.top[m][0], prism.top[m][1], prism.bottom);
+      P[m] = top[m];
+      P[3 + m] = Vec3s(top[m][0], top[m][1], bottom);
     }
     prisms[k]->center = (P[0] + P[1] + P[2] + P[3] + P[4] + P[5]) / 6;
     return *prisms[k];
@@ -413,7 +415,7 @@ class HeightFieldTree : public Tree {
   /// The walls between the field's cells lie inside its solid: contacts come from its surface.
   void mend(int node, int k, const ShapeBase& other, const Transform3s& other_tf, const GJKSolver& solver,
             bool compute_penetration, Witness& w) const override {
-    mendSurfaceContact(cellPrism(node, k), tf, other, other_tf, solver, compute_penetration, w);
+    mendSurfaceContact(cell(node, k), tf, other, other_tf, solver, compute_penetration, w);
   }
   int primitive(int node) const override {
     const auto& n = hf.bvs[node];
@@ -426,12 +428,12 @@ class HeightFieldTree : public Tree {
       throw std::invalid_argument("Height field: a node's child index is out of range.");
     return static_cast<int>(child);
   }
-  SurfacePrism cellPrism(int node, int k) const {
+  SurfaceCell cell(int node, int k) const {
     const auto& n = hf.bvs[node];
     const Eigen::DenseIndex i = n.y_id, j = n.x_id;
     if (i < 0 || j < 0 || i + 1 >= hf.heights.rows() || j + 1 >= hf.heights.cols())
       throw std::invalid_argument("Height field: a cell index is out of range.");
-    return surfacePrism(hf.heights, hf.x_grid, hf.y_grid, hf.min_height, i, j, k);
+    return {hf.heights, hf.x_grid, hf.y_grid, hf.min_height, i, j, k};
   }
   const HeightField<BV>& hf;
   std::shared_ptr<std::vector<Vec3s>> prism_points[2];
