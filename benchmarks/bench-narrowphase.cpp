@@ -1,4 +1,5 @@
-// Narrow phase: collision and distance of convex polytopes, boxes, a sphere and a capsule, and meshes.
+// Narrow phase: collision and distance of convex polytopes, boxes, a sphere and a capsule, meshes, and
+// shapes on a height field.
 // When libccd is found at configure time (HAVE_LIBCCD), the same polytope pairs also run through its GJK.
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include "ostrel/bvh/bvh-model.hpp"
 #include "ostrel/collision.hpp"
 #include "ostrel/distance.hpp"
+#include "ostrel/hfield/height-field.hpp"
 
 #ifdef HAVE_LIBCCD
 #include <ccd/ccd.h>
@@ -181,6 +183,64 @@ void BM_MeshBoxDistance(benchmark::State& s) {
   runDistance(s, mesh(0), b, 2);
 }
 
+/// A terrain of 2.5 cm cells over 1 m² (41 × 41 heights), a gentle swell of ±2 cm; its solid reaches 0.2 m down.
+const HeightField<OBBRSS>& terrain() {
+  static const HeightField<OBBRSS> field = [] {
+    MatrixXs heights(41, 41);
+    for (int i = 0; i < 41; ++i)
+      for (int j = 0; j < 41; ++j) heights(i, j) = 0.02 * std::sin(0.3 * i) * std::cos(0.2 * j);
+    return HeightField<OBBRSS>(1, 1, heights, -0.2);
+  }();
+  return field;
+}
+/// 64 placements over the terrain's middle, the centre `height` above the swell's crests.
+std::vector<Transform3s> overTerrain(Scalar height) {
+  std::vector<Transform3s> tfs;
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<Scalar> u(-0.3, 0.3);
+  for (int i = 0; i < 64; ++i) tfs.emplace_back(Vec3s(u(rng), u(rng), 0.02 + height));
+  return tfs;
+}
+void runOnTerrain(benchmark::State& state, const ShapeBase& shape, Scalar height, std::size_t contacts,
+                  bool distance) {
+  const std::vector<Transform3s> tfs = overTerrain(height);
+  const ComputeCollision collide(&terrain(), &shape);
+  const ComputeDistance measure(&terrain(), &shape);
+  CollisionRequest request;
+  request.num_max_contacts = contacts;
+  CollisionResult result;
+  DistanceRequest drequest;
+  DistanceResult dresult;
+  std::size_t k = 0;
+  for (auto _ : state) {
+    if (distance) {
+      benchmark::DoNotOptimize(measure(Transform3s(), tfs[k++ & 63], drequest, dresult));
+    } else {
+      result.clear();
+      benchmark::DoNotOptimize(collide(Transform3s(), tfs[k++ & 63], request, result));
+    }
+  }
+}
+// A 2 cm sphere whose centre lies 1.5 cm above the swell's crests (sunk up to 5 mm near them, apart
+// elsewhere), at the crests' height (sunk up to 2 cm), and 7 cm above them (distance, 5 cm at least); a box
+// foot of 10 × 10 × 4 cm whose centre lies 1 cm above the crests (its sole sunk up to 1 cm), every contact asked for.
+void BM_HeightFieldSphereResting(benchmark::State& s) {
+  static const Sphere sphere(0.02);
+  runOnTerrain(s, sphere, 0.015, 1, false);
+}
+void BM_HeightFieldSphereSunk(benchmark::State& s) {
+  static const Sphere sphere(0.02);
+  runOnTerrain(s, sphere, 0.0, 1, false);
+}
+void BM_HeightFieldBoxFootContacts(benchmark::State& s) {
+  static const Box box(0.1, 0.1, 0.04);
+  runOnTerrain(s, box, 0.01, 100, false);
+}
+void BM_HeightFieldSphereDistance(benchmark::State& s) {
+  static const Sphere sphere(0.02);
+  runOnTerrain(s, sphere, 0.07, 1, true);
+}
+
 BENCHMARK(BM_ConvexDistance);
 BENCHMARK(BM_ConvexCollisionApart);
 BENCHMARK(BM_ConvexCollisionOverlap);
@@ -198,6 +258,10 @@ BENCHMARK(BM_MeshMeshCollision);
 BENCHMARK(BM_MeshMeshDistance);
 BENCHMARK(BM_MeshBoxCollision);
 BENCHMARK(BM_MeshBoxDistance);
+BENCHMARK(BM_HeightFieldSphereResting);
+BENCHMARK(BM_HeightFieldSphereSunk);
+BENCHMARK(BM_HeightFieldBoxFootContacts);
+BENCHMARK(BM_HeightFieldSphereDistance);
 
 #ifdef HAVE_LIBCCD
 // The same polytope pairs through libccd. Its Debian version offers intersection and penetration, not a

@@ -1,6 +1,8 @@
 // Height fields over OBBRSS and AABB cells.
 #include "ostrel/hfield/height-field.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -18,6 +20,8 @@ HeightField<BV>::HeightField(Scalar x_dim_, Scalar y_dim_, const MatrixXs& heigh
     throw std::invalid_argument("HeightField: heights needs at least 2 rows and 2 columns.");
   if (!heights.allFinite() || !std::isfinite(min_height))
     throw std::invalid_argument("HeightField: heights and min_height must be finite.");
+  // The solid lies below the surface: heights under min_height take the base down with them.
+  min_height = std::min(min_height, heights.minCoeff());
   x_grid = VecXs::LinSpaced(heights.cols(), -x_dim / 2, x_dim / 2);
   y_grid = VecXs::LinSpaced(heights.rows(), y_dim / 2, -y_dim / 2);
   buildHierarchy();
@@ -116,6 +120,7 @@ void HeightField<BV>::updateHeights(const MatrixXs& new_heights) {
   if (!new_heights.allFinite()) throw std::invalid_argument("HeightField::updateHeights: heights must be finite.");
   if (heights.size() == 0) return;
   heights = new_heights;
+  min_height = std::min(min_height, heights.minCoeff());
   max_height = heights.maxCoeff();
   for (unsigned int i = 0; i < num_bvs && i < bvs.size(); ++i) fitNode(bvs[i]);
   computeLocalAABB();

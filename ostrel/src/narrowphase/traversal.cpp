@@ -15,6 +15,7 @@
 #include "ostrel/bv/obb.hpp"
 #include "ostrel/bvh/bvh-model.hpp"
 #include "ostrel/hfield/height-field.hpp"
+#include "height-field-surface.hpp"
 #include "tree.hpp"
 #include "volume-bounds.hpp"
 
@@ -370,6 +371,7 @@ class HeightFieldTree : public Tree {
  public:
   HeightFieldTree(const HeightField<BV>& h, const Transform3s& tf_, const Transform3s& frame_)
       : Tree(tf_, frame_), hf(h) {
+    mends = true;
     // Every index the walk uses is checked on use (a loaded height field may be inconsistent).
     if (h.bvs.empty() || h.x_grid.size() < 2 || h.y_grid.size() < 2 || h.heights.rows() != h.y_grid.size() ||
         h.heights.cols() != h.x_grid.size())
@@ -399,21 +401,21 @@ class HeightFieldTree : public Tree {
   /// A cell is two triangular prisms from the bottom height up to the surface's two triangles.
   int pieces(int) const override { return 2; }
   const ShapeBase& piece(int node, int k) override {
-    const auto& n = hf.bvs[node];
-    const Eigen::DenseIndex i = n.y_id, j = n.x_id;
-    if (i < 0 || j < 0 || i + 1 >= hf.heights.rows() || j + 1 >= hf.heights.cols())
-      throw std::invalid_argument("Height field: a cell index is out of range.");
-    const Scalar x0 = hf.x_grid[j], x1 = hf.x_grid[j + 1], y0 = hf.y_grid[i], y1 = hf.y_grid[i + 1];
-    const Vec3s c00(x0, y0, hf.heights(i, j)), c01(x1, y0, hf.heights(i, j + 1)),
-        c10(x0, y1, hf.heights(i + 1, j)), c11(x1, y1, hf.heights(i + 1, j + 1));
-    const Vec3s top[2][3] = {{c00, c01, c11}, {c00, c11, c10}};
+    Vec3s top[3];
+    Scalar bottom;
+    surfaceTriangle(cell(node, k), top, bottom);
     std::vector<Vec3s>& P = *prism_points[k];
     for (int m = 0; m < 3; ++m) {
-      P[m] = top[k][m];
-      P[3 + m] = Vec3s(top[k][m][0], top[k][m][1], hf.min_height);
+      P[m] = top[m];
+      P[3 + m] = Vec3s(top[m][0], top[m][1], bottom);
     }
     prisms[k]->center = (P[0] + P[1] + P[2] + P[3] + P[4] + P[5]) / 6;
     return *prisms[k];
+  }
+  /// The walls between the field's cells lie inside its solid: contacts come from its surface.
+  void mend(int node, int k, const ShapeBase& other, const Transform3s& other_tf, const GJKSolver& solver,
+            bool compute_penetration, Witness& w) const override {
+    mendSurfaceContact(cell(node, k), tf, other, other_tf, solver, compute_penetration, w);
   }
   int primitive(int node) const override {
     const auto& n = hf.bvs[node];
@@ -425,6 +427,13 @@ class HeightFieldTree : public Tree {
     if (child <= static_cast<std::size_t>(node) || child >= hf.bvs.size())
       throw std::invalid_argument("Height field: a node's child index is out of range.");
     return static_cast<int>(child);
+  }
+  SurfaceCell cell(int node, int k) const {
+    const auto& n = hf.bvs[node];
+    const Eigen::DenseIndex i = n.y_id, j = n.x_id;
+    if (i < 0 || j < 0 || i + 1 >= hf.heights.rows() || j + 1 >= hf.heights.cols())
+      throw std::invalid_argument("Height field: a cell index is out of range.");
+    return {hf.heights, hf.x_grid, hf.y_grid, hf.min_height, i, j, k};
   }
   const HeightField<BV>& hf;
   std::shared_ptr<std::vector<Vec3s>> prism_points[2];
@@ -535,11 +544,21 @@ void leafPair(Tree& A, int na, Tree& B, int nb, const GJKSolver& solver, bool pe
   for (int i = 0; i < A.pieces(na); ++i)
     for (int j = 0; j < B.pieces(nb); ++j) {
       Witness w;
+      const ShapeBase& a = A.piece(na, i);
+      const ShapeBase& b = B.piece(nb, j);
       if (swapped) {
-        shapePair(B.piece(nb, j), B.placement(nb), A.piece(na, i), A.placement(na), solver, pen, w);
+        shapePair(b, B.placement(nb), a, A.placement(na), solver, pen, w);
+        if (B.mends) B.mend(nb, j, a, A.placement(na), solver, pen, w);
         flip(w);
+        if (A.mends) A.mend(na, i, b, B.placement(nb), solver, pen, w);
       } else {
-        shapePair(A.piece(na, i), A.placement(na), B.piece(nb, j), B.placement(nb), solver, pen, w);
+        shapePair(a, A.placement(na), b, B.placement(nb), solver, pen, w);
+        if (A.mends) A.mend(na, i, b, B.placement(nb), solver, pen, w);
+        if (B.mends) {
+          flip(w);
+          B.mend(nb, j, a, A.placement(na), solver, pen, w);
+          flip(w);
+        }
       }
       if (w.distance < out.witness.distance) out.witness = w;
     }

@@ -86,6 +86,11 @@ class Tree {
   /// Number of convex pieces of a leaf, and piece k (valid until the next call on this tree).
   virtual int pieces(int node) const { return 1; }
   virtual const ShapeBase& piece(int node, int k) = 0;
+  /// Corrects the outcome `w` of piece k of a leaf against another tree's piece (placed by other_tf; w from
+  /// this tree's piece towards it, as shapePair gives it), for trees whose pieces are parts of a larger solid:
+  /// called only where `mends` is set.
+  virtual void mend(int node, int k, const ShapeBase& other, const Transform3s& other_tf, const GJKSolver& solver,
+                    bool compute_penetration, Witness& w) const {}
   /// Placement of a leaf's pieces in the world: the geometry's own, unless its pieces sit off its origin.
   virtual Transform3s placement(int node) const { return tf; }
   /// Primitive index reported for a leaf (-1 for a plain shape).
@@ -106,6 +111,8 @@ class Tree {
   /// Whether a leaf's box carries the leaf's own points (set before the first box is asked for): the
   /// distance walk's bounds are tighter with them, the collision walk has no use for them.
   bool leaf_points = false;
+  /// Whether mend corrects the outcomes of this tree's pieces.
+  bool mends = false;
 };
 
 /// The tree of the occupied cells of an octree (each a box); defined beside the octree walk.

@@ -14,7 +14,8 @@ HEIGHTS = np.array([[0.0, 1.0, 2.0], [3.0, -1.0, 0.5]])
 def test_construction_getters_and_nodes(cls, node_type):
     a, b = cls(2.0, 4.0, HEIGHTS), cls(2.0, 4.0, HEIGHTS, 0.0)
     for hf in (a, b):
-        assert (hf.getXDim(), hf.getYDim(), hf.getMinHeight(), hf.getMaxHeight()) == (2.0, 4.0, 0.0, 3.0)
+        # The height -1 lies below the base 0: the base goes down to it.
+        assert (hf.getXDim(), hf.getYDim(), hf.getMinHeight(), hf.getMaxHeight()) == (2.0, 4.0, -1.0, 3.0)
         assert np.array_equal(hf.getXGrid(), [-1, 0, 1]) and np.array_equal(hf.getYGrid(), [2, -2])
         assert np.array_equal(hf.getHeights(), HEIGHTS)
     assert a.getNodeType() == node_type and issubclass(cls, col.CollisionGeometry)
@@ -67,3 +68,42 @@ def test_crafted_archives_are_refused(cls, node_type):
         assert np.array_equal(target.getHeights(), HEIGHTS) and target.getXGrid().shape == (3,)
     copy = pickle.loads(pickle.dumps(hf))
     assert np.array_equal(copy.getHeights(), HEIGHTS) and copy.getBV(0).max_height == 3.0
+
+
+def placed(x, y, z):
+    return col.Transform3s(np.eye(3), np.array([x, y, z]))
+
+
+def contacts(g1, tf1, g2, tf2):
+    request, result = col.CollisionRequest(), col.CollisionResult()
+    request.num_max_contacts = 100
+    col.collide(g1, tf1, g2, tf2, request, result)
+    return result.getContacts()
+
+
+@pytest.mark.parametrize("cls,node_type", CLASSES)
+def test_contacts_come_from_the_surface(cls, node_type):
+    # A flat field of 2.5 cm cells whose solid reaches 0.5 m down, a sphere of 2 cm with its centre 5 mm, 1 cm
+    # and 10 cm under the surface: pushed straight up by the depth below the surface, never across a cell wall.
+    hf, sphere = cls(1.0, 1.0, np.zeros((41, 41)), -0.5), col.Sphere(0.02)
+    for under in (0.005, 0.01, 0.1):
+        found = contacts(hf, col.Transform3s(), sphere, placed(0.0031, 0.0042, -under))
+        assert found
+        for c in found:
+            np.testing.assert_allclose(c.normal, [0, 0, 1], atol=1e-9)
+        assert max(c.penetration_depth for c in found) == pytest.approx(0.02 + under, abs=1e-9)
+        swapped = contacts(sphere, placed(0.0031, 0.0042, -under), hf, col.Transform3s())
+        assert [tuple(-c.normal) for c in swapped] == [tuple(c.normal) for c in found]
+        d = col.distance(hf, col.Transform3s(), sphere, placed(0.0031, 0.0042, -under), col.DistanceRequest(),
+                         col.DistanceResult())
+        assert d == pytest.approx(-0.02 - under, abs=1e-9)
+
+
+@pytest.mark.parametrize("cls,node_type", CLASSES)
+def test_heights_below_the_base_answer_as_a_surface(cls, node_type):
+    # The three-argument form passes the base 0; heights of -0.1 take it down: never a base above the top.
+    hf, sphere = cls(1.0, 1.0, np.full((11, 11), -0.1)), col.Sphere(0.02)
+    assert hf.getMinHeight() == hf.getMaxHeight() == -0.1
+    assert len(contacts(hf, col.Transform3s(), sphere, placed(0.01, 0.02, -0.1 + 0.05))) == 0
+    found = contacts(hf, col.Transform3s(), sphere, placed(0.01, 0.02, -0.1 + 0.01))
+    assert found and all(np.allclose(c.normal, [0, 0, 1], atol=1e-9) for c in found)

@@ -1,0 +1,190 @@
+#include "height-field-surface.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ostrel/narrowphase/support.hpp"
+#include "ostrel/shape/triangle-p.hpp"
+
+namespace ostrel {
+namespace details {
+
+namespace {
+
+/// How far a unit normal may lean past a wall's cone and still count as a normal of the surface.
+constexpr Scalar kLean = 1e-9;
+
+/// The upward unit normal of a triangle of the field (its projection on the ground is never flat).
+Vec3s upwardNormal(const Vec3s& a, const Vec3s& b, const Vec3s& c) {
+  Vec3s n = (b - a).cross(c - a);
+  if (n[2] < 0) n = -n;
+  const Scalar length = n.norm();
+  return length > 0 ? Vec3s(n / length) : Vec3s(Vec3s::UnitZ());
+}
+
+/// Whether p lies over the triangle's ground projection (within a relative hair of it).
+bool overTriangle(const Vec3s& p, const Vec3s top[3]) {
+  Scalar side[3];
+  for (int e = 0; e < 3; ++e) {
+    const Vec3s& a = top[e];
+    const Vec3s& b = top[(e + 1) % 3];
+    side[e] = (b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0]);
+  }
+  const Scalar area = std::abs((top[1][0] - top[0][0]) * (top[2][1] - top[0][1]) -
+                               (top[1][1] - top[0][1]) * (top[2][0] - top[0][0]));
+  const Scalar hair = 1e-12 * area;
+  return (side[0] >= -hair && side[1] >= -hair && side[2] >= -hair) ||
+         (side[0] <= hair && side[1] <= hair && side[2] <= hair);
+}
+
+/// The point of a bounded shape (placed by tf) farthest along the world direction u, in the world frame.
+Vec3s supportPoint(const ShapeBase& shape, const Transform3s& tf, const Vec3s& u) {
+  Scalar radius;
+  const SupportFunction f = supportFunctionOf(shape, radius);
+  radius += shape.swept_sphere_radius;
+  const Vec3s local = tf.getRotation().transpose() * u;
+  int hint = 0;
+  return tf.transform(f(shape, local, hint) + radius * local);
+}
+
+}  // namespace
+
+void surfaceTriangle(const SurfaceCell& cell, Vec3s top[3], Scalar& bottom) {
+  const MatrixXs& H = cell.heights;
+  const Eigen::DenseIndex i = cell.i, j = cell.j;
+  const Scalar x0 = cell.x_grid[j], x1 = cell.x_grid[j + 1], y0 = cell.y_grid[i], y1 = cell.y_grid[i + 1];
+  top[0] = Vec3s(x0, y0, H(i, j));
+  top[1] = cell.k == 0 ? Vec3s(x1, y0, H(i, j + 1)) : Vec3s(x1, y1, H(i + 1, j + 1));
+  top[2] = cell.k == 0 ? Vec3s(x1, y1, H(i + 1, j + 1)) : Vec3s(x0, y1, H(i + 1, j));
+  bottom = std::min({cell.min_height, H(i, j), H(i, j + 1), H(i + 1, j), H(i + 1, j + 1)});
+}
+
+SurfacePrism surfacePrism(const SurfaceCell& cell) {
+  const MatrixXs& H = cell.heights;
+  const Eigen::DenseIndex i = cell.i, j = cell.j;
+  auto corner = [&](Eigen::DenseIndex r, Eigen::DenseIndex c) { return Vec3s(cell.x_grid[c], cell.y_grid[r], H(r, c)); };
+  const Vec3s c00 = corner(i, j), c01 = corner(i, j + 1), c10 = corner(i + 1, j), c11 = corner(i + 1, j + 1);
+  const Eigen::DenseIndex rows = H.rows(), cols = H.cols();
+  SurfacePrism p;
+  surfaceTriangle(cell, p.top, p.bottom);
+  // Each edge's neighbour is the triangle of the next cell (or the cell's other triangle) that holds the edge;
+  // `beyond` is that triangle's third corner.
+  Vec3s beyond[3];
+  if (cell.k == 0) {
+    p.shared[0] = i >= 1;
+    if (p.shared[0]) beyond[0] = corner(i - 1, j);
+    p.shared[1] = j + 2 < cols;
+    if (p.shared[1]) beyond[1] = corner(i + 1, j + 2);
+    p.shared[2] = true;
+    beyond[2] = c10;
+  } else {
+    p.shared[0] = true;
+    beyond[0] = c01;
+    p.shared[1] = i + 2 < rows;
+    if (p.shared[1]) beyond[1] = corner(i + 2, j + 1);
+    p.shared[2] = j >= 1;
+    if (p.shared[2]) beyond[2] = corner(i, j - 1);
+  }
+  p.borders = 0;
+  const Vec3s centre = (c00 + c11) / 2;
+  auto border = [&](bool on_border, const Vec3s& a, const Vec3s& b) {
+    if (!on_border) return;
+    Vec3s m(b[1] - a[1], a[0] - b[0], 0);
+    m.normalize();
+    p.border[p.borders++] = m.dot(centre - a) > 0 ? Vec3s(-m) : m;
+  };
+  border(i == 0, c00, c01);
+  border(i + 2 == rows, c10, c11);
+  border(j == 0, c00, c10);
+  border(j + 2 == cols, c01, c11);
+  p.normal = upwardNormal(p.top[0], p.top[1], p.top[2]);
+  for (int e = 0; e < 3; ++e) {
+    const Vec3s& a = p.top[e];
+    const Vec3s& b = p.top[(e + 1) % 3];
+    const Vec3s& opposite = p.top[(e + 2) % 3];
+    // The wall's outward normal, turned into the triangle's plane.
+    Vec3s m(b[1] - a[1], a[0] - b[0], 0);
+    m.normalize();
+    if (m.dot(opposite - a) > 0) m = -m;
+    p.across[e] = p.shared[e] ? upwardNormal(a, b, beyond[e]) : Vec3s(Vec3s::UnitZ());
+    p.out[e] = (m - m.dot(p.normal) * p.normal).normalized();
+    p.ridge[e] = p.shared[e] ? std::max(Scalar(0), p.out[e].dot(p.across[e])) : Scalar(0);
+  }
+  return p;
+}
+
+void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const ShapeBase& other,
+                        const Transform3s& other_tf, const GJKSolver& solver, bool compute_penetration, Witness& w) {
+  const NODE_TYPE kind = other.getNodeType();
+  if (kind == GEOM_PLANE || kind == GEOM_HALFSPACE) return;
+  const Matrix3s& R = tf.getRotation();
+  const Vec3s origin = tf.getTranslation();
+  const Vec3s n = R.transpose() * w.normal;  // in the field's frame
+  const bool apart = w.distance > 0;
+  // The common outcomes first, from the triangle alone: apart, a nearest point on the surface (the top face,
+  // its edges or corners); overlapping, the triangle's own normal.
+  {
+    Vec3s top[3];
+    Scalar bottom;
+    surfaceTriangle(cell, top, bottom);
+    const Vec3s up = upwardNormal(top[0], top[1], top[2]);
+    if (apart) {
+      const Scalar size = (top[1] - top[0]).cwiseAbs().maxCoeff() + (top[2] - top[0]).cwiseAbs().maxCoeff();
+      if (up.dot(R.transpose() * (w.p1 - origin) - top[0]) >= -kLean * size) return;
+    } else if ((n - up).squaredNorm() <= kLean * kLean) {
+      return;
+    }
+  }
+  const SurfacePrism prism = surfacePrism(cell);
+  // A normal of the surface leans out across a shared edge no further than the triangle beyond it does (a
+  // ridge's cone; not at all across a fold or a flat edge); one that leans further comes from a wall inside
+  // the field's solid.
+  bool surface = std::isfinite(n.squaredNorm());
+  for (int e = 0; e < 3 && surface; ++e)
+    if (prism.shared[e] && prism.out[e].dot(n) > prism.ridge[e] + kLean) surface = false;
+  if (!apart && n[2] < -kLean) surface = false;  // out through the base: the solid lies below the surface
+  if (surface) return;
+
+  if (apart) {
+    const TriangleP triangle(prism.top[0], prism.top[1], prism.top[2]);
+    Witness nearest;
+    shapePair(triangle, tf, other, other_tf, solver, compute_penetration, nearest);
+    w = nearest;
+    return;
+  }
+  // The faces of the surface about the prism: its triangle, the triangles beyond the ridges about it (a
+  // normal within a ridge's cone lies between the two), and the cell's walls on the border (a shape that
+  // comes in across the border may reach a triangle only at its corner). The shape's reach past a face is
+  // the prism's extent along its normal (all point upwards or across: the top corners hold it) less the
+  // shape's; the least reach wins.
+  Scalar depth = 0;
+  Vec3s u = prism.normal, deepest = Vec3s::Zero();
+  bool found = false;
+  for (int f = -1; f < 3 + prism.borders; ++f) {
+    if (f >= 0 && f < 3 && !(prism.shared[f] && prism.ridge[f] > kLean)) continue;
+    const Vec3s axis = f < 0 ? prism.normal : (f < 3 ? prism.across[f] : prism.border[f - 3]);
+    const Vec3s point = R.transpose() * (supportPoint(other, other_tf, -(R * axis)) - origin);
+    const Scalar extent = std::max({axis.dot(prism.top[0]), axis.dot(prism.top[1]), axis.dot(prism.top[2])});
+    const Scalar reach = extent - axis.dot(point);
+    if (!found || reach < depth) {
+      found = true;
+      depth = reach;
+      u = axis;
+      deepest = point;
+    }
+  }
+  // The shape's deepest point, where it lies over the triangle; else the point of the outcome on the prism,
+  // carried onto the surface (a flat sole over many cells then meets each of them in its own cell).
+  Vec3s on_shape = deepest;
+  if (!overTriangle(deepest, prism.top)) {
+    const Vec3s p = R.transpose() * (w.p1 - origin);
+    on_shape = p + (u.dot(deepest) - u.dot(p)) * u;
+  }
+  w.distance = -depth;
+  w.normal = R * u;
+  w.p2 = tf.transform(on_shape);
+  w.p1 = tf.transform(on_shape + depth * u);
+}
+
+}  // namespace details
+}  // namespace ostrel
