@@ -165,8 +165,8 @@ def test_a_full_disk_is_reported(name, save):
 
 
 @pytest.mark.parametrize("save", [lambda path: mesh(2000, 3000).saveToBinary(path),
-                                  lambda path: velkor.buildSampleModelHumanoid().saveToText(path)],
-                         ids=["BVHModelOBBRSS binary", "Model text"])
+                                  lambda path: velkor.buildSampleModelHumanoid().createData().saveToText(path)],
+                         ids=["BVHModelOBBRSS binary", "Data text"])
 def test_a_closed_pipe_is_reported(save, tmp_path):
     path = tmp_path / "fifo"
     os.mkfifo(path)
