@@ -138,7 +138,13 @@ void HeightField<BV>::checkConsistency() const {
   }
   const Eigen::DenseIndex nx = heights.cols() - 1, ny = heights.rows() - 1;
   if (nx < 1 || ny < 1) fail("heights needs at least 2 rows and 2 columns.");
-  if (std::uint64_t(num_bvs) != std::uint64_t(2 * nx * ny - 1)) fail("the node count does not match the cells.");
+  if (std::uint64_t(num_bvs) + 1 != 2 * std::uint64_t(nx) * std::uint64_t(ny))
+    fail("the node count does not match the cells.");
+  // Cells within the grid: the sums of ids and sizes below then stay far from the range of their type.
+  const auto outside = [nx, ny](const Node& n) {
+    return n.x_id < 0 || n.y_id < 0 || n.x_size < 1 || n.y_size < 1 || n.x_id > nx - n.x_size ||
+           n.y_id > ny - n.y_size;
+  };
   std::vector<char> seen(num_bvs, 0);
   std::vector<std::size_t> stack{0};
   std::size_t visited = 0;
@@ -150,11 +156,11 @@ void HeightField<BV>::checkConsistency() const {
     if (seen[i]++) fail("a node is reached twice.");
     ++visited;
     const Node& n = bvs[i];
-    if (n.x_id < 0 || n.y_id < 0 || n.x_size < 1 || n.y_size < 1 || n.x_id > nx - n.x_size || n.y_id > ny - n.y_size)
-      fail("a node's cells lie outside the grid.");
     if (n.isLeaf()) continue;
-    if (n.first_child <= i || n.first_child + 1 >= num_bvs) fail("a child index is out of range.");
+    // num_bvs >= 1 here: the last index a left child can have is num_bvs - 2.
+    if (n.first_child <= i || n.first_child >= std::size_t(num_bvs) - 1) fail("a child index is out of range.");
     const Node &l = bvs[n.first_child], &r = bvs[n.first_child + 1];
+    if (outside(l) || outside(r)) fail("a node's cells lie outside the grid.");
     const bool split_x = l.y_id == n.y_id && r.y_id == n.y_id && l.y_size == n.y_size && r.y_size == n.y_size &&
                          l.x_id == n.x_id && r.x_id == l.x_id + l.x_size && l.x_size + r.x_size == n.x_size;
     const bool split_y = l.x_id == n.x_id && r.x_id == n.x_id && l.x_size == n.x_size && r.x_size == n.x_size &&

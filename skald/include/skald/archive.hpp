@@ -2,7 +2,7 @@
 // Text, XML and string archives of one object. Doubles are written as the archive library writes them
 // (scientific, max_digits10); every stream is imbued with the non-finite facets first, so that inf and nan
 // written by a save read back in every load. Loads fill a fresh object that replaces the target only on
-// success; saves to a file write a temporary file beside it and rename it on success. A type with older
+// success; a save to a file writes into the file named (files.hpp). A type with older
 // layouts is read again in them when its current layout fails (older-layouts.hpp).
 
 #include <boost/archive/basic_archive.hpp>
@@ -158,7 +158,7 @@ void readInto(T& object, std::istream& is, Read read, std::uint64_t size = 0) {
 
 template <typename T>
 void saveToText(const T& object, const std::string& filename) {
-  internal::writeFileAtomically(filename, [&](std::ostream& os) {
+  internal::writeFile(filename, [&](std::ostream& os) {
     os.imbue(internal::archiveLocale());
     boost::archive::text_oarchive oa(os);
     TextSaveTarget target(&oa, os);
@@ -209,7 +209,7 @@ void loadFromString(T& object, const std::string& text) {
 template <typename T>
 void saveToXML(const T& object, const std::string& filename, const std::string& tag) {
   internal::checkTagName(tag);
-  internal::writeFileAtomically(filename, [&](std::ostream& os) {
+  internal::writeFile(filename, [&](std::ostream& os) {
     os.imbue(internal::archiveLocale());
     boost::archive::xml_oarchive oa(os);
     TextSaveTarget target(&oa, os);

@@ -163,16 +163,13 @@ void loadFromBinary(T& object, StaticBuffer& buffer) {
   });
 }
 
-/// Writes one archive of `object` into the file `filename`, through a temporary file renamed on success.
+/// Writes one archive of `object` into the file `filename` (see files.hpp).
 template <typename T>
 void saveToBinary(const T& object, const std::string& filename) {
-  internal::writeFileAtomically(
-      filename,
-      [&](std::ostream& os) {
-        boost::archive::binary_oarchive oa(*os.rdbuf(), 0);
-        oa << object;
-      },
-      std::ios::binary);
+  internal::writeFile(filename, [&](std::ostream& os) {
+    boost::archive::binary_oarchive oa(*os.rdbuf(), 0);
+    oa << object;
+  });
 }
 
 /// Loads one archive from the file `filename`; the object is replaced only on success.

@@ -107,6 +107,18 @@ TEST(SerializationArchives, AFailedSaveLeavesThePreviousFileWhole) {
   std::remove(file.c_str());
 }
 
+TEST(SerializationArchives, AFailedSaveOfANewFileLeavesNoFileAndItsOwnError) {
+  const std::string file = temporaryPath("never.txt");
+  try {
+    skald::saveToText(Throwing(), file);
+    FAIL() << "the save did not fail";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "serializer failure");
+  }
+  std::ifstream left(file);
+  EXPECT_FALSE(left.good());
+}
+
 bool sameBits(const Eigen::MatrixXd& a, const Eigen::MatrixXd& b) {
   return a.rows() == b.rows() && a.cols() == b.cols() &&
          std::memcmp(a.data(), b.data(), sizeof(double) * std::size_t(a.size())) == 0;

@@ -198,7 +198,7 @@ void BVHModel<BV>::setNodes(std::shared_ptr<Nodes> nodes, unsigned int count) {
   std::vector<char> seen_node(count, 0), seen_primitive(n, 0);
   std::vector<unsigned int> stack{0};
   const Nodes& v = *nodes;
-  if (v[0].first_primitive != 0 || v[0].num_primitives != std::int32_t(n))
+  if (v[0].first_primitive != 0 || std::int64_t(v[0].num_primitives) != std::int64_t(n))
     throw std::invalid_argument("BVH model: the root does not hold every primitive.");
   unsigned int visited = 0;
   while (!stack.empty()) {

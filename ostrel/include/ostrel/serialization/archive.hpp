@@ -3,7 +3,7 @@
 // and byte buffer, each a save and a load, over the archive layer (skald): doubles written as
 // the archive library writes them, inf and nan read back by every load, loads that fill a fresh object
 // and replace the target only on success, counts checked against what the archive can still hold, saves
-// to a file through a temporary file renamed on success.
+// into the file named (skald/files.hpp).
 //
 // Each collision type instantiates the operations once, in the collision library (see
 // OSTREL_INSTANTIATE_ARCHIVE_OPERATIONS), so that every module of the process reads and writes it through
@@ -38,7 +38,7 @@ namespace internal {
   throw std::invalid_argument(ss.str());
 }
 
-/// An empty file name is refused before anything is written (no temporary file in the working folder).
+/// An empty file name is refused before anything is written.
 inline void checkFileName(const std::string& filename) {
   if (filename.empty()) skald::internal::openFailure(filename);
 }
@@ -90,7 +90,7 @@ void loadFromXML(T& object, const std::string& filename, const std::string& tag_
 template <typename T>
 void saveToBinary(const T& object, const std::string& filename) {
   internal::checkFileName(filename);
-  skald::internal::writeFileAtomically(filename, [&](std::ostream& os) {
+  skald::internal::writeFile(filename, [&](std::ostream& os) {
     boost::archive::binary_oarchive oa(os);
     oa << object;
   });
