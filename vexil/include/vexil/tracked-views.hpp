@@ -37,7 +37,7 @@ namespace vexil {
 /// values it is reached through (a chain of references is short: a member of an element of a vector that is
 /// a member of an element).
 struct Anchors {
-  static constexpr int capacity = 12;
+  static constexpr int capacity = 8;
   const void* at[capacity];
   int size = 0;
 
