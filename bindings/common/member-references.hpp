@@ -13,9 +13,11 @@
 #include <Python.h>
 
 #include <boost/python.hpp>
+#include <boost/scoped_ptr.hpp>
 #include <boost/variant.hpp>
 #include <cstddef>
 #include <memory>
+#include <stdexcept>
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
@@ -88,13 +90,36 @@ vexil::ReferenceLink memberProxyLink(boost::python::instance_holder* holder) {
   return {get_pointer(*proxy), nullptr, proxy->owner.ptr()};
 }
 
-/// What an element proxy of a vector class reaches: its element and the vector (nothing once detached).
+/// The Python object of the vector that an attached element proxy refers to. Boost.Python's element proxy
+/// gives only the vector itself; the object follows its detached copy (a scoped pointer), which the first
+/// look-up checks against the vector it gives.
+template <typename Proxy>
+PyObject* proxyContainerObject(Proxy& proxy) {
+  struct Layout {
+    boost::scoped_ptr<typename Proxy::element_type> copy;
+    boost::python::object container;
+    typename Proxy::index_type index;
+  };
+  static_assert(sizeof(Layout) == sizeof(Proxy) && alignof(Layout) == alignof(Proxy),
+                "an element proxy holds its copy, its vector's object and its index");
+  PyObject* container = reinterpret_cast<Layout&>(proxy).container.ptr();
+  static const bool laidOut =
+      boost::python::converter::get_lvalue_from_python(
+          container, boost::python::converter::registered<typename Proxy::container_type>::converters) ==
+      static_cast<void*>(&proxy.get_container());
+  if (!laidOut) throw std::logic_error("an element proxy does not hold its vector's object where it is looked for");
+  return container;
+}
+
+/// What an element proxy of a vector class reaches: its element, the vector, and the vector's Python object,
+/// which may itself refer to storage that moves (a vector inside a composite joint inside a model's vector)
+/// (nothing once detached).
 template <typename Proxy>
 vexil::ReferenceLink elementProxyLink(boost::python::instance_holder* holder) {
   Proxy* proxy = heldPointer<Proxy>(holder);
   if (proxy->is_detached()) return {nullptr, nullptr, nullptr};
   typename Proxy::container_type& container = proxy->get_container();
-  return {&Proxy::policies_type::get_item(container, proxy->get_index()), &container, nullptr};
+  return {&Proxy::policies_type::get_item(container, proxy->get_index()), &container, proxyContainerObject(*proxy)};
 }
 
 template <typename T, typename Pointer>

@@ -31,6 +31,13 @@ namespace internal {
 template <typename MatType>
 struct HasDynamicStorage : std::integral_constant<bool, MatType::MaxSizeAtCompileTime == Eigen::Dynamic> {};
 
+/// Whether a matrix type keeps a length of its own in inline storage (a gain vector of at most six
+/// entries): its views are filed under that storage, and detached with a copy of their values before the
+/// length changes (vexil::detachTrackedViewsCopying), so that a writable view always has the member's shape.
+template <typename MatType>
+struct HasInlineLength : std::integral_constant<bool, MatType::SizeAtCompileTime == Eigen::Dynamic &&
+                                                          MatType::MaxSizeAtCompileTime != Eigen::Dynamic> {};
+
 /// `array` (a new reference, stolen) with its writeable flag cleared.
 inline boost::python::object readOnly(PyArrayObject* array) {
   PyArray_CLEARFLAGS(array, NPY_ARRAY_WRITEABLE);
@@ -65,7 +72,7 @@ template <typename MatType, typename T, typename Derived>
 boost::python::object memberToNumpy(PyObject* self, T& value, const Eigen::MatrixBase<Derived>& block,
                                     bool writeable = true) {
   if (!vexil::NumpyType::sharedMemory()) return vexil::NumpyType::make(vexil::newArrayFromMatrix<MatType>(block));
-  const bool dynamic = internal::HasDynamicStorage<MatType>::value;
+  const bool dynamic = internal::HasDynamicStorage<MatType>::value || internal::HasInlineLength<MatType>::value;
   if (!dynamic && holdsStableValue<T>(self)) {
     PyArrayObject* array = vexil::newArrayView<MatType>(block, writeable);
     boost::python::object wrapped = vexil::NumpyType::make(array);
@@ -91,12 +98,21 @@ boost::python::object getMemberArray(boost::python::back_reference<T&> self) {
   return memberToNumpy<MatType>(self, self.get().*member);
 }
 
+/// Detaches the views of `target`, a dense member, before it takes a value of `size` entries, when its
+/// storage moves (dynamic storage of another size) or its length changes in place (inline storage).
+template <typename MatType>
+void detachBeforeResize(MatType& target, Eigen::Index size) {
+  if (target.size() == size) return;
+  if constexpr (internal::HasDynamicStorage<MatType>::value) vexil::detachStorageViews(target);
+  if constexpr (internal::HasInlineLength<MatType>::value) vexil::detachTrackedViewsCopying(target.data());
+}
+
 /// A setter of the dense data member `member` of T that detaches the member's views before the member
-/// changes size (and so storage).
+/// changes size (and so storage, or its shape).
 template <typename T, typename MatType, MatType T::*member>
 void setMemberArray(T& self, const MatType& value) {
   MatType& target = self.*member;
-  if (internal::HasDynamicStorage<MatType>::value && target.size() != value.size()) vexil::detachStorageViews(target);
+  detachBeforeResize(target, value.size());
   target = value;
 }
 

@@ -63,7 +63,7 @@ void reinitialized(PyObject* self) {
   T* currentValue = static_cast<T*>(current->holds(bp::type_id<T>(), false));
   const Ownership owned = ownership<T>(current);
   if (!freshValue || !currentValue || owned == Ownership::None) return;
-  vexil::detachTrackedViewsInside(currentValue, sizeof(T));
+  vexil::detachTrackedViewsInside(currentValue, sizeof(T), KeepAddress);
   if constexpr (KeepAddress) {
     // A swap that hands the heap storage over: nothing that a detached view shows is freed.
     static_assert(std::is_nothrow_move_constructible<T>::value && std::is_nothrow_move_assignable<T>::value,

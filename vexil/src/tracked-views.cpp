@@ -2,6 +2,7 @@
 
 #include <boost/python.hpp>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <new>
 #include <typeindex>
@@ -218,6 +219,40 @@ void detach(Record* record, const std::shared_ptr<void>& storage) {
   }
 }
 
+/// The bytes [first, last) that `array` shows (first == last when it has no element).
+void extent(PyArrayObject* array, char*& first, char*& last) {
+  first = last = static_cast<char*>(PyArray_DATA(array));
+  const npy_intp* shape = PyArray_DIMS(array);
+  const npy_intp* strides = PyArray_STRIDES(array);
+  npy_intp low = 0, high = 0;
+  for (int k = 0; k < PyArray_NDIM(array); ++k) {
+    if (shape[k] == 0) return;
+    const npy_intp span = (shape[k] - 1) * strides[k];
+    (span < 0 ? low : high) += span;
+  }
+  first += low;
+  last += high + PyArray_ITEMSIZE(array);
+}
+
+/// Detaches `record`, whose memory lies in an object that stays alive and is about to be given other values
+/// in place (a member of inline storage given another length, an object that takes a new value at the same
+/// address): its arrays move to a copy of the values they show. Buffer exports made before (read-only) go on
+/// showing the object's memory. Out of memory for the copy, the arrays only become read-only.
+void detachCopying(Record* record) {
+  PyArrayObject* root = reinterpret_cast<PyArrayObject*>(record->root);
+  char *first, *last;
+  extent(root, first, last);
+  std::shared_ptr<char> copy(new (std::nothrow) char[std::size_t(last - first) + 1], std::default_delete<char[]>());
+  if (copy) {
+    std::memcpy(copy.get(), first, std::size_t(last - first));
+    for (PyObject* array = record->arrays; array; array = links(array).next) {
+      PyArrayObject_fields* fields = reinterpret_cast<PyArrayObject_fields*>(array);
+      if (fields->data >= first && fields->data < last) fields->data = copy.get() + (fields->data - first);
+    }
+  }
+  detach(record, copy);
+}
+
 // The tracked array type.
 
 void deallocate(PyObject* self) {
@@ -233,9 +268,9 @@ void deallocate(PyObject* self) {
 
 /// NumPy made `array` from `obj`: a view of the same storage stays a tracked array of the same view; any
 /// other array (a copy, a result) becomes a plain one. Called by NumPy through the capsule that the type's
-/// __array_finalize__ holds.
+/// __array_finalize__ gives it (with no `obj` when the bridge makes the array, which files it).
 int finalize(PyArrayObject* array, PyObject* obj) {
-  if (!obj || obj == Py_None) return 0;  // made by the bridge, which files it
+  if (!obj || obj == Py_None) return 0;
   PyObject* self = reinterpret_cast<PyObject*>(array);
   PyObject* base = PyArray_BASE(array);
   Record* record = base && isTrackedArray(base) ? links(base).record : nullptr;
@@ -247,6 +282,30 @@ int finalize(PyArrayObject* array, PyObject* obj) {
   }
   return 0;
 }
+
+/// The same, called from Python on an array that NumPy made, as the helpers that keep subclasses
+/// (np.broadcast_to, np.broadcast_arrays with subok=True) do: an array that belongs to a view already (all
+/// that NumPy made of the type) is left as it is.
+PyObject* finalizeFromPython(PyObject* self, PyObject* obj) {
+  if (isTrackedArray(self) && !links(self).record && finalize(reinterpret_cast<PyArrayObject*>(self), obj) < 0)
+    return nullptr;
+  Py_RETURN_NONE;
+}
+
+PyMethodDef g_finalizeMethod = {"__array_finalize__", &finalizeFromPython, METH_O, nullptr};
+PyObject* g_finalizeCapsule = nullptr;
+
+/// The type's __array_finalize__: looked up on the type (as NumPy does when it makes an array) it is the
+/// capsule of `finalize`, which NumPy calls directly; looked up on an array it is a method of the array.
+PyObject* getFinalize(PyObject*, PyObject* array, PyObject*) {
+  if (!array || array == Py_None) {
+    Py_INCREF(g_finalizeCapsule);
+    return g_finalizeCapsule;
+  }
+  return PyCFunction_New(&g_finalizeMethod, array);
+}
+
+PyTypeObject g_finalizeDescriptorType{};
 
 /// Results that NumPy computes from tracked arrays are plain arrays, as from plain ones (0-d results become
 /// scalars); an output array given by the caller is returned as it is.
@@ -368,13 +427,21 @@ PyTypeObject* trackedArrayType() {
     t.tp_base = &PyArray_Type;
     g_bufferProcs.bf_releasebuffer = PyArray_Type.tp_as_buffer->bf_releasebuffer;
     if (PyType_Ready(&t) < 0) boost::python::throw_error_already_set();
+    PyTypeObject& descriptor = g_finalizeDescriptorType;
+    Py_SET_REFCNT(reinterpret_cast<PyObject*>(&descriptor), 1);
+    descriptor.tp_name = "vexil.ArrayFinalize";
+    descriptor.tp_basicsize = sizeof(PyObject);
+    descriptor.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION;
+    descriptor.tp_descr_get = &getFinalize;
+    if (PyType_Ready(&descriptor) < 0) boost::python::throw_error_already_set();
     PyArray_FinalizeFunc* function = &finalize;
-    PyObject* capsule = PyCapsule_New(reinterpret_cast<void*>(function), nullptr, nullptr);
-    if (!capsule || PyDict_SetItemString(t.tp_dict, "__array_finalize__", capsule) < 0) {
-      Py_XDECREF(capsule);
+    g_finalizeCapsule = PyCapsule_New(reinterpret_cast<void*>(function), nullptr, nullptr);
+    PyObject* get = g_finalizeCapsule ? PyType_GenericAlloc(&descriptor, 0) : nullptr;
+    if (!get || PyDict_SetItemString(t.tp_dict, "__array_finalize__", get) < 0) {
+      Py_XDECREF(get);
       boost::python::throw_error_already_set();
     }
-    Py_DECREF(capsule);
+    Py_DECREF(get);
     PyType_Modified(&t);
     return &t;
   }();
@@ -406,13 +473,34 @@ void detachTrackedViews(const void* anchor, const std::shared_ptr<void>& storage
   while (bucket.head) detach(bucket.head->record, storage);
 }
 
-void detachTrackedViewsInside(const void* begin, std::size_t size) {
+void detachTrackedViewsCopying(const void* anchor) {
+  auto found = registry().find(anchor);
+  if (found == registry().end()) return;
+  const Bucket& bucket = found->second;
+  while (bucket.head) detachCopying(bucket.head->record);
+}
+
+void detachTrackedViewsInside(const void* begin, std::size_t size, bool copying) {
   // Anchors are addresses of objects that hold pointers or doubles (so 8-aligned), or one byte past one.
   const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(begin) & ~std::uintptr_t(7);
   const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(begin) + size;
   for (std::uintptr_t at = first; at < end; at += 8) {
-    detachTrackedViews(reinterpret_cast<const void*>(at), nullptr);
-    detachTrackedViews(bufferAnchor(reinterpret_cast<const void*>(at)), nullptr);
+    for (const void* anchor : {reinterpret_cast<const void*>(at), bufferAnchor(reinterpret_cast<const void*>(at))}) {
+      auto found = registry().find(anchor);
+      if (found == registry().end()) continue;
+      const Bucket& bucket = found->second;
+      while (Slot* slot = bucket.head) {
+        // A view of the object's own memory shows its new value next: it keeps a copy of the old one.
+        char *shown, *past;
+        extent(reinterpret_cast<PyArrayObject*>(slot->record->root), shown, past);
+        const bool inside = reinterpret_cast<std::uintptr_t>(shown) >= reinterpret_cast<std::uintptr_t>(begin) &&
+                            reinterpret_cast<std::uintptr_t>(past) <= end;
+        if (copying && inside)
+          detachCopying(slot->record);
+        else
+          detach(slot->record, nullptr);
+      }
+    }
   }
 }
 
@@ -430,6 +518,9 @@ void registerReferenceHolder(const std::type_info& holder, ReferenceLinkFunction
 
 bool referenceAnchors(PyObject* self, Anchors& anchors) {
   namespace bo = boost::python::objects;
+  // Whether the value lies in the buffer of a vector whose moves are all seen, held (through members) by an
+  // element of the vector reached next: a vector that moves its elements unseen then moves that buffer along.
+  bool inSeenBuffer = false;
   for (int depth = 0; self && depth < Anchors::capacity; ++depth) {
     if (!isWrappedInstance(self)) return true;
     boost::python::instance_holder* holder = reinterpret_cast<bo::instance<>*>(self)->objects;
@@ -438,7 +529,8 @@ bool referenceAnchors(PyObject* self, Anchors& anchors) {
     if (!found) return true;
     const ReferenceLink link = found->link(holder);
     if (!link.value) return true;
-    if (!found->seen) return false;
+    if (!found->seen && !inSeenBuffer) return false;
+    if (link.container) inSeenBuffer = found->seen;
     if (link.container) {  // an element: found through the vector's buffer
       if (!anchors.add(bufferAnchor(link.container))) return false;
     } else if ((anchors.size == 0 || link.value != anchors.back()) && !anchors.add(link.value)) {

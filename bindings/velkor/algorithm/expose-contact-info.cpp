@@ -43,11 +43,20 @@ bp::object getGain(bp::back_reference<BaumgarteCorrectorParameters&> self) {
   return memberToNumpy<Vector6Max>(self, self.get().*member);
 }
 
-/// The gains keep their six entries of storage inline: a view of them never sees storage move.
+/// The gains keep their six entries of storage inline: a view of them never sees storage move, but one of
+/// another length is detached first.
 template <Vector6Max BaumgarteCorrectorParameters::*member>
 void setGain(BaumgarteCorrectorParameters& self, const Eigen::VectorXd& value) {
   if (value.size() > 6) throw vexil::Exception("The number of elements does not fit with the vector type.");
+  detachBeforeResize(self.*member, value.size());
   self.*member = value;
+}
+
+/// Gains of another length detach their views first (see setGain).
+void setCorrector(RigidConstraintModel& self, const BaumgarteCorrectorParameters& value) {
+  detachBeforeResize(self.corrector.Kp, value.Kp.size());
+  detachBeforeResize(self.corrector.Kd, value.Kd.size());
+  self.corrector = value;
 }
 
 // --- sparsity patterns -------------------------------------------------------------------------------------
@@ -195,7 +204,8 @@ void exposeRigidConstraintModel() {
                                                                         "Desired contact spatial velocity.");
   addReferenceProperty<&RigidConstraintModel::desired_contact_acceleration>(cl, "desired_contact_acceleration",
                                                                             "Desired contact spatial acceleration.");
-  addReferenceProperty<&RigidConstraintModel::corrector>(cl, "corrector", "Corrector parameters.");
+  cl.add_property("corrector", &referenceGetter<&RigidConstraintModel::corrector>, &setCorrector,
+                  "Corrector parameters.");
   cl.add_property("colwise_joint1_sparsity", &getPattern<&RigidConstraintModel::colwise_joint1_sparsity>,
                   &setPattern<&RigidConstraintModel::colwise_joint1_sparsity>, "Sparsity pattern associated to joint 1.")
       .add_property("colwise_joint2_sparsity", &getPattern<&RigidConstraintModel::colwise_joint2_sparsity>,

@@ -4,6 +4,7 @@
 #include <boost/python.hpp>
 
 #include "bindings/velkor/multibody/expose-data.hpp"
+#include "bindings/velkor/multibody/joint/joint-vector-hooks.hpp"
 #include "bindings/common/member-references.hpp"
 #include "bindings/common/std-vector.hpp"
 

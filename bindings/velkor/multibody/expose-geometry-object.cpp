@@ -183,8 +183,14 @@ void setDisableCollision(GeometryObject& self, bool value) { self.disableCollisi
 bp::object getMeshMaterial(bp::back_reference<GeometryObject&> self) {
   return alternativeReference(self, self.get().meshMaterial);
 }
-/// Same alternative: the fields are copied in place, so material objects read before stay attached.
-void setMeshMaterial(GeometryObject& self, const GeometryMaterial& material) { self.meshMaterial = material; }
+/// Same alternative: the fields are copied in place, so material objects read before stay attached. Another
+/// kind takes the place of the old one: the views of its fields keep a copy of their values.
+void setMeshMaterial(GeometryObject& self, const GeometryMaterial& material) {
+  if (self.meshMaterial.which() != material.which())
+    vexil::detachTrackedViewsCopying(
+        boost::apply_visitor([](auto& held) -> const void* { return &held; }, self.meshMaterial));
+  self.meshMaterial = material;
+}
 
 GeometryObject clone(const GeometryObject& self) { return self.clone(); }
 

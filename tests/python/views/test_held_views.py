@@ -5,6 +5,7 @@ the start. The same holds for the vertices of a mesh and the points of a polytop
 object whose __init__ runs again."""
 import copy
 import gc
+import pathlib
 import pickle
 
 import numpy as np
@@ -16,6 +17,7 @@ import vexil_probe
 
 C6 = vk.ContactType.CONTACT_6D
 LOCAL = vk.ReferenceFrame.LOCAL
+URDF = pathlib.Path(__file__).resolve().parents[3] / "models" / "arm" / "arm.urdf"
 
 
 def humanoid():
@@ -58,13 +60,100 @@ def collided(result=None, count=1):
     return result
 
 
-def owners():
-    m, d = humanoid()
-    gm = vk.buildSampleGeometryModelHumanoid(m)
-    cms = vk.StdVec_RigidConstraintModel()
-    cms.append(vk.RigidConstraintModel(C6, m, 5, vk.SE3.Identity(), LOCAL))
+def composite():
+    """A composite joint of two children, the second with an axis of its own."""
+    c = vk.JointModelComposite(vk.JointModelRX(), vk.SE3.Random())
+    c.addJoint(vk.JointModelRevoluteUnaligned(0.0, 0.6, 0.8), vk.SE3.Random())
+    return c
+
+
+def nested_composite():
+    outer = vk.JointModelComposite(vk.JointModelRX())
+    outer.addJoint(composite())
+    return outer
+
+
+def composite_model():
+    m = vk.Model()
+    m.addJoint(0, composite(), vk.SE3.Identity(), "composite")
+    return m
+
+
+def composite_data(o):
+    d = o["mc"].createData()
+    vk.forwardKinematics(o["mc"], d, vk.neutral(o["mc"]))
+    return d
+
+
+def joint_vector():
+    joints = vk.StdVec_JointModelVector()
+    joints.append(composite())
+    joints.append(vk.JointModelRevoluteUnaligned(0.0, 0.6, 0.8))
+    return joints
+
+
+def touching_spheres(o):
+    """A geometry model of two overlapping balls and its data after a collision check (one contact)."""
+    gm = vk.GeometryModel()
+    for name, x in (("a", 0.0), ("b", 0.5)):
+        gm.addGeometryObject(vk.GeometryObject(name, 0, vk.SE3(np.eye(3), np.array([x, 0, 0])), col.Sphere(1.0)))
+    gm.addCollisionPair(vk.CollisionPair(0, 1))
+    gd = vk.GeometryData(gm)
+    model = vk.Model()
+    vk.computeCollisions(model, model.createData(), gm, gd, vk.neutral(model))
+    o["gms2"] = gm
+    return gd
+
+
+def material_object():
     go = vk.GeometryObject("ball", 1, vk.SE3.Identity(), col.Sphere(0.1))
-    return {"m": m, "d": d, "gm": gm, "cms": cms, "go": go, "bvh": mesh(), "convex": polytope(), "res": collided()}
+    go.meshMaterial = vk.GeometryPhongMaterial()
+    return go
+
+
+def geometry_models(o):
+    gms = vk.StdVec_GeometryModel()
+    gms.append(o["gm"])
+    return gms
+
+
+def constraint_models(o):
+    cms = vk.StdVec_RigidConstraintModel()
+    cms.append(o["cm"])
+    return cms
+
+
+class Owners(dict):
+    """The objects the cases read from, each made on first use, anew for each case."""
+    MAKE = {
+        "m": lambda o: humanoid()[0], "d": lambda o: humanoid_data(o["m"]),
+        "gm": lambda o: vk.buildSampleGeometryModelHumanoid(o["m"]), "gms": geometry_models,
+        "cm": lambda o: vk.RigidConstraintModel(C6, o["m"], 5, vk.SE3.Identity(), LOCAL), "cms": constraint_models,
+        "go": lambda o: material_object(), "bcp": lambda o: vk.BaumgarteCorrectorParameters(6),
+        "bvh": lambda o: mesh(), "convex": lambda o: polytope(), "res": lambda o: collided(),
+        "mc": lambda o: composite_model(), "dc": composite_data, "xc": lambda o: o["mc"].joints[1].extract(),
+        "pl": lambda o: o["mc"].joints[1].extract().jointPlacements, "jv": lambda o: joint_vector(),
+        "outer": lambda o: nested_composite(),
+        "gdc": touching_spheres,
+    }
+
+    def __missing__(self, name):
+        if name not in self.MAKE:
+            raise KeyError(name)
+        self[name] = self.MAKE[name](self)
+        return self[name]
+
+
+def humanoid_data(m):
+    d = m.createData()
+    vk.forwardKinematics(m, d, vk.neutral(m), np.ones(m.nv))
+    vk.centerOfMass(m, d, vk.neutral(m))
+    vk.rnea(m, d, vk.neutral(m), np.ones(m.nv), np.ones(m.nv))
+    return d
+
+
+def owners():
+    return Owners()
 
 
 def rebuild(bvh):
@@ -80,14 +169,31 @@ def replace_vertices(bvh):
     bvh.endReplaceModel(True, True)
 
 
-# (what moves the storage, expression of a 1-D view read before, the move)
+def add_joints(m):
+    for k in range(64):
+        m.addJoint(0, vk.JointModelRX(), vk.SE3.Identity(), f"extra{k}")
+
+
+def grow(vector, element):
+    for _ in range(64):
+        vector.append(element)
+
+
+COMPOSITE = "mc.joints[1].extract().jointPlacements[0].translation"
+JOINT_DATA = "dc.joints[1].extract().iMlast[0].translation"
+
+# (what moves the storage, expression of a 1-D view read before, the move). Every route to a member that a
+# move can reach: members of elements of vectors, of elements of vectors inside those (the children of a
+# composite joint inside a model, the contacts of a result inside a geometry data), of a value that is
+# replaced, loaded or given another kind or length.
 MOVES = [
     ("add a joint", "m.lowerPositionLimit", lambda o: o["m"].addJoint(0, vk.JointModelRX(), vk.SE3.Identity(), "x")),
     ("add a joint (an element's member)", "m.jointPlacements[3].translation",
      lambda o: o["m"].addJoint(0, vk.JointModelRX(), vk.SE3.Identity(), "x")),
     ("load a model", "m.armature", lambda o: o["m"].loadFromString(vk.buildSampleModelManipulator().saveToString())),
-    ("append beyond the capacity", "m.inertias[4].lever",
-     lambda o: [o["m"].inertias.append(vk.Inertia.Random()) for _ in range(64)]),
+    ("load a model (an element's member)", "m.inertias[4].lever",
+     lambda o: o["m"].loadFromString(vk.buildSampleModelManipulator().saveToString())),
+    ("append beyond the capacity", "m.inertias[4].lever", lambda o: grow(o["m"].inertias, vk.Inertia.Random())),
     ("add frames", "m.frames[2].placement.translation",
      lambda o: [o["m"].addFrame(o["m"].frames[1]) for _ in range(64)]),
     ("delete an element", "d.oMi[3].translation", lambda o: o["d"].oMi.__delitem__(0)),
@@ -95,12 +201,25 @@ MOVES = [
     ("reserve", "d.Yaba[1][:, 0]", lambda o: o["d"].Yaba.reserve(10000)),
     ("assign another length", "d.v[3].linear",
      lambda o: setattr(o["d"], "v", [vk.Motion.Random() for _ in range(40)])),
+    ("assign an empty vector", "d.v[3].angular", lambda o: setattr(o["d"], "v", vk.StdVec_Motion())),
     ("give a Data member another size", "d.tau", lambda o: setattr(o["d"], "tau", np.zeros(3))),
     ("re-run Data.__init__", "d.tau", lambda o: o["d"].__init__(o["m"])),
     ("add geometry objects", "gm.geometryObjects[1].meshScale",
      lambda o: [o["gm"].addGeometryObject(o["go"]) for _ in range(64)]),
-    ("grow a vector of constraint models", "cms[0].corrector.Kp",
-     lambda o: [o["cms"].append(o["cms"][0]) for _ in range(64)]),
+    ("remove a geometry object", "gm.geometryObjects[1].placement.translation",
+     lambda o: o["gm"].removeGeometryObject(o["gm"].geometryObjects[0].name)),
+    ("add a geometry object (the pair mapping)", "gm.collisionPairMapping[:, 0]",
+     lambda o: o["gm"].addGeometryObject(o["go"])),
+    ("remove a geometry object (the pair mapping)", "gm.collisionPairMapping[:, 0]",
+     lambda o: o["gm"].removeGeometryObject(o["gm"].geometryObjects[0].name)),
+    ("load a geometry model", "gm.collisionPairMapping[:, 0]",
+     lambda o: o["gm"].loadFromString(vk.GeometryModel().saveToString())),
+    ("read geometry from a URDF into the model", "gm.collisionPairMapping[:, 0]", lambda o: vk.buildGeomFromUrdf(
+        vk.buildModelFromUrdf(URDF), URDF, vk.GeometryType.COLLISION, o["gm"])),
+    ("replace a geometry model of a vector", "gms[0].collisionPairMapping[:, 0]",
+     lambda o: o["gms"].__setitem__(0, vk.GeometryModel())),
+    ("remove a geometry model of a vector", "gms[0].geometryObjects[1].meshScale", lambda o: o["gms"].__delitem__(0)),
+    ("grow a vector of constraint models", "cms[0].corrector.Kp", lambda o: grow(o["cms"], o["cms"][0])),
     ("rebuild a mesh", "bvh.vertex(1)", lambda o: rebuild(o["bvh"])),
     ("rebuild a mesh (all vertices)", "bvh.vertices()", lambda o: rebuild(o["bvh"])),
     ("replace the vertices of a mesh", "bvh.vertex(2)", lambda o: replace_vertices(o["bvh"])),
@@ -113,8 +232,51 @@ MOVES = [
     ("collide past the contacts' capacity", "res.getContacts()[0].normal", lambda o: collided(o["res"], 64)),
     ("load a collision result", "res.getContacts()[0].nearest_points[1]",
      lambda o: o["res"].loadFromString(collided(count=3).saveToString())),
-    ("re-run a collision result's __init__", "res.getContacts()[0].pos", lambda o: collided(o["res"].__init__() or o["res"])),
+    ("re-run a collision result's __init__", "res.getContacts()[0].pos",
+     lambda o: collided(o["res"].__init__() or o["res"])),
+    ("add joints to a model (a composite's placement)", COMPOSITE, lambda o: add_joints(o["mc"])),
+    ("add joints to a model (a composite child's axis)", "mc.joints[1].extract().joints[1].extract().axis",
+     lambda o: add_joints(o["mc"])),
+    ("add joints to a model (a held extract())", "xc.jointPlacements[1].translation", lambda o: add_joints(o["mc"])),
+    ("add joints to a model (a held vector of placements)", "pl[0].translation", lambda o: add_joints(o["mc"])),
+    ("add joints to a model (a composite reached by iteration)",
+     "list(mc.joints)[1].extract().jointPlacements[0].translation", lambda o: add_joints(o["mc"])),
+    ("append to a vector of joints (a composite's placement)", "jv[0].extract().jointPlacements[0].translation",
+     lambda o: grow(o["jv"], vk.JointModelRX())),
+    ("add joints to a composite (a composite child's placement)",
+     "outer.joints[1].extract().jointPlacements[1].translation",
+     lambda o: [o["outer"].addJoint(vk.JointModelRY()) for _ in range(64)]),
+    ("load a model (a composite's placement)", COMPOSITE, lambda o: o["mc"].loadFromString(o["mc"].saveToString())),
+    ("set the state of a model (a composite's placement)", COMPOSITE,
+     lambda o: o["mc"].__setstate__(o["mc"].__getstate__())),
+    ("append a model's composite to its joints", COMPOSITE, lambda o: grow(o["mc"].joints, o["mc"].joints[1])),
+    ("set the state of a composite joint", "xc.jointPlacements[0].translation",
+     lambda o: o["xc"].__setstate__(composite().addJoint(vk.JointModelRZ()).__getstate__())),
+    ("load a Data (a composite's data)", JOINT_DATA, lambda o: o["dc"].loadFromString(o["dc"].saveToString())),
+    ("set the state of a Data (a composite's data)", JOINT_DATA,
+     lambda o: o["dc"].__setstate__(o["dc"].__getstate__())),
+    ("re-run Data.__init__ (a composite's data)", JOINT_DATA, lambda o: o["dc"].__init__(o["mc"])),
+    ("re-run GeometryData.__init__ (a result's contact)", "gdc.collisionResults[0].getContacts()[0].pos",
+     lambda o: o["gdc"].__init__(o["gms2"])),
+    ("re-initialise a constraint of another size (its gains)", "cm.corrector.Kp",
+     lambda o: o["cm"].__init__(vk.ContactType.CONTACT_3D, o["m"], 5, vk.SE3.Identity(), LOCAL)),
+    ("give a constraint a corrector of another size", "cm.corrector.Kd",
+     lambda o: setattr(o["cm"], "corrector", vk.BaumgarteCorrectorParameters(3))),
+    ("give a gain another length", "bcp.Kp", lambda o: setattr(o["bcp"], "Kp", np.zeros(2))),
+    ("change the kind of a material", "go.meshMaterial.meshEmissionColor",
+     lambda o: setattr(o["go"], "meshMaterial", vk.GeometryNoMaterial())),
+    ("change the kind of a joint", "jv[1].extract().axis", lambda o: o["jv"].__setitem__(1, vk.JointModelRX())),
+    ("replace a composite joint", "jv[0].extract().jointPlacements[0].translation",
+     lambda o: o["jv"].__setitem__(0, vk.JointModelRX())),
 ]
+# The moves after which the member is gone (no new read of it).
+GONE = {"assign an empty vector", "load a geometry model", "replace a geometry model of a vector",
+        "remove a geometry model of a vector", "change the kind of a material", "change the kind of a joint",
+        "replace a composite joint", "re-run GeometryData.__init__ (a result's contact)"}
+# The moves that give the member another length where it is (inline storage): the view keeps a copy of its
+# values, and a buffer exported before shows the member's memory, which is the object's still.
+IN_PLACE = {"re-initialise a constraint of another size (its gains)", "give a constraint a corrector of another size",
+            "give a gain another length"}
 
 # (derived form, how it is made from the view, what a write into it raises once the storage moved)
 FORMS = [
@@ -125,7 +287,7 @@ FORMS = [
     (".T", lambda a: a.T, ValueError),
     ("a reshape", lambda a: a.reshape((1,) + a.shape), ValueError),
     ("a memoryview", memoryview, TypeError),
-    ("np.frombuffer", lambda a: np.frombuffer(a), ValueError),
+    ("np.frombuffer", lambda a: np.frombuffer(a, a.dtype), ValueError),
 ]
 BUFFERS = ("a memoryview", "np.frombuffer")
 
@@ -141,36 +303,41 @@ def write(form, value):
 @pytest.mark.parametrize("move_name, expression, move", MOVES, ids=[m[0] for m in MOVES])
 def test_arrays_held_while_the_storage_moves_refuse_writes(move_name, expression, move, form_name, make, refused):
     objects = owners()
-    view = eval(expression, objects)
-    view.flat[0] = 7.5
+    view = eval(expression, {}, objects)
+    view.flat[0] = 7
     form = make(view)
     case = f"{form_name} of {expression}, {move_name}"
     if form_name in BUFFERS:  # read-only from the start: nothing made from it can be reached later
         with pytest.raises(refused):
             write(form, 1.0)
     else:  # writes through while the storage stays
-        write(form, 8.5)
-        assert 8.5 in eval(expression, objects), case
+        write(form, 8)
+        assert 8 in eval(expression, {}, objects), case
     seen = np.array(form, copy=True)
     move(objects)
     gc.collect()
     with pytest.raises(refused):
-        write(form, -9.0)
-    assert np.array_equal(np.array(form, copy=True), seen), case
+        write(form, -9)
+    if not (form_name in BUFFERS and move_name in IN_PLACE):
+        assert np.array_equal(np.array(form, copy=True), seen), case
     if form_name not in BUFFERS:
         assert not form.flags.writeable, case
         with pytest.raises(ValueError):
             form.flags.writeable = True  # the flag cannot be turned back on
 
 
-@pytest.mark.parametrize("move_name, expression, move", MOVES, ids=[m[0] for m in MOVES])
+REREAD = [move for move in MOVES if move[0] not in GONE]
+
+
+@pytest.mark.parametrize("move_name, expression, move", REREAD, ids=[m[0] for m in REREAD])
 def test_a_new_read_after_the_move_writes_through(move_name, expression, move):
     objects = owners()
-    eval(expression, objects)
+    eval(expression, {}, objects)
     move(objects)
-    fresh = eval(expression, objects)
-    fresh.reshape(-1)[1:][0] = 4.25
-    assert eval(expression, objects).flat[1] == 4.25, move_name
+    fresh = eval(expression, {}, objects)
+    assert fresh.flags.writeable, move_name
+    fresh.reshape(-1)[1:][0] = 4
+    assert eval(expression, {}, objects).flat[1] == 4, move_name
 
 
 def test_a_slice_of_the_limits_held_across_addJoint():
@@ -196,7 +363,7 @@ INITS = [
     ("Model", "m.inertias[4].lever", lambda o: o["m"].__init__(vk.buildSampleModelManipulator()), "detached"),
     ("GeometryModel", "gm.geometryObjects[1].meshScale", lambda o: o["gm"].__init__(), "detached"),
     ("RigidConstraintModel", "cm.corrector.Kp",
-     lambda o: o["cm"].__init__(C6, o["m"], 9, vk.SE3.Identity(), LOCAL), "follows"),
+     lambda o: o["cm"].__init__(C6, o["m"], 9, vk.SE3.Identity(), LOCAL), "detached"),
     ("RigidConstraintModel", "cm.joint1_placement.translation",
      lambda o: o["cm"].__init__(C6, o["m"], 9, vk.SE3.Random(), LOCAL), "follows"),
     ("RigidConstraintModel (copy constructor)", "cm.joint1_placement.rotation",
@@ -205,7 +372,7 @@ INITS = [
     ("a vector class", "com[1]", lambda o: o["com"].__init__(), "detached"),
     ("a vector class (copy constructor)", "com[0]", lambda o: o["com"].__init__(o["d"].com), "detached"),
     ("a vector of constraint models", "cms[0].corrector.Kd", lambda o: o["cms"].__init__(), "detached"),
-    ("BaumgarteCorrectorParameters", "bcp.Kd", lambda o: o["bcp"].__init__(6), "follows"),
+    ("BaumgarteCorrectorParameters", "bcp.Kd", lambda o: o["bcp"].__init__(6), "detached"),
     ("SE3 (copy constructor)", "M.translation", lambda o: o["M"].__init__(vk.SE3.Random()), "follows"),
     ("a polytope", "convex.points()", lambda o: o["convex"].__init__(polytope()), "detached"),
     ("a mesh", "bvh.vertices()", lambda o: o["bvh"].__init__(), "detached"),
@@ -322,6 +489,27 @@ def test_numpy_results_are_the_same_as_from_a_plain_array(operation):
         assert got.flags.writeable and not np.shares_memory(got, view)
     else:
         assert got == expected
+
+
+# NumPy's helpers that keep the subclass of their argument give from a view what they give from a plain array.
+SUBCLASS_KEEPING = [
+    ("np.broadcast_to", lambda a: [np.broadcast_to(a, (2, 3), subok=True)]),
+    ("np.broadcast_arrays", lambda a: np.broadcast_arrays(a, a[None], subok=True)),
+    ("as_strided", lambda a: [np.lib.stride_tricks.as_strided(a, subok=True)]),
+    ("sliding_window_view", lambda a: [np.lib.stride_tricks.sliding_window_view(a, 2, subok=True)]),
+]
+
+
+@pytest.mark.parametrize("name, helper", SUBCLASS_KEEPING, ids=[h[0] for h in SUBCLASS_KEEPING])
+def test_subclass_keeping_helpers_give_what_they_give_for_a_plain_array(name, helper):
+    m, d = humanoid()
+    view = m.inertias[4].lever
+    plain = view.copy()
+    got, expected = helper(view), helper(plain)
+    assert len(got) == len(expected), name
+    for g, e in zip(got, expected):
+        assert g.shape == e.shape and np.array_equal(g, e), name
+        assert g.flags.writeable == e.flags.writeable and np.shares_memory(g, view), name
 
 
 def test_dead_views_leave_the_registry():

@@ -1,9 +1,9 @@
 """Arrays read from an object's members write through to it, whatever the object is reached through (an object
 of its own, an element of one of a model's vectors, a member of a Data, a member of a constraint model); arrays
 that a member computes or copies are the caller's own; a view held while its storage moves is detached: it
-keeps the values it showed and refuses writes, which would no longer reach the object."""
+keeps the values it showed and refuses writes, which would no longer reach the object (the moves are listed in
+test_held_views.py)."""
 import gc
-import pathlib
 
 import numpy as np
 import pytest
@@ -12,7 +12,6 @@ import dornquib
 import velkor as vk
 
 C6 = vk.ContactType.CONTACT_6D
-URDF = pathlib.Path(__file__).resolve().parents[3] / "models" / "arm" / "arm.urdf"
 LOCAL = vk.ReferenceFrame.LOCAL
 
 
@@ -103,52 +102,6 @@ def test_a_view_keeps_its_owner_alive():
     assert np.array_equal(translation, expected[0]) and np.array_equal(lever, expected[1])
     translation[0] = 1.0  # still attached: the owner lives as long as the view
     assert translation[0] == 1.0
-
-
-# (what moves the storage, expression of a view read before)
-MOVES = [
-    ("append beyond the capacity", "m.inertias[4].lever", lambda o: [o["m"].inertias.append(vk.Inertia.Random())
-                                                                     for _ in range(64)]),
-    ("delete an element", "d.oMi[3].translation", lambda o: o["d"].oMi.__delitem__(0)),
-    ("insert through a slice", "d.com[2]", lambda o: o["d"].com.__setitem__(slice(0, 0), [np.zeros(3)])),
-    ("reserve", "d.Yaba[1]", lambda o: o["d"].Yaba.reserve(10000)),
-    ("add a joint", "m.jointPlacements[3].translation",
-     lambda o: o["m"].addJoint(0, vk.JointModelRX(), vk.SE3.Identity(), "extra")),
-    ("add a frame", "m.frames[2].placement.translation", lambda o: [o["m"].addFrame(o["m"].frames[1])
-                                                                   for _ in range(64)]),
-    ("assign another length", "d.v[3].linear", lambda o: setattr(o["d"], "v", vk.StdVec_Motion())),
-    ("add a geometry object", "gm.geometryObjects[1].meshScale",
-     lambda o: [o["gm"].addGeometryObject(o["go"]) for _ in range(64)]),
-    ("remove a geometry object", "gm.geometryObjects[1].placement.translation",
-     lambda o: o["gm"].removeGeometryObject(o["gm"].geometryObjects[0].name)),
-    ("add a geometry object", "gm.collisionPairMapping", lambda o: o["gm"].addGeometryObject(o["go"])),
-    ("remove a geometry object", "gm.collisionPairMapping",
-     lambda o: o["gm"].removeGeometryObject(o["gm"].geometryObjects[0].name)),
-    ("load a geometry model", "gm.collisionPairMapping", lambda o: o["gm"].loadFromString(
-        vk.GeometryModel().saveToString())),
-    ("read geometry from a URDF into the model", "gm.collisionPairMapping", lambda o: vk.buildGeomFromUrdf(
-        vk.buildModelFromUrdf(URDF), URDF, vk.GeometryType.COLLISION, o["gm"])),
-    ("replace a geometry model of a vector", "gms[0].collisionPairMapping",
-     lambda o: o["gms"].__setitem__(0, vk.GeometryModel())),
-    ("remove a geometry model of a vector", "gms[0].geometryObjects[1].meshScale", lambda o: o["gms"].__delitem__(0)),
-    ("grow a vector of constraint models", "cms[0].corrector.Kp",
-     lambda o: [o["cms"].append(o["cm"]) for _ in range(64)]),
-    ("load a model", "m.inertias[4].lever", lambda o: o["m"].loadFromString(vk.buildSampleModelManipulator()
-                                                                             .saveToString())),
-]
-
-
-@pytest.mark.parametrize("name, expression, move", MOVES, ids=[m[0] for m in MOVES])
-def test_a_view_held_while_its_storage_moves_is_detached(name, expression, move):
-    objects = owners()
-    view = eval(expression, objects)
-    view.flat[0] = 7.5
-    seen = view.copy()
-    move(objects)
-    gc.collect()
-    assert not view.flags.writeable and np.array_equal(view, seen)  # the old values, in memory still valid
-    with pytest.raises(ValueError, match="read-only"):
-        view.flat[0] = 1.0
 
 
 def test_an_element_proxy_and_its_members_follow_the_element():

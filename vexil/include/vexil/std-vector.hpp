@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <stdexcept>
 #include <iterator>
+#include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "vexil/config.hpp"
@@ -147,3 +149,116 @@ struct contains_vector_derived_policies
 
 }  // namespace internal
 }  // namespace vexil
+
+namespace boost {
+namespace python {
+namespace detail {
+
+/// The register of the live element proxies of the vector classes, by which Boost.Python gives the same proxy
+/// for the same element and renumbers or detaches the proxies when elements are inserted or removed. Boost's
+/// own files each proxy under the address of its vector and asks the proxy for its vector again to find it; a
+/// vector reached through a member proxy (the placements of a composite joint inside a model, the objects of
+/// a geometry model inside a vector) moves with its holder, so that the address no longer names it and the
+/// question may fail in a destructor. This one keeps the address each proxy was filed under, removes a proxy
+/// by its own address, and gives, renumbers or detaches only the proxies that still refer to the vector at hand.
+template <class Container, class Index, bool NoProxy>
+class proxy_links<container_element<Container, Index, vexil::internal::contains_vector_derived_policies<Container, NoProxy>>,
+                  Container> {
+ public:
+  typedef container_element<Container, Index, vexil::internal::contains_vector_derived_policies<Container, NoProxy>>
+      Proxy;
+  typedef Index index_type;
+
+  void add(PyObject* object, Container& container) {
+    Proxy* proxy = &extract<Proxy&>(object)();
+    std::vector<Entry>& group = links_[&container];
+    group.push_back(Entry{object, proxy});
+    filed_[proxy] = &container;
+  }
+
+  void remove(Proxy& proxy) {
+    auto filed = filed_.find(&proxy);
+    if (filed == filed_.end()) return;
+    auto group = links_.find(filed->second);
+    filed_.erase(filed);
+    if (group == links_.end()) return;
+    std::vector<Entry>& entries = group->second;
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+      if (it->proxy == &proxy) {
+        entries.erase(it);
+        break;
+      }
+    if (entries.empty()) links_.erase(group);
+  }
+
+  PyObject* find(Container& container, index_type i) {
+    auto group = links_.find(&container);
+    if (group == links_.end()) return nullptr;
+    for (const Entry& entry : group->second)
+      if (entry.proxy->get_index() == i && refersTo(*entry.proxy, container)) return entry.object;
+    return nullptr;
+  }
+
+  /// Detaches the proxies of the elements [from, to] of `container` (the one at `to` too, as Boost.Python's
+  /// own register does) and renumbers those past them, as if `len` elements took the place of [from, to).
+  void replace(Container& container, index_type from, index_type to, index_type len) { update(container, from, to, len, true); }
+
+  template <class NoSlice>
+  void erase(Container& container, index_type i, NoSlice) {
+    if (NoSlice::value)
+      update(container, i, i, 0, false);  // the proxy of element i only
+    else
+      update(container, i, i + 1, 0, true);
+  }
+
+  void erase(Container& container, index_type from, index_type to) { update(container, from, to, 0, true); }
+
+ private:
+  struct Entry {
+    PyObject* object;
+    Proxy* proxy;
+  };
+
+  /// Whether `proxy` refers to `container` now (a proxy whose holder cannot be reached refers to nothing).
+  static bool refersTo(Proxy& proxy, Container& container) {
+    if (proxy.is_detached()) return false;
+    try {
+      return &proxy.get_container() == &container;
+    } catch (...) {
+      PyErr_Clear();
+      return false;
+    }
+  }
+
+  void update(Container& container, index_type from, index_type to, index_type len, bool renumber) {
+    auto group = links_.find(&container);
+    if (group == links_.end()) return;
+    std::vector<Entry>& entries = group->second;
+    for (auto it = entries.begin(); it != entries.end();) {
+      Proxy& proxy = *it->proxy;
+      const index_type i = proxy.get_index();
+      if (!refersTo(proxy, container) || i < from) {
+        ++it;
+      } else if (i <= to) {
+        try {
+          proxy.detach();  // a copy of its element, which it keeps
+        } catch (...) {
+          PyErr_Clear();
+        }
+        filed_.erase(&proxy);
+        it = entries.erase(it);
+      } else {
+        if (renumber) proxy.set_index(i - (to - from) + len);
+        ++it;
+      }
+    }
+    if (entries.empty()) links_.erase(group);
+  }
+
+  std::map<Container*, std::vector<Entry>> links_;
+  std::unordered_map<const Proxy*, Container*> filed_;
+};
+
+}  // namespace detail
+}  // namespace python
+}  // namespace boost

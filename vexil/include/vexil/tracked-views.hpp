@@ -74,9 +74,16 @@ VEXIL_DLLAPI bool hasTrackedViews(const void* anchor);
 /// with every array derived from it. Never throws.
 VEXIL_DLLAPI void detachTrackedViews(const void* anchor, const std::shared_ptr<void>& storage);
 
+/// Detaches the views filed under `anchor`, which show memory that stays alive but is about to be given
+/// other values in place (a member of inline storage whose length changes, an alternative of a variant that
+/// changes kind): each keeps a copy of the values it showed. Never throws.
+VEXIL_DLLAPI void detachTrackedViewsCopying(const void* anchor);
+
 /// Detaches the views filed under any anchor inside the object [begin, begin + size), an object whose value
-/// is about to be replaced while its old value stays alive (it keeps what the views show).
-VEXIL_DLLAPI void detachTrackedViewsInside(const void* begin, std::size_t size);
+/// is about to be replaced while its old value stays alive (it keeps what the views show). With `copying`
+/// the object keeps its address and takes the new value there: the views of its own memory keep a copy of
+/// the values they showed.
+VEXIL_DLLAPI void detachTrackedViewsInside(const void* begin, std::size_t size, bool copying = false);
 
 /// The number of live views in the registry (for tests and benchmarks).
 VEXIL_DLLAPI std::size_t trackedViewCount();

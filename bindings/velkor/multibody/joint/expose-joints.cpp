@@ -3,6 +3,7 @@
 #include "bindings/velkor/fwd.hpp"
 #include "bindings/velkor/multibody/joint/expose-joint-kinds.hpp"
 #include "bindings/velkor/multibody/joint/joint-classes.hpp"
+#include "bindings/velkor/multibody/joint/joint-vector-hooks.hpp"
 #include "bindings/common/std-vector.hpp"
 
 namespace velkor {

@@ -16,7 +16,9 @@
 #include "velkor/multibody/joint/joint-generic.hpp"
 #include "velkor/multibody/joint/fwd.hpp"
 #include "velkor/serialization/joint-model-archive.hpp"
+#include "velkor/multibody/joint/joint-composite.hpp"
 #include "vexil/std-vector.hpp"
+#include "vexil/tracked-views.hpp"
 
 namespace velkor {
 namespace python {
@@ -33,6 +35,23 @@ inline void restoreInstanceDict(boost::python::object self, boost::python::objec
   bp::extract<bp::dict> dict(attributes);
   if (!dict.check()) refuseJointState("the state of a pickled joint ends with its attribute dictionary");
   self.attr("__dict__").attr("update")(dict());
+}
+
+/// Detaches the views into `joint` before it takes another value in place: those of the elements of a
+/// composite's vectors, whose storage the assignment may give back, keep it; those of the joint's own members
+/// keep a copy of their values.
+template <typename T>
+void detachJointViews(T& joint) {
+  if constexpr (std::is_same<T, JointModelComposite>::value) {
+    vexil::detachElementViews(joint.joints);
+    vexil::detachElementViews(joint.jointPlacements);
+  } else if constexpr (std::is_same<T, JointDataComposite>::value) {
+    vexil::detachElementViews(joint.joints);
+    vexil::detachElementViews(joint.iMlast);
+    vexil::detachElementViews(joint.pjMi);
+    vexil::detachStorageViews(joint.StU);
+  }
+  vexil::detachTrackedViewsInside(&joint, sizeof(T), true);
 }
 
 }  // namespace internal
@@ -74,6 +93,7 @@ struct JointArchivePickleSuite : boost::python::pickle_suite {
     const T* held = boost::get<T>(&loaded.toVariant());
     if (!held) internal::refuseJointState("the pickled joint is of another kind");
     vexil::internal::noteInPlaceEdit();  // the target may be a joint of a model
+    internal::detachJointViews(target);
     target = *held;
     internal::restoreInstanceDict(self, state[1]);
   }
