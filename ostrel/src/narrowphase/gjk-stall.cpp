@@ -112,7 +112,7 @@ void GJK::settleOutOfSteps(const MinkowskiDiff& shape, Scalar touching) {
   // met on the way separates the pair by that length to rounding. Its direction answers (not for the runs
   // that place the witnesses along it, which stop where they stop).
   const Scalar rn = ray.norm();
-  if (resolve_stalls && lowest.h < 0 && converged(rn, -lowest.h, -lowest.h)) {
+  if (resolve_stalls && lowest.h < 0 && converged(shape, rn, -lowest.h, -lowest.h)) {
     status = NoCollision;
     useSeparatingPlane();
   }

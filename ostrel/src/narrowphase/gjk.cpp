@@ -48,29 +48,40 @@ void GJK::reset(std::size_t max_iterations_, Scalar tolerance_) {
   witnesses_pending = false;
 }
 
-bool GJK::converged(Scalar rn, Scalar last, Scalar best) const {
+namespace {
+Scalar shapeSize(const MinkowskiDiff& md, int k);
+}  // namespace
+
+bool GJK::converged(const MinkowskiDiff& shape, Scalar rn, Scalar last, Scalar best) const {
   // Each criterion bounds the error of the distance |ray| from above, in length units: the gap to the best
   // support plane met (Default), or the Frank–Wolfe gap of the last support, 2·ray·(ray − w) =
   // 2·rn·(rn − last), which bounds rn² − d², hence rn − d by itself over rn + d, d at least `last`
   // (DualityGap); Hybrid stops at either.
   const Scalar gap = rn - best;
   const Scalar duality = 2 * rn * (rn - last) / (rn + std::max(last, Scalar(0)));
+  Scalar error;
+  switch (convergence_criterion) {
+    case GJKConvergenceCriterion::DualityGap:
+      error = duality;
+      break;
+    case GJKConvergenceCriterion::Hybrid:
+      error = std::min(gap, duality);
+      break;
+    case GJKConvergenceCriterion::Default:
+    default:  // an unknown value (from a crafted archive) gets the default test
+      error = gap;
+  }
+  if (convergence_criterion_type == GJKConvergenceCriterionType::Absolute) return error <= tolerance;
+  if (error <= tolerance * rn) return true;
   // Relative to the distance, down to a 64th of the smaller shape's size: near contact a bound relative to
   // a vanishing distance would ask GJK for less than the rounding of its own coordinates. The floor's
   // 64th keeps the witness points, which come to the shapes more slowly than the distance to its value,
-  // within the tolerance times the size too.
-  const Scalar bound = convergence_criterion_type == GJKConvergenceCriterionType::Absolute
-                           ? tolerance
-                           : tolerance * std::max(rn, (size > 0 ? size : scale) / 64);
-  switch (convergence_criterion) {
-    case GJKConvergenceCriterion::DualityGap:
-      return duality <= bound;
-    case GJKConvergenceCriterion::Hybrid:
-      return gap <= bound || duality <= bound;
-    case GJKConvergenceCriterion::Default:
-    default:  // an unknown value (from a crafted archive) gets the default test
-      return gap <= bound;
-  }
+  // within the tolerance times the size too. The size costs six supports of each shape: it is found only
+  // for a ray shorter than the coordinates whose bound is within the tolerance of them (an overlap's
+  // bound, far above, never needs it).
+  if (!(rn < scale) || !(error <= tolerance * scale)) return false;
+  if (!(size > 0)) size = std::min(shapeSize(shape, 0), shapeSize(shape, 1));
+  return error <= tolerance * std::max(rn, size / 64);
 }
 
 namespace {
@@ -151,6 +162,7 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
   const Scalar touching = 1e-12 * scale;
   bool momentum = gjk_variant == GJKVariant::PolyakAcceleration || gjk_variant == GJKVariant::NesterovAcceleration;
   Vec3s dir_prev = ray, w_prev = ray;
+  Scalar rn_previous = std::numeric_limits<Scalar>::infinity();
   status = Failed;
   for (; iterations < max_iterations; ++iterations) {
     // The square root is not waited for: the tests that come first compare squares.
@@ -160,14 +172,16 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
       break;
     }
     const Scalar rn = std::sqrt(rn2);
-    // Near contact the tolerance is relative to the shapes' size, known from here on.
-    if (rn < scale && !(size > 0)) size = std::min(shapeSize(shape, 0), shapeSize(shape, 1));
     // Near contact the momentum's directions, which are not the ray, leave supports whose planes certify
-    // nothing about a ray this short against the coordinates: the plain descent finishes.
-    if (momentum && rn < 1e-2 * scale) {
+    // nothing about a ray this short against the coordinates: the plain descent finishes. It finishes too
+    // once the momentum stops paying (its last step shortened the ray by less than a hundredth: on a
+    // curved part the averaged directions turn ever more slowly towards the ray, and their planes never
+    // meet a tight criterion), and with half of the steps left, which it always converges in.
+    if (momentum && (rn < 1e-2 * scale || rn > Scalar(0.99) * rn_previous || 2 * iterations >= max_iterations)) {
       momentum = false;
       iterations_momentum_stop = iterations;
     }
+    rn_previous = rn;
     if (rn - radii < distance_lower_break) {
       status = CollisionWithPenetrationInformation;
       break;
@@ -176,7 +190,7 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
     SimplexVertex& nv = simplex.vertex[simplex.rank];
     Support::of(shape, -dir, nv.w0, nv.w1, support_hint);
     nv.w = nv.w0 - nv.w1;
-    if (momentum && converged(rn, ray.dot(nv.w) / rn, ray.dot(nv.w) / rn)) {
+    if (momentum && converged(shape, rn, ray.dot(nv.w) / rn, ray.dot(nv.w) / rn)) {
       // The momentum direction no longer gives a valid certificate: fall back to the plain ray.
       momentum = false;
       iterations_momentum_stop = iterations;
@@ -192,7 +206,7 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
       status = NoCollisionEarlyStopped;
       break;
     }
-    if (!momentum && converged(rn, dw / rn, dw / rn)) {
+    if (!momentum && converged(shape, rn, dw / rn, dw / rn)) {
       // Where no plane separates the pair it touches to the tolerance, or overlaps: the searches of a
       // stall decide, a ray this short giving no normal.
       if (lowest.h >= 0 && resolve_stalls) {
@@ -261,7 +275,7 @@ bool GJK::settleAcrossSegment(const MinkowskiDiff& shape, Scalar rn) {
     lowest.n = across.n;
     lowest.h = across.g;
   }
-  if (!(lowest.h < 0 && converged(rn, -lowest.h, -lowest.h))) return false;
+  if (!(lowest.h < 0 && converged(shape, rn, -lowest.h, -lowest.h))) return false;
   status = NoCollision;
   useSeparatingPlane();
   return true;
@@ -303,7 +317,7 @@ bool GJK::descendFromAfar(const MinkowskiDiff& shape, Scalar radii, Scalar touch
       if (inSimplex(nv.w, touching)) {
         const Scalar lower = ray.dot(w) / rn, upper = (ray + p).norm();
         if (!(rn2 - ray.dot(nv.w) <= touching * rn)) break;
-        if (lower > 0 && converged(upper, lower, lower)) {
+        if (lower > 0 && converged(shape, upper, lower, lower)) {
           status = NoCollision;
           ray *= lower / rn;
         } else {

@@ -40,7 +40,9 @@ struct SupportPlane {
 /// the grown shapes as the difference was set (see MinkowskiDiff). The search direction is the ray
 /// (DefaultGJK) or a momentum average of past directions (PolyakAcceleration: normalised directions;
 /// NesterovAcceleration: raw directions), switched back to the ray as soon as the momentum direction
-/// stops giving progress, and near contact (a ray shorter than a hundredth of the coordinates). Convergence bounds the error of the distance |ray|, in length units, with the
+/// stops giving progress (its plane meets the criterion, or its step shortened the ray by less than a
+/// hundredth), near contact (a ray shorter than a hundredth of the coordinates), and with half of the
+/// iterations left. Convergence bounds the error of the distance |ray|, in length units, with the
 /// lower bound ray·w/|ray| = l that the last support w gives:
 ///   Default:     |ray| − l
 ///   DualityGap:  2·ray·(ray − w) / (|ray| + max(l, 0)), the Frank–Wolfe gap, which bounds |ray|² − d²
@@ -114,8 +116,9 @@ class GJK {
  private:
   friend struct GJKDispatch;
   /// Whether a ray of norm rn, the plane of the last support (at `last` from the origin) and the best plane
-  /// met (at `best`) bound the distance to the tolerance.
-  bool converged(Scalar rn, Scalar last, Scalar best) const;
+  /// met (at `best`) bound the distance to the tolerance (finding the shapes' size when the floor of the
+  /// relative tolerance decides).
+  bool converged(const MinkowskiDiff& shape, Scalar rn, Scalar last, Scalar best) const;
   /// The algorithm, with the supports of A − B given by `Support` (inlined for each pair of shape kinds).
   template <typename Support>
   Status run(const MinkowskiDiff& shape, const Vec3s& guess, const support_func_guess_t& hint);
@@ -176,7 +179,7 @@ class GJK {
   SupportPlane lowest;
   bool lowest_refined = false;
   Scalar scale = 1;
-  Scalar size = 0;        ///< the smaller shape's size, once the ray is shorter than the coordinates (else 0)
+  mutable Scalar size = 0;  ///< the smaller shape's size, once the floor of the relative tolerance needed it (else 0)
   bool witnesses_pending = false;  ///< the answer is the lowest plane's, whose witnesses the simplex does not hold
 
  public:
