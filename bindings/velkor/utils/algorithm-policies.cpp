@@ -22,11 +22,23 @@ bool tablesAgreeOrSetError(const Model& model) {
   return false;
 }
 
+/// The error of a Data that does not fit: a loaded Data whose tables are not the model's names the first.
+void setDataError(const Model& model, const Data& data) {
+  const char* table = uncheckedTableDiffering(model, data);
+  if (table == nullptr) {
+    PyErr_SetString(PyExc_ValueError, kDataMessage);
+    return;
+  }
+  const std::string message = std::string("The Data object does not fit the Model: its table ") + table +
+                              " differs from the one the model gives (was it loaded from the Data of another model?)";
+  PyErr_SetString(PyExc_ValueError, message.c_str());
+}
+
 bool dataFits(const Model& model, PyObject* args, std::size_t data_position) {
   if (!tablesAgreeOrSetError(model)) return false;
   bp::extract<const Data&> data(PyTuple_GET_ITEM(args, data_position));
   if (!dataFitsModel(model, data())) {
-    PyErr_SetString(PyExc_ValueError, kDataMessage);
+    setDataError(model, data());
     return false;
   }
   return true;
@@ -60,7 +72,7 @@ bool checkModelData(PyObject* args, std::size_t model_position, std::size_t data
 void requireDataFitsModel(const Model& model, const Data& data) {
   requireTablesAgree(model);
   if (dataFitsModel(model, data)) return;
-  PyErr_SetString(PyExc_ValueError, kDataMessage);
+  setDataError(model, data);
   bp::throw_error_already_set();
 }
 

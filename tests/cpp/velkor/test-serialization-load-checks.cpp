@@ -18,6 +18,7 @@
 #include "skald/archive.hpp"
 #include "skald/binary.hpp"
 #include "velkor/algorithm/geometry.hpp"
+#include "velkor/multibody/check-data.hpp"
 #include "velkor/multibody/sample-models.hpp"
 #include "velkor/serialization/data.hpp"
 #include "velkor/serialization/geometry-data.hpp"
@@ -182,6 +183,22 @@ TEST(SerializationLoadChecks, DataTensorsOfEitherFormLoadAndOtherShapesAreRefuse
 // The tables a Data takes from its model, one entry changed in each (a first row and a later row of a joint
 // of several rows among them), and a composite joint data of another shape: a Data built for the model refuses
 // the archive naming what differs, and keeps what it held.
+/// `crafted`'s archive read into a Data of no model loads unchecked; the first check against `model` (its copy's
+/// too) refuses it, naming `table`, and keeps it unchecked.
+void expectUncheckedUntilAModelRefuses(const char* table, const Model& model, const Data& crafted) {
+  SCOPED_TRACE(table);
+  Data loaded;
+  skald::loadFromString(loaded, skald::saveToString(crafted));
+  ASSERT_TRUE(loaded.unchecked_tables);
+  const Data copy = loaded;
+  for (const Data* data : {static_cast<const Data*>(&loaded), &copy}) {
+    EXPECT_FALSE(dataFitsModel(model, *data));
+    ASSERT_NE(uncheckedTableDiffering(model, *data), nullptr);
+    EXPECT_STREQ(uncheckedTableDiffering(model, *data), table);
+    EXPECT_TRUE(data->unchecked_tables);
+  }
+}
+
 TEST(SerializationLoadChecks, DataTablesOtherThanTheModelsAreRefused) {
   Model model;
   buildModels::humanoidRandom(model, true, true);  // a free flyer at the root, mimic joints
@@ -207,6 +224,7 @@ TEST(SerializationLoadChecks, DataTablesOtherThanTheModelsAreRefused) {
     edit(crafted);
     ASSERT_FALSE(crafted == clean) << table;
     expectRefused(table, crafted, Data(model), std::string("its table ") + table + " differs");
+    expectUncheckedUntilAModelRefuses(table, model, crafted);
   }
   // A composite joint data with one child fewer, its placements too: its own sizes agree.
   Model composite_model;
@@ -219,6 +237,14 @@ TEST(SerializationLoadChecks, DataTablesOtherThanTheModelsAreRefused) {
   jdata.iMlast.pop_back();
   jdata.pjMi.pop_back();
   expectRefused("composite joint data of one child fewer", shorter, Data(composite_model), "Data of another model");
+  expectUncheckedUntilAModelRefuses("joints", composite_model, shorter);
+  // The model's own tables: the first check accepts them once and for all.
+  Data loaded;
+  skald::loadFromString(loaded, skald::saveToString(clean));
+  ASSERT_TRUE(loaded.unchecked_tables);
+  EXPECT_EQ(uncheckedTableDiffering(model, loaded), nullptr);
+  EXPECT_TRUE(dataFitsModel(model, loaded));
+  EXPECT_FALSE(loaded.unchecked_tables);
 }
 
 // Every byte of the binary archive of a small object that holds pointers changed, in a growable and in a fixed

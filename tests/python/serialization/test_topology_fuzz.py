@@ -2,7 +2,8 @@
 the parents, supports, subtrees, the nq/nv tables and segments, joint indexes, frames, the Data's tables that
 follow from its model (nvSubtree, lastChild, the *_fromRow tables), the counts and sizes between them. Each load
 either raises and leaves its target as it was, or gives an object that computes what a fresh one computes:
-crba, rnea, aba and the Jacobians agree exactly. The Data archives are read into a Data of their model.
+crba, rnea, aba and the Jacobians agree exactly. The Data archives are read into a Data of their model, and
+into a Data of no model, whose first call with the model refuses the tables that are not the model's.
 
 Last, the changes that were seen to load (a raised nvSubtree entry of a chain's Data, a universe with velocity
 coordinates in a Model), each refused by name in the text and the XML archive.
@@ -10,6 +11,8 @@ coordinates in a Model), each refused by name in the text and the XML archive.
 The models are a small tree with a branch and joints of several rows (a free flyer, a composite), once with a
 mimic joint that has a moving joint below it, so that every table has entries of each kind.
 """
+import copy
+import pickle
 import re
 
 import numpy as np
@@ -159,18 +162,37 @@ def test_every_integer_of_a_model_archive_is_refused_or_reads_a_working_model(na
     assert counts["refused"] > 0 and counts["accepted"] > 0
 
 
+def refused_as_unfit(found, fresh):
+    """Whether every call refused the Data as one that does not fit the model, or failed as on a fresh Data."""
+    unfit = {name: isinstance(value, tuple) and value[0] is ValueError and "does not fit the Model" in value[1]
+             for name, value in found.items()}
+    return any(unfit.values()) and all(unfit[name] or found[name] == fresh[name] for name in found)
+
+
+@pytest.mark.parametrize("target", ["a Data of the model", "Data()"])
 @pytest.mark.parametrize("name", sorted(CASES))
-def test_every_integer_of_a_data_archive_is_refused_or_reads_a_working_data(name, tmp_path):
+def test_every_integer_of_a_data_archive_is_refused_or_reads_a_working_data(name, target, tmp_path):
+    # A Data of no model takes any consistent archive; the first call with the model refuses it, naming the
+    # table when one of those the model gives differs, or computes what a fresh Data computes.
     case = CASES[name]
     computed = case.model.createData()
     for call in ("crba", "rnea", "computeJointJacobians"):  # (the calls that take mimic joints)
         CALLS[call](case.model, computed, case.q, case.v, case.a)
-    counts = {"refused": 0, "accepted": 0}
-    for medium, at, target in accepted_loads(computed, case.model.createData, tmp_path, counts):
+    fresh = case.model.createData if target == "a Data of the model" else velkor.Data
+    counts = {"refused": 0, "accepted": 0, "refused by a call": 0, "naming a table": 0}
+    for medium, at, loaded in accepted_loads(computed, fresh, tmp_path, counts):
         counts["accepted"] += 1
-        mismatch = case.mismatch(case.outcomes(case.model, target))
+        found = case.outcomes(case.model, loaded)
+        if target == "Data()" and refused_as_unfit(found, case.fresh):
+            counts["refused by a call"] += 1
+            counts["naming a table"] += any("its table" in value[1] for value in found.values()
+                                            if isinstance(value, tuple))
+            continue
+        mismatch = case.mismatch(found)
         assert mismatch is None, (medium, at, mismatch)
     assert counts["refused"] > 0 and counts["accepted"] > 0
+    if target == "Data()":
+        assert counts["naming a table"] > 0
 
 
 def chain():
@@ -205,3 +227,27 @@ def test_a_changed_table_is_refused_by_name_in_text_and_xml(what, kind, change, 
         assert target.saveToString() == before
         working = (model, target) if kind == "data" else (target, target.createData())
         assert velkor.crba(working[0], working[1], velkor.neutral(model)).shape == (3, 3)
+
+
+@pytest.mark.parametrize("load", ["loadFromString", "pickle"])
+def test_a_data_loaded_without_a_model_is_refused_by_name_when_it_meets_the_model(load):
+    # The chain's nvSubtree (3, 3, 2, 1) raised to (3, 3, 3, 1): every entry in range, but crba would write a
+    # row past M. Read into a Data of no model, its first call with the model refuses it, and so does a copy's.
+    model = chain()
+    crafted = model.createData()
+    crafted.nvSubtree[2] = 3
+    if load == "pickle":
+        loaded = pickle.loads(pickle.dumps(crafted))
+    else:
+        loaded = velkor.Data()
+        loaded.loadFromString(crafted.saveToString())
+    before = loaded.saveToString()
+    q = velkor.neutral(model)
+    for data in (loaded, loaded.copy(), copy.deepcopy(loaded)):
+        for call in (lambda: velkor.crba(model, data, q), lambda: velkor.rnea(model, data, q, q, q)):
+            with pytest.raises(ValueError, match="its table nvSubtree differs from the one the model gives"):
+                call()
+        assert data.saveToString() == before
+    # The model's own tables pass the first call, and the Data computes what a fresh one computes.
+    sound = pickle.loads(pickle.dumps(model.createData()))
+    assert np.array_equal(velkor.crba(model, sound, q), velkor.crba(model, model.createData(), q))

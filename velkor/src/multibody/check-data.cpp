@@ -1,5 +1,7 @@
 #include "velkor/multibody/check-data.hpp"
 
+#include "velkor/multibody/joint-data-shape.hpp"
+
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -103,7 +105,38 @@ bool dataFitsModel(const Model& model, const Data& data) {
       !sized(data.start_idx_v_fromRow, nvE) || !sized(data.end_idx_v_fromRow, nvE) ||
       !sized(data.supports_fromRow, nvE) || data.mimic_subtree_joint.size() < model.mimicking_joints.size())
     return false;
-  return tablesOutside(data, n, nv, nvE) == 0;
+  if (tablesOutside(data, n, nv, nvE) != 0) return false;
+  if (!data.unchecked_tables) return true;
+  // A loaded workspace meets its first model: its tables are compared once.
+  if (uncheckedTableDiffering(model, data) != nullptr) return false;
+  data.unchecked_tables = false;
+  return true;
+}
+
+const char* uncheckedTableDiffering(const Model& model, const Data& data) {
+  if (!data.unchecked_tables) return nullptr;
+  if (data.joints.size() != model.joints.size()) return "joints";
+  for (std::size_t i = 0; i < data.joints.size(); ++i)
+    if (!internal::jointDataFitsModel(data.joints[i], model.joints[i])) return "joints";
+  // The walk reads every table at the model's sizes.
+  const std::size_t n = std::size_t(model.njoints), rows = std::size_t(model.nvExtended);
+  if (data.lastChild.size() != n) return "lastChild";
+  if (data.nvSubtree.size() != n) return "nvSubtree";
+  if (data.mimic_subtree_joint.size() != model.mimicking_joints.size()) return "mimic_subtree_joint";
+#define VELKOR_ROW_TABLE_SIZE(name) \
+  if (data.name.size() != rows) return #name;
+  VELKOR_ROW_TABLE_SIZE(start_idx_v_fromRow)
+  VELKOR_ROW_TABLE_SIZE(end_idx_v_fromRow)
+  VELKOR_ROW_TABLE_SIZE(idx_vExtended_to_idx_v_fromRow)
+  VELKOR_ROW_TABLE_SIZE(nvSubtree_fromRow)
+  VELKOR_ROW_TABLE_SIZE(parents_fromRow)
+  VELKOR_ROW_TABLE_SIZE(mimic_parents_fromRow)
+  VELKOR_ROW_TABLE_SIZE(non_mimic_parents_fromRow)
+  VELKOR_ROW_TABLE_SIZE(supports_fromRow)
+#undef VELKOR_ROW_TABLE_SIZE
+  internal::CompareDerivedTables compare;
+  internal::walkDerivedTables(model, data, compare);
+  return compare.differing;
 }
 
 }  // namespace velkor

@@ -8,6 +8,13 @@
 
 namespace velkor {
 
+/// Also, for a workspace loaded without a model (data.unchecked_tables), the first time: whether its tables that
+/// follow from the model and its joint data are the model's (uncheckedTableDiffering); if they are, the flag is
+/// cleared and later calls cost what they cost for a workspace built for the model.
 bool dataFitsModel(const Model& model, const Data& data);
+
+/// For a workspace whose tables are unchecked: the name of the first table that is not the one `model` gives
+/// ("joints" for joint data of another kind or shape), else null. Reads only; allocates nothing.
+const char* uncheckedTableDiffering(const Model& model, const Data& data);
 
 }  // namespace velkor

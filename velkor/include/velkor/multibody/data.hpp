@@ -243,6 +243,12 @@ struct DataTpl {
   AlignedIndexVector branch_heads;       ///< the branch heads, each after the head of its parent branch
   IndexVectorVector attached_constraints;  ///< (n) constraints whose joint1_id is joint i
 
+  /// Set by a load into a workspace of no model (an archive, an unpickling): its tables that follow from a
+  /// model (data-tables.hxx) and its joint data have not been compared with any model's. The first check
+  /// against a model (dataFitsModel) compares them, refuses the workspace if they differ and clears the flag
+  /// if they agree. Not archived; copies keep it.
+  mutable bool unchecked_tables = false;
+
   /// An empty workspace (no joint, every dynamic member empty, every fixed-size member zero); a model's
   /// check refuses it. Unpickling and archive loads start from it.
   DataTpl();

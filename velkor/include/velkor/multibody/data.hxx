@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "velkor/multibody/data-tables.hxx"
+
 namespace velkor {
 
 namespace internal {
@@ -207,54 +209,8 @@ DataTpl<S, O, JC>::DataTpl(const Model& model)
   for (std::size_t i = 0; i < n; ++i) joints.push_back(model.joints[i].createData());
   for (Matrix6x& F : Fcrb) F.setZero(6, model.nv);
 
-  // Subtrees: joint order is a depth-first order, so a subtree ends at its last listed joint.
-  for (std::size_t i = 0; i < n; ++i) {
-    const IndexVector& subtree = model.subtrees[i];
-    lastChild[i] = int(subtree.back());
-    for (const Index k : subtree) nvSubtree[i] += model.nvs[k];
-  }
-
-  // Rows of the extended Jacobian. A parent's rows precede its children's, so the tables of the previous row
-  // on the support are complete when a joint's first row reads them.
-  for (std::size_t j = 1; j < n; ++j) {
-    const bool mimic = internal::asMimic(model.joints[j]) != nullptr;
-    const int first = model.idx_vExtendeds[j], width = model.nvExtendeds[j], idx_v = model.idx_vs[j];
-    const JointIndex parent = model.parents[j];
-    for (int row = first; row < first + width; ++row) {
-      int previous = row - 1;
-      bool previousIsMimic = mimic;
-      if (row == first) {
-        previous = parent == 0 ? -1 : model.idx_vExtendeds[parent] + model.nvExtendeds[parent] - 1;
-        previousIsMimic = internal::asMimic(model.joints[parent]) != nullptr;
-      }
-      start_idx_v_fromRow[row] = idx_v;
-      end_idx_v_fromRow[row] = idx_v + width - 1;
-      idx_vExtended_to_idx_v_fromRow[row] = idx_v + (row - first);
-      nvSubtree_fromRow[row] = nvSubtree[j] - (row - first);
-      parents_fromRow[row] = previous;
-      std::vector<int>& support = supports_fromRow[row];
-      if (previous < 0) {
-        support.assign(1, row);
-      } else {
-        mimic_parents_fromRow[row] = previousIsMimic ? previous : mimic_parents_fromRow[previous];
-        non_mimic_parents_fromRow[row] = previousIsMimic ? non_mimic_parents_fromRow[previous] : previous;
-        const std::vector<int>& above = supports_fromRow[previous];
-        support.reserve(above.size() + 1);
-        support.assign(above.begin(), above.end());
-        support.push_back(row);
-      }
-    }
-  }
-
-  // The first joint with velocity coordinates below each mimic joint (0 when there is none).
-  for (std::size_t m = 0; m < model.mimicking_joints.size(); ++m) {
-    const IndexVector& subtree = model.subtrees[model.mimicking_joints[m]];
-    for (std::size_t k = 1; k < subtree.size(); ++k)
-      if (model.nvs[subtree[k]] != 0) {
-        mimic_subtree_joint[m] = subtree[k];
-        break;
-      }
-  }
+  internal::FillDerivedTables fill;
+  internal::walkDerivedTables(model, *this, fill);
 }
 
 template <typename S, int O, template <typename, int> class JC>

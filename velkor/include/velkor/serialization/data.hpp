@@ -9,7 +9,8 @@
 // a Data built for a model only when it has that model's shape: the same joints, of the same kinds, and
 // the same numbers of velocity rows and frames, and the model's own tables (VELKOR_DATA_MODEL_TABLES, which
 // the algorithms index arrays by) entry for entry, and joint data of the same shapes (acceptLoaded).
-// Otherwise the load fails, naming what differs, and the target keeps what it held.
+// Otherwise the load fails, naming what differs, and the target keeps what it held. A Data loaded into a Data of
+// no model is marked unchecked_tables: its tables are compared with the first model it is used with.
 
 #include <boost/serialization/nvp.hpp>
 #include <stdexcept>
@@ -184,6 +185,8 @@ void acceptLoaded(DataTpl<S, O, JC>& target, DataTpl<S, O, JC>& loaded) {
   VELKOR_DATA_ARCHIVED_MEMBERS(VELKOR_MOVE_MEMBER)
   if (takesShape) {
     VELKOR_DATA_MODEL_SIZED_WORKSPACE(VELKOR_MOVE_MEMBER)
+    // No model has checked the loaded tables: the first one it meets does (dataFitsModel).
+    target.unchecked_tables = true;
   }
 #undef VELKOR_MOVE_MEMBER
 }
