@@ -81,7 +81,8 @@ struct DetachElementViews : Base {
 
 /// `target = value`, detaching first the views that the assignment would leave on moved or released
 /// storage: those of the elements whose storage is given another size, and, when the length changes,
-/// every view filed under an element.
+/// every view filed under an element. Counted as an in-place edit, so that the tables that follow from it are
+/// checked again before the next call.
 template <typename Vector>
 void assignVector(Vector& target, const Vector& value) {
   typedef vexil::internal::ElementReleaseHook<Vector> Hook;
@@ -93,6 +94,7 @@ void assignVector(Vector& target, const Vector& value) {
     Hook::beforeMove(target);
   }
   target = value;
+  vexil::internal::noteInPlaceEdit();
 }
 
 /// A setter of the vector member `member` of T (see assignVector).

@@ -78,7 +78,7 @@ struct ModelDataCall {
   bool take(PyObject* const* args) {
     model = consistentModel(args);
     data = model == nullptr ? nullptr : registeredObject<Data>(args[1]);
-    return data != nullptr && dataFitsModel(*model, *data);
+    return data != nullptr && fitsSinceLastEdit(*model, *data);
   }
 };
 

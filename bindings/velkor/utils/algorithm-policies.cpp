@@ -37,7 +37,7 @@ void setDataError(const Model& model, const Data& data) {
 bool dataFits(const Model& model, PyObject* args, std::size_t data_position) {
   if (!tablesAgreeOrSetError(model)) return false;
   bp::extract<const Data&> data(PyTuple_GET_ITEM(args, data_position));
-  if (!dataFitsModel(model, data())) {
+  if (!fitsSinceLastEdit(model, data())) {
     setDataError(model, data());
     return false;
   }
@@ -71,7 +71,7 @@ bool checkModelData(PyObject* args, std::size_t model_position, std::size_t data
 
 void requireDataFitsModel(const Model& model, const Data& data) {
   requireTablesAgree(model);
-  if (dataFitsModel(model, data)) return;
+  if (fitsSinceLastEdit(model, data)) return;
   setDataError(model, data);
   bp::throw_error_already_set();
 }

@@ -29,6 +29,16 @@ inline bool tablesAgree(const Model& model) {
   model.tablesChecked.value = edits;
   return true;
 }
+/// Whether `data` fits `model` (dataFitsModel); after an in-place edit made from Python since its tables last
+/// passed, they are compared with the model's again, since an entry edited within its range
+/// (d.nvSubtree[2] = 3) sends the algorithms outside their arrays all the same.
+inline bool fitsSinceLastEdit(const Model& model, const Data& data) {
+  const std::uint64_t edits = vexil::internal::inPlaceEdits();
+  if (data.tables_checked_at_edit != edits) data.unchecked_tables = true;
+  if (!dataFitsModel(model, data)) return false;
+  data.tables_checked_at_edit = edits;
+  return true;
+}
 /// Raises ValueError naming the first inconsistent table unless the tables of `model` agree.
 void requireTablesAgree(const Model& model);
 /// Sets ValueError naming the first inconsistent table and returns false unless the tables of the Model at

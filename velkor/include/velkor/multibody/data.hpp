@@ -248,6 +248,10 @@ struct DataTpl {
   /// against a model (dataFitsModel) compares them, refuses the workspace if they differ and clears the flag
   /// if they agree. Not archived; copies keep it.
   mutable bool unchecked_tables = false;
+  /// The count of in-place edits made from Python (the bindings' vector classes count them) when these
+  /// tables last passed that comparison: an edit since (d.nvSubtree[2] = 3) has them compared again before
+  /// the next call. Not archived; copies keep it.
+  mutable std::uint64_t tables_checked_at_edit = 0;
 
   /// An empty workspace (no joint, every dynamic member empty, every fixed-size member zero); a model's
   /// check refuses it. Unpickling and archive loads start from it.
