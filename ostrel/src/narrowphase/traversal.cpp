@@ -523,7 +523,6 @@ bool walkable(const CollisionGeometry&, const CollisionGeometry&) { return true;
 struct NodePair {
   Scalar bound;
   int a, b;
-  bool tight = false;  // a pair of leaves whose bound is already the tighter one (collideGeometries)
   bool operator<(const NodePair& o) const { return bound > o.bound; }  // smallest bound on top
 };
 
@@ -688,6 +687,15 @@ struct ByAxes {
     return separation(a, b, enough, a.shape || b.shape);
   }
 };
+/// ByAxes, and for a volume that carries a leaf's triangle (placed only while the walk looks for the
+/// deepest pair) the triangle's own separating axes: the pair's depth, bounded before it is computed.
+struct ByTriangles {
+  Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const {
+    const Scalar boxes = ByAxes()(a, b, enough);
+    if (boxes > enough || a.isBall() || b.isBall()) return boxes;
+    return std::max(boxes, triangleGap(a, b, enough));
+  }
+};
 struct Near {
   Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const { return distanceBound(a, b, enough); }
 };
@@ -764,9 +772,10 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   const bool nearest = max_contacts == 1 && (A->isLeaf(0) || B->isLeaf(0));
   LeafContact best;
   best.witness.distance = kInf;
-  // Looking for the deepest, a pair of leaves gets a tighter bound from the leaves' own points before its
-  // depth is computed (the costly part), and goes back in the front with it: the deepest pair then tends to
-  // come out first, and the pairs that cannot beat it are pruned without their depth.
+  // Looking for the deepest, a pair with a leaf's triangle is bounded by the triangle's own separating axes
+  // as it is queued, before its depth is computed (the costly part): that bound is the depth of a triangle
+  // against a box or a triangle, so the deepest pair comes out first and the pairs that cannot beat it are
+  // pruned without their depth.
   const bool tighten = nearest && compute_penetration;
   A->leaf_points = B->leaf_points = tighten;
   // Pairs beyond the margin, or no nearer than the best pair of leaves so far, are pruned; the least bound
@@ -792,15 +801,6 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
     }
     const bool a_leaf = A->isLeaf(p.a), b_leaf = B->isLeaf(p.b);
     if (a_leaf && b_leaf) {
-      if (tighten && !p.tight) {
-        const WorldBox& a = A->box(p.a);
-        const WorldBox& b = B->box(p.b);
-        const Scalar tight = a.isBall() || b.isBall() ? p.bound : std::max(p.bound, triangleGap(a, b));
-        if (tight > p.bound) {
-          if (keep(tight)) front.push({tight, p.a, p.b, true});
-          continue;
-        }
-      }
       LeafContact c;
       leafPair(*A, p.a, *B, p.b, solver, compute_penetration, caller_swapped, c);
       // Without the depth an overlap only comes out non-positive: the pair's own bound stays below it.
@@ -826,7 +826,10 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
       }
       continue;
     }
-    descend(*A, *B, p, a_leaf, b_leaf, front, enough, ByAxes(), keep);
+    if (tighten)
+      descend(*A, *B, p, a_leaf, b_leaf, front, enough, ByTriangles(), keep);
+    else
+      descend(*A, *B, p, a_leaf, b_leaf, front, enough, ByAxes(), keep);
   }
   if (nearest && best.witness.distance <= margin) contacts.push_back(best);
   lower_bound = std::min({lower_bound, pruned, unopened});

@@ -20,8 +20,18 @@ namespace {
 inline Scalar reach(const WorldBox& b, const Vec3s& n) { return (b.R.transpose() * n).cwiseAbs().dot(b.e); }
 
 /// The interval that a volume's points cover along a unit direction: the narrowest that the box, the swept
-/// rectangle and the hull of the points give, as each of them holds every point.
+/// rectangle and the hull of the points give, as each of them holds every point (the hull, when known, is
+/// the points' own: it alone is the narrowest).
 inline void span(const WorldBox& w, const Vec3s& u, Scalar& lo, Scalar& hi) {
+  if (w.hull > 0) {
+    lo = hi = u.dot(w.hp[0]);
+    for (int k = 1; k < w.hull; ++k) {
+      const Scalar x = u.dot(w.hp[k]);
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+    return;
+  }
   const Scalar m = u.dot(w.c), r = reach(w, u);
   lo = m - r;
   hi = m + r;
@@ -30,16 +40,6 @@ inline void span(const WorldBox& w, const Vec3s& u, Scalar& lo, Scalar& hi) {
     const Scalar rs = std::abs(u.dot(w.sR.col(0))) * w.sl[0] + std::abs(u.dot(w.sR.col(1))) * w.sl[1] + w.sr;
     lo = std::max(lo, ms - rs);
     hi = std::min(hi, ms + rs);
-  }
-  if (w.hull > 0) {
-    Scalar low = u.dot(w.hp[0]), high = low;
-    for (int k = 1; k < w.hull; ++k) {
-      const Scalar x = u.dot(w.hp[k]);
-      low = std::min(low, x);
-      high = std::max(high, x);
-    }
-    lo = std::max(lo, low);
-    hi = std::min(hi, high);
   }
 }
 
@@ -110,21 +110,35 @@ inline Scalar gapEitherWay(const WorldBox& a, const WorldBox& b, const Vec3s& u)
 
 /// A lower bound of the signed distance between two volumes of which one or both carry a leaf's triangle,
 /// meant for volumes that overlap, where the boxes' own axes bound the triangle's overlap loosely: the
-/// largest gap along the triangles' normals and the axes of a volume without one (the pair's overlap is at
-/// least its depth along any direction, and the depth between a triangle and a box or another triangle is
-/// most often along one of these). Minus infinity where neither carries a triangle or a volume is unbounded.
-inline Scalar triangleGap(const WorldBox& a, const WorldBox& b) {
+/// largest gap along the separating axes of the triangle and the other's triangle or box (the triangles'
+/// normals, a box's axes, and the cross products of the triangles' edges with the other's edges or axes).
+/// The overlap of two sets is at least their depth along any direction, and for a triangle against a box or
+/// a triangle these axes hold the direction of least overlap: the bound is then their signed distance
+/// itself, so that the deepest pair comes out of the front first and the others need no depth of their own.
+/// The cross products are not tried once the bound passes `enough`. Minus infinity where neither carries a
+/// triangle or a volume is unbounded.
+inline Scalar triangleGap(const WorldBox& a, const WorldBox& b,
+                          Scalar enough = std::numeric_limits<Scalar>::infinity()) {
   Scalar gap = -std::numeric_limits<Scalar>::infinity();
   if (a.kind != WorldBox::Bounded || b.kind != WorldBox::Bounded || (a.hull != 3 && b.hull != 3)) return gap;
-  for (const WorldBox* w : {&a, &b}) {
-    if (w->hull == 3) {
-      const Vec3s n = (w->hp[1] - w->hp[0]).cross(w->hp[2] - w->hp[0]);
-      const Scalar length = n.norm();
-      if (length > 0) gap = std::max(gap, gapEitherWay(a, b, n / length));
+  auto along = [&](const Vec3s& u) {
+    const Scalar length = u.norm();
+    if (length > 0) gap = std::max(gap, gapEitherWay(a, b, u / length));
+  };
+  // The edges of each volume: a triangle's three, or a box's axes.
+  Vec3s edges[2][3];
+  const WorldBox* sides[2] = {&a, &b};
+  for (int s = 0; s < 2; ++s) {
+    const WorldBox& w = *sides[s];
+    for (int k = 0; k < 3; ++k) edges[s][k] = w.hull == 3 ? Vec3s(w.hp[(k + 1) % 3] - w.hp[k]) : Vec3s(w.R.col(k));
+    if (w.hull == 3) {
+      along(edges[s][0].cross(edges[s][1]));
     } else {
-      for (int k = 0; k < 3; ++k) gap = std::max(gap, gapEitherWay(a, b, w->R.col(k)));
+      for (int k = 0; k < 3; ++k) along(edges[s][k]);
     }
   }
+  for (int i = 0; i < 3 && !(gap > enough); ++i)
+    for (int j = 0; j < 3 && !(gap > enough); ++j) along(edges[0][i].cross(edges[1][j]));
   return gap;
 }
 
