@@ -688,12 +688,14 @@ struct ByAxes {
   }
 };
 /// ByAxes, and for a volume that carries a leaf's triangle (placed only while the walk looks for the
-/// deepest pair) the triangle's own separating axes: the pair's depth, bounded before it is computed.
+/// deepest pair) the triangle's own separating axes, tried first: the pair's depth, bounded before it is
+/// computed, which prunes most such pairs alone.
 struct ByTriangles {
   Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const {
-    const Scalar boxes = ByAxes()(a, b, enough);
-    if (boxes > enough || a.isBall() || b.isBall()) return boxes;
-    return std::max(boxes, triangleGap(a, b, enough));
+    if (a.isBall() || b.isBall()) return ByAxes()(a, b, enough);
+    const Scalar triangle = triangleGap(a, b, enough);
+    if (triangle > enough) return triangle;
+    return std::max(triangle, ByAxes()(a, b, enough));
   }
 };
 struct Near {
@@ -783,8 +785,14 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   Front front;
   Scalar pruned = kInf;
   Scalar enough = margin;
+  // A pair no nearer than the best is pruned too: it can hold none nearer. With a bound exact for a
+  // triangle against a box, the pairs that tie with the best (the triangles about its deepest vertex, their
+  // bounds a rounding below its depth) would otherwise all have their depth computed: a pair is taken to
+  // tie when its bound is within kTie of the best, relative to the sizes at hand.
+  constexpr Scalar kTie = 1e-10;
+  Scalar tie = kInf;  // the bound from which a pair ties with the best or is farther
   auto keep = [&](Scalar bound) {
-    if (!(bound > enough)) return true;
+    if (!(bound > enough) && !(bound >= tie)) return true;
     pruned = std::min(pruned, bound);
     return false;
   };
@@ -819,6 +827,7 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
       if (c.witness.distance < best.witness.distance) {
         best = c;
         enough = std::min(margin, best.witness.distance);
+        tie = best.witness.distance - kTie * (1 + std::abs(best.witness.distance));
       }
       if (!compute_penetration && best.witness.distance <= 0) {
         if (!front.empty()) unopened = front.top().bound;
