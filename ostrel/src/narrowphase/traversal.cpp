@@ -694,7 +694,8 @@ struct ByTriangles {
   Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const {
     if (a.isBall() || b.isBall()) return ByAxes()(a, b, enough);
     const Scalar triangle = triangleGap(a, b, enough);
-    if (triangle > enough) return triangle;
+    // An overlap of a triangle and a box is bounded by its depth itself: the boxes' axes cannot do better.
+    if (triangle > enough || (triangle <= 0 && (triangleAgainstBox(a, b) || triangleAgainstBox(b, a)))) return triangle;
     return std::max(triangle, ByAxes()(a, b, enough));
   }
 };

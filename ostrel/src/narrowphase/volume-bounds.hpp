@@ -108,6 +108,40 @@ inline Scalar gapEitherWay(const WorldBox& a, const WorldBox& b, const Vec3s& u)
   return std::max(lo_b - hi_a, lo_a - hi_b);
 }
 
+/// Whether a carries a triangle and b is a plain box (no swept rectangle, no points of its own): the pair
+/// whose separating axes give its depth exactly.
+inline bool triangleAgainstBox(const WorldBox& a, const WorldBox& b) {
+  return a.kind == WorldBox::Bounded && b.kind == WorldBox::Bounded && a.hull == 3 && b.hull == 0 && !b.swept;
+}
+
+/// triangleGap's bound for a triangle (its corners t) against a plain box, in the box's frame, where the
+/// box's axes are the unit vectors and the cross products of the triangle's edges with them are the edges'
+/// coordinates swapped: the same axes at a fraction of the cost.
+inline Scalar triangleBoxGap(const Vec3s* t, const WorldBox& box, Scalar enough) {
+  Vec3s v[3];
+  for (int k = 0; k < 3; ++k) v[k] = box.R.transpose() * (t[k] - box.c);
+  const Vec3s& e = box.e;
+  const Vec3s lo = v[0].cwiseMin(v[1]).cwiseMin(v[2]), hi = v[0].cwiseMax(v[1]).cwiseMax(v[2]);
+  Scalar gap = std::max((lo - e).maxCoeff(), (-e - hi).maxCoeff());
+  // The gap along u (not of unit length), the box's interval about its centre being [-r, r].
+  auto along = [&](const Vec3s& u) {
+    const Scalar length = u.norm();
+    if (!(length > 0)) return;
+    const Scalar x0 = u.dot(v[0]), x1 = u.dot(v[1]), x2 = u.dot(v[2]);
+    const Scalar r = u.cwiseAbs().dot(e);
+    const Scalar g = std::max(std::min({x0, x1, x2}) - r, -r - std::max({x0, x1, x2}));
+    gap = std::max(gap, g / length);
+  };
+  const Vec3s f[3] = {v[1] - v[0], v[2] - v[1], v[0] - v[2]};
+  along(f[0].cross(f[1]));
+  for (int j = 0; j < 3 && !(gap > enough); ++j) {
+    along(Vec3s(0, -f[j][2], f[j][1]));
+    along(Vec3s(f[j][2], 0, -f[j][0]));
+    along(Vec3s(-f[j][1], f[j][0], 0));
+  }
+  return gap;
+}
+
 /// A lower bound of the signed distance between two volumes of which one or both carry a leaf's triangle,
 /// meant for volumes that overlap, where the boxes' own axes bound the triangle's overlap loosely: the
 /// largest gap along the separating axes of the triangle and the other's triangle or box (the triangles'
@@ -121,6 +155,8 @@ inline Scalar triangleGap(const WorldBox& a, const WorldBox& b,
                           Scalar enough = std::numeric_limits<Scalar>::infinity()) {
   Scalar gap = -std::numeric_limits<Scalar>::infinity();
   if (a.kind != WorldBox::Bounded || b.kind != WorldBox::Bounded || (a.hull != 3 && b.hull != 3)) return gap;
+  if (triangleAgainstBox(a, b)) return triangleBoxGap(a.hp, b, enough);
+  if (triangleAgainstBox(b, a)) return triangleBoxGap(b.hp, a, enough);
   auto along = [&](const Vec3s& u) {
     const Scalar length = u.norm();
     if (length > 0) gap = std::max(gap, gapEitherWay(a, b, u / length));
