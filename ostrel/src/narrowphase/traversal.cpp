@@ -693,6 +693,7 @@ struct ByAxes {
 struct ByTriangles {
   Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const {
     if (a.isBall() || b.isBall()) return ByAxes()(a, b, enough);
+    if (a.hull != 3 && b.hull != 3) return ByAxes()(a, b, enough);
     const Scalar triangle = triangleGap(a, b, enough);
     // An overlap of a triangle and a box is bounded by its depth itself: the boxes' axes cannot do better.
     if (triangle > enough || (triangle <= 0 && (triangleAgainstBox(a, b) || triangleAgainstBox(b, a)))) return triangle;
