@@ -532,7 +532,6 @@ bool walkable(const CollisionGeometry&, const CollisionGeometry&) { return true;
 struct NodePair {
   Scalar bound;
   int a, b;
-  bool tight = false;  // a pair of leaves whose bound is already the tighter one (collideGeometries)
   bool operator<(const NodePair& o) const { return bound > o.bound; }  // smallest bound on top
 };
 
@@ -707,6 +706,19 @@ struct ByAxes {
     return separation(a, b, enough, a.shape || b.shape);
   }
 };
+/// ByAxes, and for a volume that carries a leaf's triangle (placed only while the walk looks for the
+/// deepest pair) the triangle's own separating axes, tried first: the pair's depth, bounded before it is
+/// computed, which prunes most such pairs alone.
+struct ByTriangles {
+  Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const {
+    if (a.isBall() || b.isBall()) return ByAxes()(a, b, enough);
+    if (a.hull != 3 && b.hull != 3) return ByAxes()(a, b, enough);
+    const Scalar triangle = triangleGap(a, b, enough);
+    // An overlap of a triangle and a box is bounded by its depth itself: the boxes' axes cannot do better.
+    if (triangle > enough || (triangle <= 0 && (triangleAgainstBox(a, b) || triangleAgainstBox(b, a)))) return triangle;
+    return std::max(triangle, ByAxes()(a, b, enough));
+  }
+};
 struct Near {
   Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const { return distanceBound(a, b, enough); }
 };
@@ -783,9 +795,10 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   const bool nearest = max_contacts == 1 && (A->isLeaf(0) || B->isLeaf(0));
   LeafContact best;
   best.witness.distance = kInf;
-  // Looking for the deepest, a pair of leaves gets a tighter bound from the leaves' own points before its
-  // depth is computed (the costly part), and goes back in the front with it: the deepest pair then tends to
-  // come out first, and the pairs that cannot beat it are pruned without their depth.
+  // Looking for the deepest, a pair with a leaf's triangle is bounded by the triangle's own separating axes
+  // as it is queued, before its depth is computed (the costly part): that bound is the depth of a triangle
+  // against a box or a triangle, so the deepest pair comes out first and the pairs that cannot beat it are
+  // pruned without their depth.
   const bool tighten = nearest && compute_penetration;
   A->leaf_points = B->leaf_points = tighten;
   // Pairs beyond the margin, or no nearer than the best pair of leaves so far, are pruned; the least bound
@@ -793,8 +806,14 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   Front front;
   Scalar pruned = kInf;
   Scalar enough = margin;
+  // A pair no nearer than the best is pruned too: it can hold none nearer. With a bound exact for a
+  // triangle against a box, the pairs that tie with the best (the triangles about its deepest vertex, their
+  // bounds a rounding below its depth) would otherwise all have their depth computed: a pair is taken to
+  // tie when its bound is within kTie of the best, relative to the sizes at hand.
+  constexpr Scalar kTie = 1e-10;
+  Scalar tie = kInf;  // the bound from which a pair ties with the best or is farther
   auto keep = [&](Scalar bound) {
-    if (!(bound > enough)) return true;
+    if (!(bound > enough) && !(bound >= tie)) return true;
     pruned = std::min(pruned, bound);
     return false;
   };
@@ -811,15 +830,6 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
     }
     const bool a_leaf = A->isLeaf(p.a), b_leaf = B->isLeaf(p.b);
     if (a_leaf && b_leaf) {
-      if (tighten && !p.tight) {
-        const WorldBox& a = A->box(p.a);
-        const WorldBox& b = B->box(p.b);
-        const Scalar tight = a.isBall() || b.isBall() ? p.bound : std::max(p.bound, triangleGap(a, b));
-        if (tight > p.bound) {
-          if (keep(tight)) front.push({tight, p.a, p.b, true});
-          continue;
-        }
-      }
       LeafContact c;
       leafPair(*A, p.a, *B, p.b, solver, compute_penetration, caller_swapped, c);
       // Without the depth an overlap only comes out non-positive: the pair's own bound stays below it.
@@ -838,6 +848,7 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
       if (c.witness.distance < best.witness.distance) {
         best = c;
         enough = std::min(margin, best.witness.distance);
+        tie = best.witness.distance - kTie * (1 + std::abs(best.witness.distance));
       }
       if (!compute_penetration && best.witness.distance <= 0) {
         if (!front.empty()) unopened = front.top().bound;
@@ -845,7 +856,10 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
       }
       continue;
     }
-    descend(*A, *B, p, a_leaf, b_leaf, front, enough, ByAxes(), keep);
+    if (tighten)
+      descend(*A, *B, p, a_leaf, b_leaf, front, enough, ByTriangles(), keep);
+    else
+      descend(*A, *B, p, a_leaf, b_leaf, front, enough, ByAxes(), keep);
   }
   if (nearest && best.witness.distance <= margin) contacts.push_back(best);
   lower_bound = std::min({lower_bound, pruned, unopened});

@@ -20,8 +20,18 @@ namespace {
 inline Scalar reach(const WorldBox& b, const Vec3s& n) { return (b.R.transpose() * n).cwiseAbs().dot(b.e); }
 
 /// The interval that a volume's points cover along a unit direction: the narrowest that the box, the swept
-/// rectangle and the hull of the points give, as each of them holds every point.
+/// rectangle and the hull of the points give, as each of them holds every point (the hull, when known, is
+/// the points' own: it alone is the narrowest).
 inline void span(const WorldBox& w, const Vec3s& u, Scalar& lo, Scalar& hi) {
+  if (w.hull > 0) {
+    lo = hi = u.dot(w.hp[0]);
+    for (int k = 1; k < w.hull; ++k) {
+      const Scalar x = u.dot(w.hp[k]);
+      lo = std::min(lo, x);
+      hi = std::max(hi, x);
+    }
+    return;
+  }
   const Scalar m = u.dot(w.c), r = reach(w, u);
   lo = m - r;
   hi = m + r;
@@ -30,16 +40,6 @@ inline void span(const WorldBox& w, const Vec3s& u, Scalar& lo, Scalar& hi) {
     const Scalar rs = std::abs(u.dot(w.sR.col(0))) * w.sl[0] + std::abs(u.dot(w.sR.col(1))) * w.sl[1] + w.sr;
     lo = std::max(lo, ms - rs);
     hi = std::min(hi, ms + rs);
-  }
-  if (w.hull > 0) {
-    Scalar low = u.dot(w.hp[0]), high = low;
-    for (int k = 1; k < w.hull; ++k) {
-      const Scalar x = u.dot(w.hp[k]);
-      low = std::min(low, x);
-      high = std::max(high, x);
-    }
-    lo = std::max(lo, low);
-    hi = std::min(hi, high);
   }
 }
 
@@ -108,23 +108,73 @@ inline Scalar gapEitherWay(const WorldBox& a, const WorldBox& b, const Vec3s& u)
   return std::max(lo_b - hi_a, lo_a - hi_b);
 }
 
+/// Whether a carries a triangle and b is a plain box (no swept rectangle, no points of its own): the pair
+/// whose separating axes give its depth exactly.
+inline bool triangleAgainstBox(const WorldBox& a, const WorldBox& b) {
+  return a.kind == WorldBox::Bounded && b.kind == WorldBox::Bounded && a.hull == 3 && b.hull == 0 && !b.swept;
+}
+
+/// triangleGap's bound for a triangle (its corners t) against a plain box, in the box's frame, where the
+/// box's axes are the unit vectors and the cross products of the triangle's edges with them are the edges'
+/// coordinates swapped: the same axes at a fraction of the cost.
+inline Scalar triangleBoxGap(const Vec3s* t, const WorldBox& box, Scalar enough) {
+  Vec3s v[3];
+  for (int k = 0; k < 3; ++k) v[k] = box.R.transpose() * (t[k] - box.c);
+  const Vec3s& e = box.e;
+  const Vec3s lo = v[0].cwiseMin(v[1]).cwiseMin(v[2]), hi = v[0].cwiseMax(v[1]).cwiseMax(v[2]);
+  Scalar gap = std::max((lo - e).maxCoeff(), (-e - hi).maxCoeff());
+  // The gap along u (not of unit length), the box's interval about its centre being [-r, r].
+  auto along = [&](const Vec3s& u) {
+    const Scalar length = u.norm();
+    if (!(length > 0)) return;
+    const Scalar x0 = u.dot(v[0]), x1 = u.dot(v[1]), x2 = u.dot(v[2]);
+    const Scalar r = u.cwiseAbs().dot(e);
+    const Scalar g = std::max(std::min({x0, x1, x2}) - r, -r - std::max({x0, x1, x2}));
+    gap = std::max(gap, g / length);
+  };
+  const Vec3s f[3] = {v[1] - v[0], v[2] - v[1], v[0] - v[2]};
+  along(f[0].cross(f[1]));
+  for (int j = 0; j < 3 && !(gap > enough); ++j) {
+    along(Vec3s(0, -f[j][2], f[j][1]));
+    along(Vec3s(f[j][2], 0, -f[j][0]));
+    along(Vec3s(-f[j][1], f[j][0], 0));
+  }
+  return gap;
+}
+
 /// A lower bound of the signed distance between two volumes of which one or both carry a leaf's triangle,
 /// meant for volumes that overlap, where the boxes' own axes bound the triangle's overlap loosely: the
-/// largest gap along the triangles' normals and the axes of a volume without one (the pair's overlap is at
-/// least its depth along any direction, and the depth between a triangle and a box or another triangle is
-/// most often along one of these). Minus infinity where neither carries a triangle or a volume is unbounded.
-inline Scalar triangleGap(const WorldBox& a, const WorldBox& b) {
+/// largest gap along the separating axes of the triangle and the other's triangle or box (the triangles'
+/// normals, a box's axes, and the cross products of the triangles' edges with the other's edges or axes).
+/// The overlap of two sets is at least their depth along any direction, and for a triangle against a box or
+/// a triangle these axes hold the direction of least overlap: the bound is then their signed distance
+/// itself, so that the deepest pair comes out of the front first and the others need no depth of their own.
+/// The cross products are not tried once the bound passes `enough`. Minus infinity where neither carries a
+/// triangle or a volume is unbounded.
+inline Scalar triangleGap(const WorldBox& a, const WorldBox& b,
+                          Scalar enough = std::numeric_limits<Scalar>::infinity()) {
   Scalar gap = -std::numeric_limits<Scalar>::infinity();
   if (a.kind != WorldBox::Bounded || b.kind != WorldBox::Bounded || (a.hull != 3 && b.hull != 3)) return gap;
-  for (const WorldBox* w : {&a, &b}) {
-    if (w->hull == 3) {
-      const Vec3s n = (w->hp[1] - w->hp[0]).cross(w->hp[2] - w->hp[0]);
-      const Scalar length = n.norm();
-      if (length > 0) gap = std::max(gap, gapEitherWay(a, b, n / length));
+  if (triangleAgainstBox(a, b)) return triangleBoxGap(a.hp, b, enough);
+  if (triangleAgainstBox(b, a)) return triangleBoxGap(b.hp, a, enough);
+  auto along = [&](const Vec3s& u) {
+    const Scalar length = u.norm();
+    if (length > 0) gap = std::max(gap, gapEitherWay(a, b, u / length));
+  };
+  // The edges of each volume: a triangle's three, or a box's axes.
+  Vec3s edges[2][3];
+  const WorldBox* sides[2] = {&a, &b};
+  for (int s = 0; s < 2; ++s) {
+    const WorldBox& w = *sides[s];
+    for (int k = 0; k < 3; ++k) edges[s][k] = w.hull == 3 ? Vec3s(w.hp[(k + 1) % 3] - w.hp[k]) : Vec3s(w.R.col(k));
+    if (w.hull == 3) {
+      along(edges[s][0].cross(edges[s][1]));
     } else {
-      for (int k = 0; k < 3; ++k) gap = std::max(gap, gapEitherWay(a, b, w->R.col(k)));
+      for (int k = 0; k < 3; ++k) along(edges[s][k]);
     }
   }
+  for (int i = 0; i < 3 && !(gap > enough); ++i)
+    for (int j = 0; j < 3 && !(gap > enough); ++j) along(edges[0][i].cross(edges[1][j]));
   return gap;
 }
 

@@ -262,3 +262,65 @@ TEST(CollisionBounds, EveryOtherKindAgainstItsSignedDistance) {
   EXPECT_GT(collisions, queries / 4);
   EXPECT_LT(collisions, queries * 3 / 4);
 }
+
+TEST(CollisionBounds, OneContactOfAFlatGridPressedByABoxIsTheDeepest) {
+  // A flat grid (many triangles at exactly the depth of the deepest: under a box's face, or round the vertex
+  // a box's corner presses) against boxes pressed into it: the one contact is a deepest triangle's, its depth
+  // the loop's, and the bound at most minus that depth.
+  std::vector<Vec3s> vertices;
+  std::vector<Triangle> triangles;
+  const int n = 6;
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j) vertices.emplace_back(Scalar(i) / n - 0.5, Scalar(j) / n - 0.5, 0);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const int v = i * (n + 1) + j;
+      triangles.emplace_back(v, v + 1, v + n + 2);
+      triangles.emplace_back(v, v + n + 2, v + n + 1);
+    }
+  const Box box(0.3, 0.2, 0.25);
+  // Turned by R, its lowest corner sunk by `depth` below the grid point (x, y).
+  auto cornerAt = [&](const Matrix3s& R, Scalar x, Scalar y, Scalar depth) {
+    Vec3s lowest;
+    for (int k = 0; k < 3; ++k) lowest[k] = R(2, k) > 0 ? -box.halfSide[k] : box.halfSide[k];
+    return Transform3s(R, Vec3s(Vec3s(x, y, -depth) - R * lowest));
+  };
+  const Matrix3s tilted = Eigen::AngleAxisd(0.6, Vec3s(1, -1, 0.2).normalized()).matrix();
+  const struct {
+    const char* name;
+    Transform3s tf;
+  } presses[] = {
+      {"face flat, sunk 0.05", Transform3s(Matrix3s::Identity(), Vec3s(0.02, -0.03, 0.125 - 0.05))},
+      {"corner on a vertex", cornerAt(tilted, 1. / 6, 0, 0.04)},
+      {"turned, deep", Transform3s(Eigen::AngleAxisd(0.7, Vec3s(1, 2, 3).normalized()).matrix(), Vec3s(0.1, 0.05, 0.08))},
+  };
+  auto mesh = std::make_shared<BVHModel<OBBRSS>>();
+  mesh->beginModel();
+  mesh->addSubModel(vertices, triangles);
+  mesh->endModel();
+  for (const auto& press : presses) {
+    std::vector<Scalar> by_triangle;
+    for (const Triangle& t : triangles) {
+      const TriangleP tri(vertices[t[0]], vertices[t[1]], vertices[t[2]]);
+      DistanceRequest request;
+      DistanceResult result;
+      by_triangle.push_back(distance(&tri, Transform3s(), &box, press.tf, request, result));
+    }
+    const Scalar nearest = *std::min_element(by_triangle.begin(), by_triangle.end());
+    ASSERT_LT(nearest, -0.01) << press.name;
+    for (const bool contacts : {true, false}) {
+      CollisionRequest request;
+      request.enable_contact = contacts;
+      CollisionResult result;
+      ASSERT_EQ(collide(mesh.get(), Transform3s(), &box, press.tf, request, result), 1u) << press.name;
+      const Contact& contact = result.getContact(0);
+      ASSERT_GE(contact.b1, 0);
+      ASSERT_LT(contact.b1, int(triangles.size()));
+      EXPECT_LE(result.distance_lower_bound, nearest + kTol) << press.name;
+      if (contacts) {
+        EXPECT_NEAR(by_triangle[contact.b1], nearest, kTol) << press.name;
+        EXPECT_NEAR(contact.penetration_depth, -nearest, kTol) << press.name;
+      }
+    }
+  }
+}
