@@ -1,7 +1,8 @@
 """The tables of a Model edited in place from Python (element setters, slices, append, extend, deletion, the
 elements of nested tables, a joint's indexes, a frame's parent, the table setters, pickle states): every
 algorithm then refuses the model with a ValueError naming the table instead of reading or writing outside its
-arrays, Model.check(data) answers False, and the model works again once the table is put back."""
+arrays, Model.check(data) answers False, and the model works again once the table is put back. The same for
+the tables of a Data that follow from its model, edited within their range."""
 import numpy as np
 import pytest
 
@@ -116,3 +117,48 @@ def test_edits_of_other_vectors_leave_the_model_usable():
     M = velkor.crba(model, reference, q)
     assert np.allclose(tau, M @ a + velkor.nonLinearEffects(model, reference, q, v),
                        atol=1e-9 * (1 + np.abs(tau).max()))
+
+
+def _nvSubtree_setter(d):
+    table = list(d.nvSubtree)
+    table[2] += 1
+    d.nvSubtree = velkor.StdVec_int(table)
+
+
+# (table of the Data named by the error, edit) on the sample humanoid's Data: each entry stays inside the
+# arrays it indexes.
+DATA_EDITS = [
+    ("nvSubtree", lambda d: _set(d.nvSubtree, 2, d.nvSubtree[2] + 1)),
+    ("nvSubtree", _nvSubtree_setter),
+    ("lastChild", lambda d: _set(d.lastChild, 3, d.lastChild[3] + 1)),
+    ("parents_fromRow", lambda d: _set(d.parents_fromRow, 8, 0)),
+    ("nvSubtree_fromRow", lambda d: _set(d.nvSubtree_fromRow, slice(6, 8), [1, 1])),
+    ("start_idx_v_fromRow", lambda d: _set(d.start_idx_v_fromRow, 7, 0)),
+]
+DATA_CALLS = ["crba", "rnea", "rnea by keywords", "aba", "computeAllTerms"]
+DATA_MESSAGE = "The Data object does not fit the Model: its table {} differs from the one the model gives"
+
+
+@pytest.mark.parametrize("call", DATA_CALLS)
+@pytest.mark.parametrize("table,edit", DATA_EDITS, ids=[f"{t}-{i}" for i, (t, _) in enumerate(DATA_EDITS)])
+def test_an_edited_data_table_is_refused_by_name(table, edit, call):
+    model, data, q, v = humanoid_state()
+    CALLS[call](model, data, q, v)  # the tables are found good once
+    edit(data)
+    for target in (data, data.copy()):
+        with pytest.raises(ValueError) as info:
+            CALLS[call](model, target, q, v)
+        assert str(info.value).startswith(DATA_MESSAGE.format(table)), str(info.value)
+
+
+@pytest.mark.parametrize("call", DATA_CALLS)
+def test_a_data_table_put_back_makes_the_data_usable_again(call):
+    model, data, q, v = humanoid_state()
+    expected = CALLS[call](model, model.createData(), q, v)
+    data.nvSubtree[2] += 1
+    with pytest.raises(ValueError, match="table nvSubtree"):
+        CALLS[call](model, data, q, v)
+    data.nvSubtree[2] -= 1
+    got = CALLS[call](model, data, q, v)
+    if expected is not None:
+        assert np.array_equal(got, expected)
