@@ -719,6 +719,22 @@ struct ByTriangles {
     return std::max(triangle, ByAxes()(a, b, enough));
   }
 };
+/// Between two meshes, a bound (Base's) tightened by the pieces' size: two triangles overlap by at most half
+/// the smaller one's size (the first is flat along its normal, so that the second is pushed clear along it
+/// by at most half its extent), so that a pair of nodes whose triangles are all small cannot hold a pair
+/// deeper than that however far their boxes overlap: such a pair is pruned before its axes are tried. Two
+/// triangles get their own axes alone, whose bound is their depth.
+template <typename Base>
+struct ByMeshPieces {
+  Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const {
+    if (enough < 0) {
+      const Scalar reach = std::min(pieceReach(a), pieceReach(b));
+      if (reach < enough * enough) return -std::sqrt(reach);
+    }
+    if (a.hull == 3 && b.hull == 3) return triangleGap(a, b, enough);
+    return Base()(a, b, enough);
+  }
+};
 struct Near {
   Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const { return distanceBound(a, b, enough); }
 };
@@ -788,11 +804,12 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   if (!A || !B) unsupported(g1, g2);
   lower_bound = kInf;
   if (A->empty() || B->empty()) return;  // nothing occupied: no contact, no finite bound
-  // One contact asked of a tree against a plain shape: it is the nearest (deepest) leaf, so the walk goes on
-  // past the first leaf within the margin until no pair left can hold a nearer one. Without the depth,
-  // overlapping leaves are all as near as touching: the first found answers. Two trees give the first pair
-  // found (their overlaps open pairs by the thousand, each a depth to compute); the bound holds either way.
-  const bool nearest = max_contacts == 1 && (A->isLeaf(0) || B->isLeaf(0));
+  // One contact asked of a tree against a plain shape, or of two meshes: it is the nearest (deepest) leaf
+  // pair, so the walk goes on past the first leaf within the margin until no pair left can hold a nearer
+  // one. Without the depth, overlapping leaves are all as near as touching: the first found answers. Other
+  // pairs of trees give the first pair found; the bound holds either way.
+  const bool meshes = g1.getObjectType() == OT_BVH && g2.getObjectType() == OT_BVH;
+  const bool nearest = max_contacts == 1 && (A->isLeaf(0) || B->isLeaf(0) || meshes);
   LeafContact best;
   best.witness.distance = kInf;
   // Looking for the deepest, a pair with a leaf's triangle is bounded by the triangle's own separating axes
@@ -856,7 +873,11 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
       }
       continue;
     }
-    if (tighten)
+    if (tighten && meshes)
+      descend(*A, *B, p, a_leaf, b_leaf, front, enough, ByMeshPieces<ByTriangles>(), keep);
+    else if (meshes)
+      descend(*A, *B, p, a_leaf, b_leaf, front, enough, ByMeshPieces<ByAxes>(), keep);
+    else if (tighten)
       descend(*A, *B, p, a_leaf, b_leaf, front, enough, ByTriangles(), keep);
     else
       descend(*A, *B, p, a_leaf, b_leaf, front, enough, ByAxes(), keep);
