@@ -532,6 +532,7 @@ bool walkable(const CollisionGeometry&, const CollisionGeometry&) { return true;
 struct NodePair {
   Scalar bound;
   int a, b;
+  bool refined = false;  // between two meshes: a pair with a leaf whose bound is already its triangle's
   bool operator<(const NodePair& o) const { return bound > o.bound; }  // smallest bound on top
 };
 
@@ -719,20 +720,19 @@ struct ByTriangles {
     return std::max(triangle, ByAxes()(a, b, enough));
   }
 };
-/// Between two meshes, a bound (Base's) tightened by the pieces' size: two triangles overlap by at most half
-/// the smaller one's size (the first is flat along its normal, so that the second is pushed clear along it
-/// by at most half its extent), so that a pair of nodes whose triangles are all small cannot hold a pair
-/// deeper than that however far their boxes overlap: such a pair is pruned before its axes are tried. Two
-/// triangles get their own axes alone, whose bound is their depth.
-template <typename Base>
+/// Between two meshes, the separating axes of the boxes (ByAxes) and the pieces' size: two triangles
+/// overlap by at most half the smaller one's size (the first is flat along its normal, so that the second is
+/// pushed clear along it by at most half its extent), so that a pair of nodes whose triangles are all small
+/// cannot hold a pair deeper than that however far their boxes overlap: such a pair is pruned before its
+/// axes are tried. A pair with a leaf is queued with this bound and refined by its triangle's axes only when
+/// it comes out of the front (most are pruned before).
 struct ByMeshPieces {
   Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const {
     if (enough < 0) {
       const Scalar reach = std::min(pieceReach(a), pieceReach(b));
       if (reach < enough * enough) return -std::sqrt(reach);
     }
-    if (a.hull == 3 && b.hull == 3) return triangleGap(a, b, enough);
-    return Base()(a, b, enough);
+    return ByAxes()(a, b, enough);
   }
 };
 struct Near {
@@ -768,6 +768,26 @@ void descend(const Tree& A, const Tree& B, const NodePair& p, bool a_leaf, bool 
     for (int k = 0; k < n; ++k) {
       const Scalar bound = bound_of(a, B.box(kids[k]), enough);
       if (keep(bound)) front.push({bound, p.a, kids[k]});
+    }
+  }
+}
+
+/// Opens a pair of two inner nodes of about the same size by a level of both trees at once, pushing the
+/// child pairs that `keep` accepts by their bound: one pair queued and popped where splitting one tree and
+/// then the other takes three, the same pairs bounded. Other pairs are opened as descend does.
+template <typename Bound, typename Keep>
+void descendBoth(const Tree& A, const Tree& B, const NodePair& p, bool a_leaf, bool b_leaf, Front& front, Scalar enough,
+                 Bound&& bound_of, Keep&& keep) {
+  if (a_leaf || b_leaf) return descend(A, B, p, a_leaf, b_leaf, front, enough, bound_of, keep);
+  const Scalar size_a = A.size(p.a), size_b = B.size(p.b);
+  if (size_a > 4 * size_b || size_b > 4 * size_a) return descend(A, B, p, a_leaf, b_leaf, front, enough, bound_of, keep);
+  int kids_a[8], kids_b[8];
+  const int na = A.children(p.a, kids_a), nb = B.children(p.b, kids_b);
+  for (int i = 0; i < na; ++i) {
+    const WorldBox& a = A.box(kids_a[i]);
+    for (int j = 0; j < nb; ++j) {
+      const Scalar bound = bound_of(a, B.box(kids_b[j]), enough);
+      if (keep(bound)) front.push({bound, kids_a[i], kids_b[j]});
     }
   }
 }
@@ -815,7 +835,8 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   // Looking for the deepest, a pair with a leaf's triangle is bounded by the triangle's own separating axes
   // as it is queued, before its depth is computed (the costly part): that bound is the depth of a triangle
   // against a box or a triangle, so the deepest pair comes out first and the pairs that cannot beat it are
-  // pruned without their depth.
+  // pruned without their depth. Between two meshes, whose overlaps queue such pairs by the hundred, a pair
+  // is bounded so only as it comes out of the front.
   const bool tighten = nearest && compute_penetration;
   A->leaf_points = B->leaf_points = tighten;
   // Pairs beyond the margin, or no nearer than the best pair of leaves so far, are pruned; the least bound
@@ -846,6 +867,16 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
       break;
     }
     const bool a_leaf = A->isLeaf(p.a), b_leaf = B->isLeaf(p.b);
+    if (tighten && meshes && (a_leaf || b_leaf) && !p.refined) {
+      // Its bound by the triangle's axes (the depth itself for a triangle against a box or a triangle): back
+      // into the front unless it stays the least.
+      const Scalar bound = std::max(p.bound, triangleGap(A->box(p.a), B->box(p.b), enough));
+      if (!keep(bound)) continue;
+      if (!front.empty() && bound > front.top().bound) {
+        front.push({bound, p.a, p.b, true});
+        continue;
+      }
+    }
     if (a_leaf && b_leaf) {
       LeafContact c;
       leafPair(*A, p.a, *B, p.b, solver, compute_penetration, caller_swapped, c);
@@ -873,10 +904,10 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
       }
       continue;
     }
-    if (tighten && meshes)
-      descend(*A, *B, p, a_leaf, b_leaf, front, enough, ByMeshPieces<ByTriangles>(), keep);
+    if (meshes && nearest)
+      descendBoth(*A, *B, p, a_leaf, b_leaf, front, enough, ByMeshPieces(), keep);
     else if (meshes)
-      descend(*A, *B, p, a_leaf, b_leaf, front, enough, ByMeshPieces<ByAxes>(), keep);
+      descend(*A, *B, p, a_leaf, b_leaf, front, enough, ByMeshPieces(), keep);
     else if (tighten)
       descend(*A, *B, p, a_leaf, b_leaf, front, enough, ByTriangles(), keep);
     else
