@@ -298,6 +298,7 @@ class BVHTree : public Tree {
     return triangle;
   }
   int primitive(int node) const override { return (*nodes)[node].primitiveId(); }
+  int leafPoints(int node, Vec3s* out) const override { return hullOf((*nodes)[node].primitiveId(), out); }
 
  private:
   /// The largest u·x over the model's points, by a pass over them with four maxima in turn (a vertex's
@@ -325,18 +326,23 @@ class BVHTree : public Tree {
   }
   /// A leaf's own points, placed as its box: its triangle is far tighter than any volume around it.
   void placeHull(int prim, WorldBox& b, Vec3s* points) const {
+    b.hull = hullOf(prim, points);
+    b.hp = points;
+  }
+  /// The points of a primitive (its triangle's corners, or its vertex) in the frame of the walk; how many.
+  int hullOf(int prim, Vec3s* points) const {
     const auto& V = *model.vertices;
+    int n = 1;
     if (points_cloud) {
-      b.hull = 1;
       points[0] = V.at(prim);
     } else {
       const Triangle& t = model.tri_indices->at(prim);
-      b.hull = 3;
+      n = 3;
       for (int k = 0; k < 3; ++k) points[k] = V.at(t[k]);
     }
     if (!identity_frame)
-      for (int k = 0; k < b.hull; ++k) points[k] = frame.transform(points[k]);
-    b.hp = points;
+      for (int k = 0; k < n; ++k) points[k] = frame.transform(points[k]);
+    return n;
   }
   // Child indices are checked on the way down: a crafted node array must not send the walk out of it, nor
   // round in a cycle (children always come after their parent).
@@ -838,7 +844,8 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   // pruned without their depth. Between two meshes, whose overlaps queue such pairs by the hundred, a pair
   // is bounded so only as it comes out of the front.
   const bool tighten = nearest && compute_penetration;
-  A->leaf_points = B->leaf_points = tighten;
+  const bool refine = tighten && meshes;
+  A->leaf_points = B->leaf_points = tighten && !refine;
   // Pairs beyond the margin, or no nearer than the best pair of leaves so far, are pruned; the least bound
   // pruned stays part of the lower bound.
   Front front;
@@ -867,10 +874,20 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
       break;
     }
     const bool a_leaf = A->isLeaf(p.a), b_leaf = B->isLeaf(p.b);
-    if (tighten && meshes && (a_leaf || b_leaf) && !p.refined) {
+    if (refine && (a_leaf || b_leaf) && !p.refined) {
       // Its bound by the triangle's axes (the depth itself for a triangle against a box or a triangle): back
-      // into the front unless it stays the least.
-      const Scalar bound = std::max(p.bound, triangleGap(A->box(p.a), B->box(p.b), enough));
+      // into the front unless it stays the least. Its boxes are taken with their leaves' points only here.
+      WorldBox a = A->box(p.a), b = B->box(p.b);
+      Vec3s points_a[3], points_b[3];
+      if (a_leaf) {
+        a.hull = A->leafPoints(p.a, points_a);
+        a.hp = points_a;
+      }
+      if (b_leaf) {
+        b.hull = B->leafPoints(p.b, points_b);
+        b.hp = points_b;
+      }
+      const Scalar bound = std::max(p.bound, triangleGap(a, b, enough));
       if (!keep(bound)) continue;
       if (!front.empty() && bound > front.top().bound) {
         front.push({bound, p.a, p.b, true});
