@@ -298,6 +298,7 @@ class BVHTree : public Tree {
     return triangle;
   }
   int primitive(int node) const override { return (*nodes)[node].primitiveId(); }
+  int leafPoints(int node, Vec3s* out) const override { return hullOf((*nodes)[node].primitiveId(), out); }
 
  private:
   /// The largest u·x over the model's points, by a pass over them with four maxima in turn (a vertex's
@@ -325,18 +326,23 @@ class BVHTree : public Tree {
   }
   /// A leaf's own points, placed as its box: its triangle is far tighter than any volume around it.
   void placeHull(int prim, WorldBox& b, Vec3s* points) const {
+    b.hull = hullOf(prim, points);
+    b.hp = points;
+  }
+  /// The points of a primitive (its triangle's corners, or its vertex) in the frame of the walk; how many.
+  int hullOf(int prim, Vec3s* points) const {
     const auto& V = *model.vertices;
+    int n = 1;
     if (points_cloud) {
-      b.hull = 1;
       points[0] = V.at(prim);
     } else {
       const Triangle& t = model.tri_indices->at(prim);
-      b.hull = 3;
+      n = 3;
       for (int k = 0; k < 3; ++k) points[k] = V.at(t[k]);
     }
     if (!identity_frame)
-      for (int k = 0; k < b.hull; ++k) points[k] = frame.transform(points[k]);
-    b.hp = points;
+      for (int k = 0; k < n; ++k) points[k] = frame.transform(points[k]);
+    return n;
   }
   // Child indices are checked on the way down: a crafted node array must not send the walk out of it, nor
   // round in a cycle (children always come after their parent).
@@ -532,6 +538,7 @@ bool walkable(const CollisionGeometry&, const CollisionGeometry&) { return true;
 struct NodePair {
   Scalar bound;
   int a, b;
+  bool refined = false;  // between two meshes: a pair with a leaf whose bound is already its triangle's
   bool operator<(const NodePair& o) const { return bound > o.bound; }  // smallest bound on top
 };
 
@@ -719,6 +726,21 @@ struct ByTriangles {
     return std::max(triangle, ByAxes()(a, b, enough));
   }
 };
+/// Between two meshes, the separating axes of the boxes (ByAxes) and the pieces' size: two triangles
+/// overlap by at most half the smaller one's size (the first is flat along its normal, so that the second is
+/// pushed clear along it by at most half its extent), so that a pair of nodes whose triangles are all small
+/// cannot hold a pair deeper than that however far their boxes overlap: such a pair is pruned before its
+/// axes are tried. A pair with a leaf is queued with this bound and refined by its triangle's axes only when
+/// it comes out of the front (most are pruned before).
+struct ByMeshPieces {
+  Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const {
+    if (enough < 0) {
+      const Scalar reach = std::min(pieceReach(a), pieceReach(b));
+      if (reach < enough * enough) return -std::sqrt(reach);
+    }
+    return ByAxes()(a, b, enough);
+  }
+};
 struct Near {
   Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const { return distanceBound(a, b, enough); }
 };
@@ -756,6 +778,26 @@ void descend(const Tree& A, const Tree& B, const NodePair& p, bool a_leaf, bool 
   }
 }
 
+/// Opens a pair of two inner nodes of about the same size by a level of both trees at once, pushing the
+/// child pairs that `keep` accepts by their bound: one pair queued and popped where splitting one tree and
+/// then the other takes three, the same pairs bounded. Other pairs are opened as descend does.
+template <typename Bound, typename Keep>
+void descendBoth(const Tree& A, const Tree& B, const NodePair& p, bool a_leaf, bool b_leaf, Front& front, Scalar enough,
+                 Bound&& bound_of, Keep&& keep) {
+  if (a_leaf || b_leaf) return descend(A, B, p, a_leaf, b_leaf, front, enough, bound_of, keep);
+  const Scalar size_a = A.size(p.a), size_b = B.size(p.b);
+  if (size_a > 4 * size_b || size_b > 4 * size_a) return descend(A, B, p, a_leaf, b_leaf, front, enough, bound_of, keep);
+  int kids_a[8], kids_b[8];
+  const int na = A.children(p.a, kids_a), nb = B.children(p.b, kids_b);
+  for (int i = 0; i < na; ++i) {
+    const WorldBox& a = A.box(kids_a[i]);
+    for (int j = 0; j < nb; ++j) {
+      const Scalar bound = bound_of(a, B.box(kids_b[j]), enough);
+      if (keep(bound)) front.push({bound, kids_a[i], kids_b[j]});
+    }
+  }
+}
+
 }  // namespace
 
 bool supportsPair(const CollisionGeometry& g1, const CollisionGeometry& g2) {
@@ -788,19 +830,22 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   if (!A || !B) unsupported(g1, g2);
   lower_bound = kInf;
   if (A->empty() || B->empty()) return;  // nothing occupied: no contact, no finite bound
-  // One contact asked of a tree against a plain shape: it is the nearest (deepest) leaf, so the walk goes on
-  // past the first leaf within the margin until no pair left can hold a nearer one. Without the depth,
-  // overlapping leaves are all as near as touching: the first found answers. Two trees give the first pair
-  // found (their overlaps open pairs by the thousand, each a depth to compute); the bound holds either way.
-  const bool nearest = max_contacts == 1 && (A->isLeaf(0) || B->isLeaf(0));
+  // One contact asked of a tree against a plain shape, or of two meshes: it is the nearest (deepest) leaf
+  // pair, so the walk goes on past the first leaf within the margin until no pair left can hold a nearer
+  // one. Without the depth, overlapping leaves are all as near as touching: the first found answers. Other
+  // pairs of trees give the first pair found; the bound holds either way.
+  const bool meshes = g1.getObjectType() == OT_BVH && g2.getObjectType() == OT_BVH;
+  const bool nearest = max_contacts == 1 && (A->isLeaf(0) || B->isLeaf(0) || meshes);
   LeafContact best;
   best.witness.distance = kInf;
   // Looking for the deepest, a pair with a leaf's triangle is bounded by the triangle's own separating axes
   // as it is queued, before its depth is computed (the costly part): that bound is the depth of a triangle
   // against a box or a triangle, so the deepest pair comes out first and the pairs that cannot beat it are
-  // pruned without their depth.
+  // pruned without their depth. Between two meshes, whose overlaps queue such pairs by the hundred, a pair
+  // is bounded so only as it comes out of the front.
   const bool tighten = nearest && compute_penetration;
-  A->leaf_points = B->leaf_points = tighten;
+  const bool refine = tighten && meshes;
+  A->leaf_points = B->leaf_points = tighten && !refine;
   // Pairs beyond the margin, or no nearer than the best pair of leaves so far, are pruned; the least bound
   // pruned stays part of the lower bound.
   Front front;
@@ -829,6 +874,26 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
       break;
     }
     const bool a_leaf = A->isLeaf(p.a), b_leaf = B->isLeaf(p.b);
+    if (refine && (a_leaf || b_leaf) && !p.refined) {
+      // Its bound by the triangle's axes (the depth itself for a triangle against a box or a triangle): back
+      // into the front unless it stays the least. Its boxes are taken with their leaves' points only here.
+      WorldBox a = A->box(p.a), b = B->box(p.b);
+      Vec3s points_a[3], points_b[3];
+      if (a_leaf) {
+        a.hull = A->leafPoints(p.a, points_a);
+        a.hp = points_a;
+      }
+      if (b_leaf) {
+        b.hull = B->leafPoints(p.b, points_b);
+        b.hp = points_b;
+      }
+      const Scalar bound = std::max(p.bound, triangleGap(a, b, enough));
+      if (!keep(bound)) continue;
+      if (!front.empty() && bound > front.top().bound) {
+        front.push({bound, p.a, p.b, true});
+        continue;
+      }
+    }
     if (a_leaf && b_leaf) {
       LeafContact c;
       leafPair(*A, p.a, *B, p.b, solver, compute_penetration, caller_swapped, c);
@@ -856,7 +921,11 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
       }
       continue;
     }
-    if (tighten)
+    if (meshes && nearest)
+      descendBoth(*A, *B, p, a_leaf, b_leaf, front, enough, ByMeshPieces(), keep);
+    else if (meshes)
+      descend(*A, *B, p, a_leaf, b_leaf, front, enough, ByMeshPieces(), keep);
+    else if (tighten)
       descend(*A, *B, p, a_leaf, b_leaf, front, enough, ByTriangles(), keep);
     else
       descend(*A, *B, p, a_leaf, b_leaf, front, enough, ByAxes(), keep);

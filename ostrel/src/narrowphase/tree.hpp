@@ -95,6 +95,9 @@ class Tree {
   virtual Transform3s placement(int node) const { return tf; }
   /// Primitive index reported for a leaf (-1 for a plain shape).
   virtual int primitive(int node) const = 0;
+  /// A leaf's own points (its triangle's corners or its vertex) in the frame of the walk, written to `out`
+  /// (room for 3); how many, none where the tree keeps no such points.
+  virtual int leafPoints(int node, Vec3s* out) const { return 0; }
   const Transform3s& tf;
   const Transform3s frame;
   const bool identity_frame;

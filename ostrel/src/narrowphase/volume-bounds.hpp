@@ -178,6 +178,16 @@ inline Scalar triangleGap(const WorldBox& a, const WorldBox& b,
   return gap;
 }
 
+/// The square of half the largest size of the pieces a volume of a mesh may hold (each a triangle or a
+/// point within it): of its triangle's longest edge, none for a point, else of its box's half diagonal.
+inline Scalar pieceReach(const WorldBox& w) {
+  if (w.hull == 3)
+    return std::max({(w.hp[1] - w.hp[0]).squaredNorm(), (w.hp[2] - w.hp[1]).squaredNorm(),
+                     (w.hp[0] - w.hp[2]).squaredNorm()}) / 4;
+  if (w.hull > 0) return 0;
+  return w.e.squaredNorm();
+}
+
 /// The point of a volume nearest to p, taken on its tightest part: the hull of its points when known, else
 /// its swept rectangle, else its box. Only a direction is made of it, so that it needs to be near, not exact.
 inline Vec3s nearestPoint(const WorldBox& w, const Vec3s& p) {

@@ -324,3 +324,89 @@ TEST(CollisionBounds, OneContactOfAFlatGridPressedByABoxIsTheDeepest) {
     }
   }
 }
+
+namespace {
+
+/// Two meshes (of volume BV) placed about each other, every query of the table in both orders: the contacts
+/// are pairs of triangles within the margin (as many as asked), each as deep as its two triangles queried
+/// alone; the one contact asked is a nearest (deepest) pair's; the bound is at most the nearest pair's
+/// distance.
+template <typename BV>
+void expectMeshPairsOfTheLoop(const BumpySphere& big, const BumpySphere& small, const std::string& kind,
+                              int& collisions, int& queries) {
+  const auto a = big.template model<BV>(), b = small.template model<BV>();
+  auto triangleOf = [](const BumpySphere& s, int k) {
+    const Triangle& t = s.triangles[k];
+    return TriangleP(s.vertices[t[0]], s.vertices[t[1]], s.vertices[t[2]]);
+  };
+  std::mt19937 rng(47);
+  std::normal_distribution<Scalar> gauss;
+  const Transform3s tfa(Eigen::AngleAxisd(0.4, Vec3s(2, -1, 1).normalized()).matrix(), Vec3s(-0.1, 0.1, 0.2));
+  for (int k = 0; k < 2; ++k) {
+    const Vec3s dir = Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized();
+    const Matrix3s R = Eigen::AngleAxisd(gauss(rng), Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized()).matrix();
+    for (const Scalar offset : kOffsets) {
+      const Transform3s tfb = placeAt([&](const Transform3s& tf) { return big.bruteForce(tfa, *b, tf); },
+                                      tfa.getTranslation(), dir, R, offset);
+      // The signed distance of every pair of triangles, a's first.
+      const int nb = int(small.triangles.size());
+      std::vector<Scalar> by_pair;
+      for (std::size_t i = 0; i < big.triangles.size(); ++i)
+        for (int j = 0; j < nb; ++j) {
+          const TriangleP ta = triangleOf(big, int(i)), tb = triangleOf(small, j);
+          DistanceResult alone;
+          by_pair.push_back(distance(&ta, tfa, &tb, tfb, DistanceRequest(), alone));
+        }
+      const Scalar nearest = *std::min_element(by_pair.begin(), by_pair.end());
+      for (const Ask& ask : asks()) {
+        if (std::any_of(by_pair.begin(), by_pair.end(), [&](Scalar d) { return std::abs(d - ask.margin) < kTol; }))
+          continue;
+        const std::size_t within =
+            std::count_if(by_pair.begin(), by_pair.end(), [&](Scalar d) { return d <= ask.margin; });
+        for (const bool a_first : {true, false}) {
+          const std::string at = kind + " direction " + std::to_string(k) + " offset " + std::to_string(offset) +
+                                 ask.name() + (a_first ? "" : ", small first") + " (nearest " +
+                                 std::to_string(nearest) + ")";
+          CollisionResult result;
+          const std::size_t n = a_first ? collide(a.get(), tfa, b.get(), tfb, ask.request(), result)
+                                        : collide(b.get(), tfb, a.get(), tfa, ask.request(), result);
+          ASSERT_EQ(n, std::min(ask.max_contacts, within)) << at;
+          EXPECT_LE(result.distance_lower_bound, nearest + kTol) << at;
+          for (std::size_t c = 0; c < n; ++c) {
+            const Contact& contact = result.getContact(c);
+            const int i = a_first ? contact.b1 : contact.b2, j = a_first ? contact.b2 : contact.b1;
+            ASSERT_TRUE(i >= 0 && i < int(big.triangles.size()) && j >= 0 && j < nb) << at;
+            const Scalar d = by_pair[i * nb + j];
+            EXPECT_LE(d, ask.margin + kTol) << at;
+            if (ask.contacts) {
+              EXPECT_NEAR(contact.penetration_depth, -d, kTol) << at << ", pair " << i << " " << j;
+            }
+            if (ask.max_contacts == 1) {
+              EXPECT_LE(d, (ask.contacts ? nearest : std::max(nearest, Scalar(0))) + kTol)
+                  << at << ", pair " << i << " " << j;
+            }
+          }
+          collisions += n > 0;
+          ++queries;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+TEST(CollisionBounds, OneContactOfTwoMeshesIsTheirNearestPairOfTriangles) {
+  const BumpySphere big(6, 8), small(5, 6);  // 96 and 60 triangles
+  int collisions = 0, queries = 0;
+  expectMeshPairsOfTheLoop<AABB>(big, small, "AABB", collisions, queries);
+  expectMeshPairsOfTheLoop<OBB>(big, small, "OBB", collisions, queries);
+  expectMeshPairsOfTheLoop<RSS>(big, small, "RSS", collisions, queries);
+  expectMeshPairsOfTheLoop<kIOS>(big, small, "kIOS", collisions, queries);
+  expectMeshPairsOfTheLoop<OBBRSS>(big, small, "OBBRSS", collisions, queries);
+  expectMeshPairsOfTheLoop<KDOP<16>>(big, small, "KDOP16", collisions, queries);
+  expectMeshPairsOfTheLoop<KDOP<18>>(big, small, "KDOP18", collisions, queries);
+  expectMeshPairsOfTheLoop<KDOP<24>>(big, small, "KDOP24", collisions, queries);
+  EXPECT_GT(collisions, queries / 4);
+  EXPECT_LT(collisions, queries * 3 / 4);
+}

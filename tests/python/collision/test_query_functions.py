@@ -202,6 +202,30 @@ def test_the_one_contact_is_the_nearest_triangle_and_the_bound_lies_below(sink, 
             assert alone == pytest.approx(nearest, abs=1e-9), direction
 
 
+# A coarse sphere mesh against a finer one, their centres 1.85, 1.95 and 2.05 apart (their surfaces cross,
+# or lie within the margin of 0.05 or beyond it), the second turned.
+@pytest.mark.parametrize("centres", [1.85, 1.95, 2.05])
+def test_the_one_contact_of_two_meshes_is_their_nearest_pair_of_triangles(centres):
+    (va, ta), (vb, tb) = _sphere_mesh_arrays(6, 8), _sphere_mesh_arrays(8, 10)
+    a, b, here = _sphere_mesh(6, 8), _sphere_mesh(8, 10), ostrel.Transform3s()
+    c, s = np.cos(0.4), np.sin(0.4)
+    tf = ostrel.Transform3s(np.array([[c, -s, 0], [s, c, 0], [0, 0, 1]]), np.array([centres, 0.1, -0.05]))
+    by_pair = {(i, j): ostrel.distance(ostrel.TriangleP(*va[s1]), here, ostrel.TriangleP(*vb[s2]), tf,
+                                       ostrel.DistanceRequest(), ostrel.DistanceResult())
+               for i, s1 in enumerate(ta) for j, s2 in enumerate(tb)}
+    nearest = min(by_pair.values())
+    request = ostrel.CollisionRequest()
+    request.security_margin = 0.05
+    result = ostrel.CollisionResult()
+    count = ostrel.collide(a, here, b, tf, request, result)
+    assert count == int(nearest <= 0.05)
+    assert result.distance_lower_bound <= nearest + 1e-9
+    if count:
+        contact = result.getContact(0)
+        assert by_pair[contact.b1, contact.b2] == pytest.approx(nearest, abs=1e-9)
+        assert contact.penetration_depth == pytest.approx(-nearest, abs=1e-9)
+
+
 @pytest.mark.parametrize("x", [0.0, 0.95, 1.3])
 def test_collide_without_contacts_gives_the_verdict_only(x):
     mesh, box = _sphere_mesh(), ostrel.Box(0.3, 0.3, 0.3)
