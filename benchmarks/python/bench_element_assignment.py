@@ -4,8 +4,9 @@ objects, constraint models and datas, joints) and on a fixed-size one, with a vi
     bench_element_assignment.py                   every case, timed in this process (microseconds per call)
     bench_element_assignment.py --against PATH [ROUNDS]
                                                   the same cases with this build and with the build whose
-                                                  Python folder is PATH (its PYTHONPATH), in turns, ROUNDS
-                                                  rounds (3 by default); prints the ratios ours / other
+                                                  Python folder is PATH (its PYTHONPATH), one process each,
+                                                  case by case in turns, ROUNDS rounds (3 by default); prints
+                                                  the ratios ours / other and their medians
 
 A case's time is the best of 7 batches of calls. Assignments give each element a value of the same kind and
 size (what the views follow).
@@ -54,43 +55,56 @@ def namespace():
     return names
 
 
-def measure():
+def timers():
     names = namespace()
-    times = {}
-    for name, statement in CASES:
+    result = []
+    for _, statement in CASES:
         timer = timeit.Timer(statement, globals=names)
-        number, _ = timer.autorange()
-        times[name] = min(timer.repeat(repeat=7, number=number)) / number
-    return times
+        result.append((timer, timer.autorange()[0]))
+    return result
 
 
-def run(pythonpath):
-    env = dict(os.environ, PYTHONPATH=pythonpath)
-    out = subprocess.run([sys.executable, __file__, "--print"], env=env, check=True, capture_output=True, text=True)
-    return {line.split("\t")[0]: float(line.split("\t")[1]) for line in out.stdout.splitlines()}
+def best(timer, number):
+    return min(timer.repeat(repeat=7, number=number)) / number
+
+
+def serve():
+    """Times the case whose index each input line names, printing the seconds per call."""
+    cases = timers()
+    for line in sys.stdin:
+        print(best(*cases[int(line)]), flush=True)
 
 
 def main():
-    if sys.argv[1:2] == ["--print"]:
-        for name, seconds in measure().items():
-            print(f"{name}\t{seconds}")
+    if sys.argv[1:2] == ["--serve"]:
+        return serve()
+    if sys.argv[1:2] != ["--against"]:
+        for (name, _), (timer, number) in zip(CASES, timers()):
+            print(f"{name:40s} {best(timer, number) * 1e6:7.3f} us")
         return
-    if sys.argv[1:2] == ["--against"]:
-        other = sys.argv[2]
-        rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
-        ours = os.environ.get("PYTHONPATH", "")
-        ratios = {name: [] for name, _ in CASES}
-        for r in range(rounds):
-            a, b = run(ours), run(other)
-            for name, _ in CASES:
-                ratios[name].append(a[name] / b[name])
-                print(f"round {r + 1}: {name:40s} {a[name] * 1e6:7.3f} us, other {b[name] * 1e6:7.3f} us: "
-                      f"ratio {ratios[name][-1]:5.3f}")
-        for name, _ in CASES:
-            print(f"median ratio ours / other, {name}: {statistics.median(ratios[name]):.3f}")
-        return
-    for name, seconds in measure().items():
-        print(f"{name:40s} {seconds * 1e6:7.3f} us")
+    # Two processes, this build's and the other's, timing each case in turn, so that both see the same noise.
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    workers = [subprocess.Popen([sys.executable, __file__, "--serve"], env=dict(os.environ, PYTHONPATH=path),
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+               for path in (os.environ.get("PYTHONPATH", ""), sys.argv[2])]
+
+    def ask(worker, k):
+        worker.stdin.write(f"{k}\n")
+        worker.stdin.flush()
+        return float(worker.stdout.readline())
+
+    ratios = {name: [] for name, _ in CASES}
+    for r in range(rounds):
+        for k, (name, _) in enumerate(CASES):
+            ours, other = ask(workers[0], k), ask(workers[1], k)
+            ratios[name].append(ours / other)
+            print(f"round {r + 1}: {name:40s} {ours * 1e6:7.3f} us, other {other * 1e6:7.3f} us: "
+                  f"ratio {ratios[name][-1]:5.3f}")
+    for worker in workers:
+        worker.stdin.close()
+        worker.wait()
+    for name, _ in CASES:
+        print(f"median ratio ours / other, {name}: {statistics.median(ratios[name]):.3f}")
 
 
 if __name__ == "__main__":
