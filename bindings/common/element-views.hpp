@@ -79,20 +79,25 @@ struct DetachElementViews : Base {
   }
 };
 
-/// `target = value`, detaching first the views that the assignment would leave on moved or released
-/// storage: those of the elements whose storage is given another size, and, when the length changes,
-/// every view filed under an element. Counted as an in-place edit, so that the tables that follow from it are
-/// checked again before the next call.
+/// Detaches the views that `target = value` would leave on moved, released or retyped storage: those of the
+/// elements that their new values give another kind or size (vexil::internal::beforeAssign), and, when the
+/// length changes, every view filed under an element.
 template <typename Vector>
-void assignVector(Vector& target, const Vector& value) {
+void detachBeforeAssign(Vector& target, const Vector& value) {
   typedef vexil::internal::ElementReleaseHook<Vector> Hook;
   const std::size_t kept = std::min(target.size(), value.size());
-  for (std::size_t k = 0; k < kept; ++k)
-    if (Hook::reallocatesOnAssign(target[k], value[k])) Hook::beforeRelease(target, k, k + 1);
+  for (std::size_t k = 0; k < kept; ++k) vexil::internal::beforeAssign(target, k, value[k]);
   if (target.size() != value.size()) {
     Hook::beforeRelease(target, kept, target.size());
     Hook::beforeMove(target);
   }
+}
+
+/// `target = value`, detaching the views first (see detachBeforeAssign). Counted as an in-place edit, so
+/// that the tables that follow from it are checked again before the next call.
+template <typename Vector>
+void assignVector(Vector& target, const Vector& value) {
+  detachBeforeAssign(target, value);
   target = value;
   vexil::internal::noteInPlaceEdit();
 }
@@ -125,5 +130,8 @@ struct ElementReleaseHook<std::vector<Eigen::MatrixXd>>
 template <>
 struct ElementReleaseHook<std::vector<vexil::VectorXb>>
     : velkor::python::TrackedElementReleaseHook<std::vector<vexil::VectorXb>> {};
+template <>
+struct ElementReleaseHook<std::vector<Eigen::VectorXd>>
+    : velkor::python::TrackedElementReleaseHook<std::vector<Eigen::VectorXd>> {};
 }  // namespace internal
 }  // namespace vexil

@@ -3,6 +3,7 @@
 #include <boost/python.hpp>
 
 #include "bindings/velkor/multibody/expose-data.hpp"
+#include "bindings/velkor/algorithm/constraint-vector-hooks.hpp"
 #include "bindings/velkor/algorithm/contact-bindings.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/common/std-vector.hpp"

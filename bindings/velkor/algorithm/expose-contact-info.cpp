@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "bindings/velkor/algorithm/algorithms.hpp"
+#include "bindings/velkor/algorithm/constraint-vector-hooks.hpp"
 #include "bindings/velkor/algorithm/contact-bindings.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/velkor/utils/cast-constructor.hpp"
@@ -54,8 +55,7 @@ void setGain(BaumgarteCorrectorParameters& self, const Eigen::VectorXd& value) {
 
 /// Gains of another length detach their views first (see setGain).
 void setCorrector(RigidConstraintModel& self, const BaumgarteCorrectorParameters& value) {
-  detachBeforeResize(self.corrector.Kp, value.Kp.size());
-  detachBeforeResize(self.corrector.Kd, value.Kd.size());
+  detachCorrectorViews(self.corrector, value);
   self.corrector = value;
 }
 
@@ -245,6 +245,14 @@ void exposeBaumgarte() {
       .def(defCopyable<BaumgarteCorrectorParameters>());
 }
 
+/// A propagator list of the data, read by reference and assigned as a vector (a list of another length
+/// detaches the views of its elements first).
+template <RigidConstraintData::Matrix6Vector RigidConstraintData::*member>
+void addPropagatorsProperty(bp::class_<RigidConstraintData>& cl, const char* name, const char* doc) {
+  cl.add_property(name, &referenceGetter<member>,
+                  &setMemberVector<RigidConstraintData, RigidConstraintData::Matrix6Vector, member>, doc);
+}
+
 void exposeRigidConstraintData() {
   bp::class_<RigidConstraintData> cl(
       "RigidConstraintData", "Rigid constraint data associated to a RigidConstraintModel for contact dynamic algorithms.",
@@ -285,11 +293,11 @@ void exposeRigidConstraintData() {
       "effects) of the contact frame 2.");
   addReferenceProperty<&RigidConstraintData::contact_acceleration_deviation>(
       cl, "contact_acceleration_deviation", "Contact deviation from the reference acceleration (a.k.a the error).");
-  addReferenceProperty<&RigidConstraintData::extended_motion_propagators_joint1>(
+  addPropagatorsProperty<&RigidConstraintData::extended_motion_propagators_joint1>(
       cl, "extended_motion_propagators_joint1", "Extended force/motion propagators for joint 1.");
-  addReferenceProperty<&RigidConstraintData::lambdas_joint1>(cl, "lambdas_joint1",
-                                                             "Extended force/motion propagators for joint 1.");
-  addReferenceProperty<&RigidConstraintData::extended_motion_propagators_joint2>(
+  addPropagatorsProperty<&RigidConstraintData::lambdas_joint1>(cl, "lambdas_joint1",
+                                                               "Extended force/motion propagators for joint 1.");
+  addPropagatorsProperty<&RigidConstraintData::extended_motion_propagators_joint2>(
       cl, "extended_motion_propagators_joint2", "Extended force/motion propagators for joint 2.");
   cl.def(bp::self == bp::self).def(bp::self != bp::self).def(defCopyable<RigidConstraintData>());
 }

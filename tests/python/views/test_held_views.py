@@ -111,9 +111,41 @@ def material_object():
     return go
 
 
-def geometry_models(o):
+def plain_object(name="plain"):
+    """A geometry object of the default material (of another kind than material_object's)."""
+    return vk.GeometryObject(name, 1, vk.SE3.Identity(), col.Sphere(0.2))
+
+
+def material_model():
+    gm = vk.GeometryModel()
+    for name in ("a", "b"):
+        go = material_object()
+        go.name = name
+        gm.addGeometryObject(go)
+    return gm
+
+
+def constraint_datas(joint):
+    """A vector of one constraint data of the humanoid, for a contact on `joint` (its chain sets the length
+    of the propagator lists)."""
+    cds = vk.StdVec_RigidConstraintData()
+    cds.append(constraint_data(joint))
+    return cds
+
+
+def constraint_data(joint):
+    return vk.RigidConstraintModel(C6, vk.buildSampleModelHumanoid(), joint, vk.SE3.Identity(), LOCAL).createData()
+
+
+def vectors():
+    vx = vk.graph.StdVec_VectorXs()
+    vx.append(np.arange(4.0))
+    return vx
+
+
+def geometry_models(gm):
     gms = vk.StdVec_GeometryModel()
-    gms.append(o["gm"])
+    gms.append(gm)
     return gms
 
 
@@ -127,14 +159,16 @@ class Owners(dict):
     """The objects the cases read from, each made on first use, anew for each case."""
     MAKE = {
         "m": lambda o: humanoid()[0], "d": lambda o: humanoid_data(o["m"]),
-        "gm": lambda o: vk.buildSampleGeometryModelHumanoid(o["m"]), "gms": geometry_models,
+        "gm": lambda o: vk.buildSampleGeometryModelHumanoid(o["m"]), "gms": lambda o: geometry_models(o["gm"]),
         "cm": lambda o: vk.RigidConstraintModel(C6, o["m"], 5, vk.SE3.Identity(), LOCAL), "cms": constraint_models,
         "go": lambda o: material_object(), "bcp": lambda o: vk.BaumgarteCorrectorParameters(6),
         "bvh": lambda o: mesh(), "convex": lambda o: polytope(), "res": lambda o: collided(),
         "mc": lambda o: composite_model(), "dc": composite_data, "xc": lambda o: o["mc"].joints[1].extract(),
         "pl": lambda o: o["mc"].joints[1].extract().jointPlacements, "jv": lambda o: joint_vector(),
         "outer": lambda o: nested_composite(),
-        "gdc": touching_spheres,
+        "gdc": touching_spheres, "gmm": lambda o: material_model(),
+        "gmms": lambda o: geometry_models(o["gmm"]), "cds": lambda o: constraint_datas(1),
+        "cd": lambda o: constraint_data(1), "vx": lambda o: vectors(),
     }
 
     def __missing__(self, name):
@@ -268,15 +302,36 @@ MOVES = [
     ("change the kind of a joint", "jv[1].extract().axis", lambda o: o["jv"].__setitem__(1, vk.JointModelRX())),
     ("replace a composite joint", "jv[0].extract().jointPlacements[0].translation",
      lambda o: o["jv"].__setitem__(0, vk.JointModelRX())),
+    ("replace a geometry object by one of another material", "gmm.geometryObjects[1].meshMaterial.meshEmissionColor",
+     lambda o: o["gmm"].geometryObjects.__setitem__(1, plain_object())),
+    ("replace a geometry object of a vector of models by one of another material",
+     "gmms[0].geometryObjects[1].meshMaterial.meshSpecularColor",
+     lambda o: o["gmms"][0].geometryObjects.__setitem__(1, plain_object())),
+    ("load a geometry object of another material", "go.meshMaterial.meshEmissionColor",
+     lambda o: o["go"].loadFromString(plain_object().saveToString())),
+    ("set the state of a geometry object of another material", "go.meshMaterial.meshSpecularColor",
+     lambda o: o["go"].__setstate__(plain_object().__getstate__())),
+    ("replace a constraint model of a vector by one of another size (its gains)", "cms[0].corrector.Kp",
+     lambda o: o["cms"].__setitem__(0, vk.RigidConstraintModel(vk.ContactType.CONTACT_3D, o["m"], 5,
+                                                                 vk.SE3.Identity(), LOCAL))),
+    ("replace a constraint data of a vector by one of a longer chain (a propagator)", "cds[0].lambdas_joint1[0][:, 0]",
+     lambda o: o["cds"].__setitem__(0, constraint_data(20))),
+    ("assign a constraint data a longer propagator list", "cd.lambdas_joint1[1][:, 2]",
+     lambda o: setattr(o["cd"], "lambdas_joint1", [np.eye(6)] * 20)),
+    ("give an element of a vector of vectors another length", "vx[0]",
+     lambda o: o["vx"].__setitem__(0, np.ones(100))),
 ]
 # The moves after which the member is gone (no new read of it).
 GONE = {"assign an empty vector", "load a geometry model", "replace a geometry model of a vector",
         "remove a geometry model of a vector", "change the kind of a material", "change the kind of a joint",
-        "replace a composite joint", "re-run GeometryData.__init__ (a result's contact)"}
+        "replace a composite joint", "re-run GeometryData.__init__ (a result's contact)",
+        "replace a geometry object by one of another material",
+        "replace a geometry object of a vector of models by one of another material",
+        "load a geometry object of another material", "set the state of a geometry object of another material"}
 # The moves that give the member another length where it is (inline storage): the view keeps a copy of its
 # values, and a buffer exported before shows the member's memory, which is the object's still.
 IN_PLACE = {"re-initialise a constraint of another size (its gains)", "give a constraint a corrector of another size",
-            "give a gain another length"}
+            "give a gain another length", "replace a constraint model of a vector by one of another size (its gains)"}
 
 # (derived form, how it is made from the view, what a write into it raises once the storage moved)
 FORMS = [
@@ -340,6 +395,50 @@ def test_a_new_read_after_the_move_writes_through(move_name, expression, move):
     assert eval(expression, {}, objects).flat[1] == 4, move_name
 
 
+# (the element assigned, expression of a view read before, the assignment, what the view does then: "follows"
+# (what it lies in keeps its kind and size: it shows the new value and writes into it) or "detached" (a
+# read-only copy of the old values)). An element that takes a value of another kind or size detaches the
+# views of exactly the members that change.
+ASSIGNMENTS = [
+    ("a geometry object of the same material", "gmm.geometryObjects[1].meshMaterial.meshEmissionColor",
+     lambda o: o["gmm"].geometryObjects.__setitem__(1, material_object()), "follows"),
+    ("a geometry object of another material (its scale)", "gmm.geometryObjects[1].meshScale",
+     lambda o: o["gmm"].geometryObjects.__setitem__(1, plain_object()), "follows"),
+    ("a constraint model of the same size", "cms[0].corrector.Kd",
+     lambda o: o["cms"].__setitem__(0, vk.RigidConstraintModel(C6, o["m"], 7, vk.SE3.Identity(), LOCAL)), "follows"),
+    ("a constraint model of another size (its sparsity pattern)", "cms[0].colwise_joint1_sparsity",
+     lambda o: o["cms"].__setitem__(0, vk.RigidConstraintModel(vk.ContactType.CONTACT_3D, o["m"], 5,
+                                                                 vk.SE3.Identity(), LOCAL)), "follows"),
+    ("a constraint model of another model (its sparsity pattern)", "cms[0].colwise_joint1_sparsity",
+     lambda o: o["cms"].__setitem__(0, vk.RigidConstraintModel(C6, vk.buildSampleModelManipulator(), 3,
+                                                                 vk.SE3.Identity(), LOCAL)), "detached"),
+    ("a constraint data of the same chain", "cds[0].lambdas_joint1[1][:, 0]",
+     lambda o: o["cds"].__setitem__(0, constraint_data(1)), "follows"),
+    ("a constraint data of a longer chain (its frame)", "cds[0].oMc1.translation",
+     lambda o: o["cds"].__setitem__(0, constraint_data(20)), "follows"),
+    ("a propagator list of the same length", "cd.lambdas_joint1[0][:, 1]",
+     lambda o: setattr(o["cd"], "lambdas_joint1", [np.eye(6)] * 2), "follows"),
+    ("a vector of the same length", "vx[0]", lambda o: o["vx"].__setitem__(0, np.ones(4)), "follows"),
+    ("a joint of the same kind", "jv[1].extract().axis",
+     lambda o: o["jv"].__setitem__(1, vk.JointModelRevoluteUnaligned(1.0, 0.0, 0.0)), "follows"),
+]
+
+
+@pytest.mark.parametrize("name, expression, assign, kind", ASSIGNMENTS, ids=[a[0] for a in ASSIGNMENTS])
+def test_an_assigned_element_detaches_the_views_of_what_changes_kind_or_size(name, expression, assign, kind):
+    objects = owners()
+    view = eval(expression, {}, objects)
+    view.flat[0] = not view.flat[0] if view.dtype == bool else 3.25
+    seen = view.copy()
+    assign(objects)
+    if kind == "detached":
+        assert not view.flags.writeable and np.array_equal(view, seen), name
+    else:
+        assert view.flags.writeable and np.array_equal(view, eval(expression, {}, objects)), name
+        view.flat[-1] = not view.flat[-1] if view.dtype == bool else 6.5
+        assert eval(expression, {}, objects).flat[-1] == view.flat[-1], name
+
+
 def test_a_slice_of_the_limits_held_across_addJoint():
     m = vk.buildSampleModelHumanoid()
     s = m.lowerPositionLimit[7:]
@@ -376,6 +475,10 @@ INITS = [
     ("SE3 (copy constructor)", "M.translation", lambda o: o["M"].__init__(vk.SE3.Random()), "follows"),
     ("a polytope", "convex.points()", lambda o: o["convex"].__init__(polytope()), "detached"),
     ("a mesh", "bvh.vertices()", lambda o: o["bvh"].__init__(), "detached"),
+    ("GeometryObject (copy constructor)", "go.meshMaterial.meshEmissionColor",
+     lambda o: o["go"].__init__(plain_object()), "detached"),
+    ("GeometryObject", "go.meshMaterial.meshSpecularColor",
+     lambda o: o["go"].__init__("ball", 1, vk.SE3.Identity(), col.Sphere(0.1)), "detached"),
 ]
 
 
@@ -387,7 +490,7 @@ def test_init_run_again(cls, expression, init, kind):
     cms.append(cm)
     objects = {"m": m, "d": d, "cm": cm, "cd": cm.createData(), "gm": vk.buildSampleGeometryModelHumanoid(m),
                "com": vk.StdVec_Vector3(d.com), "cms": cms, "bcp": vk.BaumgarteCorrectorParameters(6),
-               "M": vk.SE3.Random(), "convex": polytope(), "bvh": mesh()}
+               "M": vk.SE3.Random(), "convex": polytope(), "bvh": mesh(), "go": material_object()}
     array = eval(expression, objects)
     array.flat[0] = 3.25
     seen = array.copy()

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <iterator>
 #include <map>
+#include <type_traits>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -48,7 +50,9 @@ bool elementEquals(const Eigen::Matrix<Scalar, R, C, O, MR, MC>& a, const Eigen:
 ///   elements in the vector's buffer (a view of an element's member, a fixed-size element);
 /// - beforeRelease, before the elements [from, to) are released or given new storage (deleted, replaced by
 ///   a slice, assigned a value of another size): nothing by default; vectors whose elements own separate
-///   storage that is handed out as views (dense dynamic matrices) specialise it to detach those views.
+///   storage that is handed out as views (dense dynamic matrices) specialise it to detach those views;
+/// - beforeAssign(element, value), which a specialisation may add: before one element takes a new value in
+///   place (see the function beforeAssign below).
 template <typename Container>
 struct ElementReleaseHook {
   static void beforeMove(Container& c) { detachElementViews(c); }
@@ -57,6 +61,37 @@ struct ElementReleaseHook {
     return false;
   }
 };
+
+/// The hook of a vector whose elements take new values in place and whose element type says, by `detach`,
+/// which views a new value leaves on storage of another kind or size (it detaches them).
+template <typename Container, void (*detach)(typename Container::value_type&, const typename Container::value_type&)>
+struct DetachOnAssignHook {
+  typedef typename Container::value_type T;
+  static void beforeMove(Container& c) { detachElementViews(c); }
+  static void beforeRelease(Container&, std::size_t /*from*/, std::size_t /*to*/) {}
+  static void beforeAssign(T& element, const T& value) { detach(element, value); }
+};
+
+/// Whether a hook has its own beforeAssign(element, value), for elements that an assignment changes in place
+/// in a way that its views cannot follow: a member of another kind or length, an inner vector or dynamic
+/// matrix of another size, freed or given other values in place.
+template <typename Hook, typename T, typename = void>
+struct HasBeforeAssign : std::false_type {};
+template <typename Hook, typename T>
+struct HasBeforeAssign<Hook, T, std::void_t<decltype(Hook::beforeAssign(std::declval<T&>(), std::declval<const T&>()))>>
+    : std::true_type {};
+
+/// What runs before `container[i] = value`: the hook's beforeAssign where it has one (it detaches the views
+/// that the new value would leave on storage of another kind or size), else beforeRelease of the element
+/// when the assignment gives it new storage.
+template <typename Container>
+void beforeAssign(Container& container, std::size_t i, const typename Container::value_type& value) {
+  typedef ElementReleaseHook<Container> Hook;
+  if constexpr (HasBeforeAssign<Hook, typename Container::value_type>::value)
+    Hook::beforeAssign(container[i], value);
+  else if (Hook::reallocatesOnAssign(container[i], value))
+    Hook::beforeRelease(container, i, i + 1);
+}
 
 template <typename Container, bool NoProxy = false>
 struct contains_vector_derived_policies
@@ -91,7 +126,7 @@ struct contains_vector_derived_policies
 
   static void set_item(Container& container, index_type i, const data_type& v) {
     noteInPlaceEdit();
-    if (Hook::reallocatesOnAssign(container[i], v)) Hook::beforeRelease(container, i, i + 1);
+    beforeAssign(container, i, v);
     container[i] = v;
   }
 
