@@ -226,7 +226,7 @@ void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const Sh
   const Vec3s n = R.transpose() * w.normal;  // in the field's frame
   const bool apart = w.distance > 0;
   // The common outcomes first, from the triangle alone: apart, a nearest point on the surface (the top face,
-  // its edges or corners); overlapping, the triangle's own normal.
+  // its edges or corners) or on the base; overlapping, the triangle's own normal.
   {
     Vec3s top[3];
     Scalar bottom;
@@ -234,7 +234,9 @@ void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const Sh
     const Vec3s up = upwardNormal(top[0], top[1], top[2]);
     if (apart) {
       const Scalar size = (top[1] - top[0]).cwiseAbs().maxCoeff() + (top[2] - top[0]).cwiseAbs().maxCoeff();
-      if (up.dot(R.transpose() * (w.p1 - origin) - top[0]) >= -kLean * size) return;
+      const Vec3s p = R.transpose() * (w.p1 - origin);
+      // On the surface, or on the base that closes the solid from below.
+      if (up.dot(p - top[0]) >= -kLean * size || p[2] <= bottom + kLean * size) return;
     } else if ((n - up).squaredNorm() <= kLean * kLean) {
       return;
     }

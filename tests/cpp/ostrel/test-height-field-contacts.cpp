@@ -431,4 +431,28 @@ TEST(HeightFieldContacts, AShapeThroughAThinFieldLeavesItTheShorterWay) {
   }
 }
 
+TEST(HeightFieldContacts, AShapeUnderTheBaseIsApartByItsGapToIt) {
+  // Under a sloped field, the nearest of its solid is the base, not a triangle of the surface above it.
+  const Case sphere{"sphere", std::make_shared<Sphere>(0.02), Matrix3s::Identity()};
+  const Case box{"box tilted", std::make_shared<Box>(0.05, 0.04, 0.03),
+                 Eigen::AngleAxis<Scalar>(0.3, Vec3s(1, 2, 0).normalized()).toRotationMatrix()};
+  for (const Scalar base : {-0.2, -0.25})  // the field's lowest height, and under it
+    for (const auto& hf : fields(gridHeights(&slope), base))
+      for (const Case* c : {&sphere, &box})
+        for (const Vec3s& ground : {Vec3s(0.01, 0.02, 0), Vec3s(0.0125, 0.0125, 0), Vec3s(0.2, -0.1, 0)})
+          for (const Scalar gap : {0.003, 0.03}) {
+            const Transform3s tf(c->R, Vec3s(ground[0], ground[1], base - gap) - farthest(*c, Vec3s::UnitZ()));
+            const std::string where = c->name + (hf->getNodeType() == HF_AABB ? " (AABB)" : " (OBBRSS)") +
+                                      " base " + std::to_string(base) + " gap " + std::to_string(gap);
+            for (const bool field_first : {true, false}) {
+              DistanceRequest request;
+              DistanceResult result;
+              const Scalar d = field_first ? distance(hf.get(), Transform3s(), c->shape.get(), tf, request, result)
+                                           : distance(c->shape.get(), tf, hf.get(), Transform3s(), request, result);
+              EXPECT_NEAR(d, gap, 1e-9) << where;
+              EXPECT_LE((result.normal - (field_first ? -1 : 1) * Vec3s::UnitZ()).norm(), 1e-9) << where;
+            }
+          }
+}
+
 }  // namespace height_field_contacts_tests
