@@ -16,6 +16,9 @@ namespace {
 /// How far a unit normal may lean past a wall's cone and still count as a normal of the surface.
 constexpr Scalar kLean = 1e-9;
 
+/// The most cells the bound of a contact's depth by the surface above the shape scans.
+constexpr Eigen::DenseIndex kCrossingCells = 64;
+
 /// The upward unit normal of a triangle of the field (its projection on the ground is never flat).
 Vec3s upwardNormal(const Vec3s& a, const Vec3s& b, const Vec3s& c) {
   Vec3s n = (b - a).cross(c - a);
@@ -91,7 +94,8 @@ Vec3s deepestNear(const ShapeBase& shape, const Transform3s& tf, const Vec3s& u_
     const Scalar ex = b[0] - a[0], ey = b[1] - a[1];
     if (area * (ex * (y - a[1]) - ey * (x - a[0])) < 0) inside = false;
     const Scalar length2 = ex * ex + ey * ey;
-    const Scalar t = length2 > 0 ? std::clamp(((x - a[0]) * ex + (y - a[1]) * ey) / length2, Scalar(0), Scalar(1)) : 0;
+    const Scalar along = length2 > 0 ? ((x - a[0]) * ex + (y - a[1]) * ey) / length2 : 0;
+    const Scalar t = std::clamp(along, Scalar(0), Scalar(1));
     const Scalar px = a[0] + t * ex, py = a[1] + t * ey;
     const Scalar gap = (px - x) * (px - x) + (py - y) * (py - y);
     if (gap < best) {
@@ -120,7 +124,8 @@ bool cellOver(const SurfaceCell& field, Scalar x, Scalar y, Eigen::DenseIndex& i
 /// How far from p (the field's frame, under the surface) along the unit direction u the segment of length
 /// `length` first meets the surface: `length` where it stays under it or leaves the grid, 0 where p does
 /// not lie under the surface at all. `prism` is the one the contact belongs to.
-Scalar firstCrossing(const SurfaceCell& field, const SurfacePrism& prism, const Vec3s& p, const Vec3s& u, Scalar length) {
+Scalar firstCrossing(const SurfaceCell& field, const SurfacePrism& prism, const Vec3s& p, const Vec3s& u,
+                     Scalar length) {
   const Vec3s end = p + length * u;
   // Over the contact's own triangle from end to end, the segment meets no other.
   if (overTriangle(p, prism.top) && overTriangle(end, prism.top)) {
@@ -130,6 +135,9 @@ Scalar firstCrossing(const SurfaceCell& field, const SurfacePrism& prism, const 
   }
   Eigen::DenseIndex i0, j0, i1, j1;
   if (!cellOver(field, p[0], p[1], i0, j0) || !cellOver(field, end[0], end[1], i1, j1)) return length;
+  // A long slanted reach over many cells (a large shape deep in a fine field) keeps its depth: the bound
+  // would cost a scan of them all for each cell's contact.
+  if ((std::abs(i1 - i0) + 1) * (std::abs(j1 - j0) + 1) > kCrossingCells) return length;
   Scalar first = length;
   bool under = false;
   for (Eigen::DenseIndex i = std::min(i0, i1); i <= std::max(i0, i1); ++i)
@@ -273,7 +281,10 @@ void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const Sh
     const bool base = f == 3 + prism.borders;
     // The shape's points lie no lower than the deepest found: the base is out of reach where it lies farther.
     if (base && deepest[2] - prism.bottom >= depth) break;
-    const Vec3s axis = f < 0 ? prism.normal : (f < 3 ? prism.across[f] : (base ? Vec3s(-Vec3s::UnitZ()) : prism.border[f - 3]));
+    const Vec3s axis = f < 0 ? prism.normal
+                       : f < 3 ? prism.across[f]
+                       : base  ? Vec3s(-Vec3s::UnitZ())
+                               : prism.border[f - 3];
     const Vec3s point = R.transpose() * (supportPoint(other, other_tf, -(R * axis)) - origin);
     const Scalar extent =
         base ? -prism.bottom : std::max({axis.dot(prism.top[0]), axis.dot(prism.top[1]), axis.dot(prism.top[2])});

@@ -311,15 +311,15 @@ TEST(HeightFieldContacts, NearFoldsNoContactIsDeeperThanTheSphereReachesBelowThe
             const Scalar x = -0.27 + 0.1037 * a, y = -0.26 + 0.0971 * b;
             const Vec3s centre(x, y, surfaceHeight(heights, x, y) + r - sink);
             const Scalar exact = r - surfaceDistance(heights, centre);
-            const std::string where = std::string(kind.name) + (hf->getNodeType() == HF_AABB ? " (AABB)" : " (OBBRSS)") +
-                                      " at (" + std::to_string(x) + ", " + std::to_string(y) + ") sunk " +
-                                      std::to_string(sink);
+            const std::string where = std::string(kind.name) +
+                                      (hf->getNodeType() == HF_AABB ? " (AABB)" : " (OBBRSS)") + " at (" +
+                                      std::to_string(x) + ", " + std::to_string(y) + ") sunk " + std::to_string(sink);
             Scalar deepest = -1;
             for (const bool field_first : {true, false}) {
               CollisionResult result;
-              const std::size_t n = field_first
-                                        ? collide(hf.get(), Transform3s(), &sphere, Transform3s(centre), request, result)
-                                        : collide(&sphere, Transform3s(centre), hf.get(), Transform3s(), request, result);
+              const Transform3s at(centre);
+              const std::size_t n = field_first ? collide(hf.get(), Transform3s(), &sphere, at, request, result)
+                                                : collide(&sphere, at, hf.get(), Transform3s(), request, result);
               ASSERT_GT(n, 0u) << where;
               deepest = -1;
               for (const Contact& c : result.getContacts()) {
