@@ -126,38 +126,46 @@ bool cellOver(const SurfaceCell& field, Scalar x, Scalar y, Eigen::DenseIndex& i
 /// not lie under the surface at all. `prism` is the one the contact belongs to.
 Scalar firstCrossing(const SurfaceCell& field, const SurfacePrism& prism, const Vec3s& p, const Vec3s& u,
                      Scalar length) {
-  const Vec3s end = p + length * u;
-  // Over the contact's own triangle from end to end, the segment meets no other.
-  if (overTriangle(p, prism.top) && overTriangle(end, prism.top)) {
-    const Scalar below = prism.normal.dot(prism.top[0] - p), rate = prism.normal.dot(u);
-    if (!(below > 0)) return 0;
-    return rate > 0 ? std::min(length, below / rate) : length;
+  // The triangle over p: the contact's own, else the one of the cell beneath p that holds it.
+  Vec3s top[3];
+  Vec3s m = prism.normal;
+  Eigen::DenseIndex i0 = -1, j0 = -1;
+  if (overTriangle(p, prism.top)) {
+    std::copy(prism.top, prism.top + 3, top);
+  } else {
+    if (!cellOver(field, p[0], p[1], i0, j0)) return length;
+    const VecXs& X = field.x_grid;
+    const VecXs& Y = field.y_grid;
+    const Scalar a = (p[0] - X[j0]) / (X[j0 + 1] - X[j0]), b = (Y[i0] - p[1]) / (Y[i0] - Y[i0 + 1]);
+    Scalar bottom;
+    surfaceTriangle({field.heights, X, Y, field.min_height, i0, j0, a >= b ? 0 : 1}, top, bottom);
+    m = upwardNormal(top[0], top[1], top[2]);
   }
-  Eigen::DenseIndex i0, j0, i1, j1;
-  if (!cellOver(field, p[0], p[1], i0, j0) || !cellOver(field, end[0], end[1], i1, j1)) return length;
+  const Scalar below = m.dot(top[0] - p), rate = m.dot(u);  // p's depth under the triangle's plane, along m
+  if (!(below > 0)) return 0;
+  // Where the segment meets that plane over the triangle (or ends over it), it has met no other before.
+  const Scalar reach = rate > 0 ? std::min(length, below / rate) : length;
+  if (overTriangle(p + reach * u, top)) return reach;
+  // Else the first it meets among the triangles of the cells between its ends.
+  const Vec3s end = p + length * u;
+  Eigen::DenseIndex i1, j1;
+  if ((i0 < 0 && !cellOver(field, p[0], p[1], i0, j0)) || !cellOver(field, end[0], end[1], i1, j1)) return length;
   // A long slanted reach over many cells (a large shape deep in a fine field) keeps its depth: the bound
   // would cost a scan of them all for each cell's contact.
   if ((std::abs(i1 - i0) + 1) * (std::abs(j1 - j0) + 1) > kCrossingCells) return length;
   Scalar first = length;
-  bool under = false;
   for (Eigen::DenseIndex i = std::min(i0, i1); i <= std::max(i0, i1); ++i)
     for (Eigen::DenseIndex j = std::min(j0, j1); j <= std::max(j0, j1); ++j)
       for (int k = 0; k < 2; ++k) {
-        Vec3s top[3];
         Scalar bottom;
         surfaceTriangle({field.heights, field.x_grid, field.y_grid, field.min_height, i, j, k}, top, bottom);
-        const Vec3s m = upwardNormal(top[0], top[1], top[2]);
-        const Scalar below = m.dot(top[0] - p);  // p's depth under the triangle's plane, along m
-        if (i == i0 && j == j0 && overTriangle(p, top)) {
-          if (!(below > 0)) return 0;
-          under = true;
-        }
-        const Scalar rate = m.dot(u);
-        if (!(rate > 0) || below > rate * first) continue;
-        const Scalar t = std::max(Scalar(0), below / rate);
+        const Vec3s n = upwardNormal(top[0], top[1], top[2]);
+        const Scalar depth = n.dot(top[0] - p), towards = n.dot(u);
+        if (!(towards > 0) || depth > towards * first) continue;
+        const Scalar t = std::max(Scalar(0), depth / towards);
         if (overTriangle(p + t * u, top)) first = t;
       }
-  return under ? first : length;
+  return first;
 }
 }  // namespace
 
