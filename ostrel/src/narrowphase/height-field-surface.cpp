@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 #include "ostrel/narrowphase/support.hpp"
 #include "ostrel/shape/triangle-p.hpp"
@@ -13,6 +15,9 @@ namespace {
 
 /// How far a unit normal may lean past a wall's cone and still count as a normal of the surface.
 constexpr Scalar kLean = 1e-9;
+
+/// The most cells the bound of a contact's depth by the surface above the shape scans.
+constexpr Eigen::DenseIndex kCrossingCells = 64;
 
 /// The upward unit normal of a triangle of the field (its projection on the ground is never flat).
 Vec3s upwardNormal(const Vec3s& a, const Vec3s& b, const Vec3s& c) {
@@ -47,6 +52,121 @@ Vec3s supportPoint(const ShapeBase& shape, const Transform3s& tf, const Vec3s& u
   return tf.transform(f(shape, local, hint) + radius * local);
 }
 
+/// The point of a bounded shape (placed by tf), among those deepest along the world direction -u (a unit
+/// vector), nearest to the point q on their plane. The deepest points make a face, an edge or one point; the
+/// supports along four directions tilted slightly about -u give its corners (all four the same point on a
+/// round shape), and q is kept where it lies within their hull, else carried to the hull's nearest point.
+Vec3s deepestNear(const ShapeBase& shape, const Transform3s& tf, const Vec3s& u_world, const Vec3s& q_world) {
+  Scalar radius;
+  const SupportFunction f = supportFunctionOf(shape, radius);
+  radius += shape.swept_sphere_radius;
+  // In the shape's frame, where its support is.
+  const Matrix3s& R = tf.getRotation();
+  const Vec3s u = R.transpose() * u_world;
+  const Vec3s t1 = u.unitOrthogonal(), t2 = u.cross(t1);
+  int hint = 0;
+  auto support = [&](const Vec3s& d) { return Vec3s(f(shape, d, hint) + radius * d); };
+  const Vec3s base = support(-u);
+  // Tilted off the tangents' own axes, so that a face's edge is seldom square to a tilt.
+  constexpr Scalar kTilt = 1e-7, kCos = 0.8775825618903728, kSin = 0.479425538604203;  // of 0.5 rad
+  const Vec3s d1 = kCos * t1 + kSin * t2, d2 = kCos * t2 - kSin * t1;
+  Scalar corner[4][2];
+  for (int k = 0; k < 4; ++k) {
+    const Vec3s tilt = k == 0 ? d1 : k == 1 ? d2 : k == 2 ? Vec3s(-d1) : Vec3s(-d2);
+    const Vec3s p = support((kTilt * tilt - u).normalized()) - base;
+    corner[k][0] = p.dot(t1);
+    corner[k][1] = p.dot(t2);
+  }
+  const Vec3s r = R.transpose() * (q_world - tf.getTranslation()) - base;
+  const Scalar x = r.dot(t1), y = r.dot(t2);
+  // Inside when on the inner side of every edge of some length, as the hull turns.
+  Scalar area = 0;
+  for (int k = 0; k < 4; ++k) {
+    const Scalar* a = corner[k];
+    const Scalar* b = corner[(k + 1) % 4];
+    area += a[0] * b[1] - a[1] * b[0];
+  }
+  bool inside = area != 0;
+  Scalar best = std::numeric_limits<Scalar>::infinity(), bx = 0, by = 0;
+  for (int k = 0; k < 4; ++k) {
+    const Scalar* a = corner[k];
+    const Scalar* b = corner[(k + 1) % 4];
+    const Scalar ex = b[0] - a[0], ey = b[1] - a[1];
+    if (area * (ex * (y - a[1]) - ey * (x - a[0])) < 0) inside = false;
+    const Scalar length2 = ex * ex + ey * ey;
+    const Scalar along = length2 > 0 ? ((x - a[0]) * ex + (y - a[1]) * ey) / length2 : 0;
+    const Scalar t = std::clamp(along, Scalar(0), Scalar(1));
+    const Scalar px = a[0] + t * ex, py = a[1] + t * ey;
+    const Scalar gap = (px - x) * (px - x) + (py - y) * (py - y);
+    if (gap < best) {
+      best = gap;
+      bx = px;
+      by = py;
+    }
+  }
+  return tf.transform(inside ? Vec3s(base + x * t1 + y * t2) : Vec3s(base + bx * t1 + by * t2));
+}
+
+/// The cell of the field's grid over the point (x, y) of its frame (the grids ascend in x, descend in y); false
+/// off the grid.
+bool cellOver(const SurfaceCell& field, Scalar x, Scalar y, Eigen::DenseIndex& i, Eigen::DenseIndex& j) {
+  const VecXs& X = field.x_grid;
+  const VecXs& Y = field.y_grid;
+  const Eigen::DenseIndex cols = X.size(), rows = Y.size();
+  if (!(x >= X[0] && x <= X[cols - 1] && y <= Y[0] && y >= Y[rows - 1])) return false;
+  j = std::upper_bound(X.data(), X.data() + cols, x) - X.data() - 1;
+  i = std::upper_bound(Y.data(), Y.data() + rows, y, std::greater<Scalar>()) - Y.data() - 1;
+  j = std::clamp<Eigen::DenseIndex>(j, 0, cols - 2);
+  i = std::clamp<Eigen::DenseIndex>(i, 0, rows - 2);
+  return true;
+}
+
+/// How far from p (the field's frame, under the surface) along the unit direction u the segment of length
+/// `length` first meets the surface: `length` where it stays under it or leaves the grid, 0 where p does
+/// not lie under the surface at all. `prism` is the one the contact belongs to.
+Scalar firstCrossing(const SurfaceCell& field, const SurfacePrism& prism, const Vec3s& p, const Vec3s& u,
+                     Scalar length) {
+  // The triangle over p: the contact's own, else the one of the cell beneath p that holds it.
+  Vec3s top[3];
+  Vec3s m = prism.normal;
+  Eigen::DenseIndex i0 = -1, j0 = -1;
+  if (overTriangle(p, prism.top)) {
+    std::copy(prism.top, prism.top + 3, top);
+  } else {
+    if (!cellOver(field, p[0], p[1], i0, j0)) return length;
+    const VecXs& X = field.x_grid;
+    const VecXs& Y = field.y_grid;
+    const Scalar a = (p[0] - X[j0]) / (X[j0 + 1] - X[j0]), b = (Y[i0] - p[1]) / (Y[i0] - Y[i0 + 1]);
+    Scalar bottom;
+    surfaceTriangle({field.heights, X, Y, field.min_height, i0, j0, a >= b ? 0 : 1}, top, bottom);
+    m = upwardNormal(top[0], top[1], top[2]);
+  }
+  const Scalar below = m.dot(top[0] - p), rate = m.dot(u);  // p's depth under the triangle's plane, along m
+  if (!(below > 0)) return 0;
+  // Where the segment meets that plane over the triangle (or ends over it), it has met no other before.
+  const Scalar reach = rate > 0 ? std::min(length, below / rate) : length;
+  if (overTriangle(p + reach * u, top)) return reach;
+  // Else the first it meets among the triangles of the cells between its ends.
+  const Vec3s end = p + length * u;
+  Eigen::DenseIndex i1, j1;
+  if ((i0 < 0 && !cellOver(field, p[0], p[1], i0, j0)) || !cellOver(field, end[0], end[1], i1, j1)) return length;
+  // A long slanted reach over many cells (a large shape deep in a fine field) keeps its depth: the bound
+  // would cost a scan of them all for each cell's contact.
+  if ((std::abs(i1 - i0) + 1) * (std::abs(j1 - j0) + 1) > kCrossingCells) return length;
+  Scalar first = length;
+  for (Eigen::DenseIndex i = std::min(i0, i1); i <= std::max(i0, i1); ++i)
+    for (Eigen::DenseIndex j = std::min(j0, j1); j <= std::max(j0, j1); ++j)
+      for (int k = 0; k < 2; ++k) {
+        Scalar bottom;
+        surfaceTriangle({field.heights, field.x_grid, field.y_grid, field.min_height, i, j, k}, top, bottom);
+        const Vec3s n = upwardNormal(top[0], top[1], top[2]);
+        const Scalar depth = n.dot(top[0] - p), towards = n.dot(u);
+        if (!(towards > 0) || depth > towards * first) continue;
+        const Scalar t = std::max(Scalar(0), depth / towards);
+        if (overTriangle(p + t * u, top)) first = t;
+      }
+  return first;
+}
 }  // namespace
 
 void surfaceTriangle(const SurfaceCell& cell, Vec3s top[3], Scalar& bottom) {
@@ -122,7 +242,7 @@ void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const Sh
   const Vec3s n = R.transpose() * w.normal;  // in the field's frame
   const bool apart = w.distance > 0;
   // The common outcomes first, from the triangle alone: apart, a nearest point on the surface (the top face,
-  // its edges or corners); overlapping, the triangle's own normal.
+  // its edges or corners) or on the base; overlapping, the triangle's own normal.
   {
     Vec3s top[3];
     Scalar bottom;
@@ -130,7 +250,9 @@ void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const Sh
     const Vec3s up = upwardNormal(top[0], top[1], top[2]);
     if (apart) {
       const Scalar size = (top[1] - top[0]).cwiseAbs().maxCoeff() + (top[2] - top[0]).cwiseAbs().maxCoeff();
-      if (up.dot(R.transpose() * (w.p1 - origin) - top[0]) >= -kLean * size) return;
+      const Vec3s p = R.transpose() * (w.p1 - origin);
+      // On the surface, or on the base that closes the solid from below.
+      if (up.dot(p - top[0]) >= -kLean * size || p[2] <= bottom + kLean * size) return;
     } else if ((n - up).squaredNorm() <= kLean * kLean) {
       return;
     }
@@ -159,27 +281,40 @@ void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const Sh
   // shape's; the least reach wins.
   Scalar depth = 0;
   Vec3s u = prism.normal, deepest = Vec3s::Zero();
-  bool found = false;
-  for (int f = -1; f < 3 + prism.borders; ++f) {
+  int face = -2;
+  // The base closes the solid from below: a shape through a thin field leaves it downwards where that is
+  // the shorter way out (f == 3 + borders).
+  for (int f = -1; f <= 3 + prism.borders; ++f) {
     if (f >= 0 && f < 3 && !(prism.shared[f] && prism.ridge[f] > kLean)) continue;
-    const Vec3s axis = f < 0 ? prism.normal : (f < 3 ? prism.across[f] : prism.border[f - 3]);
+    const bool base = f == 3 + prism.borders;
+    // The shape's points lie no lower than the deepest found: the base is out of reach where it lies farther.
+    if (base && deepest[2] - prism.bottom >= depth) break;
+    const Vec3s axis = f < 0 ? prism.normal
+                       : f < 3 ? prism.across[f]
+                       : base  ? Vec3s(-Vec3s::UnitZ())
+                               : prism.border[f - 3];
     const Vec3s point = R.transpose() * (supportPoint(other, other_tf, -(R * axis)) - origin);
-    const Scalar extent = std::max({axis.dot(prism.top[0]), axis.dot(prism.top[1]), axis.dot(prism.top[2])});
+    const Scalar extent =
+        base ? -prism.bottom : std::max({axis.dot(prism.top[0]), axis.dot(prism.top[1]), axis.dot(prism.top[2])});
     const Scalar reach = extent - axis.dot(point);
-    if (!found || reach < depth) {
-      found = true;
+    if (face == -2 || reach < depth) {
+      face = f;
       depth = reach;
       u = axis;
       deepest = point;
     }
   }
-  // The shape's deepest point, where it lies over the triangle; else the point of the outcome on the prism,
-  // carried onto the surface (a flat sole over many cells then meets each of them in its own cell).
+  // The shape's deepest point, where it lies over the triangle; else the deepest point nearest to the point
+  // of the outcome on the prism (a flat sole over many cells then meets each of them in its own cell).
   Vec3s on_shape = deepest;
   if (!overTriangle(deepest, prism.top)) {
     const Vec3s p = R.transpose() * (w.p1 - origin);
-    on_shape = p + (u.dot(deepest) - u.dot(p)) * u;
+    const Vec3s q = p + (u.dot(deepest) - u.dot(p)) * u;
+    on_shape = R.transpose() * (deepestNear(other, other_tf, R * u, tf.transform(q)) - origin);
   }
+  // Along a face of the surface, the shape reaches no deeper than the surface lies above its deepest point
+  // (the face's plane may pass over the surface beyond a ridge, or under it beyond a fold).
+  if (face < 3) depth = std::min(depth, firstCrossing(cell, prism, on_shape, u, depth));
   w.distance = -depth;
   w.normal = R * u;
   w.p2 = tf.transform(on_shape);

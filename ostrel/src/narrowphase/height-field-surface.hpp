@@ -48,8 +48,11 @@ SurfacePrism surfacePrism(const SurfaceCell& cell);
 /// - apart, a nearest point inside a shared wall gives way to the nearest point of the triangle itself;
 /// - overlapping, a normal into a shared wall (beyond the cone of the triangles on either side of a ridge)
 ///   or through the base gives way to the direction, among the normals of the triangle, of the triangles
-///   beyond its ridges and of the cell's walls on the field's border, along which the shape reaches least
-///   far into the prism, the depth being how far it reaches past the prism's extent along it.
+///   beyond its ridges, of the cell's walls on the field's border and of the base, along which the shape
+///   reaches least far into the prism, the depth being how far it reaches past the prism's extent along it
+///   (along a face of the surface, no more than the surface lies above the shape's deepest point); the point
+///   on the shape is its deepest along the normal (the one nearest the prism's where the deepest make a face
+///   or an edge), the point on the field `depth` from it along the normal.
 /// Unbounded shapes (planes, half-spaces) keep w.
 void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const ShapeBase& other,
                         const Transform3s& other_tf, const GJKSolver& solver, bool compute_penetration, Witness& w);

@@ -3,7 +3,9 @@
 // volume kinds and both argument orders; `distance` agrees with `collide`.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +31,9 @@ Scalar flat(Scalar, Scalar) { return 0; }
 Scalar slope(Scalar x, Scalar y) { return 0.3 * x - 0.1 * y; }
 /// A dome whose twist folds every cell along its diagonal.
 Scalar dome(Scalar x, Scalar y) { return -0.8 * (x * x + y * y) + 0.5 * x * y; }
+/// A saddle, and waves of 2 cm over some 15 cm: ridges and valley folds side by side.
+Scalar saddle(Scalar x, Scalar y) { return 0.8 * (x * x - y * y) + 0.5 * x * y; }
+Scalar waves(Scalar x, Scalar y) { return 0.02 * std::sin(40 * x) * std::cos(30 * y); }
 
 /// Both kinds of height field over the same heights.
 std::vector<std::shared_ptr<CollisionGeometry>> fields(const MatrixXs& heights, Scalar base) {
@@ -68,6 +73,9 @@ Vec3s farthest(const Case& c, const Vec3s& d_world) {
     const Scalar across = d.head<2>().norm();
     p = Vec3s(0, 0, signOf(d[2]) * s->halfLength);
     if (across > 1e-12) p.head<2>() = d.head<2>() * (s->radius / across);
+  } else if (const auto* s = dynamic_cast<const Ellipsoid*>(c.shape.get())) {
+    const Vec3s rd = s->radii.cwiseProduct(d);
+    p = s->radii.cwiseProduct(rd) / rd.norm();
   } else {
     const auto& points = *static_cast<const ConvexBase&>(*c.shape).points;
     p = points[0];
@@ -240,6 +248,211 @@ void expectSlabTop(const char* label) {
 TEST(HeightFieldContacts, HeightsBelowTheBaseLowerIt) {
   expectSlabTop<OBBRSS>("OBBRSS");
   expectSlabTop<AABB>("AABB");
+}
+
+/// Distance from p to the triangle abc (the nearest point by the regions of its corners and edges).
+Scalar triangleDistance(const Vec3s& p, const Vec3s& a, const Vec3s& b, const Vec3s& c) {
+  const Vec3s n = (b - a).cross(c - a).normalized();
+  const Vec3s f = p - n.dot(p - a) * n;
+  const Vec3s corners[3] = {a, b, c};
+  bool inside = true;
+  for (int e = 0; e < 3; ++e)
+    if ((corners[(e + 1) % 3] - corners[e]).cross(f - corners[e]).dot(n) < 0) inside = false;
+  if (inside) return (p - f).norm();
+  Scalar best = std::numeric_limits<Scalar>::infinity();
+  for (int e = 0; e < 3; ++e) {
+    const Vec3s& u = corners[e];
+    const Vec3s v = corners[(e + 1) % 3] - u;
+    const Scalar t = std::clamp(v.dot(p - u) / v.squaredNorm(), Scalar(0), Scalar(1));
+    best = std::min(best, (p - u - t * v).norm());
+  }
+  return best;
+}
+
+/// Distance from p to the surface of the field of gridHeights, over every triangle within 10 cm.
+Scalar surfaceDistance(const MatrixXs& heights, const Vec3s& p) {
+  auto corner = [&](int i, int j) { return Vec3s(-0.5 + 0.025 * j, 0.5 - 0.025 * i, heights(i, j)); };
+  Scalar best = std::numeric_limits<Scalar>::infinity();
+  for (int i = 0; i + 1 < 41; ++i)
+    for (int j = 0; j + 1 < 41; ++j) {
+      if ((corner(i, j).head<2>() - p.head<2>()).norm() > 0.1) continue;
+      best = std::min({best, triangleDistance(p, corner(i, j), corner(i, j + 1), corner(i + 1, j + 1)),
+                       triangleDistance(p, corner(i, j), corner(i + 1, j + 1), corner(i + 1, j))});
+    }
+  return best;
+}
+
+/// Height of the surface of the field of gridHeights over (x, y): the plane of the triangle there.
+Scalar surfaceHeight(const MatrixXs& heights, Scalar x, Scalar y) {
+  const int i = static_cast<int>(std::floor((0.5 - y) / 0.025)), j = static_cast<int>(std::floor((x + 0.5) / 0.025));
+  const Scalar u = (x + 0.5) / 0.025 - j, v = (0.5 - y) / 0.025 - i;  // across the cell, along +x and down its rows
+  const Scalar h00 = heights(i, j), h01 = heights(i, j + 1), h10 = heights(i + 1, j), h11 = heights(i + 1, j + 1);
+  return u >= v ? h00 + u * (h01 - h00) + v * (h11 - h01) : h00 + v * (h10 - h00) + u * (h11 - h10);
+}
+
+TEST(HeightFieldContacts, NearFoldsNoContactIsDeeperThanTheSphereReachesBelowTheSurface) {
+  // A sphere whose centre stays above the surface reaches below it by its radius less the centre's distance
+  // to the surface; no contact is deeper, wherever the sphere meets ridges and valley folds.
+  struct Field {
+    const char* name;
+    Scalar (*z)(Scalar, Scalar);
+  };
+  const Field kinds[] = {{"saddle", &saddle}, {"dome", &dome}, {"waves", &waves}};
+  const Scalar r = 0.02;
+  const Sphere sphere(r);
+  CollisionRequest request;
+  request.num_max_contacts = 1000;
+  for (const Field& kind : kinds) {
+    const MatrixXs heights = gridHeights(kind.z);
+    for (const auto& hf : fields(heights, -1.))
+      for (int a = 0; a < 6; ++a)
+        for (int b = 0; b < 6; ++b)
+          for (const Scalar sink : {0.002, 0.01, 0.018}) {
+            const Scalar x = -0.27 + 0.1037 * a, y = -0.26 + 0.0971 * b;
+            const Vec3s centre(x, y, surfaceHeight(heights, x, y) + r - sink);
+            const Scalar exact = r - surfaceDistance(heights, centre);
+            const std::string where = std::string(kind.name) +
+                                      (hf->getNodeType() == HF_AABB ? " (AABB)" : " (OBBRSS)") + " at (" +
+                                      std::to_string(x) + ", " + std::to_string(y) + ") sunk " + std::to_string(sink);
+            Scalar deepest = -1;
+            for (const bool field_first : {true, false}) {
+              CollisionResult result;
+              const Transform3s at(centre);
+              const std::size_t n = field_first ? collide(hf.get(), Transform3s(), &sphere, at, request, result)
+                                                : collide(&sphere, at, hf.get(), Transform3s(), request, result);
+              ASSERT_GT(n, 0u) << where;
+              deepest = -1;
+              for (const Contact& c : result.getContacts()) {
+                EXPECT_LE(c.penetration_depth, exact + 1e-9) << where;
+                deepest = std::max(deepest, c.penetration_depth);
+              }
+            }
+            DistanceRequest drequest;
+            DistanceResult dresult;
+            EXPECT_NEAR(distance(hf.get(), Transform3s(), &sphere, Transform3s(centre), drequest, dresult), -deepest,
+                        1e-9)
+                << where;
+          }
+  }
+}
+
+/// Signed distance from the world point p to the case's round shape placed at `at` (closed forms; for the
+/// ellipsoid, its implicit value less one, zero on the surface all the same).
+Scalar roundGap(const Case& c, const Vec3s& at, const Vec3s& p) {
+  const Vec3s q = c.R.transpose() * (p - at);
+  if (const auto* s = dynamic_cast<const Sphere*>(c.shape.get())) return q.norm() - s->radius;
+  if (const auto* s = dynamic_cast<const Capsule*>(c.shape.get()))
+    return (q - Vec3s(0, 0, std::clamp(q[2], -s->halfLength, s->halfLength))).norm() - s->radius;
+  if (const auto* s = dynamic_cast<const Cylinder*>(c.shape.get())) {
+    const Scalar across = q.head<2>().norm() - s->radius, along = std::abs(q[2]) - s->halfLength;
+    return std::max(across, along) > 0 ? Vec3s(std::max(across, 0.), std::max(along, 0.), 0).norm()
+                                       : std::max(across, along);
+  }
+  const Vec3s& radii = static_cast<const Ellipsoid&>(*c.shape).radii;
+  return q.cwiseQuotient(radii).squaredNorm() - 1;
+}
+
+TEST(HeightFieldContacts, ContactPointsOfRoundShapesLieOnTheShapeAndADepthApart) {
+  // Round shapes over grid corners, edges and diagonals of sloped and curved fields, where the contacts of
+  // the cells about them take the surface's normal: the point on the shape is its deepest along the
+  // normal, on its surface, and the point on the field lies `depth` from it along the normal.
+  const Matrix3s lying = Eigen::AngleAxis<Scalar>(M_PI / 2, Vec3s::UnitY()).toRotationMatrix();
+  const Matrix3s tilted = Eigen::AngleAxis<Scalar>(0.3, Vec3s(1, 2, 0).normalized()).toRotationMatrix();
+  const std::vector<Case> round = {
+      {"sphere", std::make_shared<Sphere>(0.02), Matrix3s::Identity()},
+      {"capsule tilted", std::make_shared<Capsule>(0.02, 0.1), tilted},
+      {"cylinder tilted", std::make_shared<Cylinder>(0.03, 0.06), tilted},
+      {"cylinder lying", std::make_shared<Cylinder>(0.03, 0.06), lying},
+      {"ellipsoid", std::make_shared<Ellipsoid>(0.03, 0.02, 0.015), tilted},
+  };
+  struct Field {
+    const char* name;
+    Scalar (*z)(Scalar, Scalar);
+  };
+  const Field kinds[] = {{"sloped", &slope}, {"dome", &dome}, {"waves", &waves}};
+  const Vec3s feet[] = {Vec3s(0.05, 0.1, 0), Vec3s(0.1, 0.013, 0), Vec3s(0.0125, 0.0125, 0), Vec3s(-0.1611, 0.2033, 0)};
+  CollisionRequest request;
+  request.num_max_contacts = 1000;
+  for (const Field& kind : kinds)
+    for (const auto& hf : fields(gridHeights(kind.z), -0.5))
+      for (const Case& c : round)
+        for (const Vec3s& ground : feet)
+          for (const Scalar sink : {0.001, 0.008}) {
+            const Transform3s tf(c.R, Vec3s(ground[0], ground[1], kind.z(ground[0], ground[1])) + Vec3s(0, 0, -sink) -
+                                          farthest(c, -Vec3s::UnitZ()));
+            const std::string where = std::string(kind.name) + " " + c.name +
+                                      (hf->getNodeType() == HF_AABB ? " (AABB)" : " (OBBRSS)") + " at (" +
+                                      std::to_string(ground[0]) + ", " + std::to_string(ground[1]) + ") sunk " +
+                                      std::to_string(sink);
+            for (const bool field_first : {true, false}) {
+              CollisionResult result;
+              const std::size_t n = field_first ? collide(hf.get(), Transform3s(), c.shape.get(), tf, request, result)
+                                                : collide(c.shape.get(), tf, hf.get(), Transform3s(), request, result);
+              ASSERT_GT(n, 0u) << where;
+              for (const Contact& contact : result.getContacts()) {
+                // The normal from the field towards the shape, the point on each.
+                const Vec3s up = field_first ? contact.normal : Vec3s(-contact.normal);
+                const Vec3s& on_shape = contact.nearest_points[field_first ? 1 : 0];
+                const Vec3s& on_field = contact.nearest_points[field_first ? 0 : 1];
+                const Vec3s lowest = tf.getTranslation() + farthest(c, -up);
+                EXPECT_NEAR(roundGap(c, tf.getTranslation(), on_shape), 0, 1e-6) << where;
+                EXPECT_NEAR(up.dot(on_shape - lowest), 0, 1e-6) << where;
+                EXPECT_LE((on_field - on_shape - contact.penetration_depth * up).norm(), 1e-9) << where;
+              }
+            }
+          }
+}
+
+TEST(HeightFieldContacts, AShapeThroughAThinFieldLeavesItTheShorterWay) {
+  // A field of no thickness (its heights on its base) and one 2 mm thick: a shape through it is pushed out
+  // upwards where its part above the surface is the larger (the shorter way out), else down through the base.
+  const Matrix3s I = Matrix3s::Identity();
+  const Matrix3s lying = Eigen::AngleAxis<Scalar>(M_PI / 2, Vec3s::UnitY()).toRotationMatrix();
+  const Case sphere{"sphere", std::make_shared<Sphere>(0.02), I};
+  const Case box{"box", std::make_shared<Box>(0.1, 0.08, 0.04), I};
+  const Case capsule{"capsule lying", std::make_shared<Capsule>(0.02, 0.1), lying};
+  struct Through {
+    const Case* shape;
+    Scalar base, z;  // the field's base (its top at 0) and the shape's centre
+    Scalar up, down; // how far it reaches below the top, and above the base
+  };
+  const Through cases[] = {
+      {&sphere, 0, 0.005, 0.015, 0.025},    {&sphere, 0, -0.005, 0.025, 0.015},
+      {&sphere, -0.002, -0.004, 0.024, 0.018}, {&sphere, -0.002, 0.003, 0.017, 0.025},
+      {&box, 0, 0.012, 0.008, 0.032},       {&box, 0, -0.015, 0.035, 0.005},
+      {&box, -0.002, -0.012, 0.032, 0.010}, {&capsule, 0, -0.01, 0.03, 0.01},
+  };
+  for (const Through& t : cases) {
+    const bool upwards = t.up <= t.down;
+    expectSurfaceContacts(fields(MatrixXs::Zero(41, 41), t.base), *t.shape,
+                          Transform3s(t.shape->R, Vec3s(0.0061, 0.0117, t.z)),
+                          upwards ? Vec3s::UnitZ() : Vec3s(-Vec3s::UnitZ()), upwards ? t.up : t.down,
+                          "base " + std::to_string(t.base) + " centre at " + std::to_string(t.z));
+  }
+}
+
+TEST(HeightFieldContacts, AShapeUnderTheBaseIsApartByItsGapToIt) {
+  // Under a sloped field, the nearest of its solid is the base, not a triangle of the surface above it.
+  const Case sphere{"sphere", std::make_shared<Sphere>(0.02), Matrix3s::Identity()};
+  const Case box{"box tilted", std::make_shared<Box>(0.05, 0.04, 0.03),
+                 Eigen::AngleAxis<Scalar>(0.3, Vec3s(1, 2, 0).normalized()).toRotationMatrix()};
+  for (const Scalar base : {-0.2, -0.25})  // the field's lowest height, and under it
+    for (const auto& hf : fields(gridHeights(&slope), base))
+      for (const Case* c : {&sphere, &box})
+        for (const Vec3s& ground : {Vec3s(0.01, 0.02, 0), Vec3s(0.0125, 0.0125, 0), Vec3s(0.2, -0.1, 0)})
+          for (const Scalar gap : {0.003, 0.03}) {
+            const Transform3s tf(c->R, Vec3s(ground[0], ground[1], base - gap) - farthest(*c, Vec3s::UnitZ()));
+            const std::string where = c->name + (hf->getNodeType() == HF_AABB ? " (AABB)" : " (OBBRSS)") +
+                                      " base " + std::to_string(base) + " gap " + std::to_string(gap);
+            for (const bool field_first : {true, false}) {
+              DistanceRequest request;
+              DistanceResult result;
+              const Scalar d = field_first ? distance(hf.get(), Transform3s(), c->shape.get(), tf, request, result)
+                                           : distance(c->shape.get(), tf, hf.get(), Transform3s(), request, result);
+              EXPECT_NEAR(d, gap, 1e-9) << where;
+              EXPECT_LE((result.normal - (field_first ? -1 : 1) * Vec3s::UnitZ()).norm(), 1e-9) << where;
+            }
+          }
 }
 
 }  // namespace height_field_contacts_tests

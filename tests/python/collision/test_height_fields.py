@@ -100,6 +100,24 @@ def test_contacts_come_from_the_surface(cls, node_type):
 
 
 @pytest.mark.parametrize("cls,node_type", CLASSES)
+def test_a_sphere_through_a_field_of_no_thickness_leaves_it_the_shorter_way(cls, node_type):
+    # Heights on the base: a 2 cm sphere with its centre 5 mm above goes up, 5 mm below goes down, 15 mm deep.
+    hf, sphere = cls(1.0, 1.0, np.zeros((41, 41)), 0.0), col.Sphere(0.02)
+    for z, up in ((0.005, [0, 0, 1]), (-0.005, [0, 0, -1])):
+        found = contacts(hf, col.Transform3s(), sphere, placed(0.0061, 0.0117, z))
+        assert found
+        for c in found:
+            np.testing.assert_allclose(c.normal, up, atol=1e-9)
+        assert max(c.penetration_depth for c in found) == pytest.approx(0.015, abs=1e-9)
+        swapped = contacts(sphere, placed(0.0061, 0.0117, z), hf, col.Transform3s())
+        assert [tuple(-c.normal) for c in swapped] == [tuple(c.normal) for c in found]
+        result = col.DistanceResult()
+        d = col.distance(hf, col.Transform3s(), sphere, placed(0.0061, 0.0117, z), col.DistanceRequest(), result)
+        assert d == pytest.approx(-0.015, abs=1e-9)
+        np.testing.assert_allclose(result.normal, up, atol=1e-9)
+
+
+@pytest.mark.parametrize("cls,node_type", CLASSES)
 def test_heights_below_the_base_answer_as_a_surface(cls, node_type):
     # The three-argument form passes the base 0; heights of -0.1 take it down: never a base above the top.
     hf, sphere = cls(1.0, 1.0, np.full((11, 11), -0.1)), col.Sphere(0.02)
