@@ -162,7 +162,7 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
   const Scalar touching = 1e-12 * scale;
   // A verdict between smooth cores near contact: the descent's steps only halve the simplex around the
   // contact, Newton's steps on the support value find the contact's normal at once (see settleVerdict).
-  bool newton_verdict = verdictOnly() && smoothCores(shape);
+  bool newton_verdict = verdictOnly();
   bool momentum = gjk_variant == GJKVariant::PolyakAcceleration || gjk_variant == GJKVariant::NesterovAcceleration;
   Vec3s dir_prev = ray, w_prev = ray;
   Scalar rn_previous = std::numeric_limits<Scalar>::infinity();
@@ -193,8 +193,10 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
     // is apart), its direction is near the contact's normal, where Newton's steps start well.
     if (newton_verdict && !momentum && rn < 3e-2 * scale && lowest.h < rn && iterations + 32 < max_iterations) {
       newton_verdict = false;
-      if (settleVerdict(shape, rn, radii)) break;
-      continue;
+      if (smoothCores(shape)) {
+        if (settleVerdict(shape, rn, radii)) break;
+        continue;
+      }
     }
     Vec3s dir = momentum ? momentumDirection(dir_prev, w_prev, rn) : ray;
     SimplexVertex& nv = simplex.vertex[simplex.rank];
