@@ -141,10 +141,11 @@ class GJK {
   /// smooth in the direction, and has a single minimum.
   static bool smoothCores(const MinkowskiDiff& shape);
   /// The verdict of a pair of smooth cores near contact (`rn` the ray's norm, `radii` what the supports
-  /// leave out), from the direction of lowest support value that Newton's steps find from the ray's: when
-  /// its plane puts the pair beyond the early-break distance, the run is over (true, NoCollisionEarlyStopped);
-  /// when the cores overlap along it, the simplex becomes three supports around it, past the origin, from
-  /// which the descent encloses the origin at its next step. False, the descent to go on, otherwise.
+  /// leave out), from the direction of lowest support value that Newton's steps find from the lowest
+  /// plane's: when its plane puts the pair beyond the early-break distance, the run is over (true,
+  /// NoCollisionEarlyStopped); when the cores overlap along it, the simplex becomes three supports around
+  /// it, past the origin, from which the descent encloses the origin at its next step. False, the descent
+  /// to go on, otherwise.
   bool settleVerdict(const MinkowskiDiff& shape, Scalar rn, Scalar radii);
   /// Takes the support w along −dir (dn = |dir|, dw = dir·w) as the lowest plane when its value is lower.
   void keepLowest(const Vec3s& dir, Scalar dn, Scalar dw) {
