@@ -160,6 +160,9 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
   if (start<Support>(shape, guess, hint, radii)) return status;
   // The origin this close to the simplex is on it to the rounding of the projection.
   const Scalar touching = 1e-12 * scale;
+  // A verdict between smooth cores near contact: the descent's steps only halve the simplex around the
+  // contact, Newton's steps on the support value find the contact's normal at once (see settleVerdict).
+  bool newton_verdict = verdictOnly();
   bool momentum = gjk_variant == GJKVariant::PolyakAcceleration || gjk_variant == GJKVariant::NesterovAcceleration;
   Vec3s dir_prev = ray, w_prev = ray;
   Scalar rn_previous = std::numeric_limits<Scalar>::infinity();
@@ -185,6 +188,15 @@ GJK::Status GJK::run(const MinkowskiDiff& shape, const Vec3s& guess, const suppo
     if (rn - radii < distance_lower_break) {
       status = CollisionWithPenetrationInformation;
       break;
+    }
+    // Once the ray is short against the coordinates but long against the best plane's overlap (or the pair
+    // is apart), its direction is near the contact's normal, where Newton's steps start well.
+    if (newton_verdict && !momentum && rn < 3e-2 * scale && lowest.h < rn && iterations + 32 < max_iterations) {
+      newton_verdict = false;
+      if (smoothCores(shape)) {
+        if (settleVerdict(shape, rn, radii)) break;
+        continue;
+      }
     }
     Vec3s dir = momentum ? momentumDirection(dir_prev, w_prev, rn) : ray;
     SimplexVertex& nv = simplex.vertex[simplex.rank];

@@ -628,6 +628,59 @@ TEST(ShapePairs, GJKTellsA1e9GapFromA1e9Overlap) {
                               100);
 }
 
+// Boolean collision of ellipsoids near contact, contacts off: the verdict is the sign of the distance less
+// the margin at every gap from 1e-8 to 1e-2 of the size, at sizes 1e-3 to 1e3, with and without a swept
+// radius. GJK's descent alone halves its simplex around the contact at every step: 26 steps on average
+// for these placements at 1e-8 and 1e-6 of the size; with Newton's steps on the support value, 17.
+TEST(ShapePairs, EllipsoidVerdictsNearContactAgreeWithTheDistance) {
+  struct Case {
+    Scalar size, swept, margin;
+  };
+  const Case cases[] = {{1e-3, 0, 0}, {1, 0, 0}, {1e3, 0, 0}, {1, 0.05, 0}, {1, 0, 1e-4}};
+  const Scalar gaps[] = {1e-8, 1e-6, 1e-4, 1e-2};
+  std::srand(21);
+  std::size_t near_queries = 0, near_iterations = 0;
+  for (const Case& c : cases) {
+    Ellipsoid a(0.5 * c.size, 0.3 * c.size, 0.4 * c.size), b(0.3 * c.size, 0.6 * c.size, 0.4 * c.size);
+    a.setSweptSphereRadius(c.swept * c.size);
+    b.setSweptSphereRadius(c.swept * c.size);
+    const ComputeDistance distance(&a, &b);
+    const ComputeCollision collide(&a, &b);
+    DistanceRequest drequest;
+    DistanceResult dresult;
+    CollisionRequest crequest;
+    crequest.enable_contact = false;
+    crequest.security_margin = c.margin * c.size;
+    for (int trial = 0; trial < 8; ++trial)
+      for (const Scalar gap : gaps)
+        for (const Scalar sign : {Scalar(1), Scalar(-1)}) {
+          const Scalar target = (c.margin + sign * gap) * c.size;
+          Transform3s tf2(Transform3s::Random().getRotation(), Vec3s::Random().normalized() * c.size);
+          Scalar d = 0;
+          for (int it = 0; it < 12; ++it) {
+            d = distance(Transform3s(), tf2, drequest, dresult);
+            if (std::abs(d - target) <= 1e-3 * gap * c.size) break;
+            tf2.setTranslation(tf2.getTranslation() + (target - d) * dresult.normal);
+          }
+          const std::string name = "size " + std::to_string(c.size) + " swept " + std::to_string(c.swept) +
+                                   " margin " + std::to_string(c.margin) + " gap " + std::to_string(sign * gap) +
+                                   " trial " + std::to_string(trial);
+          ASSERT_NEAR(d, target, 1e-2 * gap * c.size) << name;
+          CollisionResult cresult;
+          EXPECT_EQ(collide(Transform3s(), tf2, crequest, cresult) > 0, sign < 0) << name;
+          if (gap > 1e-6) continue;
+          GJKSolver solver;
+          solver.distance_upper_bound = crequest.security_margin;
+          Witness w;
+          details::shapePair(a, Transform3s(), b, tf2, solver, false, w);
+          EXPECT_EQ(w.distance <= crequest.security_margin, sign < 0) << name;
+          ++near_queries;
+          near_iterations += solver.gjk.getNumIterations();
+        }
+  }
+  EXPECT_LE(Scalar(near_iterations) / Scalar(near_queries), 20);
+}
+
 TEST(ShapePairs, GJKDistanceMatchesClosedForms) {
   // Pairs without a closed-form routine go through GJK; these placements have a known distance.
   struct Case {

@@ -132,6 +132,21 @@ class GJK {
   bool beyondEarlyBreak(Scalar radii) const {
     return -lowest.h - radii > distance_upper_bound + kTouchingRounding * scale;
   }
+  /// Whether the run only has to tell apart from overlapping: it stops both as soon as the pair is known to
+  /// be farther apart than the early-break distance and as soon as the grown shapes overlap.
+  bool verdictOnly() const {
+    return distance_upper_bound < std::numeric_limits<Scalar>::max() && distance_lower_break >= 0;
+  }
+  /// Whether both cores are smooth and strictly convex (ellipsoids): their difference's support value is
+  /// smooth in the direction, and has a single minimum.
+  static bool smoothCores(const MinkowskiDiff& shape);
+  /// The verdict of a pair of smooth cores near contact (`rn` the ray's norm, `radii` what the supports
+  /// leave out), from the direction of lowest support value that Newton's steps find from the lowest
+  /// plane's: when its plane puts the pair beyond the early-break distance, the run is over (true,
+  /// NoCollisionEarlyStopped); when the cores overlap along it, the simplex becomes three supports around
+  /// it, past the origin, from which the descent encloses the origin at its next step. False, the descent
+  /// to go on, otherwise.
+  bool settleVerdict(const MinkowskiDiff& shape, Scalar rn, Scalar radii);
   /// Takes the support w along −dir (dn = |dir|, dw = dir·w) as the lowest plane when its value is lower.
   void keepLowest(const Vec3s& dir, Scalar dn, Scalar dw) {
     if (-dw < lowest.h * dn) {
