@@ -700,10 +700,16 @@ class Front {
 /// The bounds of the two walks, as types so that descend calls them directly.
 /// Between two nodes of trees the line of centres is not tried: their swept rectangles are fitted to the
 /// same points as their boxes and part boxes that overlap too seldom to pay for the test (wam meshes against
-/// each other: never, for an eighth of the walk's time); a shape's swept segment or triangle does.
+/// each other: never, for an eighth of the walk's time); a shape's swept segment or triangle does. A shape
+/// that is its box alone (a box, a cylinder, a convex) leaves only the node's rectangle to part boxes that
+/// overlap, as seldom: the line is tried there only where the boxes are apart (a mesh pressed by a box: in
+/// none of 48 pairs a query, for a tenth of its instructions).
 struct ByAxes {
   Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const {
-    return separation(a, b, enough, a.shape || b.shape);
+    if (!a.shape && !b.shape) return separation(a, b, enough, CentreLine::Never);
+    const WorldBox& shape = a.shape ? a : b;
+    const bool own_volume = shape.swept || shape.hull > 0;
+    return separation(a, b, enough, own_volume ? CentreLine::Always : CentreLine::WhereApart);
   }
 };
 /// ByAxes, and for a volume that carries a leaf's triangle (placed only while the walk looks for the
