@@ -104,7 +104,7 @@ inline Scalar separation(const WorldBox& a, const WorldBox& b,
   const Matrix3s B = a.R.transpose() * b.R;
   const Vec3s T = a.R.transpose() * (b.c - a.c);
   const Scalar boxes = obbSeparation(B, T, a.e, b.e, enough, deep);
-  if (boxes > enough || !(boxes > deep) || centre_line == CentreLine::Never ||
+  if (centre_line == CentreLine::Never || boxes > enough || !(boxes > deep) ||
       (centre_line == CentreLine::WhereApart && !(boxes > 0)))
     return boxes;
   return std::max(boxes, centreLineGap(a, b));
