@@ -707,7 +707,7 @@ class Front {
 struct ByAxes {
   Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough,
                     Scalar deep = -std::numeric_limits<Scalar>::infinity()) const {
-    if (!a.shape && !b.shape) return separation(a, b, enough, CentreLine::Never, deep);
+    if (!a.shape && !b.shape) return separation<true>(a, b, enough);
     const WorldBox& shape = a.shape ? a : b;
     const bool own_volume = shape.swept || shape.hull > 0;
     return separation(a, b, enough, own_volume ? CentreLine::Always : CentreLine::WhereApart, deep);

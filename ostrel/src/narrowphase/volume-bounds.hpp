@@ -91,18 +91,22 @@ enum class CentreLine { Never, WhereApart, Always };
 /// `enough` and needs no more: the axis test stops at the first axis past it and the line is then not
 /// tried, so that a pruned pair's bound may be below the larger of the two (it is the cheaper test, and
 /// prunes most pairs alone). Boxes whose faces overlap deeper than `deep` get their faces' gap alone.
+/// With kAxesOnly, bounded boxes get the fifteen axes and nothing more, `centre_line` and `deep` not even
+/// looked at: for two trees' nodes, whose walk pays for every test on its hottest path.
+template <bool kAxesOnly = false>
 inline Scalar separation(const WorldBox& a, const WorldBox& b,
                          Scalar enough = std::numeric_limits<Scalar>::infinity(),
                          CentreLine centre_line = CentreLine::Always,
                          Scalar deep = -std::numeric_limits<Scalar>::infinity()) {
   if (a.kind != WorldBox::Bounded && b.kind != WorldBox::Bounded) return -std::numeric_limits<Scalar>::infinity();
-  if (a.kind != WorldBox::Bounded) return separation(b, a, enough, centre_line, deep);
+  if (a.kind != WorldBox::Bounded) return separation<kAxesOnly>(b, a, enough, centre_line, deep);
   if (b.kind == WorldBox::HalfspaceBoundary) return b.n.dot(a.c) - reach(a, b.n) - b.d - b.e[0];
   if (b.kind == WorldBox::PlaneBoundary) return std::abs(b.n.dot(a.c) - b.d) - reach(a, b.n) - b.e[0];
   if (a.isBall()) return pointGap(a.sc, b) - a.sr;
   if (b.isBall()) return pointGap(b.sc, a) - b.sr;
   const Matrix3s B = a.R.transpose() * b.R;
   const Vec3s T = a.R.transpose() * (b.c - a.c);
+  if constexpr (kAxesOnly) return obbSeparation(B, T, a.e, b.e, enough);
   const Scalar boxes = obbSeparation(B, T, a.e, b.e, enough, deep);
   if (centre_line == CentreLine::Never || boxes > enough || !(boxes > deep) ||
       (centre_line == CentreLine::WhereApart && !(boxes > 0)))
