@@ -69,7 +69,10 @@ inline Scalar centreLineGap(const WorldBox& a, const WorldBox& b) {
 /// Signed distance from p to a volume, a lower bound of that to the points it holds: the larger of the
 /// signed distances to the box and to the swept rectangle.
 inline Scalar pointGap(const Vec3s& p, const WorldBox& b) {
-  const Vec3s u = (b.R.transpose() * (p - b.c)).cwiseAbs() - b.e;
+  // Column by column, so that the walks that call it for every node keep it inlined.
+  const Vec3s d = p - b.c;
+  const Vec3s u(std::abs(b.R.col(0).dot(d)) - b.e[0], std::abs(b.R.col(1).dot(d)) - b.e[1],
+                std::abs(b.R.col(2).dot(d)) - b.e[2]);
   Scalar gap = u.maxCoeff() > 0 ? u.cwiseMax(Vec3s::Zero()).norm() : u.maxCoeff();
   if (b.swept) {
     const Vec3s v = b.sR.transpose() * (p - b.sc);
