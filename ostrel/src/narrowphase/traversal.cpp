@@ -724,7 +724,10 @@ struct ByAxes {
 struct ByTriangles {
   Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const {
     if (a.isBall() || b.isBall()) return ByAxes()(a, b, enough);
-    if (a.hull != 3 && b.hull != 3) return ByAxes()(a, b, enough, -std::sqrt(std::min(a.e.squaredNorm(), b.e.squaredNorm())) / 8);
+    if (a.hull != 3 && b.hull != 3) {
+      const Scalar deep = -std::sqrt(std::min(a.e.squaredNorm(), b.e.squaredNorm())) / 8;
+      return ByAxes()(a, b, enough, deep);
+    }
     const Scalar triangle = triangleGap(a, b, enough);
     // An overlap of a triangle and a box is bounded by its depth itself: the boxes' axes cannot do better.
     if (triangle > enough || (triangle <= 0 && (triangleAgainstBox(a, b) || triangleAgainstBox(b, a)))) return triangle;
