@@ -27,7 +27,7 @@ bool OBB::contain(const Vec3s& p) const {
   return (u.cwiseAbs().array() <= extent.array()).all();
 }
 
-Scalar obbSeparation(const Matrix3s& B, const Vec3s& T, const Vec3s& a, const Vec3s& b, Scalar enough) {
+Scalar obbSeparation(const Matrix3s& B, const Vec3s& T, const Vec3s& a, const Vec3s& b, Scalar enough, Scalar deep) {
   // B's entries carry the rounding of the products that placed the boxes, up to kRounding each: along an
   // axis where the boxes are flat (a mesh patch in one plane) and nearly parallel, that rounding alone can
   // make a gap. Every gap is taken less the most that this rounding can have added to it (for the cross
@@ -46,6 +46,7 @@ Scalar obbSeparation(const Matrix3s& B, const Vec3s& T, const Vec3s& a, const Ve
     sep = std::max(sep, std::abs(B.col(j).dot(T)) - Babs.col(j).dot(a) - b[j] - kRounding * (T1 + a1));
     if (sep > enough) return sep;
   }
+  if (!(sep > deep)) return sep;
   for (int i = 0; i < 3; ++i) {  // cross products of an axis of a and an axis of b
     const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
     for (int j = 0; j < 3; ++j) {

@@ -707,19 +707,34 @@ class Front {
 /// The bounds of the two walks, as types so that descend calls them directly.
 /// Between two nodes of trees the line of centres is not tried: their swept rectangles are fitted to the
 /// same points as their boxes and part boxes that overlap too seldom to pay for the test (wam meshes against
-/// each other: never, for an eighth of the walk's time); a shape's swept segment or triangle does.
+/// each other: never, for an eighth of the walk's time); a shape's swept segment or triangle does. A shape
+/// that is its box alone (a box, a cylinder, a convex) leaves only the node's rectangle to part boxes that
+/// overlap, as seldom: the line is tried there only where the boxes are apart (a mesh pressed by a box: in
+/// none of 48 pairs a query, for a tenth of its instructions).
 struct ByAxes {
-  Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const {
-    return separation(a, b, enough, a.shape || b.shape);
+  Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough,
+                    Scalar deep = -std::numeric_limits<Scalar>::infinity()) const {
+    if (!a.shape && !b.shape) return separation<true>(a, b, enough);
+    const WorldBox& shape = a.shape ? a : b;
+    const bool own_volume = shape.swept || shape.hull > 0;
+    return separation(a, b, enough, own_volume ? CentreLine::Always : CentreLine::WhereApart, deep);
   }
 };
 /// ByAxes, and for a volume that carries a leaf's triangle (placed only while the walk looks for the
 /// deepest pair) the triangle's own separating axes, tried first: the pair's depth, bounded before it is
-/// computed, which prunes most such pairs alone.
+/// computed, which prunes most such pairs alone. The walk opens every pair whose bound is below the
+/// deepest leaf's depth and no other, and most pairs queued stay in the front to the end: two boxes whose
+/// faces overlap by more than an eighth of the smaller one's half diagonal get their faces' gap alone, as
+/// the cross products of their axes part or tighten such a pair too seldom to pay (a mesh pressed by a box:
+/// a seventh of the query's instructions saved; a box apart from the mesh within the margin, where they
+/// part the shallow overlaps: as before, to 0.3 %).
 struct ByTriangles {
   Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const {
     if (a.isBall() || b.isBall()) return ByAxes()(a, b, enough);
-    if (a.hull != 3 && b.hull != 3) return ByAxes()(a, b, enough);
+    if (a.hull != 3 && b.hull != 3) {
+      const Scalar deep = -std::sqrt(std::min(a.e.squaredNorm(), b.e.squaredNorm())) / 8;
+      return ByAxes()(a, b, enough, deep);
+    }
     const Scalar triangle = triangleGap(a, b, enough);
     // An overlap of a triangle and a box is bounded by its depth itself: the boxes' axes cannot do better.
     if (triangle > enough || (triangle <= 0 && (triangleAgainstBox(a, b) || triangleAgainstBox(b, a)))) return triangle;

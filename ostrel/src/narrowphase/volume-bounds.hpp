@@ -69,7 +69,10 @@ inline Scalar centreLineGap(const WorldBox& a, const WorldBox& b) {
 /// Signed distance from p to a volume, a lower bound of that to the points it holds: the larger of the
 /// signed distances to the box and to the swept rectangle.
 inline Scalar pointGap(const Vec3s& p, const WorldBox& b) {
-  const Vec3s u = (b.R.transpose() * (p - b.c)).cwiseAbs() - b.e;
+  // Column by column, so that the walks that call it for every node keep it inlined.
+  const Vec3s d = p - b.c;
+  const Vec3s u(std::abs(b.R.col(0).dot(d)) - b.e[0], std::abs(b.R.col(1).dot(d)) - b.e[1],
+                std::abs(b.R.col(2).dot(d)) - b.e[2]);
   Scalar gap = u.maxCoeff() > 0 ? u.cwiseMax(Vec3s::Zero()).norm() : u.maxCoeff();
   if (b.swept) {
     const Vec3s v = b.sR.transpose() * (p - b.sc);
@@ -79,24 +82,38 @@ inline Scalar pointGap(const Vec3s& p, const WorldBox& b) {
   return gap;
 }
 
+/// Where separation tries the line of centres after the boxes' axes: never, only where the boxes are apart
+/// (two boxes that overlap overlap along every line at least as much as along one of their separating
+/// axes, so that only what else the volumes carry could make the line part them), or wherever the axes
+/// leave the bound at most `enough`.
+enum class CentreLine { Never, WhereApart, Always };
+
 /// A lower bound of the signed distance between the two volumes (negative or zero when they may overlap).
 /// Exact between a ball and a box or a swept rectangle; otherwise the larger of the boxes' separating-axis
-/// gap and (with `centre_line`) the gap along the line of centres. A walk prunes every pair beyond `enough`
-/// and needs no more: the axis test stops at the first axis past it and the line is then not tried, so that
-/// a pruned pair's bound may be below the larger of the two (it is the cheaper test, and prunes most pairs
-/// alone).
+/// gap and (as `centre_line` says) the gap along the line of centres. A walk prunes every pair beyond
+/// `enough` and needs no more: the axis test stops at the first axis past it and the line is then not
+/// tried, so that a pruned pair's bound may be below the larger of the two (it is the cheaper test, and
+/// prunes most pairs alone). Boxes whose faces overlap deeper than `deep` get their faces' gap alone.
+/// With kAxesOnly, bounded boxes get the fifteen axes and nothing more, `centre_line` and `deep` not even
+/// looked at: for two trees' nodes, whose walk pays for every test on its hottest path.
+template <bool kAxesOnly = false>
 inline Scalar separation(const WorldBox& a, const WorldBox& b,
-                         Scalar enough = std::numeric_limits<Scalar>::infinity(), bool centre_line = true) {
+                         Scalar enough = std::numeric_limits<Scalar>::infinity(),
+                         CentreLine centre_line = CentreLine::Always,
+                         Scalar deep = -std::numeric_limits<Scalar>::infinity()) {
   if (a.kind != WorldBox::Bounded && b.kind != WorldBox::Bounded) return -std::numeric_limits<Scalar>::infinity();
-  if (a.kind != WorldBox::Bounded) return separation(b, a, enough, centre_line);
+  if (a.kind != WorldBox::Bounded) return separation<kAxesOnly>(b, a, enough, centre_line, deep);
   if (b.kind == WorldBox::HalfspaceBoundary) return b.n.dot(a.c) - reach(a, b.n) - b.d - b.e[0];
   if (b.kind == WorldBox::PlaneBoundary) return std::abs(b.n.dot(a.c) - b.d) - reach(a, b.n) - b.e[0];
   if (a.isBall()) return pointGap(a.sc, b) - a.sr;
   if (b.isBall()) return pointGap(b.sc, a) - b.sr;
   const Matrix3s B = a.R.transpose() * b.R;
   const Vec3s T = a.R.transpose() * (b.c - a.c);
-  const Scalar boxes = obbSeparation(B, T, a.e, b.e, enough);
-  if (boxes > enough || !centre_line) return boxes;
+  if constexpr (kAxesOnly) return obbSeparation(B, T, a.e, b.e, enough);
+  const Scalar boxes = obbSeparation(B, T, a.e, b.e, enough, deep);
+  if (centre_line == CentreLine::Never || boxes > enough || !(boxes > deep) ||
+      (centre_line == CentreLine::WhereApart && !(boxes > 0)))
+    return boxes;
   return std::max(boxes, centreLineGap(a, b));
 }
 
@@ -123,22 +140,26 @@ inline Scalar triangleBoxGap(const Vec3s* t, const WorldBox& box, Scalar enough)
   const Vec3s& e = box.e;
   const Vec3s lo = v[0].cwiseMin(v[1]).cwiseMin(v[2]), hi = v[0].cwiseMax(v[1]).cwiseMax(v[2]);
   Scalar gap = std::max((lo - e).maxCoeff(), (-e - hi).maxCoeff());
-  // The gap along u (not of unit length), the box's interval about its centre being [-r, r].
-  auto along = [&](const Vec3s& u) {
-    const Scalar length = u.norm();
-    if (!(length > 0)) return;
-    const Scalar x0 = u.dot(v[0]), x1 = u.dot(v[1]), x2 = u.dot(v[2]);
-    const Scalar r = u.cwiseAbs().dot(e);
+  // The gap g along an axis u of squared length `length2`, from the triangle's coordinates x0, x1, x2 and
+  // the box's reach r along it: it raises the bound only where g / |u| passes it, which the squares tell,
+  // so that the root and the division are taken only for the axes that raise it (few).
+  auto raise = [&](Scalar x0, Scalar x1, Scalar x2, Scalar r, Scalar length2) {
+    if (!(length2 > 0)) return;
     const Scalar g = std::max(std::min({x0, x1, x2}) - r, -r - std::max({x0, x1, x2}));
-    gap = std::max(gap, g / length);
+    const Scalar bar = gap * gap * length2;
+    if (gap >= 0 ? g > 0 && g * g > bar : g >= 0 || g * g < bar) gap = std::max(gap, g / std::sqrt(length2));
   };
   const Vec3s f[3] = {v[1] - v[0], v[2] - v[1], v[0] - v[2]};
-  along(f[0].cross(f[1]));
-  for (int j = 0; j < 3 && !(gap > enough); ++j) {
-    along(Vec3s(0, -f[j][2], f[j][1]));
-    along(Vec3s(f[j][2], 0, -f[j][0]));
-    along(Vec3s(-f[j][1], f[j][0], 0));
-  }
+  const Vec3s n = f[0].cross(f[1]);
+  raise(n.dot(v[0]), n.dot(v[1]), n.dot(v[2]), n.cwiseAbs().dot(e), n.squaredNorm());
+  for (int j = 0; j < 3 && !(gap > enough); ++j)
+    for (int i = 0; i < 3; ++i) {
+      // The box's axis i crossed with the edge: -f[j][i2] and f[j][i1] in the coordinates i1 and i2.
+      const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+      const Scalar u1 = -f[j][i2], u2 = f[j][i1];
+      raise(u1 * v[0][i1] + u2 * v[0][i2], u1 * v[1][i1] + u2 * v[1][i2], u1 * v[2][i1] + u2 * v[2][i2],
+            e[i1] * std::abs(u1) + e[i2] * std::abs(u2), u1 * u1 + u2 * u2);
+    }
   return gap;
 }
 

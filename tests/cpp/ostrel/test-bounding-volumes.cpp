@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <random>
 
 #include "ostrel/bv/kdop.hpp"
@@ -138,6 +141,43 @@ TEST(BoundingVolumes, SeparationOfFlatBoxesWithParallelAxesIgnoresRounding) {
     parted += obbSeparation(B, T, a, b) > 0;
   }
   EXPECT_EQ(parted, 0) << "overlapping boxes found apart";
+}
+
+// Boxes apart, touching or overlapping, turned at random: with `deep`, the separation is the full test's
+// where the six face axes leave more than `deep`, and those axes' own gap (computed here by projection)
+// where they leave at most that; a lower bound of the full test's either way.
+TEST(BoundingVolumes, SeparationLeavesTheCrossProductsToFacesAboveDeep) {
+  std::mt19937 rng(5);
+  std::normal_distribution<Scalar> g;
+  std::uniform_real_distribution<Scalar> u(0.05, 1);
+  int faces_only = 0, whole = 0, raised = 0;
+  for (int k = 0; k < 2000; ++k) {
+    const Matrix3s B = Eigen::AngleAxis<Scalar>(3 * g(rng), Vec3s(g(rng), g(rng), g(rng)).normalized()).toRotationMatrix();
+    const Vec3s T(g(rng), g(rng), g(rng)), a(u(rng), u(rng), u(rng)), b(u(rng), u(rng), u(rng));
+    Scalar faces = -std::numeric_limits<Scalar>::infinity();
+    for (int i = 0; i < 3; ++i) {
+      faces = std::max(faces, std::abs(T[i]) - a[i] - B.row(i).cwiseAbs().dot(b));
+      faces = std::max(faces, std::abs(B.col(i).dot(T)) - B.col(i).cwiseAbs().dot(a) - b[i]);
+    }
+    const Scalar full = obbSeparation(B, T, a, b);
+    raised += full > faces + 1e-9;
+    for (const Scalar deep : {-std::numeric_limits<Scalar>::infinity(), -0.5, -0.1, 0.0, 0.3}) {
+      if (std::abs(faces - deep) < 1e-9) continue;
+      const Scalar sep = obbSeparation(B, T, a, b, std::numeric_limits<Scalar>::infinity(), deep);
+      EXPECT_LE(sep, full) << k << " deep " << deep;
+      if (faces > deep) {
+        EXPECT_EQ(sep, full) << k << " deep " << deep;
+        ++whole;
+      } else {
+        EXPECT_NEAR(sep, faces, 1e-12) << k << " deep " << deep;
+        ++faces_only;
+      }
+    }
+  }
+  // Both cases in good number, and the cross products raise the full test above the faces in some.
+  EXPECT_GT(faces_only, 1000);
+  EXPECT_GT(whole, 1000);
+  EXPECT_GT(raised, 20);
 }
 
 TEST(BoundingVolumes, KdopMergesAndSeparates) {

@@ -51,8 +51,11 @@ Scalar distance(const Matrix3s& R, const Vec3s& T, const OBB& b1, const OBB& b2)
 /// The largest separation of two boxes along the fifteen axes of the separating-axis test; b2 is given in
 /// b1's box frame by its axes B (columns) and centre T. Positive when the boxes are disjoint. Once an axis
 /// gives more than `enough`, that separation is returned without trying the axes after it (a lower bound
-/// past `enough` all the same).
+/// past `enough` all the same). Where the six axes of the faces leave it at most `deep`, the nine cross
+/// products are not tried either: for a caller to whom a looser bound of boxes that overlap that deeply
+/// costs less than the cross products.
 Scalar obbSeparation(const Matrix3s& B, const Vec3s& T, const Vec3s& a, const Vec3s& b,
-                     Scalar enough = std::numeric_limits<Scalar>::infinity());
+                     Scalar enough = std::numeric_limits<Scalar>::infinity(),
+                     Scalar deep = -std::numeric_limits<Scalar>::infinity());
 
 }  // namespace ostrel
