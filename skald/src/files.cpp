@@ -159,6 +159,8 @@ SaveFile::int_type SaveFile::overflow(int_type c) {
 }
 
 std::streamsize SaveFile::xsputn(const char* s, std::streamsize n) {
+  // An empty block (an empty array's null data among them) writes nothing.
+  if (n <= 0) return 0;
   if (n > epptr() - pptr()) {
     if (!drain()) return 0;
     // A block as large as the buffer goes to the file at once.
