@@ -56,8 +56,10 @@ class FifoReader:
 
     def __init__(self, path, keep=None):
         self.out = str(path) + ".read"
+        # dd is not ours: under the sanitizer run it is not given the sanitizer's runtime the interpreter has.
+        env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
         self.process = subprocess.Popen(["dd", "if=" + str(path), "of=" + self.out, "status=none"]
-                                        + ([] if keep is None else ["bs=1", "count=%d" % keep]))
+                                        + ([] if keep is None else ["bs=1", "count=%d" % keep]), env=env)
 
     def join(self):
         assert self.process.wait(20) == 0
