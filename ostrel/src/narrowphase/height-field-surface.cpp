@@ -364,6 +364,13 @@ void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const Sh
     w = nearest;
     return;
   }
+  // Touching a shared wall edge-on, nothing of the shape inside the prism: a contact of no depth, along the
+  // surface. (Its depth along the surface would be that of the cell beside, which the walk meets there.)
+  if (!(w.distance < 0) && n[2] >= -kLean) {
+    w.distance = 0;
+    w.normal = R * prism.normal;
+    return;
+  }
   // The faces of the surface about the prism: its triangle, the triangles beyond the ridges about it (a
   // normal within a ridge's cone lies between the two), and the cell's walls on the border (a shape that
   // comes in across the border may reach a triangle only at its corner). The shape's reach past a face is

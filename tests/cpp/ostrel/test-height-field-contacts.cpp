@@ -475,9 +475,9 @@ Scalar leaving(const CollisionGeometry& solid, const ShapeBase& shape, const Tra
 }
 
 /// Checks that no contact of the case's shape with the field, in either argument order, is deeper than the
-/// shape must move along the contact's normal to leave `solid` (each distinct normal found once); the depth
-/// of the deepest.
-Scalar expectNoDeeperThanLeaving(const CollisionGeometry& field, const CollisionGeometry& solid, const Case& c,
+/// shape must move along the contact's normal to leave `solid` (each distinct normal found once), and that
+/// `distance` agrees with the deepest.
+void expectNoDeeperThanLeaving(const CollisionGeometry& field, const CollisionGeometry& solid, const Case& c,
                                  const Transform3s& tf, const std::string& where) {
   CollisionRequest request;
   request.num_max_contacts = 100000;
@@ -497,7 +497,9 @@ Scalar expectNoDeeperThanLeaving(const CollisionGeometry& field, const Collision
       deepest = std::max(deepest, contact.penetration_depth);
     }
   }
-  return deepest;
+  DistanceRequest drequest;
+  DistanceResult dresult;
+  EXPECT_NEAR(distance(&field, Transform3s(), c.shape.get(), tf, drequest, dresult), -deepest, 1e-9) << where;
 }
 
 /// A pyramid of four planar faces: its surface is the same at any resolution and its solid is convex.
@@ -538,10 +540,7 @@ TEST(HeightFieldContacts, LargeShapesOnAFineFieldReachNoDeeperThanIntoItsSolid) 
                                       std::to_string(n) + " x " + std::to_string(n) + " at (" +
                                       std::to_string(ground[0]) + ", " + std::to_string(ground[1]) + ") sunk " +
                                       std::to_string(sink);
-            const Scalar deepest = expectNoDeeperThanLeaving(*hf, solid, c, tf, where);
-            DistanceRequest request;
-            DistanceResult result;
-            EXPECT_NEAR(distance(hf.get(), Transform3s(), c.shape.get(), tf, request, result), -deepest, 1e-9) << where;
+            expectNoDeeperThanLeaving(*hf, solid, c, tf, where);
           }
   }
 }
@@ -549,7 +548,8 @@ TEST(HeightFieldContacts, LargeShapesOnAFineFieldReachNoDeeperThanIntoItsSolid) 
 TEST(HeightFieldContacts, OnCurvedFieldsNoContactIsDeeperThanTheShapeMustMoveAlongItsNormal) {
   // Shapes sunk over ridges and valley folds, down to a cell's size: whichever way each cell's contact got its
   // normal (the solver's own, or the surface's), its depth is not more than the shape must move along the
-  // normal to leave the field (halving on whether it still meets the field at all).
+  // normal to leave the field (halving on whether it still meets the field at all); a cell whose wall the
+  // shape only touches answers with no depth, so `distance` (whose walk may pass it by) agrees.
   struct Field {
     const char* name;
     Scalar (*z)(Scalar, Scalar);
