@@ -226,8 +226,9 @@ Scalar sphereDepth(const SurfaceCell& field, const SurfacePrism& prism, const Ve
   // The surface's points nearer than the triangle's (and the walls) lie over the square of that half-side.
   Scalar reach = std::min(own, wall), nearest = own;
   Eigen::DenseIndex i0, j0, i1, j1;
-  cellOver(field, std::max(c[0] - reach, X[0]), std::min(c[1] + reach, Y[0]), i0, j0);
-  cellOver(field, std::min(c[0] + reach, X[cols - 1]), std::max(c[1] - reach, Y[rows - 1]), i1, j1);
+  if (!cellOver(field, std::max(c[0] - reach, X[0]), std::min(c[1] + reach, Y[0]), i0, j0) ||
+      !cellOver(field, std::min(c[0] + reach, X[cols - 1]), std::max(c[1] - reach, Y[rows - 1]), i1, j1))
+    return std::min(depth, r + reach);
   const bool whole = i1 - i0 < kNearestCells && j1 - j0 < kNearestCells;
   if (!whole) {
     Eigen::DenseIndex i = i0, j = j0;
