@@ -5,7 +5,9 @@
 #include <functional>
 #include <limits>
 
+#include "closest-points.hpp"
 #include "ostrel/narrowphase/support.hpp"
+#include "ostrel/shape/geometric-shapes.hpp"
 #include "ostrel/shape/triangle-p.hpp"
 
 namespace ostrel {
@@ -16,8 +18,9 @@ namespace {
 /// How far a unit normal may lean past a wall's cone and still count as a normal of the surface.
 constexpr Scalar kLean = 1e-9;
 
-/// The most cells the bound of a contact's depth by the surface above the shape scans.
-constexpr Eigen::DenseIndex kCrossingCells = 64;
+/// The most cells, across and along, that the search for the surface's point nearest to a sphere's centre
+/// scans (a centre deep under a fine field); beyond them a contact's depth is only bounded by what it found.
+constexpr Eigen::DenseIndex kNearestCells = 8;
 
 /// The upward unit normal of a triangle of the field (its projection on the ground is never flat).
 Vec3s upwardNormal(const Vec3s& a, const Vec3s& b, const Vec3s& c) {
@@ -121,51 +124,139 @@ bool cellOver(const SurfaceCell& field, Scalar x, Scalar y, Eigen::DenseIndex& i
   return true;
 }
 
+/// The triangle of the surface over the point (x, y) of the field's frame: `prism`'s own where it lies over
+/// it, else the one of the cell beneath (i, j; -1 where it is the prism's). False off the grid.
+bool triangleOver(const SurfaceCell& field, const SurfacePrism& prism, const Vec3s& p, Vec3s top[3], Vec3s& normal,
+                  Eigen::DenseIndex& i, Eigen::DenseIndex& j) {
+  i = j = -1;
+  if (overTriangle(p, prism.top)) {
+    std::copy(prism.top, prism.top + 3, top);
+    normal = prism.normal;
+    return true;
+  }
+  if (!cellOver(field, p[0], p[1], i, j)) return false;
+  const VecXs& X = field.x_grid;
+  const VecXs& Y = field.y_grid;
+  const Scalar a = (p[0] - X[j]) / (X[j + 1] - X[j]), b = (Y[i] - p[1]) / (Y[i] - Y[i + 1]);
+  Scalar bottom;
+  surfaceTriangle({field.heights, X, Y, field.min_height, i, j, a >= b ? 0 : 1}, top, bottom);
+  normal = upwardNormal(top[0], top[1], top[2]);
+  return true;
+}
+
 /// How far from p (the field's frame, under the surface) along the unit direction u the segment of length
 /// `length` first meets the surface: `length` where it stays under it or leaves the grid, 0 where p does
 /// not lie under the surface at all. `prism` is the one the contact belongs to.
 Scalar firstCrossing(const SurfaceCell& field, const SurfacePrism& prism, const Vec3s& p, const Vec3s& u,
                      Scalar length) {
-  // The triangle over p: the contact's own, else the one of the cell beneath p that holds it.
-  Vec3s top[3];
-  Vec3s m = prism.normal;
-  Eigen::DenseIndex i0 = -1, j0 = -1;
-  if (overTriangle(p, prism.top)) {
-    std::copy(prism.top, prism.top + 3, top);
-  } else {
-    if (!cellOver(field, p[0], p[1], i0, j0)) return length;
-    const VecXs& X = field.x_grid;
-    const VecXs& Y = field.y_grid;
-    const Scalar a = (p[0] - X[j0]) / (X[j0 + 1] - X[j0]), b = (Y[i0] - p[1]) / (Y[i0] - Y[i0 + 1]);
-    Scalar bottom;
-    surfaceTriangle({field.heights, X, Y, field.min_height, i0, j0, a >= b ? 0 : 1}, top, bottom);
-    m = upwardNormal(top[0], top[1], top[2]);
-  }
+  Vec3s top[3], m;
+  Eigen::DenseIndex i, j;
+  if (!triangleOver(field, prism, p, top, m, i, j)) return length;
   const Scalar below = m.dot(top[0] - p), rate = m.dot(u);  // p's depth under the triangle's plane, along m
   if (!(below > 0)) return 0;
   // Where the segment meets that plane over the triangle (or ends over it), it has met no other before.
   const Scalar reach = rate > 0 ? std::min(length, below / rate) : length;
   if (overTriangle(p + reach * u, top)) return reach;
-  // Else the first it meets among the triangles of the cells between its ends.
-  const Vec3s end = p + length * u;
-  Eigen::DenseIndex i1, j1;
-  if ((i0 < 0 && !cellOver(field, p[0], p[1], i0, j0)) || !cellOver(field, end[0], end[1], i1, j1)) return length;
-  // A long slanted reach over many cells (a large shape deep in a fine field) keeps its depth: the bound
-  // would cost a scan of them all for each cell's contact.
-  if ((std::abs(i1 - i0) + 1) * (std::abs(j1 - j0) + 1) > kCrossingCells) return length;
-  Scalar first = length;
-  for (Eigen::DenseIndex i = std::min(i0, i1); i <= std::max(i0, i1); ++i)
-    for (Eigen::DenseIndex j = std::min(j0, j1); j <= std::max(j0, j1); ++j)
+  // Else the first it meets in the cells its ground projection passes through, in their order along it: the
+  // walk visits as many cells as the projection crosses grid lines, however many the segment spans.
+  if (i < 0 && !cellOver(field, p[0], p[1], i, j)) return length;
+  const VecXs& X = field.x_grid;
+  const VecXs& Y = field.y_grid;
+  const Eigen::DenseIndex cols = X.size(), rows = Y.size();
+  const Scalar kInf = std::numeric_limits<Scalar>::infinity();
+  // The x grid ascends with j, the y grid descends with i.
+  const Eigen::DenseIndex step_j = u[0] > 0 ? 1 : -1, step_i = u[1] > 0 ? -1 : 1;
+  for (Eigen::DenseIndex visited = 0; visited < rows + cols; ++visited) {
+    const Scalar to_x = u[0] != 0 ? ((u[0] > 0 ? X[j + 1] : X[j]) - p[0]) / u[0] : kInf;
+    const Scalar to_y = u[1] != 0 ? ((u[1] > 0 ? Y[i] : Y[i + 1]) - p[1]) / u[1] : kInf;
+    Scalar first = length;
+    for (int k = 0; k < 2; ++k) {
+      Scalar bottom;
+      surfaceTriangle({field.heights, X, Y, field.min_height, i, j, k}, top, bottom);
+      const Vec3s n = upwardNormal(top[0], top[1], top[2]);
+      const Scalar depth = n.dot(top[0] - p), towards = n.dot(u);
+      if (!(towards > 0) || depth > towards * first) continue;
+      const Scalar t = std::max(Scalar(0), depth / towards);
+      if (overTriangle(p + t * u, top)) first = t;
+    }
+    if (first < length) return first;
+    // On to the cell across the nearer grid line, while the segment reaches it and it lies on the grid.
+    const bool across_x = to_x <= to_y;
+    if (!(std::min(to_x, to_y) < length)) return length;
+    if (across_x) j += step_j;
+    else i += step_i;
+    if (j < 0 || j + 1 >= cols || i < 0 || i + 1 >= rows) return length;
+  }
+  return length;
+}
+
+/// A sphere's centre in the frame of the field placed by tf, and its radius with the swept sphere.
+Vec3s sphereCentre(const Transform3s& tf, const Transform3s& sphere_tf) {
+  return tf.getRotation().transpose() * (sphere_tf.getTranslation() - tf.getTranslation());
+}
+Scalar sphereRadius(const ShapeBase& sphere) {
+  return static_cast<const Sphere&>(sphere).radius + sphere.swept_sphere_radius;
+}
+
+/// Whether p (the field's frame) lies under the surface, over the grid.
+bool underSurface(const SurfaceCell& field, const SurfacePrism& prism, const Vec3s& p) {
+  Vec3s top[3], m;
+  Eigen::DenseIndex i, j;
+  return triangleOver(field, prism, p, top, m, i, j) && m.dot(top[0] - p) > 0;
+}
+
+/// How far a sphere of centre c (the field's frame, over the grid) and radius r reaches into the field's
+/// solid for the contact of `prism` whose depth is `depth` (`alone` the sphere's depth in the prism by
+/// itself). A centre above the surface: the sphere reaches the prism no deeper than the surface, and the
+/// prism that holds the surface's nearest point exactly as deep, so the prism's own depth bounds the contact
+/// from below. A centre in the solid: the sphere reaches r past its distance to the solid's boundary (the
+/// surface, the base, the border walls), no contact deeper, and the contact of the triangle that holds the
+/// surface's nearest point (where that is the boundary's nearest) that deep.
+Scalar sphereDepth(const SurfaceCell& field, const SurfacePrism& prism, const Vec3s& c, Scalar r, Scalar depth,
+                   Scalar alone) {
+  if (!underSurface(field, prism, c)) return std::max(depth, alone);
+  const VecXs& X = field.x_grid;
+  const VecXs& Y = field.y_grid;
+  const Eigen::DenseIndex cols = X.size(), rows = Y.size();
+  const Scalar wall = std::min({c[2] - field.min_height, c[0] - X[0], X[cols - 1] - c[0], Y[0] - c[1],
+                                c[1] - Y[rows - 1]});
+  if (!(wall > 0)) return depth;  // under the base: the base's contact answers
+  TriangleFeature feature;
+  const Scalar own = (closestOnTriangle(c, prism.top[0], prism.top[1], prism.top[2], feature) - c).norm();
+  // The surface's points nearer than the triangle's (and the walls) lie over the square of that half-side.
+  Scalar reach = std::min(own, wall), nearest = own;
+  Eigen::DenseIndex i0, j0, i1, j1;
+  if (!cellOver(field, std::max(c[0] - reach, X[0]), std::min(c[1] + reach, Y[0]), i0, j0) ||
+      !cellOver(field, std::min(c[0] + reach, X[cols - 1]), std::max(c[1] - reach, Y[rows - 1]), i1, j1))
+    return std::min(depth, r + reach);
+  const bool whole = i1 - i0 < kNearestCells && j1 - j0 < kNearestCells;
+  if (!whole) {
+    Eigen::DenseIndex i = i0, j = j0;
+    cellOver(field, c[0], c[1], i, j);
+    i0 = std::max(i0, i - kNearestCells / 2), i1 = std::min(i1, i + kNearestCells / 2);
+    j0 = std::max(j0, j - kNearestCells / 2), j1 = std::min(j1, j + kNearestCells / 2);
+  }
+  const MatrixXs& H = field.heights;
+  for (Eigen::DenseIndex i = i0; i <= i1; ++i)
+    for (Eigen::DenseIndex j = j0; j <= j1; ++j) {
+      // The cell's box first: most lie farther than the nearest found.
+      const Scalar low = std::min({H(i, j), H(i, j + 1), H(i + 1, j), H(i + 1, j + 1)});
+      const Scalar high = std::max({H(i, j), H(i, j + 1), H(i + 1, j), H(i + 1, j + 1)});
+      const Vec3s gap(std::max({X[j] - c[0], c[0] - X[j + 1], Scalar(0)}),
+                      std::max({Y[i + 1] - c[1], c[1] - Y[i], Scalar(0)}), std::max({low - c[2], c[2] - high, Scalar(0)}));
+      if (gap.squaredNorm() >= nearest * nearest) continue;
       for (int k = 0; k < 2; ++k) {
+        Vec3s top[3];
         Scalar bottom;
-        surfaceTriangle({field.heights, field.x_grid, field.y_grid, field.min_height, i, j, k}, top, bottom);
-        const Vec3s n = upwardNormal(top[0], top[1], top[2]);
-        const Scalar depth = n.dot(top[0] - p), towards = n.dot(u);
-        if (!(towards > 0) || depth > towards * first) continue;
-        const Scalar t = std::max(Scalar(0), depth / towards);
-        if (overTriangle(p + t * u, top)) first = t;
+        surfaceTriangle({H, X, Y, field.min_height, i, j, k}, top, bottom);
+        nearest = std::min(nearest, (closestOnTriangle(c, top[0], top[1], top[2], feature) - c).norm());
       }
-  return first;
+    }
+  const Scalar exact = r + std::min(nearest, wall);
+  // The triangle's own contact is the deepest where its point is the boundary's nearest.
+  const Scalar hair = 1e-12 * (std::abs(c[2]) + own + r);
+  if (whole && own <= nearest + hair && own <= wall + hair) return exact;
+  return std::min(depth, exact);
 }
 }  // namespace
 
@@ -274,6 +365,13 @@ void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const Sh
     w = nearest;
     return;
   }
+  // Touching a shared wall edge-on, nothing of the shape inside the prism: a contact of no depth, along the
+  // surface. (Its depth along the surface would be that of the cell beside, which the walk meets there.)
+  if (!(w.distance < 0) && n[2] >= -kLean) {
+    w.distance = 0;
+    w.normal = R * prism.normal;
+    return;
+  }
   // The faces of the surface about the prism: its triangle, the triangles beyond the ridges about it (a
   // normal within a ridge's cone lies between the two), and the cell's walls on the border (a shape that
   // comes in across the border may reach a triangle only at its corner). The shape's reach past a face is
@@ -315,6 +413,8 @@ void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const Sh
   // Along a face of the surface, the shape reaches no deeper than the surface lies above its deepest point
   // (the face's plane may pass over the surface beyond a ridge, or under it beyond a fold).
   if (face < 3) depth = std::min(depth, firstCrossing(cell, prism, on_shape, u, depth));
+  if (face < 3 && kind == GEOM_SPHERE)
+    depth = sphereDepth(cell, prism, sphereCentre(tf, other_tf), sphereRadius(other), depth, -w.distance);
   w.distance = -depth;
   w.normal = R * u;
   w.p2 = tf.transform(on_shape);

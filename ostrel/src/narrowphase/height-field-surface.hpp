@@ -50,10 +50,12 @@ SurfacePrism surfacePrism(const SurfaceCell& cell);
 ///   or through the base gives way to the direction, among the normals of the triangle, of the triangles
 ///   beyond its ridges, of the cell's walls on the field's border and of the base, along which the shape
 ///   reaches least far into the prism, the depth being how far it reaches past the prism's extent along it
-///   (along a face of the surface, no more than the surface lies above the shape's deepest point); the point
-///   on the shape is its deepest along the normal (the one nearest the prism's where the deepest make a face
-///   or an edge), the point on the field `depth` from it along the normal.
-/// Unbounded shapes (planes, half-spaces) keep w.
+///   (along a face of the surface, no more than the surface lies above the shape's deepest point; for a
+///   sphere, no more than it reaches into the solid, and as far where the triangle holds the surface's point
+///   nearest to its centre); the point on the shape is its deepest along the normal (the one nearest the
+///   prism's where the deepest make a face or an edge), the point on the field `depth` from it along the normal.
+/// An outcome kept as it is has the shape's depth in the prism alone, which lies within the field's solid: it
+/// is never deeper than the shape lies in the solid. Unbounded shapes (planes, half-spaces) keep w.
 void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const ShapeBase& other,
                         const Transform3s& other_tf, const GJKSolver& solver, bool compute_penetration, Witness& w);
 

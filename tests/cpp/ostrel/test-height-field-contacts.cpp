@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ostrel/collision.hpp"
@@ -290,9 +291,10 @@ Scalar surfaceHeight(const MatrixXs& heights, Scalar x, Scalar y) {
   return u >= v ? h00 + u * (h01 - h00) + v * (h11 - h01) : h00 + v * (h10 - h00) + u * (h11 - h10);
 }
 
-TEST(HeightFieldContacts, NearFoldsNoContactIsDeeperThanTheSphereReachesBelowTheSurface) {
-  // A sphere whose centre stays above the surface reaches below it by its radius less the centre's distance
-  // to the surface; no contact is deeper, wherever the sphere meets ridges and valley folds.
+TEST(HeightFieldContacts, NearFoldsTheDeepestContactIsHowFarTheSphereReachesBelowTheSurface) {
+  // A sphere reaches below the surface by its radius less the centre's distance to the surface (plus it, where
+  // the centre lies under the surface, down to a cell's size): no contact is deeper and the deepest is as
+  // deep, wherever the sphere meets ridges and valley folds.
   struct Field {
     const char* name;
     Scalar (*z)(Scalar, Scalar);
@@ -307,13 +309,14 @@ TEST(HeightFieldContacts, NearFoldsNoContactIsDeeperThanTheSphereReachesBelowThe
     for (const auto& hf : fields(heights, -1.))
       for (int a = 0; a < 6; ++a)
         for (int b = 0; b < 6; ++b)
-          for (const Scalar sink : {0.002, 0.01, 0.018}) {
+          for (const Scalar sink : {0.002, 0.01, 0.018, 0.025, 0.03, 0.045}) {
             const Scalar x = -0.27 + 0.1037 * a, y = -0.26 + 0.0971 * b;
             const Vec3s centre(x, y, surfaceHeight(heights, x, y) + r - sink);
-            const Scalar exact = r - surfaceDistance(heights, centre);
+            const Scalar exact = r + (sink > r ? 1 : -1) * surfaceDistance(heights, centre);
             const std::string where = std::string(kind.name) +
                                       (hf->getNodeType() == HF_AABB ? " (AABB)" : " (OBBRSS)") + " at (" +
                                       std::to_string(x) + ", " + std::to_string(y) + ") sunk " + std::to_string(sink);
+            std::vector<std::pair<Vec3s, Scalar>> along;  // the distinct normals and how far along each
             Scalar deepest = -1;
             for (const bool field_first : {true, false}) {
               CollisionResult result;
@@ -326,6 +329,7 @@ TEST(HeightFieldContacts, NearFoldsNoContactIsDeeperThanTheSphereReachesBelowThe
                 EXPECT_LE(c.penetration_depth, exact + 1e-9) << where;
                 deepest = std::max(deepest, c.penetration_depth);
               }
+              EXPECT_GE(deepest, exact - kTol) << where << (field_first ? "" : ", sphere first");
             }
             DistanceRequest drequest;
             DistanceResult dresult;
@@ -452,6 +456,119 @@ TEST(HeightFieldContacts, AShapeUnderTheBaseIsApartByItsGapToIt) {
               EXPECT_NEAR(d, gap, 1e-9) << where;
               EXPECT_LE((result.normal - (field_first ? -1 : 1) * Vec3s::UnitZ()).norm(), 1e-9) << where;
             }
+          }
+}
+
+/// How far the shape placed by tf must move along the unit direction u to leave `solid` (halving on whether
+/// they meet, up to `most`).
+Scalar leaving(const CollisionGeometry& solid, const ShapeBase& shape, const Transform3s& tf, const Vec3s& u,
+               Scalar most) {
+  auto meet = [&](Scalar s) {
+    CollisionRequest request;
+    CollisionResult result;
+    const Transform3s moved(tf.getRotation(), tf.getTranslation() + s * u);
+    return collide(&solid, Transform3s(), &shape, moved, request, result) > 0;
+  };
+  Scalar low = 0, high = most;
+  while (low + 1e-10 < high) (meet((low + high) / 2) ? low : high) = (low + high) / 2;
+  return high;
+}
+
+/// Checks that no contact of the case's shape with the field, in either argument order, is deeper than the
+/// shape must move along the contact's normal to leave `solid` (each distinct normal found once), and that
+/// `distance` agrees with the deepest.
+void expectNoDeeperThanLeaving(const CollisionGeometry& field, const CollisionGeometry& solid, const Case& c,
+                                 const Transform3s& tf, const std::string& where) {
+  CollisionRequest request;
+  request.num_max_contacts = 100000;
+  std::vector<std::pair<Vec3s, Scalar>> along;  // the distinct normals and how far along each
+  Scalar deepest = -1;
+  for (const bool field_first : {true, false}) {
+    CollisionResult result;
+    const std::size_t n = field_first ? collide(&field, Transform3s(), c.shape.get(), tf, request, result)
+                                      : collide(c.shape.get(), tf, &field, Transform3s(), request, result);
+    EXPECT_GT(n, 0u) << where;
+    deepest = -1;
+    for (const Contact& contact : result.getContacts()) {
+      const Vec3s up = field_first ? contact.normal : Vec3s(-contact.normal);
+      auto known = std::find_if(along.begin(), along.end(), [&](const auto& a) { return (a.first - up).norm() < 1e-12; });
+      if (known == along.end()) known = along.insert(along.end(), {up, leaving(solid, *c.shape, tf, up, 1.)});
+      EXPECT_LE(contact.penetration_depth, known->second + kTol) << where << ", normal " << up.transpose();
+      deepest = std::max(deepest, contact.penetration_depth);
+    }
+  }
+  DistanceRequest drequest;
+  DistanceResult dresult;
+  EXPECT_NEAR(distance(&field, Transform3s(), c.shape.get(), tf, drequest, dresult), -deepest, 1e-9) << where;
+}
+
+/// A pyramid of four planar faces: its surface is the same at any resolution and its solid is convex.
+Scalar pyramid(Scalar x, Scalar y) { return -0.4 * std::abs(x) - 0.25 * std::abs(y); }
+
+TEST(HeightFieldContacts, LargeShapesOnAFineFieldReachNoDeeperThanIntoItsSolid) {
+  // Shapes of 20 to 40 cm sunk near the apex, on cells of 2.5 cm and of 3 mm (a reach along a face's normal
+  // across a hundred cells and more): no contact is deeper than the shape must move along its normal to leave
+  // the solid (the hull of its corners), and `distance` agrees with the deepest.
+  auto points = std::make_shared<std::vector<Vec3s>>();
+  for (const Scalar x : {-0.5, 0., 0.5})
+    for (const Scalar y : {-0.5, 0., 0.5}) points->push_back(Vec3s(x, y, pyramid(x, y)));
+  for (const Scalar x : {-0.5, 0.5})
+    for (const Scalar y : {-0.5, 0.5}) points->push_back(Vec3s(x, y, -1));
+  const Convex<Triangle> solid(points, static_cast<unsigned>(points->size()), std::make_shared<std::vector<Triangle>>(),
+                               0u);
+  const Matrix3s I = Matrix3s::Identity();
+  const Matrix3s tilted = Eigen::AngleAxis<Scalar>(0.3, Vec3s(1, 2, 0).normalized()).toRotationMatrix();
+  const std::vector<Case> large = {
+      {"box", std::make_shared<Box>(0.4, 0.3, 0.1), I},
+      {"box tilted", std::make_shared<Box>(0.4, 0.3, 0.1), tilted},
+      {"sphere", std::make_shared<Sphere>(0.2), I},
+      {"capsule tilted", std::make_shared<Capsule>(0.05, 0.4), tilted},
+      {"cylinder tilted", std::make_shared<Cylinder>(0.2, 0.1), tilted},
+  };
+  for (const int n : {41, 321}) {
+    MatrixXs heights(n, n);
+    const Scalar h = 1. / (n - 1);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) heights(i, j) = pyramid(-0.5 + h * j, 0.5 - h * i);
+    for (const auto& hf : fields(heights, -1.))
+      for (const Case& c : large)
+        for (const Vec3s& ground : {Vec3s(0, 0, 0), Vec3s(0.07, -0.05, 0)})
+          for (const Scalar sink : {0.01, 0.03}) {
+            const Transform3s tf(c.R, Vec3s(ground[0], ground[1], pyramid(ground[0], ground[1]) - sink) -
+                                          farthest(c, -Vec3s::UnitZ()));
+            const std::string where = c.name + (hf->getNodeType() == HF_AABB ? " (AABB)" : " (OBBRSS)") + " on " +
+                                      std::to_string(n) + " x " + std::to_string(n) + " at (" +
+                                      std::to_string(ground[0]) + ", " + std::to_string(ground[1]) + ") sunk " +
+                                      std::to_string(sink);
+            expectNoDeeperThanLeaving(*hf, solid, c, tf, where);
+          }
+  }
+}
+
+TEST(HeightFieldContacts, OnCurvedFieldsNoContactIsDeeperThanTheShapeMustMoveAlongItsNormal) {
+  // Shapes sunk over ridges and valley folds, down to a cell's size: whichever way each cell's contact got its
+  // normal (the solver's own, or the surface's), its depth is not more than the shape must move along the
+  // normal to leave the field (halving on whether it still meets the field at all); a cell whose wall the
+  // shape only touches answers with no depth, so `distance` (whose walk may pass it by) agrees.
+  struct Field {
+    const char* name;
+    Scalar (*z)(Scalar, Scalar);
+  };
+  const Field kinds[] = {{"dome", &dome}, {"saddle", &saddle}, {"waves", &waves}};
+  const Vec3s feet[] = {Vec3s(0.0125, 0.0125, 0), Vec3s(-0.1611, 0.2033, 0), Vec3s(0.2372, -0.1049, 0),
+                        Vec3s(0.1, 0.013, 0)};
+  for (const Field& kind : kinds)
+    for (const auto& hf : fields(gridHeights(kind.z), -1.))
+      for (const Case& c : shapes())
+        for (const Vec3s& ground : feet)
+          for (const Scalar sink : {0.002, 0.01, 0.025}) {
+            const Transform3s tf(c.R, Vec3s(ground[0], ground[1], kind.z(ground[0], ground[1]) - sink) -
+                                          farthest(c, -Vec3s::UnitZ()));
+            expectNoDeeperThanLeaving(*hf, *hf, c, tf,
+                                      std::string(kind.name) + " " + c.name +
+                                          (hf->getNodeType() == HF_AABB ? " (AABB)" : " (OBBRSS)") + " at (" +
+                                          std::to_string(ground[0]) + ", " + std::to_string(ground[1]) +
+                                          ") sunk " + std::to_string(sink));
           }
 }
 

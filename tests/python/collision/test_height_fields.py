@@ -125,3 +125,48 @@ def test_heights_below_the_base_answer_as_a_surface(cls, node_type):
     assert len(contacts(hf, col.Transform3s(), sphere, placed(0.01, 0.02, -0.1 + 0.05))) == 0
     found = contacts(hf, col.Transform3s(), sphere, placed(0.01, 0.02, -0.1 + 0.01))
     assert found and all(np.allclose(c.normal, [0, 0, 1], atol=1e-9) for c in found)
+
+
+def test_a_sphere_under_a_wavy_surface_reaches_its_radius_past_its_centres_distance_to_it():
+    # Waves of 2 cm over 2.5 cm cells; a 2 cm sphere whose centre lies 5 mm and 1 cm under the surface reaches
+    # into the solid by its radius plus the centre's distance to the surface (over the triangles about it).
+    n, r = 41, 0.02
+    xs, ys = np.linspace(-0.5, 0.5, n), np.linspace(0.5, -0.5, n)
+    heights = 0.02 * np.sin(40 * xs)[None, :] * np.cos(30 * ys)[:, None]
+
+    def corner(i, j):
+        return np.array([xs[j], ys[i], heights[i, j]])
+
+    def surface(x, y):
+        j, i = int((x + 0.5) // 0.025), int((0.5 - y) // 0.025)
+        u, v = (x + 0.5) / 0.025 - j, (0.5 - y) / 0.025 - i
+        h00, h01, h10, h11 = heights[i, j], heights[i, j + 1], heights[i + 1, j], heights[i + 1, j + 1]
+        return h00 + u * (h01 - h00) + v * (h11 - h01) if u >= v else h00 + v * (h10 - h00) + u * (h11 - h10)
+
+    point, request = col.Sphere(1e-9), col.DistanceRequest()
+
+    def gap(centre):
+        at, best = placed(*centre), np.inf
+        for i in range(n - 1):
+            for j in range(n - 1):
+                if abs(xs[j] - centre[0]) > 0.06 or abs(ys[i] - centre[1]) > 0.06:
+                    continue
+                for a, b, c in ((corner(i, j), corner(i, j + 1), corner(i + 1, j + 1)),
+                                (corner(i, j), corner(i + 1, j + 1), corner(i + 1, j))):
+                    d = col.distance(col.TriangleP(a, b, c), col.Transform3s(), point, at, request, col.DistanceResult())
+                    best = min(best, d + 1e-9)
+        return best
+
+    sphere = col.Sphere(r)
+    for cls, _ in CLASSES:
+        hf = cls(1.0, 1.0, heights, -1.0)
+        for x, y in ((0.0361, 0.1537), (-0.1389, -0.0522), (0.2485, 0.1284)):
+            for under in (0.005, 0.01):
+                centre = (x, y, surface(x, y) - under)
+                exact = r + gap(centre)
+                found = contacts(hf, col.Transform3s(), sphere, placed(*centre))
+                swapped = contacts(sphere, placed(*centre), hf, col.Transform3s())
+                for depths in ([c.penetration_depth for c in found], [c.penetration_depth for c in swapped]):
+                    assert max(depths) <= exact + 1e-9 and max(depths) == pytest.approx(exact, abs=1e-6)
+                d = col.distance(hf, col.Transform3s(), sphere, placed(*centre), request, col.DistanceResult())
+                assert d == pytest.approx(-max(c.penetration_depth for c in found), abs=1e-9)
