@@ -87,9 +87,10 @@ void placeSwept(const OBBRSS& bv, const Transform3s& tf, bool identity, WorldBox
   b.sr = bv.rss.radius;
 }
 
-/// Writes every field of a bounded box that the walk reads, in place (a box is written once per visit).
+/// Writes every field of a bounded box that the walk reads, in place (a box is written once per visit); the
+/// swept rectangle only `with_swept`.
 template <typename BV>
-void placeBox(const BV& bv, const Transform3s& tf, bool identity, WorldBox& b) {
+void placeBox(const BV& bv, const Transform3s& tf, bool identity, WorldBox& b, bool with_swept = true) {
   b.kind = WorldBox::Bounded;
   b.swept = false;
   b.hull = 0;
@@ -104,7 +105,7 @@ void placeBox(const BV& bv, const Transform3s& tf, bool identity, WorldBox& b) {
     b.c = tf.transform(c);
     b.R = tf.getRotation() * R;
   }
-  placeSwept(bv, tf, identity, b);
+  if (with_swept) placeSwept(bv, tf, identity, b);
 }
 
 /// Signed distance from p to a box (centre c, axes R, half extents e), negative inside.
@@ -258,7 +259,7 @@ class BVHTree : public Tree {
     if (slot_node_[k] != node) {
       if (slot_node_[k] == kUnbuilt) new (&slot.box) WorldBox(WorldBox::Unset());
       const auto& n = (*nodes)[node];
-      placeBox(n.bv, frame, identity_frame, slot.box);
+      placeBox(n.bv, frame, identity_frame, slot.box, !boxes_only);
       if (leaf_points && n.isLeaf()) placeHull(n.primitiveId(), slot.box, hull_points_[k]);
       slot_node_[k] = node;
     }
@@ -861,6 +862,9 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   const bool tighten = nearest && compute_penetration;
   const bool refine = tighten && meshes;
   A->leaf_points = B->leaf_points = tighten && !refine;
+  // Between two meshes a pair is bounded by the separating axes of the boxes and, with a leaf, by its
+  // triangle's axes against the other's box: the swept rectangles are never read.
+  A->boxes_only = B->boxes_only = meshes;
   // Pairs beyond the margin, or no nearer than the best pair of leaves so far, are pruned; the least bound
   // pruned stays part of the lower bound.
   Front front;
@@ -892,17 +896,10 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
     if (refine && (a_leaf || b_leaf) && !p.refined) {
       // Its bound by the triangle's axes (the depth itself for a triangle against a box or a triangle): back
       // into the front unless it stays the least. Its boxes are taken with their leaves' points only here.
-      WorldBox a = A->box(p.a), b = B->box(p.b);
       Vec3s points_a[3], points_b[3];
-      if (a_leaf) {
-        a.hull = A->leafPoints(p.a, points_a);
-        a.hp = points_a;
-      }
-      if (b_leaf) {
-        b.hull = B->leafPoints(p.b, points_b);
-        b.hp = points_b;
-      }
-      const Scalar bound = std::max(p.bound, triangleGap(a, b, enough));
+      const int hull_a = a_leaf ? A->leafPoints(p.a, points_a) : 0, hull_b = b_leaf ? B->leafPoints(p.b, points_b) : 0;
+      const Scalar bound =
+          std::max(p.bound, leafPairGap(A->box(p.a), points_a, hull_a, B->box(p.b), points_b, hull_b, enough));
       if (!keep(bound)) continue;
       if (!front.empty() && bound > front.top().bound) {
         front.push({bound, p.a, p.b, true});
