@@ -95,13 +95,12 @@ void placeBox(const BV& bv, const Transform3s& tf, bool identity, WorldBox& b, b
   b.swept = false;
   b.hull = 0;
   b.shape = false;
-  Vec3s c;
-  Matrix3s R;
-  localBox(bv, c, R, b.e);
   if (identity) {
-    b.c = c;
-    b.R = R;
+    localBox(bv, b.c, b.R, b.e);
   } else {
+    Vec3s c;
+    Matrix3s R;
+    localBox(bv, c, R, b.e);
     b.c = tf.transform(c);
     b.R = tf.getRotation() * R;
   }
@@ -303,7 +302,7 @@ class BVHTree : public Tree {
     // A node meets many nodes of the other tree in a walk: its last placements are kept. A slot's box is
     // built on its first use and then rewritten in place (placeBox writes every field the walk reads).
     PlacedRoom::Slots& slots = *room_;
-    const int k = node % PlacedRoom::kSlots;
+    const unsigned k = static_cast<unsigned>(node) % PlacedRoom::kSlots;  // node >= 0: a mask
     WorldBox& box = slots.placed[k].box;
     if (slots.node[k] != node) {
       if (slots.node[k] == PlacedRoom::kUnbuilt) new (&box) WorldBox(WorldBox::Unset());

@@ -108,7 +108,8 @@ inline Scalar separation(const WorldBox& a, const WorldBox& b,
   if (a.isBall()) return pointGap(a.sc, b) - a.sr;
   if (b.isBall()) return pointGap(b.sc, a) - b.sr;
   const Matrix3s B = a.R.transpose() * b.R;
-  const Vec3s T = a.R.transpose() * (b.c - a.c);
+  const Vec3s d = b.c - a.c;
+  const Vec3s T(a.R.col(0).dot(d), a.R.col(1).dot(d), a.R.col(2).dot(d));
   if constexpr (kAxesOnly) return obbSeparation(B, T, a.e, b.e, enough);
   const Scalar boxes = obbSeparation(B, T, a.e, b.e, enough, deep);
   if (centre_line == CentreLine::Never || boxes > enough || !(boxes > deep) ||
