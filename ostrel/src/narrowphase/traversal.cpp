@@ -242,7 +242,7 @@ class PlacedRoom {
   static constexpr int kUnbuilt = -2;  // a slot whose box was never built (-1 and above: a node's, or none)
   struct Slots {
     /// A placed box, built in place on first use (the slots are many, a walk fills few).
-    union Placed {
+    union alignas(64) Placed {
       Placed() {}
       WorldBox box;
     };
