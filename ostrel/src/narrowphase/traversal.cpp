@@ -87,24 +87,24 @@ void placeSwept(const OBBRSS& bv, const Transform3s& tf, bool identity, WorldBox
   b.sr = bv.rss.radius;
 }
 
-/// Writes every field of a bounded box that the walk reads, in place (a box is written once per visit).
+/// Writes every field of a bounded box that the walk reads, in place (a box is written once per visit); the
+/// swept rectangle only `with_swept`.
 template <typename BV>
-void placeBox(const BV& bv, const Transform3s& tf, bool identity, WorldBox& b) {
+void placeBox(const BV& bv, const Transform3s& tf, bool identity, WorldBox& b, bool with_swept = true) {
   b.kind = WorldBox::Bounded;
   b.swept = false;
   b.hull = 0;
   b.shape = false;
-  Vec3s c;
-  Matrix3s R;
-  localBox(bv, c, R, b.e);
   if (identity) {
-    b.c = c;
-    b.R = R;
+    localBox(bv, b.c, b.R, b.e);
   } else {
+    Vec3s c;
+    Matrix3s R;
+    localBox(bv, c, R, b.e);
     b.c = tf.transform(c);
     b.R = tf.getRotation() * R;
   }
-  placeSwept(bv, tf, identity, b);
+  if (with_swept) placeSwept(bv, tf, identity, b);
 }
 
 /// Signed distance from p to a box (centre c, axes R, half extents e), negative inside.
@@ -233,6 +233,55 @@ class ShapeTree : public Tree {
   Vec3s corners[3];
 };
 
+/// Room for the boxes that a tree of a BVH model keeps placed in a walk, a slot per node modulo their number:
+/// lent by the thread from one walk to the next, so that a query allocates nothing for them once its thread
+/// has walked (a walk's two trees, or a walk within a walk, take rooms of their own; a few are kept).
+class PlacedRoom {
+ public:
+  static constexpr int kSlots = 256;
+  static constexpr int kUnbuilt = -2;  // a slot whose box was never built (-1 and above: a node's, or none)
+  struct Slots {
+    /// A placed box, built in place on first use (the slots are many, a walk fills few).
+    union alignas(64) Placed {
+      Placed() {}
+      WorldBox box;
+    };
+    int node[kSlots];  // the node whose box each slot holds
+    Placed placed[kSlots];
+    Vec3s hull[kSlots][3];  // the leaf points of the placed boxes, slot by slot
+  };
+  PlacedRoom() {
+    Kept& kept = keptRooms();
+    slots_ = kept.count > 0 ? kept.rooms[--kept.count] : new Slots;
+    std::fill(slots_->node, slots_->node + kSlots, kUnbuilt);
+  }
+  ~PlacedRoom() {
+    Kept& kept = keptRooms();
+    if (kept.count < Kept::kRooms)
+      kept.rooms[kept.count++] = slots_;
+    else
+      delete slots_;
+  }
+  PlacedRoom(const PlacedRoom&) = delete;
+  PlacedRoom& operator=(const PlacedRoom&) = delete;
+  Slots& operator*() const { return *slots_; }
+
+ private:
+  struct Kept {
+    static constexpr int kRooms = 4;
+    Slots* rooms[kRooms];
+    int count = 0;
+    ~Kept() {
+      for (int k = 0; k < count; ++k) delete rooms[k];
+    }
+  };
+  static Kept& keptRooms() {
+    static thread_local Kept kept;
+    return kept;
+  }
+  Slots* slots_;
+};
+
 template <typename BV>
 class BVHTree : public Tree {
  public:
@@ -242,7 +291,6 @@ class BVHTree : public Tree {
       throw std::invalid_argument("Collision with a BVH model that is not built (call endModel first).");
     nodes = m.nodes().get();
     points_cloud = m.getModelType() == BVH_MODEL_POINTCLOUD;
-    std::fill(slot_node_, slot_node_ + kPlaced, kUnbuilt);
   }
   bool isLeaf(int node) const override { return (*nodes)[node].isLeaf(); }
   int children(int node, int* out) const override {
@@ -253,16 +301,17 @@ class BVHTree : public Tree {
   const WorldBox& box(int node) const override {
     // A node meets many nodes of the other tree in a walk: its last placements are kept. A slot's box is
     // built on its first use and then rewritten in place (placeBox writes every field the walk reads).
-    const int k = node % kPlaced;
-    Placed& slot = placed_[k];
-    if (slot_node_[k] != node) {
-      if (slot_node_[k] == kUnbuilt) new (&slot.box) WorldBox(WorldBox::Unset());
+    PlacedRoom::Slots& slots = *room_;
+    const unsigned k = static_cast<unsigned>(node) % PlacedRoom::kSlots;  // node >= 0: a mask
+    WorldBox& box = slots.placed[k].box;
+    if (slots.node[k] != node) {
+      if (slots.node[k] == PlacedRoom::kUnbuilt) new (&box) WorldBox(WorldBox::Unset());
       const auto& n = (*nodes)[node];
-      placeBox(n.bv, frame, identity_frame, slot.box);
-      if (leaf_points && n.isLeaf()) placeHull(n.primitiveId(), slot.box, hull_points_[k]);
-      slot_node_[k] = node;
+      placeBox(n.bv, frame, identity_frame, box, !boxes_only);
+      if (leaf_points && n.isLeaf()) placeHull(n.primitiveId(), box, slots.hull[k]);
+      slots.node[k] = node;
     }
-    return slot.box;
+    return box;
   }
   Scalar size(int node) const override { return halfExtents((*nodes)[node].bv).squaredNorm(); }
   /// Straight from the node's volume, in the model's frame (the walk's when the frame is the identity, as
@@ -351,15 +400,6 @@ class BVHTree : public Tree {
       throw std::invalid_argument("BVH model: a node's child index is out of range.");
     return child;
   }
-  /// A placed box, built in place on first use (the slots are many, a walk fills few).
-  struct Placed {
-    Placed() {}
-    union {
-      WorldBox box;
-    };
-  };
-  static constexpr int kPlaced = 32;
-  static constexpr int kUnbuilt = -2;  // a slot whose box was never built (-1 and above: a node's, or none)
   const BVHModel<BV>& model;
   const typename BVHModel<BV>::Nodes* nodes;
   bool points_cloud;
@@ -367,9 +407,7 @@ class BVHTree : public Tree {
   Vec3s cut_u_;
   Scalar cut_h_ = 0;
   TriangleP triangle;
-  mutable int slot_node_[kPlaced];  // the node whose box each slot holds
-  mutable Placed placed_[kPlaced];
-  mutable Vec3s hull_points_[kPlaced][3];  // the leaf points of the placed boxes, slot by slot
+  PlacedRoom room_;
 };
 
 template <typename BV>
@@ -861,6 +899,9 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   const bool tighten = nearest && compute_penetration;
   const bool refine = tighten && meshes;
   A->leaf_points = B->leaf_points = tighten && !refine;
+  // Between two meshes a pair is bounded by the separating axes of the boxes and, with a leaf, by its
+  // triangle's axes against the other's box: the swept rectangles are never read.
+  A->boxes_only = B->boxes_only = meshes;
   // Pairs beyond the margin, or no nearer than the best pair of leaves so far, are pruned; the least bound
   // pruned stays part of the lower bound.
   Front front;
@@ -892,17 +933,10 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
     if (refine && (a_leaf || b_leaf) && !p.refined) {
       // Its bound by the triangle's axes (the depth itself for a triangle against a box or a triangle): back
       // into the front unless it stays the least. Its boxes are taken with their leaves' points only here.
-      WorldBox a = A->box(p.a), b = B->box(p.b);
       Vec3s points_a[3], points_b[3];
-      if (a_leaf) {
-        a.hull = A->leafPoints(p.a, points_a);
-        a.hp = points_a;
-      }
-      if (b_leaf) {
-        b.hull = B->leafPoints(p.b, points_b);
-        b.hp = points_b;
-      }
-      const Scalar bound = std::max(p.bound, triangleGap(a, b, enough));
+      const int hull_a = a_leaf ? A->leafPoints(p.a, points_a) : 0, hull_b = b_leaf ? B->leafPoints(p.b, points_b) : 0;
+      const Scalar bound =
+          std::max(p.bound, leafPairGap(A->box(p.a), points_a, hull_a, B->box(p.b), points_b, hull_b, enough));
       if (!keep(bound)) continue;
       if (!front.empty() && bound > front.top().bound) {
         front.push({bound, p.a, p.b, true});

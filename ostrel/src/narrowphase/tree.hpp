@@ -16,37 +16,39 @@ namespace details {
 /// triangle or vertex): the box, the swept rectangle and the hull each bound the points, and a gap to any
 /// of them is a gap to the points. A swept rectangle of zero sides is a ball.
 struct WorldBox {
-  enum Kind { Bounded, HalfspaceBoundary, PlaneBoundary } kind;
+  // What the walks between trees read of every box comes first and fills two cache lines: the kind and flags,
+  // then the box itself (a box placed in a 64-byte aligned slot is written and read a line pair at a time).
+  enum Kind : unsigned char { Bounded, HalfspaceBoundary, PlaneBoundary } kind;
+  bool swept;
+  bool shape;  // a shape's own volume, not a tree node's
+  int hull;    // number of points at hp (0: no hull known)
   Vec3s c;
   Matrix3s R;
   Vec3s e;
-  Vec3s n;  // unbounded kinds: n·x ≤ d (half-space) or n·x = d (plane), grown by e[0]
+  const Vec3s* hp;  // kept by the tree beside the box, which stays small (the walks cache boxes)
+  Vec3s n;          // unbounded kinds: n·x ≤ d (half-space) or n·x = d (plane), grown by e[0]
   Scalar d;
-  bool swept;
   Vec3s sc;  // centre of the rectangle
   Matrix3s sR;
   Scalar sl[2];  // half sides
   Scalar sr;
-  int hull;         // number of points at hp (0: no hull known)
-  const Vec3s* hp;  // kept by the tree beside the box, which stays small (the walks cache boxes)
-  bool shape;       // a shape's own volume, not a tree node's
 
   /// A bounded box of no extent at the origin, with no swept rectangle and no hull.
   WorldBox()
       : kind(Bounded),
+        swept(false),
+        shape(false),
+        hull(0),
         c(Vec3s::Zero()),
         R(Matrix3s::Identity()),
         e(Vec3s::Zero()),
+        hp(nullptr),
         n(Vec3s::UnitZ()),
         d(0),
-        swept(false),
         sc(Vec3s::Zero()),
         sR(Matrix3s::Identity()),
         sl{0, 0},
-        sr(0),
-        hull(0),
-        hp(nullptr),
-        shape(false) {}
+        sr(0) {}
   struct Unset {};
   /// Every field left unset, for a box that the tree writes whole before any read (placeBox).
   explicit WorldBox(Unset) {}
@@ -114,6 +116,9 @@ class Tree {
   /// Whether a leaf's box carries the leaf's own points (set before the first box is asked for): the
   /// distance walk's bounds are tighter with them, the collision walk has no use for them.
   bool leaf_points = false;
+  /// Whether the walk reads no more of a box than the box itself (centre, axes and half extents): a tree may
+  /// then leave out the rest of its volumes (a swept rectangle), which costs as much to place again.
+  bool boxes_only = false;
   /// Whether mend corrects the outcomes of this tree's pieces.
   bool mends = false;
 };

@@ -108,7 +108,8 @@ inline Scalar separation(const WorldBox& a, const WorldBox& b,
   if (a.isBall()) return pointGap(a.sc, b) - a.sr;
   if (b.isBall()) return pointGap(b.sc, a) - b.sr;
   const Matrix3s B = a.R.transpose() * b.R;
-  const Vec3s T = a.R.transpose() * (b.c - a.c);
+  const Vec3s d = b.c - a.c;
+  const Vec3s T(a.R.col(0).dot(d), a.R.col(1).dot(d), a.R.col(2).dot(d));
   if constexpr (kAxesOnly) return obbSeparation(B, T, a.e, b.e, enough);
   const Scalar boxes = obbSeparation(B, T, a.e, b.e, enough, deep);
   if (centre_line == CentreLine::Never || boxes > enough || !(boxes > deep) ||
@@ -197,6 +198,59 @@ inline Scalar triangleGap(const WorldBox& a, const WorldBox& b,
   for (int i = 0; i < 3 && !(gap > enough); ++i)
     for (int j = 0; j < 3 && !(gap > enough); ++j) along(edges[0][i].cross(edges[1][j]));
   return gap;
+}
+
+/// triangleGap's bound for two triangles (corners p and q): the largest gap along their normals and the
+/// cross products of their edges, taken with the points relative to one corner, and each root only where
+/// the squares show that the axis raises the bound (few do). Edges within a hair of parallel give no axis:
+/// their product's rounding could claim a gap that is not there.
+inline Scalar triangleTriangleGap(const Vec3s* p, const Vec3s* q, Scalar enough) {
+  const Vec3s P[3] = {Vec3s::Zero(), p[1] - p[0], p[2] - p[0]};
+  const Vec3s Q[3] = {q[0] - p[0], q[1] - p[0], q[2] - p[0]};
+  const Vec3s ep[3] = {P[1], P[2] - P[1], -P[2]}, eq[3] = {Q[1] - Q[0], Q[2] - Q[1], Q[0] - Q[2]};
+  Scalar gap = -std::numeric_limits<Scalar>::infinity();
+  auto raise = [&](const Vec3s& u, Scalar scale2) {
+    const Scalar length2 = u.squaredNorm();
+    if (!(length2 > 1e-24 * scale2)) return;
+    const Scalar a0 = u.dot(P[1]), a1 = u.dot(P[2]), b0 = u.dot(Q[0]), b1 = u.dot(Q[1]), b2 = u.dot(Q[2]);
+    const Scalar g = std::max(std::min({b0, b1, b2}) - std::max({Scalar(0), a0, a1}),
+                              std::min({Scalar(0), a0, a1}) - std::max({b0, b1, b2}));
+    const Scalar bar = gap * gap * length2;
+    if (gap >= 0 ? g > 0 && g * g > bar : g >= 0 || g * g < bar) gap = std::max(gap, g / std::sqrt(length2));
+  };
+  Scalar lp[3], lq[3];
+  for (int k = 0; k < 3; ++k) {
+    lp[k] = ep[k].squaredNorm();
+    lq[k] = eq[k].squaredNorm();
+  }
+  raise(ep[0].cross(ep[1]), lp[0] * lp[1]);
+  raise(eq[0].cross(eq[1]), lq[0] * lq[1]);
+  for (int i = 0; i < 3 && !(gap > enough); ++i)
+    for (int j = 0; j < 3; ++j) raise(ep[i].cross(eq[j]), lp[i] * lq[j]);
+  return gap;
+}
+
+/// triangleGap for a pair of a walk between two meshes, where the leaves' corners (pa, pb: ha and hb of them,
+/// none for an inner node) are given apart from the boxes: a triangle against a triangle or against the other's
+/// box by the axes of the two (the box's alone, not its swept rectangle: looser by little, at a fraction of
+/// the cost), other pieces as triangleGap takes them.
+inline Scalar leafPairGap(const WorldBox& a, const Vec3s* pa, int ha, const WorldBox& b, const Vec3s* pb, int hb,
+                          Scalar enough) {
+  if (a.kind == WorldBox::Bounded && b.kind == WorldBox::Bounded) {
+    if (ha == 3 && hb == 3) return triangleTriangleGap(pa, pb, enough);
+    if (ha == 3 && hb == 0) return triangleBoxGap(pa, b, enough);
+    if (hb == 3 && ha == 0) return triangleBoxGap(pb, a, enough);
+  }
+  WorldBox x = a, y = b;
+  if (ha > 0) {
+    x.hull = ha;
+    x.hp = pa;
+  }
+  if (hb > 0) {
+    y.hull = hb;
+    y.hp = pb;
+  }
+  return triangleGap(x, y, enough);
 }
 
 /// The square of half the largest size of the pieces a volume of a mesh may hold (each a triangle or a

@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ostrel/bvh/bvh-model.hpp"
@@ -226,6 +227,58 @@ TEST(Collide, MeshAgainstMeshFindsThePairsOfTheLoopOverTriangles) {
   expectPairsOfTheLoop<OBB>("OBB");
   expectPairsOfTheLoop<RSS>("RSS");
   expectPairsOfTheLoop<AABB>("AABB");
+}
+
+TEST(Collide, MeshPairsOnSeveralThreadsAtOnceAnswerAsOnOne) {
+  // The walks keep their placed boxes and their front in rooms the thread lends from one query to the next:
+  // queries run at once on several threads, each mesh larger than those rooms, answer as they do alone.
+  const BumpySphere big(24, 32), small(20, 24);  // 1536 and 960 triangles
+  const auto a = big.model<OBBRSS>(), b = small.model<OBBRSS>();
+  std::mt19937 rng(5);
+  std::normal_distribution<Scalar> gauss;
+  std::vector<Transform3s> placements;
+  for (int k = 0; k < 12; ++k) {
+    const Matrix3s R = Eigen::AngleAxisd(gauss(rng), Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized()).matrix();
+    placements.emplace_back(R, Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized() * (1.4 + 1.0 * k / 12));
+  }
+  auto answers = [&](std::vector<Scalar>& out) {
+    out.clear();
+    int colliding = 0;
+    for (const Transform3s& tf : placements) {
+      CollisionRequest request;
+      request.security_margin = 0.01;
+      CollisionResult result;
+      const std::size_t n = collide(a.get(), Transform3s(), b.get(), tf, request, result);
+      colliding += n > 0;
+      out.push_back(Scalar(n));
+      out.push_back(result.distance_lower_bound);
+      if (n > 0) {
+        out.push_back(result.getContact(0).penetration_depth);
+        out.push_back(Scalar(result.getContact(0).b1));
+        out.push_back(Scalar(result.getContact(0).b2));
+      }
+      DistanceResult apart;
+      out.push_back(distance(a.get(), Transform3s(), b.get(), tf, DistanceRequest(), apart));
+    }
+    return colliding;
+  };
+  std::vector<Scalar> alone;
+  const int colliding = answers(alone);
+  ASSERT_GT(colliding, 3);
+  ASSERT_LT(colliding, int(placements.size()));
+  std::vector<std::vector<Scalar>> seen(4);
+  std::vector<std::thread> threads;
+  for (auto& s : seen)
+    threads.emplace_back([&, out = &s] {
+      std::vector<Scalar> round;
+      for (int r = 0; r < 3; ++r) {
+        answers(round);
+        if (round != alone) break;
+      }
+      *out = round;
+    });
+  for (std::thread& t : threads) t.join();
+  for (const auto& s : seen) EXPECT_EQ(s, alone);
 }
 
 TEST(ShapePairs, SphereAgainstTriangleMatchesGJKAndEPA) {
