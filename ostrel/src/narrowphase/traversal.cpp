@@ -539,7 +539,6 @@ struct NodePair {
   Scalar bound;
   int a, b;
   bool refined = false;  // between two meshes: a pair with a leaf whose bound is already its triangle's
-  bool operator<(const NodePair& o) const { return bound > o.bound; }  // smallest bound on top
 };
 
 /// Leaf against leaf: the closest pair of pieces. Each pair runs in the caller's order (B's piece first
@@ -662,9 +661,11 @@ bool ballApart(const CollisionGeometry& g1, const Transform3s& tf1, const Collis
   });
 }
 
-/// The pairs of nodes still to open, nearest bound on top.
+/// The pairs of nodes still to open, nearest bound on top: a binary heap of bounds.
 /// Its room is the thread's, kept from one walk to the next, so that a query allocates nothing for it (a
-/// walk started while another is under way on the thread has room of its own).
+/// walk started while another is under way on the thread has room of its own). A pop leaves its place at
+/// the root empty for the next push, which a walk makes at once when it opens the pair: a child pair
+/// nearer than every other then settles in one step where a push and a pop would each climb the heap.
 class Front {
  public:
   Front() {
@@ -685,23 +686,59 @@ class Front {
   }
   Front(const Front&) = delete;
   Front& operator=(const Front&) = delete;
-  bool empty() const { return heap_->empty(); }
-  const NodePair& top() const { return heap_->front(); }
+  bool empty() const { return heap_->size() == std::size_t(hole_); }
+  const NodePair& top() {
+    settle();
+    return heap_->front();
+  }
   void push(const NodePair& p) {
-    heap_->push_back(p);
-    std::push_heap(heap_->begin(), heap_->end());
+    std::vector<NodePair>& h = *heap_;
+    if (hole_) {
+      hole_ = false;
+      siftDown(p);
+      return;
+    }
+    // Up from a new leaf of the heap, each parent farther than p moved down into the place.
+    std::size_t k = h.size();
+    h.push_back(p);
+    while (k > 0 && h[(k - 1) / 2].bound > p.bound) {
+      h[k] = h[(k - 1) / 2];
+      k = (k - 1) / 2;
+    }
+    h[k] = p;
   }
   NodePair pop() {
-    std::pop_heap(heap_->begin(), heap_->end());
-    const NodePair p = heap_->back();
-    heap_->pop_back();
-    return p;
+    settle();
+    hole_ = true;
+    return heap_->front();
   }
 
  private:
+  /// Places p at the root and down, each nearer child moved up into the place.
+  void siftDown(const NodePair& p) {
+    std::vector<NodePair>& h = *heap_;
+    const std::size_t n = h.size();
+    std::size_t k = 0;
+    for (std::size_t child = 1; child < n; child = 2 * k + 1) {
+      if (child + 1 < n && h[child + 1].bound < h[child].bound) ++child;
+      if (!(h[child].bound < p.bound)) break;
+      h[k] = h[child];
+      k = child;
+    }
+    h[k] = p;
+  }
+  /// Fills the root's place left by a pop with the heap's last pair.
+  void settle() {
+    if (!hole_) return;
+    hole_ = false;
+    const NodePair last = heap_->back();
+    heap_->pop_back();
+    if (!heap_->empty()) siftDown(last);
+  }
   std::vector<NodePair>* heap_;
   std::vector<NodePair> own_;
   bool* lent_ = nullptr;
+  bool hole_ = false;  // the root's place is empty (a pop's, not yet filled)
 };
 
 /// The bounds of the two walks, as types so that descend calls them directly.
@@ -734,6 +771,13 @@ struct ByTriangles {
     if (a.hull != 3 && b.hull != 3) {
       const Scalar deep = -std::sqrt(std::min(a.e.squaredNorm(), b.e.squaredNorm())) / 8;
       return ByAxes()(a, b, enough, deep);
+    }
+    // A triangle apart from a swept segment (a capsule's core) is bounded by their distance itself.
+    const WorldBox* segment = sweptSegment(b) ? &b : sweptSegment(a) ? &a : nullptr;
+    const WorldBox& leaf = segment == &b ? a : b;
+    if (segment && leaf.hull == 3) {
+      const Scalar gap = triangleSegmentGap(leaf.hp, *segment);
+      if (gap > -kInf) return gap;
     }
     const Scalar triangle = triangleGap(a, b, enough);
     // An overlap of a triangle and a box is bounded by its depth itself: the boxes' axes cannot do better.

@@ -163,6 +163,45 @@ inline Scalar triangleBoxGap(const Vec3s* t, const WorldBox& box, Scalar enough)
   return gap;
 }
 
+/// Whether a volume's swept rectangle has no width: its points lie within `sr` of a segment (a capsule's
+/// own volume is its core segment grown so).
+inline bool sweptSegment(const WorldBox& w) { return w.swept && w.sl[1] == 0 && w.sl[0] > 0; }
+
+/// The distance between the triangle t and the segment [p0, p1], zero where they meet. The nearest points
+/// of two such pieces apart can be taken with one of them at an end of the segment or both on edges: the
+/// least of the ends' distances to the triangle and the segment's to the three edges, unless the segment
+/// passes through the face.
+inline Scalar segmentTriangleDistance(const Vec3s& p0, const Vec3s& p1, const Vec3s* t) {
+  const Vec3s n = (t[1] - t[0]).cross(t[2] - t[0]);
+  const Scalar h0 = n.dot(p0 - t[0]), h1 = n.dot(p1 - t[0]);
+  if ((h0 <= 0) != (h1 <= 0) && h0 != h1) {
+    // The point where the segment crosses the plane lies within the face when it is on the inner side of
+    // each edge (the sides' normals in the plane all agree with n).
+    const Vec3s x = p0 + (p1 - p0) * (h0 / (h0 - h1));
+    bool inside = true;
+    for (int k = 0; k < 3 && inside; ++k) inside = n.dot((t[(k + 1) % 3] - t[k]).cross(x - t[k])) >= 0;
+    if (inside) return 0;
+  }
+  TriangleFeature feature;
+  Scalar d2 = std::min((closestOnTriangle(p0, t[0], t[1], t[2], feature) - p0).squaredNorm(),
+                       (closestOnTriangle(p1, t[0], t[1], t[2], feature) - p1).squaredNorm());
+  for (int k = 0; k < 3; ++k) {
+    Vec3s c1, c2;
+    segmentSegment(p0, p1, t[k], t[(k + 1) % 3], c1, c2);
+    d2 = std::min(d2, (c2 - c1).squaredNorm());
+  }
+  return std::sqrt(d2);
+}
+
+/// The distance between a leaf's triangle and a swept segment's points less their radius, where the
+/// segment and the triangle do not meet (then it is their signed distance itself: the grown segment's
+/// distance is its core's less the radius); minus infinity where they meet.
+inline Scalar triangleSegmentGap(const Vec3s* t, const WorldBox& w) {
+  const Vec3s half = w.sR.col(0) * w.sl[0];
+  const Scalar core = segmentTriangleDistance(w.sc - half, w.sc + half, t);
+  return core > 0 ? core - w.sr : -std::numeric_limits<Scalar>::infinity();
+}
+
 /// A lower bound of the signed distance between two volumes of which one or both carry a leaf's triangle,
 /// meant for volumes that overlap, where the boxes' own axes bound the triangle's overlap loosely: the
 /// largest gap along the separating axes of the triangle and the other's triangle or box (the triangles'
