@@ -764,24 +764,34 @@ struct ByAxes {
 /// faces overlap by more than an eighth of the smaller one's half diagonal get their faces' gap alone, as
 /// the cross products of their axes part or tighten such a pair too seldom to pay (a mesh pressed by a box:
 /// a seventh of the query's instructions saved; a box apart from the mesh within the margin, where they
-/// part the shallow overlaps: as before, to 0.3 %).
+/// part the shallow overlaps: as before, to 0.3 %). Apart, the line of centres is tried for a triangle
+/// (its own points along it) and, against a shape that is its box alone, only for boxes apart by more than
+/// the smaller one's half diagonal, the boxes' axes being tried first and enough nearer (a box 0.05 from
+/// the mesh within a 0.1 margin: a tenth of the query's instructions saved, 1 % more pairs opened); a
+/// capsule gets the distance of its core segment to a triangle or a node's swept rectangle instead.
 struct ByTriangles {
   Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const {
     if (a.isBall() || b.isBall()) return ByAxes()(a, b, enough);
-    if (a.hull != 3 && b.hull != 3) {
-      const Scalar deep = -std::sqrt(std::min(a.e.squaredNorm(), b.e.squaredNorm())) / 8;
-      return ByAxes()(a, b, enough, deep);
-    }
-    // A triangle apart from a swept segment (a capsule's core) is bounded by their distance itself.
-    const WorldBox* segment = sweptSegment(b) ? &b : sweptSegment(a) ? &a : nullptr;
-    const WorldBox& leaf = segment == &b ? a : b;
-    if (segment && leaf.hull == 3) {
-      const Scalar gap = triangleSegmentGap(leaf.hp, *segment);
+    // A swept segment (a capsule's core) apart from a triangle or a node's swept rectangle is bounded by
+    // their distance: the triangle's exactly, the node's far more tightly than the boxes.
+    const WorldBox* segment = b.shape && sweptSegment(b) ? &b : a.shape && sweptSegment(a) ? &a : nullptr;
+    if (segment) {
+      const Scalar gap = sweptSegmentGap(*segment, segment == &b ? a : b);
       if (gap > -kInf) return gap;
+    }
+    if (a.hull != 3 && b.hull != 3) {
+      const Scalar size2 = std::min(a.e.squaredNorm(), b.e.squaredNorm());
+      const WorldBox& shape = a.shape ? a : b;
+      if (shape.swept || shape.hull > 0) return ByAxes()(a, b, enough, -std::sqrt(size2) / 8);
+      // Against a shape that is its box alone, the line of centres is tried only where the boxes lie apart
+      // by more than the smaller one's half diagonal: nearer, it parts too few pairs to pay.
+      const Scalar boxes = separation(a, b, enough, CentreLine::Never, -std::sqrt(size2) / 8);
+      return boxes > 0 && boxes * boxes > size2 && !(boxes > enough) ? std::max(boxes, centreLineGap(a, b)) : boxes;
     }
     const Scalar triangle = triangleGap(a, b, enough);
     // An overlap of a triangle and a box is bounded by its depth itself: the boxes' axes cannot do better.
     if (triangle > enough || (triangle <= 0 && (triangleAgainstBox(a, b) || triangleAgainstBox(b, a)))) return triangle;
+    if (triangleAgainstBox(a, b) || triangleAgainstBox(b, a)) return std::max(triangle, centreLineGap(a, b));
     return std::max(triangle, ByAxes()(a, b, enough));
   }
 };
