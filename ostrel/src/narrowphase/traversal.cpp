@@ -764,11 +764,13 @@ struct ByAxes {
 /// faces overlap by more than an eighth of the smaller one's half diagonal get their faces' gap alone, as
 /// the cross products of their axes part or tighten such a pair too seldom to pay (a mesh pressed by a box:
 /// a seventh of the query's instructions saved; a box apart from the mesh within the margin, where they
-/// part the shallow overlaps: as before, to 0.3 %). Apart, the line of centres is tried for a triangle
-/// (its own points along it) and, against a shape that is its box alone, only for boxes apart by more than
-/// the smaller one's half diagonal, the boxes' axes being tried first and enough nearer (a box 0.05 from
-/// the mesh within a 0.1 margin: a tenth of the query's instructions saved, 1 % more pairs opened); a
-/// capsule gets the distance of its core segment to a triangle or a node's swept rectangle instead.
+/// part the shallow overlaps: as before, to 0.3 %). Apart, a triangle against a box gets the distance
+/// walk's bound too (along the line of their nearest points, where its axes miss a corner's distance to an
+/// edge: a third fewer leaves' distances computed), and boxes against a shape that is its box alone get
+/// the line of centres only where they lie apart by more than the smaller one's half diagonal, their axes
+/// being enough nearer (a box 0.05 from the mesh within a 0.1 margin: a tenth of the query's instructions
+/// saved, 1 % more pairs opened); a capsule gets the distance of its core segment to a triangle or to a
+/// node's swept rectangle instead.
 struct ByTriangles {
   Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const {
     if (a.isBall() || b.isBall()) return ByAxes()(a, b, enough);
@@ -791,7 +793,7 @@ struct ByTriangles {
     const Scalar triangle = triangleGap(a, b, enough);
     // An overlap of a triangle and a box is bounded by its depth itself: the boxes' axes cannot do better.
     if (triangle > enough || (triangle <= 0 && (triangleAgainstBox(a, b) || triangleAgainstBox(b, a)))) return triangle;
-    if (triangleAgainstBox(a, b) || triangleAgainstBox(b, a)) return std::max(triangle, centreLineGap(a, b));
+    if (triangleAgainstBox(a, b) || triangleAgainstBox(b, a)) return std::max(triangle, distanceBound(a, b, enough));
     return std::max(triangle, ByAxes()(a, b, enough));
   }
 };
