@@ -192,8 +192,11 @@ inline Scalar segmentPolygonDistance(const Vec3s& p0, const Vec3s& p1, const Vec
   Scalar d2 = std::numeric_limits<Scalar>::infinity();
   const Scalar n2 = normal.squaredNorm();
   if (n2 > 0) {
-    if (within(p0)) d2 = h0 * h0 / n2;
-    if (within(p1)) d2 = std::min(d2, h1 * h1 / n2);
+    const bool over0 = within(p0), over1 = within(p1);
+    if (over0) d2 = h0 * h0 / n2;
+    if (over1) d2 = std::min(d2, h1 * h1 / n2);
+    // Both ends over the face (on one side of it): so is the whole segment, the nearer end nearest.
+    if (over0 && over1) return std::sqrt(d2);
   }
   const Scalar length2 = d.squaredNorm();
   for (int k = 0; k < n; ++k) {
