@@ -189,17 +189,27 @@ inline Scalar segmentPolygonDistance(const Vec3s& p0, const Vec3s& p1, const Vec
   const Vec3s d = p1 - p0;
   const Scalar h0 = normal.dot(p0 - c[0]), h1 = normal.dot(p1 - c[0]);
   if ((h0 <= 0) != (h1 <= 0) && within(p0 + d * (h0 / (h0 - h1)))) return 0;
+  // Which ends lie on the outer side of each edge's line. An edge holds no point nearer than the others
+  // unless some point of the segment does (its line then parts the segment's foot from the face), and
+  // the segment's feet lie between its ends'. Both ends over the face (on one side of it): so is the
+  // whole segment, the nearer end nearest.
+  bool out0[4], out1[4], over0 = true, over1 = true;
+  for (int k = 0; k < n; ++k) {
+    out0[k] = inward[k].dot(p0 - c[k]) < 0;
+    out1[k] = inward[k].dot(p1 - c[k]) < 0;
+    over0 = over0 && !out0[k];
+    over1 = over1 && !out1[k];
+  }
   Scalar d2 = std::numeric_limits<Scalar>::infinity();
   const Scalar n2 = normal.squaredNorm();
   if (n2 > 0) {
-    const bool over0 = within(p0), over1 = within(p1);
     if (over0) d2 = h0 * h0 / n2;
     if (over1) d2 = std::min(d2, h1 * h1 / n2);
-    // Both ends over the face (on one side of it): so is the whole segment, the nearer end nearest.
     if (over0 && over1) return std::sqrt(d2);
   }
   const Scalar length2 = d.squaredNorm();
   for (int k = 0; k < n; ++k) {
+    if (n2 > 0 && !out0[k] && !out1[k]) continue;
     Scalar s, t;
     segmentParameters(p0, d, length2, c[k], edge[k], edge[k].squaredNorm(), s, t);
     d2 = std::min(d2, (c[k] + edge[k] * t - p0 - d * s).squaredNorm());
