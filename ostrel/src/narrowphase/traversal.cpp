@@ -691,7 +691,9 @@ class Front {
     settle();
     return heap_->front();
   }
-  void push(const NodePair& p) {
+  // Inlined into every walk: called, it would load the pair whole from the caller's stack just after its
+  // fields were stored one by one there, a load that the processor cannot serve from those stores.
+  [[gnu::always_inline]] void push(const NodePair& p) {
     std::vector<NodePair>& h = *heap_;
     if (hole_) {
       hole_ = false;
