@@ -716,8 +716,9 @@ class Front {
   }
 
  private:
-  /// Places p at the root and down, each nearer child moved up into the place.
-  void siftDown(const NodePair& p) {
+  /// Places p at the root and down, each nearer child moved up into the place (inlined as push is, whose
+  /// pair it reads).
+  [[gnu::always_inline]] void siftDown(const NodePair& p) {
     std::vector<NodePair>& h = *heap_;
     const std::size_t n = h.size();
     std::size_t k = 0;
