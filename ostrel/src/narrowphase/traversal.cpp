@@ -87,9 +87,10 @@ void placeSwept(const OBBRSS& bv, const Transform3s& tf, bool identity, WorldBox
   b.sr = bv.rss.radius;
 }
 
-/// Writes every field of a bounded box that the walk reads, in place (a box is written once per visit).
+/// Writes every field of a bounded box that the walk reads, in place (a box is written once per visit); the
+/// volume's swept rectangle only where `swept` is set.
 template <typename BV>
-void placeBox(const BV& bv, const Transform3s& tf, bool identity, WorldBox& b) {
+void placeBox(const BV& bv, const Transform3s& tf, bool identity, WorldBox& b, bool swept = true) {
   b.kind = WorldBox::Bounded;
   b.swept = false;
   b.hull = 0;
@@ -104,7 +105,7 @@ void placeBox(const BV& bv, const Transform3s& tf, bool identity, WorldBox& b) {
     b.c = tf.transform(c);
     b.R = tf.getRotation() * R;
   }
-  placeSwept(bv, tf, identity, b);
+  if (swept) placeSwept(bv, tf, identity, b);
 }
 
 /// Signed distance from p to a box (centre c, axes R, half extents e), negative inside.
@@ -258,7 +259,7 @@ class BVHTree : public Tree {
     if (slot_node_[k] != node) {
       if (slot_node_[k] == kUnbuilt) new (&slot.box) WorldBox(WorldBox::Unset());
       const auto& n = (*nodes)[node];
-      placeBox(n.bv, frame, identity_frame, slot.box);
+      placeBox(n.bv, frame, identity_frame, slot.box, swept_rectangles);
       if (leaf_points && n.isLeaf()) placeHull(n.primitiveId(), slot.box, hull_points_[k]);
       slot_node_[k] = node;
     }
@@ -920,6 +921,13 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   const bool tighten = nearest && compute_penetration;
   const bool refine = tighten && meshes;
   A->leaf_points = B->leaf_points = tighten && !refine;
+  // Against a shape that is its box alone, that walk's bounds of a node need no swept rectangle (its box's
+  // axes bound it, the line of centres only far): it is not placed.
+  if (tighten && !refine && (g1.getObjectType() == OT_GEOM) != (g2.getObjectType() == OT_GEOM)) {
+    Tree& tree = g1.getObjectType() == OT_GEOM ? *B : *A;
+    const WorldBox& shape = (&tree == A ? B : A)->box(0);
+    if (shape.kind == WorldBox::Bounded && !shape.swept && shape.hull == 0) tree.swept_rectangles = false;
+  }
   // Pairs beyond the margin, or no nearer than the best pair of leaves so far, are pruned; the least bound
   // pruned stays part of the lower bound.
   Front front;
