@@ -771,10 +771,11 @@ struct ByAxes {
 /// part the shallow overlaps: as before, to 0.3 %). Apart, a triangle against a box gets the distance
 /// walk's bound too (along the line of their nearest points, where its axes miss a corner's distance to an
 /// edge: a third fewer leaves' distances computed), and boxes against a shape that is its box alone get
-/// the line of centres only where they lie apart by more than the smaller one's half diagonal, their axes
-/// being enough nearer (a box 0.05 from the mesh within a 0.1 margin: a tenth of the query's instructions
-/// saved, 1 % more pairs opened); a capsule gets the distance of its core segment to a triangle or to a
-/// node's swept rectangle instead.
+/// it only where they lie apart by more than twice the smaller one's half diagonal, their axes being
+/// enough nearer (a box 0.05 from the mesh within a 0.1 margin: a tenth of the query's instructions saved
+/// against the line of centres wherever apart, 1 % more pairs opened; 0.5 from it within a 1.0 margin, a
+/// seventh saved); a capsule gets the distance of its core segment to a triangle or to a node's swept
+/// rectangle instead.
 struct ByTriangles {
   Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const {
     if (a.isBall() || b.isBall()) return ByAxes()(a, b, enough);
@@ -789,10 +790,12 @@ struct ByTriangles {
       const Scalar size2 = std::min(a.e.squaredNorm(), b.e.squaredNorm());
       const WorldBox& shape = a.shape ? a : b;
       if (shape.swept || shape.hull > 0) return ByAxes()(a, b, enough, -std::sqrt(size2) / 8);
-      // Against a shape that is its box alone, the line of centres is tried only where the boxes lie apart
-      // by more than the smaller one's half diagonal: nearer, it parts too few pairs to pay.
+      // Against a shape that is its box alone, the boxes' axes are enough near; apart by more than twice the
+      // smaller one's half diagonal, where the axes lie at an angle to the line between the boxes, the gap
+      // along the line of their nearest points is tried too (the distance walk's bound).
       const Scalar boxes = separation(a, b, enough, CentreLine::Never, -std::sqrt(size2) / 8);
-      return boxes > 0 && boxes * boxes > size2 && !(boxes > enough) ? std::max(boxes, centreLineGap(a, b)) : boxes;
+      const bool far = boxes > 0 && boxes * boxes > 4 * size2 && !(boxes > enough);
+      return far ? std::max(boxes, distanceBound(a, b, enough)) : boxes;
     }
     const Scalar triangle = triangleGap(a, b, enough);
     // An overlap of a triangle and a box is bounded by its depth itself: the boxes' axes cannot do better.

@@ -346,8 +346,8 @@ TEST(CollisionBounds, OneContactOfAFlatGridPressedByABoxIsTheDeepest) {
 TEST(CollisionBounds, OneContactOfAFlatGridByACapsuleIsTheNearest) {
   // A capsule over a flat grid within a margin, its core apart from the grid (lying along the faces, where
   // many triangles tie under it; across a diagonal; on its end over a vertex; slanted over the border, where
-  // its ends are far and its middle near; sunk within its radius) or through it: the one contact is a nearest triangle's, in both orders, its depth the loop's, and the bound
-  // at most the nearest distance.
+  // its ends are far and its middle near; sunk within its radius) or through it: the one contact is a
+  // nearest triangle's, in both orders, its depth the loop's, and the bound at most the nearest distance.
   const FlatGrid grid;
   const Capsule capsule(0.05, 0.4);
   const Scalar margin = 0.08;
