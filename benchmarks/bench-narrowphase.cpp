@@ -101,16 +101,42 @@ void runDistance(benchmark::State& state, const CollisionGeometry& a, const Coll
   }
 }
 
-void runCollision(benchmark::State& state, const CollisionGeometry& a, const CollisionGeometry& b, Scalar gap) {
-  const std::vector<Transform3s> tfs = placements(gap);
+/// Collision of b placed by each of tfs in turn against a, one contact asked, within a security margin.
+void runCollisionAt(benchmark::State& state, const CollisionGeometry& a, const CollisionGeometry& b,
+                    const std::vector<Transform3s>& tfs, Scalar margin) {
   const ComputeCollision f(&a, &b);
   CollisionRequest request;
+  request.security_margin = margin;
   CollisionResult result;
   std::size_t k = 0;
   for (auto _ : state) {
     result.clear();
     benchmark::DoNotOptimize(f(Transform3s(), tfs[k++ & 63], request, result));
   }
+}
+void runCollision(benchmark::State& state, const CollisionGeometry& a, const CollisionGeometry& b, Scalar gap) {
+  runCollisionAt(state, a, b, placements(gap), 0);
+}
+
+/// The rotations of `placements`, each centre of b moved along its direction until b lies `gap` from a
+/// (a nearly round solid about the origin within the unit ball, b smaller than it: from 2 away, a few steps
+/// by the distance's error settle it).
+std::vector<Transform3s> placementsApart(const CollisionGeometry& a, const CollisionGeometry& b, Scalar gap) {
+  std::vector<Transform3s> tfs = placements(1);
+  const ComputeDistance f(&a, &b);
+  for (Transform3s& tf : tfs) {
+    const Vec3s u = tf.getTranslation().normalized();
+    Scalar centre = 2;
+    for (int step = 0; step < 20; ++step) {
+      tf.setTranslation(u * centre);
+      DistanceRequest request;
+      DistanceResult result;
+      const Scalar error = gap - f(Transform3s(), tf, request, result);
+      if (std::abs(error) < 1e-12) break;
+      centre += error;
+    }
+  }
+  return tfs;
 }
 
 const Convex<Triangle>& poly(int k) {
@@ -177,6 +203,24 @@ void BM_MeshMeshDistance(benchmark::State& s) { runDistance(s, mesh(0), mesh(1),
 void BM_MeshBoxCollision(benchmark::State& s) {
   static const Box b(0.4, 0.4, 0.4);
   runCollision(s, mesh(0), b, 1.1);
+}
+// A mesh with a security margin of 0.1 (a user's safety distance): a box, a sphere and a capsule 0.05 apart
+// from it, within the margin, one contact asked (the nearest triangle's).
+constexpr Scalar kMargin = 0.1;
+void BM_MeshBoxApartWithinMargin(benchmark::State& s) {
+  static const Box b(0.4, 0.4, 0.4);
+  static const std::vector<Transform3s> tfs = placementsApart(mesh(0), b, kMargin / 2);
+  runCollisionAt(s, mesh(0), b, tfs, kMargin);
+}
+void BM_MeshSphereApartWithinMargin(benchmark::State& s) {
+  static const Sphere b(0.2);
+  static const std::vector<Transform3s> tfs = placementsApart(mesh(0), b, kMargin / 2);
+  runCollisionAt(s, mesh(0), b, tfs, kMargin);
+}
+void BM_MeshCapsuleApartWithinMargin(benchmark::State& s) {
+  static const Capsule b(0.1, 0.4);
+  static const std::vector<Transform3s> tfs = placementsApart(mesh(0), b, kMargin / 2);
+  runCollisionAt(s, mesh(0), b, tfs, kMargin);
 }
 void BM_MeshBoxDistance(benchmark::State& s) {
   static const Box b(0.4, 0.4, 0.4);
@@ -257,6 +301,9 @@ BENCHMARK(BM_EllipsoidEllipsoidCollision);
 BENCHMARK(BM_MeshMeshCollision);
 BENCHMARK(BM_MeshMeshDistance);
 BENCHMARK(BM_MeshBoxCollision);
+BENCHMARK(BM_MeshBoxApartWithinMargin);
+BENCHMARK(BM_MeshSphereApartWithinMargin);
+BENCHMARK(BM_MeshCapsuleApartWithinMargin);
 BENCHMARK(BM_MeshBoxDistance);
 BENCHMARK(BM_HeightFieldSphereResting);
 BENCHMARK(BM_HeightFieldSphereSunk);

@@ -88,9 +88,9 @@ void placeSwept(const OBBRSS& bv, const Transform3s& tf, bool identity, WorldBox
 }
 
 /// Writes every field of a bounded box that the walk reads, in place (a box is written once per visit); the
-/// swept rectangle only `with_swept`.
+/// volume's swept rectangle only where `swept` is set.
 template <typename BV>
-void placeBox(const BV& bv, const Transform3s& tf, bool identity, WorldBox& b, bool with_swept = true) {
+void placeBox(const BV& bv, const Transform3s& tf, bool identity, WorldBox& b, bool swept = true) {
   b.kind = WorldBox::Bounded;
   b.swept = false;
   b.hull = 0;
@@ -104,7 +104,7 @@ void placeBox(const BV& bv, const Transform3s& tf, bool identity, WorldBox& b, b
     b.c = tf.transform(c);
     b.R = tf.getRotation() * R;
   }
-  if (with_swept) placeSwept(bv, tf, identity, b);
+  if (swept) placeSwept(bv, tf, identity, b);
 }
 
 /// Signed distance from p to a box (centre c, axes R, half extents e), negative inside.
@@ -307,7 +307,7 @@ class BVHTree : public Tree {
     if (slots.node[k] != node) {
       if (slots.node[k] == PlacedRoom::kUnbuilt) new (&box) WorldBox(WorldBox::Unset());
       const auto& n = (*nodes)[node];
-      placeBox(n.bv, frame, identity_frame, box, !boxes_only);
+      placeBox(n.bv, frame, identity_frame, box, swept_rectangles);
       if (leaf_points && n.isLeaf()) placeHull(n.primitiveId(), box, slots.hull[k]);
       slots.node[k] = node;
     }
@@ -577,7 +577,6 @@ struct NodePair {
   Scalar bound;
   int a, b;
   bool refined = false;  // between two meshes: a pair with a leaf whose bound is already its triangle's
-  bool operator<(const NodePair& o) const { return bound > o.bound; }  // smallest bound on top
 };
 
 /// Leaf against leaf: the closest pair of pieces. Each pair runs in the caller's order (B's piece first
@@ -700,9 +699,11 @@ bool ballApart(const CollisionGeometry& g1, const Transform3s& tf1, const Collis
   });
 }
 
-/// The pairs of nodes still to open, nearest bound on top.
+/// The pairs of nodes still to open, nearest bound on top: a binary heap of bounds.
 /// Its room is the thread's, kept from one walk to the next, so that a query allocates nothing for it (a
-/// walk started while another is under way on the thread has room of its own).
+/// walk started while another is under way on the thread has room of its own). A pop leaves its place at
+/// the root empty for the next push, which a walk makes at once when it opens the pair: a child pair
+/// nearer than every other then settles in one step where a push and a pop would each climb the heap.
 class Front {
  public:
   Front() {
@@ -723,23 +724,62 @@ class Front {
   }
   Front(const Front&) = delete;
   Front& operator=(const Front&) = delete;
-  bool empty() const { return heap_->empty(); }
-  const NodePair& top() const { return heap_->front(); }
-  void push(const NodePair& p) {
-    heap_->push_back(p);
-    std::push_heap(heap_->begin(), heap_->end());
+  bool empty() const { return heap_->size() == std::size_t(hole_); }
+  const NodePair& top() {
+    settle();
+    return heap_->front();
+  }
+  // Inlined into every walk: called, it would load the pair whole from the caller's stack just after its
+  // fields were stored one by one there, a load that the processor cannot serve from those stores.
+  [[gnu::always_inline]] void push(const NodePair& p) {
+    std::vector<NodePair>& h = *heap_;
+    if (hole_) {
+      hole_ = false;
+      siftDown(p);
+      return;
+    }
+    // Up from a new leaf of the heap, each parent farther than p moved down into the place.
+    std::size_t k = h.size();
+    h.push_back(p);
+    while (k > 0 && h[(k - 1) / 2].bound > p.bound) {
+      h[k] = h[(k - 1) / 2];
+      k = (k - 1) / 2;
+    }
+    h[k] = p;
   }
   NodePair pop() {
-    std::pop_heap(heap_->begin(), heap_->end());
-    const NodePair p = heap_->back();
-    heap_->pop_back();
-    return p;
+    settle();
+    hole_ = true;
+    return heap_->front();
   }
 
  private:
+  /// Places p at the root and down, each nearer child moved up into the place (inlined as push is, whose
+  /// pair it reads).
+  [[gnu::always_inline]] void siftDown(const NodePair& p) {
+    std::vector<NodePair>& h = *heap_;
+    const std::size_t n = h.size();
+    std::size_t k = 0;
+    for (std::size_t child = 1; child < n; child = 2 * k + 1) {
+      if (child + 1 < n && h[child + 1].bound < h[child].bound) ++child;
+      if (!(h[child].bound < p.bound)) break;
+      h[k] = h[child];
+      k = child;
+    }
+    h[k] = p;
+  }
+  /// Fills the root's place left by a pop with the heap's last pair.
+  void settle() {
+    if (!hole_) return;
+    hole_ = false;
+    const NodePair last = heap_->back();
+    heap_->pop_back();
+    if (!heap_->empty()) siftDown(last);
+  }
   std::vector<NodePair>* heap_;
   std::vector<NodePair> own_;
   bool* lent_ = nullptr;
+  bool hole_ = false;  // the root's place is empty (a pop's, not yet filled)
 };
 
 /// The bounds of the two walks, as types so that descend calls them directly.
@@ -765,17 +805,39 @@ struct ByAxes {
 /// faces overlap by more than an eighth of the smaller one's half diagonal get their faces' gap alone, as
 /// the cross products of their axes part or tighten such a pair too seldom to pay (a mesh pressed by a box:
 /// a seventh of the query's instructions saved; a box apart from the mesh within the margin, where they
-/// part the shallow overlaps: as before, to 0.3 %).
+/// part the shallow overlaps: as before, to 0.3 %). Apart, a triangle against a box gets the distance
+/// walk's bound too (along the line of their nearest points, where its axes miss a corner's distance to an
+/// edge: a third fewer leaves' distances computed), and boxes against a shape that is its box alone get
+/// it only where they lie apart by more than twice the smaller one's half diagonal, their axes being
+/// enough nearer (a box 0.05 from the mesh within a 0.1 margin: a tenth of the query's instructions saved
+/// against the line of centres wherever apart, 1 % more pairs opened; 0.5 from it within a 1.0 margin, a
+/// seventh saved); a capsule gets the distance of its core segment to a triangle or to a node's swept
+/// rectangle instead.
 struct ByTriangles {
   Scalar operator()(const WorldBox& a, const WorldBox& b, Scalar enough) const {
     if (a.isBall() || b.isBall()) return ByAxes()(a, b, enough);
+    // A swept segment (a capsule's core) apart from a triangle or a node's swept rectangle is bounded by
+    // their distance: the triangle's exactly, the node's far more tightly than the boxes.
+    const WorldBox* segment = b.shape && sweptSegment(b) ? &b : a.shape && sweptSegment(a) ? &a : nullptr;
+    if (segment) {
+      const Scalar gap = sweptSegmentGap(*segment, segment == &b ? a : b);
+      if (gap > -kInf) return gap;
+    }
     if (a.hull != 3 && b.hull != 3) {
-      const Scalar deep = -std::sqrt(std::min(a.e.squaredNorm(), b.e.squaredNorm())) / 8;
-      return ByAxes()(a, b, enough, deep);
+      const Scalar size2 = std::min(a.e.squaredNorm(), b.e.squaredNorm());
+      const WorldBox& shape = a.shape ? a : b;
+      if (shape.swept || shape.hull > 0) return ByAxes()(a, b, enough, -std::sqrt(size2) / 8);
+      // Against a shape that is its box alone, the boxes' axes are enough near; apart by more than twice the
+      // smaller one's half diagonal, where the axes lie at an angle to the line between the boxes, the gap
+      // along the line of their nearest points is tried too (the distance walk's bound).
+      const Scalar boxes = separation(a, b, enough, CentreLine::Never, -std::sqrt(size2) / 8);
+      const bool far = boxes > 0 && boxes * boxes > 4 * size2 && !(boxes > enough);
+      return far ? std::max(boxes, distanceBound(a, b, enough)) : boxes;
     }
     const Scalar triangle = triangleGap(a, b, enough);
     // An overlap of a triangle and a box is bounded by its depth itself: the boxes' axes cannot do better.
     if (triangle > enough || (triangle <= 0 && (triangleAgainstBox(a, b) || triangleAgainstBox(b, a)))) return triangle;
+    if (triangleAgainstBox(a, b) || triangleAgainstBox(b, a)) return std::max(triangle, distanceBound(a, b, enough));
     return std::max(triangle, ByAxes()(a, b, enough));
   }
 };
@@ -900,8 +962,14 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   const bool refine = tighten && meshes;
   A->leaf_points = B->leaf_points = tighten && !refine;
   // Between two meshes a pair is bounded by the separating axes of the boxes and, with a leaf, by its
-  // triangle's axes against the other's box: the swept rectangles are never read.
-  A->boxes_only = B->boxes_only = meshes;
+  // triangle's axes against the other's box: the swept rectangles are never read, nor are they against a
+  // shape that is its box alone, whose walk bounds a node by its box's axes (the line of centres only far).
+  if (meshes) A->swept_rectangles = B->swept_rectangles = false;
+  if (tighten && !refine && (g1.getObjectType() == OT_GEOM) != (g2.getObjectType() == OT_GEOM)) {
+    Tree& tree = g1.getObjectType() == OT_GEOM ? *B : *A;
+    const WorldBox& shape = (&tree == A ? B : A)->box(0);
+    if (shape.kind == WorldBox::Bounded && !shape.swept && shape.hull == 0) tree.swept_rectangles = false;
+  }
   // Pairs beyond the margin, or no nearer than the best pair of leaves so far, are pruned; the least bound
   // pruned stays part of the lower bound.
   Front front;

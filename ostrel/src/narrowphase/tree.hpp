@@ -116,9 +116,9 @@ class Tree {
   /// Whether a leaf's box carries the leaf's own points (set before the first box is asked for): the
   /// distance walk's bounds are tighter with them, the collision walk has no use for them.
   bool leaf_points = false;
-  /// Whether the walk reads no more of a box than the box itself (centre, axes and half extents): a tree may
-  /// then leave out the rest of its volumes (a swept rectangle), which costs as much to place again.
-  bool boxes_only = false;
+  /// Whether a box carries its volume's swept rectangle, where the volume has one (set before the first
+  /// box is asked for): only a walk whose bounds make no use of it leaves it out.
+  bool swept_rectangles = true;
   /// Whether mend corrects the outcomes of this tree's pieces.
   bool mends = false;
 };

@@ -164,6 +164,87 @@ inline Scalar triangleBoxGap(const Vec3s* t, const WorldBox& box, Scalar enough)
   return gap;
 }
 
+/// Whether a volume's swept rectangle has no width: its points lie within `sr` of a segment (a capsule's
+/// own volume is its core segment grown so).
+inline bool sweptSegment(const WorldBox& w) { return w.swept && w.sl[1] == 0 && w.sl[0] > 0; }
+
+/// The distance between the segment [p0, p1] and the flat convex polygon of the n corners c (in turn round
+/// it: a triangle or a rectangle), zero where they meet. The nearest points of two such pieces apart can be
+/// taken with one of them at an end of the segment over the face, or both on edges: the least of the ends'
+/// heights over the face (where their foot lies within it) and the segment's distances to the edges, unless
+/// the segment passes through the face. A polygon with no face (repeated or collinear corners) is its edges.
+inline Scalar segmentPolygonDistance(const Vec3s& p0, const Vec3s& p1, const Vec3s* c, int n) {
+  const Vec3s normal = (c[1] - c[0]).cross(c[2] - c[0]);
+  // Each edge, and its normal in the plane towards the face: x is within the face where on the inner side
+  // of every edge.
+  Vec3s edge[4], inward[4];
+  for (int k = 0; k < n; ++k) {
+    edge[k] = c[(k + 1) % n] - c[k];
+    inward[k] = normal.cross(edge[k]);
+  }
+  auto within = [&](const Vec3s& x) {
+    for (int k = 0; k < n; ++k)
+      if (inward[k].dot(x - c[k]) < 0) return false;
+    return true;
+  };
+  const Vec3s d = p1 - p0;
+  const Scalar h0 = normal.dot(p0 - c[0]), h1 = normal.dot(p1 - c[0]);
+  if ((h0 <= 0) != (h1 <= 0) && within(p0 + d * (h0 / (h0 - h1)))) return 0;
+  // Which ends lie on the outer side of each edge's line. An edge holds no point nearer than the others
+  // unless some point of the segment does (its line then parts the segment's foot from the face), and
+  // the segment's feet lie between its ends'. Both ends over the face (on one side of it): so is the
+  // whole segment, the nearer end nearest.
+  bool out0[4], out1[4], over0 = true, over1 = true;
+  for (int k = 0; k < n; ++k) {
+    out0[k] = inward[k].dot(p0 - c[k]) < 0;
+    out1[k] = inward[k].dot(p1 - c[k]) < 0;
+    over0 = over0 && !out0[k];
+    over1 = over1 && !out1[k];
+  }
+  Scalar d2 = std::numeric_limits<Scalar>::infinity();
+  const Scalar n2 = normal.squaredNorm();
+  if (n2 > 0) {
+    if (over0) d2 = h0 * h0 / n2;
+    if (over1) d2 = std::min(d2, h1 * h1 / n2);
+    if (over0 && over1) return std::sqrt(d2);
+  }
+  const Scalar length2 = d.squaredNorm();
+  for (int k = 0; k < n; ++k) {
+    if (n2 > 0 && !out0[k] && !out1[k]) continue;
+    Scalar s, t;
+    segmentParameters(p0, d, length2, c[k], edge[k], edge[k].squaredNorm(), s, t);
+    d2 = std::min(d2, (c[k] + edge[k] * t - p0 - d * s).squaredNorm());
+  }
+  return std::sqrt(d2);
+}
+
+/// The corners of a volume's swept rectangle, in turn round it.
+inline void rectangleCorners(const WorldBox& w, Vec3s* c) {
+  const Vec3s u = w.sR.col(0) * w.sl[0], v = w.sR.col(1) * w.sl[1];
+  c[0] = w.sc + u + v;
+  c[1] = w.sc - u + v;
+  c[2] = w.sc - u - v;
+  c[3] = w.sc + u - v;
+}
+
+/// The distance between a swept segment's points (w) and a volume's (v: a leaf's triangle, else its swept
+/// rectangle) less their radii, where the segment and the triangle or rectangle do not meet: for a triangle
+/// their signed distance itself (the grown segment's distance is its core's less the radius). Minus
+/// infinity where they meet or v has neither.
+inline Scalar sweptSegmentGap(const WorldBox& w, const WorldBox& v) {
+  const Vec3s half = w.sR.col(0) * w.sl[0];
+  Scalar core = 0, radius = w.sr;
+  if (v.hull == 3) {
+    core = segmentPolygonDistance(w.sc - half, w.sc + half, v.hp, 3);
+  } else if (v.hull == 0 && v.swept) {
+    Vec3s corners[4];
+    rectangleCorners(v, corners);
+    core = segmentPolygonDistance(w.sc - half, w.sc + half, corners, 4);
+    radius += v.sr;
+  }
+  return core > 0 ? core - radius : -std::numeric_limits<Scalar>::infinity();
+}
+
 /// A lower bound of the signed distance between two volumes of which one or both carry a leaf's triangle,
 /// meant for volumes that overlap, where the boxes' own axes bound the triangle's overlap loosely: the
 /// largest gap along the separating axes of the triangle and the other's triangle or box (the triangles'

@@ -263,21 +263,48 @@ TEST(CollisionBounds, EveryOtherKindAgainstItsSignedDistance) {
   EXPECT_LT(collisions, queries * 3 / 4);
 }
 
+namespace {
+
+/// A flat grid of 6 × 6 squares, two triangles each, over [-0.5, 0.5]² at z = 0.
+struct FlatGrid {
+  std::vector<Vec3s> vertices;
+  std::vector<Triangle> triangles;
+  std::shared_ptr<BVHModel<OBBRSS>> mesh = std::make_shared<BVHModel<OBBRSS>>();
+  FlatGrid() {
+    const int n = 6;
+    for (int i = 0; i <= n; ++i)
+      for (int j = 0; j <= n; ++j) vertices.emplace_back(Scalar(i) / n - 0.5, Scalar(j) / n - 0.5, 0);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        const int v = i * (n + 1) + j;
+        triangles.emplace_back(v, v + 1, v + n + 2);
+        triangles.emplace_back(v, v + n + 2, v + n + 1);
+      }
+    mesh->beginModel();
+    mesh->addSubModel(vertices, triangles);
+    mesh->endModel();
+  }
+  /// The signed distance of each triangle to the shape placed by tf.
+  std::vector<Scalar> byTriangle(const CollisionGeometry& shape, const Transform3s& tf) const {
+    std::vector<Scalar> d;
+    for (const Triangle& t : triangles) {
+      const TriangleP tri(vertices[t[0]], vertices[t[1]], vertices[t[2]]);
+      DistanceRequest request;
+      DistanceResult result;
+      d.push_back(distance(&tri, Transform3s(), &shape, tf, request, result));
+    }
+    return d;
+  }
+};
+
+}  // namespace
+
 TEST(CollisionBounds, OneContactOfAFlatGridPressedByABoxIsTheDeepest) {
   // A flat grid (many triangles at exactly the depth of the deepest: under a box's face, or round the vertex
   // a box's corner presses) against boxes pressed into it: the one contact is a deepest triangle's, its depth
   // the loop's, and the bound at most minus that depth.
-  std::vector<Vec3s> vertices;
-  std::vector<Triangle> triangles;
-  const int n = 6;
-  for (int i = 0; i <= n; ++i)
-    for (int j = 0; j <= n; ++j) vertices.emplace_back(Scalar(i) / n - 0.5, Scalar(j) / n - 0.5, 0);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      const int v = i * (n + 1) + j;
-      triangles.emplace_back(v, v + 1, v + n + 2);
-      triangles.emplace_back(v, v + n + 2, v + n + 1);
-    }
+  const FlatGrid grid;
+  const std::vector<Triangle>& triangles = grid.triangles;
   const Box box(0.3, 0.2, 0.25);
   // Turned by R, its lowest corner sunk by `depth` below the grid point (x, y).
   auto cornerAt = [&](const Matrix3s& R, Scalar x, Scalar y, Scalar depth) {
@@ -294,18 +321,9 @@ TEST(CollisionBounds, OneContactOfAFlatGridPressedByABoxIsTheDeepest) {
       {"corner on a vertex", cornerAt(tilted, 1. / 6, 0, 0.04)},
       {"turned, deep", Transform3s(Eigen::AngleAxisd(0.7, Vec3s(1, 2, 3).normalized()).matrix(), Vec3s(0.1, 0.05, 0.08))},
   };
-  auto mesh = std::make_shared<BVHModel<OBBRSS>>();
-  mesh->beginModel();
-  mesh->addSubModel(vertices, triangles);
-  mesh->endModel();
+  const auto& mesh = grid.mesh;
   for (const auto& press : presses) {
-    std::vector<Scalar> by_triangle;
-    for (const Triangle& t : triangles) {
-      const TriangleP tri(vertices[t[0]], vertices[t[1]], vertices[t[2]]);
-      DistanceRequest request;
-      DistanceResult result;
-      by_triangle.push_back(distance(&tri, Transform3s(), &box, press.tf, request, result));
-    }
+    const std::vector<Scalar> by_triangle = grid.byTriangle(box, press.tf);
     const Scalar nearest = *std::min_element(by_triangle.begin(), by_triangle.end());
     ASSERT_LT(nearest, -0.01) << press.name;
     for (const bool contacts : {true, false}) {
@@ -321,6 +339,51 @@ TEST(CollisionBounds, OneContactOfAFlatGridPressedByABoxIsTheDeepest) {
         EXPECT_NEAR(by_triangle[contact.b1], nearest, kTol) << press.name;
         EXPECT_NEAR(contact.penetration_depth, -nearest, kTol) << press.name;
       }
+    }
+  }
+}
+
+TEST(CollisionBounds, OneContactOfAFlatGridByACapsuleIsTheNearest) {
+  // A capsule over a flat grid within a margin, its core apart from the grid (lying along the faces, where
+  // many triangles tie under it; across a diagonal; on its end over a vertex; slanted over the border, where
+  // its ends are far and its middle near; sunk within its radius) or through it: the one contact is a
+  // nearest triangle's, in both orders, its depth the loop's, and the bound at most the nearest distance.
+  const FlatGrid grid;
+  const Capsule capsule(0.05, 0.4);
+  const Scalar margin = 0.08;
+  auto turned = [](Scalar angle, const Vec3s& axis) { return Matrix3s(Eigen::AngleAxisd(angle, axis.normalized())); };
+  const struct {
+    const char* name;
+    Transform3s tf;
+  } places[] = {
+      {"lying along x, 0.03 above", Transform3s(turned(M_PI / 2, Vec3s::UnitY()), Vec3s(0.01, 0.02, 0.08))},
+      {"lying along a diagonal, 0.01 above", Transform3s(turned(M_PI / 2, Vec3s(1, -1, 0)), Vec3s(0, 0, 0.06))},
+      {"on its end over a vertex, 0.02 above", Transform3s(Matrix3s::Identity(), Vec3s(1. / 6, 0, 0.27))},
+      {"slanted, about 0.04 above", Transform3s(turned(0.4, Vec3s(1, 2, 0)), Vec3s(-0.1, 0.05, 0.27))},
+      {"slanted over the border, its middle nearest to the border's edge",
+       Transform3s(turned(std::atan2(0.15, -0.08), Vec3s::UnitY()), Vec3s(0.5, 0.01, 0.1))},
+      {"lying, sunk 0.02 within its radius", Transform3s(turned(M_PI / 2, Vec3s(1, 3, 0)), Vec3s(0.05, 0, 0.03))},
+      {"through the grid", Transform3s(turned(0.7, Vec3s(2, 1, 0)), Vec3s(0.03, -0.04, 0.02))},
+  };
+  for (const auto& place : places) {
+    const std::vector<Scalar> by_triangle = grid.byTriangle(capsule, place.tf);
+    const Scalar nearest = *std::min_element(by_triangle.begin(), by_triangle.end());
+    ASSERT_LT(nearest, margin) << place.name;
+    for (const bool mesh_first : {true, false}) {
+      const std::string at = std::string(place.name) + (mesh_first ? ", mesh first" : ", capsule first");
+      CollisionRequest request;
+      request.security_margin = margin;
+      CollisionResult result;
+      const std::size_t n = mesh_first ? collide(grid.mesh.get(), Transform3s(), &capsule, place.tf, request, result)
+                                       : collide(&capsule, place.tf, grid.mesh.get(), Transform3s(), request, result);
+      ASSERT_EQ(n, 1u) << at;
+      const Contact& contact = result.getContact(0);
+      const int t = mesh_first ? contact.b1 : contact.b2;
+      ASSERT_GE(t, 0) << at;
+      ASSERT_LT(t, int(by_triangle.size())) << at;
+      EXPECT_NEAR(by_triangle[t], nearest, kTol) << at << ", triangle " << t;
+      EXPECT_NEAR(contact.penetration_depth, -nearest, kTol) << at;
+      EXPECT_LE(result.distance_lower_bound, nearest + kTol) << at;
     }
   }
 }
