@@ -870,9 +870,10 @@ namespace {
 
 /// Opens the pair p by one level of the tree chosen by descendFirst, pushing the child pairs that `keep`
 /// accepts by their bound (`bound_of` the two volumes; the others are pruned at once rather than queued);
-/// `keep` refuses every bound above `enough`.
+/// `keep` refuses every bound above `enough`. Inlined into the walk, as the front's push is: called, its
+/// bounds and `keep`'s state go through memory (a mesh against a sphere within the margin: 3 % of a query).
 template <typename Bound, typename Keep>
-void descend(const Tree& A, const Tree& B, const NodePair& p, bool a_leaf, bool b_leaf, Front& front, Scalar enough,
+[[gnu::always_inline]] inline void descend(const Tree& A, const Tree& B, const NodePair& p, bool a_leaf, bool b_leaf, Front& front, Scalar enough,
              Bound&& bound_of, Keep&& keep) {
   int kids[8];
   if (descendFirst(A, p.a, a_leaf, B, p.b, b_leaf)) {
