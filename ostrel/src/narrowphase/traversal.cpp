@@ -714,33 +714,33 @@ class Front {
       lent_ = &lent;
       heap_ = &kept;
     } else {
-      own_.reserve(64);
       heap_ = &own_;
     }
-    heap_->clear();
   }
   ~Front() {
     if (lent_) *lent_ = false;
   }
   Front(const Front&) = delete;
   Front& operator=(const Front&) = delete;
-  bool empty() const { return heap_->size() == std::size_t(hole_); }
+  bool empty() const { return n_ == std::size_t(hole_); }
   const NodePair& top() {
     settle();
-    return heap_->front();
+    return (*heap_)[0];
   }
   // Inlined into every walk: called, it would load the pair whole from the caller's stack just after its
-  // fields were stored one by one there, a load that the processor cannot serve from those stores.
+  // fields were stored one by one there, a load that the processor cannot serve from those stores. The
+  // vector is room only (its size the capacity, n_ the pairs it holds): the vector's own push would be such
+  // a call.
   [[gnu::always_inline]] void push(const NodePair& p) {
-    std::vector<NodePair>& h = *heap_;
     if (hole_) {
       hole_ = false;
       siftDown(p);
       return;
     }
+    if (n_ == heap_->size()) grow();
+    std::vector<NodePair>& h = *heap_;
     // Up from a new leaf of the heap, each parent farther than p moved down into the place.
-    std::size_t k = h.size();
-    h.push_back(p);
+    std::size_t k = n_++;
     while (k > 0 && h[(k - 1) / 2].bound > p.bound) {
       h[k] = h[(k - 1) / 2];
       k = (k - 1) / 2;
@@ -750,7 +750,7 @@ class Front {
   NodePair pop() {
     settle();
     hole_ = true;
-    return heap_->front();
+    return (*heap_)[0];
   }
 
  private:
@@ -758,7 +758,7 @@ class Front {
   /// pair it reads).
   [[gnu::always_inline]] void siftDown(const NodePair& p) {
     std::vector<NodePair>& h = *heap_;
-    const std::size_t n = h.size();
+    const std::size_t n = n_;
     std::size_t k = 0;
     for (std::size_t child = 1; child < n; child = 2 * k + 1) {
       if (child + 1 < n && h[child + 1].bound < h[child].bound) ++child;
@@ -772,13 +772,15 @@ class Front {
   void settle() {
     if (!hole_) return;
     hole_ = false;
-    const NodePair last = heap_->back();
-    heap_->pop_back();
-    if (!heap_->empty()) siftDown(last);
+    const NodePair last = (*heap_)[--n_];
+    if (n_ > 0) siftDown(last);
   }
+  /// More room, twice as much (out of line: a walk's first pairs and a large front's growth only).
+  [[gnu::noinline]] void grow() { heap_->resize(std::max<std::size_t>(64, 2 * heap_->size()), NodePair{0, 0, 0}); }
   std::vector<NodePair>* heap_;
   std::vector<NodePair> own_;
   bool* lent_ = nullptr;
+  std::size_t n_ = 0;  // the pairs held, at the start of the room
   bool hole_ = false;  // the root's place is empty (a pop's, not yet filled)
 };
 
