@@ -1,6 +1,7 @@
 #include "height-field-surface.hpp"
 
 #include <algorithm>
+#include <Eigen/LU>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -148,15 +149,19 @@ bool triangleOver(const SurfaceCell& field, const SurfacePrism& prism, const Vec
 /// `length` first meets the surface: `length` where it stays under it or leaves the grid, 0 where p does
 /// not lie under the surface at all. `prism` is the one the contact belongs to.
 Scalar firstCrossing(const SurfaceCell& field, const SurfacePrism& prism, const Vec3s& p, const Vec3s& u,
-                     Scalar length) {
+                     Scalar length, Vec3s* met = nullptr, Vec3s* met_at = nullptr) {
   Vec3s top[3], m;
   Eigen::DenseIndex i, j;
   if (!triangleOver(field, prism, p, top, m, i, j)) return length;
   const Scalar below = m.dot(top[0] - p), rate = m.dot(u);  // p's depth under the triangle's plane, along m
   if (!(below > 0)) return 0;
+  auto meet = [&](const Vec3s& normal, const Vec3s& at, Scalar t) {
+    if (met) *met = normal, *met_at = at;
+    return t;
+  };
   // Where the segment meets that plane over the triangle (or ends over it), it has met no other before.
   const Scalar reach = rate > 0 ? std::min(length, below / rate) : length;
-  if (overTriangle(p + reach * u, top)) return reach;
+  if (overTriangle(p + reach * u, top)) return reach < length ? meet(m, top[0], reach) : reach;
   // Else the first it meets in the cells its ground projection passes through, in their order along it: the
   // walk visits as many cells as the projection crosses grid lines, however many the segment spans.
   if (i < 0 && !cellOver(field, p[0], p[1], i, j)) return length;
@@ -170,6 +175,7 @@ Scalar firstCrossing(const SurfaceCell& field, const SurfacePrism& prism, const 
     const Scalar to_x = u[0] != 0 ? ((u[0] > 0 ? X[j + 1] : X[j]) - p[0]) / u[0] : kInf;
     const Scalar to_y = u[1] != 0 ? ((u[1] > 0 ? Y[i] : Y[i + 1]) - p[1]) / u[1] : kInf;
     Scalar first = length;
+    Vec3s first_n = Vec3s::Zero(), first_at = Vec3s::Zero();
     for (int k = 0; k < 2; ++k) {
       Scalar bottom;
       surfaceTriangle({field.heights, X, Y, field.min_height, i, j, k}, top, bottom);
@@ -177,9 +183,9 @@ Scalar firstCrossing(const SurfaceCell& field, const SurfacePrism& prism, const 
       const Scalar depth = n.dot(top[0] - p), towards = n.dot(u);
       if (!(towards > 0) || depth > towards * first) continue;
       const Scalar t = std::max(Scalar(0), depth / towards);
-      if (overTriangle(p + t * u, top)) first = t;
+      if (overTriangle(p + t * u, top)) first = t, first_n = n, first_at = top[0];
     }
-    if (first < length) return first;
+    if (first < length) return meet(first_n, first_at, first);
     // On to the cell across the nearer grid line, while the segment reaches it and it lies on the grid.
     const bool across_x = to_x <= to_y;
     if (!(std::min(to_x, to_y) < length)) return length;
@@ -188,6 +194,61 @@ Scalar firstCrossing(const SurfaceCell& field, const SurfacePrism& prism, const 
     if (j < 0 || j + 1 >= cols || i < 0 || i + 1 >= rows) return length;
   }
   return length;
+}
+
+/// A plane of the surface seen along a direction u: how far a point must move along u to reach it is
+/// c - n·x (n, c the plane's normal and offset divided by the normal's part along u).
+struct PlaneAlong {
+  Vec3s n;
+  Scalar c;
+  PlaneAlong(const Vec3s& normal, const Vec3s& on, const Vec3s& u) : n(normal / normal.dot(u)), c(n.dot(on)) {}
+  Scalar under(const Vec3s& x) const { return c - n.dot(x); }
+};
+/// The point of a convex shape that must move farthest along u to clear both planes a and b (a ridge: the
+/// greatest over the shape of the least of the two ways up), given the shape's deepest point along a
+/// direction. By duality that is the least, over the normals v between a's and b's, of how far the shape
+/// reaches past the combined plane; the function is convex along the pencil, so halving on its slope finds
+/// it, and the point lies between the deepest points on either side of the minimum, where the planes agree.
+template <typename Lowest>
+Vec3s ridgePoint(const PlaneAlong& a, const PlaneAlong& b, const Lowest& lowest) {
+  auto at = [&](Scalar t) { return lowest(Vec3s((1 - t) * a.n + t * b.n)); };
+  Scalar lo = 0, hi = 1;
+  for (int k = 0; k < 52; ++k) {
+    const Scalar mid = (lo + hi) / 2;
+    const Vec3s x = at(mid);
+    (b.under(x) < a.under(x) ? lo : hi) = mid;
+  }
+  const Vec3s x0 = at(lo), x1 = at(hi);
+  const Scalar f0 = a.under(x0) - b.under(x0), f1 = a.under(x1) - b.under(x1);
+  const Scalar s = f0 > 0 && f1 < 0 ? f0 / (f0 - f1) : f0 > 0 ? Scalar(1) : Scalar(0);
+  return x0 + s * (x1 - x0);
+}
+
+/// The common point of three planes; false where they have none.
+bool commonPoint(const PlaneAlong& a, const PlaneAlong& b, const PlaneAlong& c, Vec3s& p) {
+  Matrix3s N;
+  N << a.n.transpose(), b.n.transpose(), c.n.transpose();
+  const Eigen::FullPivLU<Matrix3s> lu(N);
+  if (!lu.isInvertible()) return false;
+  p = lu.solve(Vec3s(a.c, b.c, c.c));
+  return true;
+}
+
+/// How far below p along u the shape reaches (the far end of its chord on the line through p), within
+/// [0, most]; -1 where the line misses it there. A point of the chord first, on a coarse grid of the
+/// segment, then halving between it and the segment's end.
+template <typename Inside>
+Scalar chordBelow(const Vec3s& p, const Vec3s& u, Scalar most, const Inside& inside) {
+  Scalar lo = -1;
+  for (int k = 8; k >= 0 && lo < 0; --k)
+    if (inside(Vec3s(p - (most * k / 8) * u))) lo = most * k / 8;
+  if (lo < 0 || lo == most) return lo;
+  Scalar hi = most;
+  while (hi - lo > 1e-10 * most) {
+    const Scalar mid = (lo + hi) / 2;
+    (inside(Vec3s(p - mid * u)) ? lo : hi) = mid;
+  }
+  return lo;
 }
 
 /// A sphere's centre in the frame of the field placed by tf, and its radius with the swept sphere.
@@ -257,6 +318,87 @@ Scalar sphereDepth(const SurfaceCell& field, const SurfacePrism& prism, const Ve
   const Scalar hair = 1e-12 * (std::abs(c[2]) + own + r);
   if (whole && own <= nearest + hair && own <= wall + hair) return exact;
   return std::min(depth, exact);
+}
+
+/// How far the shape must move along the face normal u to leave the field's solid, seen from the prism whose
+/// contact it is: `reach` is how far it reaches past the face's plane, `deepest` its deepest point along u
+/// (the field's frame). Every point of the shape must move at least as far as the surface lies above it
+/// along u, so each point's crossing bounds the depth from below (never deeper than the shape lies in the
+/// solid); the points tried are the deepest one, past a ridge the point that must move farthest to clear
+/// both planes of the fold (again past the next ridge it meets, for an apex), and beyond a valley fold the
+/// deepest point along the plane across it.
+Scalar foldDepth(const SurfaceCell& field, const SurfacePrism& prism, const Transform3s& tf, const ShapeBase& other,
+                 const Transform3s& other_tf, const GJKSolver& solver, const Vec3s& u, const Vec3s& deepest,
+                 Scalar reach) {
+  const Matrix3s& R = tf.getRotation();
+  const Vec3s origin = tf.getTranslation();
+  auto lowest = [&](const Vec3s& v) {
+    return Vec3s(R.transpose() * (supportPoint(other, other_tf, -(R * v.normalized())) - origin));
+  };
+  Vec3s met, met_at;
+  const PlaneAlong face(u, deepest + reach * u, u);
+  met = u;
+  Scalar depth = firstCrossing(field, prism, deepest, u, reach, &met, &met_at);
+  // Cut short by a plane below the face's (a ridge): the point that clears both, and the next plane it meets.
+  PlaneAlong last = face;
+  PlaneAlong planes[5] = {face, face, face, face, face};  // the planes met, the face's first
+  int count = 1;
+  for (int round = 0; round < 4 && met.dot(u) < 1 - kLean && depth > 0; ++round) {
+    const PlaneAlong fold(met, met_at, u);
+    planes[count++] = fold;
+    // The fold's plane paired with the one met before it, and (about an apex) with the face's own.
+    Scalar best = -1;
+    Vec3s best_met = u, best_at = met_at;
+    for (const PlaneAlong* other_plane : {static_cast<const PlaneAlong*>(&last), &face}) {
+      if (round == 0 && other_plane == &face) break;
+      const Vec3s x = ridgePoint(*other_plane, fold, lowest);
+      const Scalar bound = std::min(other_plane->under(x), fold.under(x));
+      if (!(bound > depth + kLean * reach)) continue;
+      Vec3s n = u, at = met_at;
+      Scalar crossing = firstCrossing(field, prism, x, u, bound, &n, &at);
+      if (!(crossing < bound)) n = u;
+      if (crossing > best) best = crossing, best_met = n, best_at = at;
+    }
+    if (best < 0) break;
+    depth = std::max(depth, best);
+    met = best_met, met_at = best_at;
+    last = fold;
+  }
+  // Still cut short past three planes or more: the point under their common point (an apex), for each three.
+  if (count >= 3 && met.dot(u) < 1 - kLean) {
+    auto inside = [&](const Vec3s& x) {
+      const TriangleP point(x, x, x);
+      Witness w;
+      shapePair(point, tf, other, other_tf, solver, false, w);
+      return w.distance <= kLean * reach;
+    };
+    // The planes' least reach bounds how far the point under an apex can lie.
+    Scalar most = 0;
+    for (int a = 0; a < count; ++a) most = std::max(most, planes[a].under(lowest(planes[a].n)));
+    Vec3s tried[4];
+    int tries = 0;
+    for (int a = 0; a < count && tries < 4; ++a)
+      for (int b = a + 1; b < count && tries < 4; ++b)
+        for (int c = b + 1; c < count && tries < 4; ++c) {
+          Vec3s apex;
+          if (!commonPoint(planes[a], planes[b], planes[c], apex) ||
+              std::any_of(tried, tried + tries, [&](const Vec3s& q) { return (q - apex).norm() <= kLean * reach; }))
+            continue;
+          tried[tries++] = apex;
+          const Scalar chord = chordBelow(apex, u, most, inside);
+          if (chord > depth + kLean * reach)
+            depth = std::max(depth, firstCrossing(field, prism, Vec3s(apex - chord * u), u, chord));
+        }
+  }
+  // Across a valley fold the plane beyond lies above the face's: the shape's deepest point along it.
+  for (int e = 0; e < 3; ++e) {
+    if (!prism.shared[e] || prism.ridge[e] > 0 || prism.across[e].dot(u) >= 1 - kLean) continue;
+    const PlaneAlong valley(prism.across[e], prism.top[e], u);
+    const Vec3s x = lowest(prism.across[e]);
+    const Scalar bound = valley.under(x);
+    if (bound > depth + kLean * reach) depth = std::max(depth, firstCrossing(field, prism, x, u, bound));
+  }
+  return depth;
 }
 }  // namespace
 
@@ -412,7 +554,10 @@ void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const Sh
   }
   // Along a face of the surface, the shape reaches no deeper than the surface lies above its deepest point
   // (the face's plane may pass over the surface beyond a ridge, or under it beyond a fold).
-  if (face < 3) depth = std::min(depth, firstCrossing(cell, prism, on_shape, u, depth));
+  // (A sphere's depth is bounded by how far it reaches into the solid at all, below.)
+  if (face < 3)
+    depth = kind == GEOM_SPHERE ? std::min(depth, firstCrossing(cell, prism, on_shape, u, depth))
+                                : foldDepth(cell, prism, tf, other, other_tf, solver, u, on_shape, depth);
   if (face < 3 && kind == GEOM_SPHERE)
     depth = sphereDepth(cell, prism, sphereCentre(tf, other_tf), sphereRadius(other), depth, -w.distance);
   w.distance = -depth;

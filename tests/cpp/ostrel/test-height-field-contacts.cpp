@@ -476,9 +476,9 @@ Scalar leaving(const CollisionGeometry& solid, const ShapeBase& shape, const Tra
 
 /// Checks that no contact of the case's shape with the field, in either argument order, is deeper than the
 /// shape must move along the contact's normal to leave `solid` (each distinct normal found once), and that
-/// `distance` agrees with the deepest.
+/// `distance` agrees with the deepest; with `exact`, that the deepest is as deep as that.
 void expectNoDeeperThanLeaving(const CollisionGeometry& field, const CollisionGeometry& solid, const Case& c,
-                                 const Transform3s& tf, const std::string& where) {
+                                 const Transform3s& tf, const std::string& where, bool exact = false) {
   CollisionRequest request;
   request.num_max_contacts = 100000;
   std::vector<std::pair<Vec3s, Scalar>> along;  // the distinct normals and how far along each
@@ -489,12 +489,19 @@ void expectNoDeeperThanLeaving(const CollisionGeometry& field, const CollisionGe
                                       : collide(c.shape.get(), tf, &field, Transform3s(), request, result);
     EXPECT_GT(n, 0u) << where;
     deepest = -1;
+    Scalar deepest_leaving = 0;
+    Vec3s deepest_normal = Vec3s::Zero();
     for (const Contact& contact : result.getContacts()) {
       const Vec3s up = field_first ? contact.normal : Vec3s(-contact.normal);
       auto known = std::find_if(along.begin(), along.end(), [&](const auto& a) { return (a.first - up).norm() < 1e-12; });
       if (known == along.end()) known = along.insert(along.end(), {up, leaving(solid, *c.shape, tf, up, 1.)});
       EXPECT_LE(contact.penetration_depth, known->second + kTol) << where << ", normal " << up.transpose();
+      if (contact.penetration_depth > deepest) deepest_leaving = known->second, deepest_normal = up;
       deepest = std::max(deepest, contact.penetration_depth);
+    }
+    if (exact) {
+      EXPECT_NEAR(deepest, deepest_leaving, kTol)
+          << where << (field_first ? "" : ", shape first") << ": the deepest, normal " << deepest_normal.transpose();
     }
   }
   DistanceRequest drequest;
@@ -508,7 +515,8 @@ Scalar pyramid(Scalar x, Scalar y) { return -0.4 * std::abs(x) - 0.25 * std::abs
 TEST(HeightFieldContacts, LargeShapesOnAFineFieldReachNoDeeperThanIntoItsSolid) {
   // Shapes of 20 to 40 cm sunk near the apex, on cells of 2.5 cm and of 3 mm (a reach along a face's normal
   // across a hundred cells and more): no contact is deeper than the shape must move along its normal to leave
-  // the solid (the hull of its corners), and `distance` agrees with the deepest.
+  // the solid (the hull of its corners), the deepest is as deep (three and four faces at the apex at once),
+  // and `distance` agrees with the deepest.
   auto points = std::make_shared<std::vector<Vec3s>>();
   for (const Scalar x : {-0.5, 0., 0.5})
     for (const Scalar y : {-0.5, 0., 0.5}) points->push_back(Vec3s(x, y, pyramid(x, y)));
@@ -540,9 +548,57 @@ TEST(HeightFieldContacts, LargeShapesOnAFineFieldReachNoDeeperThanIntoItsSolid) 
                                       std::to_string(n) + " x " + std::to_string(n) + " at (" +
                                       std::to_string(ground[0]) + ", " + std::to_string(ground[1]) + ") sunk " +
                                       std::to_string(sink);
-            expectNoDeeperThanLeaving(*hf, solid, c, tf, where);
+            // (A sphere's contacts are no deeper than its radius less its centre's distance to the surface.)
+            expectNoDeeperThanLeaving(*hf, solid, c, tf, where, c.name != "sphere");
           }
   }
+}
+
+/// Single folds of the surface: ridges and valleys along a grid line (x = 0) and along the cells' diagonals
+/// (x + y = 0).
+Scalar ridgeOnLine(Scalar x, Scalar) { return -0.3 * std::abs(x); }
+Scalar valleyOnLine(Scalar x, Scalar) { return 0.3 * std::abs(x); }
+Scalar ridgeOnDiagonal(Scalar x, Scalar y) { return -0.25 * std::abs(x + y); }
+Scalar valleyOnDiagonal(Scalar x, Scalar y) { return 0.25 * std::abs(x + y); }
+
+TEST(HeightFieldContacts, OverAFoldTheDeepestContactIsHowFarTheShapeMustMoveAlongItsNormal) {
+  // Shapes that are not round (or not wholly) sunk across a ridge or a valley, down to a cell's size: the
+  // deepest contact is as deep as the shape must move along its normal to leave the field, none is deeper.
+  struct Field {
+    const char* name;
+    Scalar (*z)(Scalar, Scalar);
+  };
+  const Field kinds[] = {{"ridge on a grid line", &ridgeOnLine},
+                         {"valley on a grid line", &valleyOnLine},
+                         {"ridge on the diagonals", &ridgeOnDiagonal},
+                         {"valley on the diagonals", &valleyOnDiagonal}};
+  const Matrix3s I = Matrix3s::Identity();
+  const Matrix3s lying = Eigen::AngleAxis<Scalar>(M_PI / 2, Vec3s::UnitY()).toRotationMatrix();
+  const Matrix3s tilted = Eigen::AngleAxis<Scalar>(0.3, Vec3s(1, 2, 0).normalized()).toRotationMatrix();
+  const std::vector<Case> shapes = {
+      {"box", std::make_shared<Box>(0.12, 0.08, 0.04), I},
+      {"box tilted", std::make_shared<Box>(0.12, 0.08, 0.04), tilted},
+      {"capsule lying", std::make_shared<Capsule>(0.02, 0.1), lying},
+      {"cylinder", std::make_shared<Cylinder>(0.04, 0.04), I},
+      {"cylinder tilted", std::make_shared<Cylinder>(0.04, 0.04), tilted},
+      {"octahedron", octahedron(0.04), tilted},
+  };
+  // On the fold, and beside it by a little and by half a shape.
+  const Vec3s feet[] = {Vec3s(0.0061, -0.0061, 0), Vec3s(0.013, 0.0041, 0), Vec3s(-0.04, 0.011, 0)};
+  for (const Field& kind : kinds)
+    for (const auto& hf : fields(gridHeights(kind.z), -1.))
+      for (const Case& c : shapes)
+        for (const Vec3s& ground : feet)
+          for (const Scalar sink : {0.004, 0.012, 0.025}) {
+            const Transform3s tf(c.R, Vec3s(ground[0], ground[1], kind.z(ground[0], ground[1]) - sink) -
+                                          farthest(c, -Vec3s::UnitZ()));
+            expectNoDeeperThanLeaving(*hf, *hf, c, tf,
+                                      std::string(kind.name) + " " + c.name +
+                                          (hf->getNodeType() == HF_AABB ? " (AABB)" : " (OBBRSS)") + " at (" +
+                                          std::to_string(ground[0]) + ", " + std::to_string(ground[1]) +
+                                          ") sunk " + std::to_string(sink),
+                                      true);
+          }
 }
 
 TEST(HeightFieldContacts, OnCurvedFieldsNoContactIsDeeperThanTheShapeMustMoveAlongItsNormal) {
