@@ -1,7 +1,6 @@
 #include "height-field-surface.hpp"
 
 #include <algorithm>
-#include <Eigen/LU>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -206,49 +205,30 @@ struct PlaneAlong {
 };
 /// The point of a convex shape that must move farthest along u to clear both planes a and b (a ridge: the
 /// greatest over the shape of the least of the two ways up), given the shape's deepest point along a
-/// direction. By duality that is the least, over the normals v between a's and b's, of how far the shape
-/// reaches past the combined plane; the function is convex along the pencil, so halving on its slope finds
-/// it, and the point lies between the deepest points on either side of the minimum, where the planes agree.
+/// direction. By duality that is the least, over the planes (1 - t) a + t b of their pencil, of how far the
+/// shape reaches past the plane: a convex function of t, the greatest of the lines that its deepest points
+/// give. Where the lines of the deepest points on either side of the least meet, the deepest point there
+/// either lies on both (the least is found) or gives a line that takes the place of one of them; the point
+/// lies between the two deepest points, where the planes agree.
 template <typename Lowest>
 Vec3s ridgePoint(const PlaneAlong& a, const PlaneAlong& b, const Lowest& lowest) {
   auto at = [&](Scalar t) { return lowest(Vec3s((1 - t) * a.n + t * b.n)); };
-  Scalar lo = 0, hi = 1;
-  for (int k = 0; k < 52; ++k) {
-    const Scalar mid = (lo + hi) / 2;
-    const Vec3s x = at(mid);
-    (b.under(x) < a.under(x) ? lo : hi) = mid;
+  // A point's line: how far it lies under a and under b.
+  Vec3s x0 = at(0), x1 = at(1);
+  Scalar a0 = a.under(x0), b0 = b.under(x0), a1 = a.under(x1), b1 = b.under(x1);
+  if (!(b0 < a0)) return x0;  // a alone holds the shape's deepest point under b
+  if (!(a1 < b1)) return x1;
+  for (int k = 0; k < 40; ++k) {
+    const Scalar t = (a1 - a0) / ((a1 - a0) - (b1 - b0));
+    const Scalar model = (1 - t) * a0 + t * b0;
+    const Vec3s x = at(t);
+    const Scalar ax = a.under(x), bx = b.under(x);
+    if (!((1 - t) * ax + t * bx > model + 1e-13 * (std::abs(a0) + std::abs(b1)))) break;
+    if (bx < ax) x0 = x, a0 = ax, b0 = bx;
+    else x1 = x, a1 = ax, b1 = bx;
   }
-  const Vec3s x0 = at(lo), x1 = at(hi);
-  const Scalar f0 = a.under(x0) - b.under(x0), f1 = a.under(x1) - b.under(x1);
-  const Scalar s = f0 > 0 && f1 < 0 ? f0 / (f0 - f1) : f0 > 0 ? Scalar(1) : Scalar(0);
-  return x0 + s * (x1 - x0);
-}
-
-/// The common point of three planes; false where they have none.
-bool commonPoint(const PlaneAlong& a, const PlaneAlong& b, const PlaneAlong& c, Vec3s& p) {
-  Matrix3s N;
-  N << a.n.transpose(), b.n.transpose(), c.n.transpose();
-  const Eigen::FullPivLU<Matrix3s> lu(N);
-  if (!lu.isInvertible()) return false;
-  p = lu.solve(Vec3s(a.c, b.c, c.c));
-  return true;
-}
-
-/// How far below p along u the shape reaches (the far end of its chord on the line through p), within
-/// [0, most]; -1 where the line misses it there. A point of the chord first, on a coarse grid of the
-/// segment, then halving between it and the segment's end.
-template <typename Inside>
-Scalar chordBelow(const Vec3s& p, const Vec3s& u, Scalar most, const Inside& inside) {
-  Scalar lo = -1;
-  for (int k = 8; k >= 0 && lo < 0; --k)
-    if (inside(Vec3s(p - (most * k / 8) * u))) lo = most * k / 8;
-  if (lo < 0 || lo == most) return lo;
-  Scalar hi = most;
-  while (hi - lo > 1e-10 * most) {
-    const Scalar mid = (lo + hi) / 2;
-    (inside(Vec3s(p - mid * u)) ? lo : hi) = mid;
-  }
-  return lo;
+  const Scalar f0 = a0 - b0, f1 = a1 - b1;
+  return x0 + (f0 / (f0 - f1)) * (x1 - x0);
 }
 
 /// A sphere's centre in the frame of the field placed by tf, and its radius with the swept sphere.
@@ -325,11 +305,11 @@ Scalar sphereDepth(const SurfaceCell& field, const SurfacePrism& prism, const Ve
 /// (the field's frame). Every point of the shape must move at least as far as the surface lies above it
 /// along u, so each point's crossing bounds the depth from below (never deeper than the shape lies in the
 /// solid); the points tried are the deepest one, past a ridge the point that must move farthest to clear
-/// both planes of the fold (again past the next ridge it meets, for an apex), and beyond a valley fold the
-/// deepest point along the plane across it.
+/// both planes of the fold (again past the next ridge it meets), and beyond a valley fold the deepest point
+/// along the plane across it. Where three planes or more hold the farthest point at once (an apex) the
+/// depth found may fall short of it.
 Scalar foldDepth(const SurfaceCell& field, const SurfacePrism& prism, const Transform3s& tf, const ShapeBase& other,
-                 const Transform3s& other_tf, const GJKSolver& solver, const Vec3s& u, const Vec3s& deepest,
-                 Scalar reach) {
+                 const Transform3s& other_tf, const Vec3s& u, const Vec3s& deepest, Scalar reach) {
   const Matrix3s& R = tf.getRotation();
   const Vec3s origin = tf.getTranslation();
   auto lowest = [&](const Vec3s& v) {
@@ -337,58 +317,21 @@ Scalar foldDepth(const SurfaceCell& field, const SurfacePrism& prism, const Tran
   };
   Vec3s met, met_at;
   const PlaneAlong face(u, deepest + reach * u, u);
+  const Scalar gain = kLean * reach;  // the least a point tried must promise to add
   met = u;
   Scalar depth = firstCrossing(field, prism, deepest, u, reach, &met, &met_at);
   // Cut short by a plane below the face's (a ridge): the point that clears both, and the next plane it meets.
   PlaneAlong last = face;
-  PlaneAlong planes[5] = {face, face, face, face, face};  // the planes met, the face's first
-  int count = 1;
   for (int round = 0; round < 4 && met.dot(u) < 1 - kLean && depth > 0; ++round) {
     const PlaneAlong fold(met, met_at, u);
-    planes[count++] = fold;
-    // The fold's plane paired with the one met before it, and (about an apex) with the face's own.
-    Scalar best = -1;
-    Vec3s best_met = u, best_at = met_at;
-    for (const PlaneAlong* other_plane : {static_cast<const PlaneAlong*>(&last), &face}) {
-      if (round == 0 && other_plane == &face) break;
-      const Vec3s x = ridgePoint(*other_plane, fold, lowest);
-      const Scalar bound = std::min(other_plane->under(x), fold.under(x));
-      if (!(bound > depth + kLean * reach)) continue;
-      Vec3s n = u, at = met_at;
-      Scalar crossing = firstCrossing(field, prism, x, u, bound, &n, &at);
-      if (!(crossing < bound)) n = u;
-      if (crossing > best) best = crossing, best_met = n, best_at = at;
-    }
-    if (best < 0) break;
-    depth = std::max(depth, best);
-    met = best_met, met_at = best_at;
+    const Vec3s x = ridgePoint(last, fold, lowest);
+    const Scalar bound = std::min(last.under(x), fold.under(x));
+    if (!(bound > depth + gain)) break;
+    met = u;
+    const Scalar crossing = firstCrossing(field, prism, x, u, bound, &met, &met_at);
+    depth = std::max(depth, crossing);
+    if (!(crossing < bound)) break;
     last = fold;
-  }
-  // Still cut short past three planes or more: the point under their common point (an apex), for each three.
-  if (count >= 3 && met.dot(u) < 1 - kLean) {
-    auto inside = [&](const Vec3s& x) {
-      const TriangleP point(x, x, x);
-      Witness w;
-      shapePair(point, tf, other, other_tf, solver, false, w);
-      return w.distance <= kLean * reach;
-    };
-    // The planes' least reach bounds how far the point under an apex can lie.
-    Scalar most = 0;
-    for (int a = 0; a < count; ++a) most = std::max(most, planes[a].under(lowest(planes[a].n)));
-    Vec3s tried[4];
-    int tries = 0;
-    for (int a = 0; a < count && tries < 4; ++a)
-      for (int b = a + 1; b < count && tries < 4; ++b)
-        for (int c = b + 1; c < count && tries < 4; ++c) {
-          Vec3s apex;
-          if (!commonPoint(planes[a], planes[b], planes[c], apex) ||
-              std::any_of(tried, tried + tries, [&](const Vec3s& q) { return (q - apex).norm() <= kLean * reach; }))
-            continue;
-          tried[tries++] = apex;
-          const Scalar chord = chordBelow(apex, u, most, inside);
-          if (chord > depth + kLean * reach)
-            depth = std::max(depth, firstCrossing(field, prism, Vec3s(apex - chord * u), u, chord));
-        }
   }
   // Across a valley fold the plane beyond lies above the face's: the shape's deepest point along it.
   for (int e = 0; e < 3; ++e) {
@@ -396,7 +339,7 @@ Scalar foldDepth(const SurfaceCell& field, const SurfacePrism& prism, const Tran
     const PlaneAlong valley(prism.across[e], prism.top[e], u);
     const Vec3s x = lowest(prism.across[e]);
     const Scalar bound = valley.under(x);
-    if (bound > depth + kLean * reach) depth = std::max(depth, firstCrossing(field, prism, x, u, bound));
+    if (bound > depth + gain) depth = std::max(depth, firstCrossing(field, prism, x, u, bound));
   }
   return depth;
 }
@@ -557,7 +500,7 @@ void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const Sh
   // (A sphere's depth is bounded by how far it reaches into the solid at all, below.)
   if (face < 3)
     depth = kind == GEOM_SPHERE ? std::min(depth, firstCrossing(cell, prism, on_shape, u, depth))
-                                : foldDepth(cell, prism, tf, other, other_tf, solver, u, on_shape, depth);
+                                : foldDepth(cell, prism, tf, other, other_tf, u, on_shape, depth);
   if (face < 3 && kind == GEOM_SPHERE)
     depth = sphereDepth(cell, prism, sphereCentre(tf, other_tf), sphereRadius(other), depth, -w.distance);
   w.distance = -depth;
