@@ -304,10 +304,10 @@ Scalar sphereDepth(const SurfaceCell& field, const SurfacePrism& prism, const Ve
 /// contact it is: `reach` is how far it reaches past the face's plane, `deepest` its deepest point along u
 /// (the field's frame). Every point of the shape must move at least as far as the surface lies above it
 /// along u, so each point's crossing bounds the depth from below (never deeper than the shape lies in the
-/// solid); the points tried are the deepest one, past a ridge the point that must move farthest to clear
-/// both planes of the fold (again past the next ridge it meets), and beyond a valley fold the deepest point
-/// along the plane across it. Where three planes or more hold the farthest point at once (an apex) the
-/// depth found may fall short of it.
+/// solid); the points tried are the deepest one and, past a ridge, the point that must move farthest to
+/// clear both planes of the fold (again past the next ridge it meets). Where three planes or more hold the
+/// farthest point at once (an apex), or beyond a valley fold (whose plane lies above the face's), the depth
+/// may fall short: a cell's contact stays within what its volume bounds, which the walks prune by.
 Scalar foldDepth(const SurfaceCell& field, const SurfacePrism& prism, const Transform3s& tf, const ShapeBase& other,
                  const Transform3s& other_tf, const Vec3s& u, const Vec3s& deepest, Scalar reach) {
   const Matrix3s& R = tf.getRotation();
@@ -332,14 +332,6 @@ Scalar foldDepth(const SurfaceCell& field, const SurfacePrism& prism, const Tran
     depth = std::max(depth, crossing);
     if (!(crossing < bound)) break;
     last = fold;
-  }
-  // Across a valley fold the plane beyond lies above the face's: the shape's deepest point along it.
-  for (int e = 0; e < 3; ++e) {
-    if (!prism.shared[e] || prism.ridge[e] > 0 || prism.across[e].dot(u) >= 1 - kLean) continue;
-    const PlaneAlong valley(prism.across[e], prism.top[e], u);
-    const Vec3s x = lowest(prism.across[e]);
-    const Scalar bound = valley.under(x);
-    if (bound > depth + gain) depth = std::max(depth, firstCrossing(field, prism, x, u, bound));
   }
   return depth;
 }

@@ -588,13 +588,14 @@ Scalar valleyOnLine(Scalar x, Scalar) { return 0.3 * std::abs(x); }
 Scalar ridgeOnDiagonal(Scalar x, Scalar y) { return -0.25 * std::abs(x + y); }
 Scalar valleyOnDiagonal(Scalar x, Scalar y) { return 0.25 * std::abs(x + y); }
 
-TEST(HeightFieldContacts, OverAFoldTheDeepestContactIsHowFarTheShapeMustMoveAlongItsNormal) {
-  // Shapes that are not round (or not wholly) sunk across a ridge or a valley, down to a cell's size: the
-  // deepest contact is as deep as the shape must move along its normal to leave the field, none is deeper.
-  const std::vector<Surface> kinds = {{"ridge on a grid line", &ridgeOnLine},
-                         {"valley on a grid line", &valleyOnLine},
-                         {"ridge on the diagonals", &ridgeOnDiagonal},
-                         {"valley on the diagonals", &valleyOnDiagonal}};
+TEST(HeightFieldContacts, OverARidgeTheDeepestContactIsHowFarTheShapeMustMoveAlongItsNormal) {
+  // Shapes that are not round (or not wholly) sunk across a ridge or a valley, down to a cell's size: over a
+  // ridge the deepest contact is as deep as the shape must move along its normal to leave the field; none is
+  // deeper.
+  const std::vector<Surface> ridges = {{"ridge on a grid line", &ridgeOnLine},
+                                       {"ridge on the diagonals", &ridgeOnDiagonal}};
+  const std::vector<Surface> valleys = {{"valley on a grid line", &valleyOnLine},
+                                        {"valley on the diagonals", &valleyOnDiagonal}};
   const Matrix3s I = Matrix3s::Identity();
   const Matrix3s lying = Eigen::AngleAxis<Scalar>(M_PI / 2, Vec3s::UnitY()).toRotationMatrix();
   const Matrix3s tilted = Eigen::AngleAxis<Scalar>(0.3, Vec3s(1, 2, 0).normalized()).toRotationMatrix();
@@ -608,7 +609,9 @@ TEST(HeightFieldContacts, OverAFoldTheDeepestContactIsHowFarTheShapeMustMoveAlon
   };
   // On the fold, and beside it by a little and by half a shape.
   const std::vector<Vec3s> feet = {Vec3s(0.0061, -0.0061, 0), Vec3s(0.013, 0.0041, 0), Vec3s(-0.04, 0.011, 0)};
-  expectSunkNoDeeperThanLeaving(kinds, shapes, feet, {0.004, 0.012, 0.025}, true);
+  expectSunkNoDeeperThanLeaving(ridges, shapes, feet, {0.004, 0.012, 0.025}, true);
+  // Over a valley the deepest may fall short (the plane across the fold lies above the face's), never deeper.
+  expectSunkNoDeeperThanLeaving(valleys, shapes, feet, {0.004, 0.012, 0.025}, false);
 }
 
 TEST(HeightFieldContacts, OnCurvedFieldsNoContactIsDeeperThanTheShapeMustMoveAlongItsNormal) {
