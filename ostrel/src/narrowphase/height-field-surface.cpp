@@ -148,19 +148,15 @@ bool triangleOver(const SurfaceCell& field, const SurfacePrism& prism, const Vec
 /// `length` first meets the surface: `length` where it stays under it or leaves the grid, 0 where p does
 /// not lie under the surface at all. `prism` is the one the contact belongs to.
 Scalar firstCrossing(const SurfaceCell& field, const SurfacePrism& prism, const Vec3s& p, const Vec3s& u,
-                     Scalar length, Vec3s* met = nullptr, Vec3s* met_at = nullptr) {
+                     Scalar length) {
   Vec3s top[3], m;
   Eigen::DenseIndex i, j;
   if (!triangleOver(field, prism, p, top, m, i, j)) return length;
   const Scalar below = m.dot(top[0] - p), rate = m.dot(u);  // p's depth under the triangle's plane, along m
   if (!(below > 0)) return 0;
-  auto meet = [&](const Vec3s& normal, const Vec3s& at, Scalar t) {
-    if (met) *met = normal, *met_at = at;
-    return t;
-  };
   // Where the segment meets that plane over the triangle (or ends over it), it has met no other before.
   const Scalar reach = rate > 0 ? std::min(length, below / rate) : length;
-  if (overTriangle(p + reach * u, top)) return reach < length ? meet(m, top[0], reach) : reach;
+  if (overTriangle(p + reach * u, top)) return reach;
   // Else the first it meets in the cells its ground projection passes through, in their order along it: the
   // walk visits as many cells as the projection crosses grid lines, however many the segment spans.
   if (i < 0 && !cellOver(field, p[0], p[1], i, j)) return length;
@@ -174,7 +170,6 @@ Scalar firstCrossing(const SurfaceCell& field, const SurfacePrism& prism, const 
     const Scalar to_x = u[0] != 0 ? ((u[0] > 0 ? X[j + 1] : X[j]) - p[0]) / u[0] : kInf;
     const Scalar to_y = u[1] != 0 ? ((u[1] > 0 ? Y[i] : Y[i + 1]) - p[1]) / u[1] : kInf;
     Scalar first = length;
-    Vec3s first_n = Vec3s::Zero(), first_at = Vec3s::Zero();
     for (int k = 0; k < 2; ++k) {
       Scalar bottom;
       surfaceTriangle({field.heights, X, Y, field.min_height, i, j, k}, top, bottom);
@@ -182,9 +177,9 @@ Scalar firstCrossing(const SurfaceCell& field, const SurfacePrism& prism, const 
       const Scalar depth = n.dot(top[0] - p), towards = n.dot(u);
       if (!(towards > 0) || depth > towards * first) continue;
       const Scalar t = std::max(Scalar(0), depth / towards);
-      if (overTriangle(p + t * u, top)) first = t, first_n = n, first_at = top[0];
+      if (overTriangle(p + t * u, top)) first = t;
     }
-    if (first < length) return meet(first_n, first_at, first);
+    if (first < length) return first;
     // On to the cell across the nearer grid line, while the segment reaches it and it lies on the grid.
     const bool across_x = to_x <= to_y;
     if (!(std::min(to_x, to_y) < length)) return length;
@@ -193,42 +188,6 @@ Scalar firstCrossing(const SurfaceCell& field, const SurfacePrism& prism, const 
     if (j < 0 || j + 1 >= cols || i < 0 || i + 1 >= rows) return length;
   }
   return length;
-}
-
-/// A plane of the surface seen along a direction u: how far a point must move along u to reach it is
-/// c - n·x (n, c the plane's normal and offset divided by the normal's part along u).
-struct PlaneAlong {
-  Vec3s n;
-  Scalar c;
-  PlaneAlong(const Vec3s& normal, const Vec3s& on, const Vec3s& u) : n(normal / normal.dot(u)), c(n.dot(on)) {}
-  Scalar under(const Vec3s& x) const { return c - n.dot(x); }
-};
-/// The point of a convex shape that must move farthest along u to clear both planes a and b (a ridge: the
-/// greatest over the shape of the least of the two ways up), given the shape's deepest point along a
-/// direction. By duality that is the least, over the planes (1 - t) a + t b of their pencil, of how far the
-/// shape reaches past the plane: a convex function of t, the greatest of the lines that its deepest points
-/// give. Where the lines of the deepest points on either side of the least meet, the deepest point there
-/// either lies on both (the least is found) or gives a line that takes the place of one of them; the point
-/// lies between the two deepest points, where the planes agree.
-template <typename Lowest>
-Vec3s ridgePoint(const PlaneAlong& a, const PlaneAlong& b, const Lowest& lowest) {
-  auto at = [&](Scalar t) { return lowest(Vec3s((1 - t) * a.n + t * b.n)); };
-  // A point's line: how far it lies under a and under b.
-  Vec3s x0 = at(0), x1 = at(1);
-  Scalar a0 = a.under(x0), b0 = b.under(x0), a1 = a.under(x1), b1 = b.under(x1);
-  if (!(b0 < a0)) return x0;  // a alone holds the shape's deepest point under b
-  if (!(a1 < b1)) return x1;
-  for (int k = 0; k < 40; ++k) {
-    const Scalar t = (a1 - a0) / ((a1 - a0) - (b1 - b0));
-    const Scalar model = (1 - t) * a0 + t * b0;
-    const Vec3s x = at(t);
-    const Scalar ax = a.under(x), bx = b.under(x);
-    if (!((1 - t) * ax + t * bx > model + 1e-13 * (std::abs(a0) + std::abs(b1)))) break;
-    if (bx < ax) x0 = x, a0 = ax, b0 = bx;
-    else x1 = x, a1 = ax, b1 = bx;
-  }
-  const Scalar f0 = a0 - b0, f1 = a1 - b1;
-  return x0 + (f0 / (f0 - f1)) * (x1 - x0);
 }
 
 /// A sphere's centre in the frame of the field placed by tf, and its radius with the swept sphere.
@@ -298,42 +257,6 @@ Scalar sphereDepth(const SurfaceCell& field, const SurfacePrism& prism, const Ve
   const Scalar hair = 1e-12 * (std::abs(c[2]) + own + r);
   if (whole && own <= nearest + hair && own <= wall + hair) return exact;
   return std::min(depth, exact);
-}
-
-/// How far the shape must move along the face normal u to leave the field's solid, seen from the prism whose
-/// contact it is: `reach` is how far it reaches past the face's plane, `deepest` its deepest point along u
-/// (the field's frame). Every point of the shape must move at least as far as the surface lies above it
-/// along u, so each point's crossing bounds the depth from below (never deeper than the shape lies in the
-/// solid); the points tried are the deepest one and, past a ridge, the point that must move farthest to
-/// clear both planes of the fold (again past the next ridge it meets). Where three planes or more hold the
-/// farthest point at once (an apex), or beyond a valley fold (whose plane lies above the face's), the depth
-/// may fall short: a cell's contact stays within what its volume bounds, which the walks prune by.
-Scalar foldDepth(const SurfaceCell& field, const SurfacePrism& prism, const Transform3s& tf, const ShapeBase& other,
-                 const Transform3s& other_tf, const Vec3s& u, const Vec3s& deepest, Scalar reach) {
-  const Matrix3s& R = tf.getRotation();
-  const Vec3s origin = tf.getTranslation();
-  auto lowest = [&](const Vec3s& v) {
-    return Vec3s(R.transpose() * (supportPoint(other, other_tf, -(R * v.normalized())) - origin));
-  };
-  Vec3s met, met_at;
-  const PlaneAlong face(u, deepest + reach * u, u);
-  const Scalar gain = kLean * reach;  // the least a point tried must promise to add
-  met = u;
-  Scalar depth = firstCrossing(field, prism, deepest, u, reach, &met, &met_at);
-  // Cut short by a plane below the face's (a ridge): the point that clears both, and the next plane it meets.
-  PlaneAlong last = face;
-  for (int round = 0; round < 4 && met.dot(u) < 1 - kLean && depth > 0; ++round) {
-    const PlaneAlong fold(met, met_at, u);
-    const Vec3s x = ridgePoint(last, fold, lowest);
-    const Scalar bound = std::min(last.under(x), fold.under(x));
-    if (!(bound > depth + gain)) break;
-    met = u;
-    const Scalar crossing = firstCrossing(field, prism, x, u, bound, &met, &met_at);
-    depth = std::max(depth, crossing);
-    if (!(crossing < bound)) break;
-    last = fold;
-  }
-  return depth;
 }
 }  // namespace
 
@@ -489,10 +412,7 @@ void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const Sh
   }
   // Along a face of the surface, the shape reaches no deeper than the surface lies above its deepest point
   // (the face's plane may pass over the surface beyond a ridge, or under it beyond a fold).
-  // (A sphere's depth is bounded by how far it reaches into the solid at all, below.)
-  if (face < 3)
-    depth = kind == GEOM_SPHERE ? std::min(depth, firstCrossing(cell, prism, on_shape, u, depth))
-                                : foldDepth(cell, prism, tf, other, other_tf, u, on_shape, depth);
+  if (face < 3) depth = std::min(depth, firstCrossing(cell, prism, on_shape, u, depth));
   if (face < 3 && kind == GEOM_SPHERE)
     depth = sphereDepth(cell, prism, sphereCentre(tf, other_tf), sphereRadius(other), depth, -w.distance);
   w.distance = -depth;

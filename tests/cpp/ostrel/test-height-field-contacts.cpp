@@ -476,9 +476,9 @@ Scalar leaving(const CollisionGeometry& solid, const ShapeBase& shape, const Tra
 
 /// Checks that no contact of the case's shape with the field, in either argument order, is deeper than the
 /// shape must move along the contact's normal to leave `solid` (each distinct normal found once), and that
-/// `distance` agrees with the deepest; with `exact`, that the deepest is as deep as that.
+/// `distance` agrees with the deepest.
 void expectNoDeeperThanLeaving(const CollisionGeometry& field, const CollisionGeometry& solid, const Case& c,
-                                 const Transform3s& tf, const std::string& where, bool exact = false) {
+                                 const Transform3s& tf, const std::string& where) {
   CollisionRequest request;
   request.num_max_contacts = 100000;
   std::vector<std::pair<Vec3s, Scalar>> along;  // the distinct normals and how far along each
@@ -489,19 +489,12 @@ void expectNoDeeperThanLeaving(const CollisionGeometry& field, const CollisionGe
                                       : collide(c.shape.get(), tf, &field, Transform3s(), request, result);
     EXPECT_GT(n, 0u) << where;
     deepest = -1;
-    Scalar deepest_leaving = 0;
-    Vec3s deepest_normal = Vec3s::Zero();
     for (const Contact& contact : result.getContacts()) {
       const Vec3s up = field_first ? contact.normal : Vec3s(-contact.normal);
       auto known = std::find_if(along.begin(), along.end(), [&](const auto& a) { return (a.first - up).norm() < 1e-12; });
       if (known == along.end()) known = along.insert(along.end(), {up, leaving(solid, *c.shape, tf, up, 1.)});
       EXPECT_LE(contact.penetration_depth, known->second + kTol) << where << ", normal " << up.transpose();
-      if (contact.penetration_depth > deepest) deepest_leaving = known->second, deepest_normal = up;
       deepest = std::max(deepest, contact.penetration_depth);
-    }
-    if (exact) {
-      EXPECT_NEAR(deepest, deepest_leaving, kTol)
-          << where << (field_first ? "" : ", shape first") << ": the deepest, normal " << deepest_normal.transpose();
     }
   }
   DistanceRequest drequest;
@@ -518,7 +511,7 @@ struct Surface {
 /// Each shape sunk by each sink under each foot on each field (its solid down to -1), checked by
 /// expectNoDeeperThanLeaving against the field itself.
 void expectSunkNoDeeperThanLeaving(const std::vector<Surface>& kinds, const std::vector<Case>& cases,
-                                   const std::vector<Vec3s>& feet, const std::vector<Scalar>& sinks, bool exact) {
+                                   const std::vector<Vec3s>& feet, const std::vector<Scalar>& sinks) {
   for (const Surface& kind : kinds)
     for (const auto& hf : fields(gridHeights(kind.z), -1.))
       for (const Case& c : cases)
@@ -530,8 +523,7 @@ void expectSunkNoDeeperThanLeaving(const std::vector<Surface>& kinds, const std:
                                       std::string(kind.name) + " " + c.name +
                                           (hf->getNodeType() == HF_AABB ? " (AABB)" : " (OBBRSS)") + " at (" +
                                           std::to_string(ground[0]) + ", " + std::to_string(ground[1]) +
-                                          ") sunk " + std::to_string(sink),
-                                      exact);
+                                          ") sunk " + std::to_string(sink));
           }
 }
 
@@ -541,7 +533,7 @@ Scalar pyramid(Scalar x, Scalar y) { return -0.4 * std::abs(x) - 0.25 * std::abs
 TEST(HeightFieldContacts, LargeShapesOnAFineFieldReachNoDeeperThanIntoItsSolid) {
   // Shapes of 20 to 40 cm sunk near the apex, on cells of 2.5 cm and of 3 mm (a reach along a face's normal
   // across a hundred cells and more): no contact is deeper than the shape must move along its normal to leave
-  // the solid (the hull of its corners), the deepest is as deep, and `distance` agrees with the deepest.
+  // the solid (the hull of its corners), and `distance` agrees with the deepest.
   auto points = std::make_shared<std::vector<Vec3s>>();
   for (const Scalar x : {-0.5, 0., 0.5})
     for (const Scalar y : {-0.5, 0., 0.5}) points->push_back(Vec3s(x, y, pyramid(x, y)));
@@ -573,10 +565,7 @@ TEST(HeightFieldContacts, LargeShapesOnAFineFieldReachNoDeeperThanIntoItsSolid) 
                                       std::to_string(n) + " x " + std::to_string(n) + " at (" +
                                       std::to_string(ground[0]) + ", " + std::to_string(ground[1]) + ") sunk " +
                                       std::to_string(sink);
-            // The deepest as deep as the shape must move, but for the sphere (its contacts no deeper than its
-            // radius less its centre's distance to the surface) and the tilted box (whose deepest, along the
-            // normal of the face across the apex, is held by the apex's four planes at once: found short).
-            expectNoDeeperThanLeaving(*hf, solid, c, tf, where, c.name != "sphere" && c.name != "box tilted");
+            expectNoDeeperThanLeaving(*hf, solid, c, tf, where);
           }
   }
 }
@@ -588,14 +577,14 @@ Scalar valleyOnLine(Scalar x, Scalar) { return 0.3 * std::abs(x); }
 Scalar ridgeOnDiagonal(Scalar x, Scalar y) { return -0.25 * std::abs(x + y); }
 Scalar valleyOnDiagonal(Scalar x, Scalar y) { return 0.25 * std::abs(x + y); }
 
-TEST(HeightFieldContacts, OverARidgeTheDeepestContactIsHowFarTheShapeMustMoveAlongItsNormal) {
-  // Shapes that are not round (or not wholly) sunk across a ridge or a valley, down to a cell's size: over a
-  // ridge the deepest contact is as deep as the shape must move along its normal to leave the field; none is
-  // deeper.
-  const std::vector<Surface> ridges = {{"ridge on a grid line", &ridgeOnLine},
-                                       {"ridge on the diagonals", &ridgeOnDiagonal}};
-  const std::vector<Surface> valleys = {{"valley on a grid line", &valleyOnLine},
-                                        {"valley on the diagonals", &valleyOnDiagonal}};
+TEST(HeightFieldContacts, OverAFoldNoContactIsDeeperThanTheShapeMustMoveAlongItsNormal) {
+  // Shapes that are not round (or not wholly) sunk across a ridge or a valley, down to a cell's size: no
+  // contact is deeper than the shape must move along its normal to leave the field, and `distance` agrees
+  // with the deepest.
+  const std::vector<Surface> kinds = {{"ridge on a grid line", &ridgeOnLine},
+                                      {"valley on a grid line", &valleyOnLine},
+                                      {"ridge on the diagonals", &ridgeOnDiagonal},
+                                      {"valley on the diagonals", &valleyOnDiagonal}};
   const Matrix3s I = Matrix3s::Identity();
   const Matrix3s lying = Eigen::AngleAxis<Scalar>(M_PI / 2, Vec3s::UnitY()).toRotationMatrix();
   const Matrix3s tilted = Eigen::AngleAxis<Scalar>(0.3, Vec3s(1, 2, 0).normalized()).toRotationMatrix();
@@ -609,9 +598,7 @@ TEST(HeightFieldContacts, OverARidgeTheDeepestContactIsHowFarTheShapeMustMoveAlo
   };
   // On the fold, and beside it by a little and by half a shape.
   const std::vector<Vec3s> feet = {Vec3s(0.0061, -0.0061, 0), Vec3s(0.013, 0.0041, 0), Vec3s(-0.04, 0.011, 0)};
-  expectSunkNoDeeperThanLeaving(ridges, shapes, feet, {0.004, 0.012, 0.025}, true);
-  // Over a valley the deepest may fall short (the plane across the fold lies above the face's), never deeper.
-  expectSunkNoDeeperThanLeaving(valleys, shapes, feet, {0.004, 0.012, 0.025}, false);
+  expectSunkNoDeeperThanLeaving(kinds, shapes, feet, {0.004, 0.012, 0.025});
 }
 
 TEST(HeightFieldContacts, OnCurvedFieldsNoContactIsDeeperThanTheShapeMustMoveAlongItsNormal) {
@@ -622,7 +609,7 @@ TEST(HeightFieldContacts, OnCurvedFieldsNoContactIsDeeperThanTheShapeMustMoveAlo
   const std::vector<Surface> kinds = {{"dome", &dome}, {"saddle", &saddle}, {"waves", &waves}};
   const std::vector<Vec3s> feet = {Vec3s(0.0125, 0.0125, 0), Vec3s(-0.1611, 0.2033, 0), Vec3s(0.2372, -0.1049, 0),
                                    Vec3s(0.1, 0.013, 0)};
-  expectSunkNoDeeperThanLeaving(kinds, shapes(), feet, {0.002, 0.01, 0.025}, false);
+  expectSunkNoDeeperThanLeaving(kinds, shapes(), feet, {0.002, 0.01, 0.025});
 }
 
 }  // namespace height_field_contacts_tests
