@@ -502,6 +502,31 @@ void expectNoDeeperThanLeaving(const CollisionGeometry& field, const CollisionGe
   EXPECT_NEAR(distance(&field, Transform3s(), c.shape.get(), tf, drequest, dresult), -deepest, 1e-9) << where;
 }
 
+/// A field's surface by name.
+struct Surface {
+  const char* name;
+  Scalar (*z)(Scalar, Scalar);
+};
+
+/// Each shape sunk by each sink under each foot on each field (its solid down to -1), checked by
+/// expectNoDeeperThanLeaving against the field itself.
+void expectSunkNoDeeperThanLeaving(const std::vector<Surface>& kinds, const std::vector<Case>& cases,
+                                   const std::vector<Vec3s>& feet, const std::vector<Scalar>& sinks) {
+  for (const Surface& kind : kinds)
+    for (const auto& hf : fields(gridHeights(kind.z), -1.))
+      for (const Case& c : cases)
+        for (const Vec3s& ground : feet)
+          for (const Scalar sink : sinks) {
+            const Transform3s tf(c.R, Vec3s(ground[0], ground[1], kind.z(ground[0], ground[1]) - sink) -
+                                          farthest(c, -Vec3s::UnitZ()));
+            expectNoDeeperThanLeaving(*hf, *hf, c, tf,
+                                      std::string(kind.name) + " " + c.name +
+                                          (hf->getNodeType() == HF_AABB ? " (AABB)" : " (OBBRSS)") + " at (" +
+                                          std::to_string(ground[0]) + ", " + std::to_string(ground[1]) +
+                                          ") sunk " + std::to_string(sink));
+          }
+}
+
 /// A pyramid of four planar faces: its surface is the same at any resolution and its solid is convex.
 Scalar pyramid(Scalar x, Scalar y) { return -0.4 * std::abs(x) - 0.25 * std::abs(y); }
 
@@ -545,31 +570,46 @@ TEST(HeightFieldContacts, LargeShapesOnAFineFieldReachNoDeeperThanIntoItsSolid) 
   }
 }
 
+/// Single folds of the surface: ridges and valleys along a grid line (x = 0) and along the cells' diagonals
+/// (x + y = 0).
+Scalar ridgeOnLine(Scalar x, Scalar) { return -0.3 * std::abs(x); }
+Scalar valleyOnLine(Scalar x, Scalar) { return 0.3 * std::abs(x); }
+Scalar ridgeOnDiagonal(Scalar x, Scalar y) { return -0.25 * std::abs(x + y); }
+Scalar valleyOnDiagonal(Scalar x, Scalar y) { return 0.25 * std::abs(x + y); }
+
+TEST(HeightFieldContacts, OverAFoldNoContactIsDeeperThanTheShapeMustMoveAlongItsNormal) {
+  // Shapes that are not round (or not wholly) sunk across a ridge or a valley, down to a cell's size: no
+  // contact is deeper than the shape must move along its normal to leave the field, and `distance` agrees
+  // with the deepest.
+  const std::vector<Surface> kinds = {{"ridge on a grid line", &ridgeOnLine},
+                                      {"valley on a grid line", &valleyOnLine},
+                                      {"ridge on the diagonals", &ridgeOnDiagonal},
+                                      {"valley on the diagonals", &valleyOnDiagonal}};
+  const Matrix3s I = Matrix3s::Identity();
+  const Matrix3s lying = Eigen::AngleAxis<Scalar>(M_PI / 2, Vec3s::UnitY()).toRotationMatrix();
+  const Matrix3s tilted = Eigen::AngleAxis<Scalar>(0.3, Vec3s(1, 2, 0).normalized()).toRotationMatrix();
+  const std::vector<Case> shapes = {
+      {"box", std::make_shared<Box>(0.12, 0.08, 0.04), I},
+      {"box tilted", std::make_shared<Box>(0.12, 0.08, 0.04), tilted},
+      {"capsule lying", std::make_shared<Capsule>(0.02, 0.1), lying},
+      {"cylinder", std::make_shared<Cylinder>(0.04, 0.04), I},
+      {"cylinder tilted", std::make_shared<Cylinder>(0.04, 0.04), tilted},
+      {"octahedron", octahedron(0.04), tilted},
+  };
+  // On the fold, and beside it by a little and by half a shape.
+  const std::vector<Vec3s> feet = {Vec3s(0.0061, -0.0061, 0), Vec3s(0.013, 0.0041, 0), Vec3s(-0.04, 0.011, 0)};
+  expectSunkNoDeeperThanLeaving(kinds, shapes, feet, {0.004, 0.012, 0.025});
+}
+
 TEST(HeightFieldContacts, OnCurvedFieldsNoContactIsDeeperThanTheShapeMustMoveAlongItsNormal) {
   // Shapes sunk over ridges and valley folds, down to a cell's size: whichever way each cell's contact got its
   // normal (the solver's own, or the surface's), its depth is not more than the shape must move along the
   // normal to leave the field (halving on whether it still meets the field at all); a cell whose wall the
   // shape only touches answers with no depth, so `distance` (whose walk may pass it by) agrees.
-  struct Field {
-    const char* name;
-    Scalar (*z)(Scalar, Scalar);
-  };
-  const Field kinds[] = {{"dome", &dome}, {"saddle", &saddle}, {"waves", &waves}};
-  const Vec3s feet[] = {Vec3s(0.0125, 0.0125, 0), Vec3s(-0.1611, 0.2033, 0), Vec3s(0.2372, -0.1049, 0),
-                        Vec3s(0.1, 0.013, 0)};
-  for (const Field& kind : kinds)
-    for (const auto& hf : fields(gridHeights(kind.z), -1.))
-      for (const Case& c : shapes())
-        for (const Vec3s& ground : feet)
-          for (const Scalar sink : {0.002, 0.01, 0.025}) {
-            const Transform3s tf(c.R, Vec3s(ground[0], ground[1], kind.z(ground[0], ground[1]) - sink) -
-                                          farthest(c, -Vec3s::UnitZ()));
-            expectNoDeeperThanLeaving(*hf, *hf, c, tf,
-                                      std::string(kind.name) + " " + c.name +
-                                          (hf->getNodeType() == HF_AABB ? " (AABB)" : " (OBBRSS)") + " at (" +
-                                          std::to_string(ground[0]) + ", " + std::to_string(ground[1]) +
-                                          ") sunk " + std::to_string(sink));
-          }
+  const std::vector<Surface> kinds = {{"dome", &dome}, {"saddle", &saddle}, {"waves", &waves}};
+  const std::vector<Vec3s> feet = {Vec3s(0.0125, 0.0125, 0), Vec3s(-0.1611, 0.2033, 0), Vec3s(0.2372, -0.1049, 0),
+                                   Vec3s(0.1, 0.013, 0)};
+  expectSunkNoDeeperThanLeaving(kinds, shapes(), feet, {0.002, 0.01, 0.025});
 }
 
 }  // namespace height_field_contacts_tests
