@@ -218,28 +218,60 @@ inline Scalar segmentPolygonDistance(const Vec3s& p0, const Vec3s& p1, const Vec
   return std::sqrt(d2);
 }
 
-/// The corners of a volume's swept rectangle, in turn round it.
-inline void rectangleCorners(const WorldBox& w, Vec3s* c) {
-  const Vec3s u = w.sR.col(0) * w.sl[0], v = w.sR.col(1) * w.sl[1];
-  c[0] = w.sc + u + v;
-  c[1] = w.sc - u + v;
-  c[2] = w.sc - u - v;
-  c[3] = w.sc + u - v;
+/// The distance between the segment [p0, p1] and the rectangle of centre c, axes R (its plane the first
+/// two's) and half sides l0, l1, zero where they meet: segmentPolygonDistance's cases, in the rectangle's
+/// own frame, where it is the points (x, y, 0) with |x| <= l0 and |y| <= l1, so that its face, its edges'
+/// lines and their sides are the coordinates themselves (a third of the general polygon's work). Where the
+/// segment's box in that frame lies farther than `enough` from the rectangle, that gap is the answer (a
+/// lower bound of the distance, found without the edges).
+inline Scalar segmentRectangleDistance(const Vec3s& p0, const Vec3s& p1, const Vec3s& c, const Matrix3s& R,
+                                       Scalar l0, Scalar l1,
+                                       Scalar enough = std::numeric_limits<Scalar>::infinity()) {
+  const Vec3s a = R.transpose() * (p0 - c), b = R.transpose() * (p1 - c);
+  const Vec3s lo = a.cwiseMin(b), hi = a.cwiseMax(b);
+  const Scalar gx = std::max({Scalar(0), lo[0] - l0, -l0 - hi[0]}), gy = std::max({Scalar(0), lo[1] - l1, -l1 - hi[1]}),
+               gz = std::max({Scalar(0), lo[2], -hi[2]});
+  const Scalar box2 = gx * gx + gy * gy + gz * gz;
+  if (enough >= 0 && box2 > enough * enough) return std::sqrt(box2);
+  const Vec3s d = b - a;
+  auto over = [&](Scalar x, Scalar y) { return std::abs(x) <= l0 && std::abs(y) <= l1; };
+  if ((a[2] <= 0) != (b[2] <= 0)) {
+    const Scalar t = a[2] / (a[2] - b[2]);
+    if (over(a[0] + d[0] * t, a[1] + d[1] * t)) return 0;
+  }
+  const bool over_a = over(a[0], a[1]), over_b = over(b[0], b[1]);
+  Scalar d2 = std::numeric_limits<Scalar>::infinity();
+  if (over_a) d2 = a[2] * a[2];
+  if (over_b) d2 = std::min(d2, b[2] * b[2]);
+  if (over_a && over_b) return std::sqrt(d2);
+  // The edges whose outer side holds an end: x = ±l0 (along y) and y = ±l1 (along x).
+  const Scalar length2 = d.squaredNorm();
+  auto edge = [&](const Vec3s& corner, const Vec3s& along, Scalar along2) {
+    Scalar s, t;
+    segmentParameters(a, d, length2, corner, along, along2, s, t);
+    d2 = std::min(d2, (corner + along * t - a - d * s).squaredNorm());
+  };
+  const Vec3s along_y(0, 2 * l1, 0), along_x(2 * l0, 0, 0);
+  const Scalar y2 = 4 * l1 * l1, x2 = 4 * l0 * l0;
+  if (a[0] > l0 || b[0] > l0) edge(Vec3s(l0, -l1, 0), along_y, y2);
+  if (a[0] < -l0 || b[0] < -l0) edge(Vec3s(-l0, -l1, 0), along_y, y2);
+  if (a[1] > l1 || b[1] > l1) edge(Vec3s(-l0, l1, 0), along_x, x2);
+  if (a[1] < -l1 || b[1] < -l1) edge(Vec3s(-l0, -l1, 0), along_x, x2);
+  return std::sqrt(d2);
 }
 
 /// The distance between a swept segment's points (w) and a volume's (v: a leaf's triangle, else its swept
 /// rectangle) less their radii, where the segment and the triangle or rectangle do not meet: for a triangle
 /// their signed distance itself (the grown segment's distance is its core's less the radius). Minus
 /// infinity where they meet or v has neither.
-inline Scalar sweptSegmentGap(const WorldBox& w, const WorldBox& v) {
+inline Scalar sweptSegmentGap(const WorldBox& w, const WorldBox& v,
+                              Scalar enough = std::numeric_limits<Scalar>::infinity()) {
   const Vec3s half = w.sR.col(0) * w.sl[0];
   Scalar core = 0, radius = w.sr;
   if (v.hull == 3) {
     core = segmentPolygonDistance(w.sc - half, w.sc + half, v.hp, 3);
   } else if (v.hull == 0 && v.swept) {
-    Vec3s corners[4];
-    rectangleCorners(v, corners);
-    core = segmentPolygonDistance(w.sc - half, w.sc + half, corners, 4);
+    core = segmentRectangleDistance(w.sc - half, w.sc + half, v.sc, v.sR, v.sl[0], v.sl[1], enough + w.sr + v.sr);
     radius += v.sr;
   }
   return core > 0 ? core - radius : -std::numeric_limits<Scalar>::infinity();
