@@ -168,36 +168,45 @@ inline Scalar triangleBoxGap(const Vec3s* t, const WorldBox& box, Scalar enough)
 /// own volume is its core segment grown so).
 inline bool sweptSegment(const WorldBox& w) { return w.swept && w.sl[1] == 0 && w.sl[0] > 0; }
 
-/// The distance between the segment [p0, p1] and the flat convex polygon of the n corners c (in turn round
-/// it: a triangle or a rectangle), zero where they meet. The nearest points of two such pieces apart can be
-/// taken with one of them at an end of the segment over the face, or both on edges: the least of the ends'
-/// heights over the face (where their foot lies within it) and the segment's distances to the edges, unless
-/// the segment passes through the face. A polygon with no face (repeated or collinear corners) is its edges.
-inline Scalar segmentPolygonDistance(const Vec3s& p0, const Vec3s& p1, const Vec3s* c, int n) {
+/// The distance between the segment [p0, p1] and the triangle of corners c, zero where they meet. The
+/// nearest points of two such pieces apart can be taken with one of them at an end of the segment over the
+/// face, or both on edges: the least of the ends' heights over the face (where their foot lies within it)
+/// and the segment's distances to the edges, unless the segment passes through the face. A triangle with no
+/// face (repeated or collinear corners) is its edges.
+inline Scalar segmentTriangleDistance(const Vec3s& p0, const Vec3s& p1, const Vec3s* c) {
+  constexpr int n = 3;
   const Vec3s normal = (c[1] - c[0]).cross(c[2] - c[0]);
   // Each edge, and its normal in the plane towards the face: x is within the face where on the inner side
   // of every edge.
-  Vec3s edge[4], inward[4];
+  Vec3s edge[n], inward[n];
   for (int k = 0; k < n; ++k) {
     edge[k] = c[(k + 1) % n] - c[k];
     inward[k] = normal.cross(edge[k]);
   }
-  auto within = [&](const Vec3s& x) {
-    for (int k = 0; k < n; ++k)
-      if (inward[k].dot(x - c[k]) < 0) return false;
-    return true;
-  };
   const Vec3s d = p1 - p0;
   const Scalar h0 = normal.dot(p0 - c[0]), h1 = normal.dot(p1 - c[0]);
-  if ((h0 <= 0) != (h1 <= 0) && within(p0 + d * (h0 / (h0 - h1)))) return 0;
+  // Each end's side of each edge's line (the inner side not negative).
+  Scalar w0[n], w1[n];
+  for (int k = 0; k < n; ++k) {
+    w0[k] = inward[k].dot(p0 - c[k]);
+    w1[k] = inward[k].dot(p1 - c[k]);
+  }
+  if ((h0 <= 0) != (h1 <= 0)) {
+    // Where it passes the plane, p0 + d h0 / (h0 - h1), within the face: its side of edge k is
+    // (w1 h0 - w0 h1) / (h0 - h1), the denominator multiplied out (no division).
+    const Scalar sign = h0 > h1 ? 1 : -1;
+    bool within = true;
+    for (int k = 0; k < n; ++k) within = within && (w1[k] * h0 - w0[k] * h1) * sign >= 0;
+    if (within) return 0;
+  }
   // Which ends lie on the outer side of each edge's line. An edge holds no point nearer than the others
   // unless some point of the segment does (its line then parts the segment's foot from the face), and
   // the segment's feet lie between its ends'. Both ends over the face (on one side of it): so is the
   // whole segment, the nearer end nearest.
-  bool out0[4], out1[4], over0 = true, over1 = true;
+  bool out0[n], out1[n], over0 = true, over1 = true;
   for (int k = 0; k < n; ++k) {
-    out0[k] = inward[k].dot(p0 - c[k]) < 0;
-    out1[k] = inward[k].dot(p1 - c[k]) < 0;
+    out0[k] = w0[k] < 0;
+    out1[k] = w1[k] < 0;
     over0 = over0 && !out0[k];
     over1 = over1 && !out1[k];
   }
@@ -219,7 +228,7 @@ inline Scalar segmentPolygonDistance(const Vec3s& p0, const Vec3s& p1, const Vec
 }
 
 /// The distance between the segment [p0, p1] and the rectangle of centre c, axes R (its plane the first
-/// two's) and half sides l0, l1, zero where they meet: segmentPolygonDistance's cases, in the rectangle's
+/// two's) and half sides l0, l1, zero where they meet: segmentTriangleDistance's cases, in the rectangle's
 /// own frame, where it is the points (x, y, 0) with |x| <= l0 and |y| <= l1, so that its face, its edges'
 /// lines and their sides are the coordinates themselves (a third of the general polygon's work). Where the
 /// segment's box in that frame lies farther than `enough` from the rectangle, that gap is the answer (a
@@ -236,27 +245,39 @@ inline Scalar segmentRectangleDistance(const Vec3s& p0, const Vec3s& p1, const V
   const Vec3s d = b - a;
   auto over = [&](Scalar x, Scalar y) { return std::abs(x) <= l0 && std::abs(y) <= l1; };
   if ((a[2] <= 0) != (b[2] <= 0)) {
-    const Scalar t = a[2] / (a[2] - b[2]);
-    if (over(a[0] + d[0] * t, a[1] + d[1] * t)) return 0;
+    // Where it passes the plane, a + d a2 / (a2 - b2), within the face (the fraction's denominator
+    // multiplied out: no division).
+    const Scalar rise = a[2] - b[2], span = std::abs(rise);
+    if (std::abs(a[0] * rise + d[0] * a[2]) <= l0 * span && std::abs(a[1] * rise + d[1] * a[2]) <= l1 * span) return 0;
   }
   const bool over_a = over(a[0], a[1]), over_b = over(b[0], b[1]);
   Scalar d2 = std::numeric_limits<Scalar>::infinity();
   if (over_a) d2 = a[2] * a[2];
   if (over_b) d2 = std::min(d2, b[2] * b[2]);
   if (over_a && over_b) return std::sqrt(d2);
-  // The edges whose outer side holds an end: x = ±l0 (along y) and y = ±l1 (along x).
-  const Scalar length2 = d.squaredNorm();
-  auto edge = [&](const Vec3s& corner, const Vec3s& along, Scalar along2) {
-    Scalar s, t;
-    segmentParameters(a, d, length2, corner, along, along2, s, t);
-    d2 = std::min(d2, (corner + along * t - a - d * s).squaredNorm());
+  // The edges whose outer side holds an end: x = ±l0 (along y) and y = ±l1 (along x). The edge where
+  // coordinate i is x and the other, j, runs over [-l, l]: the segment's point nearest the edge's line (the
+  // nearest in the plane of i and z, where the line is a point), its foot clamped to the edge, and where it
+  // was, the segment's point nearest that end (one division where the general segments' take three).
+  const Scalar length2 = d.squaredNorm(), inverse2 = length2 > 0 ? 1 / length2 : Scalar(0);
+  auto edge = [&](int i, Scalar x, Scalar l) __attribute__((always_inline)) {
+    const int j = 1 - i;
+    const Scalar across = d[i] * d[i] + d[2] * d[2];
+    Scalar s = across > 0 ? std::clamp(-(d[i] * (a[i] - x) + d[2] * a[2]) / across, Scalar(0), Scalar(1)) : Scalar(0);
+    Vec3s q;
+    q[i] = x;
+    q[j] = a[j] + s * d[j];
+    q[2] = 0;
+    if (std::abs(q[j]) > l) {
+      q[j] = std::copysign(l, q[j]);
+      s = std::clamp((q - a).dot(d) * inverse2, Scalar(0), Scalar(1));
+    }
+    d2 = std::min(d2, (a + d * s - q).squaredNorm());
   };
-  const Vec3s along_y(0, 2 * l1, 0), along_x(2 * l0, 0, 0);
-  const Scalar y2 = 4 * l1 * l1, x2 = 4 * l0 * l0;
-  if (a[0] > l0 || b[0] > l0) edge(Vec3s(l0, -l1, 0), along_y, y2);
-  if (a[0] < -l0 || b[0] < -l0) edge(Vec3s(-l0, -l1, 0), along_y, y2);
-  if (a[1] > l1 || b[1] > l1) edge(Vec3s(-l0, l1, 0), along_x, x2);
-  if (a[1] < -l1 || b[1] < -l1) edge(Vec3s(-l0, -l1, 0), along_x, x2);
+  if (a[0] > l0 || b[0] > l0) edge(0, l0, l1);
+  if (a[0] < -l0 || b[0] < -l0) edge(0, -l0, l1);
+  if (a[1] > l1 || b[1] > l1) edge(1, l1, l0);
+  if (a[1] < -l1 || b[1] < -l1) edge(1, -l1, l0);
   return std::sqrt(d2);
 }
 
@@ -269,7 +290,7 @@ inline Scalar sweptSegmentGap(const WorldBox& w, const WorldBox& v,
   const Vec3s half = w.sR.col(0) * w.sl[0];
   Scalar core = 0, radius = w.sr;
   if (v.hull == 3) {
-    core = segmentPolygonDistance(w.sc - half, w.sc + half, v.hp, 3);
+    core = segmentTriangleDistance(w.sc - half, w.sc + half, v.hp);
   } else if (v.hull == 0 && v.swept) {
     core = segmentRectangleDistance(w.sc - half, w.sc + half, v.sc, v.sR, v.sl[0], v.sl[1], enough + w.sr + v.sr);
     radius += v.sr;
