@@ -645,95 +645,6 @@ Scalar rootSeparation(const WorldBox& a, const WorldBox& b) {
   return separation(a, b);
 }
 
-/// A sphere (g2) against a built BVH model (g1), answered from the model's volumes without building either
-/// tree where that is the cheaper: depth first, the nearer child first, with the walk's bounds (the root's
-/// whole, the others' as far as the margin needs). True where the sphere lies farther than the margin from
-/// every volume the walk would test, `lower_bound` then the walk's: the least bound pruned. With `nearest`
-/// (one contact and its depth asked), a leaf within the margin is bounded by the nearest of its own points
-/// (its triangle's or its vertex), as the walk bounds it, and the search goes on past it for a nearer one,
-/// pruning what cannot hold one: true with the nearest leaf in `leaf` (-1 where none lies within the
-/// margin) and the least bound pruned in `lower_bound` (a mesh within a 0.1 margin of a sphere 0.05 from
-/// it: 0.75 of the walk's time, which places a box per node and keeps a heap). False (the walk has to run)
-/// where g2 is not a sphere or g1 not a built BVH model, at a leaf within the margin without `nearest`,
-/// after 128 volumes without it (the walk is then the cheaper) or when more than 128 volumes wait to be
-/// opened.
-bool ballAgainstVolumes(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
-                        const Transform3s& tf2, Scalar margin, bool nearest, Scalar& lower_bound, int& leaf) {
-  leaf = -1;
-  if (g1.getObjectType() != OT_BVH || g2.getObjectType() != OT_GEOM || g2.getNodeType() != GEOM_SPHERE) return false;
-  const Sphere& sphere = static_cast<const Sphere&>(g2);
-  const Scalar radius = sphere.radius + sphere.swept_sphere_radius;
-  const Vec3s centre = tf1.getRotation().transpose() * (tf2.getTranslation() - tf1.getTranslation());
-  return withModel<bool>(g1, false, [&](const auto& model) {
-    const auto& nodes = model.nodes();
-    if (model.getNumBVs() == 0 || !nodes || nodes->empty()) return false;  // not built: the walk refuses it
-    const bool cloud = model.getModelType() == BVH_MODEL_POINTCLOUD;
-    if (nearest && (!model.vertices || (!cloud && !model.tri_indices))) return false;
-    const auto& N = *nodes;
-    const Scalar root = volumeGap(N[0].bv, centre, kInf) - radius;
-    if (!std::isfinite(root))
-      throw std::invalid_argument("Collision or distance of geometries whose placement or size is not finite.");
-    // The distance from the centre to a leaf's own points, less the radius.
-    auto leafGap = [&](int prim) {
-      const auto& V = *model.vertices;
-      if (cloud) return (V.at(prim) - centre).norm() - radius;
-      const Triangle& t = model.tri_indices->at(prim);
-      TriangleFeature feature;
-      return (closestOnTriangle(centre, V.at(t[0]), V.at(t[1]), V.at(t[2]), feature) - centre).norm() - radius;
-    };
-    constexpr int kVolumes = 128;
-    int open[kVolumes], n_open = 0, tested = 1;
-    Scalar open_bound[kVolumes];
-    Scalar pruned = kInf, enough = margin, best = kInf;
-    if (root > margin) pruned = root;
-    else if (N[0].isLeaf()) return false;
-    else open[n_open++] = 0, open_bound[0] = root;
-    while (n_open > 0) {
-      --n_open;
-      if (open_bound[n_open] > enough || open_bound[n_open] >= best) {  // a nearer leaf was found since
-        pruned = std::min(pruned, open_bound[n_open]);
-        continue;
-      }
-      const auto& node = N[open[n_open]];
-      int within[2], n_within = 0;
-      Scalar within_bound[2];
-      for (const int child : {node.leftChild(), node.rightChild()}) {
-        if (child <= &node - &N[0] || static_cast<std::size_t>(child) >= N.size()) return false;  // the walk refuses it
-        if (++tested > kVolumes && !nearest) return false;
-        Scalar bound = volumeGap(N[child].bv, centre, enough + radius) - radius;
-        if (!(bound > enough) && N[child].isLeaf()) {
-          if (!nearest) return false;
-          bound = std::max(bound, leafGap(N[child].primitiveId()));
-          if (!(bound > enough) && bound < best) {
-            best = bound;
-            leaf = child;
-            enough = std::min(margin, best);
-            continue;
-          }
-        }
-        if (bound > enough || bound >= best) {
-          pruned = std::min(pruned, bound);
-        } else {
-          within_bound[n_within] = bound;
-          within[n_within++] = child;
-        }
-      }
-      // The nearer child is opened next: where there is a contact, it is reached the sooner.
-      if (n_within == 2 && within_bound[0] < within_bound[1]) {
-        std::swap(within[0], within[1]);
-        std::swap(within_bound[0], within_bound[1]);
-      }
-      for (int k = 0; k < n_within; ++k) {
-        if (n_open == kVolumes) return false;
-        open_bound[n_open] = within_bound[k];
-        open[n_open++] = within[k];
-      }
-    }
-    lower_bound = pruned;
-    return true;
-  });
-}
-
 /// The pairs of nodes still to open, nearest bound on top: a binary heap of bounds.
 /// Its room is the thread's, kept from one walk to the next, so that a query allocates nothing for it (a
 /// walk started while another is under way on the thread has room of its own). A pop leaves its place at
@@ -818,6 +729,193 @@ class Front {
   std::size_t n_ = 0;  // the pairs held, at the start of the room
   bool hole_ = false;  // the root's place is empty (a pop's, not yet filled)
 };
+
+/// The volumes that the search of a model's volumes has still to open, with their bounds: last in, first
+/// out (depth first, the nearer child pushed last), in room for 128 (push false beyond).
+struct OpenStack {
+  static constexpr bool kNearestFirst = false;
+  static constexpr int kVolumes = 128;
+  int node[kVolumes];
+  Scalar bound[kVolumes];
+  int n = 0;
+  bool empty() const { return n == 0; }
+  bool push(Scalar b, int v) {
+    if (n == kVolumes) return false;
+    bound[n] = b;
+    node[n++] = v;
+    return true;
+  }
+  std::pair<Scalar, int> pop() {
+    --n;
+    return {bound[n], node[n]};
+  }
+};
+/// The same, nearest bound first (the walks' front).
+struct OpenFront {
+  static constexpr bool kNearestFirst = true;
+  Front front;
+  bool empty() const { return front.empty(); }
+  bool push(Scalar b, int v) {
+    front.push({b, v, 0});
+    return true;
+  }
+  std::pair<Scalar, int> pop() {
+    const NodePair p = front.pop();
+    return {p.bound, p.a};
+  }
+};
+
+/// A sphere's centre or a capsule's core in a BVH model's frame, as the search of the model's volumes bounds
+/// it: its signed distance to what a node's volume holds, and to a leaf's own points (a triangle's corners,
+/// or a vertex), at least as tightly as the walk bounds them. A bound it cannot give (false) leaves the query
+/// to the walk.
+struct BallProbe {
+  // Depth first: its bounds are cheap and a stack cheaper than a heap (against a mesh apart 0.45 against
+  // 0.72 us, touching 1.8 against 2.5).
+  using Open = OpenStack;
+  Vec3s centre;
+  Scalar radius;
+  template <typename BV>
+  bool volume(const BV& bv, Scalar enough, Scalar& gap) const {
+    gap = volumeGap(bv, centre, enough + radius) - radius;
+    return true;
+  }
+  bool points(const Vec3s* p, int n, Scalar& gap) const {
+    TriangleFeature feature;
+    gap = ((n == 1 ? p[0] : closestOnTriangle(centre, p[0], p[1], p[2], feature)) - centre).norm() - radius;
+    return true;
+  }
+};
+/// A capsule's core [p0, p1] against the volumes' swept rectangles (of RSS and OBBRSS volumes) and the
+/// triangles, by their distance less the radii, where they do not meet (the walk bounds the others by
+/// their boxes).
+struct SegmentProbe {
+  // Nearest first: depth first opens many more volumes, each bound dear (10.3 against 14.1 us).
+  using Open = OpenFront;
+  Vec3s p0, p1;
+  Scalar radius;
+  template <typename BV>
+  bool volume(const BV&, Scalar, Scalar&) const {
+    return false;
+  }
+  bool volume(const RSS& r, Scalar enough, Scalar& gap) const {
+    const Scalar core = segmentRectangleDistance(p0, p1, r.center(), r.axes, r.length[0] / 2, r.length[1] / 2,
+                                                 enough + radius + r.radius);
+    gap = core - radius - r.radius;
+    return core > 0;
+  }
+  bool volume(const OBBRSS& bv, Scalar enough, Scalar& gap) const { return volume(bv.rss, enough, gap); }
+  bool points(const Vec3s* p, int n, Scalar& gap) const {
+    if (n != 3) return false;
+    const Scalar core = segmentTriangleDistance(p0, p1, p);
+    gap = core - radius;
+    return core > 0;
+  }
+};
+
+/// A sphere or a capsule (g2) against a built BVH model (g1), answered from the model's volumes without
+/// building either tree or placing a box per node, the volumes opened as the probe's open list orders them.
+/// True where the shape lies farther than the margin from every volume the walk would test, `lower_bound`
+/// then the least bound pruned. With `nearest` (one contact and its depth asked), a leaf within the margin is
+/// bounded by its own points and the search goes on until no volume left can hold a nearer one: true with the
+/// nearest leaf in `leaf` (-1 where none lies within the margin) and the least bound pruned in `lower_bound`
+/// (a mesh within a 0.1 margin of a sphere or a capsule 0.05 from it: 0.53 / 0.89 of the walk's time); a
+/// capsule only so. False (the walk has to run) where g1 is not a built BVH model or a bound cannot be
+/// given, when more volumes wait than a stack holds, or without `nearest` at a leaf within the margin or
+/// after 128 volumes (the walk is then the cheaper).
+bool shapeAgainstVolumes(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
+                         const Transform3s& tf2, Scalar margin, bool nearest, Scalar& lower_bound, int& leaf) {
+  leaf = -1;
+  if (g1.getObjectType() != OT_BVH || g2.getObjectType() != OT_GEOM) return false;
+  const Vec3s centre = tf1.getRotation().transpose() * (tf2.getTranslation() - tf1.getTranslation());
+  const auto search = [&](const auto& probe) {
+    return withModel<bool>(g1, false, [&](const auto& model) {
+      const auto& nodes = model.nodes();
+      if (model.getNumBVs() == 0 || !nodes || nodes->empty()) return false;  // not built: the walk refuses it
+      const bool cloud = model.getModelType() == BVH_MODEL_POINTCLOUD;
+      if (nearest && (!model.vertices || (!cloud && !model.tri_indices))) return false;
+      const auto& N = *nodes;
+      Scalar root;
+      if (!probe.volume(N[0].bv, kInf, root)) return false;
+      if (!std::isfinite(root))
+        throw std::invalid_argument("Collision or distance of geometries whose placement or size is not finite.");
+      if (root > margin) {
+        lower_bound = root;
+        return true;
+      }
+      if (N[0].isLeaf()) return false;
+      auto leafGap = [&](int prim, Scalar& gap) {
+        const auto& V = *model.vertices;
+        Vec3s p[3];
+        if (cloud) {
+          p[0] = V.at(prim);
+          return probe.points(p, 1, gap);
+        }
+        const Triangle& t = model.tri_indices->at(prim);
+        for (int k = 0; k < 3; ++k) p[k] = V.at(t[k]);
+        return probe.points(p, 3, gap);
+      };
+      constexpr int kVolumes = 128;
+      int tested = 1;
+      Scalar pruned = kInf, enough = margin, best = kInf;
+      typename std::decay_t<decltype(probe)>::Open open;
+      open.push(root, 0);
+      while (!open.empty()) {
+        const auto [at_bound, at] = open.pop();
+        if (at_bound > enough || at_bound >= best) {  // a nearer leaf was found since it was queued
+          pruned = std::min(pruned, at_bound);
+          if (open.kNearestFirst) break;  // and so is every volume left
+          continue;
+        }
+        const auto& node = N[at];
+        int within[2], n_within = 0;
+        Scalar within_bound[2];
+        for (const int child : {node.leftChild(), node.rightChild()}) {
+          if (child <= at || static_cast<std::size_t>(child) >= N.size()) return false;  // the walk refuses it
+          if (++tested > kVolumes && !nearest) return false;
+          Scalar bound;
+          if (!probe.volume(N[child].bv, enough, bound)) return false;
+          if (!(bound > enough) && N[child].isLeaf()) {
+            Scalar own;
+            if (!nearest || !leafGap(N[child].primitiveId(), own)) return false;
+            bound = std::max(bound, own);
+            if (!(bound > enough) && bound < best) {
+              best = bound;
+              leaf = child;
+              enough = std::min(margin, best);
+              continue;
+            }
+          }
+          if (bound > enough || bound >= best) {
+            pruned = std::min(pruned, bound);
+          } else {
+            within_bound[n_within] = bound;
+            within[n_within++] = child;
+          }
+        }
+        // The nearer child last, so that a stack opens it next: where there is a contact, it is reached sooner.
+        if (n_within == 2 && within_bound[0] < within_bound[1]) {
+          std::swap(within[0], within[1]);
+          std::swap(within_bound[0], within_bound[1]);
+        }
+        for (int k = 0; k < n_within; ++k)
+          if (!open.push(within_bound[k], within[k])) return false;
+      }
+      lower_bound = pruned;
+      return true;
+    });
+  };
+  if (g2.getNodeType() == GEOM_SPHERE) {
+    const Sphere& sphere = static_cast<const Sphere&>(g2);
+    return search(BallProbe{centre, sphere.radius + sphere.swept_sphere_radius});
+  }
+  if (g2.getNodeType() == GEOM_CAPSULE && nearest) {
+    const Capsule& capsule = static_cast<const Capsule&>(g2);
+    const Vec3s half = tf1.getRotation().transpose() * (tf2.getRotation().col(2) * capsule.halfLength);
+    return search(SegmentProbe{centre - half, centre + half, capsule.radius + capsule.swept_sphere_radius});
+  }
+  return false;
+}
 
 /// The bounds of the two walks, as types so that descend calls them directly.
 /// Between two nodes of trees the line of centres is not tried: their swept rectangles are fitted to the
@@ -978,7 +1076,7 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   if (!walkable(g1, g2)) unsupported(g1, g2);
   int probed_leaf;
   const bool probed =
-      ballAgainstVolumes(g1, tf1, g2, tf2, margin, max_contacts == 1 && compute_penetration, lower_bound, probed_leaf);
+      shapeAgainstVolumes(g1, tf1, g2, tf2, margin, max_contacts == 1 && compute_penetration, lower_bound, probed_leaf);
   if (probed && probed_leaf < 0) return;
   TreeRoom room_a, room_b;
   Tree* A = makeTree(g1, tf1, Transform3s(), room_a);

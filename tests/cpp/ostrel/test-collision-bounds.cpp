@@ -388,44 +388,48 @@ TEST(CollisionBounds, OneContactOfAFlatGridByACapsuleIsTheNearest) {
   }
 }
 
-TEST(CollisionBounds, OneContactOfAFlatGridByASphereIsTheNearest) {
-  // A sphere over a flat grid at random, from sunk within its radius to beyond the margin: many triangles lie
-  // nearly as near as the nearest, and the volume first met is seldom the nearest triangle's. The one contact
-  // is a nearest triangle's in both orders, its depth the loop's; no contact beyond the margin; the bound at
-  // most the nearest distance.
+TEST(CollisionBounds, OneContactOfAFlatGridByASphereOrACapsuleAtRandomIsTheNearest) {
+  // A sphere and a capsule over a flat grid at random (turned at random, from sunk within the radius to
+  // beyond the margin): many triangles lie nearly as near as the nearest, and the volume first met is seldom
+  // the nearest triangle's. The one contact is a nearest triangle's in both orders, its depth the loop's; no
+  // contact beyond the margin; the bound at most the nearest distance.
   const FlatGrid grid;
   const Sphere sphere(0.05);
+  const Capsule capsule(0.05, 0.3);
   const Scalar margin = 0.08;
   std::mt19937 rng(7);
   std::uniform_real_distribution<Scalar> across(-0.55, 0.55), height(0.01, 0.15);
-  int contacts = 0;
-  for (int k = 0; k < 300; ++k) {
-    const Transform3s tf(Matrix3s::Identity(), Vec3s(across(rng), across(rng), height(rng)));
-    const std::vector<Scalar> by_triangle = grid.byTriangle(sphere, tf);
-    const Scalar nearest = *std::min_element(by_triangle.begin(), by_triangle.end());
-    if (std::abs(nearest - margin) < kTol) continue;
-    for (const bool mesh_first : {true, false}) {
-      const std::string at = "centre " + std::to_string(tf.getTranslation()[0]) + " " +
-                             std::to_string(tf.getTranslation()[1]) + " " + std::to_string(tf.getTranslation()[2]) +
-                             (mesh_first ? ", mesh first" : ", sphere first");
-      CollisionRequest request;
-      request.security_margin = margin;
-      CollisionResult result;
-      const std::size_t n = mesh_first ? collide(grid.mesh.get(), Transform3s(), &sphere, tf, request, result)
-                                       : collide(&sphere, tf, grid.mesh.get(), Transform3s(), request, result);
-      ASSERT_EQ(n, nearest <= margin ? 1u : 0u) << at;
-      EXPECT_LE(result.distance_lower_bound, nearest + kTol) << at;
-      if (n == 0) continue;
-      ++contacts;
-      const Contact& contact = result.getContact(0);
-      const int t = mesh_first ? contact.b1 : contact.b2;
-      ASSERT_GE(t, 0) << at;
-      ASSERT_LT(t, int(by_triangle.size())) << at;
-      EXPECT_NEAR(by_triangle[t], nearest, kTol) << at << ", triangle " << t;
-      EXPECT_NEAR(contact.penetration_depth, -nearest, kTol) << at;
+  std::normal_distribution<Scalar> gauss;
+  for (const CollisionGeometry* shape : {static_cast<const CollisionGeometry*>(&sphere), static_cast<const CollisionGeometry*>(&capsule)}) {
+    int contacts = 0;
+    for (int k = 0; k < 300; ++k) {
+      const Matrix3s R = Eigen::AngleAxisd(gauss(rng), Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized()).matrix();
+      const Transform3s tf(R, Vec3s(across(rng), across(rng), height(rng)));
+      const std::vector<Scalar> by_triangle = grid.byTriangle(*shape, tf);
+      const Scalar nearest = *std::min_element(by_triangle.begin(), by_triangle.end());
+      if (std::abs(nearest - margin) < kTol) continue;
+      for (const bool mesh_first : {true, false}) {
+        const std::string at = std::string(shape == &sphere ? "sphere" : "capsule") + " at " + std::to_string(k) +
+                               (mesh_first ? ", mesh first" : ", shape first") + " (nearest " + std::to_string(nearest) + ")";
+        CollisionRequest request;
+        request.security_margin = margin;
+        CollisionResult result;
+        const std::size_t n = mesh_first ? collide(grid.mesh.get(), Transform3s(), shape, tf, request, result)
+                                         : collide(shape, tf, grid.mesh.get(), Transform3s(), request, result);
+        ASSERT_EQ(n, nearest <= margin ? 1u : 0u) << at;
+        EXPECT_LE(result.distance_lower_bound, nearest + kTol) << at;
+        if (n == 0) continue;
+        ++contacts;
+        const Contact& contact = result.getContact(0);
+        const int t = mesh_first ? contact.b1 : contact.b2;
+        ASSERT_GE(t, 0) << at;
+        ASSERT_LT(t, int(by_triangle.size())) << at;
+        EXPECT_NEAR(by_triangle[t], nearest, kTol) << at << ", triangle " << t;
+        EXPECT_NEAR(contact.penetration_depth, -nearest, kTol) << at;
+      }
     }
+    EXPECT_GT(contacts, 200);
   }
-  EXPECT_GT(contacts, 200);
 }
 
 namespace {
