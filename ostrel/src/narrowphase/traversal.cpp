@@ -813,106 +813,113 @@ struct SegmentProbe {
   }
 };
 
-/// A sphere or a capsule (g2) against a built BVH model (g1), answered from the model's volumes without
+/// The shape a probe stands for against a built BVH model (g1), answered from the model's volumes without
 /// building either tree or placing a box per node, the volumes opened as the probe's open list orders them.
 /// True where the shape lies farther than the margin from every volume the walk would test, `lower_bound`
 /// then the least bound pruned. With `nearest` (one contact and its depth asked), a leaf within the margin is
 /// bounded by its own points and the search goes on until no volume left can hold a nearer one: true with the
-/// nearest leaf in `leaf` (-1 where none lies within the margin) and the least bound pruned in `lower_bound`
-/// (a mesh within a 0.1 margin of a sphere or a capsule 0.05 from it: 0.53 / 0.89 of the walk's time); a
-/// capsule only so. False (the walk has to run) where g1 is not a built BVH model or a bound cannot be
-/// given, when more volumes wait than a stack holds, or without `nearest` at a leaf within the margin or
-/// after 128 volumes (the walk is then the cheaper).
+/// nearest leaf in `leaf` (left at -1 where none lies within the margin) and the least bound pruned in
+/// `lower_bound` (a mesh within a 0.1 margin of a sphere or a capsule 0.05 from it: 0.57 / 0.89 of the walk's
+/// time). False (the walk has to run) where g1 is not a built BVH model or a bound cannot be given, when more
+/// volumes wait than a stack holds, or without `nearest` at a leaf within the margin or after 128 volumes (the
+/// walk is then the cheaper).
+template <typename Probe>
+bool searchVolumes(const CollisionGeometry& g1, const Probe& probe, Scalar margin, bool nearest, Scalar& lower_bound,
+                   int& leaf) {
+  return withModel<bool>(g1, false, [&](const auto& model) {
+    const auto& nodes = model.nodes();
+    if (model.getNumBVs() == 0 || !nodes || nodes->empty()) return false;  // not built: the walk refuses it
+    const bool cloud = model.getModelType() == BVH_MODEL_POINTCLOUD;
+    if (nearest && (!model.vertices || (!cloud && !model.tri_indices))) return false;
+    const auto& N = *nodes;
+    Scalar root;
+    if (!probe.volume(N[0].bv, kInf, root)) return false;
+    if (!std::isfinite(root))
+      throw std::invalid_argument("Collision or distance of geometries whose placement or size is not finite.");
+    if (root > margin) {
+      lower_bound = root;
+      return true;
+    }
+    if (N[0].isLeaf()) return false;
+    auto leafGap = [&](int prim, Scalar& gap) {
+      const auto& V = *model.vertices;
+      Vec3s p[3];
+      if (cloud) {
+        p[0] = V.at(prim);
+        return probe.points(p, 1, gap);
+      }
+      const Triangle& t = model.tri_indices->at(prim);
+      for (int k = 0; k < 3; ++k) p[k] = V.at(t[k]);
+      return probe.points(p, 3, gap);
+    };
+    constexpr int kVolumes = 128;
+    int tested = 1;
+    Scalar pruned = kInf, enough = margin, best = kInf;
+    typename std::decay_t<decltype(probe)>::Open open;
+    open.push(root, 0);
+    while (!open.empty()) {
+      const auto [at_bound, at] = open.pop();
+      if (at_bound > enough || at_bound >= best) {  // a nearer leaf was found since it was queued
+        pruned = std::min(pruned, at_bound);
+        if (open.kNearestFirst) break;  // and so is every volume left
+        continue;
+      }
+      const auto& node = N[at];
+      int within[2], n_within = 0;
+      Scalar within_bound[2];
+      for (const int child : {node.leftChild(), node.rightChild()}) {
+        if (child <= at || static_cast<std::size_t>(child) >= N.size()) return false;  // the walk refuses it
+        if (++tested > kVolumes && !nearest) return false;
+        Scalar bound;
+        if (!probe.volume(N[child].bv, enough, bound)) return false;
+        if (!(bound > enough) && N[child].isLeaf()) {
+          Scalar own;
+          if (!nearest || !leafGap(N[child].primitiveId(), own)) return false;
+          bound = std::max(bound, own);
+          if (!(bound > enough) && bound < best) {
+            best = bound;
+            leaf = child;
+            enough = std::min(margin, best);
+            continue;
+          }
+        }
+        if (bound > enough || bound >= best) {
+          pruned = std::min(pruned, bound);
+        } else {
+          within_bound[n_within] = bound;
+          within[n_within++] = child;
+        }
+      }
+      // The nearer child last, so that a stack opens it next: where there is a contact, it is reached sooner.
+      if (n_within == 2 && within_bound[0] < within_bound[1]) {
+        std::swap(within[0], within[1]);
+        std::swap(within_bound[0], within_bound[1]);
+      }
+      for (int k = 0; k < n_within; ++k)
+        if (!open.push(within_bound[k], within[k])) return false;
+    }
+    lower_bound = pruned;
+    return true;
+  });
+
+}
+
+/// A sphere (g2) against a built BVH model (g1), or with `nearest` a capsule, by searchVolumes; false for
+/// other shapes (the walk has to run).
 bool shapeAgainstVolumes(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
                          const Transform3s& tf2, Scalar margin, bool nearest, Scalar& lower_bound, int& leaf) {
   leaf = -1;
   if (g1.getObjectType() != OT_BVH || g2.getObjectType() != OT_GEOM) return false;
   const Vec3s centre = tf1.getRotation().transpose() * (tf2.getTranslation() - tf1.getTranslation());
-  const auto search = [&](const auto& probe) {
-    return withModel<bool>(g1, false, [&](const auto& model) {
-      const auto& nodes = model.nodes();
-      if (model.getNumBVs() == 0 || !nodes || nodes->empty()) return false;  // not built: the walk refuses it
-      const bool cloud = model.getModelType() == BVH_MODEL_POINTCLOUD;
-      if (nearest && (!model.vertices || (!cloud && !model.tri_indices))) return false;
-      const auto& N = *nodes;
-      Scalar root;
-      if (!probe.volume(N[0].bv, kInf, root)) return false;
-      if (!std::isfinite(root))
-        throw std::invalid_argument("Collision or distance of geometries whose placement or size is not finite.");
-      if (root > margin) {
-        lower_bound = root;
-        return true;
-      }
-      if (N[0].isLeaf()) return false;
-      auto leafGap = [&](int prim, Scalar& gap) {
-        const auto& V = *model.vertices;
-        Vec3s p[3];
-        if (cloud) {
-          p[0] = V.at(prim);
-          return probe.points(p, 1, gap);
-        }
-        const Triangle& t = model.tri_indices->at(prim);
-        for (int k = 0; k < 3; ++k) p[k] = V.at(t[k]);
-        return probe.points(p, 3, gap);
-      };
-      constexpr int kVolumes = 128;
-      int tested = 1;
-      Scalar pruned = kInf, enough = margin, best = kInf;
-      typename std::decay_t<decltype(probe)>::Open open;
-      open.push(root, 0);
-      while (!open.empty()) {
-        const auto [at_bound, at] = open.pop();
-        if (at_bound > enough || at_bound >= best) {  // a nearer leaf was found since it was queued
-          pruned = std::min(pruned, at_bound);
-          if (open.kNearestFirst) break;  // and so is every volume left
-          continue;
-        }
-        const auto& node = N[at];
-        int within[2], n_within = 0;
-        Scalar within_bound[2];
-        for (const int child : {node.leftChild(), node.rightChild()}) {
-          if (child <= at || static_cast<std::size_t>(child) >= N.size()) return false;  // the walk refuses it
-          if (++tested > kVolumes && !nearest) return false;
-          Scalar bound;
-          if (!probe.volume(N[child].bv, enough, bound)) return false;
-          if (!(bound > enough) && N[child].isLeaf()) {
-            Scalar own;
-            if (!nearest || !leafGap(N[child].primitiveId(), own)) return false;
-            bound = std::max(bound, own);
-            if (!(bound > enough) && bound < best) {
-              best = bound;
-              leaf = child;
-              enough = std::min(margin, best);
-              continue;
-            }
-          }
-          if (bound > enough || bound >= best) {
-            pruned = std::min(pruned, bound);
-          } else {
-            within_bound[n_within] = bound;
-            within[n_within++] = child;
-          }
-        }
-        // The nearer child last, so that a stack opens it next: where there is a contact, it is reached sooner.
-        if (n_within == 2 && within_bound[0] < within_bound[1]) {
-          std::swap(within[0], within[1]);
-          std::swap(within_bound[0], within_bound[1]);
-        }
-        for (int k = 0; k < n_within; ++k)
-          if (!open.push(within_bound[k], within[k])) return false;
-      }
-      lower_bound = pruned;
-      return true;
-    });
-  };
   if (g2.getNodeType() == GEOM_SPHERE) {
     const Sphere& sphere = static_cast<const Sphere&>(g2);
-    return search(BallProbe{centre, sphere.radius + sphere.swept_sphere_radius});
+    return searchVolumes(g1, BallProbe{centre, sphere.radius + sphere.swept_sphere_radius}, margin, nearest, lower_bound, leaf);
   }
   if (g2.getNodeType() == GEOM_CAPSULE && nearest) {
     const Capsule& capsule = static_cast<const Capsule&>(g2);
     const Vec3s half = tf1.getRotation().transpose() * (tf2.getRotation().col(2) * capsule.halfLength);
-    return search(SegmentProbe{centre - half, centre + half, capsule.radius + capsule.swept_sphere_radius});
+    return searchVolumes(g1, SegmentProbe{centre - half, centre + half, capsule.radius + capsule.swept_sphere_radius},
+                         margin, nearest, lower_bound, leaf);
   }
   return false;
 }
