@@ -230,7 +230,7 @@ inline Scalar segmentTriangleDistance(const Vec3s& p0, const Vec3s& p1, const Ve
 /// The distance between the segment [p0, p1] and the rectangle of centre c, axes R (its plane the first
 /// two's) and half sides l0, l1, zero where they meet: segmentTriangleDistance's cases, in the rectangle's
 /// own frame, where it is the points (x, y, 0) with |x| <= l0 and |y| <= l1, so that its face, its edges'
-/// lines and their sides are the coordinates themselves (a third of the general polygon's work). Where the
+/// lines and their sides are the coordinates themselves (no cross products, as a triangle's need). Where the
 /// segment's box in that frame lies farther than `enough` from the rectangle, that gap is the answer (a
 /// lower bound of the distance, found without the edges).
 inline Scalar segmentRectangleDistance(const Vec3s& p0, const Vec3s& p1, const Vec3s& c, const Matrix3s& R,
@@ -259,6 +259,8 @@ inline Scalar segmentRectangleDistance(const Vec3s& p0, const Vec3s& p1, const V
   // coordinate i is x and the other, j, runs over [-l, l]: the segment's point nearest the edge's line (the
   // nearest in the plane of i and z, where the line is a point), its foot clamped to the edge, and where it
   // was, the segment's point nearest that end (one division where the general segments' take three).
+  // Inlined: called, the edges' divisions wait on one another (a capsule within a mesh's margin: 12.4 against
+  // 11.7 us).
   const Scalar length2 = d.squaredNorm(), inverse2 = length2 > 0 ? 1 / length2 : Scalar(0);
   auto edge = [&](int i, Scalar x, Scalar l) __attribute__((always_inline)) {
     const int j = 1 - i;
