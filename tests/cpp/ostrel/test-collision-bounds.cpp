@@ -295,7 +295,26 @@ struct FlatGrid {
     }
     return d;
   }
+  /// One contact asked of the grid against the shape placed by tf, within the margin, the grid first or not.
+  std::size_t collideWith(const CollisionGeometry& shape, const Transform3s& tf, Scalar margin, bool mesh_first,
+                          CollisionResult& result) const {
+    CollisionRequest request;
+    request.security_margin = margin;
+    return mesh_first ? collide(mesh.get(), Transform3s(), &shape, tf, request, result)
+                      : collide(&shape, tf, mesh.get(), Transform3s(), request, result);
+  }
 };
+
+/// The one contact found is a nearest triangle's (to kTol of the loop's), its depth minus that distance.
+void expectTheNearest(const CollisionResult& result, bool mesh_first, const std::vector<Scalar>& by_triangle,
+                      Scalar nearest, const std::string& at) {
+  const Contact& contact = result.getContact(0);
+  const int t = mesh_first ? contact.b1 : contact.b2;
+  ASSERT_GE(t, 0) << at;
+  ASSERT_LT(t, int(by_triangle.size())) << at;
+  EXPECT_NEAR(by_triangle[t], nearest, kTol) << at << ", triangle " << t;
+  EXPECT_NEAR(contact.penetration_depth, -nearest, kTol) << at;
+}
 
 }  // namespace
 
@@ -371,18 +390,9 @@ TEST(CollisionBounds, OneContactOfAFlatGridByACapsuleIsTheNearest) {
     ASSERT_LT(nearest, margin) << place.name;
     for (const bool mesh_first : {true, false}) {
       const std::string at = std::string(place.name) + (mesh_first ? ", mesh first" : ", capsule first");
-      CollisionRequest request;
-      request.security_margin = margin;
       CollisionResult result;
-      const std::size_t n = mesh_first ? collide(grid.mesh.get(), Transform3s(), &capsule, place.tf, request, result)
-                                       : collide(&capsule, place.tf, grid.mesh.get(), Transform3s(), request, result);
-      ASSERT_EQ(n, 1u) << at;
-      const Contact& contact = result.getContact(0);
-      const int t = mesh_first ? contact.b1 : contact.b2;
-      ASSERT_GE(t, 0) << at;
-      ASSERT_LT(t, int(by_triangle.size())) << at;
-      EXPECT_NEAR(by_triangle[t], nearest, kTol) << at << ", triangle " << t;
-      EXPECT_NEAR(contact.penetration_depth, -nearest, kTol) << at;
+      ASSERT_EQ(grid.collideWith(capsule, place.tf, margin, mesh_first, result), 1u) << at;
+      expectTheNearest(result, mesh_first, by_triangle, nearest, at);
       EXPECT_LE(result.distance_lower_bound, nearest + kTol) << at;
     }
   }
@@ -411,21 +421,13 @@ TEST(CollisionBounds, OneContactOfAFlatGridByASphereOrACapsuleAtRandomIsTheNeare
       for (const bool mesh_first : {true, false}) {
         const std::string at = std::string(shape == &sphere ? "sphere" : "capsule") + " at " + std::to_string(k) +
                                (mesh_first ? ", mesh first" : ", shape first") + " (nearest " + std::to_string(nearest) + ")";
-        CollisionRequest request;
-        request.security_margin = margin;
         CollisionResult result;
-        const std::size_t n = mesh_first ? collide(grid.mesh.get(), Transform3s(), shape, tf, request, result)
-                                         : collide(shape, tf, grid.mesh.get(), Transform3s(), request, result);
+        const std::size_t n = grid.collideWith(*shape, tf, margin, mesh_first, result);
         ASSERT_EQ(n, nearest <= margin ? 1u : 0u) << at;
         EXPECT_LE(result.distance_lower_bound, nearest + kTol) << at;
         if (n == 0) continue;
         ++contacts;
-        const Contact& contact = result.getContact(0);
-        const int t = mesh_first ? contact.b1 : contact.b2;
-        ASSERT_GE(t, 0) << at;
-        ASSERT_LT(t, int(by_triangle.size())) << at;
-        EXPECT_NEAR(by_triangle[t], nearest, kTol) << at << ", triangle " << t;
-        EXPECT_NEAR(contact.penetration_depth, -nearest, kTol) << at;
+        expectTheNearest(result, mesh_first, by_triangle, nearest, at);
       }
     }
     EXPECT_GT(contacts, 200);
