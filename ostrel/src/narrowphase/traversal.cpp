@@ -855,7 +855,7 @@ bool searchVolumes(const CollisionGeometry& g1, const Probe& probe, Scalar margi
     constexpr int kVolumes = 128;
     int tested = 1;
     Scalar pruned = kInf, enough = margin, best = kInf;
-    typename std::decay_t<decltype(probe)>::Open open;
+    typename Probe::Open open;
     open.push(root, 0);
     while (!open.empty()) {
       const auto [at_bound, at] = open.pop();
@@ -901,7 +901,6 @@ bool searchVolumes(const CollisionGeometry& g1, const Probe& probe, Scalar margi
     lower_bound = pruned;
     return true;
   });
-
 }
 
 /// A sphere (g2) against a built BVH model (g1), or with `nearest` a capsule, by searchVolumes; false for
@@ -913,7 +912,8 @@ bool shapeAgainstVolumes(const CollisionGeometry& g1, const Transform3s& tf1, co
   const Vec3s centre = tf1.getRotation().transpose() * (tf2.getTranslation() - tf1.getTranslation());
   if (g2.getNodeType() == GEOM_SPHERE) {
     const Sphere& sphere = static_cast<const Sphere&>(g2);
-    return searchVolumes(g1, BallProbe{centre, sphere.radius + sphere.swept_sphere_radius}, margin, nearest, lower_bound, leaf);
+    return searchVolumes(g1, BallProbe{centre, sphere.radius + sphere.swept_sphere_radius}, margin, nearest,
+                         lower_bound, leaf);
   }
   if (g2.getNodeType() == GEOM_CAPSULE && nearest) {
     const Capsule& capsule = static_cast<const Capsule&>(g2);

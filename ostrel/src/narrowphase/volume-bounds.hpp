@@ -285,8 +285,9 @@ inline Scalar segmentRectangleDistance(const Vec3s& p0, const Vec3s& p1, const V
 
 /// The distance between a swept segment's points (w) and a volume's (v: a leaf's triangle, else its swept
 /// rectangle) less their radii, where the segment and the triangle or rectangle do not meet: for a triangle
-/// their signed distance itself (the grown segment's distance is its core's less the radius). Minus
-/// infinity where they meet or v has neither.
+/// their signed distance itself (the grown segment's distance is its core's less the radius); a rectangle
+/// farther than `enough` may get its box's gap instead (a bound enough to prune it). Minus infinity where
+/// they meet or v has neither.
 inline Scalar sweptSegmentGap(const WorldBox& w, const WorldBox& v,
                               Scalar enough = std::numeric_limits<Scalar>::infinity()) {
   const Vec3s half = w.sR.col(0) * w.sl[0];

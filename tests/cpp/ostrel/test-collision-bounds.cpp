@@ -410,7 +410,8 @@ TEST(CollisionBounds, OneContactOfAFlatGridByASphereOrACapsuleAtRandomIsTheNeare
   std::mt19937 rng(7);
   std::uniform_real_distribution<Scalar> across(-0.55, 0.55), height(0.01, 0.15);
   std::normal_distribution<Scalar> gauss;
-  for (const CollisionGeometry* shape : {static_cast<const CollisionGeometry*>(&sphere), static_cast<const CollisionGeometry*>(&capsule)}) {
+  const CollisionGeometry* shapes[] = {&sphere, &capsule};
+  for (const CollisionGeometry* shape : shapes) {
     int contacts = 0;
     for (int k = 0; k < 300; ++k) {
       const Matrix3s R = Eigen::AngleAxisd(gauss(rng), Vec3s(gauss(rng), gauss(rng), gauss(rng)).normalized()).matrix();
