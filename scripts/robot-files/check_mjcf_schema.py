@@ -3,11 +3,14 @@ each of its attributes must be accepted and an unknown one refused, and an eleme
 be refused twice (and one that may appear many times accepted). Development only; needs libmujoco-dev.
 
     cc -O2 -o WORK_DIR/mujoco_reference scripts/robot-files/mujoco_reference.c -lmujoco
-    /usr/bin/python3 scripts/robot-files/check_mjcf_schema.py WORK_DIR
+    /usr/bin/python3 scripts/robot-files/check_mjcf_schema.py WORK_DIR [--write]
 
 Prints each disagreement and a count. MuJoCo checks the schema before anything else, so a refusal for
-another reason (a missing required attribute, a value out of range) counts as accepted."""
+another reason (a missing required attribute, a value out of range) counts as accepted. With --write, MuJoCo's
+verdicts go to tests/python/parsers/data/mjcf-schema-mujoco.json, which test_mjcf_schema.py holds the reader
+to (no test links MuJoCo)."""
 import concurrent.futures
+import json
 import os
 import re
 import subprocess
@@ -76,6 +79,15 @@ def main():
             bad += 1
             print(f"{element} {attribute}: expected {want}, MuJoCo says: {got[:160]}")
     print(f"{len(jobs)} checks, {bad} disagreements")
+    if "--write" in sys.argv:
+        # Per check: the element's path, the attribute (or "(twice)") and whether MuJoCo refused the document.
+        verdicts = [[element.split("/"), attribute, "unrecognized attribute" in got or "unique sub-element" in got]
+                    for (element, attribute, _), got in zip(expected, verdicts)]
+        note = ("Computed once by scripts/robot-files/check_mjcf_schema.py --write with MuJoCo 2.2.2 (Debian's "
+                "libmujoco-dev 2.2.2-3); rerun it to remake this file.")
+        with open(os.path.join(HERE, "..", "..", "tests", "python", "parsers", "data", "mjcf-schema-mujoco.json"),
+                  "w") as f:
+            json.dump({"note": note, "verdicts": verdicts}, f, separators=(",", ":"))
     return 1 if bad else 0
 
 

@@ -79,6 +79,7 @@ def run(path):
                     return l
         Mm = np.array(line().split(), float).reshape(nv, nv)
         bm = np.array(line().split(), float)
+        line()  # the residuals of the equality constraints
         M = velkor.crba(model, model.createData(), q).copy(); M = np.triu(M) + np.triu(M, 1).T
         b = velkor.nonLinearEffects(model, model.createData(), q, v)
         P = [perm[k] for k in keep]

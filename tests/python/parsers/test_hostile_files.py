@@ -153,10 +153,10 @@ CASES = [
       "inner.xml": "<mujoco>" + nested("<body>", "</body>", 3000) + "</mujoco>"},
      "outer.xml", "xml", "ValueError", ["MJCF ", "inner.xml: element <body> at line 1 is nested 5001 elements deep"]),
     ("mjcf_body_outside_worldbody", {"fragment.xml": '<mujoco><body name="b"><geom size="1"/></body></mujoco>'},
-     "fragment.xml", "xml", "ValueError", ["MJCF {path}: <body name='b'> lies outside <worldbody>"]),
+     "fragment.xml", "xml", "ValueError", ["MJCF {path}: {path}(1): <body name='b'> lies outside <worldbody>"]),
     ("mjcf_moving_body_without_mass", {"massless.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content=""))},
      "massless.xml", "xml_model", "ValueError",
-     ["MJCF {path}: body 'b': mass and inertia of moving bodies must be larger than 1e-15"]),
+     ["MJCF {path}: {path}(1): body 'b': mass and inertia of moving bodies must be larger than 1e-15"]),
     ("mjcf_lever_beyond_range",
      {"lever.xml": mjcf(MJCF_BODY.format(pos="1e308 0 0", content='<geom size="1"/>'))}, "lever.xml",
      "xml_model", "ValueError", ["MJCF {path}: link 'b': its inertia in the frame of joint 'j' is not finite"]),
@@ -226,7 +226,7 @@ CASES = [
       for value in ["inf", "nan"] for size in [sizes.format(v=value)]),
     *((f"mjcf_{kind}_{value}",
        {"size.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content=f'<geom type="{kind}" size="{size}"/>'))},
-       "size.xml", "xml", "ValueError", ["MJCF {path}: body 'b' geom #0: size=", "is not a list of finite numbers"])
+       "size.xml", "xml", "ValueError", ["MJCF {path}: {path}(1): body 'b' geom #0: size=", "is not a list of finite numbers"])
       for kind, sizes in [("sphere", "{v}"), ("capsule", "0.1 {v}"), ("box", "1 1 {v}")]
       for value in ["inf", "nan"] for size in [sizes.format(v=value)]),
     ("sdf_lever_of_an_inertial",
@@ -242,16 +242,16 @@ CASES = [
      "frame.sdf", "sdf", "ValueError",
      ["The file {path} does not contain a valid SDF model\nattached_to name[F] is identical to frame name[F]"]),
     ("mjcf_negative_size", {"size.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content='<geom size="-0.05"/>'))},
-     "size.xml", "xml", "ValueError", ["MJCF {path}: body 'b' geom #0: size 1 must be positive and finite, not -0.05"]),
+     "size.xml", "xml", "ValueError", ["MJCF {path}: {path}(1): body 'b' geom #0: size 1 must be positive and finite, not -0.05"]),
     ("mjcf_flat_mesh",
      {"mesh.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content='<geom size="1"/>'),
                        '<asset><mesh name="m" file="m.stl" scale="1 1 0"/></asset>')},
      "mesh.xml", "xml", "ValueError",
-     ["MJCF {path}: <asset><mesh name='m'>: mesh scale must be finite and not zero, not (1 1 0)"]),
+     ["MJCF {path}: {path}(1): <asset><mesh name='m'>: mesh scale must be finite and not zero, not (1 1 0)"]),
     ("mjcf_weld_of_a_body_with_itself",
      {"weld.xml": mjcf('<body name="t"><joint/><geom size="0.1"/></body>').replace(
          "</mujoco>", '<equality><weld body1="t" body2="t"/></equality></mujoco>')},
-     "weld.xml", "xml_model", "ValueError", ["MJCF {path}: <equality><weld>: body1 and body2 are both 't'"]),
+     "weld.xml", "xml_model", "ValueError", ["MJCF {path}: {path}(1): <equality><weld>: body1 and body2 are both 't'"]),
     # XML that is not well formed, which the property tree's parser reads.
     ("mjcf_attribute_twice",
      {"twice.xml": mjcf('<body name="b" pos="0 0 1"\n pos="0 0 2"><joint/><geom size="1"/></body>')},

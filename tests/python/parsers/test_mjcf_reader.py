@@ -2,6 +2,7 @@
 joints in one body, the world as root, the equality constraints of the named root-joint form, and the
 gravity of <option> and the joints' armature."""
 import math
+import re
 
 import numpy as np
 import pytest
@@ -45,11 +46,21 @@ def test_angle_units_and_euler_sequences(tmp_path, compiler, euler, expected):
     assert np.allclose(model.jointPlacements[1].rotation, expected, atol=1e-11)
 
 
-@pytest.mark.parametrize("sequence", ["xy", "xyzx", "xyw", ""])
-def test_euler_sequences_of_other_than_three_axis_letters_are_refused(tmp_path, sequence):
-    path = read(tmp_path, '<body name="a"><joint name="j"/><geom size="0.1"/></body>',
+@pytest.mark.parametrize("sequence, euler, fault", [
+    ("xy", "", "<compiler eulerseq='xy'>: expected three of x, y, z, X, Y, Z"),
+    ("xyzx", "", "<compiler eulerseq='xyzx'>: expected three of x, y, z, X, Y, Z"),
+    ("", "", "<compiler eulerseq=''>: expected three of x, y, z, X, Y, Z"),
+    # As MuJoCo checks them, the letters only where Euler angles use them.
+    ("xyw", "", None),
+    ("xyw", ' euler="0 0 0"', "robot.xml(1): body 'a': euler sequence can only contain x, y, z, X, Y, Z"),
+])
+def test_euler_sequences_of_other_than_three_axis_letters_are_refused(tmp_path, sequence, euler, fault):
+    path = read(tmp_path, f'<body name="a"{euler}><joint name="j"/><geom size="0.1"/></body>',
                 f'<compiler eulerseq="{sequence}"/>')
-    with pytest.raises(ValueError, match=f"<compiler eulerseq='{sequence}'>: expected three of x, y, z, X, Y, Z"):
+    if fault is None:
+        assert velkor.buildModelFromMJCF(path).nq == 1
+        return
+    with pytest.raises(ValueError, match=re.escape(fault)):
         velkor.buildModelFromMJCF(path)
 
 
@@ -74,10 +85,10 @@ def test_defaults_classes_and_childclass(tmp_path):
 
 
 def test_joint_kinds_several_joints_per_body_and_world_root(tmp_path):
-    body = ('<body name="float" pos="0 0 1"><freejoint name="free"/><inertial mass="1" diaginertia="1 1 1"/>'
+    body = ('<body name="float" pos="0 0 1"><freejoint name="free"/><inertial pos="0 0 0" mass="1" diaginertia="1 1 1"/>'
             '<body name="arm" pos="0.1 0 0"><joint name="swing" type="ball"/>'
             '<joint name="lift" type="slide" axis="0 0 1" pos="0 0 0.2"/>'
-            '<inertial mass="2" diaginertia="1 2 3"/></body></body>')
+            '<inertial pos="0 0 0" mass="2" diaginertia="1 2 3"/></body></body>')
     model = velkor.buildModelFromMJCF(read(tmp_path, body))
     assert [j.shortname() for j in model.joints][1:] == ["JointModelFreeFlyer", "JointModelSpherical", "JointModelPZ"]
     assert model.nq == 7 + 4 + 1
@@ -185,7 +196,7 @@ def test_two_geoms_sum_by_parallel_axes_about_the_body_frame(tmp_path):
 
 
 def test_inertiafromgeom_and_group_range(tmp_path):
-    body = ('<body name="b"><joint name="j"/><inertial mass="7" diaginertia="1 1 1"/>'
+    body = ('<body name="b"><joint name="j"/><inertial pos="0 0 0" mass="7" diaginertia="1 1 1"/>'
             '<geom size="0.1" mass="1"/><geom size="0.1" mass="2" group="3"/></body>')
     masses = {}
     for setting in ["auto", "true", "false"]:
@@ -230,9 +241,9 @@ def test_global_coordinates_give_the_local_twin(tmp_path):
 
 
 def test_the_file_pose_is_q_equal_ref(tmp_path):
-    plain = ('<body name="a" pos="0 0 1"><joint name="h" axis="0 1 0" pos="0 0 0.1"/><inertial mass="1" '
+    plain = ('<body name="a" pos="0 0 1"><joint name="h" axis="0 1 0" pos="0 0 0.1"/><inertial pos="0 0 0" mass="1" '
              'diaginertia="1 1 1"/><body name="b" pos="1 0 0"><joint name="s" type="slide" axis="1 0 0"/>'
-             '<inertial mass="1" diaginertia="1 1 1"/></body></body>')
+             '<inertial pos="0 0 0" mass="1" diaginertia="1 1 1"/></body></body>')
     with_ref = plain.replace('axis="0 1 0"', 'axis="0 1 0" ref="30"').replace('type="slide"', 'type="slide" ref="0.25"')
     twin = velkor.buildModelFromMJCF(mjcf(tmp_path, plain))
     model = velkor.buildModelFromMJCF(mjcf(tmp_path, with_ref, name="ref.xml"))
@@ -312,22 +323,29 @@ def test_linear_joint_equality_is_a_mimic_joint(tmp_path):
 
 @pytest.mark.parametrize("body, tail, message", [
     ('<body name="rope"><composite type="rope" count="3 1 1"/></body>', "", r"rope.*<composite>"),
-    ('<body name="neg"><joint/><inertial mass="-1" diaginertia="1 1 1"/></body>', "", r"bad\.xml.*body 'neg'.*negative mass"),
+    ('<body name="neg"><joint/><inertial pos="0 0 0" mass="-1" diaginertia="1 1 1"/></body>', "", r"bad\.xml.*body 'neg'.*negative mass"),
     ('<body name="neg"><joint/><geom size="0.1" mass="-2"/></body>', "", r"bad\.xml.*body 'neg'.*negative mass"),
     ('<body name="neg"><joint/><geom size="0.1" density="-2"/></body>', "", r"bad\.xml.*body 'neg'.*negative density"),
-    ('<body name="nan"><joint/><inertial mass="nan" diaginertia="1 1 1"/></body>', "", r"bad\.xml.*body 'nan'.*finite"),
-    ('<body name="neg"><joint/><inertial mass="1" diaginertia="1 -1 1"/></body>', "", r"body 'neg'.*negative diaginertia"),
+    ('<body name="nan"><joint/><inertial pos="0 0 0" mass="nan" diaginertia="1 1 1"/></body>', "", r"bad\.xml.*body 'nan'.*finite"),
+    ('<body name="neg"><joint/><inertial pos="0 0 0" mass="1" diaginertia="1 -1 1"/></body>', "", r"body 'neg'.*negative diaginertia"),
     ('<body name="a"><joint name="ball" type="ball"/><body name="b"><joint name="h"/></body></body>',
      '<equality><joint joint1="h" joint2="ball"/></equality>', r"<equality><joint.*ball"),
     # Sizes are checked on every geom, as MuJoCo 2.2 checks them: those that give the body no inertia too.
-    ('<body name="a"><joint/><inertial mass="1" diaginertia="1 1 1"/><geom type="box" size="1 1 -1"/></body>', "",
-     r"bad\.xml: body 'a' geom #0: size 3 must be positive and finite, not -1"),
+    ('<body name="a"><joint/><inertial pos="0 0 0" mass="1" diaginertia="1 1 1"/><geom type="box" size="1 1 -1"/></body>', "",
+     r"bad\.xml\(1\): body 'a' geom #0: size 3 must be positive and finite, not -1"),
     ('<body name="a"><joint/><geom size="0.1"/><geom name="g" group="5" type="capsule" size="0.1 0"/></body>',
      "", r"body 'a' geom 'g': size 2 must be positive and finite, not 0"),
     ('<geom type="plane" size="1 1 0"/><body name="a"><joint/><geom size="0.1"/></body>', "",
      r"body 'world' geom #0: size 3 must be positive and finite, not 0"),
     ('<body name="a"><joint/><geom type="cylinder" fromto="0 0 0 0 0 1" size="0"/></body>', "",
      r"body 'a' geom #0: size 1 must be positive and finite, not 0"),
+    # A weld's relpose of too few numbers or of a NaN (of which MuJoCo 2.2.2 only warns), as every number.
+    ('<body name="a"><freejoint/><geom size="0.1"/></body>',
+     '<equality><weld body1="a" relpose="0.1 0.2 0.3 0 1 0"/></equality>',
+     r"bad\.xml\(1\): <equality><weld>: attribute 'relpose' does not have enough data \(7 numbers expected, 6 given\)"),
+    ('<body name="a"><freejoint/><geom size="0.1"/></body>',
+     '<equality><weld body1="a" relpose="0.1 0.2 0.3 0 1 0 nan"/></equality>',
+     r"bad\.xml\(1\): <equality><weld>: attribute relpose='0.1 0.2 0.3 0 1 0 nan' is not a list of finite numbers"),
 ])
 def test_refused_content_names_what_is_refused(tmp_path, body, tail, message):
     with pytest.raises(ValueError, match=message):
@@ -415,12 +433,13 @@ def test_joint_armature_from_defaults_and_joints(tmp_path):
 
 @pytest.mark.parametrize("head, body, message", [
     ('<option gravity="0 0 nan"/>', "", r"<option>: attribute gravity='0 0 nan' is not a list of finite numbers"),
-    ('<option gravity="0 -9.81"/>', "", r"<option>: attribute gravity needs 3 numbers, got 2"),
+    ('<option gravity="0 -9.81"/>', "", r"<option>: attribute 'gravity' does not have enough data \(3 numbers "
+                                        r"expected, 2 given\)"),
     ('<option><flag gravity="off"/></option>', "", r"<option><flag gravity='off'>: expected enable or disable"),
     ("", '<body name="a"><joint name="j" armature="-1"/><geom size="0.1"/></body>',
      r"body 'a' joint 'j': negative armature -1"),
     ("", '<body name="a"><joint name="j" armature="1 2"/><geom size="0.1"/></body>',
-     r"body 'a' joint 'j': attribute armature needs 1 numbers, got 2"),
+     r"body 'a' joint 'j': attribute 'armature' has too much data \(1 number expected, 2 given\)"),
 ])
 def test_refused_options_and_armature(tmp_path, head, body, message):
     body = body or '<body name="a"><joint name="j"/><geom size="0.1"/></body>'

@@ -2,6 +2,8 @@
 stands refuses the file (names are case-sensitive), naming the file, the line, the element and the
 attribute; so do the faults MuJoCo 2.2 refuses beyond the schema. What MuJoCo reads and this reader ignores
 (actuators, sensors, keyframes, contact settings, sites, visual settings) still loads."""
+import json
+import os
 import re
 
 import numpy as np
@@ -59,7 +61,7 @@ SCHEMA = [
      "unrecognized attribute 'name' in element <geom>"),
     ("mesh_asset_attribute", mjcf(head='<asset><mesh name="m" file="m.stl" scael="1 1 1"/></asset>'), 1,
      "unrecognized attribute 'scael' in element <mesh>"),
-    ("inertial_attribute", mjcf('<body name="b"><joint/><inertial mass="1" diaginertia="1 1 1" com="0 0 0"/>'
+    ("inertial_attribute", mjcf('<body name="b"><joint/><inertial pos="0 0 0" mass="1" diaginertia="1 1 1" com="0 0 0"/>'
                                 '</body>'), 1, "unrecognized attribute 'com' in element <inertial>"),
     ("freejoint_attribute", mjcf('<body name="b"><freejoint name="f" damping="1"/><geom size="0.1"/></body>'), 1,
      "unrecognized attribute 'damping' in element <freejoint>"),
@@ -80,8 +82,8 @@ SCHEMA = [
      "unrecognized element <jointpos> in <actuator>"),
     ("worldbody_attribute", mjcf().replace("<worldbody>", '<worldbody childclass="c">'), 1,
      "unrecognized attribute 'childclass' in element <worldbody>"),
-    ("two_inertials", mjcf('<body name="b"><joint/><inertial mass="1" diaginertia="1 1 1"/>\n'
-                           '<inertial mass="100" diaginertia="1 1 1"/></body>'), 2,
+    ("two_inertials", mjcf('<body name="b"><joint/><inertial pos="0 0 0" mass="1" diaginertia="1 1 1"/>\n'
+                           '<inertial pos="0 0 0" mass="100" diaginertia="1 1 1"/></body>'), 2,
      "element <inertial> may appear only once in <body>"),
     ("keyword_of_a_boolean", mjcf(tail='<equality><connect body1="b" anchor="0 0 0" active="maybe"/></equality>'),
      1, "attribute 'active' of element <connect> is 'maybe', not true or false"),
@@ -156,8 +158,11 @@ def test_what_mujoco_reads_and_this_reader_ignores_loads(tmp_path):
     assert len(velkor.buildGeomFromMJCF(model, write(tmp_path, rich), velkor.COLLISION).geometryObjects) == 1
 
 
+TET = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n"
+TETRA = '<asset><mesh name="t" file="t.obj"/></asset>'
+
 # (case, document, the other files beside it, what the message holds): what MuJoCo 2.2 refuses past its
-# schema, refused alike.
+# schema (each checked against MuJoCo 2.2.2), refused alike.
 REFUSED = [
     ("range_lower_above_upper", mjcf(BODY.replace("-0.5 0.5", "0.5 -0.5")), {},
      "body 'b' joint 'j': range[0] should be smaller than range[1] (range='0.5 -0.5')"),
@@ -167,11 +172,11 @@ REFUSED = [
      "body 'b' geom 'p' (plane): plane and hfield only allowed in static bodies"),
     ("plane_below_a_moving_body", mjcf('<body name="b"><joint/><geom size="0.1"/><body name="c"><geom '
                                        'type="plane" size="1 1 1"/></body></body>'), {},
-     "body 'c' geom (plane): plane and hfield only allowed in static bodies"),
+     "body 'c' geom #0 (plane): plane and hfield only allowed in static bodies"),
     ("hfield_without_its_asset", mjcf('<geom type="hfield" hfield="h"/>' + BODY), {},
-     "body 'world' geom (hfield): hfield 'h' not found"),
+     "body 'world' geom #0: hfield 'h' not found"),
     ("hfield_without_a_name", mjcf('<geom type="hfield"/>' + BODY), {},
-     "body 'world' geom (hfield): an hfield geom needs an hfield attribute"),
+     "body 'world' geom #0: an hfield geom needs an hfield attribute"),
     ("empty_default_class", mjcf(head='<default><default class=""><joint damping="1"/></default></default>'), {},
      "<default class=''>: empty class name"),
     ("include_of_an_empty_file", mjcf(BODY + '<include file="empty.xml"/>'), {"empty.xml": "<mujoco/>"},
@@ -179,6 +184,57 @@ REFUSED = [
     ("include_whose_first_root_is_empty", mjcf(BODY + '<include file="two.xml"/>'),
      {"two.xml": '<mujoco></mujoco><mujoco><body name="c"><joint/><geom size="0.1"/></body></mujoco>'},
      "two.xml: empty include file"),
+    # Each names the file, the line and the element.
+    ("two_orientations_of_a_geom", mjcf('<body name="b"><joint/>\n<geom size="0.1" quat="1 0 0 0" zaxis="0 0 1"/></body>'),
+     {}, "robot.xml(2): <geom>: more than one orientation attribute"),
+    ("two_orientations_of_a_body", mjcf('\n<body name="b" quat="1 0 0 0" euler="0 0 0"><joint/><geom size="0.1"/></body>'),
+     {}, "robot.xml(2): body 'b': more than one orientation attribute"),
+    ("two_orientations_of_an_inertial", mjcf('<body name="b"><joint/>\n<inertial pos="0 0 0" mass="1" '
+                                             'diaginertia="1 1 1" axisangle="0 0 1 0" xyaxes="1 0 0 0 1 0"/></body>'),
+     {}, "robot.xml(2): body 'b' <inertial>: more than one orientation attribute"),
+    ("two_orientations_of_a_default", mjcf(head='<default>\n<geom euler="0 0 0" quat="1 0 0 0"/></default>'), {},
+     "robot.xml(2): <default> <geom>: more than one orientation attribute"),
+    ("limited_without_range", mjcf('<body name="b">\n<joint name="j" limited="true"/><geom size="0.1"/></body>'), {},
+     "robot.xml(2): body 'b' joint 'j': limited without a range"),
+    ("inertial_without_pos", mjcf('<body name="b"><joint/>\n<inertial mass="1" diaginertia="1 1 1"/></body>'), {},
+     "robot.xml(2): body 'b' <inertial>: missing attribute pos"),
+    ("two_geoms_of_one_name", mjcf('<geom name="g" size="0.1"/>\n<body name="b"><joint/><geom name="g" size="0.1"/>'
+                                   '</body>'), {}, "robot.xml(2): body 'b' geom 'g': another geom has the name 'g'"),
+    ("shellinertia_of_a_primitive", mjcf('<body name="b"><joint/>\n<geom size="0.1" shellinertia="true"/></body>'), {},
+     "robot.xml(2): body 'b' geom #0: shellinertia is only available for meshes, not for a sphere geom"),
+    ("class_main_without_default", mjcf('<body name="b">\n<joint class="main"/><geom size="0.1"/></body>'), {},
+     "robot.xml(2): <joint>: unknown default class 'main' (the file has no <default>)"),
+    ("childclass_main_without_default", mjcf('\n<body name="b" childclass="main"><joint/><geom size="0.1"/></body>'),
+     {}, "robot.xml(2): body 'b': unknown default class 'main'"),
+    ("class_main_of_a_top_class_named_otherwise", mjcf('<body name="b"><joint/>\n<geom class="main" size="0.1"/></body>',
+                                                       head='<default class="x"/>'), {},
+     "robot.xml(2): <geom>: unknown default class 'main'"),
+    ("mocap_body_with_a_joint", mjcf('\n<body name="b" mocap="true"><joint/><geom size="0.1"/></body>'), {},
+     "robot.xml(2): body 'b': a mocap body must be a fixed child of the world"),
+    ("mocap_body_inside_a_body", mjcf(BODY.replace("</body>", '\n<body name="m" mocap="true"><geom size="0.1"/></body>'
+                                                              '</body>')), {},
+     "robot.xml(2): body 'm': a mocap body must be a fixed child of the world"),
+    ("unknown_mesh", mjcf('<body name="b"><joint/>\n<geom type="mesh" mesh="m"/></body>'), {},
+     "robot.xml(2): body 'b' geom #0: mesh 'm' not found"),
+    ("unknown_mesh_of_a_box", mjcf('<body name="b"><joint/>\n<geom type="box" mesh="m" size="1 1 1"/></body>'), {},
+     "robot.xml(2): body 'b' geom #0: mesh 'm' not found"),
+    ("unknown_hfield", mjcf('\n<geom type="hfield" hfield="h"/>' + BODY), {}, "robot.xml(2): body 'world' geom #0: "
+     "hfield 'h' not found"),
+    ("hfield_of_a_sphere", mjcf('\n<geom size="1" hfield="h"/>' + BODY,
+                                head='<asset><hfield name="h" nrow="2" ncol="2" size="1 1 1 1"/></asset>'), {},
+     "robot.xml(2): body 'world' geom #0: a sphere geom names the hfield 'h'"),
+    ("mesh_file_not_there", mjcf(BODY, head='<asset>\n<mesh name="m" file="gone.obj"/></asset>'), {},
+     "robot.xml(2): <asset><mesh name='m'>: mesh file '"),
+    ("plane_fitted_to_a_mesh", mjcf('\n<geom type="plane" size="1 1 1" mesh="t"/>' + BODY, head=TETRA), {"t.obj": TET},
+     "robot.xml(2): body 'world' geom #0: a plane geom cannot be fitted to the mesh 't'"),
+    ("fitted_geom_with_fromto", mjcf('<body name="b"><joint/>\n<geom type="capsule" mesh="t" fromto="0 0 0 0 0 1" '
+                                     'size="0.1"/></body>', head=TETRA), {"t.obj": TET},
+     "robot.xml(2): body 'b' geom #0: fromto cannot be used with a geom fitted to a mesh"),
+    ("fitted_geom_of_no_scale", mjcf('<body name="b"><joint/>\n<geom type="box" mesh="t" fitscale="0"/></body>',
+                                     head=TETRA), {"t.obj": TET},
+     "robot.xml(2): body 'b' geom #0: size 1 must be positive and finite, not 0"),
+    ("group_that_is_no_integer", mjcf('<body name="b"><joint/>\n<geom size="0.1" group="x"/></body>'), {},
+     "robot.xml(2): body 'b' geom #0: attribute 'group'='x' is not an integer"),
 ]
 
 
@@ -225,3 +281,25 @@ def test_stl_coordinates_beyond_the_bound_mujoco_reads_are_refused(tmp_path):
         for read in [velkor.buildModelFromMJCF, lambda p: velkor.buildGeomFromMJCF(model, p, velkor.COLLISION)]:
             with pytest.raises(ValueError, match="vertex coordinates in STL file .*m.stl' exceed maximum bounds"):
                 read(path)
+
+
+def test_every_entry_of_the_schema_is_as_mujoco_has_it(tmp_path):
+    # MuJoCo 2.2.2's verdict on each attribute of each element, on an unknown one and on an element given
+    # twice (data/mjcf-schema-mujoco.json, made by scripts/robot-files/check_mjcf_schema.py --write).
+    verdicts = json.load(open(os.path.join(os.path.dirname(__file__), "data", "mjcf-schema-mujoco.json")))["verdicts"]
+    wrong = []
+    for k, (path, attribute, refused) in enumerate(verdicts):
+        inner = f"<{path[-1]}/><{path[-1]}/>" if attribute == "(twice)" else f'<{path[-1]} {attribute}="0"/>'
+        for name in reversed(path[:-1]):
+            inner = f"<{name}>{inner}</{name}>"
+        file = write(tmp_path, inner, f"{k}.xml")
+        try:
+            velkor.buildModelFromMJCF(file)
+            message = ""
+        except ValueError as error:
+            message = str(error)
+        # (A value that is no keyword, such as limited="0", is refused too, by the keyword check.)
+        ours = "schema violation: unrecognized" in message or "may appear only once" in message
+        if ours != refused:
+            wrong.append(f"{'/'.join(path)} {attribute}: MuJoCo {'refuses' if refused else 'accepts'} it; {message}")
+    assert not wrong, f"{len(wrong)} of {len(verdicts)}:\n" + "\n".join(wrong[:20])

@@ -49,8 +49,10 @@ FORMATS = {
 
 
 @pytest.mark.parametrize("fmt", FORMATS)
-@pytest.mark.parametrize("name", [b"l\x80", b"l\xff", b"l\xed\xa0\x80", b"l\xc0\xaf", b"l\xe2\x82"],
-                         ids=["continuation", "ff", "surrogate", "overlong", "truncated"])
+@pytest.mark.parametrize("name", [b"l\x80", b"l\xff", b"l\xed\xa0\x80", b"l\xc0\xaf", b"l\xe2\x82",
+                                  b"l\xf4\x90\x80\x80", b"l\xf5\x80\x80\x80"],
+                         ids=["continuation", "ff", "surrogate", "overlong", "truncated", "past_10ffff",
+                              "lead_byte_past_10ffff"])
 def test_a_name_that_is_not_utf8_is_refused_naming_the_file(tmp_path, fmt, name):
     document, readers = FORMATS[fmt]
     path = tmp_path / f"robot.{fmt}"
@@ -64,7 +66,7 @@ def test_a_name_that_is_not_utf8_is_refused_naming_the_file(tmp_path, fmt, name)
         else:
             pytest.fail(f"{fmt} {name!r}: loaded")
         assert str(path) in message, message
-        assert "is not valid UTF-8" in message, message
+        assert "line 1: byte 0x" in message and "is not valid UTF-8" in message, message
 
 
 @pytest.mark.parametrize("name", ["lé", "関節", "ρ_2", "🦾"])

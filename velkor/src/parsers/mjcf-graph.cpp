@@ -2,7 +2,9 @@
 #include "velkor/parsers/mjcf/graph.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -24,6 +26,7 @@
 #include "ostrel/shape/halfspace.hpp"
 #include "ostrel/shape/sphere.hpp"
 #include "velkor/parsers/mesh-path.hpp"
+#include "mjcf-mesh.hpp"
 #include "mjcf-schema.hpp"
 #include "reader-checks.hpp"
 #include "xml-depth.hpp"
@@ -42,15 +45,37 @@ std::string folderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-bool isMarkup(const std::string& key) { return key == "<xmlattr>" || key == "<xmlcomment>"; }
+/// The child under which each element of a read document keeps where it stands, "<file>(<line>)".
+const char* const kLocation = "<xmlline>";
+
+bool isMarkup(const std::string& key) { return key == "<xmlattr>" || key == "<xmlcomment>" || key == kLocation; }
+
+std::string locationOf(const Tree& element) {
+  const auto found = element.find(kLocation);
+  return found == element.not_found() ? std::string() : found->second.data();
+}
+
+/// "<location>: <what>": a refusal that names the file and the line of the element.
+std::string at(const std::string& location, const std::string& what) {
+  return location.empty() ? what : location + ": " + what;
+}
+
+const char* const kOrientations[] = {"quat", "axisangle", "euler", "xyaxes", "zaxis"};
+
+/// MuJoCo refuses an element that gives its frame two orientations, even where a class gave one of them.
+void checkOneOrientation(const MjcfGraph& graph, const std::map<std::string, std::string>& own,
+                         const std::string& where) {
+  int given = 0;
+  for (const char* key : kOrientations) given += own.count(key) ? 1 : 0;
+  if (given > 1) graph.fail(where + ": more than one orientation attribute (quat, axisangle, euler, xyaxes, zaxis)");
+}
 
 /// Sets `key` to `value` over what a default class gave, as MuJoCo reads an element into its defaults: a
 /// size of fewer numbers replaces only the first ones, and one orientation replaces any other.
 void overlay(Attributes& out, const std::string& key, const std::string& value) {
-  static const char* orientations[] = {"quat", "axisangle", "euler", "xyaxes", "zaxis"};
-  for (const char* o : orientations)
+  for (const char* o : kOrientations)
     if (key == o)
-      for (const char* other : orientations) out.erase(other);
+      for (const char* other : kOrientations) out.erase(other);
   const auto previous = out.find(key);
   if (key == "size" && previous != out.end()) {
     std::istringstream mine(value), theirs(previous->second);
@@ -96,6 +121,24 @@ namespace {
 /// times would otherwise be read a number of times exponential in their nesting.
 const std::size_t kMaxIncludes = 1024;
 
+/// Gives every element of `document` its location, `lines` holding the line of each in document order (each
+/// element before its children, as the schema check met them).
+void locate(Tree& document, const std::string& path, const std::vector<std::size_t>& lines) {
+  std::size_t k = 0;
+  std::vector<Tree*> open;
+  for (auto child = document.rbegin(); child != document.rend(); ++child)
+    if (!isMarkup(child->first)) open.push_back(&child->second);
+  while (!open.empty()) {
+    Tree* element = open.back();
+    open.pop_back();
+    if (k < lines.size())
+      element->push_back(Tree::value_type(kLocation, Tree(path + "(" + std::to_string(lines[k]) + ")")));
+    ++k;
+    for (auto child = element->rbegin(); child != element->rend(); ++child)
+      if (!isMarkup(child->first)) open.push_back(&child->second);
+  }
+}
+
 /// Reads `path` and returns its <mujoco> element with every <include> replaced by the children of the
 /// included file's first root element. An include's file is taken in `folder`, the folder of the main file,
 /// at every level of nesting, as MuJoCo 2.2 takes it (a file of sub/ that includes another of sub/ names it
@@ -121,7 +164,8 @@ Tree readExpanded(const MjcfGraph& graph, const std::string& path, const std::st
   if (!file) graph.fail(path + ": cannot open file");
   std::ostringstream text;
   text << file.rdbuf();
-  checkMjcfSchema(text.str(), graph.filename, path, within, offset);
+  std::vector<std::size_t> lines;
+  checkMjcfSchema(text.str(), graph.filename, path, within, offset, lines);
   Tree document;
   try {
     std::istringstream stream(text.str());
@@ -131,6 +175,7 @@ Tree readExpanded(const MjcfGraph& graph, const std::string& path, const std::st
   } catch (const pt::ptree_error& e) {
     graph.fail(path + ": " + e.what());
   }
+  locate(document, path, lines);
   Tree root;
   if (!within) {
     const auto found = document.get_child_optional("mujoco");
@@ -170,7 +215,7 @@ Tree readExpanded(const MjcfGraph& graph, const std::string& path, const std::st
       const Tree sub = readExpanded(graph, folder + *name, folder, includes + 1, node.depth - 1, node.schema,
                                     expanded);
       for (const auto& c : sub)
-        if (c.first != "<xmlattr>") node.tree->insert(child, c);
+        if (!isMarkup(c.first)) node.tree->insert(child, c);
       child = node.tree->erase(child);
     }
   }
@@ -183,43 +228,69 @@ void adopt(Tree& to, Tree& from) {
   for (auto& child : from) to.push_back(Tree::value_type(child.first, Tree()))->second.swap(child.second);
 }
 
-void readDefaults(MjcfGraph& graph, const Tree& node, const std::string& cls,
-                  const std::map<std::string, Attributes>& inherited) {
-  std::map<std::string, Attributes>& mine = graph.classes[cls];
-  mine = inherited;
+/// Reads the <default> element `node` into the class `key` (empty for the top class), over what the class
+/// holds: the top class gathers every top-level <default> in turn, a nested class starts from its parent as
+/// the parent's own elements left it (as MuJoCo 2.2 copies it, whatever the parent gains later).
+void readDefaults(MjcfGraph& graph, const Tree& node, const std::string& key) {
   for (const auto& child : node) {
     if (isMarkup(child.first) || child.first == "default") continue;
-    for (const auto& a : ownAttributes(child.second)) overlay(mine[child.first], a.first, a.second);
+    const Attributes own = ownAttributes(child.second);
+    checkOneOrientation(graph, own, at(locationOf(child.second), "<default> <" + child.first + ">"));
+    Attributes& mine = graph.classes[key][child.first];
+    for (const auto& a : own) overlay(mine, a.first, a.second);
   }
-  const std::map<std::string, Attributes> copy = mine;
   for (const auto& child : node) {
     if (child.first != "default") continue;
+    const std::string where = at(locationOf(child.second), "<default>");
     const auto name = child.second.get_optional<std::string>("<xmlattr>.class");
-    if (!name) graph.fail("a nested <default> has no class attribute");
-    if (name->empty()) graph.fail("<default class=''>: empty class name");
-    if (graph.classes.count(*name)) graph.fail("default class '" + *name + "' is defined twice");
-    readDefaults(graph, child.second, *name, copy);
+    if (!name) graph.fail(where + ": a nested <default> has no class attribute");
+    if (name->empty()) graph.fail(where + ": <default class=''>: empty class name");
+    if (graph.classes.count(*name) || *name == *graph.topClassName)
+      graph.fail(where + ": default class '" + *name + "' is defined twice");
+    graph.classes[*name] = graph.classes[key];
+    readDefaults(graph, child.second, *name);
   }
 }
 
 }  // namespace
 
+std::string MjcfGraph::classKey(const std::string& name, const std::string& where) const {
+  if (topClassName && name == *topClassName) return std::string();
+  if (!name.empty() && classes.count(name)) return name;
+  fail(where + ": unknown default class '" + name + "'" +
+       (topClassName ? std::string() : " (the file has no <default>)"));
+}
+
 Attributes MjcfGraph::attributesOf(const std::string& tag, const Tree& element,
                                    const std::string& childclass) const {
   const Attributes own = ownAttributes(element);
-  std::string cls = childclass.empty() ? "main" : childclass;
+  const std::string where = at(locationOf(element), "<" + tag + ">");
+  checkOneOrientation(*this, own, where);
   const auto given = own.find("class");
-  if (given != own.end()) cls = given->second;
-  const auto found = classes.find(cls);
-  if (found == classes.end()) fail("<" + tag + "> uses the unknown default class '" + cls + "'");
+  const std::string key = given != own.end() ? classKey(given->second, where) : childclass;
+  const auto found = classes.find(key);
   Attributes out;
-  const auto defaults = found->second.find(tag);
-  if (defaults != found->second.end()) out = defaults->second;
+  if (found != classes.end()) {
+    const auto defaults = found->second.find(tag);
+    if (defaults != found->second.end()) out = defaults->second;
+  }
   for (const auto& a : own) overlay(out, a.first, a.second);
   return out;
 }
 
 namespace {
+
+/// A copy of `mesh` whose vertices v are `move(v)`, its hierarchy rebuilt: the loader's mesh stays as it is.
+template <typename Move>
+std::shared_ptr<ostrel::BVHModelBase> movedMesh(const ostrel::BVHModelBase& mesh, const Move& move) {
+  std::shared_ptr<ostrel::BVHModelBase> copy(static_cast<ostrel::BVHModelBase*>(mesh.clone()));
+  std::vector<ostrel::Vec3s> points(copy->vertices->begin(), copy->vertices->begin() + copy->num_vertices);
+  for (ostrel::Vec3s& p : points) p = move(p);
+  copy->beginReplaceModel();
+  copy->replaceSubModel(points);
+  copy->endReplaceModel(false);
+  return copy;
+}
 
 /// The whitespace-separated numbers of `text` appended to `values`; false at the first token that is not a
 /// finite number.
@@ -243,10 +314,29 @@ Eigen::VectorXd numbers(const MjcfGraph& graph, const Attributes& a, const std::
   std::vector<double> values;
   if (!finiteNumbers(it->second, values))
     graph.fail(where + ": attribute " + key + "='" + it->second + "' is not a list of finite numbers");
+  // In MuJoCo's words, with the counts.
   if (static_cast<int>(values.size()) != count)
-    graph.fail(where + ": attribute " + key + " needs " + std::to_string(count) + " numbers, got " +
-               std::to_string(values.size()));
+    graph.fail(where + ": attribute '" + key + "' " +
+               (static_cast<int>(values.size()) < count ? "does not have enough data" : "has too much data") + " (" +
+               std::to_string(count) + (count == 1 ? " number" : " numbers") + " expected, " +
+               std::to_string(values.size()) + " given)");
   return Eigen::Map<const Eigen::VectorXd>(values.data(), count);
+}
+
+/// The integer attribute `key`, or `fallback` when absent, read as MuJoCo 2.2 reads one: the integer that the
+/// text starts with, whatever follows it ("1 2" and "1.5" are 1); a text that starts with none is refused.
+int leadingInteger(const MjcfGraph& graph, const Attributes& a, const std::string& key, int fallback,
+                   const std::string& where) {
+  const auto it = a.find(key);
+  if (it == a.end()) return fallback;
+  const char* text = it->second.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || errno == ERANGE || value < std::numeric_limits<int>::min() ||
+      value > std::numeric_limits<int>::max())
+    graph.fail(where + ": attribute '" + key + "'='" + it->second + "' is not an integer");
+  return static_cast<int>(value);
 }
 
 Eigen::VectorXd zeros(int n) { return Eigen::VectorXd::Zero(n); }
@@ -282,6 +372,9 @@ SE3 placementOf(const MjcfGraph& graph, const Attributes& a, const std::string& 
   } else if (a.count("euler")) {
     const Eigen::Vector3d e = numbers(graph, a, "euler", 3, zeros(3), where) * unit;
     const std::string& seq = graph.eulerSequence;
+    // MuJoCo checks the letters of the sequence only where a frame is given by Euler angles.
+    if (seq.find_first_not_of("xyzXYZ") != std::string::npos)
+      graph.fail(where + ": euler sequence can only contain x, y, z, X, Y, Z (<compiler eulerseq='" + seq + "'>)");
     for (int k = 0; k < 3; ++k) {
       const bool moving = std::islower(static_cast<unsigned char>(seq[k])) != 0;
       const int axis = std::tolower(static_cast<unsigned char>(seq[k])) - 'x';
@@ -310,16 +403,17 @@ boost::optional<Inertia> inertialOf(const MjcfGraph& graph, const Tree& body, co
                                     const SE3& oMb) {
   const auto inertial = body.find("inertial");
   if (inertial == body.not_found()) return boost::none;
-  const std::string where = "body '" + name + "' <inertial>";
+  const std::string where = at(locationOf(inertial->second), "body '" + name + "' <inertial>");
   const Attributes a = ownAttributes(inertial->second);
+  if (!a.count("pos")) graph.fail(where + ": missing attribute pos");
   if (!a.count("mass")) graph.fail(where + ": missing attribute mass");
   const double mass = numbers(graph, a, "mass", 1, zeros(1), where)[0];
   if (mass < 0) graph.fail(where + ": negative mass " + a.at("mass"));
   SE3 com = placementOf(graph, a, where);
   if (graph.globalCoordinates) com = oMb.actInv(com);
   Eigen::Matrix3d I = Eigen::Matrix3d::Zero();
-  if (a.count("fullinertia") && a.count("diaginertia")) graph.fail(where + ": both diaginertia and fullinertia");
-  if (a.count("diaginertia")) {
+  // Given both, MuJoCo takes the full inertia.
+  if (a.count("diaginertia") && !a.count("fullinertia")) {
     I.diagonal() = numbers(graph, a, "diaginertia", 3, zeros(3), where);
     if ((I.diagonal().array() < 0).any()) graph.fail(where + ": negative diaginertia " + a.at("diaginertia"));
   } else if (a.count("fullinertia")) {
@@ -355,8 +449,26 @@ std::string unique(std::string candidate, const std::set<std::string>& given, st
 /// Reads the body tree of <worldbody> into graph.bodies.
 struct TreeReader {
   MjcfGraph& graph;
-  std::set<std::string> givenBodies, givenJoints, usedBodies, usedJoints;
+  std::set<std::string> givenBodies, givenJoints, usedBodies, usedJoints, geomNames;
   int jointCount = 0;
+  ostrel::MeshLoader loader;  ///< of the meshes that primitives are fitted to
+
+  explicit TreeReader(MjcfGraph& graph) : graph(graph) {}
+
+  /// A primitive geom that names a mesh is fitted to it, as MuJoCo 2.2.2 fits it.
+  void fitToMesh(MjcfGeom& geom, const MjcfGraph::MeshAsset& asset) {
+    const Attributes& a = geom.attributes;
+    if (a.count("fromto")) graph.fail(geom.where + ": fromto cannot be used with a geom fitted to a mesh");
+    SE3 gMm;
+    std::shared_ptr<ostrel::BVHModelBase> mesh = graph.loadMesh(loader, asset, geom.where, gMm);
+    // Fitted in the geom frame, where MuJoCo finds the mesh's axes (the fit to the bounding box depends on them).
+    if (!gMm.isIdentity(0)) mesh = movedMesh(*mesh, [&](const ostrel::Vec3s& v) { return gMm.act(v); });
+    const double scale = numbers(graph, a, "fitscale", 1, Eigen::VectorXd::Ones(1), geom.where)[0];
+    const FittedPrimitive fit =
+        fitPrimitive(geom.kind, *mesh, graph.fitAabb, scale, "MJCF " + graph.filename + ": " + geom.where);
+    geom.size.head(fit.count) = fit.size.head(fit.count);
+    geom.placement = geom.placement * fit.placement;
+  }
 
   MjcfGeom readGeom(const Tree& element, const std::string& childclass, const std::string& body,
                     const SE3& oMb, std::size_t k) {
@@ -364,12 +476,40 @@ struct TreeReader {
     geom.attributes = graph.attributesOf("geom", element, childclass);
     const Attributes& a = geom.attributes;
     geom.name = a.count("name") ? a.at("name") : "";
-    const std::string where = "body '" + body + "' geom " + (geom.name.empty() ? "#" + std::to_string(k)
-                                                                               : "'" + geom.name + "'");
+    geom.location = locationOf(element);
+    geom.where = at(geom.location, "body '" + body + "' geom " + (geom.name.empty() ? "#" + std::to_string(k)
+                                                                                    : "'" + geom.name + "'"));
+    const std::string& where = geom.where;
+    geom.group = leadingInteger(graph, a, "group", 0, where);
+    geom.collides = leadingInteger(graph, a, "contype", 1, where) != 0 ||
+                    leadingInteger(graph, a, "conaffinity", 1, where) != 0;
+    if (!geom.name.empty() && !geomNames.insert(geom.name).second)
+      graph.fail(where + ": another geom has the name '" + geom.name + "' (geom names must be unique)");
     geom.kind = a.count("type") ? a.at("type") : "sphere";
     static const std::set<std::string> kinds{"sphere", "capsule", "cylinder", "box", "ellipsoid", "plane",
                                              "mesh", "hfield"};
     if (!kinds.count(geom.kind)) graph.fail(where + ": geom type '" + geom.kind + "' is not supported");
+    const bool primitive = geom.kind != "plane" && geom.kind != "mesh" && geom.kind != "hfield";
+    if (a.count("shellinertia") && a.at("shellinertia") == "true" && geom.kind != "mesh")
+      graph.fail(where + ": shellinertia is only available for meshes, not for a " + geom.kind + " geom");
+    const MjcfGraph::MeshAsset* asset = nullptr;
+    if (a.count("mesh")) {
+      const auto found = graph.meshAssets.find(a.at("mesh"));
+      if (found == graph.meshAssets.end()) graph.fail(where + ": mesh '" + a.at("mesh") + "' not found");
+      if (geom.kind != "mesh" && !primitive)
+        graph.fail(where + ": a " + geom.kind + " geom cannot be fitted to the mesh '" + a.at("mesh") + "'");
+      asset = &found->second;
+    } else if (geom.kind == "mesh") {
+      graph.fail(where + ": a mesh geom needs a mesh attribute");
+    }
+    if (a.count("hfield")) {
+      if (!graph.hfieldAssets.count(a.at("hfield"))) graph.fail(where + ": hfield '" + a.at("hfield") + "' not found");
+      if (geom.kind != "hfield")
+        graph.fail(where + ": a " + geom.kind + " geom names the hfield '" + a.at("hfield") +
+                   "' (only hfield geoms take one)");
+    } else if (geom.kind == "hfield") {
+      graph.fail(where + ": an hfield geom needs an hfield attribute");
+    }
     if (a.count("size")) {
       std::vector<double> values;
       if (!finiteNumbers(a.at("size"), values))
@@ -392,6 +532,7 @@ struct TreeReader {
       geom.placement = placementOf(graph, a, where);
       if (graph.globalCoordinates) geom.placement = oMb.actInv(geom.placement);
     }
+    if (asset && primitive) fitToMesh(geom, *asset);
     // The sizes the shape uses, as MuJoCo 2.2 checks them; a plane's first two may be zero (no edge), its
     // third is the spacing of its grid. A mesh takes its size from the mesh.
     int first = 0, last = -1;
@@ -413,12 +554,16 @@ struct TreeReader {
     joint.name = a.count("name") && !a.at("name").empty() ? a.at("name")
                                                           : unique("joint" + std::to_string(index), givenJoints, usedJoints);
     if (a.count("name")) usedJoints.insert(joint.name);
-    const std::string where = "body '" + body + "' joint '" + joint.name + "'";
+    joint.location = locationOf(element);
+    const std::string where = at(joint.location, "body '" + body + "' joint '" + joint.name + "'");
     joint.type = tag == "freejoint" ? "free" : (a.count("type") ? a.at("type") : "hinge");
     if (joint.type != "hinge" && joint.type != "slide" && joint.type != "ball" && joint.type != "free")
       graph.fail(where + ": unknown joint type '" + joint.type + "'");
     if (joint.type == "free") return joint;  // at the body's origin, the pose its configuration
-    // A limited joint's range must be increasing; without limits (limited="false") it is not read.
+    // A limited joint's range must be increasing; without limits (limited="false") it is not read. Limited
+    // without a range, a hinge or slide has MuJoCo's range of 0 0, which it refuses.
+    if (joint.type != "ball" && !a.count("range") && a.count("limited") && a.at("limited") == "true")
+      graph.fail(where + ": limited without a range (range[0] should be smaller than range[1], and the range is 0 0)");
     if (a.count("range") && !(a.count("limited") && a.at("limited") == "false")) {
       const Eigen::VectorXd r = numbers(graph, a, "range", 2, zeros(2), where);
       if (!(r[0] < r[1]))
@@ -442,19 +587,23 @@ struct TreeReader {
       MjcfBody& body = graph.bodies.back();
       body.parent = parent;
       const std::string* given = attribute(element, "name");
-      if (given && *given == "world") graph.fail("a <body> may not be named 'world' (MuJoCo's name of the world body)");
-      if (given && !given->empty() && usedBodies.count(*given)) graph.fail("body '" + *given + "' is defined twice");
+      if (given && *given == "world")
+        graph.fail(at(locationOf(element), "a <body> may not be named 'world' (MuJoCo's name of the world body)"));
+      body.location = locationOf(element);
+      if (given && !given->empty() && usedBodies.count(*given))
+        graph.fail(at(body.location, "body '" + *given + "' is defined twice"));
       body.name = given && !given->empty() ? *given
                                            : unique("body" + std::to_string(index + 1), givenBodies, usedBodies);
       usedBodies.insert(body.name);
-      const SE3 written = placementOf(graph, ownAttributes(element), "body '" + body.name + "'");
+      const SE3 written = placementOf(graph, ownAttributes(element), at(body.location, "body '" + body.name + "'"));
       body.placement = graph.globalCoordinates ? oMparent.actInv(written) : written;
       body.worldPlacement = oMparent * body.placement;
     }
     const std::string name = graph.bodies[index].name;
+    const std::string where = at(graph.bodies[index].location, "body '" + name + "'");
     const SE3 oMb = graph.bodies[index].worldPlacement;
     const std::string* given_class = attribute(element, "childclass");
-    const std::string childclass = given_class ? *given_class : inherited_class;
+    const std::string childclass = given_class ? graph.classKey(*given_class, where) : inherited_class;
     graph.bodies[index].inertial = inertialOf(graph, element, name, oMb);
     std::size_t geoms = 0;
     for (const auto& child : element) {
@@ -467,16 +616,20 @@ struct TreeReader {
         graph.bodies[index].children.push_back(static_cast<int>(graph.bodies.size()));
         readBody(child.second, index, oMb, childclass);
       } else if (tag == "composite") {
-        graph.fail("body '" + name + "': <composite> is not supported (MuJoCo generates its bodies, joints and "
-                   "equalities; write them out instead)");
+        graph.fail(at(locationOf(child.second), "body '" + name + "': <composite> is not supported (MuJoCo "
+                   "generates its bodies, joints and equalities; write them out instead)"));
       } else if (!isMarkup(tag) && tag != "inertial" && tag != "site" && tag != "camera" && tag != "light") {
-        graph.fail("body '" + name + "': element <" + tag + "> is not supported");
+        graph.fail(at(locationOf(child.second), "body '" + name + "': element <" + tag + "> is not supported"));
       }
     }
     const std::size_t free = std::count_if(graph.bodies[index].joints.begin(), graph.bodies[index].joints.end(),
                                            [](const MjcfJoint& j) { return j.type == "free"; });
     if (free > 0 && graph.bodies[index].joints.size() > 1)
-      graph.fail("body '" + name + "': a free joint must be the only joint of its body");
+      graph.fail(where + ": a free joint must be the only joint of its body");
+    // MuJoCo moves a mocap body by its own pose, relative to the world: a top body that no joint moves.
+    const std::string* mocap = attribute(element, "mocap");
+    if (mocap && *mocap == "true" && (parent >= 0 || !graph.bodies[index].joints.empty()))
+      graph.fail(where + ": a mocap body must be a fixed child of the world (a top body without joints)");
   }
 
   void readWorld(const Tree& worldbody) {
@@ -486,59 +639,28 @@ struct TreeReader {
       const std::string& tag = child.first;
       if (tag == "body") {
         graph.rootBodies.push_back(static_cast<int>(graph.bodies.size()));
-        readBody(child.second, -1, SE3::Identity(), "main");
+        readBody(child.second, -1, SE3::Identity(), std::string());
       } else if (tag == "geom") {
-        graph.worldGeoms.push_back(readGeom(child.second, "main", "world", SE3::Identity(), geoms++));
+        graph.worldGeoms.push_back(readGeom(child.second, std::string(), "world", SE3::Identity(), geoms++));
       } else if (tag == "composite" || tag == "joint" || tag == "freejoint" || tag == "inertial") {
-        graph.fail("<worldbody>: element <" + tag + "> is not supported there");
+        graph.fail(at(locationOf(child.second), "<worldbody>: element <" + tag + "> is not supported there"));
       } else if (!isMarkup(tag) && tag != "site" && tag != "camera" && tag != "light") {
-        graph.fail("<worldbody>: element <" + tag + "> is not supported");
+        graph.fail(at(locationOf(child.second), "<worldbody>: element <" + tag + "> is not supported"));
       }
     }
   }
 };
 
-/// Volume integrals of a closed triangle mesh (outward or inward faces alike): volume, first moment and
-/// second moment (the integral of x x^T) about the mesh origin; with `shell`, the same over its surface.
-void meshIntegrals(const ostrel::BVHModelBase& mesh, bool shell, double& measure, Eigen::Vector3d& first,
-                   Eigen::Matrix3d& second) {
-  measure = 0, first.setZero(), second.setZero();
-  const auto& vertices = *mesh.vertices;
-  const auto& triangles = *mesh.tri_indices;
-  for (unsigned int t = 0; t < mesh.num_tris; ++t) {
-    const Eigen::Vector3d a = vertices[triangles[t][0]].cast<double>(), b = vertices[triangles[t][1]].cast<double>(),
-                          c = vertices[triangles[t][2]].cast<double>();
-    const Eigen::Vector3d s = a + b + c;
-    const Eigen::Matrix3d outer = a * a.transpose() + b * b.transpose() + c * c.transpose() + s * s.transpose();
-    if (shell) {
-      const double area = (b - a).cross(c - a).norm() / 2;
-      measure += area, first += area * s / 3, second += area / 12 * outer;
-    } else {
-      const double det = a.dot(b.cross(c));  // six times the signed volume of (0, a, b, c)
-      measure += det / 6, first += det * s / 24, second += det / 120 * outer;
-    }
-  }
-  if (measure < 0) measure = -measure, first = -first, second = -second;
-}
-
 /// What MuJoCo 2.2 asks of planes and height fields: only a static body (the world, or a body that neither it
-/// nor a body above it has a joint) may hold one, and a height field names an <asset><hfield>.
+/// nor a body above it has a joint) may hold one.
 void checkStaticGeoms(const MjcfGraph& graph) {
   std::vector<bool> moving(graph.bodies.size(), false);
-  const auto check = [&](const MjcfGeom& geom, const std::string& body, bool moves) {
-    if (geom.kind != "plane" && geom.kind != "hfield") return;
-    const std::string where = "body '" + body + "' geom " + (geom.name.empty() ? "" : "'" + geom.name + "' ");
-    if (moves) graph.fail(where + "(" + geom.kind + "): plane and hfield only allowed in static bodies");
-    if (geom.kind != "hfield") return;
-    const auto name = geom.attributes.find("hfield");
-    if (name == geom.attributes.end()) graph.fail(where + "(hfield): an hfield geom needs an hfield attribute");
-    if (!graph.hfieldAssets.count(name->second)) graph.fail(where + "(hfield): hfield '" + name->second + "' not found");
-  };
-  for (const MjcfGeom& geom : graph.worldGeoms) check(geom, "world", false);
   for (std::size_t i = 0; i < graph.bodies.size(); ++i) {  // parents come before their children
     const MjcfBody& body = graph.bodies[i];
     moving[i] = !body.joints.empty() || (body.parent >= 0 && moving[body.parent]);
-    for (const MjcfGeom& geom : body.geoms) check(geom, body.name, moving[i]);
+    for (const MjcfGeom& geom : body.geoms)
+      if (moving[i] && (geom.kind == "plane" || geom.kind == "hfield"))
+        graph.fail(geom.where + " (" + geom.kind + "): plane and hfield only allowed in static bodies");
   }
 }
 
@@ -548,60 +670,69 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
   std::size_t expanded = 0;
   Tree mujoco = readExpanded(*this, path, folderOf(path), 0, 0, nullptr, expanded);
   modelName = mujoco.get<std::string>("<xmlattr>.model", "");
+  classes.clear();
+  classes[std::string()];
+  // The compiler settings and the default classes first, wherever they stand: MuJoCo reads them before the
+  // assets and the bodies that use them.
   for (auto& child : mujoco) {
+    const std::string location = locationOf(child.second);
     if (child.first == "compiler") {
       const Attributes a = ownAttributes(child.second);
+      const std::string where = at(location, "<compiler>");
       for (const auto& entry : a) {
+        const std::string setting = at(location, "<compiler " + entry.first + "='" + entry.second + "'>");
         if (entry.first == "angle") {
-          if (entry.second != "degree" && entry.second != "radian")
-            fail("<compiler angle='" + entry.second + "'>: expected degree or radian");
+          if (entry.second != "degree" && entry.second != "radian") fail(setting + ": expected degree or radian");
           angleInDegrees = entry.second == "degree";
         } else if (entry.first == "eulerseq") {
-          const std::string& s = entry.second;
-          bool ok = s.size() == 3;
-          for (char c : s) ok = ok && std::string("xyzXYZ").find(c) != std::string::npos;
-          if (!ok) fail("<compiler eulerseq='" + s + "'>: expected three of x, y, z, X, Y, Z");
-          eulerSequence = s;
+          // Its letters are checked where Euler angles use it, as MuJoCo checks them.
+          if (entry.second.size() != 3) fail(setting + ": expected three of x, y, z, X, Y, Z");
+          eulerSequence = entry.second;
         } else if (entry.first == "meshdir") {
           meshdir = entry.second;
         } else if (entry.first == "coordinate") {
-          if (entry.second != "local" && entry.second != "global")
-            fail("<compiler coordinate='" + entry.second + "'>: expected local or global");
+          if (entry.second != "local" && entry.second != "global") fail(setting + ": expected local or global");
           globalCoordinates = entry.second == "global";
         } else if (entry.first == "inertiafromgeom") {
           if (entry.second != "true" && entry.second != "false" && entry.second != "auto")
-            fail("<compiler inertiafromgeom='" + entry.second + "'>: expected true, false or auto");
+            fail(setting + ": expected true, false or auto");
           inertiaFromGeom = entry.second;
         } else if (entry.first == "inertiagrouprange") {
-          const Eigen::VectorXd r = numbers(*this, a, "inertiagrouprange", 2, Eigen::VectorXd::Zero(2), "<compiler>");
+          const Eigen::VectorXd r = numbers(*this, a, "inertiagrouprange", 2, Eigen::VectorXd::Zero(2), where);
           inertiaGroupRange[0] = static_cast<int>(r[0]), inertiaGroupRange[1] = static_cast<int>(r[1]);
         } else if (entry.first == "boundmass") {
-          boundMass = numbers(*this, a, "boundmass", 1, Eigen::VectorXd::Zero(1), "<compiler>")[0];
+          boundMass = numbers(*this, a, "boundmass", 1, Eigen::VectorXd::Zero(1), where)[0];
         } else if (entry.first == "boundinertia") {
-          boundInertia = numbers(*this, a, "boundinertia", 1, Eigen::VectorXd::Zero(1), "<compiler>")[0];
+          boundInertia = numbers(*this, a, "boundinertia", 1, Eigen::VectorXd::Zero(1), where)[0];
         } else if (entry.first == "settotalmass") {
-          setTotalMass = numbers(*this, a, "settotalmass", 1, Eigen::VectorXd::Zero(1), "<compiler>")[0];
+          setTotalMass = numbers(*this, a, "settotalmass", 1, Eigen::VectorXd::Zero(1), where)[0];
         } else if (entry.first == "balanceinertia") {
-          if (entry.second != "true" && entry.second != "false")
-            fail("<compiler balanceinertia='" + entry.second + "'>: expected true or false");
           balanceInertia = entry.second == "true";
+        } else if (entry.first == "fitaabb") {
+          fitAabb = entry.second == "true";
         }
       }
-    } else if (child.first == "option") {
+    } else if (child.first == "default") {
+      // Every top-level <default> is read into the top class, which takes the name it gives.
+      topClassName = child.second.get<std::string>("<xmlattr>.class", "main");
+      readDefaults(*this, child.second, std::string());
+    }
+  }
+  for (auto& child : mujoco) {
+    const std::string location = locationOf(child.second);
+    if (child.first == "option") {
       const Attributes a = ownAttributes(child.second);
-      if (a.count("gravity")) gravity = Eigen::Vector3d(numbers(*this, a, "gravity", 3, zeros(3), "<option>"));
+      if (a.count("gravity"))
+        gravity = Eigen::Vector3d(numbers(*this, a, "gravity", 3, zeros(3), at(location, "<option>")));
       for (const auto& c : child.second) {
         if (c.first != "flag") continue;
         const Attributes flag = ownAttributes(c.second);
         if (!flag.count("gravity")) continue;
         if (flag.at("gravity") != "enable" && flag.at("gravity") != "disable")
-          fail("<option><flag gravity='" + flag.at("gravity") + "'>: expected enable or disable");
+          fail(at(locationOf(c.second),
+                  "<option><flag gravity='" + flag.at("gravity") + "'>: expected enable or disable"));
         if (flag.at("gravity") == "disable") gravity = Eigen::Vector3d::Zero();
       }
-    } else if (child.first == "default") {
-      const std::string cls = child.second.get<std::string>("<xmlattr>.class", "main");
-      if (cls.empty()) fail("<default class=''>: empty class name");
-      readDefaults(*this, child.second, cls, {});
     } else if (child.first == "worldbody") {
       adopt(worldbody, child.second);
     } else if (child.first == "equality") {
@@ -613,12 +744,14 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
           if (name) hfieldAssets.insert(*name);
         }
         if (c.first != "mesh") continue;
-        const Attributes a = ownAttributes(c.second);
-        if (!a.count("file")) fail("<asset><mesh> without a file attribute");
+        // A mesh takes its scale from its class (the top class when it names none), never a body's childclass.
+        const Attributes a = attributesOf("mesh", c.second, std::string());
+        const std::string element = at(locationOf(c.second), "<asset><mesh>");
+        if (!a.count("file")) fail(element + " without a file attribute");
         const std::string& file = a.at("file");
         std::string name = a.count("name") ? a.at("name") : file.substr(file.find_last_of('/') + 1);
         if (!a.count("name")) name = name.substr(0, name.find_last_of('.'));
-        const std::string where = "<asset><mesh name='" + name + "'>";
+        const std::string where = at(locationOf(c.second), "<asset><mesh name='" + name + "'>");
         MeshAsset asset;
         asset.file = file;
         asset.scale = numbers(*this, a, "scale", 3, Eigen::Vector3d::Ones(), where);
@@ -626,46 +759,69 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
         asset.reference.translation() = numbers(*this, a, "refpos", 3, Eigen::Vector3d::Zero(), where);
         const Eigen::VectorXd q = numbers(*this, a, "refquat", 4, Eigen::Vector4d(1, 0, 0, 0), where);
         asset.reference.rotation() = parsers::quaternionRotation(q[0], q[1], q[2], q[3], "MJCF " + filename, where + " refquat");
-        if (!meshAssets.emplace(name, asset).second) fail("mesh '" + name + "' is defined twice");
+        if (!meshAssets.emplace(name, asset).second) fail(where + ": mesh '" + name + "' is defined twice");
+        // MuJoCo reads every mesh it is given, those no geom uses too: a file that is not there refuses the
+        // document (where it lies is judged where a geom reads it).
+        std::error_code error;
+        const std::filesystem::path mesh_file = file[0] == '/' ? file : meshFolder() + "/" + file;
+        if (!std::filesystem::is_regular_file(mesh_file, error))
+          fail(where + ": mesh file '" + mesh_file.string() + "' not found");
       }
     } else if (child.first == "body" || child.first == "geom" || child.first == "joint" ||
                child.first == "freejoint" || child.first == "inertial" || child.first == "site") {
       // A fragment meant for an <include> inside <worldbody>, read as a whole model, would give an empty one.
       const auto name = child.second.get_optional<std::string>("<xmlattr>.name");
-      fail("<" + child.first + (name ? " name='" + *name + "'" : std::string()) +
-           "> lies outside <worldbody>, where it has no body to belong to");
+      fail(at(location, "<" + child.first + (name ? " name='" + *name + "'" : std::string()) +
+                            "> lies outside <worldbody>, where it has no body to belong to"));
     } else if (child.first == "deformable") {
       for (const auto& c : child.second)
         if (c.first == "flex" || c.first == "flexcomp")
-          fail("<deformable><" + c.first + "> is not supported (deformable bodies)");
+          fail(at(locationOf(c.second), "<deformable><" + c.first + "> is not supported (deformable bodies)"));
     }
   }
-  if (!classes.count("main")) classes["main"];
   bodies.clear(), rootBodies.clear(), worldGeoms.clear();
-  TreeReader{*this, {}, {}, {}, {}}.readWorld(worldbody);
+  TreeReader reader(*this);
+  reader.readWorld(worldbody);
   checkStaticGeoms(*this);
 }
 
+std::string MjcfGraph::meshFolder() const {
+  const std::string folder = folderOf(filename);
+  return (!meshdir.empty() && meshdir[0] == '/') ? meshdir : (folder.empty() ? "./" : folder) + meshdir;
+}
+
 std::string MjcfGraph::meshPath(const MeshAsset& asset) const {
-  std::string folder = folderOf(filename);
-  folder = (!meshdir.empty() && meshdir[0] == '/') ? meshdir : (folder.empty() ? "./" : folder) + meshdir;
-  return resolveMeshPath(asset.file, folder, {}, filename);
+  return resolveMeshPath(asset.file, meshFolder(), {}, filename);
 }
 
 std::shared_ptr<ostrel::BVHModelBase> MjcfGraph::loadMesh(ostrel::MeshLoader& loader, const MeshAsset& asset,
-                                                          const std::string& where) const {
+                                                          const std::string& where, SE3& gMm) const {
   const std::string path = meshPath(asset);
-  const std::shared_ptr<ostrel::BVHModelBase> mesh = loader.load(path, asset.scale);
+  // MuJoCo writes the vertices v in the reference frame, then scales them: S (R^T (v - p)). That is a
+  // placement of the scaled file's vertices S v where the reference frame does not turn or the scale is
+  // the same on every axis; otherwise the vertices themselves are moved.
+  const Eigen::Vector3d& s = asset.scale;
+  const Eigen::Matrix3d R = asset.reference.rotation();
+  const bool placed = R.isIdentity(0) || (s[0] == s[1] && s[1] == s[2]);
+  std::shared_ptr<ostrel::BVHModelBase> mesh = loader.load(path, placed ? s : Eigen::Vector3d::Ones());
   std::string extension = path.substr(path.find_last_of('.') + 1);
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (extension == "stl" && mesh && mesh->vertices) {
     const double bound = 1 << 30;  // what MuJoCo 2.2 reads of an STL file's coordinates, before scaling
+    const Eigen::Vector3d loaded = placed ? s : Eigen::Vector3d::Ones();
     for (const auto& v : *mesh->vertices)
       for (int k = 0; k < 3; ++k)
-        if (std::abs(double(v[k])) > bound * std::abs(asset.scale[k]))
+        if (std::abs(double(v[k])) > bound * std::abs(loaded[k]))
           fail(where + ": vertex coordinates in STL file '" + path + "' exceed maximum bounds (2^30)");
   }
-  return mesh;
+  const Eigen::Vector3d p = asset.reference.translation();
+  if (placed) {
+    gMm = SE3(R.transpose(), -(R.transpose() * s.cwiseProduct(p)));
+    return mesh;
+  }
+  gMm = SE3::Identity();
+  return movedMesh(*mesh,
+                   [&](const ostrel::Vec3s& v) { return ostrel::Vec3s(s.cwiseProduct(R.transpose() * (v - p))); });
 }
 
 Inertia MjcfGraph::bodyInertia(const MjcfBody& body, ostrel::MeshLoader& loader) const {
@@ -675,14 +831,10 @@ Inertia MjcfGraph::bodyInertia(const MjcfBody& body, ostrel::MeshLoader& loader)
   double mass = 0;
   Eigen::Vector3d first = Eigen::Vector3d::Zero();
   Eigen::Matrix3d inertia = Eigen::Matrix3d::Zero();  // about the body origin
-  std::size_t k = 0;
   for (const MjcfGeom& geom : body.geoms) {
     const Attributes& a = geom.attributes;
-    const std::string where = "body '" + body.name + "' geom " + (geom.name.empty() ? "#" + std::to_string(k)
-                                                                                    : "'" + geom.name + "'");
-    ++k;
-    const double group = numbers(*this, a, "group", 1, zeros(1), where)[0];
-    if (group < inertiaGroupRange[0] || group > inertiaGroupRange[1]) continue;
+    const std::string& where = geom.where;
+    if (geom.group < inertiaGroupRange[0] || geom.group > inertiaGroupRange[1]) continue;
     if (geom.kind == "plane" || geom.kind == "hfield") continue;  // no volume
     const Eigen::Vector3d& s = geom.size;
     double volume = 0;
@@ -713,18 +865,13 @@ Inertia MjcfGraph::bodyInertia(const MjcfBody& body, ostrel::MeshLoader& loader)
       diagonal << (s[1] * s[1] + s[2] * s[2]) / 3, (s[0] * s[0] + s[2] * s[2]) / 3, (s[0] * s[0] + s[1] * s[1]) / 3;
     } else if (geom.kind == "mesh") {
       isMesh = true;
-      if (!a.count("mesh")) fail(where + ": a mesh geom needs a mesh attribute");
-      const auto asset = meshAssets.find(a.at("mesh"));
-      if (asset == meshAssets.end()) fail(where + ": no mesh asset named '" + a.at("mesh") + "'");
-      const auto shape = loadMesh(loader, asset->second, where);
-      const std::string shell_attr = a.count("shellinertia") ? a.at("shellinertia") : "false";
-      if (shell_attr != "true" && shell_attr != "false") fail(where + ": shellinertia is not true or false");
-      Eigen::Vector3d m1;
-      Eigen::Matrix3d m2;
-      meshIntegrals(*shape, shell_attr == "true", volume, m1, m2);
+      SE3 gMm;  // the mesh's vertices in the geom frame
+      const auto shape = loadMesh(loader, meshAssets.at(a.at("mesh")), where, gMm);
+      const MeshMoments moments = meshMoments(*shape, a.count("shellinertia") && a.at("shellinertia") == "true");
+      volume = moments.measure;
+      const Eigen::Vector3d& m1 = moments.first;
+      const Eigen::Matrix3d& m2 = moments.second;
       if (!(volume > 0)) fail(where + ": the mesh '" + a.at("mesh") + "' encloses no volume");
-      // The vertices are written in the asset's reference frame: bring them into the geom frame.
-      const SE3 gMm = asset->second.reference.inverse();
       com = gMm.act(Eigen::Vector3d(m1 / volume));
       const Eigen::Matrix3d R = gMm.rotation();
       const Eigen::Vector3d c0 = m1 / volume;
@@ -790,7 +937,7 @@ struct Walker {
         const MjcfJoint& joint = body.joints[k];
         const Attributes& a = joint.attributes;
         const bool last = k + 1 == body.joints.size();
-        const std::string jwhere = "body '" + name + "' joint '" + joint.name + "'";
+        const std::string jwhere = at(joint.location, "body '" + name + "' joint '" + joint.name + "'");
         // The file's pose is q = ref: the joint frame is turned (moved) back by ref about (along) the axis.
         SE3 reference = SE3::Identity();
         if (joint.type == "hinge") reference.rotation() = Eigen::AngleAxisd(-joint.ref, joint.axis).toRotationMatrix();
@@ -854,15 +1001,15 @@ std::map<std::string, Mimic> mimicsOf(const MjcfGraph& graph) {
     for (const MjcfJoint& joint : body.joints) {
       const std::size_t order = joints.size();
       if (!joints.emplace(joint.name, std::make_pair(order, &joint)).second)
-        graph.fail("joint '" + joint.name + "' is defined twice");
+        graph.fail(at(joint.location, "joint '" + joint.name + "' is defined twice"));
     }
   std::map<std::string, Mimic> out;
   std::size_t k = 0;
   for (const auto& entry : graph.equality) {
     if (entry.first != "joint") continue;
     const Attributes a = ownAttributes(entry.second);
-    const std::string where = "<equality><joint" + (a.count("name") ? " name='" + a.at("name") + "'"
-                                                                    : "> #" + std::to_string(k) + " <joint") +
+    const std::string where = at(locationOf(entry.second), "<equality><joint") +
+                              (a.count("name") ? " name='" + a.at("name") + "'" : "> #" + std::to_string(k) + " <joint") +
                               (a.count("joint1") ? " joint1='" + a.at("joint1") + "'" : "") +
                               (a.count("joint2") ? " joint2='" + a.at("joint2") + "'" : "") + ">";
     ++k;
@@ -931,7 +1078,7 @@ void MjcfGraph::parseRootTree() {
         d.setConstant(d.sum() / 3);
       Y = Inertia(m, Y.lever(), Eigen::Matrix3d(eig.eigenvectors() * d.asDiagonal() * eig.eigenvectors().transpose()));
     }
-    const std::string where = "body '" + body.name + "'";
+    const std::string where = at(body.location, "body '" + body.name + "'");
     if (!std::isfinite(Y.mass()) || Y.mass() < 0) fail(where + ": the mass " + std::to_string(Y.mass()) + " is negative or not finite");
     if (!Y.lever().allFinite() || !Y.inertia().matrix().allFinite()) fail(where + ": the inertia is not finite");
     total += Y.mass();
@@ -946,7 +1093,8 @@ void MjcfGraph::parseRootTree() {
     bool welded = false;
     for (int child : body.children) welded = welded || (bodies[child].joints.empty() && hasMassAndInertia(inertias[child]));
     if (!welded)
-      fail("body '" + body.name + "': mass and inertia of moving bodies must be larger than 1e-15 (neither the "
+      fail(at(body.location, "body '" + body.name + "'") +
+           ": mass and inertia of moving bodies must be larger than 1e-15 (neither the "
            "body nor a body welded to it has them, and the mass matrix would have a zero row)");
   }
   Walker walker{*this, inertias, mimics};
@@ -982,10 +1130,8 @@ struct GeomWalker {
       const Attributes& a = geom.attributes;
       const std::string name = !geom.name.empty() ? geom.name : body_name + "_" + std::to_string(k);
       ++k;
-      const std::string where = "geom '" + name + "'";
-      const bool collides = numbers(graph, a, "contype", 1, Eigen::VectorXd::Ones(1), where)[0] != 0 ||
-                            numbers(graph, a, "conaffinity", 1, Eigen::VectorXd::Ones(1), where)[0] != 0;
-      if (type == COLLISION && !collides) continue;
+      const std::string where = at(geom.location, "geom '" + name + "'");
+      if (type == COLLISION && !geom.collides) continue;
       const std::string& kind = geom.kind;
       const Eigen::Vector3d& size = geom.size;
       SE3 placement = geom.placement;
@@ -999,14 +1145,13 @@ struct GeomWalker {
       else if (kind == "ellipsoid") shape = std::make_shared<ostrel::Ellipsoid>(size[0], size[1], size[2]);
       else if (kind == "plane") shape = std::make_shared<ostrel::Halfspace>(0, 0, 1, 0);
       else if (kind == "mesh") {
-        if (!a.count("mesh")) graph.fail(where + ": a mesh geom needs a mesh attribute");
-        const auto asset = graph.meshAssets.find(a.at("mesh"));
-        if (asset == graph.meshAssets.end()) graph.fail(where + ": no mesh asset named '" + a.at("mesh") + "'");
-        scale = asset->second.scale;
-        mesh_path = graph.meshPath(asset->second);
+        const MjcfGraph::MeshAsset& asset = graph.meshAssets.at(a.at("mesh"));
+        scale = asset.scale;
+        mesh_path = graph.meshPath(asset);
         ostrel::MeshLoader plain;
-        shape = graph.loadMesh(loader ? *loader : plain, asset->second, where);
-        placement = placement * asset->second.reference.inverse();
+        SE3 gMm;
+        shape = graph.loadMesh(loader ? *loader : plain, asset, where, gMm);
+        placement = placement * gMm;
       } else {
         graph.fail(where + ": geom type '" + kind + "' is not supported");
       }
@@ -1036,10 +1181,10 @@ void MjcfGraph::parseGeomTree(GeometryType type, GeometryModel& geom_model,
 void MjcfGraph::parseContactInformation(const Model& model, RigidConstraintModelVector& constraint_models) {
   for (const auto& entry : equality) {
     if (isMarkup(entry.first) || entry.first == "joint") continue;  // joint equalities: mimic joints
+    const std::string where = at(locationOf(entry.second), "<equality><" + entry.first + ">");
     if (entry.first != "connect" && entry.first != "weld")
-      fail("<equality><" + entry.first + "> is not supported (only connect, weld and linear joint)");
+      fail(where + " is not supported (only connect, weld and linear joint)");
     const Attributes a = ownAttributes(entry.second);
-    const std::string where = "<equality><" + entry.first + ">";
     if (!a.count("body1")) fail(where + ": missing attribute body1");
     const std::string body1 = a.at("body1"), body2 = a.count("body2") ? a.at("body2") : "world";
     for (const std::string& b : {body1, body2})
@@ -1048,15 +1193,31 @@ void MjcfGraph::parseContactInformation(const Model& model, RigidConstraintModel
     if (body1 == body2) fail(where + ": body1 and body2 are both '" + body1 + "' (body2 defaults to the world)");
     const Frame& f1 = model.frames[visitor.getBodyId(body1)];
     const Frame& f2 = model.frames[visitor.getBodyId(body2)];
-    const SE3 b2Mb1 = worldPlacements_.at(body2).actInv(worldPlacements_.at(body1));
-    SE3 b1Mc = SE3::Identity();
+    const SE3 b1Mb2 = worldPlacements_.at(body1).actInv(worldPlacements_.at(body2));
+    // The constraint frames on the two bodies, which coincide where the constraint holds.
+    SE3 b1Mc(SE3::Identity()), b2Mc(SE3::Identity());
     if (entry.first == "connect") {
+      // The anchor in body1, and where it lies in body2 at the file's pose.
       if (!a.count("anchor")) fail(where + ": missing attribute anchor");
       b1Mc.translation() = numbers(*this, a, "anchor", 3, zeros(3), where);
+      b2Mc = b1Mb2.actInv(b1Mc);
+    } else {
+      // The anchor in body2 (its origin by default); relpose, the pose that body1 holds it in: its
+      // position there and body2's orientation relative to body1. Without relpose, or with its quaternion
+      // all zero, both are those of the file's pose, as MuJoCo takes them.
+      b2Mc.translation() = numbers(*this, a, "anchor", 3, zeros(3), where);
+      const Eigen::VectorXd relpose = numbers(*this, a, "relpose", 7, Eigen::VectorXd::Zero(7), where);
+      if (relpose.tail<4>().isZero(0)) {
+        b1Mc = b1Mb2 * b2Mc;
+      } else {
+        b1Mc.rotation() = parsers::quaternionRotation(relpose[3], relpose[4], relpose[5], relpose[6],
+                                                      "MJCF " + filename, where + " relpose");
+        b1Mc.translation() = relpose.head<3>();
+      }
     }
     constraint_models.push_back(RigidConstraintModel(entry.first == "connect" ? CONTACT_3D : CONTACT_6D, model,
                                                      f1.parentJoint, f1.placement * b1Mc, f2.parentJoint,
-                                                     f2.placement * b2Mb1 * b1Mc, LOCAL));
+                                                     f2.placement * b2Mc, LOCAL));
     constraint_models.back().name = a.count("name") ? a.at("name") : "";
   }
 }
@@ -1066,7 +1227,7 @@ void MjcfGraph::parseModelParameters(Model& model) const {
   std::vector<std::pair<std::string, double>> armatures;
   for (const MjcfBody& body : bodies)
     for (const MjcfJoint& joint : body.joints) {
-      const std::string where = "body '" + body.name + "' joint '" + joint.name + "'";
+      const std::string where = at(joint.location, "body '" + body.name + "' joint '" + joint.name + "'");
       const double armature = numbers(*this, joint.attributes, "armature", 1, zeros(1), where)[0];
       if (armature < 0) fail(where + ": negative armature " + joint.attributes.at("armature"));
       if (armature != 0) armatures.emplace_back(joint.name, armature);

@@ -2,6 +2,7 @@
 // the table below, and the check of a document's elements against it.
 #include "mjcf-schema.hpp"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -199,6 +200,7 @@ const char* const kSchema =
     "    subtreecom * name body cutoff noise user\n"
     "    subtreelinvel * name body cutoff noise user\n"
     "    subtreeangmom * name body cutoff noise user\n"
+    "    clock * name cutoff noise user\n"
     "    user * name objtype objname datatype needstage dim cutoff noise user\n"
     "  keyframe *\n"
     "    key * name time qpos qvel act mpos mquat ctrl\n";
@@ -254,10 +256,13 @@ struct SchemaCheck : parsers::XmlElementVisitor {
   };
   std::vector<Open> stack;
   bool rootSeen = false;
+  std::vector<std::size_t>& lines;
+  /// The last element's position and line: the elements come in order, so each line is counted once.
+  std::size_t lastAt = 0, lastLine = 1;
 
   SchemaCheck(const std::string& text, const std::string& source, const std::string& path,
-              const MjcfSchemaElement* within)
-      : text(text), prefix("MJCF " + source + ": " + path), within(within) {}
+              const MjcfSchemaElement* within, std::vector<std::size_t>& lines)
+      : text(text), prefix("MJCF " + source + ": " + path), within(within), lines(lines) {}
 
   [[noreturn]] void fail(std::size_t at, const std::string& what) const {
     throw std::invalid_argument(prefix + "(" + std::to_string(parsers::xmlLineOf(text, at)) +
@@ -267,6 +272,9 @@ struct SchemaCheck : parsers::XmlElementVisitor {
   void push(const MjcfSchemaElement* element) { stack.push_back(Open{element, {}}); }
 
   void open(const std::string& name, const parsers::XmlAttributes& attributes, std::size_t at) override {
+    lastLine += static_cast<std::size_t>(std::count(text.begin() + lastAt, text.begin() + at, '\n'));
+    lastAt = at;
+    lines.push_back(lastLine);
     if (stack.empty()) {
       // The document's first root is read; anything after it is not (as MuJoCo reads it).
       const bool first = !rootSeen;
@@ -335,8 +343,8 @@ const MjcfSchemaElement* mjcfChildSchema(const MjcfSchemaElement& parent, const 
 }
 
 void checkMjcfSchema(const std::string& text, const std::string& source, const std::string& path,
-                     const MjcfSchemaElement* within, std::size_t offset) {
-  SchemaCheck check(text, source, path, within);
+                     const MjcfSchemaElement* within, std::size_t offset, std::vector<std::size_t>& lines) {
+  SchemaCheck check(text, source, path, within, lines);
   parsers::checkXmlWellFormed(text, "MJCF", path, offset, &check);
 }
 

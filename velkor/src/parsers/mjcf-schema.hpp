@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace velkor {
 namespace mjcf {
@@ -25,9 +26,11 @@ const MjcfSchemaElement* mjcfChildSchema(const MjcfSchemaElement& parent, const 
 /// <include> stood, inside an element of schema `within`. An <include> may stand anywhere; what it brings is
 /// checked when it is read. Throws std::invalid_argument "MJCF <source>: <path>(<line>): schema violation:
 /// ..." naming the element and the attribute; also refuses what the text holds that is not UTF-8, an element
-/// nested too deeply and the faults of form the XML parser leaves (see checkXmlWellFormed).
+/// nested too deeply and the faults of form the XML parser leaves (see checkXmlWellFormed). `lines` receives
+/// the line of every element of the text, in document order, so that the reader can name where an element
+/// that it refuses stands.
 void checkMjcfSchema(const std::string& text, const std::string& source, const std::string& path,
-                     const MjcfSchemaElement* within, std::size_t offset);
+                     const MjcfSchemaElement* within, std::size_t offset, std::vector<std::size_t>& lines);
 
 }  // namespace details
 }  // namespace mjcf

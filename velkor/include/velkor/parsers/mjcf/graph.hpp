@@ -35,15 +35,21 @@ struct MjcfJoint {
   Eigen::Vector3d axis = Eigen::Vector3d::UnitZ();  ///< unit
   double ref = 0;     ///< radians for a hinge, length for a slide
   Attributes attributes;
+  std::string location;  ///< "<file>(<line>)" of the element
 };
 
 /// A <geom> of a body (or of the world), in the body frame.
 struct MjcfGeom {
   std::string name;   ///< given, or empty
   std::string kind;   ///< sphere, capsule, cylinder, box, ellipsoid, plane, mesh, hfield
-  Eigen::Vector3d size = Eigen::Vector3d::Zero();  ///< MuJoCo's sizes, fromto's half-length included
-  SE3 placement = SE3::Identity();
+  /// MuJoCo's sizes, fromto's half-length included; those of a primitive fitted to a mesh as fitted
+  Eigen::Vector3d size = Eigen::Vector3d::Zero();
+  SE3 placement = SE3::Identity();  ///< of a primitive fitted to a mesh, the fitted primitive's
+  int group = 0;                    ///< the group, which `inertiagrouprange` selects from
+  bool collides = true;             ///< contype or conaffinity not zero
   Attributes attributes;
+  std::string location;  ///< "<file>(<line>)" of the element
+  std::string where;     ///< the location and "body '<body>' geom '<name>'" (or "#<k>"), for messages
 };
 
 /// A <body>, in document order (depth first, as MuJoCo numbers them: the world is 0, bodies[i] is i + 1).
@@ -56,6 +62,7 @@ struct MjcfBody {
   std::vector<MjcfJoint> joints;
   std::vector<MjcfGeom> geoms;
   std::vector<int> children;
+  std::string location;  ///< "<file>(<line>)" of the element
 };
 
 struct MjcfGraph {
@@ -73,12 +80,14 @@ struct MjcfGraph {
   int inertiaGroupRange[2] = {0, 5};     ///< <compiler inertiagrouprange>
   double boundMass = 0, boundInertia = 0, setTotalMass = -1;
   bool balanceInertia = false;
+  bool fitAabb = false;           ///< <compiler fitaabb>: primitives fitted to a mesh's bounding box
   std::string meshdir;            ///< <compiler meshdir>
   /// <option gravity>, zero when <option><flag gravity="disable"> turns it off; unset when the file says
   /// nothing, so that a model extended in place keeps its own.
   boost::optional<Eigen::Vector3d> gravity;
-  /// <asset><mesh>: file, scale and the reference frame of its vertices (refpos, refquat) by mesh name (the
-  /// file's stem when the mesh has no name).
+  /// <asset><mesh>: file, scale (its own or its class's) and the reference frame of its vertices (refpos,
+  /// refquat) by mesh name (the file's stem when the mesh has no name). MuJoCo 2.2 writes the vertices in the
+  /// reference frame first and scales them there.
   struct MeshAsset {
     std::string file;
     Eigen::Vector3d scale = Eigen::Vector3d::Ones();
@@ -87,8 +96,12 @@ struct MjcfGraph {
   std::map<std::string, MeshAsset> meshAssets;
   /// <asset><hfield>: the names of the height fields, which only static bodies' geoms may use.
   std::set<std::string> hfieldAssets;
-  /// Per class, per element tag: the attributes the class gives ("main" is the top class).
+  /// Per class, per element tag: the attributes the class gives. The top class, which every top-level
+  /// <default> fills in turn and every element without a class uses, is held under the empty name.
   std::map<std::string, std::map<std::string, Attributes>> classes;
+  /// The name of the top class: the `class` of the last top-level <default> ("main" when it has none); unset
+  /// in a document without <default>, where no element may name it.
+  boost::optional<std::string> topClassName;
 
   std::vector<MjcfBody> bodies;
   std::vector<int> rootBodies;    ///< the bodies of <worldbody>
@@ -113,17 +126,24 @@ struct MjcfGraph {
   /// "<body>_<k>". Meshes are looked for in meshdir (relative to the file) and never outside it.
   void parseGeomTree(GeometryType type, GeometryModel& geom_model, std::shared_ptr<ostrel::MeshLoader> loader);
 
-  /// The attributes of `element` (tag `tag`) after its class: `class` attribute, else `childclass`.
+  /// The attributes of `element` (tag `tag`) after its class: `class` attribute, else `childclass` (a class
+  /// name given in the file, or empty for the top class).
   Attributes attributesOf(const std::string& tag, const Tree& element, const std::string& childclass) const;
+  /// The key in `classes` of the class a file names `name` in the element `where`; refused when none.
+  std::string classKey(const std::string& name, const std::string& where) const;
   [[noreturn]] void fail(const std::string& what) const;
 
   /// The body's inertia in its frame, as MuJoCo computes it (the <inertial>, or the sum of its geoms').
   Inertia bodyInertia(const MjcfBody& body, ostrel::MeshLoader& loader) const;
+  /// The folder of the meshes: meshdir, relative to the main file's folder unless absolute.
+  std::string meshFolder() const;
   std::string meshPath(const MeshAsset& asset) const;
-  /// The mesh of `asset`, scaled, for the geom `where`; an STL file whose coordinates exceed 2^30 in
-  /// magnitude is refused, as MuJoCo 2.2 refuses it.
+  /// The mesh of `asset` for the geom `where` and `gMm`, the placement of its vertices in the geom frame,
+  /// where MuJoCo puts them (written in the reference frame, then scaled): the scaled file's vertices placed
+  /// where that is a placement, else the vertices moved there and `gMm` the identity. An STL file whose
+  /// coordinates exceed 2^30 in magnitude is refused, as MuJoCo 2.2 refuses it.
   std::shared_ptr<ostrel::BVHModelBase> loadMesh(ostrel::MeshLoader& loader, const MeshAsset& asset,
-                                                 const std::string& where) const;
+                                                 const std::string& where, SE3& gMm) const;
 
   /// The placement of every body in the world at the file's pose, filled by parseRootTree.
   std::map<std::string, SE3, std::less<std::string>, Eigen::aligned_allocator<std::pair<const std::string, SE3>>>

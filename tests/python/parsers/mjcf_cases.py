@@ -1,0 +1,99 @@
+"""Small MJCF documents whose models MuJoCo 2.2.2 compiled once: scripts/robot-files/make_mjcf_references.py
+writes what it made of each into data/mjcf-mujoco-cases.json, and test_mjcf_mujoco.py holds the reader to
+it. Every body has one hinge or slide joint at its origin (or a free joint), so that a body's inertia is its
+joint's and MuJoCo's qpos is the configuration."""
+
+# An irregular convex pebble: its centre of volume is not its origin and its principal axes are not the file's.
+PEBBLE = (
+    "v 0.071 0.134 0.279\nv -0.029 -0.169 0.063\nv 0.063 0.021 0.412\nv 0.058 0.034 -0.096\n"
+    "v -0.035 0.118 0.06\nv 0.061 -0.168 -0.037\nv -0.045 -0.108 0.231\nv -0.054 -0.083 0.083\n"
+    "v -0.013 -0.055 0.006\n"
+    "f 5 1 4\nf 5 3 1\nf 9 2 8\nf 9 8 5\nf 9 5 4\nf 7 8 2\nf 7 5 8\nf 7 3 5\nf 6 2 9\nf 6 9 4\nf 6 7 2\n"
+    "f 6 3 7\nf 6 4 1\nf 6 1 3\n")
+
+
+def document(body, head="", tail=""):
+    return f'<mujoco model="m">{head}<worldbody>{body}</worldbody>{tail}</mujoco>'
+
+
+ARM = ('<body name="a" pos="0.1 0 0.2" euler="10 20 30"><joint name="ja" axis="0 1 0"/>{a}'
+       '<body name="b" pos="0.3 0.1 0"><joint name="jb" axis="1 0 1"/>{b}'
+       '<body name="c" pos="0 0 0.4"><joint name="jc" type="slide" axis="0 0 1"/>{c}</body></body></body>')
+PEBBLE_ASSET = '<asset><mesh name="p" file="pebble.obj"{}/></asset>'
+
+
+def arm(a, b, c, head="", tail="", **files):
+    return dict({"robot.xml": document(ARM.format(a=a, b=b, c=c), head, tail)}, **files)
+
+
+def fitted(kind, extra="", compiler=""):
+    geom = f'<geom type="{kind}" mesh="p" pos="0.05 -0.02 0.1" euler="20 -30 40"{extra}/>'
+    return arm(geom, '<geom type="box" size="0.1 0.05 0.02"/>', '<geom size="0.05"/>',
+               head=compiler + PEBBLE_ASSET.format(""), **{"pebble.obj": PEBBLE})
+
+
+MESH = '<geom type="mesh" mesh="p"/>'
+# The reader's mesh inertias are the exact volume integrals, which MuJoCo 2.2 computes with this setting.
+EXACT = '<compiler exactmeshinertia="true"/>'
+BOX = '<geom type="box" size="0.1 0.2 0.3"/>'
+TWO_FREE = ('<body name="a" pos="0.1 0.2 0.3" euler="10 20 30"><freejoint/><geom size="0.1"/></body>'
+            '<body name="b" pos="1 0 0" euler="0 0 30"><freejoint/><geom type="box" size="0.1 0.2 0.3"/></body>')
+
+# name: the files (the first one read).
+CASES = {
+    # Mesh scales from the top class, from the mesh's class and through nested classes.
+    "mesh_scale_from_the_top_class": arm(MESH, BOX, MESH, head=EXACT + '<default><mesh scale="2 1 0.5"/></default>' +
+                                         PEBBLE_ASSET.format(""), **{"pebble.obj": PEBBLE}),
+    "mesh_scale_from_a_class": arm(MESH, MESH, BOX, head=EXACT + '<default><default class="big"><mesh scale="3 3 3"/>'
+                                   '</default></default>' + PEBBLE_ASSET.format(' class="big"'),
+                                   **{"pebble.obj": PEBBLE}),
+    "mesh_scale_through_nested_classes": arm(
+        MESH, '<geom type="mesh" mesh="q"/>', MESH,
+        head=EXACT + '<default><mesh scale="0.5 0.5 0.5"/><default class="wide"><mesh scale="2 1 1"/>'
+             '<default class="wider"><geom density="300"/></default></default></default>'
+             '<asset><mesh name="p" file="pebble.obj" class="wider"/>'
+             '<mesh name="q" file="pebble.obj" class="wide" scale="1 1 3"/></asset>',
+        **{"pebble.obj": PEBBLE}),
+    # A mesh written in its reference frame, then scaled.
+    "mesh_reference_frame_then_scale": arm(
+        MESH, BOX, MESH, head=EXACT + '<asset><mesh name="p" file="pebble.obj" scale="1 2 0.5" refpos="0.01 0.02 0.1" '
+                              'refquat="0.9 0.1 -0.3 0.2"/></asset>', **{"pebble.obj": PEBBLE}),
+    # Default sections merged in document order, from an include too.
+    "two_default_sections": arm(BOX, BOX, BOX, head='<default><geom density="100"/></default>'
+                                                    '<default><joint armature="0.1"/><geom size="0.2"/></default>'),
+    "two_default_sections_reversed": arm(BOX, BOX, BOX, head='<default><joint armature="0.1"/><geom size="0.2"/>'
+                                                             '</default><default><geom density="100"/></default>'),
+    "default_sections_from_an_include": arm(
+        '<geom class="heavy" type="box" size="0.1 0.2 0.3"/>', BOX, BOX,
+        head='<default><geom density="50"/><default class="heavy"><geom density="5000"/></default></default>'
+             '<include file="more.xml"/>',
+        **{"more.xml": '<mujoco><default class="main"><geom density="500"/><joint armature="0.2"/></default>'
+                       '</mujoco>'}),
+    "top_class_named_by_its_section": arm('<geom class="x" type="box" size="0.1 0.2 0.3"/>', BOX, BOX,
+                                          head='<default class="x"><geom density="20"/></default>'),
+    # Primitives fitted to a mesh: to its box of inertia, to its bounding box, scaled.
+    **{f"fitted_{kind}": fitted(kind) for kind in ["box", "sphere", "capsule", "cylinder", "ellipsoid"]},
+    **{f"fitted_{kind}_to_the_bounding_box": fitted(kind, compiler='<compiler fitaabb="true"/>')
+       for kind in ["box", "sphere", "capsule", "cylinder", "ellipsoid"]},
+    "fitted_capsule_scaled": fitted("capsule", ' fitscale="1.5"'),
+    "fitted_box_to_the_bounding_box_scaled": fitted("box", ' fitscale="0.5" mass="2"', '<compiler fitaabb="true"/>'),
+    # Given both, MuJoCo takes the full inertia; an integer attribute is its leading integer.
+    "diaginertia_with_fullinertia": arm('<inertial pos="0.1 0 0" mass="2" diaginertia="1 1 1" '
+                                        'fullinertia="0.3 0.2 0.25 0.01 -0.02 0.03"/>', BOX, BOX),
+    "group_of_two_numbers": arm('<geom type="box" size="0.1 0.2 0.3" group="1 2"/><geom size="0.3" group="2 1"/>',
+                                BOX, BOX, head='<default><geom group="1"/></default><compiler inertiagrouprange="1 1"/>'),
+    "clock_sensor": arm(BOX, BOX, BOX, tail='<sensor><clock name="t"/></sensor>'),
+    # Welds: relpose and anchor, each alone, none, a relpose whose quaternion is zero, to the world.
+    "weld_relpose_and_anchor": {"robot.xml": document(TWO_FREE, tail='<equality><weld body1="a" body2="b" '
+                                                      'relpose="0.1 0.2 0.3 0 1 0 0" anchor="0.5 0.2 0.1"/>'
+                                                      '</equality>')},
+    "weld_anchor": {"robot.xml": document(TWO_FREE, tail='<equality><weld body1="a" body2="b" anchor="0.5 0.2 0.1"/>'
+                                          '</equality>')},
+    "weld_relpose": {"robot.xml": document(TWO_FREE, tail='<equality><weld body1="a" body2="b" '
+                                           'relpose="-0.3 0 0.5 0.5 0.5 0.5 0.5"/></equality>')},
+    "weld_file_pose": {"robot.xml": document(TWO_FREE, tail='<equality><weld body1="a" body2="b"/></equality>')},
+    "weld_relpose_of_zero_quaternion": {"robot.xml": document(
+        TWO_FREE, tail='<equality><weld body1="b" body2="a" relpose="1 2 3 0 0 0 0" anchor="0 0 0.2"/></equality>')},
+    "weld_to_the_world": {"robot.xml": document(TWO_FREE, tail='<equality><weld body1="b" relpose="0 0 1 0 0 1 0" '
+                                                'anchor="0.3 0 0"/></equality>')},
+}
