@@ -13,6 +13,8 @@ packages=(
   liburdfdom-dev libconsole-bridge-dev libsdformat-dev liboctomap-dev libassimp-dev
   libqhull-dev
   googletest libgtest-dev libbenchmark-dev
+  # Robot files only (no library is linked): the MJCF reader's tests read MuJoCo's samples and DART's files.
+  libmujoco-samples dart-doc
 )
 if [[ $# -gt 0 ]]; then packages=("$@"); fi
 

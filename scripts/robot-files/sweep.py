@@ -1,7 +1,7 @@
 """Every robot file of the Debian packages dart-doc, libsimbody-dev and libmujoco-samples through the readers
 and the algorithms (check_one.py, one process per file and reader, under an address-space cap and a
 timeout): loaded, refused with a Python exception, or a fault (crash, hang, non-Python error). Development
-only: neither the tests nor CI need it or the packages.
+only: the tests do not run it (they read the MJCF files of the packages, test_mjcf_files.py).
 
     /usr/bin/python3 scripts/robot-files/sweep.py BUILD_DIR WORK_DIR [substring]
 
