@@ -5,14 +5,18 @@ the two parametrise it differently, and what remains does not depend on it). Dev
     cc -O2 -o WORK_DIR/mujoco_reference scripts/robot-files/mujoco_reference.c -lmujoco
     PYTHONPATH=BUILD_DIR/python /usr/bin/python3 scripts/robot-files/compare_mujoco.py WORK_DIR
 
-MuJoCo 2.2 refuses ranges without `limited`, which older files rely on: a copy of such a top-level file with
-<compiler autolimits="true"/> put under WORK_DIR/patched (same relative path) is given to MuJoCo instead."""
+MuJoCo is given a copy that it compiles as the reader reads the file (mujoco_probe.as_read: exact mesh
+inertias, and autolimits="true" where MuJoCo 2.2 refuses a range without `limited`, which older files rely
+on)."""
 import json, os, subprocess, sys
 import numpy as np
 import velkor
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import mujoco_probe  # noqa: E402
+
 WORK = os.path.abspath(sys.argv[1])
-FILES, PATCHED, MJREF = WORK + "/files", WORK + "/patched", WORK + "/mujoco_reference"
+FILES, MJREF = WORK + "/files", WORK + "/mujoco_reference"
 
 def run(path):
     r = {"file": path[len(FILES):]}
@@ -20,8 +24,7 @@ def run(path):
         model = velkor.buildModelFromMJCF(path)
     except Exception as e:
         r["status"] = "ours refused: %s" % str(e)[:120]; return r
-    alt = path.replace(FILES, PATCHED)  # autolimits added for MuJoCo 2.2
-    r["mujoco_file"] = alt if os.path.exists(alt) else path
+    r["mujoco_file"], r["settings"] = mujoco_probe.as_read(MJREF, path)
     p = subprocess.Popen(["prlimit", "--as=3000000000", MJREF, r["mujoco_file"]], stdin=subprocess.PIPE,
                          stdout=subprocess.PIPE, text=True)
     lines = []
@@ -92,7 +95,7 @@ def run(path):
 
 out = []
 for path in sorted(os.path.join(d, f) for d, _, fs in os.walk(FILES) for f in fs):
-    if path.endswith(".xml") and "<mujoco" in open(path, errors="replace").read(4000):
+    if path.endswith(".xml") and not path.endswith(".mujoco.xml") and "<mujoco" in open(path, errors="replace").read(4000):
         try:
             r = run(path)
         except Exception as e:

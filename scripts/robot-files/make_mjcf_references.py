@@ -53,19 +53,10 @@ def configurations(model, rng, count=2):
 
 
 def compiled(reference, path, rng):
-    """MuJoCo's model of the file at `path`, or its error: given <compiler exactmeshinertia="true"/> (the
-    reader's mesh inertias are the exact integrals, which MuJoCo's default is not) and, where MuJoCo asks for
-    it, autolimits="true" (the reader reads a range with limited left at auto as limited)."""
-    text = open(path).read()
-    settings = ['exactmeshinertia="true"']
-    while True:
-        used = path + ".mujoco.xml"
-        with open(used, "w") as f:
-            f.write(re.sub(r"(<mujoco[^>]*>)", r"\1<compiler " + " ".join(settings) + "/>", text, count=1))
-        first = mujoco_probe.run(reference, used)
-        if not (isinstance(first, str) and "autolimits" in first and len(settings) == 1):
-            break
-        settings.append('autolimits="true"')
+    """MuJoCo's model of the file at `path` as the reader reads it (mujoco_probe.as_read), or its error, and
+    the settings added."""
+    used, settings = mujoco_probe.as_read(reference, path)
+    first = mujoco_probe.run(reference, used)
     if isinstance(first, str):
         return first, settings
     return mujoco_probe.run(reference, used, configurations(first, rng)), settings
@@ -112,7 +103,7 @@ def files(reference, work):
             if not isinstance(model, str) and "<composite" in f.read():
                 model["samples"] = []  # the reader refuses <composite>, which MuJoCo expands
         if isinstance(model, str):
-            entry["mujoco"] = "refused: " + model
+            entry["mujoco"] = "refused: " + model.replace(work, "")  # the same file from any copy
         else:
             free = free_dofs(model)
             kept = [i for i in range(model["nv"]) if i not in free]

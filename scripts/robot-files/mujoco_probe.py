@@ -6,6 +6,7 @@ only; used by make_mjcf_references.py and at the prompt:
     /usr/bin/python3 -c 'import sys; sys.path.insert(0, "scripts/robot-files"); import mujoco_probe as p;
         print(p.probe("WORK_DIR/mujoco_reference", {"robot.xml": "<mujoco>...</mujoco>"}))'"""
 import os
+import re
 import subprocess
 import tempfile
 
@@ -88,3 +89,21 @@ def run(reference, path, configurations=()):
     finally:
         process.kill()
         process.wait()
+
+
+def as_read(reference, path):
+    """The path of a copy of the MJCF file at `path`, beside it, that MuJoCo 2.2 compiles as the reader reads the
+    original, and the settings added: <compiler exactmeshinertia="true"/> (the reader's mesh inertias are the
+    exact integrals, which MuJoCo's default is not) and, where MuJoCo refuses a range without `limited`,
+    autolimits="true" (the reader reads such a range as limited)."""
+    with open(path, errors="replace") as f:
+        text = f.read()
+    settings = ['exactmeshinertia="true"']
+    copy = path + ".mujoco.xml"
+    while True:
+        with open(copy, "w") as f:
+            f.write(re.sub(r"(<mujoco[^>]*>)", r"\1<compiler " + " ".join(settings) + "/>", text, count=1))
+        first = run(reference, copy)
+        if not (isinstance(first, str) and "autolimits" in first) or len(settings) > 1:
+            return copy, settings
+        settings.append('autolimits="true"')

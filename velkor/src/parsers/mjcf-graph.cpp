@@ -45,15 +45,11 @@ std::string folderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-/// The child under which each element of a read document keeps where it stands, "<file>(<line>)".
-const char* const kLocation = "<xmlline>";
+bool isMarkup(const std::string& key) { return key == "<xmlattr>" || key == "<xmlcomment>"; }
 
-bool isMarkup(const std::string& key) { return key == "<xmlattr>" || key == "<xmlcomment>" || key == kLocation; }
-
-std::string locationOf(const Tree& element) {
-  const auto found = element.find(kLocation);
-  return found == element.not_found() ? std::string() : found->second.data();
-}
+/// Where an element of a read document stands, "<file>(<line>)": held as the element's text, which no MJCF
+/// element has (MuJoCo reads none), at the cost of a string per element rather than a node.
+const std::string& locationOf(const Tree& element) { return element.data(); }
 
 /// "<location>: <what>": a refusal that names the file and the line of the element.
 std::string at(const std::string& location, const std::string& what) {
@@ -131,8 +127,7 @@ void locate(Tree& document, const std::string& path, const std::vector<std::size
   while (!open.empty()) {
     Tree* element = open.back();
     open.pop_back();
-    if (k < lines.size())
-      element->push_back(Tree::value_type(kLocation, Tree(path + "(" + std::to_string(lines[k]) + ")")));
+    element->data() = k < lines.size() ? path + "(" + std::to_string(lines[k]) + ")" : std::string();
     ++k;
     for (auto child = element->rbegin(); child != element->rend(); ++child)
       if (!isMarkup(child->first)) open.push_back(&child->second);
