@@ -92,7 +92,8 @@ bench: benchmarks
 
 # Comparison benchmarks (benchmarks/peers/): installs the libraries they compare with when missing, builds
 # the programs (outside the default build) and runs each pinned to one core, PEER_CPU (the last by default);
-# then the MJCF load beside MuJoCo's, which skips itself unless libmujoco-dev and libmujoco-samples are there.
+# then the MJCF load and crba through the module beside MuJoCo's, which skip themselves unless
+# libmujoco-dev and libmujoco-samples are there.
 PEER_CPU ?= $(shell echo $$(( $$(nproc) - 1 )))
 bench-peers: configure
 	@bash scripts/install-peer-deps.sh
@@ -101,6 +102,7 @@ bench-peers: configure
 	@for program in $(BUILD_DIR)/bin/peer-*; do echo "== $$program (core $(PEER_CPU))"; \
 	  taskset -c $(PEER_CPU) $$program || exit 1; done
 	$(PYTHON) benchmarks/python/bench_peers_mjcf.py
+	taskset -c $(PEER_CPU) $(PYTHON) benchmarks/python/bench_peers_crba.py $(BUILD_DIR)/bin/peer-crba
 
 # One area of them: the narrow phase and BVH queries beside libccd and Bullet.
 bench-peers-narrowphase: configure

@@ -2,9 +2,10 @@
 // megabytes: chains of nv 210, 320 and 418, and trees (a complete binary tree, four limbs on a base) of nv 512
 // and 800; revolute joints about x, y, z in turn, frames translated only. Per call on one Data and on two and
 // four Data of the model taking turns (a planner beside a controller, rollouts), and the first call on a new
-// Data or a copy against the calls after it (chains from nv 32 as well). `--no-huge-pages` (before the
-// benchmark's own flags) turns transparent huge pages off for the process first, for the same figures where
-// the system backs large allocations by huge pages of its own accord (the setting "always").
+// Data or a copy against the calls after it (chains from nv 32 as well); and the steps by which the module
+// returns the whole matrix, beside their plain forms. `--no-huge-pages` (before the benchmark's own flags)
+// turns transparent huge pages off for the process first, for the same figures where the system backs large
+// allocations by huge pages of its own accord (the setting "always").
 #include <benchmark/benchmark.h>
 #include <sys/prctl.h>
 
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "velkor/algorithm/crba.hpp"
+#include "velkor/algorithm/extras/crba-gaps.hpp"
+#include "velkor/algorithm/extras/mirror-triangle.hpp"
 
 namespace {
 
@@ -128,6 +131,45 @@ void BM_CrbaFirstCall(benchmark::State& bs) {
   bs.SetLabel(std::string(kShapes[bs.range(0)]) + (bs.range(2) ? ", copy" : ", new"));
 }
 
+/// The plain form of the mirror, for comparison: the strictly lower triangle of a column-major n x n matrix
+/// copied from the upper one by 16 x 16 tiles, entry by entry.
+void plainBlockedMirror(Eigen::MatrixXd& M) {
+  const int n = int(M.rows()), B = 16;
+  double* m = M.data();
+  for (int c0 = 0; c0 < n; c0 += B)
+    for (int r0 = c0; r0 < n; r0 += B)
+      for (int c = c0; c < std::min(c0 + B, n); ++c)
+        for (int r = std::max(r0, c + 1); r < std::min(r0 + B, n); ++r) m[c * n + r] = m[r * n + c];
+}
+
+/// What the module does around crba to return the whole matrix, on the matrix a call leaves (range 2: 0 the
+/// clearing of the entries crba does not write, 2 the mirror of the upper triangle, 4 the same mirror copying
+/// the matrix into a new one), and the plain forms they stand for (1: the whole matrix cleared; 3: the mirror
+/// by plainBlockedMirror, 16 x 16 tiles; 5: the copy alone, as one block).
+void BM_WholeMatrixStep(benchmark::State& bs) {
+  const Generated& g = generated(int(bs.range(0)), int(bs.range(1)));
+  Data data(g.model);
+  crba(g.model, data, g.q);
+  Eigen::MatrixXd& M = data.M;
+  Eigen::MatrixXd copy(M.rows(), M.cols());
+  for (auto _ : bs) {
+    switch (bs.range(2)) {
+      case 0: internal::clearCrbaGaps(g.model, data); break;
+      case 1: std::memset(M.data(), 0, sizeof(double) * std::size_t(M.size())); break;
+      case 2: internal::mirrorUpperIntoLower(M); break;
+      case 3: plainBlockedMirror(M); break;
+      case 4: internal::mirrorUpperIntoLower(M, copy.data()); break;
+      default: std::copy(M.data(), M.data() + M.size(), copy.data());
+    }
+    benchmark::DoNotOptimize(M.data());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+  const char* const steps[] = {"gaps cleared", "whole matrix cleared", "mirror", "plain 16 x 16 mirror",
+                               "mirror and copy", "copy alone"};
+  bs.SetLabel(std::string(kShapes[bs.range(0)]) + ", " + steps[bs.range(2)]);
+}
+
 void shapesAndSizes(benchmark::internal::Benchmark* b) {
   b->ArgNames({"shape", "nv", "datas"});
   const std::vector<std::pair<int, int>> cases = {{0, 210}, {0, 320}, {0, 418}, {1, 512},
@@ -143,7 +185,13 @@ void firstCalls(benchmark::internal::Benchmark* b) {
   for (const auto& c : cases)
     for (const int copy : {0, 1}) b->Args({c.first, c.second, copy});
 }
+void wholeMatrixSteps(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"shape", "nv", "step"});
+  for (const auto& c : std::vector<std::pair<int, int>>{{1, 512}, {1, 800}, {2, 512}, {2, 594}})
+    for (int step = 0; step < 6; ++step) b->Args({c.first, c.second, step});
+}
 BENCHMARK(BM_CrbaInTurn)->Apply(shapesAndSizes);
+BENCHMARK(BM_WholeMatrixStep)->Apply(wholeMatrixSteps);
 BENCHMARK(BM_CrbaFirstCall)->Apply(firstCalls)->UseManualTime()->Iterations(5);
 
 }  // namespace

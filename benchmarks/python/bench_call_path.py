@@ -39,11 +39,11 @@ BATCH_SECONDS = 2e-3  # each batch, either side
 
 
 class CppCalls:
-    """The C++ program, serving batches of library calls."""
+    """A C++ program (its command line in `arguments`) serving batches of calls: it answers each line "NAME
+    COUNT" with the ns a call of one batch of COUNT calls."""
 
-    def __init__(self, program, model_argument, state_file):
-        self.process = subprocess.Popen([program, model_argument, state_file, "--serve"], stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, text=True)
+    def __init__(self, arguments):
+        self.process = subprocess.Popen(arguments, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
 
     def batch(self, name, count):
         self.process.stdin.write(f"{name} {count}\n")
@@ -73,7 +73,7 @@ def measure(program, rounds, model_argument, model):
     namespace = {"velkor": velkor, "model": model, "data": model.createData(), "q": q, "v": v, "a": a}
     with tempfile.NamedTemporaryFile(suffix=".bin", delete=False) as state:
         np.concatenate([q, v, a]).astype(np.float64).tofile(state)
-    cpp = CppCalls(program, model_argument, state.name)
+    cpp = CppCalls([program, model_argument, state.name, "--serve"])
     try:
         timers = {name: timeit.Timer(statement, globals=namespace) for name, statement, _ in CALLS}
         counts = {}

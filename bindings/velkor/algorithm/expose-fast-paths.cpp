@@ -8,7 +8,6 @@
 // function, which converts, checks and raises as before (bindings/common/fast-path.hpp).
 // The returned arrays are the registered calls' own: new C-ordered arrays that only the caller holds.
 #include <boost/python.hpp>
-#include <cstring>
 
 #include "bindings/common/fast-path.hpp"
 #include "bindings/velkor/algorithm/algorithms.hpp"
@@ -94,15 +93,7 @@ PyObject* rneaFast(PyObject* const* args, Py_ssize_t nargs) {
 PyObject* crbaFast(PyObject* const* args, Py_ssize_t nargs) {
   ModelDataCall call;
   if (nargs != 3 || !call.take(args) || !isVectorArgument(args[2], call.model->nq)) return nullptr;
-  const Data::MatrixXs& M = symmetricCrba(*call.model, *call.data, VectorView(vectorArgument(args[2])),
-                                          Convention::LOCAL);
-  // The same new C-ordered array as the registered crba's: a symmetric matrix is its own transpose, so its
-  // column-major memory is the array's.
-  npy_intp shape[2] = {M.rows(), M.cols()};
-  PyArrayObject* array = vexil::call_PyArray_SimpleNew(2, shape, NPY_DOUBLE);
-  if (!array) return nullptr;
-  if (M.size() > 0) std::memcpy(PyArray_DATA(array), M.data(), sizeof(double) * std::size_t(M.size()));
-  return reinterpret_cast<PyObject*>(array);
+  return symmetricCrba(*call.model, *call.data, VectorView(vectorArgument(args[2])), Convention::LOCAL);
 }
 
 PyObject* abaFast(PyObject* const* args, Py_ssize_t nargs) {

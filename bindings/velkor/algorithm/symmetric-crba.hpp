@@ -1,7 +1,10 @@
 #pragma once
 // crba as the module returns it, shared by the registered function and its fast path: the arguments checked
-// first (a refused call leaves data.M as it was), data.M cleared, its upper triangle computed and mirrored
-// onto the lower one. The caller has checked that `data` fits `model`.
+// first and the new array made (a refused call leaves data.M as it was), the entries that crba leaves cleared,
+// its upper triangle computed, then mirrored onto the lower one and copied into the array in one pass. The
+// caller has checked that `data` fits `model`.
+#include <Python.h>
+
 #include <Eigen/Core>
 
 #include "velkor/fwd.hpp"
@@ -11,8 +14,9 @@
 namespace velkor {
 namespace python {
 
-const Data::MatrixXs& symmetricCrba(const Model& model, Data& data, const Eigen::Ref<const Eigen::VectorXd>& q,
-                                    Convention convention);
+/// The new C-ordered nv x nv array (a new reference) holding the matrix that data.M holds after the call.
+PyObject* symmetricCrba(const Model& model, Data& data, const Eigen::Ref<const Eigen::VectorXd>& q,
+                        Convention convention);
 
 }  // namespace python
 }  // namespace velkor

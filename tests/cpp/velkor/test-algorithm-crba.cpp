@@ -1,12 +1,14 @@
 // The joint-space inertia over every kind and sample model: symmetric positive definite, consistent with
 // inverse dynamics (M a + nle = rnea), and giving the kinetic energy summed body by body; the two conventions
 // agree; models with mimic joints give the inertia of the mimic-free model restricted to the mimic's motion;
-// and a failing call changes nothing.
+// the whole matrix comes from crba's entries with no more than the rest cleared; and a failing call changes
+// nothing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -14,6 +16,8 @@
 
 #include "tests/cpp/velkor/dynamics-test-models.hpp"
 #include "velkor/algorithm/crba.hpp"
+#include "velkor/algorithm/extras/crba-gaps.hpp"
+#include "velkor/algorithm/extras/mirror-triangle.hpp"
 #include "velkor/algorithm/rnea.hpp"
 
 namespace algorithm_crba_tests {
@@ -518,6 +522,39 @@ TEST(CrbaMimic, KineticEnergyBodyByBody) {
     const double energy = kineticEnergy(pair.mimic, q, v);
     EXPECT_NEAR(0.5 * v.dot(M * v), energy, 1e-9 * (1.0 + energy)) << pair.name;
     EXPECT_EQ(Eigen::LLT<Eigen::MatrixXd>(M).info(), Eigen::Success) << pair.name;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The whole matrix as the module returns it, without clearing all of it first: the entries that crba leaves
+// cleared beforehand, then the upper triangle mirrored and copied. Over a matrix of NaN, every kind, trees
+// whose sizes are no multiples of the mirror's strips, and the mimic models must give, to the bit, the matrix
+// cleared whole, then completed from its upper triangle.
+
+TEST(CrbaWholeMatrix, GapsClearedAndUpperMirroredGiveTheMatrixClearedFirst) {
+  std::srand(47);
+  std::vector<dynamics_testing::NamedModel> models = dynamicsTestModels();
+  models.push_back({"binary tree of 75", generatedModel(75, binaryTreeParents(75))});
+  models.push_back({"comb of 5 teeth", generatedModel(16 * 5, combParents)});
+  for (const MimicPair& pair : mimicPairs()) models.push_back({pair.name + " with mimic joints", pair.mimic});
+  for (const auto& named : models) {
+    const Model& model = named.model;
+    const Eigen::VectorXd q = randomConfiguration(model);
+    for (const Convention convention : {Convention::LOCAL, Convention::WORLD}) {
+      Data cleared(model), marked(model);
+      cleared.M.setZero();
+      crba(model, cleared, q, convention);
+      const Eigen::MatrixXd expected = cleared.M.selfadjointView<Eigen::Upper>();
+      marked.M.setConstant(std::numeric_limits<double>::quiet_NaN());
+      Eigen::MatrixXd copy = marked.M;
+      internal::clearCrbaGaps(model, marked);
+      crba(model, marked, q, convention);
+      internal::mirrorUpperIntoLower(marked.M, copy.data());
+      const std::string what = named.name + (convention == Convention::LOCAL ? ", local" : ", world");
+      EXPECT_TRUE(marked.M.cwiseEqual(expected).all()) << what << "\n" << marked.M - expected;
+      EXPECT_TRUE(marked.M.cwiseEqual(marked.M.transpose()).all()) << what;
+      EXPECT_TRUE(copy.cwiseEqual(marked.M).all()) << what << ": the copy made in the mirror's pass";
+    }
   }
 }
 

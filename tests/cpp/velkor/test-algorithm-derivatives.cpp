@@ -440,8 +440,9 @@ TEST(Derivatives, ProductRowListsCoverEachRowsSupportAndSubtree) {
 }
 
 TEST(Derivatives, MirroredTriangleMatchesTheTransposeAtEverySize) {
-  // Sizes around the 4 x 4 tiles, in the baseline copy and in the one the processor runs.
-  for (const int n : {1, 2, 3, 4, 5, 7, 8, 9, 13, 34}) {
+  // Sizes around the 4 x 4 tiles and the strips of eight columns, in the baseline copy and in the one the
+  // processor runs.
+  for (const int n : {1, 2, 3, 4, 5, 7, 8, 9, 13, 16, 17, 34, 67}) {
     const MatrixXd A = MatrixXd::Random(n, n);
     MatrixXd expected = A;
     expected.triangularView<Eigen::StrictlyLower>() = A.transpose();
@@ -454,10 +455,14 @@ TEST(Derivatives, MirroredTriangleMatchesTheTransposeAtEverySize) {
     EXPECT_EQ(MatrixXd(picked.transpose()), expected) << n;
     EXPECT_EQ(MatrixXd(copied.transpose()), expected) << n;
     EXPECT_EQ(copy, copied) << n;
-    // crba's direction: the upper triangle of a column-major matrix onto its lower one.
-    MatrixXd upper = A;
+    // crba's direction: the upper triangle of a column-major matrix onto its lower one, alone and copied in
+    // the same pass.
+    MatrixXd upper = A, upperCopied = A, upperCopy = MatrixXd::Zero(n, n);
     internal::mirrorUpperIntoLower(upper);
+    internal::mirrorUpperIntoLower(upperCopied, upperCopy.data());
     EXPECT_EQ(upper, expected) << n;
+    EXPECT_EQ(upperCopied, expected) << n;
+    EXPECT_EQ(upperCopy, expected) << n;
   }
 }
 

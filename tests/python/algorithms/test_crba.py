@@ -1,6 +1,7 @@
 """The joint-space inertia from Python: crba in both conventions, over the sample models, several joint kinds
 and models with mimic joints. Checked against inverse dynamics and the kinetic energy; the result is a full
-symmetric copy equal to data.M; wrong sizes, a foreign Data and bad conventions leave data.M as it was."""
+symmetric copy equal to data.M, whatever data.M held; wrong sizes, a foreign Data and bad conventions leave
+data.M as it was."""
 import numpy as np
 import pytest
 
@@ -57,6 +58,23 @@ def test_symmetric_copy_equal_to_data_and_same_in_both_conventions(named_model):
     assert np.array_equal(world, world.T)
     assert np.allclose(world, M, atol=1e-10 * (1 + np.abs(M).max()))
     np.linalg.cholesky(M)  # positive definite
+
+
+def test_whole_matrix_whatever_data_m_held(named_model):
+    # Above the diagonal crba writes each joint's rows against its subtree; the module clears only the rest and
+    # mirrors the upper triangle: NaN left anywhere in data.M must not reach the result, by the fast path
+    # (positional) or the registered function (keywords, conventions).
+    _, model = named_model
+    q = configuration(model, 5)
+    calls = [lambda data: velkor.crba(model, data, q), lambda data: velkor.crba(model=model, data=data, q=q),
+             lambda data: velkor.crba(model, data, q, WORLD)]
+    for call in calls:
+        expected = call(model.createData())
+        data = model.createData()
+        data.M = np.full((model.nv, model.nv), np.nan)
+        M = call(data)
+        assert np.array_equal(M, expected) and np.array_equal(data.M, expected)
+        assert np.array_equal(M, M.T)
 
 
 @pytest.mark.parametrize("name", sorted(n for n in MODELS if "mimic" not in n))

@@ -100,31 +100,46 @@ inline void mirrorIntoLowerAndCopy(S* A, S* C, const int n) {
 }
 
 /// The other direction, for a column-major matrix whose upper triangle was written (CRBA's): copies the
-/// strictly upper triangle of the square column-major `M` onto the strictly lower one, by 2 x 2
-/// tiles: the two columns of a tile are read whole and interleaved into the two columns of its mirror, where
-/// the element-wise transpose reads one element per column of the source.
+/// strictly upper triangle of the square column-major `M` onto the strictly lower one, in one pass by strips
+/// of kMirrorStrip columns of the lower triangle. Down a strip, each two rows are two columns of the upper
+/// triangle read whole (the strip's rows of them, contiguous) and written by 2 x 2 transposes into the
+/// strip's columns, which fill as eight streams, each of their lines completed in four steps. Eight, not
+/// more: at an nv of a power of two the strip's columns fall into one cache set, whose ways then hold them
+/// all (strips of sixteen columns evict their own lines and took three times as long at nv 512, and a walk
+/// along the rows of the lower triangle, which moves to a new line with every entry, ten times).
+/// With `copy` (n x n, the same storage), the completed matrix is copied to it in the same pass: a strip's
+/// columns as soon as they are complete (their upper part written by the strips before), while the part
+/// just written is still in the cache.
+enum { kMirrorStrip = 8 };
 template <typename Matrix>
-inline void mirrorUpperIntoLower(Matrix& M) {
+inline void mirrorUpperIntoLower(Matrix& M, typename Matrix::Scalar* copy = nullptr) {
   static_assert(!Matrix::IsRowMajor, "a column-major matrix");
-  const Eigen::Index n = M.rows();
-  double* const m = M.data();
-  Eigen::Index r0 = 0;
-  for (; r0 + 2 <= n; r0 += 2) {
-    const double* source = m + r0 * n;  // rows c0, c0 + 1 of columns r0 (and r0 + 1 at source + n)
-    double* dest = m + r0;              // rows r0, r0 + 1 of columns c0 (and c0 + 1 at dest + n)
-    for (Eigen::Index c0 = 0; c0 < r0; c0 += 2, source += 2, dest += 2 * n) {
+  typedef typename Matrix::Scalar S;
+  typedef Eigen::Index Index;
+  const Index n = M.rows();
+  S* const m = M.data();  // (i, r) at m[r n + i]
+  for (Index c0 = 0; c0 < n; c0 += kMirrorStrip) {
+    const Index c1 = std::min<Index>(c0 + kMirrorStrip, n);
+    for (Index c = c0; c < c1; ++c)  // the strip's tile on the diagonal
+      for (Index r = c + 1; r < c1; ++r) m[c * n + r] = m[r * n + c];
+    Index r = c1;
 #ifdef __SSE2__
-      const __m128d first = _mm_loadu_pd(source), second = _mm_loadu_pd(source + n);
-      _mm_storeu_pd(dest, _mm_unpacklo_pd(first, second));
-      _mm_storeu_pd(dest + n, _mm_unpackhi_pd(first, second));
-#else
-      dest[0] = source[0], dest[1] = source[n], dest[n] = source[1], dest[n + 1] = source[n + 1];
+    if constexpr (std::is_same<S, double>::value)
+      if (c1 - c0 == kMirrorStrip)
+        for (; r + 2 <= n; r += 2) {
+          const S* const source = m + r * n + c0;  // columns r and r + 1, rows c0 ... c1 - 1
+          S* const dest = m + c0 * n + r;          // rows r and r + 1 of columns c0 ... c1 - 1
+          for (int k = 0; k < kMirrorStrip; k += 2) {
+            const __m128d first = _mm_loadu_pd(source + k), second = _mm_loadu_pd(source + n + k);
+            _mm_storeu_pd(dest + k * n, _mm_unpacklo_pd(first, second));
+            _mm_storeu_pd(dest + (k + 1) * n, _mm_unpackhi_pd(first, second));
+          }
+        }
 #endif
-    }
-    M(r0 + 1, r0) = M(r0, r0 + 1);
+    for (; r < n; ++r)
+      for (Index c = c0; c < c1; ++c) m[c * n + r] = m[r * n + c];
+    if (copy) std::copy(m + c0 * n, m + c1 * n, copy + c0 * n);
   }
-  if (r0 < n)
-    for (Eigen::Index c = 0; c < r0; ++c) M(r0, c) = M(c, r0);
 }
 
 }  // namespace internal
