@@ -12,36 +12,37 @@ import pytest
 
 import velkor
 
-RNG = np.random.default_rng(11)
 AXIS = np.array([0.48, 0.6, 0.64])
 
 
-def placement():
-    q = RNG.normal(size=4)
+def placement(rng):
+    q = rng.normal(size=4)
     q /= np.linalg.norm(q)
-    return velkor.SE3(velkor.Quaternion(*q).toRotationMatrix(), RNG.uniform(-0.5, 0.5, 3))
+    return velkor.SE3(velkor.Quaternion(*q).toRotationMatrix(), rng.uniform(-0.5, 0.5, 3))
 
 
-def inertia():
-    root = RNG.uniform(-0.3, 0.3, (3, 3))
-    return velkor.Inertia(RNG.uniform(0.5, 2.0), RNG.uniform(-0.2, 0.2, 3), root @ root.T + 0.1 * np.eye(3))
+def inertia(rng):
+    root = rng.uniform(-0.3, 0.3, (3, 3))
+    return velkor.Inertia(rng.uniform(0.5, 2.0), rng.uniform(-0.2, 0.2, 3), root @ root.T + 0.1 * np.eye(3))
 
 
 def chain(*joints):
     """A chain of the joints, each with a body; a function of the model built so far gives a mimic joint."""
+    rng = np.random.default_rng(11)
     model = velkor.Model()
     for k, joint in enumerate(joints):
         joint = joint(model) if callable(joint) else joint
-        model.addJoint(k, joint, placement(), "j%d" % k)
-        model.appendBodyToJoint(k + 1, inertia(), velkor.SE3.Identity())
+        model.addJoint(k, joint, placement(rng), "j%d" % k)
+        model.appendBodyToJoint(k + 1, inertia(rng), velkor.SE3.Identity())
     return model
 
 
 def composite():
+    rng = np.random.default_rng(12)
     joint = velkor.JointModelComposite(velkor.JointModelRevoluteUnaligned(AXIS))
     for child in (velkor.JointModelUniversal(np.array([1.0, 0, 0]), np.array([0, 0.6, 0.8])),
                   velkor.JointModelPlanar(), velkor.JointModelSphericalZYX()):
-        joint.addJoint(child, placement())
+        joint.addJoint(child, placement(rng))
     return joint
 
 
@@ -68,9 +69,10 @@ class Case:
     """A model, a state, and what the calls give on a fresh Data."""
 
     def __init__(self, model):
+        rng = np.random.default_rng(13)
         self.model = model
-        self.q = velkor.randomConfiguration(model, -np.ones(model.nq), np.ones(model.nq))
-        self.v, self.a = RNG.uniform(-1, 1, model.nv), RNG.uniform(-1, 1, model.nv)
+        self.q = velkor.integrate(model, velkor.neutral(model), rng.uniform(-1, 1, model.nv))
+        self.v, self.a = rng.uniform(-1, 1, model.nv), rng.uniform(-1, 1, model.nv)
         self.fresh = self.outcomes(model.createData())
 
     def outcomes(self, data):
