@@ -29,8 +29,11 @@ void setDataError(const Model& model, const Data& data) {
     PyErr_SetString(PyExc_ValueError, kDataMessage);
     return;
   }
+  // The joint data name the joint and the part that differs.
+  const std::string detail = std::string(table) == "joints" ? jointDataDifference(model, data) + "; " : "";
   const std::string message = std::string("The Data object does not fit the Model: its table ") + table +
-                              " differs from the one the model gives (was it loaded from the Data of another model?)";
+                              " differs from the one the model gives (" + detail +
+                              "was it loaded from the Data of another model?)";
   PyErr_SetString(PyExc_ValueError, message.c_str());
 }
 

@@ -1,6 +1,8 @@
 // Height fields over OBBRSS and AABB cells.
 #include "ostrel/hfield/height-field.hpp"
 
+#include "ostrel/bv/volume-checks.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -20,8 +22,7 @@ HeightField<BV>::HeightField(Scalar x_dim_, Scalar y_dim_, const MatrixXs& heigh
     throw std::invalid_argument("HeightField: heights needs at least 2 rows and 2 columns.");
   if (!heights.allFinite() || !std::isfinite(min_height))
     throw std::invalid_argument("HeightField: heights and min_height must be finite.");
-  // The solid lies below the surface: heights under min_height take the base down with them.
-  min_height = std::min(min_height, heights.minCoeff());
+  min_height = solidBase(min_height, heights);
   x_grid = VecXs::LinSpaced(heights.cols(), -x_dim / 2, x_dim / 2);
   y_grid = VecXs::LinSpaced(heights.rows(), y_dim / 2, -y_dim / 2);
   buildHierarchy();
@@ -54,19 +55,36 @@ typename HeightField<BV>::Node& HeightField<BV>::getBV(unsigned int i) {
   return const_cast<Node&>(static_cast<const HeightField&>(*this).getBV(i));
 }
 
-/// The volume of the solid below the node's cells: the corners of their rectangle at min_height and at
-/// the highest height over it.
 template <typename BV>
-void HeightField<BV>::fitNode(Node& node) const {
+Scalar HeightField<BV>::solidBase(Scalar min_height, const MatrixXs& heights) {
+  // The solid lies below the surface: heights under min_height take the base down with them.
+  return std::min(min_height, heights.minCoeff());
+}
+
+/// The box of the solid below the node's cells: the corners of their rectangle at min_height and at the
+/// highest height over it.
+template <typename BV>
+void HeightField<BV>::solidCorners(const HFNodeBase& node, std::vector<Vec3s>& corners) const {
   const auto block = heights.block(node.y_id, node.x_id, node.y_size + 1, node.x_size + 1);
   const Scalar top = std::max(block.maxCoeff(), min_height), bottom = std::min(block.minCoeff(), min_height);
-  node.max_height = block.maxCoeff();
   const Scalar x0 = x_grid[node.x_id], x1 = x_grid[node.x_id + node.x_size];
   const Scalar y0 = y_grid[node.y_id], y1 = y_grid[node.y_id + node.y_size];
-  std::vector<Vec3s> corners;
+  corners.clear();
   for (Scalar x : {x0, x1})
     for (Scalar y : {y0, y1})
       for (Scalar z : {bottom, top}) corners.emplace_back(x, y, z);
+}
+
+template <typename BV>
+Scalar HeightField<BV>::highestOver(const HFNodeBase& node) const {
+  return heights.block(node.y_id, node.x_id, node.y_size + 1, node.x_size + 1).maxCoeff();
+}
+
+template <typename BV>
+void HeightField<BV>::fitNode(Node& node) const {
+  node.max_height = highestOver(node);
+  std::vector<Vec3s> corners;
+  solidCorners(node, corners);
   fitVolume(node.bv, corners);
 }
 
@@ -120,7 +138,7 @@ void HeightField<BV>::updateHeights(const MatrixXs& new_heights) {
   if (!new_heights.allFinite()) throw std::invalid_argument("HeightField::updateHeights: heights must be finite.");
   if (heights.size() == 0) return;
   heights = new_heights;
-  min_height = std::min(min_height, heights.minCoeff());
+  min_height = solidBase(min_height, heights);
   max_height = heights.maxCoeff();
   for (unsigned int i = 0; i < num_bvs && i < bvs.size(); ++i) fitNode(bvs[i]);
   computeLocalAABB();
@@ -170,6 +188,32 @@ void HeightField<BV>::checkConsistency() const {
     stack.push_back(n.first_child + 1);
   }
   if (visited != num_bvs) fail("some nodes are not in the tree.");
+
+  // What the field stores twice must agree: its grids and dimensions, its highest and lowest points and its
+  // heights, each node's highest point, volume and the solid below its cells.
+  if (!(x_dim > 0) || !(y_dim > 0) || !std::isfinite(x_dim) || !std::isfinite(y_dim))
+    fail("x_dim and y_dim must be positive and finite.");
+  if (!heights.allFinite() || !std::isfinite(min_height)) fail("heights and min_height must be finite.");
+  const auto spans = [](const VecXs& grid, Scalar from, Scalar to) {
+    const VecXs expected = VecXs::LinSpaced(grid.size(), from, to);
+    return ((grid - expected).cwiseAbs().array() <= 1e-12 * std::abs(to - from)).all();
+  };
+  if (!spans(x_grid, -x_dim / 2, x_dim / 2)) fail("x_grid does not span x_dim.");
+  if (!spans(y_grid, y_dim / 2, -y_dim / 2)) fail("y_grid does not span y_dim.");
+  if (max_height != heights.maxCoeff()) fail("max_height is not the highest height.");
+  if (min_height != solidBase(min_height, heights)) fail("min_height lies above the lowest height.");
+  // Rounding in the fits leaves corners out of their volumes by a few units in the last place.
+  const Scalar tolerance = 1e-9 * std::max({x_dim, y_dim, heights.cwiseAbs().maxCoeff(), std::abs(min_height)});
+  std::vector<Vec3s> corners;
+  for (unsigned int i = 0; i < num_bvs; ++i) {
+    const Node& n = bvs[i];
+    const auto node = [i] { return "node " + std::to_string(i); };
+    if (n.max_height != highestOver(n)) fail("the max_height of " + node() + " is not the highest height over its cells.");
+    if (!wellFormed(n.bv)) fail(node() + " holds no bounding volume of its kind.");
+    solidCorners(n, corners);
+    for (const Vec3s& corner : corners)
+      if (!holds(n.bv, corner, tolerance)) fail("the bounding volume of " + node() + " does not hold the solid below its cells.");
+  }
 }
 
 template <typename BV>

@@ -1,7 +1,10 @@
 #include "ostrel/shape/convex-base.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
+#include <string>
 #include <typeinfo>
 
 namespace ostrel {
@@ -51,9 +54,41 @@ void ConvexBase::initialize(std::shared_ptr<std::vector<Vec3s>> points_, unsigne
     throw std::invalid_argument("ConvexBase: the number of points exceeds the length of the point list.");
   points = std::move(points_);
   num_points = num_points_;
+  computeCenter();
+}
+
+void ConvexBase::computeCenter() {
   center.setZero();
   for (unsigned int i = 0; i < num_points; ++i) center += (*points)[i];
   if (num_points > 0) center /= Scalar(num_points);
+}
+
+void ConvexBase::deriveFromVertices() {
+  if (num_points > 0 && (!points || num_points > points->size())) throwBadVertices();
+  computeCenter();
+  buildSupportWarmStart();
+}
+
+void ConvexBase::checkFacePlanes() const {
+  if (num_normals_and_offsets == 0) return;
+  if (!normals || !offsets || normals->size() < num_normals_and_offsets || offsets->size() < num_normals_and_offsets)
+    throw std::invalid_argument("ConvexBase: fewer face planes stored than counted.");
+  if (num_points == 0) throw std::invalid_argument("ConvexBase: face planes without vertices.");
+  const std::vector<Vec3s>& P = *points;
+  Scalar scale = 0;
+  for (unsigned int i = 0; i < num_points; ++i) scale = std::max(scale, P[i].cwiseAbs().maxCoeff());
+  // The planes of a hull pass through its vertices up to the rounding of the hull's arithmetic.
+  const Scalar tolerance = 1e-9 * scale;
+  for (unsigned int f = 0; f < num_normals_and_offsets; ++f) {
+    const Vec3s& n = (*normals)[f];
+    const Scalar offset = (*offsets)[f];
+    Scalar highest = -std::numeric_limits<Scalar>::infinity();
+    for (unsigned int i = 0; i < num_points; ++i) highest = std::max(highest, n.dot(P[i]));
+    // Written so that NaN fails.
+    if (!(std::abs(n.norm() - 1) <= 1e-9) || !(std::abs(highest - offset) <= tolerance))
+      throw std::invalid_argument("ConvexBase: face plane " + std::to_string(f) +
+                                  " is not a plane of the vertices' hull with a unit normal.");
+  }
 }
 
 void ConvexBase::computeLocalAABB() {

@@ -247,6 +247,59 @@ TEST(SerializationLoadChecks, DataTablesOtherThanTheModelsAreRefused) {
   EXPECT_FALSE(loaded.unchecked_tables);
 }
 
+// Every entry of every table a Data takes from its model, changed in turn (a leaf's last support row and its
+// last entry among them): the check of an unchecked Data against the model names that table each time.
+TEST(SerializationLoadChecks, EveryEntryOfTheDataTablesIsCompared) {
+  Model model;
+  buildModels::humanoidRandom(model, true, true);
+  const Data clean(model);
+  const std::vector<std::pair<const char*, std::vector<int> Data::*>> int_tables = {
+      {"lastChild", &Data::lastChild},
+      {"nvSubtree", &Data::nvSubtree},
+      {"start_idx_v_fromRow", &Data::start_idx_v_fromRow},
+      {"end_idx_v_fromRow", &Data::end_idx_v_fromRow},
+      {"parents_fromRow", &Data::parents_fromRow},
+      {"mimic_parents_fromRow", &Data::mimic_parents_fromRow},
+      {"non_mimic_parents_fromRow", &Data::non_mimic_parents_fromRow},
+      {"idx_vExtended_to_idx_v_fromRow", &Data::idx_vExtended_to_idx_v_fromRow},
+      {"nvSubtree_fromRow", &Data::nvSubtree_fromRow}};
+  std::size_t edits = 0;
+  const auto expectNamed = [&](const char* table, Data& crafted, const std::string& where) {
+    crafted.unchecked_tables = true;
+    const char* found = uncheckedTableDiffering(model, crafted);
+    EXPECT_TRUE(found != nullptr && std::string(found) == table) << table << where << ": " << (found ? found : "none");
+    ++edits;
+  };
+  for (const auto& [table, member] : int_tables)
+    for (std::size_t k = 0; k < (clean.*member).size(); ++k) {
+      Data crafted = clean;
+      (crafted.*member)[k] += 1;
+      expectNamed(table, crafted, "[" + std::to_string(k) + "]");
+    }
+  for (std::size_t k = 0; k < clean.mimic_subtree_joint.size(); ++k) {
+    Data crafted = clean;
+    crafted.mimic_subtree_joint[k] += 1;
+    expectNamed("mimic_subtree_joint", crafted, "[" + std::to_string(k) + "]");
+  }
+  for (std::size_t row = 0; row < clean.supports_fromRow.size(); ++row)
+    for (std::size_t k = 0; k < clean.supports_fromRow[row].size(); ++k) {
+      Data crafted = clean;
+      crafted.supports_fromRow[row][k] -= 1;
+      expectNamed("supports_fromRow", crafted, "[" + std::to_string(row) + "][" + std::to_string(k) + "]");
+    }
+  // A support row one entry short or long.
+  for (const int change : {-1, 1}) {
+    Data crafted = clean;
+    std::vector<int>& last = crafted.supports_fromRow.back();
+    if (change < 0) last.pop_back(); else last.push_back(last.back() + 1);
+    expectNamed("supports_fromRow", crafted, change < 0 ? " (last row short)" : " (last row long)");
+  }
+  EXPECT_GT(edits, 2 * clean.supports_fromRow.size());
+  Data untouched = clean;
+  untouched.unchecked_tables = true;
+  EXPECT_EQ(uncheckedTableDiffering(model, untouched), nullptr);
+}
+
 // Every byte of the binary archive of a small object that holds pointers changed, in a growable and in a fixed
 // buffer: each load either refuses the archive, the target unchanged, or reads an object whose geometries are
 // whole (a pointer that named no geometry, or one of another class, made the process end).

@@ -1,9 +1,11 @@
 #include "velkor/multibody/check-data.hpp"
 
+#include "velkor/multibody/joint-data-constants.hpp"
 #include "velkor/multibody/joint-data-shape.hpp"
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace velkor {
@@ -115,9 +117,7 @@ bool dataFitsModel(const Model& model, const Data& data) {
 
 const char* uncheckedTableDiffering(const Model& model, const Data& data) {
   if (!data.unchecked_tables) return nullptr;
-  if (data.joints.size() != model.joints.size()) return "joints";
-  for (std::size_t i = 0; i < data.joints.size(); ++i)
-    if (!internal::jointDataFitsModel(data.joints[i], model.joints[i])) return "joints";
+  if (!jointDataDifference(model, data).empty()) return "joints";
   // The walk reads every table at the model's sizes.
   const std::size_t n = std::size_t(model.njoints), rows = std::size_t(model.nvExtended);
   if (data.lastChild.size() != n) return "lastChild";
@@ -137,6 +137,18 @@ const char* uncheckedTableDiffering(const Model& model, const Data& data) {
   internal::CompareDerivedTables compare;
   internal::walkDerivedTables(model, data, compare);
   return compare.differing;
+}
+
+std::string jointDataDifference(const Model& model, const Data& data) {
+  if (data.joints.size() != model.joints.size()) return "the number of joint data";
+  for (std::size_t i = 0; i < data.joints.size(); ++i) {
+    if (!internal::jointDataFitsModel(data.joints[i], model.joints[i]))
+      return "the shape of the data of joint " + std::to_string(i);
+    std::string part;
+    if (!internal::sameJointDataConstants(data.joints[i], model.joints[i].createData(), part))
+      return "the " + part + " of the data of joint " + std::to_string(i);
+  }
+  return std::string();
 }
 
 }  // namespace velkor

@@ -139,8 +139,10 @@ class BVHModel : public BVHModelBase {
   const std::vector<unsigned int>& primitiveIndices() const { return primitive_indices; }
 
   /// Takes a node array (from an archive): checks that it is one tree over the model's primitives, each
-  /// leaf naming a distinct primitive, child ranges adding up, then installs it. Throws
-  /// std::invalid_argument and keeps the present nodes otherwise.
+  /// leaf naming a distinct primitive, child ranges adding up, and that every node's volume is one of its
+  /// kind holding the vertices of its primitives (to rounding), then installs it. A built model with
+  /// primitives must come with its tree. Throws std::invalid_argument, naming what differs, and keeps the
+  /// present nodes otherwise.
   void setNodes(std::shared_ptr<Nodes> nodes, unsigned int count);
   const std::shared_ptr<Nodes>& nodes() const { return bvs; }
 
@@ -154,6 +156,9 @@ class BVHModel : public BVHModelBase {
 
  private:
   bool isEqual(const CollisionGeometry& other) const override;
+  /// Throws unless every node of `nodes` (a tree whose leaf order is `order`) is a well-formed volume holding
+  /// the vertices of its primitives.
+  void checkVolumes(const Nodes& nodes, unsigned int count, const std::vector<unsigned int>& order) const;
   template <typename>
   friend struct boost::serialization::internal::BVHModelAccessor;
 

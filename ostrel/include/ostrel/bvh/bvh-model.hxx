@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "ostrel/bv/volume-checks.hpp"
 #include "ostrel/bvh/bvh-model.hpp"
 
 namespace ostrel {
@@ -184,10 +185,43 @@ void BVHModel<BV>::refitTree(bool bottomup) {
 }
 
 template <typename BV>
+void BVHModel<BV>::checkVolumes(const Nodes& nodes, unsigned int count, const std::vector<unsigned int>& order) const {
+  // Rounding in the fits leaves points out of their volumes by a few units in the last place of their
+  // coordinates; a crafted volume may miss them by no more than this.
+  Scalar scale = 0;
+  for (unsigned int i = 0; i < num_vertices; ++i) scale = std::max(scale, (*vertices)[i].cwiseAbs().maxCoeff());
+  const Scalar tolerance = 1e-9 * scale;
+  // Each node against the points of its primitives: the work of building the tree, never more. A vertex
+  // shared by several triangles of a node is tested once for it (`tested` holds the last node that did).
+  std::vector<unsigned int> tested(num_vertices, count);
+  for (unsigned int i = 0; i < count; ++i) {
+    const Node& node = nodes[i];
+    if (!wellFormed(node.bv))
+      throw std::invalid_argument("BVH model: node " + std::to_string(i) + " holds no bounding volume of its kind.");
+    const unsigned int end = unsigned(node.first_primitive + node.num_primitives);
+    for (unsigned int k = unsigned(node.first_primitive); k < end; ++k) {
+      const unsigned int p = order[k];
+      for (int corner = 0; corner < (num_tris ? 3 : 1); ++corner) {
+        const std::size_t vertex = num_tris ? std::size_t((*tri_indices)[p][corner]) : p;
+        if (tested[vertex] == i) continue;
+        tested[vertex] = i;
+        if (!holds(node.bv, (*vertices)[vertex], tolerance))
+          throw std::invalid_argument("BVH model: the bounding volume of node " + std::to_string(i) +
+                                      " does not hold vertex " + std::to_string(vertex) +
+                                      (num_tris ? " of triangle " + std::to_string(p) : std::string()) + ".");
+      }
+    }
+  }
+}
+
+template <typename BV>
 void BVHModel<BV>::setNodes(std::shared_ptr<Nodes> nodes, unsigned int count) {
   const unsigned int n = num_tris ? num_tris : num_vertices;
   checkGeometry();
   if (count == 0) {
+    // Building always makes a tree: a built model without one would answer every query as empty.
+    if (n > 0 && (build_state == BVH_BUILD_STATE_PROCESSED || build_state == BVH_BUILD_STATE_UPDATED))
+      throw std::invalid_argument("BVH model: a built model comes without its tree.");
     clearTree();
     return;
   }
@@ -227,6 +261,7 @@ void BVHModel<BV>::setNodes(std::shared_ptr<Nodes> nodes, unsigned int count) {
     stack.push_back(unsigned(c));
   }
   if (visited != count) throw std::invalid_argument("BVH model: some nodes are not in the tree.");
+  checkVolumes(v, count, order);
   bvs = std::move(nodes);
   num_bvs = count;
   primitive_indices = std::move(order);

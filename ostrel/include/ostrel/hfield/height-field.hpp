@@ -74,8 +74,10 @@ class HeightField : public CollisionGeometry {
   /// goes down to the lowest new height where that lies below it.
   void updateHeights(const MatrixXs& new_heights);
 
-  /// Checks that grids, heights, counts and nodes agree (a tree over every cell, children in range);
-  /// throws std::invalid_argument otherwise.
+  /// Checks that grids, heights, counts and nodes agree (a tree over every cell, children in range), and
+  /// what the field stores twice: grids spanning the dimensions, max_height and min_height those of the
+  /// heights, each node's max_height the highest height over its cells and its volume holding the solid
+  /// below them (to rounding); throws std::invalid_argument naming what differs otherwise.
   void checkConsistency() const;
 
   Scalar x_dim, y_dim;
@@ -88,6 +90,11 @@ class HeightField : public CollisionGeometry {
  private:
   bool isEqual(const CollisionGeometry& other) const override;
   void buildHierarchy();
+  /// The base of the solid below the heights: min_height, or the lowest height where that lies below it.
+  static Scalar solidBase(Scalar min_height, const MatrixXs& heights);
+  /// The eight corners of the box holding the solid below the node's cells.
+  void solidCorners(const HFNodeBase& node, std::vector<Vec3s>& corners) const;
+  Scalar highestOver(const HFNodeBase& node) const;
   void fitNode(Node& node) const;
 };
 

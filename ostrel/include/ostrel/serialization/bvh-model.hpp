@@ -9,7 +9,8 @@
 //                (one signed byte per number in text, one "item" per byte in XML, one block in binary).
 // A triangle mesh is saved only once built. A load checks every count against what the archive still
 // holds before allocating, the counts against the lists, every triangle against the vertices, the build
-// state against the values a save writes and the node array field by field (one tree over the primitives), and
+// state against the values a save writes and the node array field by field (one tree over the primitives,
+// every node's volume one of its kind holding its primitives' vertices, a built mesh with its tree), and
 // throws otherwise; the archive operations load into a fresh model, so the target is then unchanged.
 
 #include <boost/core/demangle.hpp>

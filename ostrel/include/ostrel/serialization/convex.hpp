@@ -6,7 +6,8 @@
 //  Convex<Triangle>: "base" (ConvexBase), "num_polygons", then one "item" per triangle.
 // A load checks every count against what the archive can still hold before allocating, gives the object
 // arrays of its own (never writes into arrays it shares with other polytopes), checks that warm-start and
-// triangle indices name a vertex, and rebuilds the neighbour lists from the triangles.
+// triangle indices name a vertex and that the face planes bound the vertices, and rebuilds what the
+// constructor derives from the vertices and triangles: the centre, the warm starts and the neighbour lists.
 
 #include <boost/archive/archive_exception.hpp>
 #include <boost/serialization/base_object.hpp>
@@ -176,6 +177,10 @@ void load(Archive& ar, ostrel::ConvexBase& convex, const unsigned int version) {
   convex.num_normals_and_offsets = num_normals_and_offsets;
   convex.support_warm_starts = std::move(warm_starts);
   convex.center = center;
+  // The centre and the warm starts are the vertices' own, whatever the archive says; the face planes cannot
+  // be derived here, so they must bound the vertices.
+  convex.deriveFromVertices();
+  convex.checkFacePlanes();
 }
 
 template <class Archive>

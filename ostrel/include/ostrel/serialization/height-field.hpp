@@ -6,8 +6,9 @@
 //  "max_height", "contact_active_faces";  OBBRSS: "obb", "rss";  OBB: "axes", "To", "extent";
 //  RSS: "axes", "Tr", "length" (two items), "radius".
 // Sizes are checked against what the archive still holds before anything is allocated. After the load
-// the height field is checked as a whole (grids against heights, node count, a tree over the cells);
-// the archive operations load into a fresh object, so a refused archive leaves the target unchanged.
+// the height field is checked as a whole (grids against heights and dimensions, node count, a tree over the
+// cells, the highest points and the nodes' volumes against the heights); the archive operations load into a
+// fresh object, so a refused archive leaves the target unchanged.
 
 #include <boost/serialization/array_wrapper.hpp>
 #include <boost/serialization/base_object.hpp>

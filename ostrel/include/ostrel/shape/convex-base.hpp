@@ -72,6 +72,14 @@ class ConvexBase : public ShapeBase {
     index = best_index;
     return P[index];
   }
+  /// Recomputes what the polytope derives from its vertices, as its constructor does: `center` and the
+  /// warm starts (an archive carries both; the centre scales the test of whether the faces bound the hull,
+  /// which decides whether the support search may climb).
+  void deriveFromVertices();
+  /// Throws std::invalid_argument, naming the plane, unless every face plane in use has a unit normal (to
+  /// 1e-9) and bounds the vertices in use: none beyond it, at least one on it (to rounding).
+  void checkFacePlanes() const;
+
   /// Whether `support` climbs the adjacency graph (otherwise it scans every vertex).
   bool supportClimbs() const {
     return graph_bounds_hull && neighbors && neighbors->size() >= num_points && neighbor_indices;
@@ -101,7 +109,7 @@ class ConvexBase : public ShapeBase {
 
   /// Takes the vertex list and the count in use (at most the list's length) and sets `center`.
   void initialize(std::shared_ptr<std::vector<Vec3s>> points_, unsigned int num_points_);
-  /// Fills `support_warm_starts` from the vertices (and the adjacency graph when there is one).
+  /// Fills `support_warm_starts` from the vertices.
   void buildSupportWarmStart();
   /// The climb over the adjacency graph from vertex `start`.
   Vec3s climb(const Vec3s& dir, int start, int& index) const;
@@ -109,6 +117,7 @@ class ConvexBase : public ShapeBase {
   bool sameConvexBase(const ConvexBase& other) const;
 
  private:
+  void computeCenter();
   /// Throws std::logic_error unless the vertex list holds the vertices in use, at least one.
   void checkVertices() const {
     if (!points || num_points == 0 || num_points > points->size()) throwBadVertices();

@@ -8,7 +8,8 @@
 // A loaded Data is accepted only when its sizes agree with one another (validateLoaded), and it replaces
 // a Data built for a model only when it has that model's shape: the same joints, of the same kinds, and
 // the same numbers of velocity rows and frames, and the model's own tables (VELKOR_DATA_MODEL_TABLES, which
-// the algorithms index arrays by) entry for entry, and joint data of the same shapes (acceptLoaded).
+// the algorithms index arrays by) entry for entry, and joint data of the same shapes holding the constants the
+// model gives them (acceptLoaded).
 // Otherwise the load fails, naming what differs, and the target keeps what it held. A Data loaded into a Data of
 // no model is marked unchecked_tables: its tables are compared with the first model it is used with.
 
@@ -20,6 +21,7 @@
 #include "skald/eigen.hpp"
 #include "skald/vector.hpp"
 #include "velkor/multibody/data.hpp"
+#include "velkor/multibody/joint-data-constants.hpp"
 #include "velkor/multibody/joint-data-shape.hpp"
 #include "velkor/serialization/force.hpp"
 #include "velkor/serialization/inertia.hpp"
@@ -139,7 +141,8 @@ void validateLoaded(const DataTpl<S, O, JC>& data) {
 
 /// Refuses a loaded Data that cannot replace `target`: a target built for a model (it has joints) accepts
 /// only a Data of the same shape, the same joints of the same kinds and shapes (joint-data-shape.hpp) and the
-/// same numbers of velocity rows, extended rows and frames, whose tables of VELKOR_DATA_MODEL_TABLES are the target's (those of its model).
+/// same numbers of velocity rows, extended rows and frames, whose joint data hold the target's constant parts
+/// (joint-data-constants.hpp) and whose tables of VELKOR_DATA_MODEL_TABLES are the target's (those of its model).
 template <typename S, int O, template <typename, int> class JC>
 void checkLoadedFits(const DataTpl<S, O, JC>& target, const DataTpl<S, O, JC>& loaded) {
   if (target.joints.empty()) return;
@@ -150,6 +153,13 @@ void checkLoadedFits(const DataTpl<S, O, JC>& target, const DataTpl<S, O, JC>& l
   if (!same)
     throw std::invalid_argument(
         "The archive holds the Data of another model: its joints or sizes differ from those of this Data");
+  // The target's joint data hold the constants its model gave them.
+  for (std::size_t i = 0; i < target.joints.size(); ++i) {
+    std::string part;
+    if (!velkor::internal::sameJointDataConstants(loaded.joints[i], target.joints[i], part))
+      throw std::invalid_argument("The archive holds the Data of another model: the " + part + " of the data of joint " +
+                                  std::to_string(i) + " differs from the one this Data's model gives");
+  }
 #define VELKOR_COMPARE_TABLE(name)                                                                     \
   if (loaded.name != target.name)                                                                      \
     throw std::invalid_argument("The archive holds the Data of another model: its table " #name        \
