@@ -9,7 +9,7 @@ packages=(
   libboost-python-dev libboost-serialization-dev libboost-iostreams-dev
   libboost-system-dev libboost-filesystem-dev
   libeigen3-dev
-  python3-dev python3-numpy python3-pytest python3-scipy
+  python3-dev python3-numpy python3-pytest python3-scipy python3-mpmath
   liburdfdom-dev libconsole-bridge-dev libsdformat-dev liboctomap-dev libassimp-dev
   libqhull-dev
   googletest libgtest-dev libbenchmark-dev

@@ -1,11 +1,15 @@
 #include "skald/files.hpp"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -54,6 +58,33 @@ void closeQuietly(int fd) {
   if (fd >= 0) ::close(fd);
 }
 
+/// A new empty file of mode 0600 in the directory open as `dir`, open for writing, its name in `name`; -1 when
+/// the directory takes none. The name is short and of fixed length, so that a target whose own name is near the
+/// system's limit still gets a temporary beside it; O_EXCL makes the name this save's alone.
+int createTemporary(int dir, std::string& name) {
+  static std::atomic<std::uint64_t> counter{0};
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+      struct timespec now;
+      ::clock_gettime(CLOCK_REALTIME, &now);
+      bits = (static_cast<std::uint64_t>(now.tv_nsec) << 20) ^ static_cast<std::uint64_t>(now.tv_sec) ^
+             (static_cast<std::uint64_t>(::getpid()) << 40);
+    }
+    bits ^= counter.fetch_add(1) * 0x9e3779b97f4a7c15ull;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, ".tmp-save-%012llx",
+                  static_cast<unsigned long long>(bits & 0xffffffffffffull));
+    const int fd = ::openat(dir, buffer, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd >= 0) {
+      name = buffer;
+      return fd;
+    }
+    if (errno != EEXIST && errno != EINTR) return -1;
+  }
+  return -1;
+}
+
 }  // namespace
 
 SaveFile::SaveFile(const std::string& filename) : filename_(filename) {
@@ -72,23 +103,31 @@ SaveFile::SaveFile(const std::string& filename) : filename_(filename) {
     target_ = realPath(filename);
   } else if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
     // A temporary file beside the real target, with its mode and owner; where it cannot have them (a
-    // directory not writable, a name too long, an owner this process cannot give), the file is written in
-    // place, as an ordinary open would.
+    // directory not writable, an owner this process cannot give), the file is written in place, as an
+    // ordinary open would. The directory is held open, so that the temporary and the rename are reached by
+    // short names whatever the length of the path.
     const std::string target = realPath(filename);
-    if (!target.empty()) {
-      std::string pattern = target + ".tmp-save-XXXXXX";
-      const int fd = ::mkostemp(&pattern[0], O_CLOEXEC);
+    const std::size_t slash = target.rfind('/');
+    if (slash != std::string::npos) {
+      const std::string directory = slash == 0 ? std::string("/") : target.substr(0, slash);
+      dir_ = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      std::string name;
+      const int fd = dir_ >= 0 ? createTemporary(dir_, name) : -1;
       if (fd >= 0) {
         const bool same_owner = st.st_uid == ::geteuid() && st.st_gid == ::getegid();
         if ((same_owner || ::fchown(fd, st.st_uid, st.st_gid) == 0) && ::fchmod(fd, st.st_mode & 07777) == 0) {
           ::close(fd_);
           fd_ = fd;
-          temporary_ = pattern;
-          target_ = target;
+          temporary_ = name;
+          target_ = target.substr(slash + 1);
         } else {
           ::close(fd);
-          ::unlink(pattern.c_str());
+          ::unlinkat(dir_, name.c_str(), 0);
         }
+      }
+      if (temporary_.empty()) {
+        closeQuietly(dir_);
+        dir_ = -1;
       }
     }
   }
@@ -109,10 +148,12 @@ void SaveFile::discard() {
   closeQuietly(fd_);
   fd_ = -1;
   if (!temporary_.empty()) {
-    ::unlink(temporary_.c_str());
+    ::unlinkat(dir_, temporary_.c_str(), 0);
   } else if (created_ && !target_.empty()) {
     ::unlink(target_.c_str());
   }
+  closeQuietly(dir_);
+  dir_ = -1;
   temporary_.clear();
   created_ = false;
 }
@@ -188,12 +229,14 @@ void SaveFile::commit() {
     refuse(error);
   }
   if (!temporary_.empty()) {
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (::renameat(dir_, temporary_.c_str(), dir_, target_.c_str()) != 0) {
       const int error = errno;
       discard();
       refuse(error);
     }
     temporary_.clear();
+    closeQuietly(dir_);
+    dir_ = -1;
   }
   created_ = false;
 }

@@ -4,13 +4,16 @@ The dynamics package is imported here, before any test module imports ``vexil_pr
 functions rely on the conversions and enums that the dynamics module registers.
 """
 import contextlib
+import ctypes
 import gc
 import os
+import random
 import re
 import subprocess
 import sys
 import textwrap
 
+import numpy as np
 import pytest
 
 import velkor
@@ -31,6 +34,32 @@ BUILD_PYTHON_DIR = os.path.dirname(os.path.abspath(velkor_pywrap_default.__file_
 BUILD_PROBE_DIR = os.path.dirname(os.path.abspath(vexil_probe.__file__))
 
 _ARGUMENT_ERROR = re.compile(r"^Python argument types in\n.*\ndid not match C\+\+ signature:", re.S)
+
+
+# The C library of the process: its rand is the generator of the modules' Random members, random
+# configurations and sample models, which offer no seed of their own.
+_C_LIBRARY = ctypes.CDLL(None)
+
+
+def _seed_draws():
+    """NumPy's global generator, Python's random module and the C library's rand (seeded 1, its state in a fresh
+    process) put in the same state."""
+    np.random.seed(0)
+    random.seed(0)
+    _C_LIBRARY.srand(1)
+
+
+def pytest_collectstart(collector):
+    """What a test module draws as it is imported (objects in its tables) does not depend on the modules
+    collected before it."""
+    if isinstance(collector, pytest.Module):
+        _seed_draws()
+
+
+@pytest.fixture(autouse=True)
+def seeded_draws():
+    """Every test draws from seeded generators in the same state, whatever ran before it."""
+    _seed_draws()
 
 
 @pytest.fixture(autouse=True)

@@ -65,10 +65,11 @@ class SKALD_API SaveFile : private std::streambuf {
   void discard();
 
   std::string filename_;    // as the user named it
-  std::string temporary_;   // the temporary file beside the target, or empty when writing in place
-  std::string target_;      // the real path of the file renamed over, or of the file this save created
+  std::string temporary_;   // the name of the temporary file in dir_, or empty when writing in place
+  std::string target_;      // the name in dir_ of the file renamed over, or the real path of the file created
   bool created_ = false;
   int fd_ = -1;
+  int dir_ = -1;            // the directory of the target, open while a temporary file is in it
   int error_ = 0;           // the first refused write's errno
   std::vector<char> chunk_;
 };

@@ -13,6 +13,7 @@
 #include "contact-cases.hpp"
 #include "ostrel/collision.hpp"
 #include "ostrel/distance.hpp"
+#include "ostrel/narrowphase/shape-pairs.hpp"
 
 namespace gjk_variants_test {
 
@@ -125,6 +126,49 @@ TEST(GJKVariants, EverySettingMeetsItsToleranceOfTheExactDistance) {
   EXPECT_LE(loose, placements / 50);
   std::printf("%d placements x %zu settings, %d failing; %d references too wide\n", placements, settings.size(),
               failures, loose);
+}
+
+// The accelerated variants give their momentum up once it stops paying (a step that shortens the ray by less
+// than a hundredth), near contact and with half of the iterations left: over apart, near and overlapping pairs
+// of curved and flat shapes they take about as many iterations as the plain descent (1.09 and 1.26 times in
+// all, at most 84 in one query against 73). Kept on past a step that no longer pays, the momentum's averaged
+// directions turn ever more slowly towards the ray on a curved part: 2.4 to 2.6 times in all, up to 530.
+TEST(GJKVariants, AcceleratedVariantsTakeAboutTheIterationsOfThePlainDescent) {
+  const Kind kinds[] = {Kind::Capsule, Kind::Cylinder, Kind::Cone, Kind::Ellipsoid, Kind::Convex};
+  const Scalar gaps[] = {0.3, 1e-4, -1e-6};
+  const GJKVariant variants[] = {GJKVariant::DefaultGJK, GJKVariant::PolyakAcceleration,
+                                 GJKVariant::NesterovAcceleration};
+  std::mt19937 rng(17);
+  std::size_t total[3] = {0, 0, 0}, most[3] = {0, 0, 0};
+  for (Scalar tolerance : {1e-10, 1e-6})
+    for (Kind ka : kinds)
+      for (Kind kb : kinds)
+        for (Layout layout : {Layout::Random, Layout::Faces}) {
+          const auto a = makeShape(ka, Aspect::Normal, 1), b = makeShape(kb, Aspect::Long, 1);
+          const Pose pose = drawPose(*a, *b, layout, 1, rng);
+          for (Scalar gap : gaps) {
+            const Placement p = placeAt(*a, *b, pose, layout, gap);
+            for (int k = 0; k < 3; ++k) {
+              ostrel::DistanceRequest request;
+              request.gjk_variant = variants[k];
+              request.gjk_tolerance = tolerance;
+              request.gjk_max_iterations = 1000;
+              ostrel::GJKSolver solver;
+              solver.set(request);
+              ostrel::details::Witness w;
+              ostrel::details::gjkPair(*a, p.tfA, *b, p.tfB, solver, false, w);
+              const std::size_t n = solver.gjk.getNumIterations();
+              total[k] += n;
+              most[k] = std::max(most[k], n);
+            }
+          }
+        }
+  for (int k = 1; k < 3; ++k) {
+    EXPECT_LE(total[k], total[0] + total[0] / 2) << "variant " << k << " against the plain descent's " << total[0];
+    EXPECT_LE(most[k], 2 * most[0]) << "variant " << k << " against the plain descent's " << most[0];
+  }
+  std::printf("iterations in all (most in one query): plain %zu (%zu), Polyak %zu (%zu), Nesterov %zu (%zu)\n",
+              total[0], most[0], total[1], most[1], total[2], most[2]);
 }
 
 }  // namespace gjk_variants_test

@@ -79,17 +79,17 @@ def new_file(d):
     return path, check
 
 
-def private_file(d):
-    path = d / "private"
+def existing_file(d, mode, name="existing", other_owner=False):
+    path = d / name
     path.write_bytes(b"old")
-    os.chmod(path, 0o600)
-    owner = (12345, 23456) if os.geteuid() == 0 else (os.getuid(), os.getgid())
+    os.chmod(path, mode)
+    owner = (12345, 23456) if other_owner and os.geteuid() == 0 else (os.getuid(), os.getgid())
     os.chown(path, *owner)
 
     def check(expected):
         assert read(path) == expected
         st = os.stat(path)
-        assert (stat.S_IMODE(st.st_mode), st.st_uid, st.st_gid) == (0o600, *owner)
+        assert (stat.S_IMODE(st.st_mode), st.st_uid, st.st_gid) == (mode, *owner)
     return path, check
 
 
@@ -135,7 +135,14 @@ def null_device(d):
     return "/dev/null", check
 
 
-KINDS = [("new file", new_file), ("mode 600 of another owner", private_file), ("symbolic link", linked_file),
+# A name of 250 characters: the temporary beside it must not be named after it (that name would not fit).
+LONG_NAME = "n" * 250
+
+KINDS = [("new file", new_file),
+         ("mode 600 of another owner", lambda d: existing_file(d, 0o600, other_owner=True)),
+         ("mode 644", lambda d: existing_file(d, 0o644)), ("mode 755", lambda d: existing_file(d, 0o755)),
+         ("mode 640, 250-character name", lambda d: existing_file(d, 0o640, LONG_NAME)),
+         ("symbolic link", linked_file),
          ("dangling symbolic link", lambda d: linked_file(d, dangling=True)), ("two hard links", hard_linked_file),
          ("FIFO", fifo), ("character device", null_device)]
 
@@ -178,8 +185,9 @@ def test_a_closed_pipe_is_reported(save, tmp_path):
 
 
 def test_the_file_size_limit_is_reported_and_leaves_the_old_file(run_python, tmp_path):
-    old = tmp_path / "old"
+    old, long_named = tmp_path / "old", tmp_path / LONG_NAME
     old.write_bytes(b"x" * 100)
+    long_named.write_bytes(b"y" * 100)
     result = run_python("""
         import resource, signal
         import numpy as np
@@ -196,21 +204,21 @@ def test_the_file_size_limit_is_reported_and_leaves_the_old_file(run_python, tmp
                  lambda path: velkor.buildSampleModelHumanoid().createData().saveToBinary(path),
                  lambda path: mesh.saveToXML(path, "mesh")]
         for save in saves:
-            for path in (%r, %r):
+            for path in (%r, %r, %r):
                 try:
                     save(path)
                 except RuntimeError as error:
                     print(error)
                 else:
                     print("saved")
-        """ % (str(old), str(tmp_path / "new")))
+        """ % (str(old), str(tmp_path / "new"), str(long_named)))
     assert result.returncode == 0, result.stderr
     lines = result.stdout.splitlines()
-    assert len(lines) == 6
-    for line, path in zip(lines, [old, tmp_path / "new"] * 3):
+    assert len(lines) == 9
+    for line, path in zip(lines, [old, tmp_path / "new", long_named] * 3):
         assert str(path) in line and "File too large" in line
-    assert read(old) == b"x" * 100
-    assert sorted(os.listdir(tmp_path)) == ["old"]
+    assert read(old) == b"x" * 100 and read(long_named) == b"y" * 100
+    assert sorted(os.listdir(tmp_path)) == sorted(["old", LONG_NAME])
 
 
 @pytest.mark.parametrize("name,save", SAVES, ids=[s[0] for s in SAVES])

@@ -4,7 +4,10 @@
 // Rotation vectors w (angle times unit axis), twists nu = (v, w) with the linear part first, quaternions stored
 // (x, y, z, w). Jexp3/Jexp6 are right Jacobians: d log(exp(x)^-1 exp(x + d)) / dd at d = 0; Jlog3/Jlog6 are
 // d log(M exp(d)) / dd at d = 0, their inverses. Below the thresholds epsilonFourthRoot / epsilonCubeRoot the
-// coefficients switch to fixed Taylor series; the Lie groups, joints and integrators share these branches.
+// coefficients switch to fixed Taylor series, and those of SE(3)'s coupling blocks and of Hlog3 below an angle of
+// 0.5 (where their closed forms cancel); every closed form takes 1 - cos from the half angle or from sin^2 /
+// (1 + cos), so that each result keeps its digits on both sides of its switch. The Lie groups, joints and
+// integrators share these branches.
 
 #include <cmath>
 #include <limits>

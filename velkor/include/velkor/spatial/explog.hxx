@@ -68,13 +68,22 @@ inline Eigen::Matrix<Scalar, 3, 3> se3Coupling(const Eigen::MatrixBase<V1>& q, c
   return C;
 }
 
-/// beta and gamma of the coupling block from theta, theta^2 and, above the series threshold, sin and cos theta.
+/// The angle below which the coupling coefficients and the log's derivatives come from their series: the closed
+/// forms subtract terms of size 1/theta^2 (beta) and 2/theta^4 (gamma) to leave about 1/12 and 1/360, and only
+/// from here up keep their errors, times the powers of theta they meet, under 1e-15.
+template <typename Scalar>
+inline Scalar seriesAngle() {
+  return Scalar(0.5);
+}
+
+/// beta and gamma = beta'(theta) / theta of the coupling block from theta, theta^2 and, at or above seriesAngle,
+/// sin and cos theta.
 template <typename Scalar>
 inline void se3CouplingCoefficients(const Scalar& theta, const Scalar& theta2, const Scalar& st, const Scalar& ct,
                                     Scalar& beta, Scalar& gamma) {
-  if (theta < epsilonFourthRoot<Scalar>()) {
-    beta = theta2 / Scalar(720) + Scalar(1) / Scalar(12);
-    gamma = Scalar(1) / Scalar(360);
+  if (theta < seriesAngle<Scalar>()) {
+    Scalar alpha, dalpha_over_theta;
+    jlog3CoefficientsSeries(theta2, alpha, beta, dalpha_over_theta, gamma);
   } else {
     const Scalar d = Scalar(1) / (Scalar(2) * oneMinusCos(st, ct));
     const Scalar inv_t2 = Scalar(1) / theta2;
@@ -245,7 +254,7 @@ inline Eigen::Matrix<typename M3::Scalar, 3, 1> log3Impl(const Eigen::MatrixBase
   EIGEN_STATIC_ASSERT_MATRIX_SPECIFIC_SIZE(M3, 3, 3);
   typedef typename M3::Scalar Scalar;
   typedef Eigen::Matrix<Scalar, 3, 1> Vector3;
-  using std::acos;
+  using std::atan2;
   using std::cos;
   using std::isnan;
   using std::sin;
@@ -290,7 +299,8 @@ inline Eigen::Matrix<typename M3::Scalar, 3, 1> log3Impl(const Eigen::MatrixBase
     ct = ctheta;
     return r;
   }
-  theta = acos(ctheta);
+  // The angle from both the sine and the cosine: the arccosine alone loses digits near 0 (1e-13 at 2.5e-3).
+  theta = atan2(v.norm(), ctheta);
   st = sin(theta);
   ct = ctheta;
   return (theta / st) * v;
@@ -317,7 +327,9 @@ inline Eigen::Matrix<typename Q::Scalar, 3, 1> log3(const Eigen::QuaternionBase<
   const Scalar phi = atan2(nu, a);
   Scalar k;
   if (n < epsilonCubeRoot<Scalar>()) {
-    theta = Scalar(2) * (nu / a) * (Scalar(1) - n / (Scalar(3) * a * a));
+    // 2 atan(nu / a) to the fifth order: the third alone is 4e-14 short at the switch.
+    const Scalar x2 = n / (a * a);
+    theta = Scalar(2) * (nu / a) * (Scalar(1) - x2 / Scalar(3) + x2 * x2 / Scalar(5));
     const Scalar l = theta * theta / Scalar(4);
     k = Scalar(2) * (Scalar(1) + l / Scalar(6) + Scalar(7) / Scalar(360) * l * l);
   } else {
@@ -358,7 +370,7 @@ inline Eigen::Matrix<typename M3::Scalar, 3, 3> Hlog3(const Eigen::MatrixBase<M3
   // Jlog3 = alpha I + beta r r^T + 1/2 [r]x; H = alpha' theta_dot I + beta' theta_dot r r^T
   //   + beta (rdot r^T + r rdot^T) + 1/2 [rdot]x, with rdot = Jlog3 u and theta theta_dot = r . rdot.
   Scalar alpha, beta, dalpha_t, dbeta_t;  // dalpha_t = alpha'(theta) / theta, the same for beta
-  if (theta < Scalar(0.5)) {
+  if (theta < internal::seriesAngle<Scalar>()) {
     internal::jlog3CoefficientsSeries(Scalar(theta * theta), alpha, beta, dalpha_t, dbeta_t);
   } else {
     const Scalar b = Scalar(1) / (Scalar(2) * internal::oneMinusCos(st, ct));
@@ -493,19 +505,9 @@ inline MotionTpl<S, O> log6(const SE3Tpl<S, O>& M) {
   const auto& p = M.translation();
   S theta, st, ct;
   const Vector3 r = internal::log3Impl(R, theta, st, ct);
-  // sin^2(theta) and the trace from R as given.
-  const S a0 = (R(1, 0) - R(0, 1)) / S(2), a1 = (R(0, 2) - R(2, 0)) / S(2), a2 = (R(2, 1) - R(1, 2)) / S(2);
-  const S s = a0 * a0 + (a1 * a1 + a2 * a2);
-  const S tr = R(0, 0) + (R(2, 2) + R(1, 1));
+  // log6's linear part is the transpose of Jlog3 applied to the translation: the same alpha and beta.
   S alpha, beta;
-  if (tr >= S(3) - epsilonCubeRoot<S>()) {
-    alpha = S(1) - s / S(12) - s * s / S(720);
-    beta = s / S(720) + S(1) / S(12);
-  } else {
-    const S omc = internal::oneMinusCos(st, ct);
-    alpha = theta * st / (S(2) * omc);
-    beta = S(1) / (theta * theta) - st / (S(2) * theta * omc);
-  }
+  internal::jlog3Coefficients(theta, st, ct, alpha, beta);
   MotionTpl<S, O> res;
   res.linear() = alpha * p - S(0.5) * r.cross(p) + (beta * r.dot(p)) * r;
   res.angular() = r;

@@ -1,7 +1,7 @@
 #pragma once
 // What every configuration group shares: the assignment modes of the Jacobian writers, the random draws, and
 // the logarithm kernels of the rotation and rigid-motion groups (planar angle, quaternion logarithm, the
-// Jacobians of the logarithms) in the exact form the difference operations use.
+// Jacobians of the logarithms) in the form the difference operations use, on the maps of spatial/explog.hpp.
 //
 // Conventions: increments are applied on the right (q (+) v = q exp(v)), quaternions are stored (x, y, z, w),
 // rigid-motion tangent vectors put the linear part first. Output arguments are taken as const references to
@@ -215,137 +215,38 @@ inline bool isUnitBlock(const Eigen::MatrixBase<V>& x, const typename V::Scalar&
 
 // --- logarithms ---------------------------------------------------------------------------------------------
 
-/// The angle in [-pi, pi] of a planar rotation given by its four entries, robust to a trace slightly outside
-/// [-2, 2].
+/// The angle in [-pi, pi] of a planar rotation given by its four entries: the argument of (trace, R10 - R01),
+/// accurate at every angle, where an arcsine or an arccosine of the entries would lose digits near 0 and a trace
+/// that rounds above 2 still carries an angle of up to 2e-8. A trace below -2 is +pi or -pi by the sign of R10; a
+/// rotation by pi gives +pi.
 template <typename Scalar>
 inline Scalar rotationAngle2(const Scalar& R00, const Scalar& R01, const Scalar& R10, const Scalar& R11) {
-  using std::acos;
-  using std::asin;
+  using std::atan2;
   const Scalar tr = R00 + R11;
-  if (tr > Scalar(2)) return Scalar(0);
   if (tr < Scalar(-2)) return R10 >= Scalar(0) ? pi<Scalar>() : -pi<Scalar>();
-  if (tr > Scalar(1.99)) return asin((R10 - R01) / Scalar(2));
-  return R10 >= Scalar(0) ? acos(tr / Scalar(2)) : -acos(tr / Scalar(2));
+  const Scalar s = R10 - R01;
+  return atan2(s == Scalar(0) ? Scalar(0) : s, tr);
 }
 
 /// The rotation vector of a stored quaternion (q and -q give the same), with its angle theta.
 template <typename Scalar, typename Q>
 inline Eigen::Matrix<Scalar, 3, 1> quaternionLog3(const Q& qr, Scalar& theta) {
-  using std::atan2;
-  using std::sin;
-  using std::sqrt;
-  const Scalar sgn = qr[3] < Scalar(0) ? Scalar(-1) : Scalar(1);
-  const Scalar w = sgn * qr[3];
-  const Scalar rho = qr[0] * qr[0] + qr[1] * qr[1] + qr[2] * qr[2];
-  const Scalar eps = std::numeric_limits<Scalar>::epsilon();
-  const Scalar n = sqrt(rho + eps * eps);
-  const Scalar h = atan2(n, w);
-  Scalar f;
-  if (rho < epsilonCubeRoot<Scalar>()) {
-    theta = Scalar(2) * (n / w) * (Scalar(1) - rho / (Scalar(3) * w * w));
-    const Scalar k = theta * theta / Scalar(4);
-    f = Scalar(2) * (Scalar(1) + k / Scalar(6) + Scalar(7) / Scalar(360) * k * k);
-  } else {
-    theta = Scalar(2) * h;
-    f = theta / sin(h);
-  }
-  return (f * sgn) * Eigen::Matrix<Scalar, 3, 1>(qr[0], qr[1], qr[2]);
+  return log3(Eigen::Quaternion<Scalar>(qr[3], qr[0], qr[1], qr[2]), theta);
 }
 
 /// The rigid-motion tangent vector (linear, angular) of the relative element (qr, t).
 template <typename Scalar, typename Q, typename V3>
 inline Eigen::Matrix<Scalar, 6, 1> quaternionLog6(const Q& qr, const V3& t) {
-  using std::abs;
-  using std::sqrt;
-  typedef Eigen::Matrix<Scalar, 3, 1> Vector3;
-  Scalar theta;
-  const Vector3 w = quaternionLog3<Scalar>(qr, theta);
-  const Scalar B = w.squaredNorm();
-  const Scalar eps = std::numeric_limits<Scalar>::epsilon();
-  const Scalar n = sqrt(qr[0] * qr[0] + qr[1] * qr[1] + qr[2] * qr[2] + eps * eps);
-  const Scalar ww = abs(qr[3]);
-  Scalar beta;
-  if (theta > epsilonFourthRoot<Scalar>())
-    beta = Scalar(1) / B - (ww / n) / (Scalar(2) * theta);
-  else
-    beta = Scalar(1) / Scalar(12) + B / Scalar(720);
-  const Vector3 tt(t[0], t[1], t[2]);
-  const Vector3 wxt = w.cross(tt);
-  Eigen::Matrix<Scalar, 6, 1> res;
-  res.template head<3>() = tt - Scalar(0.5) * wxt + beta * w.cross(wxt);
-  res.template tail<3>() = w;
-  return res;
-}
-
-/// The coefficients alpha, beta of the logarithm Jacobian alpha I + beta w w^T + [w]x / 2 at angle theta.
-template <typename Scalar>
-inline void jlog3Coefficients(const Scalar& theta, Scalar& alpha, Scalar& beta) {
-  using std::cos;
-  using std::sin;
-  if (theta >= epsilonFourthRoot<Scalar>()) {
-    const Scalar st = sin(theta), omc = Scalar(1) - cos(theta);
-    alpha = Scalar(0.5) * theta * st / omc;
-    beta = Scalar(1) / (theta * theta) - st / (Scalar(2) * theta * omc);
-  } else {
-    const Scalar t2 = theta * theta;
-    alpha = Scalar(1) - t2 / Scalar(12);
-    beta = Scalar(1) / Scalar(12) + t2 / Scalar(720);
-  }
-}
-
-/// The Jacobian of the SO(3) logarithm from the angle and the rotation vector.
-template <typename Scalar, typename V3>
-inline Eigen::Matrix<Scalar, 3, 3> jlog3(const Scalar& theta, const V3& w) {
-  Scalar alpha, beta;
-  jlog3Coefficients(theta, alpha, beta);
-  Eigen::Matrix<Scalar, 3, 3> J = beta * (w * w.transpose());
-  J.diagonal().array() += alpha;
-  const Scalar hx = Scalar(0.5) * w[0], hy = Scalar(0.5) * w[1], hz = Scalar(0.5) * w[2];
-  J(0, 1) -= hz;
-  J(1, 0) += hz;
-  J(0, 2) += hy;
-  J(2, 0) -= hy;
-  J(1, 2) -= hx;
-  J(2, 1) += hx;
-  return J;
+  Eigen::Matrix<Scalar, 7, 1> pq;
+  pq << t[0], t[1], t[2], qr[0], qr[1], qr[2], qr[3];
+  return log6_quat(pq).toVector();
 }
 
 /// The Jacobian of the SE(3) logarithm at the relative element (R, t), tangent order (linear, angular).
 template <typename Scalar, typename M3, typename V3>
 inline Eigen::Matrix<Scalar, 6, 6> jlog6(const M3& R, const V3& t) {
-  using std::cos;
-  using std::sin;
-  typedef Eigen::Matrix<Scalar, 3, 3> Matrix3;
-  typedef Eigen::Matrix<Scalar, 3, 1> Vector3;
-  Scalar theta;
-  const Matrix3 Rm = R;
-  const Vector3 w = log3(Rm, theta);
-  const Matrix3 Jl = jlog3<Scalar>(theta, w);
-  Scalar alpha, beta, gamma;
-  jlog3Coefficients(theta, alpha, beta);
-  const Scalar t2 = theta * theta;
-  if (theta >= epsilonFourthRoot<Scalar>()) {
-    const Scalar st = sin(theta), omc = Scalar(1) - cos(theta);
-    gamma = (Scalar(1) + st / theta) / (Scalar(2) * t2 * omc) - Scalar(2) / (t2 * t2);
-  } else {
-    gamma = Scalar(1) / Scalar(360);
-  }
-  const Vector3 tt(t[0], t[1], t[2]);
-  const Scalar wt = w.dot(tt);
-  const Vector3 u = gamma * wt * w - (t2 * gamma + Scalar(2) * beta) * tt;
-  Matrix3 B = u * w.transpose() + beta * w * tt.transpose();
-  B.diagonal().array() += beta * wt;
-  B(0, 1) -= Scalar(0.5) * tt[2];
-  B(1, 0) += Scalar(0.5) * tt[2];
-  B(0, 2) += Scalar(0.5) * tt[1];
-  B(2, 0) -= Scalar(0.5) * tt[1];
-  B(1, 2) -= Scalar(0.5) * tt[0];
-  B(2, 1) += Scalar(0.5) * tt[0];
   Eigen::Matrix<Scalar, 6, 6> J;
-  J.template topLeftCorner<3, 3>() = Jl;
-  J.template bottomRightCorner<3, 3>() = Jl;
-  J.template topRightCorner<3, 3>().noalias() = B * Jl;
-  J.template bottomLeftCorner<3, 3>().setZero();
+  Jlog6(SE3Tpl<Scalar, 0>(Eigen::Matrix<Scalar, 3, 3>(R), Eigen::Matrix<Scalar, 3, 1>(t[0], t[1], t[2])), J);
   return J;
 }
 

@@ -318,7 +318,7 @@ struct SpecialOrthogonalOperationTpl<3, _Scalar, _Options>
     const Matrix3 R = internal::liegroup::quaternionMatrix<Scalar>(qr);
     Scalar theta;
     const TangentVector w = log3(R, theta);
-    const Matrix3 Jl = internal::liegroup::jlog3<Scalar>(theta, w);
+    const Matrix3 Jl = Jlog3(theta, w);
     JM& J = internal::liegroup::out(Jout);
     if (arg == ARG1)
       J = Jl;
@@ -375,19 +375,22 @@ struct SpecialEuclideanOperationTpl<2, _Scalar, _Options>
     q[3] = Scalar(0);
   }
 
-  /// The translation of exp(v) with its rotation's cosine and sine.
+  /// The translation of exp(v) with its rotation's cosine and sine: (a v0 - b v1, b v0 + a v1) with a = sin w / w
+  /// and b = (1 - cos w) / w, both from the half angle h = w/2 (a = cos h sin h / h, b = sin h sin h / h) so
+  /// that b keeps its digits at small angles; below |w| = 1e-14 the increment is (v0, v1), b v1 being under
+  /// 1e-14 of it.
   template <typename TV>
   static Eigen::Matrix<Scalar, 2, 1> increment(const Eigen::MatrixBase<TV>& v, Scalar& cw, Scalar& sw) {
     using std::abs;
     using std::cos;
     using std::sin;
-    const Scalar w = v[2];
-    cw = cos(w);
-    sw = sin(w);
-    if (abs(w) > Scalar(1e-14))
-      return Eigen::Matrix<Scalar, 2, 1>((v[0] * sw - v[1] * (Scalar(1) - cw)) / w,
-                                         (v[0] * (Scalar(1) - cw) + v[1] * sw) / w);
-    return Eigen::Matrix<Scalar, 2, 1>(v[0], v[1]);
+    const Scalar h = v[2] / Scalar(2);
+    const Scalar sh = sin(h), ch = cos(h);
+    sw = Scalar(2) * sh * ch;
+    cw = Scalar(1) - Scalar(2) * sh * sh;
+    if (!(abs(v[2]) > Scalar(1e-14))) return Eigen::Matrix<Scalar, 2, 1>(v[0], v[1]);
+    const Scalar a = ch * (sh / h), b = sh * (sh / h);
+    return Eigen::Matrix<Scalar, 2, 1>(a * v[0] - b * v[1], b * v[0] + a * v[1]);
   }
 
   template <typename CV, typename TV, typename CO>
@@ -441,22 +444,33 @@ struct SpecialEuclideanOperationTpl<2, _Scalar, _Options>
     t << c0 * delta[0] + s0 * delta[1], -s0 * delta[0] + c0 * delta[1];
   }
 
-  template <typename C0, typename C1, typename TO>
-  void difference(const Eigen::MatrixBase<C0>& q0, const Eigen::MatrixBase<C1>& q1, const Eigen::MatrixBase<TO>& dout) const {
+  /// The coefficients of the logarithm's linear part at angle theta, a = (theta/2) / tan(theta/2) (the linear
+  /// part is [[a, theta/2], [-theta/2, a]] t) and its derivative b = a'(theta) = (sin theta - theta) / (2 (1 - cos
+  /// theta)), by their series below seriesAngle, where the closed form of b cancels (both are those of Jlog3's
+  /// alpha), and a from the half angle above.
+  static void logCoefficients(const Scalar& theta, Scalar& a, Scalar& b) {
     using std::abs;
     using std::cos;
     using std::sin;
+    if (abs(theta) < internal::seriesAngle<Scalar>()) {
+      Scalar beta, dalpha_over_theta, dbeta_over_theta;
+      internal::jlog3CoefficientsSeries(Scalar(theta * theta), a, beta, dalpha_over_theta, dbeta_over_theta);
+      b = dalpha_over_theta * theta;
+    } else {
+      const Scalar sh = sin(theta / Scalar(2)), ch = cos(theta / Scalar(2));
+      a = (theta / Scalar(2)) * ch / sh;
+      b = (Scalar(2) * sh * ch - theta) / (Scalar(4) * sh * sh);
+    }
+  }
+
+  template <typename C0, typename C1, typename TO>
+  void difference(const Eigen::MatrixBase<C0>& q0, const Eigen::MatrixBase<C1>& q1, const Eigen::MatrixBase<TO>& dout) const {
     Scalar k, h;
     Eigen::Matrix<Scalar, 2, 1> t, delta;
     relative(q0, q1, k, h, t, delta);
     const Scalar theta = internal::liegroup::rotationAngle2(k, -h, h, k);
-    Scalar a;
-    if (abs(theta) < Scalar(1e-4)) {
-      const Scalar t2 = theta * theta;
-      a = Scalar(1) - t2 / Scalar(12) - t2 * t2 / Scalar(720);
-    } else {
-      a = abs(theta) * sin(abs(theta)) / (Scalar(2) * (Scalar(1) - cos(theta)));
-    }
+    Scalar a, b;
+    logCoefficients(theta, a, b);
     TO& d = internal::liegroup::out(dout);
     d[0] = a * t[0] + (theta / Scalar(2)) * t[1];
     d[1] = a * t[1] - (theta / Scalar(2)) * t[0];
@@ -465,9 +479,6 @@ struct SpecialEuclideanOperationTpl<2, _Scalar, _Options>
   template <typename C0, typename C1, typename JM>
   void dDifference(const Eigen::MatrixBase<C0>& q0, const Eigen::MatrixBase<C1>& q1, const Eigen::MatrixBase<JM>& Jout,
                    const ArgumentPosition arg) const {
-    using std::abs;
-    using std::cos;
-    using std::sin;
     if (arg != ARG0 && arg != ARG1) return;
     Scalar k, h;
     Eigen::Matrix<Scalar, 2, 1> t, delta;
@@ -475,14 +486,7 @@ struct SpecialEuclideanOperationTpl<2, _Scalar, _Options>
     const Scalar R00 = k, R01 = -h, R10 = h, R11 = k;
     const Scalar theta = internal::liegroup::rotationAngle2(R00, R01, R10, R11);
     Scalar a, b;
-    if (abs(theta) < Scalar(1e-4)) {
-      a = Scalar(1) - theta * theta / Scalar(12);
-      b = -theta / Scalar(6) - theta * theta * theta / Scalar(180);
-    } else {
-      const Scalar f = Scalar(0.5) / (Scalar(1) - cos(theta));
-      a = theta * sin(theta) * f;
-      b = (sin(theta) - theta) * f;
-    }
+    logCoefficients(theta, a, b);
     const Scalar ht = theta / Scalar(2);
     Matrix3 Jl;
     Jl << a * R00 + ht * R10, a * R01 + ht * R11, b * t[0] + t[1] / Scalar(2), -ht * R00 + a * R10,
