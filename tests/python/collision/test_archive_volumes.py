@@ -162,6 +162,20 @@ def test_reported_disagreements_are_refused_by_name(what, name, change, message)
     assert target.saveToString() == before
 
 
+@pytest.mark.parametrize("cls", [col.BVHModelOBB, col.BVHModelOBBRSS])
+def test_a_mesh_with_a_point_not_finite_reads_back_as_saved(cls, tmp_path):
+    # No volume holds such a point, so the load fits the volumes again from what it read, as building does.
+    vertices = TETRAHEDRON.copy()
+    vertices[3] = [np.nan, 0.5, np.inf]
+    obj = mesh(cls, vertices)
+    path = str(tmp_path / "mesh.xml")
+    obj.saveToXML(path, "mesh")
+    for load in (lambda t: t.loadFromString(obj.saveToString()), lambda t: t.loadFromXML(path, "mesh")):
+        target = cls()
+        load(target)
+        assert target.saveToString() == obj.saveToString()
+
+
 def test_a_node_volume_that_misses_the_solid_below_its_cells_is_refused(tmp_path):
     # In the XML archive, the top of the last node's box lowered from 0.5 to 0.1.
     path = str(tmp_path / "field.xml")

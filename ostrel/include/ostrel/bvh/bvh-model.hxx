@@ -261,10 +261,15 @@ void BVHModel<BV>::setNodes(std::shared_ptr<Nodes> nodes, unsigned int count) {
     stack.push_back(unsigned(c));
   }
   if (visited != count) throw std::invalid_argument("BVH model: some nodes are not in the tree.");
-  checkVolumes(v, count, order);
+  // No volume holds a point that is not finite: such a model gets its volumes fitted again from what was
+  // loaded, node by node as building fits them, so that it reads back as it was saved.
+  bool finite = true;
+  for (unsigned int i = 0; i < num_vertices && finite; ++i) finite = (*vertices)[i].allFinite();
+  if (finite) checkVolumes(v, count, order);
   bvs = std::move(nodes);
   num_bvs = count;
   primitive_indices = std::move(order);
+  if (!finite) refitTree(false);
 }
 
 namespace internal {
