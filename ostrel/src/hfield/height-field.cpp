@@ -8,6 +8,18 @@
 
 namespace ostrel {
 
+namespace {
+
+/// The base of a field's solid given the heights and the base asked for: that base, unless heights reach
+/// below it; then as far under the lowest height as the field is wide, so that a shape sunk into the field
+/// near its lowest heights is nearer the surface than the base (and pushed up).
+Scalar solidBase(Scalar x_dim, Scalar y_dim, const MatrixXs& heights, Scalar min_height) {
+  const Scalar lowest = heights.minCoeff();
+  return lowest < min_height ? lowest - std::max(x_dim, y_dim) : min_height;
+}
+
+}  // namespace
+
 template <typename BV>
 HeightField<BV>::HeightField() : x_dim(0), y_dim(0), min_height(0), max_height(0), num_bvs(0) {}
 
@@ -20,8 +32,7 @@ HeightField<BV>::HeightField(Scalar x_dim_, Scalar y_dim_, const MatrixXs& heigh
     throw std::invalid_argument("HeightField: heights needs at least 2 rows and 2 columns.");
   if (!heights.allFinite() || !std::isfinite(min_height))
     throw std::invalid_argument("HeightField: heights and min_height must be finite.");
-  // The solid lies below the surface: heights under min_height take the base down with them.
-  min_height = std::min(min_height, heights.minCoeff());
+  min_height = solidBase(x_dim, y_dim, heights, min_height);
   x_grid = VecXs::LinSpaced(heights.cols(), -x_dim / 2, x_dim / 2);
   y_grid = VecXs::LinSpaced(heights.rows(), y_dim / 2, -y_dim / 2);
   buildHierarchy();
@@ -120,7 +131,7 @@ void HeightField<BV>::updateHeights(const MatrixXs& new_heights) {
   if (!new_heights.allFinite()) throw std::invalid_argument("HeightField::updateHeights: heights must be finite.");
   if (heights.size() == 0) return;
   heights = new_heights;
-  min_height = std::min(min_height, heights.minCoeff());
+  min_height = solidBase(x_dim, y_dim, heights, min_height);
   max_height = heights.maxCoeff();
   for (unsigned int i = 0; i < num_bvs && i < bvs.size(); ++i) fitNode(bvs[i]);
   computeLocalAABB();
