@@ -214,19 +214,28 @@ Scalar sloped(Scalar x, Scalar y) { return 0.3 * x - 0.1 * y + 0.02; }
 /// A ridge along the grid line x = 0.1, sloping down along y.
 Scalar ridged(Scalar x, Scalar y) { return 0.05 - 0.3 * std::abs(x - 0.1) - 0.1 * y; }
 
-/// Checks one placement of a shape against the field and the reference solid, counting failures.
-void checkPlacement(const CollisionGeometry& field, const Solid& solid, const Solid* convex, const ShapeCase& sc,
-                    const Transform3s& tf, const std::string& where, Tally& tally) {
+/// The contacts of a result with their normals in the field's frame (the field placed by `at`).
+std::vector<Contact> inField(const Transform3s& at, const CollisionResult& result) {
+  std::vector<Contact> contacts = result.getContacts();
+  for (Contact& c : contacts) c.normal = at.getRotation().transpose() * c.normal;
+  return contacts;
+}
+
+/// Checks one placement of a shape (tf in the field's frame) against the field placed by `at` and the
+/// reference solid (in the field's frame), counting failures.
+void checkPlacement(const CollisionGeometry& field, const Transform3s& at, const Solid& solid, const Solid* convex,
+                    const ShapeCase& sc, const Transform3s& tf, const std::string& where, Tally& tally) {
   const PlacedShape placed{sc.shape.get(), tf};
+  const Transform3s world = at * tf;
   const Scalar tol = 1e-6 * sc.size;
   const Solid::Prisms prisms = solid.near(placed, sc.size / 2);
   if (!prisms.overlaps && prisms.lo <= 0) return;  // touching, within the reference's width
   CollisionRequest one;
   CollisionResult one_result;
-  collide(&field, Transform3s(), sc.shape.get(), tf, one, one_result);
+  collide(&field, at, sc.shape.get(), world, one, one_result);
   DistanceRequest drequest;
   DistanceResult dresult;
-  const Scalar d = distance(&field, Transform3s(), sc.shape.get(), tf, drequest, dresult);
+  const Scalar d = distance(&field, at, sc.shape.get(), world, drequest, dresult);
   tally.check(one_result.isCollision() == prisms.overlaps, "verdict", where);
   if (!prisms.overlaps) {
     // The solid's distance, where the prisms near enough tell it to the tolerance.
@@ -235,12 +244,12 @@ void checkPlacement(const CollisionGeometry& field, const Solid& solid, const So
     return;
   }
   if (!one_result.isCollision()) return;
-  const Contact& c = one_result.getContact(0);
+  const Contact c = inField(at, one_result)[0];
   tally.check(std::abs(c.penetration_depth + d) <= tol, "collide and distance agree", where, c.penetration_depth + d);
   tally.check(c.penetration_depth >= prisms.deepest - tol, "as deep as every prism", where,
               prisms.deepest - c.penetration_depth);
   CollisionResult swapped;
-  collide(sc.shape.get(), tf, &field, Transform3s(), one, swapped);
+  collide(sc.shape.get(), world, &field, at, one, swapped);
   tally.check(swapped.isCollision() && std::abs(swapped.getContact(0).penetration_depth - c.penetration_depth) <= tol,
               "both orders", where);
   // The exact depth and normal where they are known: a sphere's from its centre's nearest point on the
@@ -267,13 +276,14 @@ void checkPlacement(const CollisionGeometry& field, const Solid& solid, const So
   CollisionRequest many;
   many.num_max_contacts = 64;
   CollisionResult many_result;
-  collide(&field, Transform3s(), sc.shape.get(), tf, many, many_result);
+  collide(&field, at, sc.shape.get(), world, many, many_result);
   const Scalar lowest = placed.support(-Vec3s::UnitZ())[2];
   const Scalar ground = solid.surface(centre[0], centre[1]);
-  const bool from_above = std::abs(centre[0]) < 0.5 - sc.size && std::abs(centre[1]) < 0.5 - sc.size &&
+  const bool from_above = centre[0] > solid.xs.front() + sc.size && centre[0] < solid.xs.back() - sc.size &&
+                          centre[1] > solid.ys.back() + sc.size && centre[1] < solid.ys.front() - sc.size &&
                           centre[2] > ground && lowest > ground - 0.3 * sc.size;
   int moved = 0;
-  for (const Contact& m : many_result.getContacts()) {
+  for (const Contact& m : inField(at, many_result)) {
     if (from_above) tally.check(m.normal[2] > 0, "pushed up", where, m.normal[2]);
     if (!std::isnan(exact)) {
       tally.check(m.penetration_depth <= exact + tol, "no deeper than the solid", where, m.penetration_depth - exact);
@@ -287,21 +297,25 @@ void checkPlacement(const CollisionGeometry& field, const Solid& solid, const So
 }
 
 TEST(HeightFieldSolid, SeededPlacementsAgreeWithTheSolid) {
-  // 21 × 21 heights over 1 m² (5 cm cells), the solid down to kBase; the rough field's heights drawn at
-  // random within ±1.5 cm. A convex field's reference solid is its hull from a grid that only holds its
-  // corners and creases.
-  const int n = 21;
+  // 21 × 17 heights over 1 m × 0.8 m (5 cm cells), the solid down to kBase, the field turned and moved; the
+  // rough field's heights drawn at random within ±1.5 cm. A convex field's reference solid is its hull from a
+  // grid that only holds its corners and creases.
+  const int nx = 21, ny = 17;
+  const Scalar half_y = 0.4;
   std::mt19937 rng(97);
   std::uniform_real_distribution<Scalar> unit(0, 1);
-  std::vector<Scalar> xs(n), ys(n);
-  for (int k = 0; k < n; ++k) xs[k] = -0.5 + k / Scalar(n - 1), ys[k] = 0.5 - k / Scalar(n - 1);
+  std::vector<Scalar> xs(nx), ys(ny);
+  for (int k = 0; k < nx; ++k) xs[k] = -0.5 + k / Scalar(nx - 1);
+  for (int k = 0; k < ny; ++k) ys[k] = half_y - 2 * half_y * k / Scalar(ny - 1);
+  const Transform3s at(Eigen::AngleAxis<Scalar>(0.4, Vec3s(1, -2, 3).normalized()).toRotationMatrix(),
+                       Vec3s(0.3, -0.2, 0.1));
   auto heightsOf = [&](Scalar (*z)(Scalar, Scalar), const std::vector<Scalar>& x, const std::vector<Scalar>& y) {
     MatrixXs h(y.size(), x.size());
     for (std::size_t i = 0; i < y.size(); ++i)
       for (std::size_t j = 0; j < x.size(); ++j) h(i, j) = z(x[j], y[i]);
     return h;
   };
-  MatrixXs rough(n, n);
+  MatrixXs rough(ny, nx);
   for (Eigen::Index k = 0; k < rough.size(); ++k) rough(k) = 0.03 * (unit(rng) - 0.5);
   struct Kind {
     const char* name;
@@ -309,7 +323,7 @@ TEST(HeightFieldSolid, SeededPlacementsAgreeWithTheSolid) {
     std::shared_ptr<Solid> convex;
   };
   auto hull = [&](Scalar (*z)(Scalar, Scalar), const std::vector<Scalar>& x) {
-    const std::vector<Scalar> y{0.5, -0.5};
+    const std::vector<Scalar> y{half_y, -half_y};
     return std::make_shared<Solid>(x, y, heightsOf(z, x, y), true);
   };
   const std::vector<Kind> kinds = {
@@ -321,21 +335,21 @@ TEST(HeightFieldSolid, SeededPlacementsAgreeWithTheSolid) {
   Tally tally;
   for (const Kind& kind : kinds) {
     const Solid solid(xs, ys, kind.heights, false);
-    const HeightField<OBBRSS> obbrss(1., 1., kind.heights, kBase);
-    const HeightField<AABB> aabb(1., 1., kind.heights, kBase);
+    const HeightField<OBBRSS> obbrss(1., 2 * half_y, kind.heights, kBase);
+    const HeightField<AABB> aabb(1., 2 * half_y, kind.heights, kBase);
     for (const ShapeCase& sc : shapes())
       for (int placement = 0; placement < 40; ++placement) {
         // Over the field and up to 10 cm past its border, at any attitude, its lowest point from 0.35 of its size
         // above the surface (or the border's height) to its size below.
-        const Scalar x = -0.6 + 1.2 * unit(rng), y = -0.6 + 1.2 * unit(rng);
+        const Scalar x = -0.6 + 1.2 * unit(rng), y = (half_y + 0.1) * (2 * unit(rng) - 1);
         Eigen::Vector4d quaternion;
         for (int k = 0; k < 4; ++k) quaternion[k] = unit(rng) - 0.5;
         const Matrix3s R = Eigen::Quaternion<Scalar>(quaternion.normalized()).toRotationMatrix();
         const Scalar lowest = PlacedShape{sc.shape.get(), Transform3s(R, Vec3s::Zero())}.support(-Vec3s::UnitZ())[2];
-        const Scalar ground = solid.surface(std::clamp(x, -0.5, 0.5), std::clamp(y, -0.5, 0.5));
+        const Scalar ground = solid.surface(std::clamp(x, -0.5, 0.5), std::clamp(y, -half_y, half_y));
         const Scalar sink = sc.size * (1.35 * unit(rng) - 1);
         const CollisionGeometry& field = placement % 2 ? static_cast<const CollisionGeometry&>(aabb) : obbrss;
-        checkPlacement(field, solid, kind.convex.get(), sc, Transform3s(R, Vec3s(x, y, ground - lowest + sink)),
+        checkPlacement(field, at, solid, kind.convex.get(), sc, Transform3s(R, Vec3s(x, y, ground - lowest + sink)),
                        std::string(kind.name) + " " + sc.name + " #" + std::to_string(placement), tally);
       }
   }
