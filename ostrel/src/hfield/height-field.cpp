@@ -12,10 +12,12 @@ namespace {
 
 /// The base of a field's solid given the heights and the base asked for: that base, unless heights reach
 /// below it; then as far under the lowest height as the field is wide, so that a shape sunk into the field
-/// near its lowest heights is nearer the surface than the base (and pushed up).
+/// near its lowest heights is nearer the surface than the base (and pushed up). A loaded field's sides may
+/// be anything: where they are no length, the base goes down to the lowest height.
 Scalar solidBase(Scalar x_dim, Scalar y_dim, const MatrixXs& heights, Scalar min_height) {
-  const Scalar lowest = heights.minCoeff();
-  return lowest < min_height ? lowest - std::max(x_dim, y_dim) : min_height;
+  const Scalar lowest = heights.minCoeff(), side = std::max(x_dim, y_dim);
+  if (!(lowest < min_height)) return min_height;
+  return std::isfinite(side) && side > 0 ? lowest - side : lowest;
 }
 
 }  // namespace

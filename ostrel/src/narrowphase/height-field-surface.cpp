@@ -222,15 +222,8 @@ bool triangleIndexOver(const SurfaceGrid& field, Scalar x, Scalar y, Eigen::Dens
 bool nearerOnTriangle(const Vec3s& c, const Vec3s& a, const Vec3s& b, const Vec3s& t, const Vec3s& n, Scalar& best,
                       Vec3s& gap, Vec3s& m) {
   TriangleFeature feature;
-  const Vec3s q = closestOnTriangle(c, a, b, t, feature);
-  Vec3s d = q - c;
-  switch (feature) {
-    case TriangleFeature::Face: d = n * d.dot(n); break;
-    case TriangleFeature::AB: removeAlong(d, b - a); break;
-    case TriangleFeature::AC: removeAlong(d, t - a); break;
-    case TriangleFeature::BC: removeAlong(d, t - b); break;
-    default: break;
-  }
+  Vec3s q;
+  const Vec3s d = pointTriangleGap(c, a, b, t, n, q, feature);
   const Scalar length = d.norm();
   if (!(length < best)) return false;
   best = length;
