@@ -148,57 +148,6 @@ bool triangleOver(const SurfaceCell& field, const SurfacePrism& prism, const Vec
   return true;
 }
 
-/// How far from p (the field's frame) along the unit direction u the segment of length `length` stays in the
-/// field's solid: 0 where p lies outside it, else up to where it first meets the surface, crosses the base or
-/// leaves the grid (`length` where it stays in). `prism` is the one the contact belongs to.
-Scalar insideLength(const SurfaceCell& field, const SurfacePrism& prism, const Vec3s& p, const Vec3s& u,
-                    Scalar length) {
-  Vec3s top[3], m;
-  Eigen::DenseIndex i, j;
-  if (!triangleOver(field, prism, p, top, m, i, j) || p[2] < field.min_height) return 0;
-  const Scalar below = m.dot(top[0] - p), rate = m.dot(u);  // p's depth under the triangle's plane, along m
-  if (!(below > 0)) return 0;
-  // Out through the base or across the border, where the segment gets there.
-  const VecXs& X = field.x_grid;
-  const VecXs& Y = field.y_grid;
-  const Eigen::DenseIndex cols = X.size(), rows = Y.size();
-  if (u[2] < 0) length = std::min(length, (p[2] - field.min_height) / -u[2]);
-  if (u[0] != 0) length = std::min(length, ((u[0] > 0 ? X[cols - 1] : X[0]) - p[0]) / u[0]);
-  if (u[1] != 0) length = std::min(length, ((u[1] > 0 ? Y[0] : Y[rows - 1]) - p[1]) / u[1]);
-  length = std::max(length, Scalar(0));
-  // Where the segment meets that plane over the triangle (or ends over it), it has met no other before.
-  const Scalar reach = rate > 0 ? std::min(length, below / rate) : length;
-  if (overTriangle(p + reach * u, top)) return reach;
-  // Else the first it meets in the cells its ground projection passes through, in their order along it: the
-  // walk visits as many cells as the projection crosses grid lines, however many the segment spans.
-  if (i < 0 && !cellOver(field, p[0], p[1], i, j)) return length;
-  const Scalar kInf = std::numeric_limits<Scalar>::infinity();
-  // The x grid ascends with j, the y grid descends with i.
-  const Eigen::DenseIndex step_j = u[0] > 0 ? 1 : -1, step_i = u[1] > 0 ? -1 : 1;
-  for (Eigen::DenseIndex visited = 0; visited < rows + cols; ++visited) {
-    const Scalar to_x = u[0] != 0 ? ((u[0] > 0 ? X[j + 1] : X[j]) - p[0]) / u[0] : kInf;
-    const Scalar to_y = u[1] != 0 ? ((u[1] > 0 ? Y[i] : Y[i + 1]) - p[1]) / u[1] : kInf;
-    Scalar first = length;
-    for (int k = 0; k < 2; ++k) {
-      Scalar bottom;
-      surfaceTriangle(SurfaceCell{field, i, j, k}, top, bottom);
-      const Vec3s n = upwardNormal(top[0], top[1], top[2]);
-      const Scalar depth = n.dot(top[0] - p), towards = n.dot(u);
-      if (!(towards > 0) || depth > towards * first) continue;
-      const Scalar t = std::max(Scalar(0), depth / towards);
-      if (overTriangle(p + t * u, top)) first = t;
-    }
-    if (first < length) return first;
-    // On to the cell across the nearer grid line, while the segment reaches it and it lies on the grid.
-    const bool across_x = to_x <= to_y;
-    if (!(std::min(to_x, to_y) < length)) return length;
-    if (across_x) j += step_j;
-    else i += step_i;
-    if (j < 0 || j + 1 >= cols || i < 0 || i + 1 >= rows) return length;
-  }
-  return length;
-}
-
 /// The height over (x, y) of the plane of a triangle of the surface (whose ground projection is never flat).
 Scalar heightOver(const Vec3s top[3], Scalar x, Scalar y) {
   const Vec3s n = (top[1] - top[0]).cross(top[2] - top[0]);
@@ -538,11 +487,11 @@ void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const Sh
   }
   // The shape's depth in the prism alone: the solid holds the prism, so the shape lies at least as deep in it.
   const Scalar own = -w.distance;
-  // The faces of the surface about the prism: its triangle, the triangles beyond the ridges about it (a
-  // normal within a ridge's cone lies between the two), and the cell's walls on the border (a shape that
-  // comes in across the border may reach a triangle only at its corner). The shape's reach past a face is
-  // the prism's extent along its normal (all point upwards or across: the top corners hold it) less the
-  // shape's; the least reach wins.
+  // The way out along a face of the solid about the prism:
+  // its triangle, the triangles beyond the ridges about it (a normal within a ridge's cone lies between the
+  // two), and the cell's walls on the border (a shape that comes in across the border may reach a triangle
+  // only at its corner). The shape's reach past a face is the prism's extent along its normal (all point
+  // upwards or across: the top corners hold it) less the shape's; the least reach wins.
   Scalar depth = 0;
   Vec3s u = prism.normal, deepest = Vec3s::Zero();
   int face = -2;
@@ -575,10 +524,10 @@ void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const Sh
     const Vec3s q = p + (u.dot(deepest) - u.dot(p)) * u;
     on_shape = R.transpose() * (deepestNear(other, other_tf, R * u, tf.transform(q)) - origin);
   }
-  // The shape reaches no deeper than its deepest point stays in the solid on its way out (the face's plane may
-  // pass over the surface beyond a ridge, or under it beyond a fold; the way may leave a hill sideways): it
-  // lies in the solid all along that way. Nor less deep than in the prism alone.
-  depth = std::max(own, std::min(depth, insideLength(cell, prism, on_shape, u, depth)));
+  // The depth is the prism's own: the shape lies at least that deep in the solid, whichever way it leaves
+  // (along the face, the face's plane may pass over the surface beyond a ridge, or under it beyond a fold; the
+  // way out may leave a hill sideways), and the walk's bounds, which bound the prism's depth, bound it.
+  depth = own;
   w.distance = -depth;
   w.normal = R * u;
   w.p2 = tf.transform(on_shape);

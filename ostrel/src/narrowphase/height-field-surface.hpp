@@ -63,14 +63,13 @@ SurfacePrism surfacePrism(const SurfaceCell& cell);
 /// - overlapping, a normal that is not one of the solid's at the prism's nearest point (into a shared wall,
 ///   beyond the cone of the triangles about a ridge or a corner, down where the base is not there) gives way
 ///   to the direction, among the normals of the triangle, of the triangles beyond its ridges, of the cell's
-///   walls on the field's border and of the base, along which the shape reaches least far into the prism, the
-///   depth being how far it reaches past the prism's extent along it, no more than the shape's deepest point
-///   stays in the solid on its way out along it (so that the shape still meets the solid all that way), and
-///   never less than the prism's own depth; the point on the shape is its deepest along the normal (the one
-///   nearest the prism's where the deepest make a face or an edge), the point on the field `depth` from it
-///   along the normal.
-/// An outcome kept as it is has the shape's depth in the prism alone, which lies within the field's solid:
-/// it is never deeper than the shape lies in the solid. Unbounded shapes (planes, half-spaces) keep w.
+///   walls on the field's border and of the base, along which the shape reaches least far past the prism's
+///   extent; the depth stays the prism's own; the point on the shape is its deepest along the normal (the
+///   one nearest the prism's where the deepest make a face or an edge), the point on the field `depth` from
+///   it along the normal.
+/// Every contact but a sphere's has the shape's depth in the prism alone, which lies within the field's
+/// solid: it is never deeper than the shape lies in the solid, and the walk's bounds bound it (a sphere's
+/// too, but for the prism that holds its centre). Unbounded shapes (planes, half-spaces) keep w.
 void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const ShapeBase& other,
                         const Transform3s& other_tf, const GJKSolver& solver, bool compute_penetration, Witness& w);
 

@@ -468,11 +468,6 @@ class HeightFieldTree : public Tree {
   }
   /// A sphere's contact with a cell comes from its centre's nearest point on the solid's boundary.
   bool mendAlone(const ShapeBase& other) const override { return other.getNodeType() == GEOM_SPHERE; }
-  /// A sphere's cells answer no deeper than their own outcome, but for the one that holds its centre when
-  /// that lies in the solid (the only one that answers then); other shapes may be answered deeper.
-  bool mendDeepens(const CollisionGeometry& other) const override {
-    return other.getNodeType() != GEOM_SPHERE;
-  }
   bool wholeContact(const ShapeBase& other, const Transform3s& other_tf, const GJKSolver& solver, bool swapped,
                     Scalar reach, Witness& w) const override {
     return convexSolidContact(grid(), tf, other, other_tf, solver, swapped, reach, w);
@@ -1182,13 +1177,13 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   // tie when its bound is within kTie of the best, relative to the sizes at hand.
   constexpr Scalar kTie = 1e-10;
   Scalar tie = kInf;  // the bound from which a pair ties with the best or is farther
-  // Where a tree's mend may answer a piece deeper than the piece itself (a height field's cells, whose depth
-  // is the solid's), an overlapping pair's bound bounds nothing of its answer: every such pair is opened
-  // (as the distance walk does), whatever the margin, and the leaves' answers are held to the margin.
-  const bool deepened = (A->mends && A->mendDeepens(g2)) || (B->mends && B->mendDeepens(g1));
+  // A tree's mend may answer the piece that holds a sphere's centre deeper than the piece itself (a height
+  // field's, whose depth is then the solid's) and no other deeper, and only that piece: an overlapping pair
+  // is opened whatever the margin (the leaves' answers are held to it), and no deeper answer is pruned by a
+  // tie while none has been found.
   const bool mended = A->mends || B->mends;
   auto keep = [&](Scalar bound) {
-    if (mended && !(bound > 0) && (deepened || !(bound >= tie))) return true;
+    if (mended && !(bound > 0) && !(bound >= tie)) return true;
     if (!(bound > enough) && !(bound >= tie)) return true;
     pruned = std::min(pruned, bound);
     return false;

@@ -96,9 +96,6 @@ class Tree {
   /// Whether mend answers a piece against `other` from the two alone, without the pair's outcome (which the
   /// walk then does not compute).
   virtual bool mendAlone(const ShapeBase& other) const { return false; }
-  /// Whether mend may answer a piece deeper than the piece's own outcome against `other` (then a walk for the
-  /// deepest pair cannot prune overlapping pairs by their bound, which bounds the pieces' own outcomes).
-  virtual bool mendDeepens(const CollisionGeometry& other) const { return false; }
   /// For trees whose pieces are parts of a larger solid: the outcome of the plain shape `other` (placed by
   /// other_tf, overlapping the solid, `reach` deep in one piece at least) against the whole solid, where the
   /// tree can tell it exactly (w from this tree's geometry towards the shape, the pair run in the caller's
