@@ -128,34 +128,14 @@ bool cellOver(const SurfaceGrid& field, Scalar x, Scalar y, Eigen::DenseIndex& i
   return true;
 }
 
-/// The triangle of the surface over the point (x, y) of the field's frame: `prism`'s own where it lies over
-/// it, else the one of the cell beneath (i, j; -1 where it is the prism's). False off the grid.
-bool triangleOver(const SurfaceCell& field, const SurfacePrism& prism, const Vec3s& p, Vec3s top[3], Vec3s& normal,
-                  Eigen::DenseIndex& i, Eigen::DenseIndex& j) {
-  i = j = -1;
-  if (overTriangle(p, prism.top)) {
-    std::copy(prism.top, prism.top + 3, top);
-    normal = prism.normal;
-    return true;
-  }
-  if (!cellOver(field, p[0], p[1], i, j)) return false;
-  const VecXs& X = field.x_grid;
-  const VecXs& Y = field.y_grid;
-  const Scalar a = (p[0] - X[j]) / (X[j + 1] - X[j]), b = (Y[i] - p[1]) / (Y[i] - Y[i + 1]);
-  Scalar bottom;
-  surfaceTriangle(SurfaceCell{field, i, j, a >= b ? 0 : 1}, top, bottom);
-  normal = upwardNormal(top[0], top[1], top[2]);
-  return true;
-}
-
 /// The height over (x, y) of the plane of a triangle of the surface (whose ground projection is never flat).
 Scalar heightOver(const Vec3s top[3], Scalar x, Scalar y) {
   const Vec3s n = (top[1] - top[0]).cross(top[2] - top[0]);
   return top[0][2] - (n[0] * (x - top[0][0]) + n[1] * (y - top[0][1])) / n[2];
 }
 
-/// The triangle k of the cell (i, j) over the point (x, y) of the field's frame, as triangleOver picks it
-/// (false off the grid).
+/// The triangle k of the cell (i, j) over the point (x, y) of the field's frame (false off the grid): the
+/// first, (c00, c01, c11), where the point lies as far across the cell along x as down it along y or farther.
 bool triangleIndexOver(const SurfaceGrid& field, Scalar x, Scalar y, Eigen::DenseIndex& i, Eigen::DenseIndex& j,
                        int& k) {
   if (!cellOver(field, x, y, i, j)) return false;
@@ -485,23 +465,20 @@ void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const Sh
     w.normal = R * prism.normal;
     return;
   }
-  // The shape's depth in the prism alone: the solid holds the prism, so the shape lies at least as deep in it.
-  const Scalar own = -w.distance;
-  // The way out along a face of the solid about the prism:
-  // its triangle, the triangles beyond the ridges about it (a normal within a ridge's cone lies between the
-  // two), and the cell's walls on the border (a shape that comes in across the border may reach a triangle
-  // only at its corner). The shape's reach past a face is the prism's extent along its normal (all point
-  // upwards or across: the top corners hold it) less the shape's; the least reach wins.
-  Scalar depth = 0;
+  // The way out along a face of the solid about the prism: its triangle, the triangles beyond the ridges
+  // about it (a normal within a ridge's cone lies between the two), the cell's walls on the border (a shape
+  // that comes in across the border may reach a triangle only at its corner) and the base (a shape through a
+  // thin field leaves it downwards where that is the shorter way out: f == 3 + borders). The shape's reach
+  // past a face is the prism's extent along its normal (the top corners hold it, but for the base's) less the
+  // shape's; the least reach wins.
+  Scalar least = 0;
   Vec3s u = prism.normal, deepest = Vec3s::Zero();
   int face = -2;
-  // The base closes the solid from below: a shape through a thin field leaves it downwards where that is
-  // the shorter way out (f == 3 + borders).
   for (int f = -1; f <= 3 + prism.borders; ++f) {
     if (f >= 0 && f < 3 && !(prism.shared[f] && prism.ridge[f] > kLean)) continue;
     const bool base = f == 3 + prism.borders;
     // The shape's points lie no lower than the deepest found: the base is out of reach where it lies farther.
-    if (base && deepest[2] - prism.bottom >= depth) break;
+    if (base && deepest[2] - prism.bottom >= least) break;
     const Vec3s axis = f < 0 ? prism.normal
                        : f < 3 ? prism.across[f]
                        : base  ? Vec3s(-Vec3s::UnitZ())
@@ -510,9 +487,9 @@ void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const Sh
     const Scalar extent =
         base ? -prism.bottom : std::max({axis.dot(prism.top[0]), axis.dot(prism.top[1]), axis.dot(prism.top[2])});
     const Scalar reach = extent - axis.dot(point);
-    if (face == -2 || reach < depth) {
+    if (face == -2 || reach < least) {
       face = f;
-      depth = reach;
+      least = reach;
       u = axis;
       deepest = point;
     }
@@ -524,11 +501,11 @@ void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const Sh
     const Vec3s q = p + (u.dot(deepest) - u.dot(p)) * u;
     on_shape = R.transpose() * (deepestNear(other, other_tf, R * u, tf.transform(q)) - origin);
   }
-  // The depth is the prism's own: the shape lies at least that deep in the solid, whichever way it leaves
-  // (along the face, the face's plane may pass over the surface beyond a ridge, or under it beyond a fold; the
-  // way out may leave a hill sideways), and the walk's bounds, which bound the prism's depth, bound it.
-  depth = own;
-  w.distance = -depth;
+  // The depth stays the prism's own: the solid holds the prism, so the shape lies at least that deep in it
+  // whichever way it leaves (the face's reach may be more than it lies in the solid: the face's plane may pass
+  // over the surface beyond a ridge, the way out may leave a hill sideways), and the walk's bounds, which
+  // bound the prism's depth, bound it.
+  const Scalar depth = -w.distance;
   w.normal = R * u;
   w.p2 = tf.transform(on_shape);
   w.p1 = tf.transform(on_shape + depth * u);
