@@ -10,6 +10,20 @@
 
 namespace ostrel {
 
+namespace {
+
+/// The base of a field's solid given the heights and the base asked for: that base, unless heights reach
+/// below it; then as far under the lowest height as the field is wide, so that a shape sunk into the field
+/// near its lowest heights is nearer the surface than the base (and pushed up). A loaded field's sides may
+/// be anything: where they are no length, the base goes down to the lowest height.
+Scalar solidBase(Scalar x_dim, Scalar y_dim, const MatrixXs& heights, Scalar min_height) {
+  const Scalar lowest = heights.minCoeff(), side = std::max(x_dim, y_dim);
+  if (!(lowest < min_height)) return min_height;
+  return std::isfinite(side) && side > 0 ? lowest - side : lowest;
+}
+
+}  // namespace
+
 template <typename BV>
 HeightField<BV>::HeightField() : x_dim(0), y_dim(0), min_height(0), max_height(0), num_bvs(0) {}
 
@@ -22,7 +36,7 @@ HeightField<BV>::HeightField(Scalar x_dim_, Scalar y_dim_, const MatrixXs& heigh
     throw std::invalid_argument("HeightField: heights needs at least 2 rows and 2 columns.");
   if (!heights.allFinite() || !std::isfinite(min_height))
     throw std::invalid_argument("HeightField: heights and min_height must be finite.");
-  min_height = solidBase(min_height, heights);
+  min_height = solidBase(x_dim, y_dim, heights, min_height);
   x_grid = VecXs::LinSpaced(heights.cols(), -x_dim / 2, x_dim / 2);
   y_grid = VecXs::LinSpaced(heights.rows(), y_dim / 2, -y_dim / 2);
   buildHierarchy();
@@ -53,12 +67,6 @@ const typename HeightField<BV>::Node& HeightField<BV>::getBV(unsigned int i) con
 template <typename BV>
 typename HeightField<BV>::Node& HeightField<BV>::getBV(unsigned int i) {
   return const_cast<Node&>(static_cast<const HeightField&>(*this).getBV(i));
-}
-
-template <typename BV>
-Scalar HeightField<BV>::solidBase(Scalar min_height, const MatrixXs& heights) {
-  // The solid lies below the surface: heights under min_height take the base down with them.
-  return std::min(min_height, heights.minCoeff());
 }
 
 /// The box of the solid below the node's cells: the corners of their rectangle at min_height and at the
@@ -138,7 +146,7 @@ void HeightField<BV>::updateHeights(const MatrixXs& new_heights) {
   if (!new_heights.allFinite()) throw std::invalid_argument("HeightField::updateHeights: heights must be finite.");
   if (heights.size() == 0) return;
   heights = new_heights;
-  min_height = solidBase(min_height, heights);
+  min_height = solidBase(x_dim, y_dim, heights, min_height);
   max_height = heights.maxCoeff();
   for (unsigned int i = 0; i < num_bvs && i < bvs.size(); ++i) fitNode(bvs[i]);
   computeLocalAABB();
@@ -201,7 +209,7 @@ void HeightField<BV>::checkConsistency() const {
   if (!spans(x_grid, -x_dim / 2, x_dim / 2)) fail("x_grid does not span x_dim.");
   if (!spans(y_grid, y_dim / 2, -y_dim / 2)) fail("y_grid does not span y_dim.");
   if (max_height != heights.maxCoeff()) fail("max_height is not the highest height.");
-  if (min_height != solidBase(min_height, heights)) fail("min_height lies above the lowest height.");
+  if (min_height > heights.minCoeff()) fail("min_height lies above the lowest height.");
   // Rounding in the fits leaves corners out of their volumes by a few units in the last place.
   const Scalar tolerance = 1e-9 * std::max({x_dim, y_dim, heights.cwiseAbs().maxCoeff(), std::abs(min_height)});
   std::vector<Vec3s> corners;

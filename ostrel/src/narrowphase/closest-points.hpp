@@ -216,10 +216,9 @@ inline Vec3s closestOnTriangle(const Vec3s& p, const Vec3s& a, const Vec3s& b, c
 
 /// The point q of the triangle (a, b, c) nearest to p, and the gap q − p cleared of rounding along the
 /// feature that holds q: along `plane_normal` (the triangle's unit normal) for the face, off the edge's
-/// line for an edge.
+/// line for an edge; `feature` receives the feature.
 inline Vec3s pointTriangleGap(const Vec3s& p, const Vec3s& a, const Vec3s& b, const Vec3s& c,
-                              const Vec3s& plane_normal, Vec3s& q) {
-  TriangleFeature feature;
+                              const Vec3s& plane_normal, Vec3s& q, TriangleFeature& feature) {
   q = closestOnTriangle(p, a, b, c, feature);
   Vec3s gap = q - p;
   switch (feature) {
@@ -230,6 +229,11 @@ inline Vec3s pointTriangleGap(const Vec3s& p, const Vec3s& a, const Vec3s& b, co
     default: break;
   }
   return gap;
+}
+inline Vec3s pointTriangleGap(const Vec3s& p, const Vec3s& a, const Vec3s& b, const Vec3s& c,
+                              const Vec3s& plane_normal, Vec3s& q) {
+  TriangleFeature feature;
+  return pointTriangleGap(p, a, b, c, plane_normal, q, feature);
 }
 
 }  // namespace details

@@ -4,9 +4,12 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "closest-points.hpp"
 #include "ostrel/narrowphase/support.hpp"
+#include "ostrel/shape/convex.hpp"
 #include "ostrel/shape/geometric-shapes.hpp"
 #include "ostrel/shape/triangle-p.hpp"
 
@@ -15,12 +18,13 @@ namespace details {
 
 namespace {
 
-/// How far a unit normal may lean past a wall's cone and still count as a normal of the surface.
+/// How far a unit normal may differ from a triangle's and still be taken for it, and a point lie off a face
+/// (relative to the cell's size) and still be taken to lie on it.
 constexpr Scalar kLean = 1e-9;
 
-/// The most cells, across and along, that the search for the surface's point nearest to a sphere's centre
-/// scans (a centre deep under a fine field); beyond them a contact's depth is only bounded by what it found.
-constexpr Eigen::DenseIndex kNearestCells = 8;
+/// How far a contact's normal may lean beyond the solid's own normals at its point and still be taken for one
+/// (the solver's normals are that close to a face's).
+constexpr Scalar kNormalLean = 1e-7;
 
 /// The upward unit normal of a triangle of the field (its projection on the ground is never flat).
 Vec3s upwardNormal(const Vec3s& a, const Vec3s& b, const Vec3s& c) {
@@ -112,7 +116,7 @@ Vec3s deepestNear(const ShapeBase& shape, const Transform3s& tf, const Vec3s& u_
 
 /// The cell of the field's grid over the point (x, y) of its frame (the grids ascend in x, descend in y); false
 /// off the grid.
-bool cellOver(const SurfaceCell& field, Scalar x, Scalar y, Eigen::DenseIndex& i, Eigen::DenseIndex& j) {
+bool cellOver(const SurfaceGrid& field, Scalar x, Scalar y, Eigen::DenseIndex& i, Eigen::DenseIndex& j) {
   const VecXs& X = field.x_grid;
   const VecXs& Y = field.y_grid;
   const Eigen::DenseIndex cols = X.size(), rows = Y.size();
@@ -124,141 +128,236 @@ bool cellOver(const SurfaceCell& field, Scalar x, Scalar y, Eigen::DenseIndex& i
   return true;
 }
 
-/// The triangle of the surface over the point (x, y) of the field's frame: `prism`'s own where it lies over
-/// it, else the one of the cell beneath (i, j; -1 where it is the prism's). False off the grid.
-bool triangleOver(const SurfaceCell& field, const SurfacePrism& prism, const Vec3s& p, Vec3s top[3], Vec3s& normal,
-                  Eigen::DenseIndex& i, Eigen::DenseIndex& j) {
-  i = j = -1;
-  if (overTriangle(p, prism.top)) {
-    std::copy(prism.top, prism.top + 3, top);
-    normal = prism.normal;
-    return true;
-  }
-  if (!cellOver(field, p[0], p[1], i, j)) return false;
+/// The height over (x, y) of the plane of a triangle of the surface (whose ground projection is never flat).
+Scalar heightOver(const Vec3s top[3], Scalar x, Scalar y) {
+  const Vec3s n = (top[1] - top[0]).cross(top[2] - top[0]);
+  return top[0][2] - (n[0] * (x - top[0][0]) + n[1] * (y - top[0][1])) / n[2];
+}
+
+/// The triangle k of the cell (i, j) over the point (x, y) of the field's frame (false off the grid): the
+/// first, (c00, c01, c11), where the point lies as far across the cell along x as down it along y or farther.
+bool triangleIndexOver(const SurfaceGrid& field, Scalar x, Scalar y, Eigen::DenseIndex& i, Eigen::DenseIndex& j,
+                       int& k) {
+  if (!cellOver(field, x, y, i, j)) return false;
   const VecXs& X = field.x_grid;
   const VecXs& Y = field.y_grid;
-  const Scalar a = (p[0] - X[j]) / (X[j + 1] - X[j]), b = (Y[i] - p[1]) / (Y[i] - Y[i + 1]);
-  Scalar bottom;
-  surfaceTriangle({field.heights, X, Y, field.min_height, i, j, a >= b ? 0 : 1}, top, bottom);
-  normal = upwardNormal(top[0], top[1], top[2]);
+  k = (x - X[j]) / (X[j + 1] - X[j]) >= (Y[i] - y) / (Y[i] - Y[i + 1]) ? 0 : 1;
   return true;
 }
 
-/// How far from p (the field's frame, under the surface) along the unit direction u the segment of length
-/// `length` first meets the surface: `length` where it stays under it or leaves the grid, 0 where p does
-/// not lie under the surface at all. `prism` is the one the contact belongs to.
-Scalar firstCrossing(const SurfaceCell& field, const SurfacePrism& prism, const Vec3s& p, const Vec3s& u,
-                     Scalar length) {
-  Vec3s top[3], m;
-  Eigen::DenseIndex i, j;
-  if (!triangleOver(field, prism, p, top, m, i, j)) return length;
-  const Scalar below = m.dot(top[0] - p), rate = m.dot(u);  // p's depth under the triangle's plane, along m
-  if (!(below > 0)) return 0;
-  // Where the segment meets that plane over the triangle (or ends over it), it has met no other before.
-  const Scalar reach = rate > 0 ? std::min(length, below / rate) : length;
-  if (overTriangle(p + reach * u, top)) return reach;
-  // Else the first it meets in the cells its ground projection passes through, in their order along it: the
-  // walk visits as many cells as the projection crosses grid lines, however many the segment spans.
-  if (i < 0 && !cellOver(field, p[0], p[1], i, j)) return length;
-  const VecXs& X = field.x_grid;
-  const VecXs& Y = field.y_grid;
-  const Eigen::DenseIndex cols = X.size(), rows = Y.size();
-  const Scalar kInf = std::numeric_limits<Scalar>::infinity();
-  // The x grid ascends with j, the y grid descends with i.
-  const Eigen::DenseIndex step_j = u[0] > 0 ? 1 : -1, step_i = u[1] > 0 ? -1 : 1;
-  for (Eigen::DenseIndex visited = 0; visited < rows + cols; ++visited) {
-    const Scalar to_x = u[0] != 0 ? ((u[0] > 0 ? X[j + 1] : X[j]) - p[0]) / u[0] : kInf;
-    const Scalar to_y = u[1] != 0 ? ((u[1] > 0 ? Y[i] : Y[i + 1]) - p[1]) / u[1] : kInf;
-    Scalar first = length;
-    for (int k = 0; k < 2; ++k) {
-      Scalar bottom;
-      surfaceTriangle({field.heights, X, Y, field.min_height, i, j, k}, top, bottom);
-      const Vec3s n = upwardNormal(top[0], top[1], top[2]);
-      const Scalar depth = n.dot(top[0] - p), towards = n.dot(u);
-      if (!(towards > 0) || depth > towards * first) continue;
-      const Scalar t = std::max(Scalar(0), depth / towards);
-      if (overTriangle(p + t * u, top)) first = t;
-    }
-    if (first < length) return first;
-    // On to the cell across the nearer grid line, while the segment reaches it and it lies on the grid.
-    const bool across_x = to_x <= to_y;
-    if (!(std::min(to_x, to_y) < length)) return length;
-    if (across_x) j += step_j;
-    else i += step_i;
-    if (j < 0 || j + 1 >= cols || i < 0 || i + 1 >= rows) return length;
-  }
-  return length;
-}
-
-/// A sphere's centre in the frame of the field placed by tf, and its radius with the swept sphere.
-Vec3s sphereCentre(const Transform3s& tf, const Transform3s& sphere_tf) {
-  return tf.getRotation().transpose() * (sphere_tf.getTranslation() - tf.getTranslation());
-}
-Scalar sphereRadius(const ShapeBase& sphere) {
-  return static_cast<const Sphere&>(sphere).radius + sphere.swept_sphere_radius;
-}
-
-/// Whether p (the field's frame) lies under the surface, over the grid.
-bool underSurface(const SurfaceCell& field, const SurfacePrism& prism, const Vec3s& p) {
-  Vec3s top[3], m;
-  Eigen::DenseIndex i, j;
-  return triangleOver(field, prism, p, top, m, i, j) && m.dot(top[0] - p) > 0;
-}
-
-/// How far a sphere of centre c (the field's frame, over the grid) and radius r reaches into the field's
-/// solid for the contact of `prism` whose depth is `depth` (`alone` the sphere's depth in the prism by
-/// itself). A centre above the surface: the sphere reaches the prism no deeper than the surface, and the
-/// prism that holds the surface's nearest point exactly as deep, so the prism's own depth bounds the contact
-/// from below. A centre in the solid: the sphere reaches r past its distance to the solid's boundary (the
-/// surface, the base, the border walls), no contact deeper, and the contact of the triangle that holds the
-/// surface's nearest point (where that is the boundary's nearest) that deep.
-Scalar sphereDepth(const SurfaceCell& field, const SurfacePrism& prism, const Vec3s& c, Scalar r, Scalar depth,
-                   Scalar alone) {
-  if (!underSurface(field, prism, c)) return std::max(depth, alone);
-  const VecXs& X = field.x_grid;
-  const VecXs& Y = field.y_grid;
-  const Eigen::DenseIndex cols = X.size(), rows = Y.size();
-  const Scalar wall = std::min({c[2] - field.min_height, c[0] - X[0], X[cols - 1] - c[0], Y[0] - c[1],
-                                c[1] - Y[rows - 1]});
-  if (!(wall > 0)) return depth;  // under the base: the base's contact answers
+/// The gap q − c from c to the nearest point q of the triangle (a, b, t) of unit normal n, when it is shorter
+/// than `best` (which it then becomes, with m = n); the gap's rounding along the feature cleared. Returns
+/// whether it is shorter and q lies inside the triangle's face (not on its edges).
+bool nearerOnTriangle(const Vec3s& c, const Vec3s& a, const Vec3s& b, const Vec3s& t, const Vec3s& n, Scalar& best,
+                      Vec3s& gap, Vec3s& m) {
   TriangleFeature feature;
-  const Scalar own = (closestOnTriangle(c, prism.top[0], prism.top[1], prism.top[2], feature) - c).norm();
-  // The surface's points nearer than the triangle's (and the walls) lie over the square of that half-side.
-  Scalar reach = std::min(own, wall), nearest = own;
-  Eigen::DenseIndex i0, j0, i1, j1;
-  if (!cellOver(field, std::max(c[0] - reach, X[0]), std::min(c[1] + reach, Y[0]), i0, j0) ||
-      !cellOver(field, std::min(c[0] + reach, X[cols - 1]), std::max(c[1] - reach, Y[rows - 1]), i1, j1))
-    return std::min(depth, r + reach);
-  const bool whole = i1 - i0 < kNearestCells && j1 - j0 < kNearestCells;
-  if (!whole) {
-    Eigen::DenseIndex i = i0, j = j0;
-    cellOver(field, c[0], c[1], i, j);
-    i0 = std::max(i0, i - kNearestCells / 2), i1 = std::min(i1, i + kNearestCells / 2);
-    j0 = std::max(j0, j - kNearestCells / 2), j1 = std::min(j1, j + kNearestCells / 2);
+  Vec3s q;
+  const Vec3s d = pointTriangleGap(c, a, b, t, n, q, feature);
+  const Scalar length = d.norm();
+  if (!(length < best)) return false;
+  best = length;
+  gap = d;
+  m = n;
+  return feature == TriangleFeature::Face;
+}
+
+/// The gap q − c from c (the field's frame, outside the solid) to its nearest point q on the prism's part of
+/// the solid's boundary: its triangle, its walls on the field's border and its base; m the outward unit
+/// normal of the face that holds q; `inner` whether q lies inside the triangle's face (so that no other
+/// prism holds it).
+Vec3s nearestOnPrism(const SurfaceCell& cell, const Vec3s& c, Vec3s& m, bool& inner) {
+  Vec3s top[3];
+  Scalar bottom;
+  surfaceTriangle(cell, top, bottom);
+  Scalar best = std::numeric_limits<Scalar>::infinity();
+  Vec3s gap = Vec3s::Zero();
+  inner = nearerOnTriangle(c, top[0], top[1], top[2], upwardNormal(top[0], top[1], top[2]), best, gap, m);
+  // The edges of the triangle on the border, with the outward normals of their walls: (c00, c01) at the
+  // first row, (c01, c11) at the last column for the first triangle; (c11, c10) at the last row, (c10, c00)
+  // at the first column for the second.
+  const Eigen::DenseIndex rows = cell.heights.rows(), cols = cell.heights.cols();
+  const bool first = cell.k == 0;
+  const bool on_border[3] = {first && cell.i == 0, first ? cell.j + 2 == cols : cell.i + 2 == rows,
+                             !first && cell.j == 0};
+  const Vec3s outward[3] = {Vec3s::UnitY(), first ? Vec3s(Vec3s::UnitX()) : Vec3s(-Vec3s::UnitY()),
+                            -Vec3s::UnitX()};
+  for (int e = 0; e < 3; ++e) {
+    if (!on_border[e]) continue;
+    const Vec3s& a = top[e];
+    const Vec3s& b = top[(e + 1) % 3];
+    const Vec3s a_low(a[0], a[1], bottom), b_low(b[0], b[1], bottom);
+    if (nearerOnTriangle(c, a, b, b_low, outward[e], best, gap, m)) inner = false;
+    if (nearerOnTriangle(c, a, b_low, a_low, outward[e], best, gap, m)) inner = false;
   }
+  if (c[2] - bottom < best) {
+    const Vec3s a(top[0][0], top[0][1], bottom), b(top[1][0], top[1][1], bottom), t(top[2][0], top[2][1], bottom);
+    if (nearerOnTriangle(c, a, b, t, -Vec3s::UnitZ(), best, gap, m)) inner = false;
+  }
+  return gap;
+}
+
+/// The gap q − c from c (the field's frame, in the solid, over the cell (ci, cj) whose triangle over c is
+/// `over` and whose prism's base lies at `bottom`) to the nearest point q of the solid's boundary: the base,
+/// the border walls, the surface; m the boundary's outward unit normal at q. The surface's triangles are
+/// searched over the cells whose box lies nearer than the nearest point found.
+Vec3s nearestBoundary(const SurfaceGrid& field, const Vec3s& c, Eigen::DenseIndex ci, Eigen::DenseIndex cj,
+                      const Vec3s over[3], Scalar bottom, Vec3s& m) {
+  const VecXs& X = field.x_grid;
+  const VecXs& Y = field.y_grid;
   const MatrixXs& H = field.heights;
+  const Eigen::DenseIndex cols = X.size(), rows = Y.size();
+  Scalar best = c[2] - bottom;
+  Vec3s gap(0, 0, bottom - c[2]);
+  m = -Vec3s::UnitZ();
+  // A border wall square to c, where it reaches up to c's height there (else the wall's nearest point is on
+  // its top edge, which the surface's triangles hold).
+  auto wall = [&](Scalar across, const Vec3s& outward, Scalar h0, Scalar h1, Scalar t) {
+    if (across < best && c[2] <= h0 + t * (h1 - h0)) {
+      best = across;
+      gap = across * outward;
+      m = outward;
+    }
+  };
+  const Scalar along_y = (Y[ci] - c[1]) / (Y[ci] - Y[ci + 1]), along_x = (c[0] - X[cj]) / (X[cj + 1] - X[cj]);
+  wall(c[0] - X[0], -Vec3s::UnitX(), H(ci, 0), H(ci + 1, 0), along_y);
+  wall(X[cols - 1] - c[0], Vec3s::UnitX(), H(ci, cols - 1), H(ci + 1, cols - 1), along_y);
+  wall(Y[0] - c[1], Vec3s::UnitY(), H(0, cj), H(0, cj + 1), along_x);
+  wall(c[1] - Y[rows - 1], -Vec3s::UnitY(), H(rows - 1, cj), H(rows - 1, cj + 1), along_x);
+  // The triangle over c first: the nearest point is at most as far as the surface above c.
+  nearerOnTriangle(c, over[0], over[1], over[2], upwardNormal(over[0], over[1], over[2]), best, gap, m);
+  Eigen::DenseIndex i0, j0, i1, j1;
+  cellOver(field, std::max(c[0] - best, X[0]), std::min(c[1] + best, Y[0]), i0, j0);
+  cellOver(field, std::min(c[0] + best, X[cols - 1]), std::max(c[1] - best, Y[rows - 1]), i1, j1);
   for (Eigen::DenseIndex i = i0; i <= i1; ++i)
     for (Eigen::DenseIndex j = j0; j <= j1; ++j) {
       // The cell's box first: most lie farther than the nearest found.
       const Scalar low = std::min({H(i, j), H(i, j + 1), H(i + 1, j), H(i + 1, j + 1)});
       const Scalar high = std::max({H(i, j), H(i, j + 1), H(i + 1, j), H(i + 1, j + 1)});
-      const Vec3s gap(std::max({X[j] - c[0], c[0] - X[j + 1], Scalar(0)}),
-                      std::max({Y[i + 1] - c[1], c[1] - Y[i], Scalar(0)}), std::max({low - c[2], c[2] - high, Scalar(0)}));
-      if (gap.squaredNorm() >= nearest * nearest) continue;
+      const Vec3s box_gap(std::max({X[j] - c[0], c[0] - X[j + 1], Scalar(0)}),
+                          std::max({Y[i + 1] - c[1], c[1] - Y[i], Scalar(0)}),
+                          std::max({low - c[2], c[2] - high, Scalar(0)}));
+      if (box_gap.squaredNorm() >= best * best) continue;
       for (int k = 0; k < 2; ++k) {
         Vec3s top[3];
-        Scalar bottom;
-        surfaceTriangle({H, X, Y, field.min_height, i, j, k}, top, bottom);
-        nearest = std::min(nearest, (closestOnTriangle(c, top[0], top[1], top[2], feature) - c).norm());
+        Scalar base;
+        surfaceTriangle(SurfaceCell{field, i, j, k}, top, base);
+        nearerOnTriangle(c, top[0], top[1], top[2], upwardNormal(top[0], top[1], top[2]), best, gap, m);
       }
     }
-  const Scalar exact = r + std::min(nearest, wall);
-  // The triangle's own contact is the deepest where its point is the boundary's nearest.
-  const Scalar hair = 1e-12 * (std::abs(c[2]) + own + r);
-  if (whole && own <= nearest + hair && own <= wall + hair) return exact;
-  return std::min(depth, exact);
+  return gap;
 }
+
+/// Calls f(about, top, bottom, hair) for each prism `about` whose closed prism holds p (the field's frame, a
+/// point of the cell's prism), within a hair of the cell's size: the cell's own prism, and those of the cell's
+/// other triangle and of the cells beside it where p lies on their edges.
+template <typename F>
+void forPrismsAbout(const SurfaceCell& cell, const Vec3s& p, F&& f) {
+  const VecXs& X = cell.x_grid;
+  const VecXs& Y = cell.y_grid;
+  const Eigen::DenseIndex rows = Y.size(), cols = X.size();
+  const Scalar dx = X[cell.j + 1] - X[cell.j], dy = Y[cell.i] - Y[cell.i + 1];
+  const Scalar hair = 1e-9 * (dx + dy);
+  // The cells beside the cell's own whose rectangle reaches p: across the lines p lies on.
+  const Scalar a = (p[0] - X[cell.j]) / dx, b = (Y[cell.i] - p[1]) / dy, relative = 1e-9;
+  const Eigen::DenseIndex i0 = b <= relative && cell.i > 0 ? cell.i - 1 : cell.i;
+  const Eigen::DenseIndex i1 = b >= 1 - relative && cell.i + 2 < rows ? cell.i + 1 : cell.i;
+  const Eigen::DenseIndex j0 = a <= relative && cell.j > 0 ? cell.j - 1 : cell.j;
+  const Eigen::DenseIndex j1 = a >= 1 - relative && cell.j + 2 < cols ? cell.j + 1 : cell.j;
+  for (Eigen::DenseIndex i = i0; i <= i1; ++i)
+    for (Eigen::DenseIndex j = j0; j <= j1; ++j) {
+      // p across that cell (from its corner c00), and so over which of its triangles: the first where
+      // along ≥ down, the second where along ≤ down.
+      const Scalar along = (p[0] - X[j]) / (X[j + 1] - X[j]), down = (Y[i] - p[1]) / (Y[i] - Y[i + 1]);
+      if (along < -relative || along > 1 + relative || down < -relative || down > 1 + relative) continue;
+      for (int k = 0; k < 2; ++k) {
+        if (k == 0 ? along < down - relative : along > down + relative) continue;
+        const SurfaceCell about{cell, i, j, k};
+        Vec3s top[3];
+        Scalar bottom;
+        surfaceTriangle(about, top, bottom);
+        if (p[2] <= heightOver(top, p[0], p[1]) + hair && p[2] >= bottom - hair) f(about, top, bottom, hair);
+      }
+    }
+}
+
+/// Whether a prism about q (a point of the cell's prism) holds a point of its part of the boundary nearer to c
+/// than `gap`.
+bool nearerAbout(const SurfaceCell& cell, const Vec3s& c, const Vec3s& q, Scalar gap) {
+  bool nearer = false;
+  forPrismsAbout(cell, q, [&](const SurfaceCell& about, const Vec3s*, Scalar, Scalar) {
+    if (nearer || (about.i == cell.i && about.j == cell.j && about.k == cell.k)) return;
+    Vec3s m;
+    bool inner;
+    nearer = nearestOnPrism(about, c, m, inner).norm() < gap;
+  });
+  return nearer;
+}
+
+/// Whether the unit direction u (the field's frame) is an outward normal of the field's solid at p, a point of
+/// the cell's prism: nothing of the prisms about p (those whose closed prism holds p) lies beyond the plane
+/// through p square to u. A point inside the solid (on a wall between two cells) has no such normal, nor has a
+/// point on a fold of the surface where the solid is not convex about it; at a ridge, a corner or the border
+/// the cone of the faces about the point holds them.
+bool solidNormalAt(const SurfaceCell& cell, const Vec3s& p, const Vec3s& u) {
+  bool normal = true;
+  forPrismsAbout(cell, p, [&](const SurfaceCell&, const Vec3s* top, Scalar bottom, Scalar hair) {
+    for (int v = 0; v < 6 && normal; ++v) {
+      const Vec3s corner = v < 3 ? top[v] : Vec3s(top[v - 3][0], top[v - 3][1], bottom);
+      const Vec3s d = corner - p;
+      const Scalar beyond = u.dot(d);
+      normal = beyond <= hair || beyond <= kNormalLean * d.norm() + hair;
+    }
+  });
+  return normal;
+}
+
 }  // namespace
+
+SphereInField sphereInField(const SurfaceGrid& field, const Transform3s& tf, const ShapeBase& sphere,
+                            const Transform3s& sphere_tf) {
+  SphereInField s;
+  s.sphere = &sphere;
+  s.translation = sphere_tf.getTranslation();
+  s.centre = tf.getRotation().transpose() * (sphere_tf.getTranslation() - tf.getTranslation());
+  s.radius = static_cast<const Sphere&>(sphere).radius + sphere.swept_sphere_radius;
+  const Vec3s& c = s.centre;
+  s.inside = false;
+  if (triangleIndexOver(field, c[0], c[1], s.i, s.j, s.k)) {
+    surfaceTriangle(SurfaceCell{field, s.i, s.j, s.k}, s.over, s.bottom);
+    s.inside = c[2] >= s.bottom && c[2] <= heightOver(s.over, c[0], c[1]);
+  }
+  return s;
+}
+
+void sphereSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const SphereInField& s, Witness& w) {
+  const Vec3s& c = s.centre;
+  const Scalar r = s.radius;
+  const bool inside = s.inside;
+  if (inside && (s.i != cell.i || s.j != cell.j || s.k != cell.k)) {
+    w.distance = std::numeric_limits<Scalar>::infinity();  // the prism that holds the centre answers
+    return;
+  }
+  Vec3s m;
+  bool inner = false;
+  const Vec3s gap = inside ? nearestBoundary(cell, c, s.i, s.j, s.over, s.bottom, m) : nearestOnPrism(cell, c, m, inner);
+  const Scalar length = gap.norm();
+  const Scalar hair = 1e-12 * (r + c.cwiseAbs().maxCoeff());
+  // Outside and overlapping, a point on the prism's edge or corner that a prism about it lies nearer to (the
+  // sphere over the cell beside) is none of the boundary's nearest points, even nearby: that prism answers,
+  // this one not (a sphere resting on a flat field has one contact, not one per cell about it, slanted at
+  // their edges). Apart, the distance is the least of the cells' whatever each answers.
+  if (!inside && !inner && length < r && nearerAbout(cell, c, c + gap, length - hair)) {
+    w.distance = std::numeric_limits<Scalar>::infinity();
+    return;
+  }
+  // The way out: towards the nearest point from inside, away from it outside; along the face's normal where
+  // the centre lies on the boundary.
+  const Vec3s n = length > hair ? Vec3s((inside ? gap : Vec3s(-gap)) / length) : m;
+  w.distance = inside ? -(r + length) : length - r;
+  w.normal = tf.getRotation() * n;
+  w.p1 = tf.transform(c + gap);
+  w.p2 = tf.transform(c - r * n);
+}
 
 void surfaceTriangle(const SurfaceCell& cell, Vec3s top[3], Scalar& bottom) {
   const MatrixXs& H = cell.heights;
@@ -328,9 +427,11 @@ void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const Sh
                         const Transform3s& other_tf, const GJKSolver& solver, bool compute_penetration, Witness& w) {
   const NODE_TYPE kind = other.getNodeType();
   if (kind == GEOM_PLANE || kind == GEOM_HALFSPACE) return;
+  if (kind == GEOM_SPHERE) return sphereSurfaceContact(cell, tf, sphereInField(cell, tf, other, other_tf), w);
   const Matrix3s& R = tf.getRotation();
   const Vec3s origin = tf.getTranslation();
   const Vec3s n = R.transpose() * w.normal;  // in the field's frame
+  const Vec3s p = R.transpose() * (w.p1 - origin);
   const bool apart = w.distance > 0;
   // The common outcomes first, from the triangle alone: apart, a nearest point on the surface (the top face,
   // its edges or corners) or on the base; overlapping, the triangle's own normal.
@@ -341,23 +442,15 @@ void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const Sh
     const Vec3s up = upwardNormal(top[0], top[1], top[2]);
     if (apart) {
       const Scalar size = (top[1] - top[0]).cwiseAbs().maxCoeff() + (top[2] - top[0]).cwiseAbs().maxCoeff();
-      const Vec3s p = R.transpose() * (w.p1 - origin);
       // On the surface, or on the base that closes the solid from below.
       if (up.dot(p - top[0]) >= -kLean * size || p[2] <= bottom + kLean * size) return;
     } else if ((n - up).squaredNorm() <= kLean * kLean) {
       return;
     }
   }
+  // A normal of the solid at the prism's point: through a ridge, a corner, a border wall or the base.
+  if (std::isfinite(n.squaredNorm()) && solidNormalAt(cell, p, n)) return;
   const SurfacePrism prism = surfacePrism(cell);
-  // A normal of the surface leans out across a shared edge no further than the triangle beyond it does (a
-  // ridge's cone; not at all across a fold or a flat edge); one that leans further comes from a wall inside
-  // the field's solid.
-  bool surface = std::isfinite(n.squaredNorm());
-  for (int e = 0; e < 3 && surface; ++e)
-    if (prism.shared[e] && prism.out[e].dot(n) > prism.ridge[e] + kLean) surface = false;
-  if (!apart && n[2] < -kLean) surface = false;  // out through the base: the solid lies below the surface
-  if (surface) return;
-
   if (apart) {
     const TriangleP triangle(prism.top[0], prism.top[1], prism.top[2]);
     Witness nearest;
@@ -372,21 +465,20 @@ void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const Sh
     w.normal = R * prism.normal;
     return;
   }
-  // The faces of the surface about the prism: its triangle, the triangles beyond the ridges about it (a
-  // normal within a ridge's cone lies between the two), and the cell's walls on the border (a shape that
-  // comes in across the border may reach a triangle only at its corner). The shape's reach past a face is
-  // the prism's extent along its normal (all point upwards or across: the top corners hold it) less the
+  // The way out along a face of the solid about the prism: its triangle, the triangles beyond the ridges
+  // about it (a normal within a ridge's cone lies between the two), the cell's walls on the border (a shape
+  // that comes in across the border may reach a triangle only at its corner) and the base (a shape through a
+  // thin field leaves it downwards where that is the shorter way out: f == 3 + borders). The shape's reach
+  // past a face is the prism's extent along its normal (the top corners hold it, but for the base's) less the
   // shape's; the least reach wins.
-  Scalar depth = 0;
+  Scalar least = 0;
   Vec3s u = prism.normal, deepest = Vec3s::Zero();
   int face = -2;
-  // The base closes the solid from below: a shape through a thin field leaves it downwards where that is
-  // the shorter way out (f == 3 + borders).
   for (int f = -1; f <= 3 + prism.borders; ++f) {
     if (f >= 0 && f < 3 && !(prism.shared[f] && prism.ridge[f] > kLean)) continue;
     const bool base = f == 3 + prism.borders;
     // The shape's points lie no lower than the deepest found: the base is out of reach where it lies farther.
-    if (base && deepest[2] - prism.bottom >= depth) break;
+    if (base && deepest[2] - prism.bottom >= least) break;
     const Vec3s axis = f < 0 ? prism.normal
                        : f < 3 ? prism.across[f]
                        : base  ? Vec3s(-Vec3s::UnitZ())
@@ -395,9 +487,9 @@ void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const Sh
     const Scalar extent =
         base ? -prism.bottom : std::max({axis.dot(prism.top[0]), axis.dot(prism.top[1]), axis.dot(prism.top[2])});
     const Scalar reach = extent - axis.dot(point);
-    if (face == -2 || reach < depth) {
+    if (face == -2 || reach < least) {
       face = f;
-      depth = reach;
+      least = reach;
       u = axis;
       deepest = point;
     }
@@ -406,19 +498,121 @@ void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const Sh
   // of the outcome on the prism (a flat sole over many cells then meets each of them in its own cell).
   Vec3s on_shape = deepest;
   if (!overTriangle(deepest, prism.top)) {
-    const Vec3s p = R.transpose() * (w.p1 - origin);
     const Vec3s q = p + (u.dot(deepest) - u.dot(p)) * u;
     on_shape = R.transpose() * (deepestNear(other, other_tf, R * u, tf.transform(q)) - origin);
   }
-  // Along a face of the surface, the shape reaches no deeper than the surface lies above its deepest point
-  // (the face's plane may pass over the surface beyond a ridge, or under it beyond a fold).
-  if (face < 3) depth = std::min(depth, firstCrossing(cell, prism, on_shape, u, depth));
-  if (face < 3 && kind == GEOM_SPHERE)
-    depth = sphereDepth(cell, prism, sphereCentre(tf, other_tf), sphereRadius(other), depth, -w.distance);
-  w.distance = -depth;
+  // The depth stays the prism's own: the solid holds the prism, so the shape lies at least that deep in it
+  // whichever way it leaves (the face's reach may be more than it lies in the solid: the face's plane may pass
+  // over the surface beyond a ridge, the way out may leave a hill sideways), and the walk's bounds, which
+  // bound the prism's depth, bound it.
+  const Scalar depth = -w.distance;
   w.normal = R * u;
   w.p2 = tf.transform(on_shape);
   w.p1 = tf.transform(on_shape + depth * u);
+}
+
+namespace {
+
+/// The most cells the convex block about a shape may hold (a large shape on a fine field); beyond them the
+/// shape's contact is its cells' alone.
+constexpr Eigen::DenseIndex kBlockCells = Eigen::DenseIndex(1) << 16;
+
+/// Whether p lies on or under the plane of the surface's triangle (a, b, c), within `hair`.
+bool onOrUnder(const Vec3s& a, const Vec3s& b, const Vec3s& c, const Vec3s& p, Scalar hair) {
+  return upwardNormal(a, b, c).dot(p - a) <= hair;
+}
+
+/// Whether p lies on the line through a and b, within `hair`.
+bool onLine(const Vec3s& p, const Vec3s& a, const Vec3s& b, Scalar hair) {
+  const Vec3s ab = b - a;
+  const Scalar length = ab.norm();
+  return length > 0 && (p - a).cross(ab).norm() <= hair * length;
+}
+
+/// The corners of the field's solid over the cells of rows [i0, i1] and columns [j0, j1], where that part of
+/// the solid is convex: its base under every height and the surface bending down (or not at all) across every
+/// edge between two of its triangles; false otherwise. A node that lies on a line between two others (in a
+/// flat stretch, along a straight crease) is left out: it is no corner of the hull.
+bool convexBlock(const SurfaceGrid& field, Eigen::DenseIndex i0, Eigen::DenseIndex i1, Eigen::DenseIndex j0,
+                 Eigen::DenseIndex j1, Scalar hair, std::vector<Vec3s>& points) {
+  const MatrixXs& H = field.heights;
+  const VecXs& X = field.x_grid;
+  const VecXs& Y = field.y_grid;
+  if (H.block(i0, j0, i1 - i0 + 2, j1 - j0 + 2).minCoeff() < field.min_height) return false;
+  auto node = [&](Eigen::DenseIndex r, Eigen::DenseIndex c) { return Vec3s(X[c], Y[r], H(r, c)); };
+  // Each edge once, from the cell below or right of it: the cell's diagonal, its edge with the cell above
+  // (of the first triangle (c00, c01, c11), the node beyond it (i - 1, j)) and with the cell to its left (of
+  // the second triangle (c00, c11, c10), the node beyond it (i, j - 1)).
+  for (Eigen::DenseIndex i = i0; i <= i1; ++i)
+    for (Eigen::DenseIndex j = j0; j <= j1; ++j) {
+      const Vec3s c00 = node(i, j), c01 = node(i, j + 1), c10 = node(i + 1, j), c11 = node(i + 1, j + 1);
+      if (!onOrUnder(c00, c01, c11, c10, hair)) return false;
+      if (i > i0 && !onOrUnder(c00, c01, c11, node(i - 1, j), hair)) return false;
+      if (j > j0 && !onOrUnder(c00, c11, c10, node(i, j - 1), hair)) return false;
+    }
+  points.clear();
+  for (Eigen::DenseIndex r = i0; r <= i1 + 1; ++r)
+    for (Eigen::DenseIndex c = j0; c <= j1 + 1; ++c) {
+      const Vec3s p = node(r, c);
+      const bool inner_c = c > j0 && c <= j1, inner_r = r > i0 && r <= i1;
+      if ((inner_c && onLine(p, node(r, c - 1), node(r, c + 1), hair)) ||
+          (inner_r && onLine(p, node(r - 1, c), node(r + 1, c), hair)) ||
+          (inner_c && inner_r && onLine(p, node(r - 1, c - 1), node(r + 1, c + 1), hair)))
+        continue;
+      points.push_back(p);
+    }
+  for (const Scalar x : {X[j0], X[j1 + 1]})
+    for (const Scalar y : {Y[i0], Y[i1 + 1]}) points.emplace_back(x, y, field.min_height);
+  return true;
+}
+
+}  // namespace
+
+bool convexSolidContact(const SurfaceGrid& field, const Transform3s& tf, const ShapeBase& other,
+                        const Transform3s& other_tf, const GJKSolver& solver, bool swapped, Scalar reach, Witness& w) {
+  const NODE_TYPE kind = other.getNodeType();
+  if (kind == GEOM_PLANE || kind == GEOM_HALFSPACE || kind == GEOM_SPHERE) return false;
+  const VecXs& X = field.x_grid;
+  const VecXs& Y = field.y_grid;
+  const Eigen::DenseIndex cols = X.size(), rows = Y.size();
+  const Matrix3s& R = tf.getRotation();
+  const Vec3s origin = tf.getTranslation();
+  // The shape's extent over the field's ground, from its supports along the field's axes.
+  Scalar lo[2], hi[2];
+  for (int a = 0; a < 2; ++a) {
+    lo[a] = (R.transpose() * (supportPoint(other, other_tf, -R.col(a)) - origin))[a];
+    hi[a] = (R.transpose() * (supportPoint(other, other_tf, R.col(a)) - origin))[a];
+  }
+  const Scalar hair = 1e-10 * ((X[1] - X[0]) + (Y[0] - Y[1]));
+  // The shape moves no farther than its depth on its shortest way out: the block holds the cells within that
+  // of the shape's extent (a first guess from its depth in a cell, grown while the answer goes past it).
+  Scalar grow = 1.5 * std::max(reach, Scalar(0)) + hair;
+  auto points = std::make_shared<std::vector<Vec3s>>();
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (hi[0] + grow < X[0] || lo[0] - grow > X[cols - 1] || hi[1] + grow < Y[rows - 1] || lo[1] - grow > Y[0])
+      return false;
+    Eigen::DenseIndex i0, j0, i1, j1;
+    cellOver(field, std::clamp(lo[0] - grow, X[0], X[cols - 1]), std::clamp(hi[1] + grow, Y[rows - 1], Y[0]), i0, j0);
+    cellOver(field, std::clamp(hi[0] + grow, X[0], X[cols - 1]), std::clamp(lo[1] - grow, Y[rows - 1], Y[0]), i1, j1);
+    if ((i1 - i0 + 1) * (j1 - j0 + 1) > kBlockCells || !convexBlock(field, i0, i1, j0, j1, hair, *points))
+      return false;
+    const Convex<Triangle> block(points, static_cast<unsigned int>(points->size()),
+                                 std::make_shared<std::vector<Triangle>>(), 0u);
+    Witness found;
+    if (swapped) {
+      shapePair(other, other_tf, block, tf, solver, true, found);
+      flip(found);
+    } else {
+      shapePair(block, tf, other, other_tf, solver, true, found);
+    }
+    if (!(found.distance < 0)) return false;
+    if (-found.distance <= grow) {
+      w = found;
+      return true;
+    }
+    grow = 1.5 * -found.distance;
+  }
+  return false;
 }
 
 }  // namespace details

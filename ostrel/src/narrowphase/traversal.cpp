@@ -459,7 +459,18 @@ class HeightFieldTree : public Tree {
   /// The walls between the field's cells lie inside its solid: contacts come from its surface.
   void mend(int node, int k, const ShapeBase& other, const Transform3s& other_tf, const GJKSolver& solver,
             bool compute_penetration, Witness& w) const override {
-    mendSurfaceContact(cell(node, k), tf, other, other_tf, solver, compute_penetration, w);
+    if (other.getNodeType() != GEOM_SPHERE)
+      return mendSurfaceContact(cell(node, k), tf, other, other_tf, solver, compute_penetration, w);
+    // A sphere's centre is placed in the field once a walk.
+    if (sphere_.sphere != &other || sphere_.translation != other_tf.getTranslation())
+      sphere_ = sphereInField(grid(), tf, other, other_tf);
+    sphereSurfaceContact(cell(node, k), tf, sphere_, w);
+  }
+  /// A sphere's contact with a cell comes from its centre's nearest point on the solid's boundary.
+  bool mendAlone(const ShapeBase& other) const override { return other.getNodeType() == GEOM_SPHERE; }
+  bool wholeContact(const ShapeBase& other, const Transform3s& other_tf, const GJKSolver& solver, bool swapped,
+                    Scalar reach, Witness& w) const override {
+    return convexSolidContact(grid(), tf, other, other_tf, solver, swapped, reach, w);
   }
   int primitive(int node) const override {
     const auto& n = hf.bvs[node];
@@ -477,12 +488,14 @@ class HeightFieldTree : public Tree {
     const Eigen::DenseIndex i = n.y_id, j = n.x_id;
     if (i < 0 || j < 0 || i + 1 >= hf.heights.rows() || j + 1 >= hf.heights.cols())
       throw std::invalid_argument("Height field: a cell index is out of range.");
-    return {hf.heights, hf.x_grid, hf.y_grid, hf.min_height, i, j, k};
+    return SurfaceCell{grid(), i, j, k};
   }
+  SurfaceGrid grid() const { return {hf.heights, hf.x_grid, hf.y_grid, hf.min_height}; }
   const HeightField<BV>& hf;
   std::shared_ptr<std::vector<Vec3s>> prism_points[2];
   std::unique_ptr<Convex<Triangle>> prisms[2];
   mutable WorldBox last_;
+  mutable SphereInField sphere_;
 };
 
 /// Room for the tree of one geometry of a walk, on the caller's stack, so that a query allocates nothing
@@ -587,8 +600,13 @@ void leafPair(Tree& A, int na, Tree& B, int nb, const GJKSolver& solver, bool pe
   for (int i = 0; i < A.pieces(na); ++i)
     for (int j = 0; j < B.pieces(nb); ++j) {
       Witness w;
-      const ShapeBase& a = A.piece(na, i);
       const ShapeBase& b = B.piece(nb, j);
+      if (A.mends && !B.mends && A.mendAlone(b)) {
+        A.mend(na, i, b, B.placement(nb), solver, pen, w);
+        if (w.distance < out.witness.distance) out.witness = w;
+        continue;
+      }
+      const ShapeBase& a = A.piece(na, i);
       if (swapped) {
         shapePair(b, B.placement(nb), a, A.placement(na), solver, pen, w);
         if (B.mends) B.mend(nb, j, a, A.placement(na), solver, pen, w);
@@ -1058,6 +1076,31 @@ void descendBoth(const Tree& A, const Tree& B, const NodePair& p, bool a_leaf, b
 
 }  // namespace
 
+/// Brings the contacts of a walk of the tree A against the plain shape `other` to A's whole solid, where A can
+/// tell the shape's contact with it exactly (wholeContact): no contact deeper than the shape lies in the solid,
+/// and the deepest as deep (that contact, where none of the cells' was). Contacts beyond the margin go.
+void wholeSolidContact(const Tree& A, const ShapeBase& other, const Transform3s& other_tf, const GJKSolver& solver,
+                       bool swapped, Scalar margin, std::vector<LeafContact>& contacts) {
+  if (!A.mends || contacts.empty()) return;
+  std::size_t deepest = 0;
+  for (std::size_t k = 1; k < contacts.size(); ++k)
+    if (contacts[k].witness.distance < contacts[deepest].witness.distance) deepest = k;
+  if (!(contacts[deepest].witness.distance < 0)) return;
+  Witness whole;
+  if (!A.wholeContact(other, other_tf, solver, swapped, -contacts[deepest].witness.distance, whole)) return;
+  for (LeafContact& c : contacts) {
+    Witness& w = c.witness;
+    if (w.distance < whole.distance) {
+      w.distance = whole.distance;
+      w.p1 = w.p2 - whole.distance * w.normal;
+    }
+  }
+  contacts[deepest].witness = whole;
+  contacts.erase(std::remove_if(contacts.begin(), contacts.end(),
+                                [&](const LeafContact& c) { return !(c.witness.distance <= margin); }),
+                 contacts.end());
+}
+
 bool supportsPair(const CollisionGeometry& g1, const CollisionGeometry& g2) {
   auto walkableKind = [](const CollisionGeometry& g) {
     switch (g.getObjectType()) {
@@ -1134,7 +1177,13 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   // tie when its bound is within kTie of the best, relative to the sizes at hand.
   constexpr Scalar kTie = 1e-10;
   Scalar tie = kInf;  // the bound from which a pair ties with the best or is farther
+  // A tree's mend may answer the piece that holds a sphere's centre deeper than the piece itself (a height
+  // field's, whose depth is then the solid's) and no other deeper, and only that piece: an overlapping pair
+  // is opened whatever the margin (the leaves' answers are held to it), and no deeper answer is pruned by a
+  // tie while none has been found.
+  const bool mended = A->mends || B->mends;
   auto keep = [&](Scalar bound) {
+    if (mended && !(bound > 0) && !(bound >= tie)) return true;
     if (!(bound > enough) && !(bound >= tie)) return true;
     pruned = std::min(pruned, bound);
     return false;
@@ -1201,7 +1250,10 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
       descend(*A, *B, p, a_leaf, b_leaf, front, enough, ByAxes(), keep);
   }
   if (nearest && best.witness.distance <= margin) contacts.push_back(best);
+  if (compute_penetration && g2.getObjectType() == OT_GEOM)
+    wholeSolidContact(*A, static_cast<const ShapeBase&>(g2), tf2, solver, caller_swapped, margin, contacts);
   lower_bound = std::min({lower_bound, pruned, unopened});
+  for (const LeafContact& c : contacts) lower_bound = std::min(lower_bound, c.witness.distance);
 }
 
 LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
@@ -1251,6 +1303,12 @@ LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& t
       continue;
     }
     descend(*A, *B, p, a_leaf, b_leaf, front, std::max(Scalar(0), best.witness.distance), Near(), keep);
+  }
+  if (signed_distance && g2.getObjectType() == OT_GEOM && best.witness.distance < 0) {
+    Witness whole;
+    if (A->mends && A->wholeContact(static_cast<const ShapeBase&>(g2), tf2, solver, caller_swapped,
+                                    -best.witness.distance, whole))
+      best.witness = whole;
   }
   return best;
 }

@@ -93,6 +93,17 @@ class Tree {
   /// called only where `mends` is set.
   virtual void mend(int node, int k, const ShapeBase& other, const Transform3s& other_tf, const GJKSolver& solver,
                     bool compute_penetration, Witness& w) const {}
+  /// Whether mend answers a piece against `other` from the two alone, without the pair's outcome (which the
+  /// walk then does not compute).
+  virtual bool mendAlone(const ShapeBase& other) const { return false; }
+  /// For trees whose pieces are parts of a larger solid: the outcome of the plain shape `other` (placed by
+  /// other_tf, overlapping the solid, `reach` deep in one piece at least) against the whole solid, where the
+  /// tree can tell it exactly (w from this tree's geometry towards the shape, the pair run in the caller's
+  /// order: the shape first when `swapped`); false where it cannot.
+  virtual bool wholeContact(const ShapeBase& other, const Transform3s& other_tf, const GJKSolver& solver, bool swapped,
+                            Scalar reach, Witness& w) const {
+    return false;
+  }
   /// Placement of a leaf's pieces in the world: the geometry's own, unless its pieces sit off its origin.
   virtual Transform3s placement(int node) const { return tf; }
   /// Primitive index reported for a leaf (-1 for a plain shape).

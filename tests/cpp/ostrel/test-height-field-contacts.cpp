@@ -225,9 +225,10 @@ TEST(HeightFieldContacts, TheBorderWallsStay) {
 
 template <typename BV>
 void expectSlabTop(const char* label) {
-  // The three-argument form's base is 0: heights of -0.1 lower it to -0.1, and contacts come from the top.
+  // The three-argument form's base is 0: heights of -0.1 lower it to 1 m (the field's side) under them, and
+  // contacts come from the top.
   const HeightField<BV> hf(1., 1., MatrixXs::Constant(11, 11, -0.1));
-  EXPECT_EQ(hf.getMinHeight(), -0.1) << label;
+  EXPECT_EQ(hf.getMinHeight(), -0.1 - 1.) << label;
   EXPECT_EQ(hf.getMaxHeight(), -0.1) << label;
   const Sphere sphere(0.02);
   CollisionRequest request;
@@ -243,7 +244,9 @@ void expectSlabTop(const char* label) {
   }
   HeightField<BV> raised(1., 1., MatrixXs::Constant(3, 3, 0.2), 0.);
   raised.updateHeights(MatrixXs::Constant(3, 3, -0.3));
-  EXPECT_EQ(raised.getMinHeight(), -0.3) << label;
+  EXPECT_EQ(raised.getMinHeight(), -0.3 - 1.) << label;
+  raised.updateHeights(MatrixXs::Constant(3, 3, -0.5));  // still over the base: it stays
+  EXPECT_EQ(raised.getMinHeight(), -0.3 - 1.) << label;
 }
 
 TEST(HeightFieldContacts, HeightsBelowTheBaseLowerIt) {

@@ -14,8 +14,8 @@ HEIGHTS = np.array([[0.0, 1.0, 2.0], [3.0, -1.0, 0.5]])
 def test_construction_getters_and_nodes(cls, node_type):
     a, b = cls(2.0, 4.0, HEIGHTS), cls(2.0, 4.0, HEIGHTS, 0.0)
     for hf in (a, b):
-        # The height -1 lies below the base 0: the base goes down to it.
-        assert (hf.getXDim(), hf.getYDim(), hf.getMinHeight(), hf.getMaxHeight()) == (2.0, 4.0, -1.0, 3.0)
+        # The height -1 lies below the base 0: the base goes down under it by the field's larger side.
+        assert (hf.getXDim(), hf.getYDim(), hf.getMinHeight(), hf.getMaxHeight()) == (2.0, 4.0, -5.0, 3.0)
         assert np.array_equal(hf.getXGrid(), [-1, 0, 1]) and np.array_equal(hf.getYGrid(), [2, -2])
         assert np.array_equal(hf.getHeights(), HEIGHTS)
     assert a.getNodeType() == node_type and issubclass(cls, col.CollisionGeometry)
@@ -119,12 +119,15 @@ def test_a_sphere_through_a_field_of_no_thickness_leaves_it_the_shorter_way(cls,
 
 @pytest.mark.parametrize("cls,node_type", CLASSES)
 def test_heights_below_the_base_answer_as_a_surface(cls, node_type):
-    # The three-argument form passes the base 0; heights of -0.1 take it down: never a base above the top.
+    # The three-argument form passes the base 0; heights of -0.1 take it down to 1 m under them (the field's
+    # side): a sphere above the surface, on it or sunk 5 or 10 mm under it is pushed up.
     hf, sphere = cls(1.0, 1.0, np.full((11, 11), -0.1)), col.Sphere(0.02)
-    assert hf.getMinHeight() == hf.getMaxHeight() == -0.1
+    assert (hf.getMinHeight(), hf.getMaxHeight()) == (-0.1 - 1.0, -0.1)
     assert len(contacts(hf, col.Transform3s(), sphere, placed(0.01, 0.02, -0.1 + 0.05))) == 0
-    found = contacts(hf, col.Transform3s(), sphere, placed(0.01, 0.02, -0.1 + 0.01))
-    assert found and all(np.allclose(c.normal, [0, 0, 1], atol=1e-9) for c in found)
+    for z, depth in ((0.01, 0.01), (0.0, 0.02), (-0.005, 0.025), (-0.01, 0.03)):
+        found = contacts(hf, col.Transform3s(), sphere, placed(0.01, 0.02, -0.1 + z))
+        assert found and all(np.allclose(c.normal, [0, 0, 1], atol=1e-9) for c in found)
+        assert max(c.penetration_depth for c in found) == pytest.approx(depth, abs=1e-9)
 
 
 def test_a_sphere_under_a_wavy_surface_reaches_its_radius_past_its_centres_distance_to_it():

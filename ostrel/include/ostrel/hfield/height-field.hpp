@@ -35,10 +35,12 @@ struct HFNode : HFNodeBase {
 /// (x_grid[j], y_grid[i]); x_grid rises from -x_dim/2, y_grid falls from y_dim/2. The solid of a cell
 /// reaches from min_height up to its surface, the two triangles (c00, c01, c11) and (c00, c11, c10) of its
 /// corners c00 = (x_grid[j], y_grid[i]), c01 = (x_grid[j + 1], y_grid[i]), c10 = (x_grid[j], y_grid[i + 1]),
-/// c11 = (x_grid[j + 1], y_grid[i + 1]). The solid lies below the surface: heights below the given
-/// min_height lower it to the lowest height, so that min_height ≤ max_height always. Contacts come from the
-/// surface and from the walls at the field's border, never from the walls between two cells. Each cell is a
-/// leaf of the hierarchy; inner nodes split their cell range along its longer side.
+/// c11 = (x_grid[j + 1], y_grid[i + 1]). The solid lies below the surface: where heights reach below the
+/// given min_height, the base goes down to the lowest height less the field's larger side (x_dim or y_dim),
+/// so that min_height ≤ max_height always and the solid is thick under its lowest heights. The solid is
+/// nothing outside [-x_dim/2, x_dim/2] × [-y_dim/2, y_dim/2]: contacts come from the surface, the walls at the
+/// field's border and the base, never from the walls between two cells. Each cell is a leaf of the
+/// hierarchy; inner nodes split their cell range along its longer side.
 template <typename BV>
 class HeightField : public CollisionGeometry {
  public:
@@ -47,7 +49,7 @@ class HeightField : public CollisionGeometry {
 
   HeightField();
   /// Throws std::invalid_argument unless x_dim, y_dim > 0 and heights has at least 2 rows and 2 columns,
-  /// all finite. min_height is that of the solid's base: the lowest height where that lies below it.
+  /// all finite. min_height is that of the solid's base, taken down under heights that lie below it.
   HeightField(Scalar x_dim, Scalar y_dim, const MatrixXs& heights, Scalar min_height = 0);
   HeightField(const HeightField& other) = default;
   HeightField& operator=(const HeightField& other) = default;
@@ -71,7 +73,7 @@ class HeightField : public CollisionGeometry {
   Node& getBV(unsigned int i);
 
   /// New heights of the same shape (else std::invalid_argument); the volumes are refitted, and min_height
-  /// goes down to the lowest new height where that lies below it.
+  /// goes down as the constructor takes it where new heights lie below it.
   void updateHeights(const MatrixXs& new_heights);
 
   /// Checks that grids, heights, counts and nodes agree (a tree over every cell, children in range), and
@@ -90,8 +92,6 @@ class HeightField : public CollisionGeometry {
  private:
   bool isEqual(const CollisionGeometry& other) const override;
   void buildHierarchy();
-  /// The base of the solid below the heights: min_height, or the lowest height where that lies below it.
-  static Scalar solidBase(Scalar min_height, const MatrixXs& heights);
   /// The eight corners of the box holding the solid below the node's cells.
   void solidCorners(const HFNodeBase& node, std::vector<Vec3s>& corners) const;
   Scalar highestOver(const HFNodeBase& node) const;

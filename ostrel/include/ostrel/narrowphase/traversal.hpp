@@ -22,8 +22,9 @@ struct LeafContact {
 /// the order the walk meets them (boxes nearest first). `lower_bound` receives a lower bound of the signed
 /// distance: the least leaf distance found and bound of a pair pruned or left unopened. With `caller_swapped`
 /// the caller asked for (g2, g1): each pair of leaves is then run in that order, as the two pieces alone
-/// would be, and its outcome turned into the (g1, g2) order. Throws std::invalid_argument naming both kinds
-/// for a pair the library cannot handle.
+/// would be, and its outcome turned into the (g1, g2) order. A height field against a plain shape answers
+/// with its whole solid where it can tell the shape's contact with it exactly (the deepest contact that one,
+/// none deeper). Throws std::invalid_argument naming both kinds for a pair the library cannot handle.
 void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
                        const Transform3s& tf2, const GJKSolver& solver, Scalar margin, std::size_t max_contacts,
                        bool compute_penetration, bool caller_swapped, std::vector<LeafContact>& contacts,
@@ -32,8 +33,8 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
 /// The nearest pair of leaves (with `signed_distance`, the deepest overlap when leaves overlap; without, any
 /// overlapping pair, at a distance of at most zero). Subtrees whose lower bound d satisfies
 /// d (1 + rel_err) + abs_err >= the best distance so far are skipped, so that a positive distance returned
-/// is at most the true one times (1 + rel_err) plus abs_err (exact with both 0). `caller_swapped` as for
-/// collideGeometries.
+/// is at most the true one times (1 + rel_err) plus abs_err (exact with both 0). `caller_swapped` and a height
+/// field's whole solid as for collideGeometries.
 LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
                                const Transform3s& tf2, const GJKSolver& solver, bool signed_distance = true,
                                bool caller_swapped = false, Scalar rel_err = 0, Scalar abs_err = 0);
