@@ -5,7 +5,6 @@
 #include "bindings/velkor/utils/optional.hpp"
 #include "bindings/common/member-views.hpp"
 #include "velkor/algorithm/contact-solvers.hpp"
-#include "bindings/common/reinit.hpp"
 
 namespace bp = boost::python;
 
@@ -107,7 +106,7 @@ void exposeADMMContactSolver() {
                             (bp::arg("self"), bp::arg("problem_dim"), bp::arg("mu_prox") = 1e-6, bp::arg("tau") = 0.5,
                              bp::arg("rho_power") = 0.2, bp::arg("rho_power_factor") = 0.05,
                              bp::arg("ratio_primal_dual") = 10.0, bp::arg("max_it_largest_eigen_value_solver") = 20),
-                            "Default constructor.")[reinit_policy_of_value<Solver>()]);
+                            "Default constructor."));
   defContactSolverBaseMembers<Solver>(cl);
   defSolve<DelassusCholeskyExpression>(cl);
   defSolve<DelassusOperatorDense>(cl);
@@ -171,7 +170,7 @@ void exposeADMMContactSolver() {
 
   bp::class_<PowerIteration>("PowerIterationAlgo", "", bp::no_init)
       .def("__init__",
-           bp::make_constructor(&makePowerIteration, reinit_policy_of_value<PowerIteration>(),
+           bp::make_constructor(&makePowerIteration, bp::default_call_policies(),
                                 (bp::arg("size"), bp::arg("max_it") = 10, bp::arg("rel_tol") = 1e-8)),
            "Default constructor")
       .def("run", &run, (bp::arg("self"), bp::arg("mat")))

@@ -27,6 +27,7 @@
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #include "vexil/config.hpp"
 #include "vexil/numpy.hpp"
@@ -34,22 +35,31 @@
 namespace vexil {
 
 /// The places a view is filed under: the value it was read from, the storage it shows, then the vectors and
-/// values it is reached through (a chain of references is short: a member of an element of a vector that is
-/// a member of an element).
-struct Anchors {
-  static constexpr int capacity = 8;
-  const void* at[capacity];
-  int size = 0;
+/// values it is reached through, and the holder of the instance at the end of that chain. A chain may be as
+/// long as the nesting of its holders (a child of a composite joint inside a composite inside a model): the
+/// first places are stored inline, the others on the heap.
+class Anchors {
+ public:
+  static constexpr int inlineCapacity = 8;
 
   Anchors() = default;
-  explicit Anchors(const void* anchor) : size(1) { at[0] = anchor; }
-  /// False when full: a chain that long is not followed (its value gets no view).
-  bool add(const void* anchor) {
-    if (size == capacity) return false;
-    at[size++] = anchor;
-    return true;
+  explicit Anchors(const void* anchor) { add(anchor); }
+
+  void add(const void* anchor) {
+    if (size_ < inlineCapacity)
+      first_[size_] = anchor;
+    else
+      more_.push_back(anchor);
+    ++size_;
   }
-  const void* back() const { return at[size - 1]; }
+  int size() const { return size_; }
+  const void* operator[](int k) const { return k < inlineCapacity ? first_[k] : more_[std::size_t(k - inlineCapacity)]; }
+  const void* back() const { return (*this)[size_ - 1]; }
+
+ private:
+  const void* first_[inlineCapacity];
+  int size_ = 0;
+  std::vector<const void*> more_;
 };
 
 /// The anchor of the views of anything that lies in the buffer of `vector` (its elements and their members):
@@ -104,10 +114,16 @@ typedef ReferenceLink (*ReferenceLinkFunction)(boost::python::instance_holder* h
 /// that native functions refill) nothing may point into it.
 VEXIL_DLLAPI void registerReferenceHolder(const std::type_info& holder, ReferenceLinkFunction link, bool seen = true);
 
+/// The anchor of every tracked view reached through the Python instance whose first holder is `holder`
+/// (the end of its chain of references): a new `__init__` of that instance detaches them (vexil/reinit.hpp).
+inline const void* holderAnchor(const boost::python::instance_holder* holder) { return holder; }
+
 /// Adds to `anchors` the places that a view of a value wrapped by the Python instance `self` is reached
-/// through, following the registered reference holders from `self`. False when the chain passes a holder
-/// whose storage moves unseen: such a value gets no view.
-VEXIL_DLLAPI bool referenceAnchors(PyObject* self, Anchors& anchors);
+/// through, following the registered reference holders from `self`, then the holder anchor of the instance
+/// at the end of the chain; `value`, when given, is added first when `self` itself holds the value (it is
+/// the end of the chain). False when the chain passes a holder whose storage moves unseen: such a value
+/// gets no view.
+VEXIL_DLLAPI bool referenceAnchors(PyObject* self, Anchors& anchors, const void* value = nullptr);
 
 /// Whether `object` is an instance of a Boost.Python class (the metatype looked up once).
 VEXIL_DLLAPI bool isWrappedInstance(PyObject* object);
