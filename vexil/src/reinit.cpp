@@ -107,7 +107,10 @@ bool sharesValue(boost::python::instance_holder* holder) {
 
 bool registerReinitHandler(const std::type_info& holder, ReinitHandler handler, bool keepsAddress) {
   auto placed = handlers().emplace(std::type_index(holder), Registration{handler, keepsAddress});
-  if (placed.second) kinds().clear();
+  if (placed.second) {
+    kinds().clear();
+    internal::forgetHolderTypes();
+  }
   return placed.first->second.keepsAddress;
 }
 
@@ -133,6 +136,8 @@ bool mayInitialize(PyObject* self) {
   }
   return true;
 }
+
+bool hasReinitHandler(boost::python::instance_holder* holder) { return kindOf(holder).handler != nullptr; }
 
 void reinitialized(PyObject* self, boost::python::instance_holder* old) {
   if (ReinitHandler handler = kindOf(old).handler) handler(self, old);

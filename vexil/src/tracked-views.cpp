@@ -396,20 +396,29 @@ std::map<std::type_index, ReferenceHolder>& referenceHolders() {
   return holders;
 }
 
-/// The registered holder of a holder type, found by the address of its type_info (a type has one per
-/// module, and comparing names is slow), null when the type is not registered.
-std::unordered_map<const std::type_info*, const ReferenceHolder*>& holderCache() {
-  static std::unordered_map<const std::type_info*, const ReferenceHolder*> cache;
+/// What the chains of references need to know of a holder type: its registration as a reference holder (null
+/// when it is none), whether it holds a value of its own, and whether its class has a handler of a new
+/// `__init__` (vexil/reinit.hpp). Found by the address of its type_info (a type has one per module, and
+/// comparing names is slow); forgotten when a registration changes the answers.
+struct HolderType {
+  const ReferenceHolder* reference;
+  bool owning;
+  bool handled;
+};
+
+std::unordered_map<const std::type_info*, HolderType>& holderCache() {
+  static std::unordered_map<const std::type_info*, HolderType> cache;
   return cache;
 }
 
-const ReferenceHolder* findHolder(const std::type_info& type) {
+const HolderType& holderType(boost::python::instance_holder* holder) {
+  const std::type_info& type = typeid(*holder);
   auto cached = holderCache().find(&type);
   if (cached != holderCache().end()) return cached->second;
   auto found = referenceHolders().find(std::type_index(type));
-  const ReferenceHolder* holder = found == referenceHolders().end() ? nullptr : &found->second;
-  holderCache().emplace(&type, holder);
-  return holder;
+  const HolderType answer{found == referenceHolders().end() ? nullptr : &found->second, holdsOwnValue(holder),
+                          internal::hasReinitHandler(holder)};
+  return holderCache().emplace(&type, answer).first->second;
 }
 
 }  // namespace
@@ -522,6 +531,8 @@ void registerReferenceHolder(const std::type_info& holder, ReferenceLinkFunction
   holderCache().clear();
 }
 
+void internal::forgetHolderTypes() { holderCache().clear(); }
+
 namespace {
 
 /// The object that keeps `reference` alive, when `reference` is an instance holding a plain pointer (what
@@ -564,19 +575,22 @@ bool referenceAnchors(PyObject* self, Anchors& anchors, const void* value) {
     if (!isWrappedInstance(self)) return true;
     boost::python::instance_holder* holder = reinterpret_cast<bo::instance<>*>(self)->objects;
     if (!holder) return true;
-    const ReferenceHolder* found = findHolder(typeid(*holder));
+    const HolderType& kind = holderType(holder);
+    const ReferenceHolder* found = kind.reference;
     const ReferenceLink link = found ? found->link(holder) : ReferenceLink{nullptr, nullptr, nullptr};
     if (!link.value) {
       if (first && value) anchors.add(value);
       // A plain reference into a value of another object goes on through that object.
-      PyObject* custodian = found || holdsOwnValue(holder) ? nullptr : custodianOf(self);
+      PyObject* custodian = found || kind.owning ? nullptr : custodianOf(self);
       if (custodian) {
         self = custodian;
         continue;
       }
       // The end of the chain: an instance that holds its value itself (or a copy of its own). A new
-      // __init__ of it detaches what is filed under its holder.
-      anchors.add(holderAnchor(holder));
+      // __init__ of it detaches what is filed under its holder, and what is filed inside its old value when
+      // its class has a handler (every view reached through it is filed inside: under the value, a member
+      // or a buffer of a vector in it), which spares the holder anchor.
+      if (!kind.handled) anchors.add(holderAnchor(holder));
       return true;
     }
     if (!found->seen && !inSeenBuffer) return false;

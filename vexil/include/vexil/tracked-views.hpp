@@ -115,7 +115,8 @@ typedef ReferenceLink (*ReferenceLinkFunction)(boost::python::instance_holder* h
 VEXIL_DLLAPI void registerReferenceHolder(const std::type_info& holder, ReferenceLinkFunction link, bool seen = true);
 
 /// The anchor of every tracked view reached through the Python instance whose first holder is `holder`
-/// (the end of its chain of references): a new `__init__` of that instance detaches them (vexil/reinit.hpp).
+/// (the end of its chain of references), when its class has no handler of a new `__init__`: that `__init__`
+/// detaches them (vexil/reinit.hpp).
 inline const void* holderAnchor(const boost::python::instance_holder* holder) { return holder; }
 
 /// Adds to `anchors` the places that a view of a value wrapped by the Python instance `self` is reached
@@ -129,6 +130,9 @@ VEXIL_DLLAPI bool referenceAnchors(PyObject* self, Anchors& anchors, const void*
 VEXIL_DLLAPI bool isWrappedInstance(PyObject* object);
 
 namespace internal {
+/// Forgets what is known of holder types, when a registration of vexil/reinit.hpp changes it.
+VEXIL_DLLAPI void forgetHolderTypes();
+
 /// Moves the content of `storage` into a new holder and gives `storage` a copy of it (allocated first, so
 /// that a failure changes nothing): the holder keeps the memory that the views show.
 template <typename Storage>
