@@ -286,16 +286,6 @@ boost::python::object referenceGetter(
   return memberReference(self, self.get().*member);
 }
 
-/// The getter of the fixed-size data member `member` of a class whose __init__ keeps its old value alive
-/// rather than its address (Data, Model): a member proxy, which finds the member in the value the instance
-/// holds now, and through which views are tracked views filed under the member (so that they are detached
-/// with the old value's when __init__ runs again).
-template <auto member>
-boost::python::object proxyGetter(
-    boost::python::back_reference<typename MemberPointerTraits<decltype(member)>::Owner&> self) {
-  return memberProxy(self, self.get().*member);
-}
-
 /// A read-write property over the data member `member`: read as memberReference gives it, written as a copy.
 template <auto member, class PyClass>
 void addReferenceProperty(PyClass& cl, const char* name, const char* doc) {

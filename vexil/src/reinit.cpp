@@ -5,24 +5,23 @@
 
 #include <boost/python.hpp>
 #include <boost/shared_ptr.hpp>
-#include <memory>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 
+#include "holder-types.hpp"
 #include "vexil/tracked-views.hpp"
 
 namespace vexil {
 
 namespace {
 
-/// What a holder type holds, told by its name among Boost.Python's holder templates: a value of its own (by
-/// value or unique pointer), a value shared through a std or boost shared pointer, or anything else: a plain
-/// pointer (`reference_existing_object`, `return_internal_reference`, `ptr(...)`) or one of the bindings'
-/// reference and proxy types, each a pointer_holder of another kind.
-enum class Holds { Reference, Alone, StdShared, BoostShared };
+using internal::Holds;
 
+/// What a holder type holds, by its name (see Holds).
 Holds holdsByName(const std::type_info& type) {
   static const std::pair<const char*, Holds> kinds[] = {
       {"boost::python::objects::value_holder<", Holds::Alone},
@@ -59,13 +58,6 @@ long ownerCount(boost::python::instance_holder* holder) {
   return reinterpret_cast<const Pointer<Probe>*>(reinterpret_cast<char*>(holder) + offset)->use_count();
 }
 
-/// Per holder type (by the address of its type_info, one per module): what it holds, and the handler
-/// registered for it. Used under the interpreter lock.
-struct HolderKind {
-  Holds holds;
-  ReinitHandler handler;
-};
-
 struct Registration {
   ReinitHandler handler;
   bool keepsAddress;
@@ -76,26 +68,19 @@ std::unordered_map<std::type_index, Registration>& handlers() {
   return registered;
 }
 
-std::unordered_map<const std::type_info*, HolderKind>& kinds() {
-  static std::unordered_map<const std::type_info*, HolderKind> known;
+std::unordered_map<const std::type_info*, internal::HolderType>& holderTypes() {
+  static std::unordered_map<const std::type_info*, internal::HolderType> known;
   return known;
-}
-
-const HolderKind& kindOf(boost::python::instance_holder* holder) {
-  const std::type_info& type = typeid(*holder);
-  auto found = kinds().find(&type);
-  if (found != kinds().end()) return found->second;
-  auto handler = handlers().find(std::type_index(type));
-  HolderKind kind{holdsByName(type), handler == handlers().end() ? nullptr : handler->second.handler};
-  return kinds().emplace(&type, kind).first->second;
 }
 
 }  // namespace
 
-bool holdsOwnValue(boost::python::instance_holder* holder) { return kindOf(holder).holds != Holds::Reference; }
+bool holdsOwnValue(boost::python::instance_holder* holder) {
+  return internal::holderType(holder).holds != Holds::Reference;
+}
 
 bool sharesValue(boost::python::instance_holder* holder) {
-  switch (kindOf(holder).holds) {
+  switch (internal::holderType(holder).holds) {
     case Holds::StdShared:
       return ownerCount<std::shared_ptr>(holder) > 1;
     case Holds::BoostShared:
@@ -107,14 +92,23 @@ bool sharesValue(boost::python::instance_holder* holder) {
 
 bool registerReinitHandler(const std::type_info& holder, ReinitHandler handler, bool keepsAddress) {
   auto placed = handlers().emplace(std::type_index(holder), Registration{handler, keepsAddress});
-  if (placed.second) {
-    kinds().clear();
-    internal::forgetHolderTypes();
-  }
+  if (placed.second) internal::forgetHolderTypes();
   return placed.first->second.keepsAddress;
 }
 
 namespace internal {
+
+const HolderType& holderType(boost::python::instance_holder* holder) {
+  const std::type_info& type = typeid(*holder);
+  auto found = holderTypes().find(&type);
+  if (found != holderTypes().end()) return found->second;
+  auto handler = handlers().find(std::type_index(type));
+  const HolderType answer{referenceHolderOf(type), holdsByName(type),
+                          handler == handlers().end() ? nullptr : handler->second.handler};
+  return holderTypes().emplace(&type, answer).first->second;
+}
+
+void forgetHolderTypes() { holderTypes().clear(); }
 
 bool mayInitialize(PyObject* self) {
   namespace bo = boost::python::objects;
@@ -137,10 +131,8 @@ bool mayInitialize(PyObject* self) {
   return true;
 }
 
-bool hasReinitHandler(boost::python::instance_holder* holder) { return kindOf(holder).handler != nullptr; }
-
 void reinitialized(PyObject* self, boost::python::instance_holder* old) {
-  if (ReinitHandler handler = kindOf(old).handler) handler(self, old);
+  if (ReinitHandler handler = holderType(old).handler) handler(self, old);
   detachTrackedViews(holderAnchor(old), nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "holder-types.hpp"
 #include "vexil/reinit.hpp"
 
 namespace vexil {
@@ -396,31 +397,6 @@ std::map<std::type_index, ReferenceHolder>& referenceHolders() {
   return holders;
 }
 
-/// What the chains of references need to know of a holder type: its registration as a reference holder (null
-/// when it is none), whether it holds a value of its own, and whether its class has a handler of a new
-/// `__init__` (vexil/reinit.hpp). Found by the address of its type_info (a type has one per module, and
-/// comparing names is slow); forgotten when a registration changes the answers.
-struct HolderType {
-  const ReferenceHolder* reference;
-  bool owning;
-  bool handled;
-};
-
-std::unordered_map<const std::type_info*, HolderType>& holderCache() {
-  static std::unordered_map<const std::type_info*, HolderType> cache;
-  return cache;
-}
-
-const HolderType& holderType(boost::python::instance_holder* holder) {
-  const std::type_info& type = typeid(*holder);
-  auto cached = holderCache().find(&type);
-  if (cached != holderCache().end()) return cached->second;
-  auto found = referenceHolders().find(std::type_index(type));
-  const HolderType answer{found == referenceHolders().end() ? nullptr : &found->second, holdsOwnValue(holder),
-                          internal::hasReinitHandler(holder)};
-  return holderCache().emplace(&type, answer).first->second;
-}
-
 }  // namespace
 
 PyTypeObject* trackedArrayType() {
@@ -528,10 +504,13 @@ bool isWrappedInstance(PyObject* object) {
 
 void registerReferenceHolder(const std::type_info& holder, ReferenceLinkFunction link, bool seen) {
   referenceHolders().emplace(std::type_index(holder), ReferenceHolder{link, seen});
-  holderCache().clear();
+  internal::forgetHolderTypes();
 }
 
-void internal::forgetHolderTypes() { holderCache().clear(); }
+const void* internal::referenceHolderOf(const std::type_info& type) {
+  auto found = referenceHolders().find(std::type_index(type));
+  return found == referenceHolders().end() ? nullptr : &found->second;
+}
 
 namespace {
 
@@ -575,13 +554,13 @@ bool referenceAnchors(PyObject* self, Anchors& anchors, const void* value) {
     if (!isWrappedInstance(self)) return true;
     boost::python::instance_holder* holder = reinterpret_cast<bo::instance<>*>(self)->objects;
     if (!holder) return true;
-    const HolderType& kind = holderType(holder);
-    const ReferenceHolder* found = kind.reference;
+    const internal::HolderType& kind = internal::holderType(holder);
+    const ReferenceHolder* found = static_cast<const ReferenceHolder*>(kind.reference);
     const ReferenceLink link = found ? found->link(holder) : ReferenceLink{nullptr, nullptr, nullptr};
     if (!link.value) {
       if (first && value) anchors.add(value);
       // A plain reference into a value of another object goes on through that object.
-      PyObject* custodian = found || kind.owning ? nullptr : custodianOf(self);
+      PyObject* custodian = found || kind.holds != internal::Holds::Reference ? nullptr : custodianOf(self);
       if (custodian) {
         self = custodian;
         continue;
@@ -590,7 +569,7 @@ bool referenceAnchors(PyObject* self, Anchors& anchors, const void* value) {
       // __init__ of it detaches what is filed under its holder, and what is filed inside its old value when
       // its class has a handler (every view reached through it is filed inside: under the value, a member
       // or a buffer of a vector in it), which spares the holder anchor.
-      if (!kind.handled) anchors.add(holderAnchor(holder));
+      if (!kind.handler) anchors.add(holderAnchor(holder));
       return true;
     }
     if (!found->seen && !inSeenBuffer) return false;

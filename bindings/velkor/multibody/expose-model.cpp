@@ -287,7 +287,7 @@ struct ModelMembers : bp::def_visitor<ModelMembers> {
         .add_property("mimicked_joints", &referenceGetter<&Model::mimicked_joints>,
                       &setMimicTable<&Model::mimicked_joints>,
                       "Vector of mimicked joints in the tree (can be any joint type)")
-        .add_property("gravity", &proxyGetter<&Model::gravity>, &setGravity,
+        .add_property("gravity", &referenceGetter<&Model::gravity>, &setGravity,
                       "Motion vector corresponding to the gravity field expressed in the world Frame.")
 
         .def("addJoint", &addJoint,

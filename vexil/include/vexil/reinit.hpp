@@ -150,9 +150,6 @@ namespace internal {
 VEXIL_DLLAPI bool mayInitialize(PyObject* self);
 /// After `__init__` has given `self` a new holder in front of `old`, its holder before the call.
 VEXIL_DLLAPI void reinitialized(PyObject* self, boost::python::instance_holder* old);
-/// Whether a handler is registered for the type of `holder`: it detaches the views filed anywhere inside the
-/// old value, so that those reached through the instance need no holder anchor.
-VEXIL_DLLAPI bool hasReinitHandler(boost::python::instance_holder* holder);
 }  // namespace internal
 
 }  // namespace vexil

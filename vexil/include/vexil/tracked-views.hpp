@@ -1,11 +1,12 @@
 #pragma once
 // NumPy views of native storage that can be released or moved while the view lives: an element of a
-// std::vector (or anything stored inside one), a dynamically sized matrix, a list held by shared pointer.
+// std::vector (or anything stored inside one), a dynamically sized matrix, a list held by shared pointer, a
+// member of a value that a new `__init__` replaces (vexil/reinit.hpp).
 //
 // Such a view is an array of trackedArrayType(), a subclass of numpy.ndarray, filed in a registry under
 // anchors: keys that the code which moves or releases the storage asks for (the address of the value the
 // view was read from, the storage block of a dynamic matrix, bufferAnchor(&vector) for anything inside a
-// vector's buffer). Before an operation moves or releases that storage, the code doing it detaches the
+// vector's buffer, holderAnchor for everything reached through a Python instance). Before an operation moves or releases that storage, the code doing it detaches the
 // views filed under its anchor: the old storage moves into a holder that the views own, so that a view
 // never shows freed memory, and the views become read-only, so that a write into a view that no longer
 // reaches its object raises instead of being lost.
@@ -130,9 +131,6 @@ VEXIL_DLLAPI bool referenceAnchors(PyObject* self, Anchors& anchors, const void*
 VEXIL_DLLAPI bool isWrappedInstance(PyObject* object);
 
 namespace internal {
-/// Forgets what is known of holder types, when a registration of vexil/reinit.hpp changes it.
-VEXIL_DLLAPI void forgetHolderTypes();
-
 /// Moves the content of `storage` into a new holder and gives `storage` a copy of it (allocated first, so
 /// that a failure changes nothing): the holder keeps the memory that the views show.
 template <typename Storage>
