@@ -1,7 +1,7 @@
 """`__init__` run again on a live object of any class of both modules: every array read from the object before
 either refuses writes, keeping the values it showed, or writes into what the object holds now; a write is never
-taken and lost. An object that refers to a member or an element of another refuses `__init__`, which would cut it
-off from that object. test_held_views.py has the cases by name (what each kind of view does)."""
+taken and lost. An object that refers to a member or an element of another, or shares the value of one, refuses
+`__init__`, which would cut it off from that object. test_held_views.py has the cases by name (what each kind of view does)."""
 import warnings
 
 import numpy as np
@@ -10,6 +10,11 @@ import pytest
 import array_sweep
 import ostrel_pywrap as col
 import velkor as vk
+
+def geometry():
+    gm = vk.buildSampleGeometryModelHumanoid(vk.buildSampleModelHumanoid())
+    return gm, vk.GeometryData(gm)
+
 
 # Arguments of the new __init__ of the classes among the sweep's roots that take neither none nor a copy of
 # themselves (the class's key in array_sweep: the arguments, from the object).
@@ -30,12 +35,9 @@ ARGUMENTS = {
     "CollisionCallBackDefault": lambda o: geometry(),
 }
 
-
-def geometry():
-    gm = vk.buildSampleGeometryModelHumanoid(vk.buildSampleModelHumanoid())
-    return gm, vk.GeometryData(gm)
 # Members that give an object of its own, which the root shares rather than holds (the geometries a query ran
-# on, the geometry of a collision object or of a geometry object): a new __init__ of the root leaves that object and its arrays alone.
+# on, the geometry of a collision object or of a geometry object): a new __init__ of the root leaves that
+# object and its arrays alone.
 SHARED = {"DistanceResult.o1", "DistanceResult.o2", "Contact.o1", "Contact.o2", "CollisionObject.collisionGeometry()",
           "GeometryObject.geometry"}
 DEPTH = 4  # how deep inside each object the arrays are read
@@ -129,13 +131,14 @@ def reference_owners():
     m.addJoint(0, vk.JointModelRevoluteUnaligned(0.0, 0.6, 0.8), vk.SE3.Random(), "joint")
     go = vk.GeometryObject("ball", 1, vk.SE3.Random(), col.Sphere(0.1))
     gm = vk.buildSampleGeometryModelHumanoid(vk.buildSampleModelHumanoid())  # its geometries made natively
-    return {"m": m, "d": m.createData(), "box": col.Box(1, 2, 3), "go": go, "gm": gm}
+    cm = vk.RigidConstraintModel(vk.ContactType.CONTACT_6D, m, 1, vk.SE3.Random(), vk.ReferenceFrame.LOCAL)
+    return {"m": m, "d": m.createData(), "box": col.Box(1, 2, 3), "go": go, "gm": gm, "cm": cm}
 
 
 # (what refers into another object, how it is read from that object, the arguments of a new __init__): a
 # member proxy, a vector member, an element proxy, a joint extracted from a model's vector, a plain reference
-# (return_internal_reference), a reference to a member of an object that keeps its address, a geometry that
-# the object shares (held by shared pointer).
+# (return_internal_reference), a member of an object that keeps its old value and of one that keeps its
+# address (a stable reference), a geometry that the object shares (held by shared pointer).
 REFERENCES = [
     ("a model's gravity", lambda o: o["m"].gravity, (np.zeros(3), np.zeros(3))),
     ("a Data's placements", lambda o: o["d"].oMi, ()),
@@ -143,6 +146,7 @@ REFERENCES = [
     ("a joint of a model", lambda o: o["m"].joints[1].extract(), (1.0, 0.0, 0.0)),
     ("a shape's box", lambda o: o["box"].aabb_local, ()),
     ("a geometry object's placement", lambda o: o["go"].placement, (np.eye(3), np.ones(3))),
+    ("a constraint's placement", lambda o: o["cm"].joint1_placement, (np.eye(3), np.ones(3))),
     ("a geometry object's geometry", lambda o: o["gm"].geometryObjects[0].geometry, (0.3,)),
 ]
 
