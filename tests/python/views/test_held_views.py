@@ -516,7 +516,8 @@ def test_init_run_again(cls, expression, init, kind):
     objects = {"m": m, "d": d, "cm": cm, "cd": cm.createData(), "gm": vk.buildSampleGeometryModelHumanoid(m),
                "com": vk.StdVec_Vector3(d.com), "cms": cms, "bcp": vk.BaumgarteCorrectorParameters(6),
                "M": vk.SE3.Random(), "convex": polytope(), "bvh": mesh(), "go": material_object(),
-               "box": col.Box(1, 2, 3), "c": composite(), "j": vk.JointModel(vk.JointModelRevoluteUnaligned(0, 0.6, 0.8))}
+               "box": col.Box(1, 2, 3), "c": composite(),
+               "j": vk.JointModel(vk.JointModelRevoluteUnaligned(0.0, 0.6, 0.8))}
     array = eval(expression, objects)
     array.flat[0] = 3.25
     seen = array.copy()

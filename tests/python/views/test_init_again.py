@@ -1,7 +1,8 @@
 """`__init__` run again on a live object of any class of both modules: every array read from the object before
 either refuses writes, keeping the values it showed, or writes into what the object holds now; a write is never
 taken and lost. An object that refers to a member or an element of another, or shares the value of one, refuses
-`__init__`, which would cut it off from that object. test_held_views.py has the cases by name (what each kind of view does)."""
+`__init__`, which would cut it off from that object. test_held_views.py has the cases by name (what each kind of
+view does)."""
 import warnings
 
 import numpy as np
