@@ -158,12 +158,12 @@ void exposeADMMContactSolver() {
       .def("reset", &SolverStats::reset, bp::arg("self"), "Reset the stasts.")
       .def("size", &SolverStats::size, bp::arg("self"), "Size of the vectors stored in the structure.")
       .add_property("primal_feasibility",
-                    bp::make_getter(&SolverStats::primal_feasibility, bp::return_internal_reference<>()))
-      .add_property("dual_feasibility", bp::make_getter(&SolverStats::dual_feasibility, bp::return_internal_reference<>()))
+                    &referenceGetter<&SolverStats::primal_feasibility>)
+      .add_property("dual_feasibility", &referenceGetter<&SolverStats::dual_feasibility>)
       .add_property("dual_feasibility_ncp",
-                    bp::make_getter(&SolverStats::dual_feasibility_ncp, bp::return_internal_reference<>()))
-      .add_property("complementarity", bp::make_getter(&SolverStats::complementarity, bp::return_internal_reference<>()))
-      .add_property("rho", bp::make_getter(&SolverStats::rho, bp::return_internal_reference<>()))
+                    &referenceGetter<&SolverStats::dual_feasibility_ncp>)
+      .add_property("complementarity", &referenceGetter<&SolverStats::complementarity>)
+      .add_property("rho", &referenceGetter<&SolverStats::rho>)
       .def_readonly("it", &SolverStats::it, "Number of iterations performed by the algorithm.")
       .def_readonly("cholesky_update_count", &SolverStats::cholesky_update_count,
                     "Number of Cholesky updates performed by the algorithm.");
