@@ -22,6 +22,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#include "vexil/reinit.hpp"
 #include "vexil/tracked-views.hpp"
 
 namespace velkor {
@@ -160,8 +161,6 @@ void registerElementProxy(bool seen = true) {
                                  &internal::elementProxyLink<Proxy>, seen);
 }
 
-/// Whether the Python instance `self` holds its T itself (by value, or through a unique or shared pointer)
-/// or through a stable reference: then T does not move while `self` lives.
 namespace internal {
 
 enum class Holding { Value, StableReference, Other };
@@ -177,8 +176,10 @@ Holding holding(boost::python::instance_holder* holder) {
   auto found = known.find(type);
   if (found != known.end()) return found->second;
   Holding kind = Holding::Other;
-  if (dynamic_cast<bo::value_holder<T>*>(holder) || dynamic_cast<bo::value_holder_back_reference<T, T>*>(holder) ||
-      dynamic_cast<bo::pointer_holder<std::unique_ptr<T>, T>*>(holder) ||
+  if constexpr (!std::is_abstract<T>::value)
+    if (dynamic_cast<bo::value_holder<T>*>(holder) || dynamic_cast<bo::value_holder_back_reference<T, T>*>(holder))
+      kind = Holding::Value;
+  if (dynamic_cast<bo::pointer_holder<std::unique_ptr<T>, T>*>(holder) ||
       dynamic_cast<bo::pointer_holder<std::shared_ptr<T>, T>*>(holder) ||
       dynamic_cast<bo::pointer_holder<boost::shared_ptr<T>, T>*>(holder))
     kind = Holding::Value;
@@ -189,27 +190,40 @@ Holding holding(boost::python::instance_holder* holder) {
 }
 
 template <typename T>
-bool holdsAny(PyObject* self, bool stableReferences) {
+bool holdsAny(PyObject* self) {
   namespace bo = boost::python::objects;
   if (!vexil::isWrappedInstance(self)) return false;
-  for (boost::python::instance_holder* h = reinterpret_cast<bo::instance<>*>(self)->objects; h; h = h->next()) {
-    const Holding kind = holding<T>(h);
-    if (kind == Holding::Value || (stableReferences && kind == Holding::StableReference)) return true;
-  }
+  for (boost::python::instance_holder* h = reinterpret_cast<bo::instance<>*>(self)->objects; h; h = h->next())
+    if (holding<T>(h) == Holding::Value) return true;
   return false;
 }
 
 }  // namespace internal
 
-template <typename T>
-bool holdsStableValue(PyObject* self) {
-  return internal::holdsAny<T>(self, true);
-}
-
 /// Whether `self` holds its T itself (not through any reference).
 template <typename T>
 bool ownsWrappedValue(PyObject* self) {
-  return internal::holdsAny<T>(self, false);
+  return internal::holdsAny<T>(self);
+}
+
+/// Whether the T wrapped by the Python instance `self` stays at its address for as long as `self` lives, a
+/// new `__init__` included: `self` is a stable reference, or holds its T so that a new `__init__` keeps it
+/// there (vexil::keepsAddressOnReinit). Only then may plain views of T's fixed-size members and references
+/// to its members be handed out. Worked out once per holder type, as `holding` is.
+template <typename T>
+bool keepsAddressOnReinit(PyObject* self) {
+  namespace bo = boost::python::objects;
+  if (!vexil::isWrappedInstance(self)) return false;
+  boost::python::instance_holder* holder = reinterpret_cast<bo::instance<>*>(self)->objects;
+  if (!holder) return false;
+  static std::unordered_map<const std::type_info*, bool> known;
+  const std::type_info* type = &typeid(*holder);
+  auto found = known.find(type);
+  if (found != known.end()) return found->second;
+  const bool keeps = internal::holding<T>(holder) == internal::Holding::StableReference ||
+                     vexil::keepsAddressOnReinit<T>(holder);
+  known.emplace(type, keeps);
+  return keeps;
 }
 
 /// A stable reference to `member`, which lives as long as the Python object `owner`: the result keeps
@@ -232,10 +246,10 @@ boost::python::object memberProxy(boost::python::back_reference<Owner&> self, T&
 }
 
 /// `member`, a member of the Owner wrapped by `self`, as a Python object that refers to it and keeps `self`
-/// alive: a stable reference when `self` holds its value, else a member proxy.
+/// alive: a stable reference when the value stays at its address (keepsAddressOnReinit), else a member proxy.
 template <typename Owner, typename T>
 boost::python::object memberReference(boost::python::back_reference<Owner&> self, T& member) {
-  if (holdsStableValue<Owner>(self.source().ptr())) return stableReference(self.source().ptr(), member);
+  if (keepsAddressOnReinit<Owner>(self.source().ptr())) return stableReference(self.source().ptr(), member);
   return memberProxy(self, member);
 }
 
@@ -270,16 +284,6 @@ template <auto member>
 boost::python::object referenceGetter(
     boost::python::back_reference<typename MemberPointerTraits<decltype(member)>::Owner&> self) {
   return memberReference(self, self.get().*member);
-}
-
-/// The getter of the fixed-size data member `member` of a class whose __init__ keeps its old value alive
-/// rather than its address (Data, Model): a member proxy, which finds the member in the value the instance
-/// holds now, and through which views are tracked views filed under the member (so that they are detached
-/// with the old value's when __init__ runs again).
-template <auto member>
-boost::python::object proxyGetter(
-    boost::python::back_reference<typename MemberPointerTraits<decltype(member)>::Owner&> self) {
-  return memberProxy(self, self.get().*member);
 }
 
 /// A read-write property over the data member `member`: read as memberReference gives it, written as a copy.

@@ -3,12 +3,15 @@
 //
 // With the shared-memory switch on, a member is a view that writes through to the value, tied to the
 // Python instance `self` that wraps it:
-// - a fixed-size member of a value that `self` holds itself (or through a stable reference) cannot move
-//   while `self` lives: the array's base is `self`;
+// - a fixed-size member of a value that stays at its address while `self` lives, a new `__init__` included
+//   (keepsAddressOnReinit: a value that `self` holds alone, or reaches through a stable reference), cannot
+//   move: the array's base is `self`;
 // - any other member (one of a vector's element, reached through an element or member proxy; one with
-//   dynamic storage, which its owner may resize) is a tracked view (see vexil/tracked-views.hpp), filed
-//   under the value it was read from, the storage block of a dynamic member and the buffers of the vectors
-//   it is reached through: it is detached, and becomes read-only, before that storage moves;
+//   dynamic storage, which its owner may resize; one of a value that is shared, or kept alive by a new
+//   `__init__`) is a tracked view (see vexil/tracked-views.hpp), filed under the value it was read from,
+//   the storage block of a dynamic member, the buffers of the vectors it is reached through and the holder
+//   of the instance at the end of that chain: it is detached, and becomes read-only, before that storage
+//   moves or that instance is initialised again;
 // - a member reached through a vector that native functions refill without detaching views (the results
 //   of a geometry data) gets a read-only copy.
 // With the switch off the result is a new array holding a copy, the caller's own.
@@ -73,15 +76,14 @@ boost::python::object memberToNumpy(PyObject* self, T& value, const Eigen::Matri
                                     bool writeable = true) {
   if (!vexil::NumpyType::sharedMemory()) return vexil::NumpyType::make(vexil::newArrayFromMatrix<MatType>(block));
   const bool dynamic = internal::HasDynamicStorage<MatType>::value || internal::HasInlineLength<MatType>::value;
-  if (!dynamic && holdsStableValue<T>(self)) {
+  if (!dynamic && keepsAddressOnReinit<T>(self)) {
     PyArrayObject* array = vexil::newArrayView<MatType>(block, writeable);
     boost::python::object wrapped = vexil::NumpyType::make(array);
     vexil::setArrayOwner(array, self);
     return wrapped;
   }
   vexil::Anchors anchors;
-  if (!vexil::referenceAnchors(self, anchors)) return readOnlyArray<MatType>(block);
-  if (anchors.size == 0) anchors.add(&value);  // `self` holds the value
+  if (!vexil::referenceAnchors(self, anchors, &value)) return readOnlyArray<MatType>(block);
   if (dynamic) anchors.add(block.derived().data());
   return trackedView<MatType>(block, writeable, self, anchors);
 }

@@ -25,7 +25,6 @@
 #include "bindings/common/list-write-back.hpp"
 #include "bindings/common/member-references.hpp"
 #include "bindings/common/registered-class.hpp"
-#include "bindings/common/reinit.hpp"
 #include "vexil/std-vector.hpp"
 
 namespace velkor {
@@ -310,7 +309,7 @@ struct StdVectorPythonVisitor {
       return;
     }
 
-    bp::class_<Vector> cl(class_name.c_str(), doc.c_str(), bp::init<>()[reinit_policy_of_value<Vector>()]);
+    bp::class_<Vector> cl(class_name.c_str(), doc.c_str(), bp::init<>());
     if (Plain) {
       cl.def("id", &Members::id, bp::arg("self"),
              "Returns the unique identity of an object.\nFor object held in C++, it corresponds to its memory address.");
@@ -350,9 +349,9 @@ struct StdVectorPythonVisitor {
     namespace bp = boost::python;
     cl.def(bp::init<std::size_t, const T&>(
                (bp::arg("self"), bp::arg("size"), bp::arg("value")),
-               "Constructor from a given size and a given value.")[reinit_policy_of_value<Vector>()])
+               "Constructor from a given size and a given value."))
         .def(bp::init<const Vector&>((bp::arg("self"), bp::arg("other")),
-                                     "Copy constructor")[reinit_policy_of_value<Vector>()]);
+                                     "Copy constructor"));
   }
 };
 

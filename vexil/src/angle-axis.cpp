@@ -17,7 +17,7 @@ namespace {
 
 // The held axis: a writeable view that keeps the AngleAxis alive (shared-memory switch on), else a copy.
 bp::object getAxis(bp::back_reference<AngleAxis&> self) {
-  return detail::referenceToNumpy<Eigen::Vector3d>(self.get().axis(), true, self.source().ptr());
+  return detail::memberToNumpy<Eigen::Vector3d>(self, self.get().axis(), true);
 }
 void setAxis(AngleAxis& self, const Eigen::Vector3d& axis) { self.axis() = axis; }
 double getAngle(const AngleAxis& self) { return self.angle(); }

@@ -51,7 +51,7 @@ bool isApproxDefault(const Quaternion& self, const Quaternion& other) { return s
 // alive; otherwise a writeable snapshot.
 bp::object coeffs(bp::back_reference<Quaternion&> self) {
   if (NumpyType::sharedMemory())
-    return detail::referenceToNumpy<Eigen::Vector4d>(self.get().coeffs(), false, self.source().ptr());
+    return detail::memberToNumpy<Eigen::Vector4d>(self, self.get().coeffs(), false);
   npy_intp shape[1] = {4};
   PyArrayObject* array = call_PyArray_SimpleNew(1, shape, NPY_DOUBLE);
   if (!array) bp::throw_error_already_set();

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "vexil/eigen-register.hpp"
+#include "vexil/reinit.hpp"
+#include "vexil/tracked-views.hpp"
 
 namespace vexil {
 namespace detail {
@@ -40,13 +42,29 @@ std::string print(const char* prefix, const Printable& value) {
   return ss.str();
 }
 
-/// A new view of `mat` whose base is `owner` (shared-memory switch on), else a new copy.
-template <typename MatType, typename Derived>
-boost::python::object referenceToNumpy(const Eigen::MatrixBase<Derived>& mat, bool writeable, PyObject* owner) {
-  const bool view = NumpyType::sharedMemory();
-  PyArrayObject* array = newArrayFromReference<MatType>(mat, writeable);
+/// `mat`, a fixed-size member of the T wrapped by `self`, as a view (shared-memory switch on), else a new copy.
+/// The view's base is `self`; it is plain where the value stays at its address, a new `__init__` included
+/// (keepsAddressOnReinit), and otherwise tracked, filed under the value and what `self` is reached through.
+template <typename MatType, typename T, typename Derived>
+boost::python::object memberToNumpy(boost::python::back_reference<T&> self, const Eigen::MatrixBase<Derived>& mat,
+                                    bool writeable) {
+  if (!NumpyType::sharedMemory()) return NumpyType::make(newArrayFromMatrix<MatType>(mat));
+  PyObject* owner = self.source().ptr();
+  boost::python::instance_holder* holder =
+      isWrappedInstance(owner) ? reinterpret_cast<boost::python::objects::instance<>*>(owner)->objects : nullptr;
+  Anchors anchors;
+  const bool plain = holder && keepsAddressOnReinit<T>(holder);
+  if (!plain && !referenceAnchors(owner, anchors, &self.get())) {
+    PyArrayObject* copy = newArrayFromMatrix<MatType>(mat);
+    PyArray_CLEARFLAGS(copy, NPY_ARRAY_WRITEABLE);
+    return NumpyType::make(copy);
+  }
+  PyArrayObject* array = newArrayView<MatType>(mat, writeable, plain ? nullptr : trackedArrayType());
   boost::python::object wrapped = NumpyType::make(array);
-  if (view) setArrayOwner(array, owner);
+  if (plain)
+    setArrayOwner(array, owner);
+  else
+    trackView(array, owner, anchors);
   return wrapped;
 }
 

@@ -8,6 +8,9 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "holder-types.hpp"
+#include "vexil/reinit.hpp"
+
 namespace vexil {
 
 namespace {
@@ -102,11 +105,13 @@ struct Bucket {
 
 /// A tracked view: the array the bridge made (`root`, the base of every array derived from it, so that it
 /// dies last), the arrays that write into its storage while it is attached, its places in the registry while
-/// attached, and, once detached, the storage it shows.
+/// attached (inline, or on the heap for a view filed under more anchors than that), and, once detached, the
+/// storage it shows.
 struct Record {
   PyObject* root;
   PyObject* arrays = nullptr;
-  Slot slots[Anchors::capacity];
+  Slot inlineSlots[Anchors::inlineCapacity];
+  Slot* slots = inlineSlots;
   int filed = 0;
   bool attached = false;
   std::shared_ptr<void> storage;
@@ -124,6 +129,7 @@ Registry& registry() {
 Record* newRecord() { return new (g_pool<sizeof(Record)>.take()) Record; }
 
 void deleteRecord(Record* record) {
+  if (record->slots != record->inlineSlots) delete[] record->slots;
   record->~Record();
   g_pool<sizeof(Record)>.give(record);
 }
@@ -190,13 +196,14 @@ void forget(Record* record) {
 /// Files `record` under each anchor; on failure nothing stays filed.
 void file(Record* record, const Anchors& anchors) {
   sweepEmptyBuckets();  // here only: detaching walks buckets, which a sweep would remove
+  if (anchors.size() > Anchors::inlineCapacity) record->slots = new Slot[std::size_t(anchors.size())];
   try {
-    for (int k = 0; k < anchors.size; ++k) {
-      Bucket& bucket = registry()[anchors.at[k]];
+    for (int k = 0; k < anchors.size(); ++k) {
+      Bucket& bucket = registry()[anchors[k]];
       if (!bucket.head && bucket.used) --g_emptyBuckets;
       bucket.used = true;
       Slot& slot = record->slots[k];
-      slot = Slot{record, &bucket, nullptr, bucket.head, anchors.at[k]};
+      slot = Slot{record, &bucket, nullptr, bucket.head, anchors[k]};
       if (bucket.head) bucket.head->prev = &slot;
       bucket.head = &slot;
       record->filed = k + 1;
@@ -390,22 +397,6 @@ std::map<std::type_index, ReferenceHolder>& referenceHolders() {
   return holders;
 }
 
-/// The registered holder of a holder type, found by the address of its type_info (a type has one per
-/// module, and comparing names is slow), null when the type is not registered.
-std::unordered_map<const std::type_info*, const ReferenceHolder*>& holderCache() {
-  static std::unordered_map<const std::type_info*, const ReferenceHolder*> cache;
-  return cache;
-}
-
-const ReferenceHolder* findHolder(const std::type_info& type) {
-  auto cached = holderCache().find(&type);
-  if (cached != holderCache().end()) return cached->second;
-  auto found = referenceHolders().find(std::type_index(type));
-  const ReferenceHolder* holder = found == referenceHolders().end() ? nullptr : &found->second;
-  holderCache().emplace(&type, holder);
-  return holder;
-}
-
 }  // namespace
 
 PyTypeObject* trackedArrayType() {
@@ -513,32 +504,83 @@ bool isWrappedInstance(PyObject* object) {
 
 void registerReferenceHolder(const std::type_info& holder, ReferenceLinkFunction link, bool seen) {
   referenceHolders().emplace(std::type_index(holder), ReferenceHolder{link, seen});
-  holderCache().clear();
+  internal::forgetHolderTypes();
 }
 
-bool referenceAnchors(PyObject* self, Anchors& anchors) {
+const void* internal::referenceHolderOf(const std::type_info& type) {
+  auto found = referenceHolders().find(std::type_index(type));
+  return found == referenceHolders().end() ? nullptr : &found->second;
+}
+
+namespace {
+
+/// The object that keeps `reference` alive, when `reference` is an instance holding a plain pointer (what
+/// `return_internal_reference`, `reference_existing_object` with a custodian, or a nurse-and-patient link
+/// make): Boost.Python keeps the patient in a life-support object, the callback of a weak reference to the
+/// nurse. Null when there is not exactly one such patient.
+PyObject* custodianOf(PyObject* reference) {
+  struct LifeSupport {  // Boost.Python's own layout of that object
+    PyObject_HEAD
+    PyObject* patient;
+  };
+  static PyTypeObject* lifeSupportType = nullptr;
+  if (!Py_TYPE(reference)->tp_weaklistoffset) return nullptr;
+  PyObject* custodian = nullptr;
+  for (PyObject* ref = *PyObject_GET_WEAKREFS_LISTPTR(reference); ref;
+       ref = reinterpret_cast<PyObject*>(reinterpret_cast<PyWeakReference*>(ref)->wr_next)) {
+    PyObject* callback = reinterpret_cast<PyWeakReference*>(ref)->wr_callback;
+    if (!callback) continue;
+    if (!lifeSupportType && std::strcmp(Py_TYPE(callback)->tp_name, "Boost.Python.life_support") == 0)
+      lifeSupportType = Py_TYPE(callback);
+    if (Py_TYPE(callback) != lifeSupportType) continue;
+    if (custodian) return nullptr;
+    custodian = reinterpret_cast<LifeSupport*>(callback)->patient;
+  }
+  return custodian;
+}
+
+}  // namespace
+
+bool referenceAnchors(PyObject* self, Anchors& anchors, const void* value) {
   namespace bo = boost::python::objects;
   // Whether the value lies in the buffer of a vector whose moves are all seen, held (through members) by an
   // element of the vector reached next: a vector that moves its elements unseen then moves that buffer along.
   bool inSeenBuffer = false;
-  for (int depth = 0; self && depth < Anchors::capacity; ++depth) {
+  // A chain is as long as the nesting of its holders; one that does not end (references that keep each other
+  // alive) gets no view.
+  for (int step = 0; self; ++step) {
+    if (step == 1 << 16) return false;
+    const bool first = step == 0;
     if (!isWrappedInstance(self)) return true;
     boost::python::instance_holder* holder = reinterpret_cast<bo::instance<>*>(self)->objects;
     if (!holder) return true;
-    const ReferenceHolder* found = findHolder(typeid(*holder));
-    if (!found) return true;
-    const ReferenceLink link = found->link(holder);
-    if (!link.value) return true;
+    const internal::HolderType& kind = internal::holderType(holder);
+    const ReferenceHolder* found = static_cast<const ReferenceHolder*>(kind.reference);
+    const ReferenceLink link = found ? found->link(holder) : ReferenceLink{nullptr, nullptr, nullptr};
+    if (!link.value) {
+      if (first && value) anchors.add(value);
+      // A plain reference into a value of another object goes on through that object.
+      PyObject* custodian = found || kind.holds != internal::Holds::Reference ? nullptr : custodianOf(self);
+      if (custodian) {
+        self = custodian;
+        continue;
+      }
+      // The end of the chain: an instance that holds its value itself (or a copy of its own). A new
+      // __init__ of it detaches what is filed under its holder, and what is filed inside its old value when
+      // its class has a handler (every view reached through it is filed inside: under the value, a member
+      // or a buffer of a vector in it), which spares the holder anchor.
+      if (!kind.handler) anchors.add(holderAnchor(holder));
+      return true;
+    }
     if (!found->seen && !inSeenBuffer) return false;
     if (link.container) inSeenBuffer = found->seen;
-    if (link.container) {  // an element: found through the vector's buffer
-      if (!anchors.add(bufferAnchor(link.container))) return false;
-    } else if ((anchors.size == 0 || link.value != anchors.back()) && !anchors.add(link.value)) {
-      return false;
-    }
+    if (link.container)  // an element: found through the vector's buffer
+      anchors.add(bufferAnchor(link.container));
+    else if (anchors.size() == 0 || link.value != anchors.back())
+      anchors.add(link.value);
     self = link.through;
   }
-  return !self;
+  return true;
 }
 
 }  // namespace vexil

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "vexil/keyword-names.hpp"
+#include "vexil/reinit.hpp"
 
 namespace vexil {
 
@@ -24,19 +25,29 @@ bool isInitName(PyObject* name) {
   return PyUnicode_Check(name) && PyUnicode_CompareWithASCIIString(name, "__init__") == 0;
 }
 
-// A guarded `__init__` checks `self` against its class, then runs as Boost.Python's own function.
+// A guarded `__init__` checks `self` against its class, then runs as Boost.Python's own function; run again
+// on a live instance, it deals with what the instance handed out before (vexil/reinit.hpp).
 PyObject* callInit(PyObject* function, PyObject* args, PyObject* kwargs) {
   const auto owner = g_initOwners.find(function);
-  if (owner != g_initOwners.end()) {
-    PyTypeObject* cls = reinterpret_cast<PyTypeObject*>(owner->second);
-    PyObject* self = PyTuple_GET_SIZE(args) > 0 ? PyTuple_GET_ITEM(args, 0) : nullptr;
-    if (!self || !PyObject_TypeCheck(self, cls)) {
-      PyErr_Format(PyExc_TypeError, "descriptor '__init__' requires a '%s' object but received a '%s'",
-                   cls->tp_name, self ? Py_TYPE(self)->tp_name : "nothing");
-      return nullptr;
-    }
+  if (owner == g_initOwners.end()) return g_functionType->tp_call(function, args, kwargs);
+  PyTypeObject* cls = reinterpret_cast<PyTypeObject*>(owner->second);
+  PyObject* self = PyTuple_GET_SIZE(args) > 0 ? PyTuple_GET_ITEM(args, 0) : nullptr;
+  if (!self || !PyObject_TypeCheck(self, cls)) {
+    PyErr_Format(PyExc_TypeError, "descriptor '__init__' requires a '%s' object but received a '%s'",
+                 cls->tp_name, self ? Py_TYPE(self)->tp_name : "nothing");
+    return nullptr;
   }
-  return g_functionType->tp_call(function, args, kwargs);
+  bp::instance_holder*& holders = reinterpret_cast<bp::objects::instance<>*>(self)->objects;
+  bp::instance_holder* const old = holders;
+  if (old && !internal::mayInitialize(self)) return nullptr;
+  PyObject* result = g_functionType->tp_call(function, args, kwargs);
+  if (old && holders != old) {  // also when a call policy failed after the new value was installed
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    internal::reinitialized(self, old);
+    PyErr_Restore(type, value, traceback);
+  }
+  return result;
 }
 
 void forgetInit(PyObject* function) {

@@ -1,6 +1,8 @@
 // CollisionCallBackBase and DistanceCallBackBase: the callback interfaces, subclassable in Python.
 #include <boost/python.hpp>
 
+#include "bindings/common/member-references.hpp"
+
 #include "bindings/ostrel/broadphase/callback-wrappers.hpp"
 #include "bindings/ostrel/broadphase/python-objects.hpp"
 #include "bindings/ostrel/fwd.hpp"
@@ -179,10 +181,10 @@ void exposeCollisionCallBackBase() {
 void exposeReadyMadeCallbacks() {
   using namespace expose_broadphase_callbacks;
   bp::class_<CollisionCallBackDefault, bp::bases<CollisionCallBackBase>>("CollisionCallBackDefault", bp::init<>(""))
-      .add_property("data", bp::make_getter(&CollisionCallBackDefault::data, bp::return_internal_reference<>()),
+      .add_property("data", &velkor::python::referenceGetter<&CollisionCallBackDefault::data>,
                     bp::make_setter(&CollisionCallBackDefault::data), "");
   bp::class_<DistanceCallBackDefault, bp::bases<DistanceCallBackBase>>("DistanceCallBackDefault", bp::init<>(""))
-      .add_property("data", bp::make_getter(&DistanceCallBackDefault::data, bp::return_internal_reference<>()),
+      .add_property("data", &velkor::python::referenceGetter<&DistanceCallBackDefault::data>,
                     bp::make_setter(&DistanceCallBackDefault::data), "");
   bp::class_<CollisionCallBackCollect, CollisionCallBackCollectPython, bp::bases<CollisionCallBackBase>,
              boost::noncopyable>("CollisionCallBackCollect", bp::init<std::size_t>(""))
@@ -192,16 +194,16 @@ void exposeReadyMadeCallbacks() {
       .def("exist", &existObjects, "");
 
   bp::class_<CollisionData>("CollisionData", bp::init<>(""))
-      .add_property("request", bp::make_getter(&CollisionData::request, bp::return_internal_reference<>()),
+      .add_property("request", &velkor::python::referenceGetter<&CollisionData::request>,
                     bp::make_setter(&CollisionData::request), "")
-      .add_property("result", bp::make_getter(&CollisionData::result, bp::return_internal_reference<>()),
+      .add_property("result", &velkor::python::referenceGetter<&CollisionData::result>,
                     bp::make_setter(&CollisionData::result), "")
       .def_readwrite("done", &CollisionData::done, "")
       .def("clear", &CollisionData::clear, "");
   bp::class_<DistanceData>("DistanceData", bp::init<>(""))
-      .add_property("request", bp::make_getter(&DistanceData::request, bp::return_internal_reference<>()),
+      .add_property("request", &velkor::python::referenceGetter<&DistanceData::request>,
                     bp::make_setter(&DistanceData::request), "")
-      .add_property("result", bp::make_getter(&DistanceData::result, bp::return_internal_reference<>()),
+      .add_property("result", &velkor::python::referenceGetter<&DistanceData::result>,
                     bp::make_setter(&DistanceData::result), "")
       .def_readwrite("done", &DistanceData::done, "")
       .def("clear", &DistanceData::clear, "");

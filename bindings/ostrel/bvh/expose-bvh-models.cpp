@@ -2,7 +2,7 @@
 #include <boost/python.hpp>
 #include <string>
 
-#include "bindings/common/reinit.hpp"
+#include "vexil/reinit.hpp"
 #include "bindings/ostrel/fwd.hpp"
 #include "bindings/ostrel/serialization/archive-methods.hpp"
 #include "bindings/ostrel/shape/shape-members.hpp"
@@ -19,9 +19,10 @@ template <typename BV>
 void exposeBVHModel(const std::string& bv_name) {
   typedef BVHModel<BV> Model;
   const std::string name = "BVHModel" + bv_name;
+  vexil::keepOldValueOnReinit<Model>();  // collision objects and managers keep its address
   bp::class_<Model, bp::bases<BVHModelBase>, std::shared_ptr<Model>>(name.c_str(), "", bp::no_init)
-      .def(bp::init<>("")[velkor::python::reinit_detaches_views<Model>()])
-      .def(bp::init<const Model&>("")[velkor::python::reinit_detaches_views<Model>()])
+      .def(bp::init<>(""))
+      .def(bp::init<const Model&>(""))
       .def("getNumBVs", &Model::getNumBVs, "")
       .def("makeParentRelative", &Model::makeParentRelative, "")
       .def("memUsage", &Model::memUsage, "")

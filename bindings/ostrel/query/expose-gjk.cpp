@@ -142,15 +142,9 @@ void witnessPoints(const GJK& gjk, const MinkowskiDiff& md, bp::object w0_out, b
 
 void setDistanceEarlyBreak(GJK& gjk, Scalar value) { gjk.setDistanceEarlyBreak(value); }
 
-bp::object getRay(bp::back_reference<GJK&> self) { return fieldToNumpy(self.source().ptr(), self.get().ray); }
+bp::object getRay(bp::back_reference<GJK&> self) { return fieldToNumpy(self, self.get().ray); }
 bp::object getSupportHint(bp::back_reference<GJK&> self) {
-  support_func_guess_t& field = self.get().support_hint;
-  if (!vexil::NumpyType::sharedMemory())
-    return vexil::NumpyType::make(vexil::newArrayFromMatrix<support_func_guess_t>(field));
-  PyArrayObject* array = vexil::newArrayView<support_func_guess_t>(field, true);
-  bp::object wrapped = vexil::NumpyType::make(array);
-  vexil::setArrayOwner(array, self.source().ptr());
-  return wrapped;
+  return velkor::python::memberToNumpy<support_func_guess_t>(self, self.get().support_hint);
 }
 void setSupportHint(GJK& gjk, const bp::object& value) { gjk.support_hint = hintArgument(value); }
 

@@ -4,7 +4,7 @@
 
 #include "bindings/ostrel/math/plain-vector.hpp"
 #include "bindings/ostrel/query/query-members.hpp"
-#include "bindings/common/reinit.hpp"
+#include "vexil/reinit.hpp"
 #include "bindings/ostrel/serialization/archive-methods.hpp"
 #include "ostrel/serialization/collision-data.hpp"
 
@@ -33,8 +33,8 @@ void exposeQueryResult() {
 
 void exposeCollisionResult() {
   if (linkRegisteredClass<CollisionResult>()) return;
-  bp::class_<CollisionResult, bp::bases<QueryResult>>("CollisionResult", "",
-                                                      bp::init<>("")[velkor::python::reinit_detaches_views<CollisionResult>()])
+  vexil::keepOldValueOnReinit<CollisionResult>();  // the contacts' patches refer into it
+  bp::class_<CollisionResult, bp::bases<QueryResult>>("CollisionResult", "", bp::init<>(""))
       .def("isCollision", &CollisionResult::isCollision, "")
       .def("numContacts", &CollisionResult::numContacts, "")
       .def("addContact", &CollisionResult::addContact, "")

@@ -1,6 +1,8 @@
 // The abstract base of every collision geometry.
 #include <boost/python.hpp>
 
+#include "bindings/common/member-references.hpp"
+
 #include "bindings/ostrel/fwd.hpp"
 #include "bindings/ostrel/shape/shape-members.hpp"
 #include "ostrel/collision-geometry.hpp"
@@ -25,7 +27,7 @@ void exposeCollisionGeometry() {
   addVec3Property<CollisionGeometry, &CollisionGeometry::aabb_center>(cl, "aabb_center",
                                                                      "AABB center in local coordinate.");
   cl.add_property("aabb_local",
-                  bp::make_getter(&CollisionGeometry::aabb_local, bp::return_internal_reference<>()),
+                  &velkor::python::referenceGetter<&CollisionGeometry::aabb_local>,
                   bp::make_setter(&CollisionGeometry::aabb_local),
                   "AABB in local coordinate, used for tight AABB when only translation transform.")
       .def("isOccupied", &CollisionGeometry::isOccupied, bp::arg("self"), "Whether the object is completely occupied.")

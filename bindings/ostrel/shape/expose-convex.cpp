@@ -3,7 +3,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "bindings/common/reinit.hpp"
+#include "vexil/reinit.hpp"
 #include "bindings/ostrel/fwd.hpp"
 #include "bindings/ostrel/serialization/archive-methods.hpp"
 #include "bindings/ostrel/shape/shape-members.hpp"
@@ -136,11 +136,12 @@ void exposeConvexBase() {
 
 void exposeConvex() {
   if (linkRegisteredClass<ConvexTriangle>()) return;
+  vexil::keepOldValueOnReinit<ConvexTriangle>();  // collision objects and managers keep its address
   bp::class_<ConvexTriangle, bp::bases<ConvexBase>, std::shared_ptr<ConvexTriangle>, boost::noncopyable>("Convex", "",
                                                                                                          bp::no_init)
-      .def("__init__", bp::make_constructor(&makeConvex, velkor::python::reinit_detaches_views<ConvexTriangle>()))
-      .def(bp::init<>("")[velkor::python::reinit_detaches_views<ConvexTriangle>()])
-      .def(bp::init<const ConvexTriangle&>("")[velkor::python::reinit_detaches_views<ConvexTriangle>()])
+      .def("__init__", bp::make_constructor(&makeConvex))
+      .def(bp::init<>(""))
+      .def(bp::init<const ConvexTriangle&>(""))
       .def_readonly("num_polygons", &ConvexTriangle::num_polygons, "")
       .def("polygons", &polygon)
       .def(Archivable<ConvexTriangle>())

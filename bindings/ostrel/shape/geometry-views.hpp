@@ -1,9 +1,9 @@
 #pragma once
 // NumPy arrays over the fields and lists of collision geometries.
 //
-// A field of an object (a corner of a box, the half sides of a Box) is handed out as a view whose base is
-// the Python instance, which therefore outlives the array; the object never moves while the instance
-// lives. A list held by shared pointer (the vertices of a mesh, the points of a polytope) is handed out as a
+// A field of an object (a corner of a box, the half sides of a Box) is handed out as a member view
+// (bindings/common/member-views.hpp): a view whose base is the Python instance, which therefore outlives the
+// array, tracked unless the object keeps its address for as long as the instance lives. A list held by shared pointer (the vertices of a mesh, the points of a polytope) is handed out as a
 // tracked view (see vexil/tracked-views.hpp) filed under the geometry's field, which keeps the geometry and
 // one more shared pointer to that list: the geometry copies a list that someone else holds before it
 // changes it, and when it gives a list up (a rebuild, a replacement, a load) the views are detached (see
@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "bindings/common/member-views.hpp"
 #include "ostrel/math/types.hpp"
 #include "vexil/tracked-views.hpp"
 #include "vexil/vexil.hpp"
@@ -21,13 +22,10 @@
 namespace ostrel {
 namespace python {
 
-/// A 3-vector field of the object wrapped by `self`.
-inline boost::python::object fieldToNumpy(PyObject* self, Vec3s& field) {
-  if (!vexil::NumpyType::sharedMemory()) return vexil::NumpyType::make(vexil::newArrayFromMatrix<Vec3s>(field));
-  PyArrayObject* array = vexil::newArrayView<Vec3s>(field, true);
-  boost::python::object wrapped = vexil::NumpyType::make(array);
-  vexil::setArrayOwner(array, self);
-  return wrapped;
+/// A 3-vector field of the T wrapped by `self` (see member-views.hpp).
+template <typename T>
+boost::python::object fieldToNumpy(boost::python::back_reference<T&> self, Vec3s& field) {
+  return velkor::python::memberToNumpy<Vec3s>(self, field);
 }
 
 /// `block`, a part of the list held by `field`, a member of the geometry wrapped by `self`, as a tracked view
@@ -36,9 +34,11 @@ template <typename MatType, typename List, typename Derived>
 boost::python::object listBlockToNumpy(PyObject* self, const std::shared_ptr<List>& field,
                                        const Eigen::MatrixBase<Derived>& block) {
   if (!vexil::NumpyType::sharedMemory()) return vexil::NumpyType::make(vexil::newArrayFromMatrix<MatType>(block));
+  vexil::Anchors anchors(&field);
+  if (!vexil::referenceAnchors(self, anchors)) return velkor::python::readOnlyArray<MatType>(block);
   PyArrayObject* array = vexil::newArrayView<MatType>(block, true, vexil::trackedArrayType());
   boost::python::object wrapped = vexil::NumpyType::make(array);
-  vexil::trackView(array, self, vexil::Anchors(&field), field);
+  vexil::trackView(array, self, anchors, field);
   return wrapped;
 }
 

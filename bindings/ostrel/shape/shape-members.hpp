@@ -40,7 +40,7 @@ struct IdentityVisitor : boost::python::def_visitor<IdentityVisitor<T>> {
 /// Getter of the 3-vector field `member` of T: a view tied to the instance.
 template <typename T, Vec3s T::*member>
 boost::python::object getField(boost::python::back_reference<T&> self) {
-  return fieldToNumpy(self.source().ptr(), self.get().*member);
+  return fieldToNumpy(self, self.get().*member);
 }
 
 /// Read-write property over a 3-vector field: read as a view, assigned by copy.

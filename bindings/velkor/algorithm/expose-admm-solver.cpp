@@ -5,7 +5,6 @@
 #include "bindings/velkor/utils/optional.hpp"
 #include "bindings/common/member-views.hpp"
 #include "velkor/algorithm/contact-solvers.hpp"
-#include "bindings/common/reinit.hpp"
 
 namespace bp = boost::python;
 
@@ -107,7 +106,7 @@ void exposeADMMContactSolver() {
                             (bp::arg("self"), bp::arg("problem_dim"), bp::arg("mu_prox") = 1e-6, bp::arg("tau") = 0.5,
                              bp::arg("rho_power") = 0.2, bp::arg("rho_power_factor") = 0.05,
                              bp::arg("ratio_primal_dual") = 10.0, bp::arg("max_it_largest_eigen_value_solver") = 20),
-                            "Default constructor.")[reinit_policy_of_value<Solver>()]);
+                            "Default constructor."));
   defContactSolverBaseMembers<Solver>(cl);
   defSolve<DelassusCholeskyExpression>(cl);
   defSolve<DelassusOperatorDense>(cl);
@@ -159,19 +158,19 @@ void exposeADMMContactSolver() {
       .def("reset", &SolverStats::reset, bp::arg("self"), "Reset the stasts.")
       .def("size", &SolverStats::size, bp::arg("self"), "Size of the vectors stored in the structure.")
       .add_property("primal_feasibility",
-                    bp::make_getter(&SolverStats::primal_feasibility, bp::return_internal_reference<>()))
-      .add_property("dual_feasibility", bp::make_getter(&SolverStats::dual_feasibility, bp::return_internal_reference<>()))
+                    &referenceGetter<&SolverStats::primal_feasibility>)
+      .add_property("dual_feasibility", &referenceGetter<&SolverStats::dual_feasibility>)
       .add_property("dual_feasibility_ncp",
-                    bp::make_getter(&SolverStats::dual_feasibility_ncp, bp::return_internal_reference<>()))
-      .add_property("complementarity", bp::make_getter(&SolverStats::complementarity, bp::return_internal_reference<>()))
-      .add_property("rho", bp::make_getter(&SolverStats::rho, bp::return_internal_reference<>()))
+                    &referenceGetter<&SolverStats::dual_feasibility_ncp>)
+      .add_property("complementarity", &referenceGetter<&SolverStats::complementarity>)
+      .add_property("rho", &referenceGetter<&SolverStats::rho>)
       .def_readonly("it", &SolverStats::it, "Number of iterations performed by the algorithm.")
       .def_readonly("cholesky_update_count", &SolverStats::cholesky_update_count,
                     "Number of Cholesky updates performed by the algorithm.");
 
   bp::class_<PowerIteration>("PowerIterationAlgo", "", bp::no_init)
       .def("__init__",
-           bp::make_constructor(&makePowerIteration, reinit_policy_of_value<PowerIteration>(),
+           bp::make_constructor(&makePowerIteration, bp::default_call_policies(),
                                 (bp::arg("size"), bp::arg("max_it") = 10, bp::arg("rel_tol") = 1e-8)),
            "Default constructor")
       .def("run", &run, (bp::arg("self"), bp::arg("mat")))

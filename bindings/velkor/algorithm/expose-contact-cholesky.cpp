@@ -8,6 +8,7 @@
 #include "bindings/common/list-write-back.hpp"
 #include "bindings/common/member-views.hpp"  // contact_datas may be a Python list, as for the functions
 #include "velkor/algorithm/contact-cholesky.hpp"
+#include "vexil/reinit.hpp"
 
 namespace bp = boost::python;
 
@@ -70,6 +71,7 @@ double lowest(const Expression& self, bool reset, bool compute_largest, int max_
 void exposeContactCholesky() {
   using namespace expose_contact_cholesky;
   const mimic_not_supported_function<WriteBackLists<>> noMimicWriteBack(1);
+  vexil::keepOldValueOnReinit<Cholesky>();  // Delassus expressions keep its address
   bp::class_<Cholesky>("ContactCholeskyDecomposition", "Contact information container for contact dynamic algorithms.",
                        bp::no_init)
       .def(bp::init<>(bp::arg("self"), "Default constructor."))

@@ -14,7 +14,6 @@
 #include "bindings/common/registered-class.hpp"
 #include "velkor/algorithm/contact-info.hpp"
 #include "vexil/exception.hpp"
-#include "bindings/common/reinit.hpp"
 
 namespace bp = boost::python;
 
@@ -159,32 +158,32 @@ void exposeRigidConstraintModel() {
   // Each form with the trailing reference_frame first, then without it (LOCAL).
   cl.def("__init__",
          bp::make_constructor(
-             &makeTwoJoints, reinit_policy_of_value<RigidConstraintModel>(),
+             &makeTwoJoints, bp::default_call_policies(),
              (bp::arg("contact_type"), bp::arg("model"), bp::arg("joint1_id"), bp::arg("joint1_placement"),
               bp::arg("joint2_id"), bp::arg("joint2_placement"), bp::arg("reference_frame"))),
          docTwo)
       .def("__init__",
-           bp::make_constructor(&makeTwoJointsLocal, reinit_policy_of_value<RigidConstraintModel>(),
+           bp::make_constructor(&makeTwoJointsLocal, bp::default_call_policies(),
                                 (bp::arg("contact_type"), bp::arg("model"), bp::arg("joint1_id"),
                                  bp::arg("joint1_placement"), bp::arg("joint2_id"), bp::arg("joint2_placement"))),
            docTwo)
       .def("__init__",
-           bp::make_constructor(&makeOneJointPlaced, reinit_policy_of_value<RigidConstraintModel>(),
+           bp::make_constructor(&makeOneJointPlaced, bp::default_call_policies(),
                                 (bp::arg("contact_type"), bp::arg("model"), bp::arg("joint1_id"),
                                  bp::arg("joint1_placement"), bp::arg("reference_frame"))),
            docOnePlaced)
       .def("__init__",
            bp::make_constructor(
-               &makeOneJointPlacedLocal, reinit_policy_of_value<RigidConstraintModel>(),
+               &makeOneJointPlacedLocal, bp::default_call_policies(),
                (bp::arg("contact_type"), bp::arg("model"), bp::arg("joint1_id"), bp::arg("joint1_placement"))),
            docOnePlaced)
       .def("__init__",
            bp::make_constructor(
-               &makeOneJoint, reinit_policy_of_value<RigidConstraintModel>(),
+               &makeOneJoint, bp::default_call_policies(),
                (bp::arg("contact_type"), bp::arg("model"), bp::arg("joint1_id"), bp::arg("reference_frame"))),
            docOne)
       .def("__init__",
-           bp::make_constructor(&makeOneJointLocal, reinit_policy_of_value<RigidConstraintModel>(),
+           bp::make_constructor(&makeOneJointLocal, bp::default_call_policies(),
                                 (bp::arg("contact_type"), bp::arg("model"), bp::arg("joint1_id"))),
            docOne);
   cl.def_readwrite("name", &RigidConstraintModel::name, "Name of the contact.")
@@ -231,7 +230,7 @@ void exposeBaumgarte() {
                                            bp::no_init)
       .def(
           "__init__",
-          bp::make_constructor(&makeCorrector, reinit_policy_of_value<BaumgarteCorrectorParameters>(), bp::arg("size")),
+          bp::make_constructor(&makeCorrector, bp::default_call_policies(), bp::arg("size")),
           "Default constructor.")
       .add_property("Kp", &getGain<&BaumgarteCorrectorParameters::Kp>, &setGain<&BaumgarteCorrectorParameters::Kp>,
                     "Proportional corrector value.")
@@ -258,7 +257,7 @@ void exposeRigidConstraintData() {
       "RigidConstraintData", "Rigid constraint data associated to a RigidConstraintModel for contact dynamic algorithms.",
       bp::no_init);
   cl.def(bp::init<const RigidConstraintModel&>((bp::arg("self"), bp::arg("contact_model")),
-                                               "Default constructor.")[reinit_policy_of_value<RigidConstraintData>()]);
+                                               "Default constructor."));
   addReferenceProperty<&RigidConstraintData::contact_force>(cl, "contact_force", "Constraint force.");
   addReferenceProperty<&RigidConstraintData::oMc1>(
       cl, "oMc1", "Placement of the constraint frame 1 with respect to the WORLD frame.");

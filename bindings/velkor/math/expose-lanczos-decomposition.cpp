@@ -3,7 +3,6 @@
 #include "bindings/common/member-views.hpp"
 #include "velkor/math/lanczos-decomposition.hpp"
 #include "vexil/vexil.hpp"
-#include "bindings/common/reinit.hpp"
 
 namespace bp = boost::python;
 
@@ -30,7 +29,7 @@ void exposeLanczosDecomposition() {
   bp::class_<Lanczos>("LanczosDecomposition", "Lanczos decomposition.", bp::no_init)
       .def(bp::init<const Eigen::MatrixXd&, Eigen::Index>(
           (bp::arg("self"), bp::arg("mat"), bp::arg("decomposition_size")),
-          "Default constructor from a given matrix and a given decomposition size.")[reinit_policy_of_value<Lanczos>()])
+          "Default constructor from a given matrix and a given decomposition size."))
       .def("compute", &compute, (bp::arg("self"), bp::arg("mat")),
            "Computes the Lanczos decomposition for the given input matrix.")
       .def("Ts", &Ts, (bp::arg("self")), "Returns the tridiagonal matrix associated with the Lanczos decomposition.",

@@ -3,7 +3,6 @@
 #include "bindings/common/member-views.hpp"
 #include "velkor/math/tridiagonal-matrix.hpp"
 #include "vexil/vexil.hpp"
-#include "bindings/common/reinit.hpp"
 
 namespace bp = boost::python;
 
@@ -37,7 +36,7 @@ void exposeTridiagonalSymmetricMatrix() {
   using namespace expose_tridiagonal_matrix;
   bp::class_<Tridiagonal>("TridiagonalSymmetricMatrix", "Tridiagonal symmetric matrix.", bp::no_init)
       .def(bp::init<Eigen::Index>((bp::arg("self"), bp::arg("size")),
-                                  "Default constructor from a given size.")[reinit_policy_of_value<Tridiagonal>()])
+                                  "Default constructor from a given size."))
       .def(bp::self == bp::self)
       .def(bp::self != bp::self)
       .def("diagonal", &diagonal, (bp::arg("self")),

@@ -28,8 +28,6 @@ template <typename T, T Data::*member>
 void defReference(DataClass& cl, const char* name, const char* doc) {
   if constexpr (IsVector<T>::value)
     cl.add_property(name, &referenceGetter<member>, &setMemberVector<Data, T, member>, doc);
-  else if constexpr (std::is_same<T, Data::Force>::value || std::is_same<T, Data::Inertia>::value)
-    cl.add_property(name, &proxyGetter<member>, bp::make_setter(member), doc);  // views of it are tracked
   else
     cl.add_property(name, &referenceGetter<member>, bp::make_setter(member), doc);
 }

@@ -11,7 +11,7 @@
 #include "bindings/velkor/serialization/serializable.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/common/copyable.hpp"
-#include "bindings/common/reinit.hpp"
+#include "vexil/reinit.hpp"
 #include "bindings/common/std-vector.hpp"
 #include "velkor/serialization/data-vectors.hpp"
 
@@ -23,9 +23,9 @@ namespace python {
 namespace expose_data {
 
 void defDataMembers(DataClass& cl) {
-  cl.def(bp::init<>(bp::arg("self"), "Default constructor.")[reinit_detaches_views<Data>()])
+  cl.def(bp::init<>(bp::arg("self"), "Default constructor."))
       .def(bp::init<const Model&>((bp::arg("self"), bp::arg("model")), "Constructs a data structure from a given model.")
-               [model_checked<reinit_detaches_views<Data>>(1)]);  // the workspace is laid out by the model's tables
+               [model_checked<>(1)]);  // the workspace is laid out by the model's tables
   defDataReferenceProperties(cl);
   defDataArrayProperties(cl);
   cl.def(bp::self == bp::self).def(bp::self != bp::self);
@@ -54,6 +54,7 @@ void exposeData() {
   // Row-major members (Minv, the derivatives of tau and ddq, the energy regressors) are assigned from arrays.
   vexil::registerMatrixConverters<Data::RowMatrixXs>();
   vexil::registerMatrixConverters<Data::RowVectorXs>();
+  vexil::keepOldValueOnReinit<Data>();  // Delassus expressions keep the address of its Cholesky decomposition
   DataClass cl("Data",
                "Articulated rigid body data related to a Model.\n"
                "It contains all the data that can be modified by the Velkor algorithms.",

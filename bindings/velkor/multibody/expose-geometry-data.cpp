@@ -10,7 +10,7 @@
 #include "bindings/common/registered-class.hpp"
 #include "bindings/common/element-views.hpp"
 #include "bindings/common/member-references.hpp"
-#include "bindings/common/reinit.hpp"
+#include "vexil/reinit.hpp"
 
 namespace bp = boost::python;
 
@@ -47,11 +47,12 @@ GeometryData deepcopy(const GeometryData& self, bp::dict) { return GeometryData(
 void exposeGeometryData() {
   using namespace expose_geometry_data;
   if (linkRegisteredClass<GeometryData>()) return;
+  vexil::keepOldValueOnReinit<GeometryData>();  // broad-phase managers and callbacks keep its address
   GeometryDataClass cl("GeometryData", "Geometry data linked to a Geometry Model and a Data struct.", bp::no_init);
   // The data keeps its model alive: what it holds per pair refers to the model's geometry objects.
   cl.def(bp::init<const GeometryModel&>((bp::arg("self"), bp::arg("geometry_model")),
                                         "Default constructor from a given GeometryModel.")
-             [StableGeometryModel<1, reinit_detaches_views<GeometryData, bp::with_custodian_and_ward<1, 2>>>()]);
+             [StableGeometryModel<1, bp::with_custodian_and_ward<1, 2>>()]);
   defVectorMember<GeometryData::SE3Vector, &GeometryData::oMg>(
       cl, "oMg",
       "Vector of collision objects placement relative to the world frame.\nnote: These quantities have to be "

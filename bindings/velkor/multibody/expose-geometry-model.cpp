@@ -13,7 +13,7 @@
 #include "vexil/eigen-register.hpp"
 #include "vexil/eigen-to-python.hpp"
 #include "vexil/vexil.hpp"
-#include "bindings/common/reinit.hpp"
+#include "vexil/reinit.hpp"
 
 namespace bp = boost::python;
 
@@ -59,12 +59,13 @@ void exposeGeometryModel() {
   if (linkRegisteredClass<GeometryModel>()) return;
   // The boolean maps of setCollisionPairs and setActiveCollisionPairs.
   vexil::registerMatrixConverters<GeometryModel::MatrixXb>();
+  vexil::keepOldValueOnReinit<GeometryModel>();  // geometry data, managers and callbacks keep its address
   bp::class_<GeometryModel>("GeometryModel",
                             "Geometry model containing the collision or visual geometries associated to a model.",
                             bp::no_init)
-      .def(bp::init<>(bp::arg("self"), "Default constructor")[reinit_detaches_views<GeometryModel>()])
+      .def(bp::init<>(bp::arg("self"), "Default constructor"))
       .def(bp::init<const GeometryModel&>((bp::arg("self"), bp::arg("other")),
-                                          "Copy constructor")[reinit_detaches_views<GeometryModel>()])
+                                          "Copy constructor"))
       .add_property("ngeoms", &getNgeoms, "Number of geometries contained in the Geometry Model.")
       .add_property("geometryObjects", &getGeometryObjects, "Vector of geometries objects.")
       .def("addGeometryObject", &addObject, (bp::arg("self"), bp::arg("geometry_object")),

@@ -14,7 +14,6 @@
 #include "bindings/velkor/utils/deprecated.hpp"
 #include "bindings/common/member-views.hpp"
 #include "bindings/common/registered-class.hpp"
-#include "bindings/common/reinit.hpp"
 #include "bindings/common/member-references.hpp"
 #include "velkor/multibody/collision-object.hpp"
 #include "velkor/multibody/geometry-object.hpp"
@@ -200,36 +199,33 @@ typedef bp::optional<std::string, const Eigen::Vector3d&, bool, const Eigen::Vec
                      const GeometryMaterial&>
     OptionalMeshArguments;
 
-/// Run again, a constructor detaches the views of the old value's material, which the instance no longer shows.
-typedef reinit_policy_of_value<GeometryObject> Reinit;
-
 void defGeometryObjectConstructors(bp::class_<GeometryObject>& cl) {
   cl.def(bp::init<std::string, JointIndex, FrameIndex, const SE3&, GeometryPtr, OptionalMeshArguments>(
       (bp::arg("self"), bp::arg("name"), bp::arg("parent_joint"), bp::arg("parent_frame"), bp::arg("placement"),
        bp::arg("collision_geometry"), bp::arg("mesh_path"), bp::arg("mesh_scale"), bp::arg("override_material"),
        bp::arg("mesh_color"), bp::arg("mesh_texture_path"), bp::arg("mesh_material")),
-      "Full constructor of a GeometryObject.")[Reinit()]);
+      "Full constructor of a GeometryObject."));
   cl.def(bp::init<std::string, JointIndex, const SE3&, GeometryPtr, OptionalMeshArguments>(
       (bp::arg("self"), bp::arg("name"), bp::arg("parent_joint"), bp::arg("placement"), bp::arg("collision_geometry"),
        bp::arg("mesh_path"), bp::arg("mesh_scale"), bp::arg("override_material"), bp::arg("mesh_color"),
        bp::arg("mesh_texture_path"), bp::arg("mesh_material")),
       "Reduced constructor of a GeometryObject. This constructor does not require to specify the parent frame "
-      "index.")[Reinit()]);
+      "index."));
   // The older orders. The keyword list of the older full form has one entry less than its positions (the last
   // two names are fused), as it always had: keyword calls never select it, positional calls do.
   cl.def(bp::init<std::string, FrameIndex, JointIndex, GeometryPtr, const SE3&, OptionalMeshArguments>(
              (bp::arg("self"), bp::arg("name"), bp::arg("parent_frame"), bp::arg("parent_joint"),
               bp::arg("collision_geometry"), bp::arg("placement"), bp::arg("mesh_path"), bp::arg("mesh_scale"),
               bp::arg("override_material"), bp::arg("mesh_color"), bp::arg("mesh_texture_pathmesh_material")),
-             "Deprecated. Full constructor of a GeometryObject.")[deprecated_function<Reinit>()]);
+             "Deprecated. Full constructor of a GeometryObject.")[deprecated_function<>()]);
   cl.def(bp::init<std::string, JointIndex, GeometryPtr, const SE3&, OptionalMeshArguments>(
              (bp::arg("self"), bp::arg("name"), bp::arg("parent_joint"), bp::arg("collision_geometry"),
               bp::arg("placement"), bp::arg("mesh_path"), bp::arg("mesh_scale"), bp::arg("override_material"),
               bp::arg("mesh_color"), bp::arg("mesh_texture_path"), bp::arg("mesh_material")),
              "Deprecated. Reduced constructor of a GeometryObject. This constructor does not require to specify the "
-             "parent frame index.")[deprecated_function<Reinit>()]);
+             "parent frame index.")[deprecated_function<>()]);
   cl.def(bp::init<const GeometryObject&>((bp::arg("self"), bp::arg("otherGeometryObject")),
-                                         "Copy constructor")[Reinit()]);
+                                         "Copy constructor"));
 }
 
 void exposeGeometryObjectClass() {

@@ -21,7 +21,7 @@
 #include "velkor/multibody/data.hpp"
 #include "velkor/multibody/model.hpp"
 #include "velkor/serialization/model.hpp"
-#include "bindings/common/reinit.hpp"
+#include "vexil/reinit.hpp"
 
 namespace bp = boost::python;
 
@@ -200,7 +200,7 @@ struct ModelCastConstructor : bp::def_visitor<ModelCastConstructor> {
     if (!reg || !reg->get_class_object()) return;
     std::ostringstream doc;
     doc << "Copy constructor from " << registeredClassName<Model>() << " -> " << registeredClassName<Model>();
-    cl.def("__init__", bp::make_constructor(&castConstruct, reinit_detaches_views<Model>(), bp::arg("clone")),
+    cl.def("__init__", bp::make_constructor(&castConstruct, bp::default_call_policies(), bp::arg("clone")),
            doc.str().c_str());
   }
 };
@@ -216,9 +216,9 @@ struct ModelMembers : bp::def_visitor<ModelMembers> {
   void visit(PyClass& cl) const {
     const FrameType allTypes = FrameType(31);
     cl.def(bp::init<>(bp::arg("self"),
-                      "Default constructor. Constructs an empty model.")[reinit_detaches_views<Model>()])
+                      "Default constructor. Constructs an empty model."))
         .def(bp::init<const Model&>((bp::arg("self"), bp::arg("clone")),
-                                    "Copy constructor")[reinit_detaches_views<Model>()])
+                                    "Copy constructor"))
 
         .def_readonly("nq", &Model::nq, "Dimension of the configuration vector representation.")
         .def_readonly("nv", &Model::nv, "Dimension of the velocity vector space.")
@@ -287,7 +287,7 @@ struct ModelMembers : bp::def_visitor<ModelMembers> {
         .add_property("mimicked_joints", &referenceGetter<&Model::mimicked_joints>,
                       &setMimicTable<&Model::mimicked_joints>,
                       "Vector of mimicked joints in the tree (can be any joint type)")
-        .add_property("gravity", &proxyGetter<&Model::gravity>, &setGravity,
+        .add_property("gravity", &referenceGetter<&Model::gravity>, &setGravity,
                       "Motion vector corresponding to the gravity field expressed in the world Frame.")
 
         .def("addJoint", &addJoint,
@@ -356,6 +356,7 @@ struct ModelMembers : bp::def_visitor<ModelMembers> {
 void exposeModel() {
   using namespace expose_model;
   exposeStdContainers();
+  vexil::keepOldValueOnReinit<Model>();  // broad-phase managers, callbacks and geometry placements keep its address
   bp::class_<Model>("Model", "Articulated Rigid Body model", bp::no_init)
       .def(ModelMembers())
       .def("cast", &cast, "Returns a cast of *this.")

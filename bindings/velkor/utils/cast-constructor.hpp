@@ -7,7 +7,6 @@
 #include <sstream>
 #include <string>
 
-#include "bindings/common/reinit.hpp"
 #include "vexil/eigen-register.hpp"
 
 namespace velkor {
@@ -60,7 +59,7 @@ struct CastConstructorVisitor : boost::python::def_visitor<CastConstructorVisito
     std::ostringstream doc;
     doc << "Copy constructor from " << registeredClassName<Source>() << " -> " << registeredClassName<Target>();
     cl.def("__init__",
-           bp::make_constructor(&CastValue<Target, Source>::make, reinit_policy_of_value<Target>(), bp::arg("clone")),
+           bp::make_constructor(&CastValue<Target, Source>::make, boost::python::default_call_policies(), bp::arg("clone")),
            doc.str().c_str());
   }
 };

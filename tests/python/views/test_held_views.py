@@ -79,6 +79,24 @@ def composite_model():
     return m
 
 
+def deep_model(depth):
+    """A model whose one joint is a composite of composites, `depth` deep, the innermost of two children (an
+    axis of its own in the second)."""
+    joint = composite()
+    for _ in range(depth - 1):
+        outer = vk.JointModelComposite(vk.JointModelRX())
+        outer.addJoint(joint)
+        joint = outer
+    m = vk.Model()
+    m.addJoint(0, joint, vk.SE3.Identity(), "deep")
+    return m
+
+
+def deep_axis(name, depth):
+    """The axis of the innermost composite's second child in the model `name` made by deep_model(depth)."""
+    return name + ".joints[1]" + ".extract().joints[1]" * (depth - 1) + ".extract().joints[1].extract().axis"
+
+
 def composite_data(o):
     d = o["mc"].createData()
     vk.forwardKinematics(o["mc"], d, vk.neutral(o["mc"]))
@@ -165,7 +183,7 @@ class Owners(dict):
         "bvh": lambda o: mesh(), "convex": lambda o: polytope(), "res": lambda o: collided(),
         "mc": lambda o: composite_model(), "dc": composite_data, "xc": lambda o: o["mc"].joints[1].extract(),
         "pl": lambda o: o["mc"].joints[1].extract().jointPlacements, "jv": lambda o: joint_vector(),
-        "outer": lambda o: nested_composite(),
+        "outer": lambda o: nested_composite(), "deep3": lambda o: deep_model(3), "deep9": lambda o: deep_model(9),
         "gdc": touching_spheres, "gmm": lambda o: material_model(),
         "gmms": lambda o: geometry_models(o["gmm"]), "cds": lambda o: constraint_datas(1),
         "cd": lambda o: constraint_data(1), "vx": lambda o: vectors(),
@@ -271,6 +289,8 @@ MOVES = [
     ("add joints to a model (a composite's placement)", COMPOSITE, lambda o: add_joints(o["mc"])),
     ("add joints to a model (a composite child's axis)", "mc.joints[1].extract().joints[1].extract().axis",
      lambda o: add_joints(o["mc"])),
+    ("add joints to a model (a child three composites deep)", deep_axis("deep3", 3), lambda o: add_joints(o["deep3"])),
+    ("add joints to a model (a child nine composites deep)", deep_axis("deep9", 9), lambda o: add_joints(o["deep9"])),
     ("add joints to a model (a held extract())", "xc.jointPlacements[1].translation", lambda o: add_joints(o["mc"])),
     ("add joints to a model (a held vector of placements)", "pl[0].translation", lambda o: add_joints(o["mc"])),
     ("add joints to a model (a composite reached by iteration)",
@@ -450,7 +470,7 @@ def test_a_slice_of_the_limits_held_across_addJoint():
 
 # (what runs __init__ again, expression of an array read before, what the array does then: "detached" (a
 # tracked view of the old value) or "follows" (a view of a fixed member of an object that keeps its address:
-# it shows the new value and writes into it))
+# it shows the new value and writes into it)). test_init_again.py runs __init__ again on every class.
 INITS = [
     ("Data", "d.tau", lambda o: o["d"].__init__(o["m"]), "detached"),
     ("Data", "d.oMi[3].translation", lambda o: o["d"].__init__(o["m"]), "detached"),
@@ -473,6 +493,11 @@ INITS = [
     ("a vector of constraint models", "cms[0].corrector.Kd", lambda o: o["cms"].__init__(), "detached"),
     ("BaumgarteCorrectorParameters", "bcp.Kd", lambda o: o["bcp"].__init__(6), "detached"),
     ("SE3 (copy constructor)", "M.translation", lambda o: o["M"].__init__(vk.SE3.Random()), "follows"),
+    ("SE3", "M.translation", lambda o: o["M"].__init__(np.eye(3), np.ones(3)), "follows"),
+    ("a Box (shared with the objects that hold it)", "box.halfSide", lambda o: o["box"].__init__(4, 5, 6), "detached"),
+    ("a standalone composite", "c.jointPlacements[0].translation", lambda o: o["c"].__init__(), "detached"),
+    ("a joint (its plain reference)", "j.extract().axis",
+     lambda o: o["j"].__init__(vk.JointModelRevoluteUnaligned(1.0, 0.0, 0.0)), "detached"),
     ("a polytope", "convex.points()", lambda o: o["convex"].__init__(polytope()), "detached"),
     ("a mesh", "bvh.vertices()", lambda o: o["bvh"].__init__(), "detached"),
     ("GeometryObject (copy constructor)", "go.meshMaterial.meshEmissionColor",
@@ -490,11 +515,14 @@ def test_init_run_again(cls, expression, init, kind):
     cms.append(cm)
     objects = {"m": m, "d": d, "cm": cm, "cd": cm.createData(), "gm": vk.buildSampleGeometryModelHumanoid(m),
                "com": vk.StdVec_Vector3(d.com), "cms": cms, "bcp": vk.BaumgarteCorrectorParameters(6),
-               "M": vk.SE3.Random(), "convex": polytope(), "bvh": mesh(), "go": material_object()}
+               "M": vk.SE3.Random(), "convex": polytope(), "bvh": mesh(), "go": material_object(),
+               "box": col.Box(1, 2, 3), "c": composite(),
+               "j": vk.JointModel(vk.JointModelRevoluteUnaligned(0.0, 0.6, 0.8))}
     array = eval(expression, objects)
     array.flat[0] = 3.25
     seen = array.copy()
     init(objects)
+    init(objects)  # and once more: the object's holders are in order after the first
     if kind == "detached":
         assert not array.flags.writeable and np.array_equal(array, seen), cls
         with pytest.raises(ValueError, match="read-only"):
@@ -524,18 +552,6 @@ def test_a_fixed_size_member_read_before_init_reaches_the_new_value():
     hg.linear = np.full(3, 2.0)
     gravity.angular = np.full(3, 3.0)
     assert list(d.hg.linear) == [2.0] * 3 and list(m.gravity.angular) == [3.0] * 3
-
-
-def test_a_reference_to_a_member_is_left_alone_by_init():
-    # An instance that refers to a Data's vector: __init__ gives the instance a vector of its own and
-    # leaves the Data and the views of its elements as they were.
-    m, d = humanoid()
-    oMi = d.oMi
-    view = d.oMi[3].translation
-    oMi.__init__()
-    assert len(d.oMi) == m.njoints and len(oMi) == 0 and view.flags.writeable
-    view[0] = 2.5
-    assert d.oMi[3].translation[0] == 2.5
 
 
 def test_mesh_and_polytope_views_write_through_until_a_change():

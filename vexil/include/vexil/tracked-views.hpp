@@ -1,11 +1,12 @@
 #pragma once
 // NumPy views of native storage that can be released or moved while the view lives: an element of a
-// std::vector (or anything stored inside one), a dynamically sized matrix, a list held by shared pointer.
+// std::vector (or anything stored inside one), a dynamically sized matrix, a list held by shared pointer, a
+// member of a value that a new `__init__` replaces (vexil/reinit.hpp).
 //
 // Such a view is an array of trackedArrayType(), a subclass of numpy.ndarray, filed in a registry under
 // anchors: keys that the code which moves or releases the storage asks for (the address of the value the
 // view was read from, the storage block of a dynamic matrix, bufferAnchor(&vector) for anything inside a
-// vector's buffer). Before an operation moves or releases that storage, the code doing it detaches the
+// vector's buffer, holderAnchor for everything reached through a Python instance). Before an operation moves or releases that storage, the code doing it detaches the
 // views filed under its anchor: the old storage moves into a holder that the views own, so that a view
 // never shows freed memory, and the views become read-only, so that a write into a view that no longer
 // reaches its object raises instead of being lost.
@@ -27,6 +28,7 @@
 #include <memory>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 #include "vexil/config.hpp"
 #include "vexil/numpy.hpp"
@@ -34,22 +36,31 @@
 namespace vexil {
 
 /// The places a view is filed under: the value it was read from, the storage it shows, then the vectors and
-/// values it is reached through (a chain of references is short: a member of an element of a vector that is
-/// a member of an element).
-struct Anchors {
-  static constexpr int capacity = 8;
-  const void* at[capacity];
-  int size = 0;
+/// values it is reached through, and the holder of the instance at the end of that chain. A chain may be as
+/// long as the nesting of its holders (a child of a composite joint inside a composite inside a model): the
+/// first places are stored inline, the others on the heap.
+class Anchors {
+ public:
+  static constexpr int inlineCapacity = 8;
 
   Anchors() = default;
-  explicit Anchors(const void* anchor) : size(1) { at[0] = anchor; }
-  /// False when full: a chain that long is not followed (its value gets no view).
-  bool add(const void* anchor) {
-    if (size == capacity) return false;
-    at[size++] = anchor;
-    return true;
+  explicit Anchors(const void* anchor) { add(anchor); }
+
+  void add(const void* anchor) {
+    if (size_ < inlineCapacity)
+      first_[size_] = anchor;
+    else
+      more_.push_back(anchor);
+    ++size_;
   }
-  const void* back() const { return at[size - 1]; }
+  int size() const { return size_; }
+  const void* operator[](int k) const { return k < inlineCapacity ? first_[k] : more_[std::size_t(k - inlineCapacity)]; }
+  const void* back() const { return (*this)[size_ - 1]; }
+
+ private:
+  const void* first_[inlineCapacity];
+  int size_ = 0;
+  std::vector<const void*> more_;
 };
 
 /// The anchor of the views of anything that lies in the buffer of `vector` (its elements and their members):
@@ -104,10 +115,17 @@ typedef ReferenceLink (*ReferenceLinkFunction)(boost::python::instance_holder* h
 /// that native functions refill) nothing may point into it.
 VEXIL_DLLAPI void registerReferenceHolder(const std::type_info& holder, ReferenceLinkFunction link, bool seen = true);
 
+/// The anchor of every tracked view reached through the Python instance whose first holder is `holder`
+/// (the end of its chain of references), when its class has no handler of a new `__init__`: that `__init__`
+/// detaches them (vexil/reinit.hpp).
+inline const void* holderAnchor(const boost::python::instance_holder* holder) { return holder; }
+
 /// Adds to `anchors` the places that a view of a value wrapped by the Python instance `self` is reached
-/// through, following the registered reference holders from `self`. False when the chain passes a holder
-/// whose storage moves unseen: such a value gets no view.
-VEXIL_DLLAPI bool referenceAnchors(PyObject* self, Anchors& anchors);
+/// through, following the registered reference holders from `self`, then the holder anchor of the instance
+/// at the end of the chain; `value`, when given, is added first when `self` itself holds the value (it is
+/// the end of the chain). False when the chain passes a holder whose storage moves unseen: such a value
+/// gets no view.
+VEXIL_DLLAPI bool referenceAnchors(PyObject* self, Anchors& anchors, const void* value = nullptr);
 
 /// Whether `object` is an instance of a Boost.Python class (the metatype looked up once).
 VEXIL_DLLAPI bool isWrappedInstance(PyObject* object);

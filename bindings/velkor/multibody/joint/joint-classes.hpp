@@ -76,11 +76,12 @@ inline std::string printedGenericData(const JointData& jdata) {
 }
 
 /// The held value of `self` as a Python object of its own kind's class that refers to it and keeps `self`
-/// alive: a plain reference into `self` when `self` owns its value, else (an element of a vector, which can
-/// move) a member proxy that looks the value up through `self` at each use.
+/// alive: a plain reference into `self` when the value stays at its address (keepsAddressOnReinit), else (an
+/// element of a vector, which can move; a value that a new `__init__` replaces) a member proxy that looks the
+/// value up through `self` at each use.
 template <typename Generic>
 bp::object extractHeld(bp::back_reference<Generic&> self) {
-  if (!ownsWrappedValue<Generic>(self.source().ptr())) return alternativeReference(self, self.get().toVariant());
+  if (!keepsAddressOnReinit<Generic>(self.source().ptr())) return alternativeReference(self, self.get().toVariant());
   bp::object result = boost::apply_visitor([](auto& held) -> bp::object { return bp::object(bp::ptr(&held)); },
                                            self.get().toVariant());
   // The link that make_nurse_and_patient returns is what keeps `self` alive: it lives until `result` dies.

@@ -5,6 +5,7 @@
 #include "bindings/common/std-vector.hpp"
 #include "velkor/parsers/graph/build-model.hpp"
 #include "velkor/parsers/graph/model-configuration-converter.hpp"
+#include "vexil/reinit.hpp"
 
 #include <ostrel/mesh/mesh-loader.hpp>
 
@@ -81,6 +82,7 @@ void exposeModelGraph() {
   typedef void (ModelGraph::*AddJoint6)(const std::string&, const JointVariant&, const std::string&, const SE3&,
                                          const std::string&, const SE3&);
   typedef void (ModelGraph::*AddJointParams)(const EdgeParameters&);
+  vexil::keepOldValueOnReinit<ModelGraph>();  // edge and geometry builders keep its address
   bp::class_<ModelGraph>("ModelGraph", "Represents multibody model as a bidirectional graph.", bp::init<>())
       .def("addFrame", &ModelGraph::addFrame, (bp::arg("self"), bp::arg("vertex_name"), bp::arg("frame")),
            "Add a new vertex to the graph.")
