@@ -6,6 +6,7 @@
 #include "bindings/ostrel/shape/shape-members.hpp"
 #include "ostrel/serialization/shapes.hpp"
 #include "ostrel/shape/geometric-shapes.hpp"
+#include "vexil/reinit.hpp"
 
 namespace bp = boost::python;
 
@@ -18,6 +19,14 @@ namespace expose_shapes {
 template <typename T, typename Base = ShapeBase>
 using ShapeClass = bp::class_<T, bp::bases<Base>, std::shared_ptr<T>>;
 
+/// The class of the shape T. The geometry and collision objects made with a shape reach it through its Python
+/// object: `__init__` run again gives them the new shape (a shape's copies allocate nothing).
+template <typename T>
+ShapeClass<T> shapeClass(const char* name) {
+  vexil::swapValueOnReinit<T>();
+  return ShapeClass<T>(name, "", bp::no_init);
+}
+
 void exposeShapeBase() {
   if (linkRegisteredClass<ShapeBase>()) return;
   bp::class_<ShapeBase, bp::bases<CollisionGeometry>, std::shared_ptr<ShapeBase>, boost::noncopyable>("ShapeBase", "",
@@ -28,7 +37,7 @@ void exposeShapeBase() {
 
 void exposeBox() {
   if (linkRegisteredClass<Box>()) return;
-  ShapeClass<Box> cl("Box", "", bp::no_init);
+  ShapeClass<Box> cl = shapeClass<Box>("Box");
   cl.def(bp::init<>(""))
       .def(bp::init<const Box&>(""))
       .def(bp::init<Scalar, Scalar, Scalar>(""))
@@ -43,7 +52,7 @@ void exposeBox() {
 template <typename T>
 void exposeRoundShape(const char* name) {
   if (linkRegisteredClass<T>()) return;
-  ShapeClass<T> cl(name, "", bp::no_init);
+  ShapeClass<T> cl = shapeClass<T>(name);
   cl.def(bp::init<>(""))
       .def(bp::init<Scalar, Scalar>(""))
       .def(bp::init<const T&>(""))
@@ -58,7 +67,7 @@ void exposeRoundShape(const char* name) {
 template <typename T>
 void exposeFlatShape(const char* name) {
   if (linkRegisteredClass<T>()) return;
-  ShapeClass<T> cl(name, "", bp::no_init);
+  ShapeClass<T> cl = shapeClass<T>(name);
   cl.def(bp::init<const Vec3s&, Scalar>(""))
       .def(bp::init<const T&>(""))
       .def(bp::init<Scalar, Scalar, Scalar, Scalar>(""))
@@ -72,7 +81,7 @@ void exposeFlatShape(const char* name) {
 
 void exposeSphere() {
   if (linkRegisteredClass<Sphere>()) return;
-  ShapeClass<Sphere> cl("Sphere", "", bp::no_init);
+  ShapeClass<Sphere> cl = shapeClass<Sphere>("Sphere");
   cl.def(bp::init<>(""))
       .def(bp::init<const Sphere&>(""))
       .def(bp::init<Scalar>(""))
@@ -84,7 +93,7 @@ void exposeSphere() {
 
 void exposeEllipsoid() {
   if (linkRegisteredClass<Ellipsoid>()) return;
-  ShapeClass<Ellipsoid> cl("Ellipsoid", "", bp::no_init);
+  ShapeClass<Ellipsoid> cl = shapeClass<Ellipsoid>("Ellipsoid");
   cl.def(bp::init<>(""))
       .def(bp::init<Scalar, Scalar, Scalar>(""))
       .def(bp::init<const Vec3s&>(""))
@@ -97,7 +106,7 @@ void exposeEllipsoid() {
 
 void exposeTriangleP() {
   if (linkRegisteredClass<TriangleP>()) return;
-  ShapeClass<TriangleP> cl("TriangleP", "", bp::no_init);
+  ShapeClass<TriangleP> cl = shapeClass<TriangleP>("TriangleP");
   cl.def(bp::init<>(""))
       .def(bp::init<const Vec3s&, const Vec3s&, const Vec3s&>(""))
       .def(bp::init<const TriangleP&>(""));

@@ -161,3 +161,21 @@ def test_a_reference_into_another_object_refuses_init(name, read, args):
     _, getter, array = held_views(reference)[0]  # still the other object's member
     array.flat[0] += 1.5
     assert getter(read(owners)).flat[0] == array.flat[0], name
+
+
+def test_a_shape_handed_to_other_objects_gives_them_its_new_value():
+    # The collision object and the geometry model reach the shape through its Python object: a new __init__
+    # puts the new shape where they look, so that what they answer is what `collisionGeometry()` shows.
+    shape, other = col.Sphere(0.1), col.CollisionObject(col.Sphere(0.1))
+    other.setTranslation(np.array([1.0, 0.0, 0.0]))
+    obj = col.CollisionObject(shape)
+    model, gm = vk.Model(), vk.GeometryModel()
+    gm.addGeometryObject(vk.GeometryObject("a", 0, vk.SE3.Identity(), shape))
+    gm.addGeometryObject(vk.GeometryObject("b", 0, vk.SE3(np.eye(3), np.array([1.0, 0.0, 0.0])), col.Sphere(0.1)))
+    gm.addCollisionPair(vk.CollisionPair(0, 1))
+    gd = vk.GeometryData(gm)
+    vk.updateGeometryPlacements(model, vk.Data(model), gm, gd, np.zeros(0))
+    shape.__init__(0.5)
+    assert obj.collisionGeometry() is shape and gm.geometryObjects[0].geometry.radius == 0.5
+    assert col.distance(obj, other, col.DistanceRequest(), col.DistanceResult()) == pytest.approx(0.4)
+    assert vk.computeDistance(gm, gd, 0).min_distance == pytest.approx(0.4)

@@ -77,6 +77,22 @@ constexpr bool movesWithoutAllocating() {
   return std::is_nothrow_move_constructible<T>::value && std::is_nothrow_move_assignable<T>::value;
 }
 
+/// Puts the new value of `self` (in `fresh`, its first holder) in the place of the old one (in `old`, next):
+/// the views of the old value's own memory keep a copy of what they showed; a swap hands the heap storage
+/// over, so nothing that the other views show is freed. The holder that the object had comes first again; the
+/// old value stays alive behind it.
+template <typename T>
+void swapIntoPlace(PyObject* self, boost::python::instance_holder* old, boost::python::instance_holder* fresh,
+                   T* oldValue, T* freshValue) {
+  detachTrackedViewsInside(oldValue, sizeof(T), true);
+  using std::swap;
+  swap(*oldValue, *freshValue);
+  internal::noteInPlaceEdit();
+  reinterpret_cast<boost::python::objects::instance<>*>(self)->objects = old->next();
+  fresh->install(self);
+  old->install(self);
+}
+
 /// The handler of T's old values (see keepOldValueOnReinit and keepsAddressOnReinit), `old` being the holder
 /// that `self` had before.
 template <typename T, bool KeepAddress>
@@ -90,22 +106,44 @@ void reinitializedAs(PyObject* self, boost::python::instance_holder* old) {
   const Ownership owned = ownership<T>(old);
   if (!freshValue || !oldValue || owned == Ownership::None) return;
   if constexpr (KeepAddress && movesWithoutAllocating<T>()) {
-    if (owned == Ownership::Alone && ownership<T>(fresh) == Ownership::Alone) {
-      // The views of the old value's own memory keep a copy of what they showed; a swap hands the heap
-      // storage over, so nothing that the other views show is freed.
-      detachTrackedViewsInside(oldValue, sizeof(T), true);
-      using std::swap;
-      swap(*oldValue, *freshValue);
-      internal::noteInPlaceEdit();
-      // The holder that the object had comes first again; the old value stays alive behind it.
-      instance->objects = old->next();
-      fresh->install(self);
-      old->install(self);
-      return;
-    }
+    if (owned == Ownership::Alone && ownership<T>(fresh) == Ownership::Alone)
+      return swapIntoPlace(self, old, fresh, oldValue, freshValue);
   }
   detachTrackedViewsInside(oldValue, sizeof(T), false);
 }
+
+/// The handler of swapValueOnReinit: a value held alone through a shared pointer of the holder (the others
+/// that reach it hold the Python object), of T itself rather than a derived class, takes the new value in its
+/// place.
+template <typename T>
+void swappedOnReinit(PyObject* self, boost::python::instance_holder* old) {
+  namespace bp = boost::python;
+  bp::instance_holder* fresh = reinterpret_cast<bp::objects::instance<>*>(self)->objects;
+  if (!fresh || fresh->next() != old) return;
+  T* freshValue = static_cast<T*>(fresh->holds(bp::type_id<T>(), false));
+  T* oldValue = static_cast<T*>(old->holds(bp::type_id<T>(), false));
+  if (!freshValue || !oldValue) return;
+  if (ownership<T>(old) == Ownership::Shared && ownership<T>(fresh) == Ownership::Shared &&
+      typeid(*oldValue) == typeid(T) && typeid(*freshValue) == typeid(T))
+    return swapIntoPlace(self, old, fresh, oldValue, freshValue);
+  detachTrackedViewsInside(oldValue, sizeof(T), false);
+}
+
+}  // namespace internal
+
+/// Declares T a class held by shared pointer whose instances others reach through the Python object (a shape
+/// handed to a geometry object or a collision object): `__init__` run again puts the new value in the old
+/// one's place, so that those objects go on with the value that the instance shows. T's copies allocate
+/// nothing (a swap cannot fail half way). Called once, where T is exposed, before any instance is made.
+template <typename T>
+void swapValueOnReinit() {
+  namespace bo = boost::python::objects;
+  static_assert(std::is_polymorphic<T>::value, "the value's own type is checked before the swap");
+  registerReinitHandler(typeid(bo::pointer_holder<std::shared_ptr<T>, T>), &internal::swappedOnReinit<T>, false);
+  registerReinitHandler(typeid(bo::pointer_holder<boost::shared_ptr<T>, T>), &internal::swappedOnReinit<T>, false);
+}
+
+namespace internal {
 
 }  // namespace internal
 
