@@ -3,6 +3,7 @@
 
 #include "bindings/ostrel/fwd.hpp"
 #include "bindings/ostrel/shape/shape-members.hpp"
+#include "bindings/common/member-references.hpp"
 #include "ostrel/collision-object.hpp"
 
 namespace bp = boost::python;
@@ -39,7 +40,10 @@ Matrix3s getRotation(const CollisionObject& self) { return self.getRotation(); }
 Transform3s getTransform(const CollisionObject& self) { return self.getTransform(); }
 void setTransform(CollisionObject& self, const Transform3s& tf) { self.setTransform(tf); }
 GeometryPtr collisionGeometry(const CollisionObject& self) { return self.collisionGeometry(); }
-AABB& getAABB(CollisionObject& self) { return self.getAABB(); }
+// The world box by reference: it finds the box in the value that the object holds at each use.
+bp::object getAABB(bp::back_reference<CollisionObject&> self) {
+  return velkor::python::memberReference(self, self.get().getAABB());
+}
 void setCollisionGeometry(CollisionObject& self, const GeometryPtr& g, bool compute) {
   self.setCollisionGeometry(g, compute);
 }
@@ -59,7 +63,7 @@ void exposeCollisionObject() {
       .def("getObjectType", &CollisionObject::getObjectType, "")
       .def("getNodeType", &CollisionObject::getNodeType, "")
       .def("computeAABB", &CollisionObject::computeAABB, "")
-      .def("getAABB", &getAABB, bp::return_internal_reference<>(), "")
+      .def("getAABB", &getAABB, "")
       .def("getTranslation", &getTranslation, "")
       .def("setTranslation", &CollisionObject::setTranslation, "")
       .def("getRotation", &getRotation, "")

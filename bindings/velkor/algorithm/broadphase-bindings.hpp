@@ -160,14 +160,16 @@ struct ClassMembers<BroadPhaseManagerTpl<M>> {
     W& manager = bp::extract<W&>(self);
     return managerView(self, manager.getManager());
   }
-  static typename W::CollisionObjectVector& getCollisionObjects(W& self) { return self.getCollisionObjects(); }
+  static bp::object getCollisionObjects(bp::back_reference<W&> self) {
+    return memberReference(self, self.get().getCollisionObjects());
+  }
   static const std::vector<bool>& getCollisionObjectStatus(const W& self) { return self.getCollisionObjectStatus(); }
 
   template <class PyClass>
   static void define(PyClass& cl) {
     cl.def("getCollisionObjectInflation", &getCollisionObjectInflation, bp::arg("self"),
            "Returns the inflation value related to each collision object.");
-    cl.def("getCollisionObjects", &getCollisionObjects, bp::arg("self"), bp::return_internal_reference<1>());
+    cl.def("getCollisionObjects", &getCollisionObjects, bp::arg("self"));
     cl.def("getManager", &getManager, bp::arg("self"), "Returns the internal QUIB manager");
     cl.def("getCollisionObjectStatus", &getCollisionObjectStatus, bp::arg("self"),
            "Returns the status of the collision object.", bp::return_value_policy<bp::copy_const_reference>());

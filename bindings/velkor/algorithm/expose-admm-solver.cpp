@@ -3,6 +3,7 @@
 
 #include "bindings/velkor/algorithm/contact-solver-members.hpp"
 #include "bindings/velkor/utils/optional.hpp"
+#include "bindings/common/member-references.hpp"
 #include "bindings/common/member-views.hpp"
 #include "velkor/algorithm/contact-solvers.hpp"
 
@@ -16,6 +17,14 @@ namespace expose_admm_solver {
 typedef ADMMContactSolver Solver;
 typedef Solver::SolverStats SolverStats;
 typedef Solver::PowerIterationAlgo PowerIteration;
+
+// The solver's parts by reference: each finds its part in the value that the solver holds at each use.
+bp::object powerIteration(bp::back_reference<Solver&> self) {
+  return memberReference(self, self.get().getPowerIterationAlgo());
+}
+bp::object stats(bp::back_reference<Solver&> self) {
+  return memberReference(self, self.get().getStats());
+}
 typedef boost::optional<Eigen::Ref<const Eigen::VectorXd>> OptionalVector;
 typedef ContactCholeskyDecomposition::DelassusCholeskyExpression DelassusCholeskyExpression;
 
@@ -139,8 +148,8 @@ void exposeADMMContactSolver() {
            "Compute the  scaling spectral factor of the ADMM penalty term from the current largest and lowest "
            "eigenvalues and the ADMM penalty term.")
       .staticmethod("computeRhoPower")
-      .def("getPowerIterationAlgo", &Solver::getPowerIterationAlgo, bp::return_internal_reference<>(), bp::arg("self"))
-      .def("getStats", &Solver::getStats, bp::return_internal_reference<>(), bp::arg("self"));
+      .def("getPowerIterationAlgo", &powerIteration, bp::arg("self"))
+      .def("getStats", &stats, bp::arg("self"));
 
   bp::def("computeConeProjection", &coneProjection, (bp::arg("cones"), bp::arg("forces")),
           "Project a vector on the cartesian product of cones.");

@@ -1,5 +1,6 @@
 // The class `LanczosDecomposition`.
 #include "bindings/velkor/fwd.hpp"
+#include "bindings/common/member-references.hpp"
 #include "bindings/common/member-views.hpp"
 #include "velkor/math/lanczos-decomposition.hpp"
 #include "vexil/vexil.hpp"
@@ -14,7 +15,7 @@ namespace expose_lanczos_decomposition {
 typedef LanczosDecompositionXd Lanczos;
 
 void compute(Lanczos& self, const Eigen::MatrixXd& mat) { self.compute(mat); }
-TridiagonalSymmetricMatrixXd& Ts(Lanczos& self) { return self.Ts(); }
+bp::object Ts(bp::back_reference<Lanczos&> self) { return memberReference(self, self.get().Ts()); }
 // The basis by reference: a view that keeps the decomposition's Python object alive (switch on).
 bp::object Qs(bp::back_reference<Lanczos&> self) { return memberToNumpy<Eigen::MatrixXd>(self, self.get().Qs()); }
 Eigen::Index rank(const Lanczos& self) { return self.rank(); }
@@ -32,8 +33,7 @@ void exposeLanczosDecomposition() {
           "Default constructor from a given matrix and a given decomposition size."))
       .def("compute", &compute, (bp::arg("self"), bp::arg("mat")),
            "Computes the Lanczos decomposition for the given input matrix.")
-      .def("Ts", &Ts, (bp::arg("self")), "Returns the tridiagonal matrix associated with the Lanczos decomposition.",
-           bp::return_internal_reference<>())
+      .def("Ts", &Ts, (bp::arg("self")), "Returns the tridiagonal matrix associated with the Lanczos decomposition.")
       .def("Qs", &Qs, (bp::arg("self")), "Returns the orthogonal basis associated with the Lanczos decomposition.")
       .def("rank", &rank, (bp::arg("self")), "Returns the rank of the decomposition.")
       .def("computeDecompositionResidual", &residual, (bp::arg("self"), bp::arg("mat")),

@@ -179,3 +179,31 @@ def test_a_shape_handed_to_other_objects_gives_them_its_new_value():
     assert obj.collisionGeometry() is shape and gm.geometryObjects[0].geometry.radius == 0.5
     assert col.distance(obj, other, col.DistanceRequest(), col.DistanceResult()) == pytest.approx(0.4)
     assert vk.computeDistance(gm, gd, 0).min_distance == pytest.approx(0.4)
+
+
+# Parts that methods hand out by reference: a write through one read before a new __init__ of its owner reaches
+# what the owner holds now (the attribute written, and how it reads back through the owner).
+METHOD_REFERENCES = [
+    ("CollisionObject.getAABB()", lambda: col.CollisionObject(col.Sphere(1.0)), lambda o: o.getAABB(),
+     lambda o: o.__init__(col.Sphere(2.0), col.Transform3s()), "min_", np.full(3, -7.0)),
+    ("ADMMContactSolver.getPowerIterationAlgo()", lambda: vk.ADMMContactSolver(6),
+     lambda o: o.getPowerIterationAlgo(), lambda o: o.__init__(8), "max_it", 77),
+]
+
+
+@pytest.mark.parametrize("name,make,part,init,attribute,value", METHOD_REFERENCES, ids=[r[0] for r in METHOD_REFERENCES])
+def test_a_part_handed_out_by_a_method_reaches_the_new_value(name, make, part, init, attribute, value):
+    owner = make()
+    held = part(owner)
+    init(owner)
+    setattr(held, attribute, value)
+    assert np.all(getattr(part(owner), attribute) == value), name
+
+
+def test_the_tridiagonal_matrix_of_a_decomposition_reaches_the_new_one():
+    lanczos = vk.LanczosDecomposition(np.eye(4), 3)
+    held = lanczos.Ts()
+    lanczos.__init__(2 * np.eye(5), 4)
+    assert held.rows() == 4
+    held.setZero()
+    assert lanczos.Ts().isZero()
