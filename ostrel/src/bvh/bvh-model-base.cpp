@@ -85,6 +85,28 @@ void BVHModelBase::checkGeometry() const {
                                     std::to_string(num_vertices) + " vertices.");
 }
 
+void BVHModelBase::checkLocalBounds() const {
+  checkGeometry();
+  Scalar scale = 0;
+  for (unsigned int i = 0; i < num_vertices; ++i) {
+    if (!(*vertices)[i].allFinite()) return;
+    scale = std::max(scale, (*vertices)[i].cwiseAbs().maxCoeff());
+  }
+  // The same allowance as the tree's volumes: a few units in the last place of the coordinates.
+  const Scalar tolerance = 1e-9 * scale;
+  for (unsigned int i = 0; i < num_vertices; ++i) {
+    const Vec3s& p = (*vertices)[i];
+    const bool in_box = ((aabb_local.min_.array() - tolerance) <= p.array()).all() &&
+                        (p.array() <= (aabb_local.max_.array() + tolerance)).all();
+    if (!in_box)
+      throw std::invalid_argument("BVH model: the local box (aabb_local) does not hold vertex " + std::to_string(i) +
+                                  ".");
+    if (!((p - aabb_center).norm() <= aabb_radius + tolerance))
+      throw std::invalid_argument("BVH model: the local sphere (aabb_center, aabb_radius) does not hold vertex " +
+                                  std::to_string(i) + ".");
+  }
+}
+
 void BVHModelBase::computeLocalAABB() {
   if (num_vertices == 0) {
     setLocalAABB(AABB(Vec3s::Zero()));

@@ -146,6 +146,12 @@ REPORTED = [
     ("a height lowered below the base", "HeightFieldAABB",
      ("1.00000000000000006e-01 -1.00000000000000006e-01", "1.00000000000000006e-01 -7.00000000000000067e-01"),
      "HeightField: min_height lies above the lowest height."),
+    ("a mesh's local box narrowed", "BVHModelOBB",
+     ("8.66025403784438597e-01 0 0 0.00000000000000000e+00 0.00000000000000000e+00 0.00000000000000000e+00 1.00000000000000000e+00", "8.66025403784438597e-01 0 0 0.00000000000000000e+00 0.00000000000000000e+00 0.00000000000000000e+00 1.00000000000000002e-03"),
+     "BVH model: the local box (aabb_local) does not hold vertex 1."),
+    ("a mesh's local sphere shrunk", "BVHModelOBBRSS",
+     ("8.66025403784438597e-01 0 0 ", "5.00000000000000000e-01 0 0 "),
+     "BVH model: the local sphere (aabb_center, aabb_radius) does not hold vertex 0."),
 ]
 
 

@@ -100,6 +100,10 @@ class BVHModelBase : public CollisionGeometry {
 
   /// Checks that the counts fit the lists and every triangle names a vertex; throws std::invalid_argument.
   void checkGeometry() const;
+  /// Checks that the local box and sphere (aabb_local, aabb_center and aabb_radius) hold every vertex, to
+  /// rounding; a model with a vertex that is not finite is left to the box it has. Throws
+  /// std::invalid_argument naming the first vertex outside.
+  void checkLocalBounds() const;
 
  protected:
   virtual void buildTree() = 0;

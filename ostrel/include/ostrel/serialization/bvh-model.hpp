@@ -10,7 +10,8 @@
 // A triangle mesh is saved only once built. A load checks every count against what the archive still
 // holds before allocating, the counts against the lists, every triangle against the vertices, the build
 // state against the values a save writes and the node array field by field (one tree over the primitives,
-// every node's volume one of its kind holding its primitives' vertices, a built mesh with its tree), and
+// every node's volume one of its kind holding its primitives' vertices, a built mesh with its tree and its
+// local box and sphere holding its vertices), and
 // throws otherwise; the archive operations load into a fresh model, so the target is then unchanged.
 
 #include <boost/core/demangle.hpp>
@@ -150,6 +151,9 @@ void load(Archive& ar, ostrel::BVHModelBase& model, const unsigned int version) 
     throw std::invalid_argument("BVH model: the archive holds an unknown kind of previous vertices.");
   }
   model.checkGeometry();
+  // Broad phases and the bodies' radii read the local box and sphere: a built model's must hold its vertices.
+  if (model.build_state == ostrel::BVH_BUILD_STATE_PROCESSED || model.build_state == ostrel::BVH_BUILD_STATE_UPDATED)
+    model.checkLocalBounds();
 }
 
 template <class Archive>
