@@ -566,6 +566,40 @@ bool convexBlock(const SurfaceGrid& field, Eigen::DenseIndex i0, Eigen::DenseInd
   return true;
 }
 
+/// Narrows the bounds lo, hi over the field's ground (the axes e_0, e_1 of its frame: R, origin o) of a
+/// bounded shape to those of its part under the plane n·x = level of the field's frame (n a unit vector with
+/// n·e_2 > 0). For every λ ≥ 0, a point of that part reaches along ±e_a no farther than the shape's support
+/// along ±e_a - λ n plus λ·level: each λ bounds it, and golden-section steps on the angle of λ (the bound is
+/// unimodal in it) come near the least bound. A bound that is not finite is left as it was.
+void narrowUnder(const ShapeBase& shape, const Transform3s& shape_tf, const Matrix3s& R, const Vec3s& o,
+                 const Vec3s& n, Scalar level, Scalar lo[2], Scalar hi[2]) {
+  for (int a = 0; a < 2; ++a)
+    for (const Scalar sign : {Scalar(1), Scalar(-1)}) {
+      auto bound = [&](Scalar angle) {
+        const Vec3s d = R * (sign * std::cos(angle) * Vec3s::Unit(a) - std::sin(angle) * n);
+        return ((supportPoint(shape, shape_tf, d.normalized()) - o).dot(d) + std::sin(angle) * level) /
+               std::cos(angle);
+      };
+      constexpr Scalar kGolden = 0.6180339887498949;
+      // Angles short of a right one only: the bound's rounding grows as 1 / cos.
+      Scalar left = 0, right = std::atan(Scalar(1e6)), best = bound(0);
+      for (int step = 0; step < 48; ++step) {
+        const Scalar m1 = right - kGolden * (right - left), m2 = left + kGolden * (right - left);
+        const Scalar b1 = bound(m1), b2 = bound(m2);
+        best = std::min({best, b1, b2});
+        if (b1 < b2)
+          right = m2;
+        else
+          left = m1;
+      }
+      if (!std::isfinite(best)) continue;
+      if (sign > 0)
+        hi[a] = std::min(hi[a], best);
+      else
+        lo[a] = std::max(lo[a], -best);
+    }
+}
+
 }  // namespace
 
 bool convexSolidContact(const SurfaceGrid& field, const Transform3s& tf, const ShapeBase& other,
@@ -592,8 +626,33 @@ bool convexSolidContact(const SurfaceGrid& field, const Transform3s& tf, const S
     if (hi[0] + grow < X[0] || lo[0] - grow > X[cols - 1] || hi[1] + grow < Y[rows - 1] || lo[1] - grow > Y[0])
       return false;
     Eigen::DenseIndex i0, j0, i1, j1;
-    cellOver(field, std::clamp(lo[0] - grow, X[0], X[cols - 1]), std::clamp(hi[1] + grow, Y[rows - 1], Y[0]), i0, j0);
-    cellOver(field, std::clamp(hi[0] + grow, X[0], X[cols - 1]), std::clamp(lo[1] - grow, Y[rows - 1], Y[0]), i1, j1);
+    auto cellsUnder = [&](const Scalar l[2], const Scalar h[2]) {
+      cellOver(field, std::clamp(l[0] - grow, X[0], X[cols - 1]), std::clamp(h[1] + grow, Y[rows - 1], Y[0]), i0, j0);
+      cellOver(field, std::clamp(h[0] + grow, X[0], X[cols - 1]), std::clamp(l[1] - grow, Y[rows - 1], Y[0]), i1, j1);
+      return (i1 - i0 + 1) * (j1 - j0 + 1);
+    };
+    if (cellsUnder(lo, hi) > kBlockCells) {
+      // A large shape on a fine field: on its way out (no farther than `grow`) only its part within `grow` of
+      // a plane over the solid there can meet the solid, and the block need hold the cells under that part.
+      // The plane: where that solid is convex, that of a triangle under the shape's lowest point (the surface
+      // bends down from each of its triangles), else level at the highest height.
+      Vec3s n = Vec3s::UnitZ();
+      Scalar level = field.heights.block(i0, j0, i1 - i0 + 2, j1 - j0 + 2).maxCoeff();
+      if (convexBlock(field, i0, i1, j0, j1, hair, *points)) {
+        const Vec3s low = R.transpose() * (supportPoint(other, other_tf, -R.col(2)) - origin);
+        Eigen::DenseIndex i, j;
+        const Scalar x = std::clamp(low[0], X[0], X[cols - 1]), y = std::clamp(low[1], Y[rows - 1], Y[0]);
+        cellOver(field, x, y, i, j);
+        Vec3s top[3];
+        Scalar bottom;
+        surfaceTriangle(SurfaceCell{field, i, j, 0}, top, bottom);
+        n = upwardNormal(top[0], top[1], top[2]);
+        level = n.dot(top[0]);
+      }
+      Scalar low_lo[2] = {lo[0], lo[1]}, low_hi[2] = {hi[0], hi[1]};
+      narrowUnder(other, other_tf, R, origin, n, level + grow, low_lo, low_hi);
+      if (low_lo[0] <= low_hi[0] && low_lo[1] <= low_hi[1]) cellsUnder(low_lo, low_hi);
+    }
     if ((i1 - i0 + 1) * (j1 - j0 + 1) > kBlockCells || !convexBlock(field, i0, i1, j0, j1, hair, *points))
       return false;
     const Convex<Triangle> block(points, static_cast<unsigned int>(points->size()),

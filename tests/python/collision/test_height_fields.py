@@ -81,6 +81,13 @@ def contacts(g1, tf1, g2, tf2):
     return result.getContacts()
 
 
+def deepest(g1, tf1, g2, tf2, n):
+    request, result = col.CollisionRequest(), col.CollisionResult()
+    request.num_max_contacts = n
+    col.collide(g1, tf1, g2, tf2, request, result)
+    return max(result.getContacts(), key=lambda c: c.penetration_depth)
+
+
 @pytest.mark.parametrize("cls,node_type", CLASSES)
 def test_contacts_come_from_the_surface(cls, node_type):
     # A flat field of 2.5 cm cells whose solid reaches 0.5 m down, a sphere of 2 cm with its centre 5 mm, 1 cm
@@ -173,3 +180,25 @@ def test_a_sphere_under_a_wavy_surface_reaches_its_radius_past_its_centres_dista
                     assert max(depths) <= exact + 1e-9 and max(depths) == pytest.approx(exact, abs=1e-6)
                 d = col.distance(hf, col.Transform3s(), sphere, placed(*centre), request, col.DistanceResult())
                 assert d == pytest.approx(-max(c.penetration_depth for c in found), abs=1e-9)
+
+
+def test_a_large_tilted_box_on_a_fine_flat_field_gets_its_exact_depth():
+    # 401 x 401 heights over 1 m: a box of 0.9 m tilted so that one corner lies 2 cm under the surface spans
+    # more cells than the convex block about a shape may hold; only its low corner need be in the block.
+    box = col.Box(0.9, 0.9, 0.1)
+    a, b = np.radians(25), np.radians(20)
+    tilt = np.array([[1, 0, 0], [0, np.cos(a), -np.sin(a)], [0, np.sin(a), np.cos(a)]]) @ np.array(
+        [[np.cos(b), 0, np.sin(b)], [0, 1, 0], [-np.sin(b), 0, np.cos(b)]])
+    corners = np.array([[x, y, z] for x in (-0.45, 0.45) for y in (-0.45, 0.45) for z in (-0.05, 0.05)])
+    at = col.Transform3s(tilt, np.array([0.003, 0.001, -(corners @ tilt.T)[:, 2].min() - 0.02]))
+    for cls, _ in CLASSES:
+        hf = cls(1.0, 1.0, np.zeros((401, 401)), -0.5)
+        for n in (1, 64):
+            for found, up in ((deepest(hf, col.Transform3s(), box, at, n), 1),
+                              (deepest(box, at, hf, col.Transform3s(), n), -1)):
+                assert found.penetration_depth == pytest.approx(0.02, abs=1e-8)
+                np.testing.assert_allclose(found.normal, [0, 0, up], atol=1e-8)
+        result = col.DistanceResult()
+        d = col.distance(hf, col.Transform3s(), box, at, col.DistanceRequest(), result)
+        assert d == pytest.approx(-0.02, abs=1e-8)
+        np.testing.assert_allclose(result.normal, [0, 0, 1], atol=1e-8)
