@@ -96,4 +96,20 @@ CASES = {
         TWO_FREE, tail='<equality><weld body1="b" body2="a" relpose="1 2 3 0 0 0 0" anchor="0 0 0.2"/></equality>')},
     "weld_to_the_world": {"robot.xml": document(TWO_FREE, tail='<equality><weld body1="b" relpose="0 0 1 0 0 1 0" '
                                                 'anchor="0.3 0 0"/></equality>')},
+    # The world of a model whose root is a top body at the world's origin, either way round.
+    "weld_to_the_world_of_a_root_body": {"robot.xml": document(
+        '<body name="base"><geom size="0.1"/><body name="a" pos="0.1 0.2 0.3" euler="10 20 30"><joint/>'
+        '<geom size="0.1"/></body></body>',
+        tail='<equality><weld body1="a" relpose="0 0 1 0 0 1 0" anchor="0.3 0 0"/>'
+             '<weld body1="world" body2="a" anchor="0 0.1 0"/></equality>')},
+    # A geom's orientation and its class's: MuJoCo takes the first of euler, zaxis, xyaxes, axisangle, quat.
+    "orientations_of_a_class_and_its_geom": arm(
+        '<geom class="e" type="box" size="0.1 0.2 0.3" quat="0.9 0.1 0.2 0.3"/>'
+        '<geom class="z" type="box" size="0.05 0.1 0.2" pos="0.1 0 0" xyaxes="0 1 0 -1 0 0.5"/>',
+        '<geom class="a" type="box" size="0.1 0.2 0.3" zaxis="1 1 0"/>', BOX,
+        head='<default><default class="e"><geom euler="10 20 30"/></default><default class="z"><geom zaxis="1 1 0"/>'
+             '</default><default class="a"><geom axisangle="1 0 0 40"/></default></default>'),
+    # Boxes along fromto, turned about it as MuJoCo turns them.
+    "boxes_along_fromto": arm('<geom type="box" size="0.05" fromto="0.1 0 0 0.3 0.1 0.4"/>',
+                              '<geom type="box" size="0.05" fromto="0 0 0 0 0 0.3"/>', BOX),
 }

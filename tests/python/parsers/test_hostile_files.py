@@ -162,12 +162,18 @@ CASES = [
      "xml_model", "ValueError", ["MJCF {path}: link 'b': its inertia in the frame of joint 'j' is not finite"]),
     ("srdf_depth", {"deep.srdf": '<robot name="r">' + nested("<x>", "</x>", 30000) + "</robot>"}, "deep.srdf",
      "srdf", "ValueError", ["SRDF {path}: element <x> at line 1 is nested 5001 elements deep"]),
-    # Seven files of a few bytes, each including the next eight times: the last one read 8^6 times over.
+    # Seven files of a few bytes, each including the next eight times, which would read the last one 8^6
+    # times over: a file is read once, as MuJoCo reads it, and its second <include> refused.
     ("mjcf_includes_fanning_out",
      {"fan0.xml": mjcf('<include file="fan1.xml"/>' * 8),
       **{f"fan{k}.xml": "<mujoco>" + f'<include file="fan{k + 1}.xml"/>' * 8 + "</mujoco>" for k in range(1, 6)},
       "fan6.xml": '<mujoco><geom size="0.1"/></mujoco>'},
-     "fan0.xml", "xml", "ValueError", ["MJCF {path}: more than 1024 <include> elements expanded"]),
+     "fan0.xml", "xml", "ValueError", ["MJCF {path}: ", "fan5.xml(1): <include file='fan6.xml'>: file '",
+                                       "fan6.xml' already included"]),
+    ("mjcf_includes_of_many_files",
+     {"many.xml": mjcf("".join(f'<include file="part{k}.xml"/>' for k in range(1100))),
+      **{f"part{k}.xml": '<mujoco><geom size="0.1"/></mujoco>' for k in range(1100)}},
+     "many.xml", "xml", "ValueError", ["MJCF {path}: more than 1024 <include> elements expanded"]),
     # (The main file's folder is joined to the include's name: enough ".." lead from any folder to the root.)
     ("mjcf_include_of_a_device", {"device.xml": mjcf('<include file="' + "../" * 64 + 'dev/zero"/>')},
      "device.xml", "xml", "ValueError", ["MJCF {path}: ", "/../dev/zero: an included file must be a regular file"]),

@@ -90,12 +90,13 @@ def test_the_model_and_geometry_are_mujoco_s(tmp_path, name):
 def test_a_weld_holds_the_relative_pose_mujoco_stores(tmp_path, name):
     # MuJoCo's data of a weld: the anchor in body2, then relpose (the anchor's position in body1, body2's
     # orientation relative to body1); the constraint frames are the anchor seen from either body.
-    data = MUJOCO[name]["equalities"][0]["data"]
     _, constraints = velkor.buildModelFromMJCF(written(tmp_path, CASES[name]), velkor.JointModelFreeFlyer(), "root")
-    weld = constraints[0]
-    assert weld.type == velkor.ContactType.CONTACT_6D
-    assert np.allclose(weld.joint2_placement.translation, data[0:3], atol=1e-12), name
-    assert np.allclose(weld.joint2_placement.rotation, np.eye(3), atol=1e-12), name
-    assert np.allclose(weld.joint1_placement.translation, data[3:6], atol=1e-12), name
-    assert np.allclose(weld.joint1_placement.rotation, rotation(np.array(data[6:10]) / np.linalg.norm(data[6:10])),
-                       atol=1e-12), name
+    assert len(constraints) == len(MUJOCO[name]["equalities"]), name
+    for weld, equality in zip(constraints, MUJOCO[name]["equalities"]):
+        data = equality["data"]
+        assert weld.type == velkor.ContactType.CONTACT_6D
+        assert np.allclose(weld.joint2_placement.translation, data[0:3], atol=1e-12), name
+        assert np.allclose(weld.joint2_placement.rotation, np.eye(3), atol=1e-12), name
+        assert np.allclose(weld.joint1_placement.translation, data[3:6], atol=1e-12), name
+        assert np.allclose(weld.joint1_placement.rotation,
+                           rotation(np.array(data[6:10]) / np.linalg.norm(data[6:10])), atol=1e-12), name

@@ -133,7 +133,7 @@ def test_includes_are_taken_beside_the_main_file_at_every_level(tmp_path):
     with pytest.raises(ValueError, match=f"{tmp_path / 'foot.xml'}: cannot open file"):
         velkor.buildModelFromMJCF(path)
     path.write_text('<mujoco><include file="robot.xml"/><worldbody/></mujoco>')
-    with pytest.raises(ValueError, match="includes nested deeper"):
+    with pytest.raises(ValueError, match="<include file='robot.xml'>: file '.*robot.xml' already included"):
         velkor.buildModelFromMJCF(path)
 
 

@@ -235,7 +235,31 @@ REFUSED = [
      "robot.xml(2): body 'b' geom #0: size 1 must be positive and finite, not 0"),
     ("group_that_is_no_integer", mjcf('<body name="b"><joint/>\n<geom size="0.1" group="x"/></body>'), {},
      "robot.xml(2): body 'b' geom #0: attribute 'group'='x' is not an integer"),
+    ("fromto_with_a_pos", mjcf('<body name="b"><joint/>\n<geom type="capsule" size="0.1" fromto="0 0 0 0 0 1"/>'
+                               '</body>', head='<default><geom pos="0 0 1"/></default>'), {},
+     "robot.xml(2): body 'b' geom #0: both pos and fromto defined (pos='0 0 1')"),
+    ("ball_range_not_from_zero", mjcf('<body name="b">\n<joint name="j" type="ball" limited="true" range="-1 1"/>'
+                                      '<geom size="0.1"/></body>'), {},
+     "robot.xml(2): body 'b' joint 'j': range[0] should be 0 in a ball joint (range='-1 1')"),
+    ("two_equalities_of_one_name", mjcf(BODY + '<body name="c"><joint name="k"/><geom size="0.1"/></body>',
+                                        tail='<equality><joint name="e" joint1="j" joint2="k"/>\n'
+                                             '<weld name="e" body1="b" body2="c"/></equality>'), {},
+     "robot.xml(2): <equality><weld name='e'>: another equality has the name 'e'"),
+    ("two_hfields_of_one_name", mjcf(BODY, head='<asset><hfield name="h" nrow="2" ncol="2" size="1 1 1 1"/>\n'
+                                                '<hfield name="h" nrow="2" ncol="2" size="1 1 1 1"/></asset>'), {},
+     "robot.xml(2): <asset><hfield name='h'>: hfield 'h' is defined twice"),
+    ("a_file_included_twice", mjcf(BODY + '<include file="c.xml"/>\n<include file="c.xml"/>'),
+     {"c.xml": '<mujoco><geom size="0.1"/></mujoco>'},
+     "robot.xml(2): <include file='c.xml'>: file '"),
 ]
+
+
+def test_what_mujoco_loads_of_ranges_loads(tmp_path):
+    # A ball's range starts at 0 and may end anywhere; a range of 0 0 with `limited` at auto is none.
+    for joint in ['type="ball" limited="true" range="0 0"', 'type="ball" limited="true" range="0 -1"', 'range="0 0"']:
+        model = velkor.buildModelFromMJCF(write(tmp_path, mjcf(f'<body name="b"><joint {joint}/><geom size="0.1"/>'
+                                                               '</body>')))
+        assert np.all(np.abs(model.upperPositionLimit) == np.finfo(float).max), joint
 
 
 @pytest.mark.parametrize("case, text, others, fragment", REFUSED, ids=[c[0] for c in REFUSED])

@@ -67,11 +67,9 @@ void checkOneOrientation(const MjcfGraph& graph, const std::map<std::string, std
 }
 
 /// Sets `key` to `value` over what a default class gave, as MuJoCo reads an element into its defaults: a
-/// size of fewer numbers replaces only the first ones, and one orientation replaces any other.
+/// size of fewer numbers replaces only the first ones. An orientation keeps the class's others, of which
+/// the placement takes one as MuJoCo 2.2 takes it (placementOf).
 void overlay(Attributes& out, const std::string& key, const std::string& value) {
-  for (const char* o : kOrientations)
-    if (key == o)
-      for (const char* other : kOrientations) out.erase(other);
   const auto previous = out.find(key);
   if (key == "size" && previous != out.end()) {
     std::istringstream mine(value), theirs(previous->second);
@@ -140,14 +138,17 @@ void locate(Tree& document, const std::string& path, const std::vector<std::size
 /// sub/b.xml), an absolute path too: MuJoCo joins it to that folder. `includes` counts the files that include
 /// this one; `offset` is how deep its elements will sit, so that the nesting of the whole expanded document
 /// is bounded before any file reaches the XML parser; `within` is the schema of the element holding the
-/// <include> (null for the main file), against which the file is checked first; `expanded` counts the
-/// includes read so far in the whole document. Each element is visited once and each included tree copied
-/// once, in place of copies of every subtree at every level.
+/// <include> (null for the main file), against which the file is checked first; `included` holds the paths
+/// read so far in the whole document, the main file's among them: MuJoCo 2.2 reads a file once and refuses a
+/// second <include> of it (the path compared as joined, so that "./a.xml" is another file than "a.xml").
+/// Each element is visited once and each included tree copied once, in place of copies of every subtree at
+/// every level.
 Tree readExpanded(const MjcfGraph& graph, const std::string& path, const std::string& folder, int includes,
-                  std::size_t offset, const MjcfSchemaElement* within, std::size_t& expanded) {
+                  std::size_t offset, const MjcfSchemaElement* within, std::set<std::string>& included) {
   if (includes > 16) graph.fail("includes nested deeper than 16 files (a cycle of includes?) at " + path);
+  included.insert(path);
   if (includes > 0) {
-    if (++expanded > kMaxIncludes)
+    if (included.size() > kMaxIncludes + 1)
       graph.fail("more than " + std::to_string(kMaxIncludes) +
                  " <include> elements expanded (files that include each other many times?) at " + path);
     // A device or a pipe named by an include would be read without end or wait for a writer.
@@ -206,9 +207,12 @@ Tree readExpanded(const MjcfGraph& graph, const std::string& path, const std::st
       }
       const auto name = child->second.get_optional<std::string>("<xmlattr>.file");
       if (!name) graph.fail("<include> without a file attribute");
+      if (included.count(folder + *name))
+        graph.fail(at(locationOf(child->second), "<include file='" + *name + "'>: file '" + folder + *name +
+                                                     "' already included (a file is read once)"));
       // The included elements take the place of the <include>, one level below this node.
       const Tree sub = readExpanded(graph, folder + *name, folder, includes + 1, node.depth - 1, node.schema,
-                                    expanded);
+                                    included);
       for (const auto& c : sub)
         if (!isMarkup(c.first)) node.tree->insert(child, c);
       child = node.tree->erase(child);
@@ -348,23 +352,25 @@ Eigen::Matrix3d zToVector(const Eigen::Vector3d& v, const std::string& source, c
   return Eigen::AngleAxisd(std::atan2(s, u.z()), axis).toRotationMatrix();
 }
 
-/// Placement from pos and one of quat, axisangle, euler, xyaxes, zaxis.
+/// Placement from pos and one of quat, axisangle, euler, xyaxes, zaxis. Where an element and its class give
+/// different ones, MuJoCo 2.2 takes the first of euler, zaxis, xyaxes, axisangle, quat, whichever gave it: a
+/// geom's quat under a class's euler keeps the class's orientation.
 SE3 placementOf(const MjcfGraph& graph, const Attributes& a, const std::string& where) {
   const Eigen::Vector3d pos = numbers(graph, a, "pos", 3, zeros(3), where);
   const double unit = graph.angleInDegrees ? M_PI / 180.0 : 1.0;
-  int given = 0;
-  for (const char* key : {"quat", "axisangle", "euler", "xyaxes", "zaxis"}) given += a.count(key) ? 1 : 0;
-  if (given > 1) graph.fail(where + ": more than one orientation attribute");
+  std::string key;
+  for (const char* k : {"euler", "zaxis", "xyaxes", "axisangle", "quat"})
+    if (key.empty() && a.count(k)) key = k;
   const std::string source = "MJCF " + graph.filename;
   Eigen::Matrix3d R = Eigen::Matrix3d::Identity();
-  if (a.count("quat")) {
+  if (key == "quat") {
     const Eigen::VectorXd q = numbers(graph, a, "quat", 4, zeros(4), where);
     R = parsers::quaternionRotation(q[0], q[1], q[2], q[3], source, where + " quat");
-  } else if (a.count("axisangle")) {
+  } else if (key == "axisangle") {
     const Eigen::VectorXd v = numbers(graph, a, "axisangle", 4, zeros(4), where);
     const Eigen::Vector3d axis = parsers::unitDirection(Eigen::Vector3d(v.head<3>()), source, where, "axisangle's axis");
     R = Eigen::AngleAxisd(v[3] * unit, axis).toRotationMatrix();
-  } else if (a.count("euler")) {
+  } else if (key == "euler") {
     const Eigen::Vector3d e = numbers(graph, a, "euler", 3, zeros(3), where) * unit;
     const std::string& seq = graph.eulerSequence;
     // MuJoCo checks the letters of the sequence only where a frame is given by Euler angles.
@@ -378,7 +384,7 @@ SE3 placementOf(const MjcfGraph& graph, const Attributes& a, const std::string& 
       // rotations so far turned; a fixed one (upper case) on the left, about the parent's axes.
       R = moving ? Eigen::Matrix3d(R * Rk) : Eigen::Matrix3d(Rk * R);
     }
-  } else if (a.count("xyaxes")) {
+  } else if (key == "xyaxes") {
     const Eigen::VectorXd v = numbers(graph, a, "xyaxes", 6, zeros(6), where);
     const Eigen::Vector3d x = parsers::unitDirection(Eigen::Vector3d(v.head<3>()), source, where, "xyaxes' x axis");
     Eigen::Vector3d y = parsers::unitDirection(Eigen::Vector3d(v.tail<3>()), source, where, "xyaxes' y axis");
@@ -386,7 +392,7 @@ SE3 placementOf(const MjcfGraph& graph, const Attributes& a, const std::string& 
     if (!(y.norm() > 1e-10)) graph.fail(where + ": xyaxes' y axis is parallel to its x axis");
     y.normalize();
     R.col(0) = x, R.col(1) = y, R.col(2) = x.cross(y);
-  } else if (a.count("zaxis")) {
+  } else if (key == "zaxis") {
     R = zToVector(numbers(graph, a, "zaxis", 3, zeros(3), where), source, where, "zaxis");
   }
   return SE3(R, pos);
@@ -404,6 +410,7 @@ boost::optional<Inertia> inertialOf(const MjcfGraph& graph, const Tree& body, co
   if (!a.count("mass")) graph.fail(where + ": missing attribute mass");
   const double mass = numbers(graph, a, "mass", 1, zeros(1), where)[0];
   if (mass < 0) graph.fail(where + ": negative mass " + a.at("mass"));
+  checkOneOrientation(graph, a, where);
   SE3 com = placementOf(graph, a, where);
   if (graph.globalCoordinates) com = oMb.actInv(com);
   Eigen::Matrix3d I = Eigen::Matrix3d::Zero();
@@ -513,13 +520,17 @@ struct TreeReader {
       for (std::size_t i = 0; i < values.size(); ++i) geom.size[static_cast<int>(i)] = values[i];
     }
     if (a.count("fromto")) {
+      // MuJoCo tells a pos given from its default, zero, only: a pos of another value is refused.
+      if (!numbers(graph, a, "pos", 3, zeros(3), where).isZero(0))
+        graph.fail(where + ": both pos and fromto defined (pos='" + a.at("pos") + "')");
       // A segment: centred between its ends, z along it, half-length half its length.
       if (geom.kind != "capsule" && geom.kind != "cylinder" && geom.kind != "box" && geom.kind != "ellipsoid")
         graph.fail(where + ": fromto needs a capsule, cylinder, box or ellipsoid, not a " + geom.kind);
       const Eigen::VectorXd ft = numbers(graph, a, "fromto", 6, zeros(6), where);
       Eigen::Vector3d p1 = ft.head<3>(), p2 = ft.tail<3>();
       if (graph.globalCoordinates) p1 = oMb.actInv(p1), p2 = oMb.actInv(p2);
-      geom.placement = SE3(zToVector(p2 - p1, "MJCF " + graph.filename, where, "fromto's segment"), (p1 + p2) / 2);
+      // MuJoCo 2.2 turns z to point from the second end to the first, which sets how a box is turned about it.
+      geom.placement = SE3(zToVector(p1 - p2, "MJCF " + graph.filename, where, "fromto's segment"), (p1 + p2) / 2);
       // MuJoCo 2.2: a box or ellipsoid along fromto has a square (round) section of its first size.
       if (geom.kind == "box" || geom.kind == "ellipsoid") geom.size[1] = geom.size[0], geom.size[2] = (p2 - p1).stableNorm() / 2;
       else geom.size[1] = (p2 - p1).stableNorm() / 2;
@@ -555,13 +566,17 @@ struct TreeReader {
     if (joint.type != "hinge" && joint.type != "slide" && joint.type != "ball" && joint.type != "free")
       graph.fail(where + ": unknown joint type '" + joint.type + "'");
     if (joint.type == "free") return joint;  // at the body's origin, the pose its configuration
-    // A limited joint's range must be increasing; without limits (limited="false") it is not read. Limited
-    // without a range, a hinge or slide has MuJoCo's range of 0 0, which it refuses.
+    // A limited joint's range must be increasing (a ball's must start at 0); without limits
+    // (limited="false") it is not read. Limited without a range, a hinge or slide has MuJoCo's range of 0 0,
+    // which it refuses; with `limited` left at auto, a range of 0 0 is no range, as MuJoCo tells them apart.
     if (joint.type != "ball" && !a.count("range") && a.count("limited") && a.at("limited") == "true")
       graph.fail(where + ": limited without a range (range[0] should be smaller than range[1], and the range is 0 0)");
     if (a.count("range") && !(a.count("limited") && a.at("limited") == "false")) {
       const Eigen::VectorXd r = numbers(graph, a, "range", 2, zeros(2), where);
-      if (!(r[0] < r[1]))
+      if (r.isZero(0) && !(a.count("limited") && a.at("limited") == "true")) joint.attributes.erase("range");
+      else if (joint.type == "ball" && r[0] != 0)
+        graph.fail(where + ": range[0] should be 0 in a ball joint (range='" + a.at("range") + "')");
+      else if (joint.type != "ball" && !(r[0] < r[1]))
         graph.fail(where + ": range[0] should be smaller than range[1] (range='" + a.at("range") + "')");
     }
     joint.pos = numbers(graph, a, "pos", 3, zeros(3), where);
@@ -590,7 +605,9 @@ struct TreeReader {
       body.name = given && !given->empty() ? *given
                                            : unique("body" + std::to_string(index + 1), givenBodies, usedBodies);
       usedBodies.insert(body.name);
-      const SE3 written = placementOf(graph, ownAttributes(element), at(body.location, "body '" + body.name + "'"));
+      const Attributes own = ownAttributes(element);
+      checkOneOrientation(graph, own, at(body.location, "body '" + body.name + "'"));
+      const SE3 written = placementOf(graph, own, at(body.location, "body '" + body.name + "'"));
       body.placement = graph.globalCoordinates ? oMparent.actInv(written) : written;
       body.worldPlacement = oMparent * body.placement;
     }
@@ -662,8 +679,8 @@ void checkStaticGeoms(const MjcfGraph& graph) {
 }  // namespace
 
 void MjcfGraph::parseGraphFromXML(const std::string& path) {
-  std::size_t expanded = 0;
-  Tree mujoco = readExpanded(*this, path, folderOf(path), 0, 0, nullptr, expanded);
+  std::set<std::string> included;
+  Tree mujoco = readExpanded(*this, path, folderOf(path), 0, 0, nullptr, included);
   modelName = mujoco.get<std::string>("<xmlattr>.model", "");
   classes.clear();
   classes[std::string()];
@@ -736,7 +753,9 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
       for (const auto& c : child.second) {
         if (c.first == "hfield") {
           const std::string* name = attribute(c.second, "name");
-          if (name) hfieldAssets.insert(*name);
+          if (name && !hfieldAssets.insert(*name).second)
+            fail(at(locationOf(c.second), "<asset><hfield name='" + *name + "'>: hfield '" + *name +
+                                              "' is defined twice"));
         }
         if (c.first != "mesh") continue;
         // A mesh takes its scale from its class (the top class when it names none), never a body's childclass.
@@ -773,6 +792,14 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
         if (c.first == "flex" || c.first == "flexcomp")
           fail(at(locationOf(c.second), "<deformable><" + c.first + "> is not supported (deformable bodies)"));
     }
+  }
+  // Equalities share one name space, joint equalities included, as in MuJoCo.
+  std::set<std::string> equalityNames;
+  for (const auto& entry : equality) {
+    const std::string* name = isMarkup(entry.first) ? nullptr : attribute(entry.second, "name");
+    if (name && !name->empty() && !equalityNames.insert(*name).second)
+      fail(at(locationOf(entry.second), "<equality><" + entry.first + " name='" + *name +
+                                            "'>: another equality has the name '" + *name + "'"));
   }
   bodies.clear(), rootBodies.clear(), worldGeoms.clear();
   TreeReader reader(*this);
@@ -1181,11 +1208,16 @@ void MjcfGraph::parseContactInformation(const Model& model, RigidConstraintModel
       fail(where + " is not supported (only connect, weld and linear joint)");
     const Attributes a = ownAttributes(entry.second);
     if (!a.count("body1")) fail(where + ": missing attribute body1");
-    const std::string body1 = a.at("body1"), body2 = a.count("body2") ? a.at("body2") : "world";
+    const std::string given1 = a.at("body1"), given2 = a.count("body2") ? a.at("body2") : "world";
+    // MuJoCo refuses it: a body held to itself constrains nothing, and its two frames would be one joint's.
+    if (given1 == given2) fail(where + ": body1 and body2 are both '" + given1 + "' (body2 defaults to the world)");
+    // Where the model's root is a top body at the world's origin, that body is the world's frame.
+    const auto frameOf = [&](const std::string& b) {
+      return b == "world" && !worldPlacements_.count(b) && !rootBodies.empty() ? bodies[rootBodies[0]].name : b;
+    };
+    const std::string body1 = frameOf(given1), body2 = frameOf(given2);
     for (const std::string& b : {body1, body2})
       if (!worldPlacements_.count(b)) fail(where + ": no body named '" + b + "'");
-    // MuJoCo refuses it: a body held to itself constrains nothing, and its two frames would be one joint's.
-    if (body1 == body2) fail(where + ": body1 and body2 are both '" + body1 + "' (body2 defaults to the world)");
     const Frame& f1 = model.frames[visitor.getBodyId(body1)];
     const Frame& f2 = model.frames[visitor.getBodyId(body2)];
     const SE3 b1Mb2 = worldPlacements_.at(body1).actInv(worldPlacements_.at(body2));
