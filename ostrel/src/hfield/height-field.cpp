@@ -148,8 +148,7 @@ void HeightField<BV>::updateHeights(const MatrixXs& new_heights) {
   heights = new_heights;
   min_height = solidBase(x_dim, y_dim, heights, min_height);
   max_height = heights.maxCoeff();
-  for (unsigned int i = 0; i < num_bvs && i < bvs.size(); ++i) fitNode(bvs[i]);
-  computeLocalAABB();
+  refitVolumes();
 }
 
 template <typename BV>
@@ -222,6 +221,13 @@ void HeightField<BV>::checkConsistency() const {
     for (const Vec3s& corner : corners)
       if (!holds(n.bv, corner, tolerance)) fail("the bounding volume of " + node() + " does not hold the solid below its cells.");
   }
+}
+
+template <typename BV>
+void HeightField<BV>::refitVolumes() {
+  if (num_bvs == 0) return;  // an empty field keeps the box it was saved with
+  for (unsigned int i = 0; i < num_bvs && i < bvs.size(); ++i) fitNode(bvs[i]);
+  computeLocalAABB();
 }
 
 template <typename BV>

@@ -106,11 +106,12 @@ NUMBER = re.compile(r"(?<![0-9.e+\-])-?[0-9]+(?![0-9.e])|-?[0-9]\.[0-9]+e[-+][0-
 
 
 def changes(token):
-    """An integer one up and one down; a double moved by 0.5 either way and by one part in 10^12."""
+    """An integer one up and one down; a double moved by 0.5 either way, by one part in 10^12, and to 1e20 either
+    side (a volume that still holds its elements, so far out that rounding loses them in a query's walk)."""
     if "e" not in token:
         return [str(int(token) + 1), str(int(token) - 1)]
     x = float(token)
-    return ["%.17e" % y for y in (x + 0.5, x - 0.5, x * (1 + 1e-12))]
+    return ["%.17e" % y for y in (x + 0.5, x - 0.5, x * (1 + 1e-12), 1e20, -1e20)]
 
 
 @pytest.mark.parametrize("name", sorted(OBJECTS))

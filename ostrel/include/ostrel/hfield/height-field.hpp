@@ -81,6 +81,10 @@ class HeightField : public CollisionGeometry {
   /// heights, each node's max_height the highest height over its cells and its volume holding the solid
   /// below them (to rounding); throws std::invalid_argument naming what differs otherwise.
   void checkConsistency() const;
+  /// Fits every node's volume and the field's box again from its heights and grids, as building fits them:
+  /// a load's last step, after checkConsistency. A volume that holds the solid below its cells may still
+  /// reach so far (1e20) that rounding loses what it holds when a query places it, so none is kept.
+  void refitVolumes();
 
   Scalar x_dim, y_dim;
   MatrixXs heights;

@@ -81,7 +81,10 @@ void serialize(Archive& ar, ostrel::HeightField<BV>& hf, const unsigned int vers
   ar& make_nvp("y_grid", hf.y_grid);
   ar& make_nvp("bvs", hf.bvs);
   ar& make_nvp("num_bvs", hf.num_bvs);
-  if (Archive::is_loading::value) hf.checkConsistency();
+  if (Archive::is_loading::value) {
+    hf.checkConsistency();
+    hf.refitVolumes();
+  }
 }
 
 }  // namespace serialization
