@@ -421,7 +421,7 @@ class HeightFieldTree : public Tree {
         h.heights.cols() != h.x_grid.size())
       throw std::invalid_argument("Height field: its grids, heights and nodes do not agree.");
     for (auto& prism : prisms) {
-      prism_points[&prism - prisms] = std::make_shared<std::vector<Vec3s>>(6);
+      prism_points[&prism - prisms] = std::make_shared<std::vector<Vec3s>>(6, Vec3s::Zero());
       prism = std::make_unique<Convex<Triangle>>(prism_points[&prism - prisms], 6u,
                                                  std::make_shared<std::vector<Triangle>>(), 0u);
     }
