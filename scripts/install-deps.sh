@@ -12,6 +12,7 @@ packages=(
   python3-dev python3-numpy python3-pytest python3-scipy python3-mpmath
   liburdfdom-dev libconsole-bridge-dev libsdformat-dev liboctomap-dev libassimp-dev
   libqhull-dev
+  libpng-dev
   googletest libgtest-dev libbenchmark-dev
   # Robot files only (no library is linked): the MJCF reader's tests read MuJoCo's samples and DART's files.
   libmujoco-samples dart-doc

@@ -40,7 +40,8 @@ std::string folderOf(const std::string& path) {
 }
 
 std::string resolveMeshPath(const std::string& reference, const std::string& file_folder,
-                            const std::vector<std::string>& package_dirs, const std::string& source) {
+                            const std::vector<std::string>& package_dirs, const std::string& source,
+                            const std::string& what) {
   // (candidate file, the folder it must stay in)
   std::vector<std::pair<fs::path, fs::path>> candidates;
   std::vector<std::string> folders;
@@ -76,7 +77,7 @@ std::string resolveMeshPath(const std::string& reference, const std::string& fil
   }
   std::string searched;
   for (const std::string& dir : folders) searched += (searched.empty() ? "" : ", ") + dir;
-  throw std::invalid_argument("Mesh '" + reference + "' of " + source +
+  throw std::invalid_argument(what + " '" + reference + "' of " + source +
                               (escaped ? " lies outside the allowed folders" : " not found") + "; searched: " +
                               (searched.empty() ? std::string("no folder") : searched));
 }

@@ -26,7 +26,9 @@
 #include "ostrel/shape/halfspace.hpp"
 #include "ostrel/shape/sphere.hpp"
 #include "velkor/parsers/mesh-path.hpp"
+#include "mjcf-hfield.hpp"
 #include "mjcf-mesh.hpp"
+#include "mjcf-numbers.hpp"
 #include "mjcf-schema.hpp"
 #include "reader-checks.hpp"
 #include "xml-depth.hpp"
@@ -291,6 +293,8 @@ std::shared_ptr<ostrel::BVHModelBase> movedMesh(const ostrel::BVHModelBase& mesh
   return copy;
 }
 
+}  // namespace
+
 /// The whitespace-separated numbers of `text` appended to `values`; false at the first token that is not a
 /// finite number.
 bool finiteNumbers(const std::string& text, std::vector<double>& values) {
@@ -337,6 +341,8 @@ int leadingInteger(const MjcfGraph& graph, const Attributes& a, const std::strin
     graph.fail(where + ": attribute '" + key + "'='" + it->second + "' is not an integer");
   return static_cast<int>(value);
 }
+
+namespace {
 
 Eigen::VectorXd zeros(int n) { return Eigen::VectorXd::Zero(n); }
 
@@ -751,12 +757,7 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
       adopt(equality, child.second);
     } else if (child.first == "asset") {
       for (const auto& c : child.second) {
-        if (c.first == "hfield") {
-          const std::string* name = attribute(c.second, "name");
-          if (name && !hfieldAssets.insert(*name).second)
-            fail(at(locationOf(c.second), "<asset><hfield name='" + *name + "'>: hfield '" + *name +
-                                              "' is defined twice"));
-        }
+        if (c.first == "hfield") readHeightFieldAsset(*this, ownAttributes(c.second), locationOf(c.second));
         if (c.first != "mesh") continue;
         // A mesh takes its scale from its class (the top class when it names none), never a body's childclass.
         const Attributes a = attributesOf("mesh", c.second, std::string());
@@ -1174,6 +1175,10 @@ struct GeomWalker {
         SE3 gMm;
         shape = graph.loadMesh(loader ? *loader : plain, asset, where, gMm);
         placement = placement * gMm;
+      } else if (kind == "hfield") {
+        SE3 gMf;
+        shape = heightFieldGeometry(graph, graph.hfieldAssets.at(a.at("hfield")), gMf);
+        placement = placement * gMf;
       } else {
         graph.fail(where + ": geom type '" + kind + "' is not supported");
       }

@@ -11,9 +11,11 @@ namespace velkor {
 
 /// The mesh file `reference` names, as an absolute path without "." or ".." (symbolic links kept). `file_folder`
 /// is the folder of the description file (empty for a description held in a string). Throws
-/// std::invalid_argument naming the reference, `source` and the folders searched when no allowed file exists.
+/// std::invalid_argument naming the reference (as `what`, "Mesh" by default), `source` and the folders searched
+/// when no allowed file exists.
 std::string resolveMeshPath(const std::string& reference, const std::string& file_folder,
-                            const std::vector<std::string>& package_dirs, const std::string& source);
+                            const std::vector<std::string>& package_dirs, const std::string& source,
+                            const std::string& what = "Mesh");
 
 /// The folder of a file path ("" when it has none).
 std::string folderOf(const std::string& path);
