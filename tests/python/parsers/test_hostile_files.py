@@ -11,6 +11,7 @@ import textwrap
 import pytest
 
 import velkor
+from mjcf_hfield_cases import binary, png
 
 LIMIT = "5000"  # the nesting the readers accept, as the README tells it
 
@@ -274,6 +275,14 @@ CASES = [
      "ValueError", ["SRDF {path}: element <group_state> at line 1 gives attribute 'name' twice"]),
     ("srdf_mismatched_tags", {"tags.srdf": '<robot name="r"><group_state name="a"></robot></group_state>'},
      "tags.srdf", "srdf", "ValueError", ["SRDF {path}: closing tag </robot> at line 1 does not close <group_state>"]),
+    # A PNG whose header declares a million by a million pixels, which its few bytes cannot hold: refused
+    # before anything is allocated for them.
+    ("mjcf_hfield_image_larger_than_its_file",
+     {"huge.xml": mjcf('<geom type="hfield" hfield="h"/>', '<asset><hfield name="h" file="huge.png" size="1 1 1 1"/>'
+                                                           "</asset>"),
+      "huge.png": png([[0, 1], [2, 3]])[:16] + bytes.fromhex("000f4240000f4240") + png([[0, 1], [2, 3]])[24:]},
+     "huge.xml", "xml_geometry", "ValueError",
+     ["MJCF {path}: {path}(1): <asset><hfield name='h'>: hfield file '", "huge.png': corrupt PNG file ("]),
     # A Latin-1 byte: refused as text that is not UTF-8, in a message that names the byte.
     ("mjcf_latin1_in_a_message",
      {"latin1.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content='<geom size="1"/>').replace(
@@ -379,3 +388,43 @@ def test_the_tag_check_reads_past_what_is_no_tag(tmp_path):
     model = velkor.Model()
     velkor.loadReferenceConfigurations(model, srdf)
     assert len(model.referenceConfigurations) == 1 and "a" in model.referenceConfigurations
+
+
+def test_every_changed_byte_of_an_elevation_file_is_read_or_refused(tmp_path):
+    """Each byte of a PNG and of a binary elevation file changed in turn, and each file cut at every length,
+    read by the geometry reader in a process of its own: it reads the field or refuses it with ValueError
+    naming the file, and never crashes."""
+    geoms = '<geom type="hfield" hfield="h"/><geom type="hfield" hfield="g"/>'
+    assets = ('<asset><hfield name="h" file="t.png" size="1 1 1 1"/>'
+              '<hfield name="g" file="t.bin" size="1 1 1 1"/></asset>')
+    (tmp_path / "robot.xml").write_text(mjcf(geoms, assets))
+    images = {"t.png": png([[0, 90, 180], [30, 120, 250]], interlace=True), "t.bin": binary([[0, 1, 2], [3, 4, 5]])}
+    for name, good in images.items():
+        (tmp_path / name).write_bytes(good)
+    script = textwrap.dedent(f"""
+        import collections, pathlib, sys
+        import velkor
+        folder = pathlib.Path({str(tmp_path)!r})
+        path = str(folder / "robot.xml")
+        model = velkor.buildModelFromMJCF(path)
+        seen = collections.Counter()
+        for name, good in {images!r}.items():
+            variants = [good[:k] for k in range(len(good))]
+            variants += [good[:k] + bytes([good[k] ^ flip]) + good[k + 1:]
+                         for k in range(len(good)) for flip in (1, 255)]
+            for variant in variants:
+                (folder / name).write_bytes(variant)
+                try:
+                    velkor.buildGeomFromMJCF(model, path, velkor.COLLISION)
+                    seen["read"] += 1
+                except ValueError as e:
+                    assert str(e).startswith("MJCF " + path) and str(folder / name) in str(e), str(e)
+                    seen["refused"] += 1
+            (folder / name).write_bytes(good)
+        print(dict(seen))
+    """)
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
+    done = subprocess.run([sys.executable, "-c", script], env=env, capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0 and done.stderr == "", done.stderr[-2000:]
+    seen = eval(done.stdout)
+    assert seen["refused"] > 0 and seen["read"] > 0, seen

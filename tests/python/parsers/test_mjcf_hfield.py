@@ -70,7 +70,7 @@ def test_every_node_lies_where_mujoco_puts_it(tmp_path, case):
     reference = MUJOCO["cases"][case]
     _, geom_model, geom_data = read(write(tmp_path, CASES[case][0]))
     field, oMg = field_of(geom_model, geom_data)
-    assert isinstance(field, dornquib.HeightFieldOBBRSS)
+    assert isinstance(field, dornquib.HeightFieldAABB)
     ours, theirs = world_nodes(field, oMg), mujoco_nodes(reference)
     tolerance = 1e-9 * extent(reference)
     assert len(ours) == len(theirs)

@@ -101,6 +101,11 @@ bool decodePng(PngDecode* d) {
   if (setjmp(png_jmpbuf(d->png))) return false;
   png_set_read_fn(d->png, d, pngRead);
   png_read_info(d->png, d->info);
+  // Deflate packs at most 1032 bytes into one: a header that claims more pixels than the file can hold is
+  // refused before anything is allocated for them.
+  const std::uint64_t stored = (std::uint64_t(png_get_rowbytes(d->png, d->info)) + 1) *
+                               png_get_image_height(d->png, d->info);
+  if (stored / 1032 > d->size) png_error(d->png, "the file is too short to hold the image its header declares");
   png_set_strip_16(d->png);
   png_set_palette_to_rgb(d->png);
   png_set_expand_gray_1_2_4_to_8(d->png);
@@ -166,7 +171,8 @@ HeightFieldData readHeightFieldFile(const std::string& path, const std::string& 
   // are MuJoCo's to the last bit; a range too small to divide by leaves the elevations above their least.
   float least = std::numeric_limits<float>::infinity(), most = -least;
   for (float v : field.data) {
-    if (!std::isfinite(v)) throw std::invalid_argument(what + ": an elevation is not finite (" + std::to_string(v) + ")");
+    if (!std::isfinite(v))
+      throw std::invalid_argument(what + ": an elevation is not finite (" + std::to_string(v) + ")");
     least = std::min(least, v), most = std::max(most, v);
   }
   const float range = most - least;

@@ -81,9 +81,10 @@ std::shared_ptr<ostrel::CollisionGeometry> heightFieldGeometry(const MjcfGraph& 
   Eigen::Matrix3d quarter;
   quarter << 0, -1, 0, 1, 0, 0, 0, 0, 1;
   gMf = SE3(quarter, Eigen::Vector3d::Zero());
-  // MuJoCo's base lies size[3] below the height 0, under heights that are never below it.
-  return std::make_shared<ostrel::HeightField<ostrel::OBBRSS>>(2 * asset.size[1], 2 * asset.size[0], heights,
-                                                                -asset.size[3]);
+  // MuJoCo's base lies size[3] below the height 0, under heights that are never below it. Boxes bound the
+  // cells as tightly as oriented volumes would, the field lying along its own axes, in a third of the memory.
+  return std::make_shared<ostrel::HeightField<ostrel::AABB>>(2 * asset.size[1], 2 * asset.size[0], heights,
+                                                              -asset.size[3]);
 }
 
 }  // namespace details
