@@ -89,7 +89,8 @@ def balls(model, rng, count=8):
 
 
 def resting(reference, files, model, rng):
-    """The balls MuJoCo touches once each along the triangle's normal, and MuJoCo's answer with them alone."""
+    """The balls MuJoCo touches once each along the triangle's normal, and MuJoCo's contacts of them alone (its
+    rays stay those of the field alone, which no ball hides)."""
     candidates = balls(model, rng)
     text = files[cases.MAIN]
     first = run(reference, dict(files, **{cases.MAIN: cases.with_spheres(text, [b[:2] for b in candidates])}))
@@ -100,8 +101,7 @@ def resting(reference, files, model, rng):
         if len(mine) == 1 and np.allclose(mine[0]["normal"], normal, rtol=0, atol=1e-7):
             kept.append((centre, radius))
     final = run(reference, dict(files, **{cases.MAIN: cases.with_spheres(text, kept)}))
-    final["spheres"] = kept
-    return final
+    return dict(model, spheres=kept, contacts=final["contacts"])
 
 
 def main():

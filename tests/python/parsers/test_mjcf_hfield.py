@@ -93,6 +93,8 @@ def test_the_surface_between_the_nodes_is_mujocos(tmp_path, case):
     radius = 1e-4 * extent(reference)
     request = dornquib.CollisionRequest()
     transform = dornquib.Transform3s(oMg.rotation, oMg.translation)
+    hfield = reference["hfields"][0]
+    assert len(reference["triangles"]) == 2 * (hfield["nrow"] - 1) * (hfield["ncol"] - 1)
     for hit in reference["triangles"]:
         result = dornquib.CollisionResult()
         ball = dornquib.Transform3s(np.eye(3), np.array(hit[4:]))

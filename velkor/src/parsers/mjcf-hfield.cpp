@@ -43,7 +43,7 @@ void readHeightFieldAsset(MjcfGraph& graph, const Attributes& a, const std::stri
   } else if (asset.nrow <= 0 || asset.ncol <= 0) {
     graph.fail(where + ": not specified (it needs a file, or positive nrow and ncol)");
   }
-  if (!a.count("name") && asset.file.empty()) return;  // nothing can name it
+  if (name.empty()) return;  // no geom can name it
   if (!graph.hfieldAssets.emplace(name, asset).second)
     graph.fail(where + ": hfield '" + name + "' is defined twice");
 }
