@@ -757,6 +757,12 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
       adopt(equality, child.second);
     } else if (child.first == "asset") {
       for (const auto& c : child.second) {
+        if (c.first == "hfield") {
+          const std::string* name = attribute(c.second, "name");
+          if (name && !hfieldAssets.insert(*name).second)
+            fail(at(locationOf(c.second), "<asset><hfield name='" + *name + "'>: hfield '" + *name +
+                                              "' is defined twice"));
+        }
         if (c.first == "hfield") readHeightFieldAsset(*this, ownAttributes(c.second), locationOf(c.second));
         if (c.first != "mesh") continue;
         // A mesh takes its scale from its class (the top class when it names none), never a body's childclass.
@@ -1177,7 +1183,7 @@ struct GeomWalker {
         placement = placement * gMm;
       } else if (kind == "hfield") {
         SE3 gMf;
-        shape = heightFieldGeometry(graph, graph.hfieldAssets.at(a.at("hfield")), gMf);
+        shape = heightFieldGeometry(graph, graph.heightFieldAssets.at(a.at("hfield")), gMf);
         placement = placement * gMf;
       } else {
         graph.fail(where + ": geom type '" + kind + "' is not supported");

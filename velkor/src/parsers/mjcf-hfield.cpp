@@ -44,8 +44,9 @@ void readHeightFieldAsset(MjcfGraph& graph, const Attributes& a, const std::stri
     graph.fail(where + ": not specified (it needs a file, or positive nrow and ncol)");
   }
   if (name.empty()) return;  // no geom can name it
-  if (!graph.hfieldAssets.emplace(name, asset).second)
+  if (!graph.heightFieldAssets.emplace(name, asset).second)
     graph.fail(where + ": hfield '" + name + "' is defined twice");
+  graph.hfieldAssets.insert(name);
 }
 
 std::shared_ptr<ostrel::CollisionGeometry> heightFieldGeometry(const MjcfGraph& graph,

@@ -13,7 +13,7 @@ namespace mjcf {
 namespace details {
 
 /// Reads the <asset><hfield> whose attributes are `a` and which stands at `location` ("<file>(<line>)") into
-/// graph.hfieldAssets, refused as MuJoCo 2.2.2 refuses it: no `size`, a size of other than four positive
+/// graph.heightFieldAssets (and its name into graph.hfieldAssets), refused as MuJoCo 2.2.2 refuses it: no `size`, a size of other than four positive
 /// numbers, a file together with nrow or ncol, neither a file nor positive nrow and ncol, a file that is not
 /// there, a name given twice.
 void readHeightFieldAsset(MjcfGraph& graph, const Attributes& a, const std::string& location);

@@ -94,16 +94,18 @@ struct MjcfGraph {
     SE3 reference = SE3::Identity();
   };
   std::map<std::string, MeshAsset> meshAssets;
-  /// <asset><hfield>, by name (the file's stem when it has none), which only static bodies' geoms may use: its
-  /// elevation file, or the nrow × ncol nodes of a field of zero heights, and its size (the x and y radii, the
-  /// elevation of a height of 1 and the depth of the base below 0), as written (mjcf-hfield.hpp).
+  /// <asset><hfield>: the names of the height fields, which only static bodies' geoms may use.
+  std::set<std::string> hfieldAssets;
+  /// <asset><hfield>, by name (the file's stem when it has none): its elevation file, or the nrow × ncol nodes
+  /// of a field of zero heights, and its size (the x and y radii, the elevation of a height of 1 and the depth
+  /// of the base below 0), as written (mjcf-hfield.hpp).
   struct HeightFieldAsset {
     std::string file;  ///< empty for nrow × ncol
     int nrow = 0, ncol = 0;
     Eigen::Matrix<double, 4, 1, Eigen::DontAlign> size = Eigen::Matrix<double, 4, 1, Eigen::DontAlign>::Zero();
     std::string where;  ///< "<file>(<line>): <asset><hfield name='<name>'>", for messages
   };
-  std::map<std::string, HeightFieldAsset> hfieldAssets;
+  std::map<std::string, HeightFieldAsset> heightFieldAssets;
   /// Per class, per element tag: the attributes the class gives. The top class, which every top-level
   /// <default> fills in turn and every element without a class uses, is held under the empty name.
   std::map<std::string, std::map<std::string, Attributes>> classes;
