@@ -35,9 +35,10 @@ def _packed(values, depth):
 _ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
 
 
-def png(pixels, depth=8, colour=0, palette=None, interlace=False, end=True):
+def png(pixels, depth=8, colour=0, palette=None, transparency=None, interlace=False, end=True):
     """A PNG of `pixels` (rows of samples: ints for grey and palette indices, tuples for the other colour
-    types), its top row first; `end` False leaves out the closing chunk."""
+    types), its top row first, with the tRNS chunk `transparency` (bytes) if given; `end` False leaves out the
+    closing chunk."""
     pixels = np.asarray(pixels)
     height, width = pixels.shape[:2]
     flat = pixels.reshape(height, width, -1)
@@ -54,6 +55,8 @@ def png(pixels, depth=8, colour=0, palette=None, interlace=False, end=True):
                                                               1 if interlace else 0))
     if palette is not None:
         out += _chunk(b"PLTE", bytes(int(v) for rgb in palette for v in rgb))
+    if transparency is not None:
+        out += _chunk(b"tRNS", transparency)
     out += _chunk(b"IDAT", zlib.compress(raw))
     return out + (_chunk(b"IEND", b"") if end else b"")
 
@@ -114,7 +117,10 @@ CASES = {
                     "t.png": png(_rng.integers(0, 256, (4, 5, 2)), colour=4)}, False),
     "palette": ({MAIN: document('<hfield name="terrain" file="t.png" size="1 1 1 0.5"/>', _GEOM),
                  "t.png": png(_rng.integers(0, 4, (4, 5)), colour=3,
-                              palette=[(10, 200, 30), (250, 0, 0), (90, 90, 90), (0, 0, 255)])}, False),
+                              palette=[(10, 200, 30), (250, 0, 0), (90, 90, 90), (0, 0, 255)],
+                              transparency=bytes([0, 128, 255]))}, False),
+    "grey-transparent": ({MAIN: document('<hfield name="terrain" file="t.png" size="1 1 1 0.5"/>', _GEOM),
+                          "t.png": png(_rng.integers(0, 256, (4, 5)), transparency=struct.pack(">H", 100))}, False),
     "interlaced": ({MAIN: document('<hfield name="terrain" file="t.png" size="1 1 1 0.5"/>', _GEOM),
                     "t.png": png(_rng.integers(0, 256, (11, 10)), interlace=True)}, False),
     "flat": ({MAIN: document('<hfield name="terrain" file="t.bin" size="1 1 1 0.5"/>', _GEOM),
