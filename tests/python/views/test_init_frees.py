@@ -138,9 +138,20 @@ HOLDERS = [
      lambda o: o["hf"].__init__(1.0, 1.0, np.zeros((3, 3)), 0.0), lambda h: sphere_distance(h) == pytest.approx(1.25)),
     ("a collision object's polytope", lambda o: col.CollisionObject(o["convex"]), lambda o: o["convex"].__init__(),
      lambda h: sphere_distance(h) == pytest.approx(0.75)),
+    ("a collision object's mesh", lambda o: col.CollisionObject(o["bvh"]), lambda o: o["bvh"].__init__(),
+     lambda h: sphere_distance(h) == pytest.approx(0.75)),
     ("a Minkowski difference's polytope", lambda o: md(o["convex"]), lambda o: o["convex"].__init__(),
      lambda h: np.allclose(h.support0(np.array([1.0, 0.0, 0.0]), 0, False)[0], [1.0, 0.0, 0.0])),
 ]
+
+
+def mesh():
+    bvh = col.BVHModelOBBRSS()
+    bvh.beginModel(2, 4)
+    bvh.addVertices(np.array([[0.0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1]]))
+    bvh.addTriangles(np.array([[0, 1, 2], [0, 1, 3]]))
+    assert bvh.endModel() == 0
+    return bvh
 
 
 def md(convex):
@@ -154,7 +165,7 @@ def holder_owners():
     gm = vk.buildSampleGeometryModelHumanoid(m)
     gm.addAllCollisionPairs()
     return {"m": m, "d": m.createData(), "gm": gm, "gd": vk.GeometryData(gm), "g": vk.graph.ModelGraph(),
-            "hf": height_field(), "convex": polytope()}
+            "hf": height_field(), "convex": polytope(), "bvh": mesh()}
 
 
 @pytest.mark.parametrize("name, make, init, use", HOLDERS, ids=[h[0] for h in HOLDERS])
