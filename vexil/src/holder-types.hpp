@@ -5,6 +5,8 @@
 // per module, and comparing names is slow), forgotten when a registration changes it. Used under the
 // interpreter lock.
 
+#include <Python.h>
+
 #include <boost/python/instance_holder.hpp>
 #include <typeinfo>
 
@@ -30,6 +32,11 @@ void forgetHolderTypes();
 
 /// The registration of `type` as a reference holder, null when it is none (tracked-views.cpp).
 const void* referenceHolderOf(const std::type_info& type);
+
+/// The instance at the end of the chain of references from `self` (element and member proxies, plain
+/// references to their custodian): `self` itself when it holds its value; null when the chain ends elsewhere
+/// (an object that is not a wrapped instance, a proxy holding a copy of its own, a reference without owner).
+PyObject* valueOwner(PyObject* self);
 
 }  // namespace internal
 }  // namespace vexil

@@ -6,8 +6,10 @@
 #include <boost/python.hpp>
 #include <boost/shared_ptr.hpp>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <typeindex>
 #include <unordered_map>
 #include <utility>
@@ -58,6 +60,57 @@ long ownerCount(boost::python::instance_holder* holder) {
   return reinterpret_cast<const Pointer<Probe>*>(reinterpret_cast<char*>(holder) + offset)->use_count();
 }
 
+/// The mark that native code keeps the address of the value of the holder before it in the instance's chain
+/// (keepValueForLife): a holder that holds nothing, freed with the instance as every holder is.
+struct KeptForLife final : boost::python::instance_holder {
+  void* holds(boost::python::type_info, bool) override { return nullptr; }
+};
+
+bool isKeptMark(boost::python::instance_holder* holder) {
+  return holder && typeid(*holder) == typeid(KeptForLife);
+}
+
+std::size_t g_retiredValues = 0;
+
+/// An old value that has left its instance: its holder, destroyed with the last of the views that show it.
+/// It keeps the instance alive, whose memory may hold it.
+class RetiredValue {
+ public:
+  explicit RetiredValue(PyObject* instance) : instance_(instance) { Py_INCREF(instance); }
+  ~RetiredValue() {
+    if (holder_) {
+      --g_retiredValues;
+      void* memory = dynamic_cast<void*>(holder_);
+      holder_->~instance_holder();
+      boost::python::instance_holder::deallocate(instance_, memory);
+    }
+    Py_DECREF(instance_);
+  }
+  RetiredValue(const RetiredValue&) = delete;
+  RetiredValue& operator=(const RetiredValue&) = delete;
+
+  /// Takes `holder` out of the instance's chain of holders; this object destroys it.
+  void retire(boost::python::instance_holder* holder) {
+    namespace bo = boost::python::objects;
+    boost::python::instance_holder* kept[64];
+    int n = 0;
+    bo::instance<>* instance = reinterpret_cast<bo::instance<>*>(instance_);
+    for (boost::python::instance_holder* h = instance->objects; h; h = h->next())
+      if (h != holder) {
+        if (n == 64) return;  // a chain this long was not made by __init__: leave it as it is
+        kept[n++] = h;
+      }
+    instance->objects = nullptr;
+    while (n > 0) kept[--n]->install(instance_);
+    holder_ = holder;
+    ++g_retiredValues;
+  }
+
+ private:
+  PyObject* instance_;
+  boost::python::instance_holder* holder_ = nullptr;
+};
+
 struct Registration {
   ReinitHandler handler;
   bool keepsAddress;
@@ -74,6 +127,22 @@ std::unordered_map<const std::type_info*, internal::HolderType>& holderTypes() {
 }
 
 }  // namespace
+
+void keepValueForLife(PyObject* object) {
+  namespace bo = boost::python::objects;
+  PyObject* owner = internal::valueOwner(object);
+  if (!owner) return;
+  bo::instance<>* instance = reinterpret_cast<bo::instance<>*>(owner);
+  boost::python::instance_holder* holder = instance->objects;
+  if (isKeptMark(holder->next())) return;
+  void* memory = boost::python::instance_holder::allocate(owner, offsetof(bo::instance<>, storage), sizeof(KeptForLife));
+  KeptForLife* mark = new (memory) KeptForLife;
+  instance->objects = holder->next();  // the chain is [holder, mark, the rest]
+  mark->install(owner);
+  holder->install(owner);
+}
+
+std::size_t retiredValueCount() { return g_retiredValues; }
 
 bool holdsOwnValue(boost::python::instance_holder* holder) {
   return internal::holderType(holder).holds != Holds::Reference;
@@ -131,9 +200,19 @@ bool mayInitialize(PyObject* self) {
   return true;
 }
 
+bool valueKeptForLife(boost::python::instance_holder* holder) { return isKeptMark(holder->next()); }
+
 void reinitialized(PyObject* self, boost::python::instance_holder* old) {
-  if (ReinitHandler handler = holderType(old).handler) handler(self, old);
-  detachTrackedViews(holderAnchor(old), nullptr);
+  std::shared_ptr<RetiredValue> retired;
+  try {
+    retired = std::make_shared<RetiredValue>(self);
+  } catch (const std::bad_alloc&) {  // the old value stays with the instance
+  }
+  boost::python::instance_holder* leaving = nullptr;
+  if (ReinitHandler handler = holderType(old).handler) leaving = handler(self, old, retired);
+  detachTrackedViews(holderAnchor(old), retired);
+  if (leaving && retired) retired->retire(leaving);
+  // Freed here when no view was detached from it.
 }
 
 }  // namespace internal

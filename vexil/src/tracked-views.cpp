@@ -105,8 +105,8 @@ struct Bucket {
 
 /// A tracked view: the array the bridge made (`root`, the base of every array derived from it, so that it
 /// dies last), the arrays that write into its storage while it is attached, its places in the registry while
-/// attached (inline, or on the heap for a view filed under more anchors than that), and, once detached, the
-/// storage it shows.
+/// attached (inline, or on the heap for a view filed under more anchors than that), the storage it was made
+/// with and, once detached, what keeps the storage it shows.
 struct Record {
   PyObject* root;
   PyObject* arrays = nullptr;
@@ -115,6 +115,7 @@ struct Record {
   int filed = 0;
   bool attached = false;
   std::shared_ptr<void> storage;
+  std::shared_ptr<void> released;
 };
 
 typedef std::unordered_map<const void*, Bucket, std::hash<const void*>, std::equal_to<const void*>,
@@ -219,7 +220,7 @@ void file(Record* record, const Anchors& anchors) {
 
 void detach(Record* record, const std::shared_ptr<void>& storage) {
   forget(record);
-  if (storage) record->storage = storage;
+  if (storage) record->released = storage;
   while (PyObject* array = record->arrays) {
     PyArray_CLEARFLAGS(reinterpret_cast<PyArrayObject*>(array), NPY_ARRAY_WRITEABLE);
     unlink(array);
@@ -471,7 +472,8 @@ void detachTrackedViewsCopying(const void* anchor) {
   while (bucket.head) detachCopying(bucket.head->record);
 }
 
-void detachTrackedViewsInside(const void* begin, std::size_t size, bool copying) {
+void detachTrackedViewsInside(const void* begin, std::size_t size, bool copying,
+                              const std::shared_ptr<void>& storage) {
   // Anchors are addresses of objects that hold pointers or doubles (so 8-aligned), or one byte past one.
   const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(begin) & ~std::uintptr_t(7);
   const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(begin) + size;
@@ -489,7 +491,7 @@ void detachTrackedViewsInside(const void* begin, std::size_t size, bool copying)
         if (copying && inside)
           detachCopying(slot->record);
         else
-          detach(slot->record, nullptr);
+          detach(slot->record, storage);
       }
     }
   }
@@ -540,6 +542,33 @@ PyObject* custodianOf(PyObject* reference) {
 }
 
 }  // namespace
+
+PyObject* internal::valueOwner(PyObject* self) {
+  namespace bo = boost::python::objects;
+  for (int step = 0; self && step < 1 << 16; ++step) {
+    if (!isWrappedInstance(self)) return nullptr;
+    boost::python::instance_holder* holder = reinterpret_cast<bo::instance<>*>(self)->objects;
+    if (!holder) return nullptr;
+    const internal::HolderType& kind = internal::holderType(holder);
+    if (const ReferenceHolder* found = static_cast<const ReferenceHolder*>(kind.reference)) {
+      // A proxy that cannot reach its value now (past the end of a shrunk vector, an alternative that changed
+      // kind) hands no address out: nothing to keep.
+      try {
+        const ReferenceLink link = found->link(holder);
+        if (!link.value) return nullptr;  // a copy of its own
+        self = link.through;
+      } catch (...) {
+        PyErr_Clear();
+        return nullptr;
+      }
+    } else if (kind.holds == internal::Holds::Reference) {
+      self = custodianOf(self);
+    } else {
+      return self;
+    }
+  }
+  return nullptr;
+}
 
 bool referenceAnchors(PyObject* self, Anchors& anchors, const void* value) {
   namespace bo = boost::python::objects;

@@ -7,6 +7,7 @@
 #include "bindings/ostrel/serialization/archive-methods.hpp"
 #include "bindings/ostrel/shape/shape-members.hpp"
 #include "ostrel/serialization/height-field.hpp"
+#include "vexil/reinit.hpp"
 
 namespace bp = boost::python;
 
@@ -48,6 +49,7 @@ void exposeHeightField(const std::string& bv_name) {
       .def_readonly("contact_active_faces", &Node::contact_active_faces);
 
   const std::string name = "HeightField" + bv_name;
+  vexil::keepOldValueOnReinit<HF>();  // collision and geometry objects keep its address
   bp::class_<HF, bp::bases<CollisionGeometry>, std::shared_ptr<HF>>(name.c_str(), "", bp::no_init)
       .def(bp::init<>(""))
       .def(bp::init<const HF&>(""))

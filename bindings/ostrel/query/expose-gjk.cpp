@@ -6,6 +6,7 @@
 #include "bindings/ostrel/fwd.hpp"
 #include "bindings/ostrel/shape/shape-members.hpp"
 #include "ostrel/narrowphase/gjk.hpp"
+#include "vexil/reinit.hpp"
 
 namespace bp = boost::python;
 
@@ -66,8 +67,10 @@ void writeInto(bp::object& out, const Vector& v) {
 }
 
 /// The difference keeps its two shape objects alive in its own attribute, replaced by each `set`, so that
-/// later supports never reach a destroyed shape.
+/// later supports never reach a destroyed shape, and their values where they are across a new `__init__`.
 void keepShapes(bp::object& self, const bp::object& s0, const bp::object& s1) {
+  vexil::keepValueForLife(s0.ptr());
+  vexil::keepValueForLife(s1.ptr());
   bp::setattr(self, "_shapes", bp::make_tuple(s0, s1));
 }
 

@@ -9,6 +9,7 @@
 #include <boost/python/converter/shared_ptr_deleter.hpp>
 #include <memory>
 
+#include "vexil/reinit.hpp"
 #include "bindings/ostrel/query/query-members.hpp"
 #include "ostrel/collision.hpp"
 #include "ostrel/distance.hpp"
@@ -25,6 +26,7 @@ typedef bp::back_reference<const CollisionGeometry&> GeometryArg;
 /// The shared owner of a geometry argument: it keeps the Python object alive, and converts back to that
 /// very object (the deleter is the one the binding library recognises).
 GeometryOwner ownerOf(const GeometryArg& g) {
+  vexil::keepValueForLife(g.source().ptr());  // the contacts name the geometry by its address
   return GeometryOwner(const_cast<CollisionGeometry*>(&g.get()),
                        bp::converter::shared_ptr_deleter(bp::handle<>(bp::borrowed(g.source().ptr()))));
 }

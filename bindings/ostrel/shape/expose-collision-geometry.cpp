@@ -1,6 +1,7 @@
 // The abstract base of every collision geometry.
 #include <boost/python.hpp>
 
+#include "vexil/reinit.hpp"
 #include "bindings/common/member-references.hpp"
 
 #include "bindings/ostrel/fwd.hpp"
@@ -16,6 +17,8 @@ void exposeCollisionGeometry() {
   if (linkRegisteredClass<CollisionGeometry>()) return;
   bp::class_<CollisionGeometry, std::shared_ptr<CollisionGeometry>, boost::noncopyable> cl("CollisionGeometry",
                                                                                            bp::no_init);
+  // Collision and geometry objects keep the geometry they are given by its address.
+  vexil::keepValuesTakenBySharedPointer<CollisionGeometry>();
   cl.def("getObjectType", &CollisionGeometry::getObjectType)
       .def("getNodeType", &CollisionGeometry::getNodeType)
       .def("computeLocalAABB", &CollisionGeometry::computeLocalAABB)

@@ -1,4 +1,5 @@
 // What the broad-phase manager classes of every kind share: ownership links, views and argument checks.
+#include "vexil/reinit.hpp"
 #include "bindings/velkor/algorithm/broadphase-bindings.hpp"
 
 #include "vexil/vexil.hpp"
@@ -28,6 +29,7 @@ bp::object owner(const bp::object& self) {
 void keepAlive(const bp::object& self, const bp::object& ward) {
   using namespace broadphase_bindings;
   bp::list kept = bp::extract<bp::list>(ownerAttribute(self, kKept, bp::list()));
+  vexil::keepValueForLife(ward.ptr());  // the manager keeps its address
   for (bp::ssize_t i = 0; i < bp::len(kept); ++i)
     if (bp::object(kept[i]).ptr() == ward.ptr()) return;
   kept.append(ward);

@@ -7,6 +7,7 @@
 #include <boost/type_index.hpp>
 #include <string>
 
+#include "bindings/common/keep-value.hpp"
 #include "bindings/velkor/multibody/stable-model-policy.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "velkor/algorithm/broadphase.hpp"
@@ -111,8 +112,7 @@ struct Members {
   static void defineConstructors(PyClass& cl) {
     cl.def("__init__",
            bp::make_function(&init,
-                             StableGeometryModel<2, bp::with_custodian_and_ward<1, 2, bp::with_custodian_and_ward<
-                                                        1, 3, bp::with_custodian_and_ward<1, 4>>>>(),
+                             StableGeometryModel<2, KeepWardValue<1, 2, KeepWardValue<1, 3, KeepWardValue<1, 4>>>>(),
                              (bp::arg("self"), bp::arg("model"), bp::arg("geometry_model"), bp::arg("geometry_data"))),
            "Default constructor");
     cl.def("__init__",

@@ -2,6 +2,7 @@
 // gives, DelassusCholeskyExpression, which refers to the decomposition and keeps its Python object alive.
 #include <boost/python.hpp>
 
+#include "bindings/common/keep-value.hpp"
 #include "bindings/velkor/algorithm/contact-bindings.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/common/copyable.hpp"
@@ -50,8 +51,10 @@ Eigen::VectorXd getDinv(const Cholesky& self) { return self.Dinv; }
 bp::object getDelassus(bp::object self) {
   const Cholesky& cholesky = bp::extract<const Cholesky&>(self);
   bp::object expression{Expression(cholesky)};
-  // The expression refers to the decomposition: it keeps the decomposition's Python object alive.
+  // The expression refers to the decomposition: it keeps the decomposition's Python object alive, and the
+  // decomposition where it is across a new __init__ of its owner.
   if (!bp::objects::make_nurse_and_patient(expression.ptr(), self.ptr())) bp::throw_error_already_set();
+  vexil::keepValueForLife(self.ptr());
   return expression;
 }
 
@@ -134,7 +137,7 @@ void exposeContactCholesky() {
                          bp::no_init)
       .def(bp::init<const Cholesky&>((bp::arg("self"), bp::arg("cholesky_decomposition")),
                                      "Build from a given ContactCholeskyDecomposition object.")
-               [bp::with_custodian_and_ward<1, 2>()])
+               [KeepWardValue<1, 2>()])
       .def("cholesky", &Expression::cholesky, bp::return_internal_reference<>(), bp::arg("self"),
            "Returns the Constraint Cholesky decomposition associated to this DelassusCholeskyExpression.")
       .def("__mul__", &expressionTimes)

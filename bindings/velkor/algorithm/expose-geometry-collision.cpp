@@ -1,6 +1,7 @@
 // Collision tests and distances over a geometry model and its data.
 #include <boost/python.hpp>
 
+#include "bindings/common/keep-value.hpp"
 #include "bindings/velkor/algorithm/algorithms.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/velkor/algorithm/broadphase-registration.hpp"
@@ -63,7 +64,7 @@ void exposeGeometryCollision() {
           (bp::arg("geometry_model"), bp::arg("geometry_data"), bp::arg("pair_index")),
           "Compute the distance between the two geometry objects of a given collision pair for a GeometryModel "
           "and associated GeometryData.",
-          bp::return_internal_reference<2>());
+          ReturnInternalReference<2>());
   bp::def("computeDistances", &distancesAtPlacements, (bp::arg("geometry_model"), bp::arg("geometry_data")),
           "Compute the distance between each collision pair for a given GeometryModel and associated "
           "GeometryData.");

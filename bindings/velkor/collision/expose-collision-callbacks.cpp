@@ -2,6 +2,7 @@
 // to a geometry model and data, not constructible) and CollisionCallBackDefault.
 #include <boost/python.hpp>
 
+#include "bindings/common/keep-value.hpp"
 #include "bindings/velkor/collision/collision.hpp"
 #include "bindings/velkor/multibody/stable-model-policy.hpp"
 #include "bindings/common/registered-class.hpp"
@@ -23,7 +24,7 @@ void done(CollisionCallBackBase& self) { self.done(); }
 
 // The callback refers to both the model and the data: it keeps both alive, and refuses a model that is an
 // element of a vector (its storage may move).
-typedef StableGeometryModel<1, bp::with_custodian_and_ward<1, 2, bp::with_custodian_and_ward<1, 3>>> KeepModelAndData;
+typedef StableGeometryModel<1, KeepWardValue<1, 2, KeepWardValue<1, 3>>> KeepModelAndData;
 
 }  // namespace expose_collision_callbacks
 

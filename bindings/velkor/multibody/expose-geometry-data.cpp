@@ -3,6 +3,7 @@
 #include <memory>
 #include <type_traits>
 
+#include "bindings/common/keep-value.hpp"
 #include "bindings/velkor/multibody/geometry.hpp"
 #include "bindings/velkor/multibody/stable-model-policy.hpp"
 #include "bindings/velkor/utils/address.hpp"
@@ -52,7 +53,7 @@ void exposeGeometryData() {
   // The data keeps its model alive: what it holds per pair refers to the model's geometry objects.
   cl.def(bp::init<const GeometryModel&>((bp::arg("self"), bp::arg("geometry_model")),
                                         "Default constructor from a given GeometryModel.")
-             [StableGeometryModel<1, bp::with_custodian_and_ward<1, 2>>()]);
+             [StableGeometryModel<1, KeepWardValue<1, 2>>()]);
   defVectorMember<GeometryData::SE3Vector, &GeometryData::oMg>(
       cl, "oMg",
       "Vector of collision objects placement relative to the world frame.\nnote: These quantities have to be "

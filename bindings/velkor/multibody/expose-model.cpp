@@ -43,13 +43,14 @@ PyObject* getVector(bp::back_reference<Model&> self) {
 }
 
 /// Setter of a parameter vector: `value` must have the member's size (nv entries, or nq for the position
-/// limits); the views of the old values are detached before the member changes.
+/// limits). The member takes the values in its own storage, which its views go on showing; only a member of
+/// another size (a model edited natively) moves, detaching its own views first.
 template <VectorXs Model::*member, bool configuration>
 void setVector(Model& model, const VectorXs& value) {
   const Eigen::Index expected = configuration ? model.nq : model.nv;
   VELKOR_CHECK_ARGUMENT_SIZE(value.size(), expected,
                              configuration ? "The vector must have nq entries" : "The vector must have nv entries");
-  detachModelVectorViews(model);
+  detachBeforeResize(model.*member, value.size());
   model.*member = value;
 }
 

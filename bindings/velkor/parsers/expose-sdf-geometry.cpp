@@ -1,6 +1,7 @@
 // buildGeomFromSdf: nine forms, a new geometry model or the caller's one extended.
 #include <boost/python.hpp>
 
+#include "bindings/common/keep-value.hpp"
 #include "bindings/velkor/multibody/geometry.hpp"
 #include "bindings/velkor/parsers/new-model.hpp"
 #include "bindings/velkor/parsers/parsers.hpp"
@@ -96,7 +97,7 @@ const std::string N = "Note:\nThis function does not take any hint concerning th
 
 void exposeSdfGeometry() {
   using namespace expose_sdf_geometry;
-  typedef bp::return_internal_reference<4> SameModel;
+  typedef ReturnInternalReference<4> SameModel;
   const bp::arg m("model"), f("sdf_filename"), t("geom_type"), g("geom_model"), r("root_link_name"),
       d("package_dir"), l("mesh_loader");
   bp::def("buildGeomFromSdf", &g1, (m, f, t), (R + C).c_str());

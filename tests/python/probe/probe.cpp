@@ -11,6 +11,7 @@
 #include "bindings/velkor/utils/submodule.hpp"
 #include "velkor/fwd.hpp"
 #include "vexil/module.hpp"
+#include "vexil/reinit.hpp"
 #include "vexil/tracked-views.hpp"
 #include "vexil/vexil.hpp"
 
@@ -176,6 +177,7 @@ void initProbe() {
   bp::def("register_reference_frame", &registerReferenceFrame);
   bp::def("throw_index", +[](long i, long lo, long hi) { throw vexil::ExceptionIndex(i, lo, hi); });
   bp::def("tracked_view_count", &vexil::trackedViewCount);
+  bp::def("retired_value_count", &vexil::retiredValueCount);
   // Keyword lists that name the last arguments only: completed at the end of the module body.
   bp::def("trailing_keywords", +[](int a, int b, int c) { return 100 * a + 10 * b + c; }, (bp::arg("b"), bp::arg("c")));
   // A function (a, b) whose list names `b` as given and is not completed yet: it is completed where it is

@@ -468,6 +468,20 @@ def test_a_slice_of_the_limits_held_across_addJoint():
     assert m.lowerPositionLimit[7] != -9
 
 
+def test_a_member_assigned_an_array_of_its_size_keeps_every_view():
+    m = vk.buildSampleModelHumanoid()
+    names = ["m.armature", "m.damping", "m.lowerPositionLimit", "m.jointPlacements[3].translation",
+             "m.inertias[4].lever", "m.frames[2].placement.translation"]
+    views = [eval(name, {"m": m}) for name in names]
+    armature = np.arange(m.nv, dtype=float)
+    m.armature = armature
+    m.damping = np.array(m.damping)
+    assert np.array_equal(views[0], armature)
+    for name, view in zip(names, views):
+        view.flat[0] = 7.5
+        assert eval(name, {"m": m}).flat[0] == 7.5, name
+
+
 # (what runs __init__ again, expression of an array read before, what the array does then: "detached" (a
 # tracked view of the old value) or "follows" (a view of a fixed member of an object that keeps its address:
 # it shows the new value and writes into it)). test_init_again.py runs __init__ again on every class.

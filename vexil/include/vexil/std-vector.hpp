@@ -7,10 +7,12 @@
 #include <boost/python.hpp>
 #include <boost/python/suite/indexing/vector_indexing_suite.hpp>
 #include <cstddef>
+#include <complex>
 #include <cstdint>
 #include <stdexcept>
 #include <iterator>
 #include <map>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <unordered_map>
@@ -143,6 +145,10 @@ struct contains_vector_derived_policies
     noteInPlaceEdit();
     if (from < to) Hook::beforeRelease(container, from, to);
     if (from < to || first != last) Hook::beforeMove(container);
+    // From above to, the elements go in at `from` and nothing is removed: the proxies from there on follow
+    // their elements (the suite's proxy update before this call leaves them be, since it cannot tell a
+    // sequence from a single value, which changes nothing here).
+    if (from > to) insertedAt(container, from, static_cast<index_type>(std::distance(first, last)));
     base::set_slice(container, from, to, first, last);
   }
 
@@ -179,6 +185,22 @@ struct contains_vector_derived_policies
     const std::size_t added = static_cast<std::size_t>(std::distance(first, last));
     if (container.size() + added > container.capacity()) Hook::beforeMove(container);
     container.insert(container.end(), first, last);
+  }
+
+ private:
+  /// Whether the suite hands out element proxies for this vector (its own rule: elements of class type
+  /// other than strings and complex numbers).
+  static constexpr bool proxied = !NoProxy && std::is_class<data_type>::value &&
+                                  !std::is_same<data_type, std::string>::value &&
+                                  !std::is_same<data_type, std::complex<float>>::value &&
+                                  !std::is_same<data_type, std::complex<double>>::value &&
+                                  !std::is_same<data_type, std::complex<long double>>::value;
+
+  /// Moves the proxies of index `at` and above up by `n`, the number of elements inserted at `at`.
+  static void insertedAt(Container& container, index_type at, index_type n) {
+    if constexpr (proxied)
+      boost::python::detail::container_element<Container, index_type, contains_vector_derived_policies>::get_links()
+          .inserted(container, at, n);
   }
 };
 
@@ -236,7 +258,18 @@ class proxy_links<container_element<Container, Index, vexil::internal::contains_
 
   /// Detaches the proxies of the elements [from, to] of `container` (the one at `to` too, as Boost.Python's
   /// own register does) and renumbers those past them, as if `len` elements took the place of [from, to).
+  /// With `from` above `to` nothing is replaced and nothing changes here (see inserted).
   void replace(Container& container, index_type from, index_type to, index_type len) { update(container, from, to, len, true); }
+
+  /// Renumbers the proxies of index `at` and above by `n`, the number of elements inserted at `at`, so that
+  /// each names the same element after the insertion.
+  void inserted(Container& container, index_type at, index_type n) {
+    auto group = links_.find(&container);
+    if (group == links_.end() || n == 0) return;
+    for (Entry& entry : group->second)
+      if (refersTo(*entry.proxy, container) && entry.proxy->get_index() >= at)
+        entry.proxy->set_index(entry.proxy->get_index() + n);
+  }
 
   template <class NoSlice>
   void erase(Container& container, index_type i, NoSlice) {
@@ -267,7 +300,7 @@ class proxy_links<container_element<Container, Index, vexil::internal::contains_
 
   void update(Container& container, index_type from, index_type to, index_type len, bool renumber) {
     auto group = links_.find(&container);
-    if (group == links_.end()) return;
+    if (group == links_.end() || from > to) return;  // an empty range: nothing is removed or replaced
     std::vector<Entry>& entries = group->second;
     for (auto it = entries.begin(); it != entries.end();) {
       Proxy& proxy = *it->proxy;

@@ -81,8 +81,8 @@ VEXIL_DLLAPI void trackView(PyArrayObject* view, PyObject* owner, const Anchors&
 /// Whether a view is filed under `anchor`.
 VEXIL_DLLAPI bool hasTrackedViews(const void* anchor);
 
-/// Detaches the views filed under `anchor`: each keeps `storage` alive (when given) and becomes read-only,
-/// with every array derived from it. Never throws.
+/// Detaches the views filed under `anchor`: each keeps `storage` alive (when given, beside what it kept
+/// already) and becomes read-only, with every array derived from it. Never throws.
 VEXIL_DLLAPI void detachTrackedViews(const void* anchor, const std::shared_ptr<void>& storage);
 
 /// Detaches the views filed under `anchor`, which show memory that stays alive but is about to be given
@@ -91,10 +91,11 @@ VEXIL_DLLAPI void detachTrackedViews(const void* anchor, const std::shared_ptr<v
 VEXIL_DLLAPI void detachTrackedViewsCopying(const void* anchor);
 
 /// Detaches the views filed under any anchor inside the object [begin, begin + size), an object whose value
-/// is about to be replaced while its old value stays alive (it keeps what the views show). With `copying`
-/// the object keeps its address and takes the new value there: the views of its own memory keep a copy of
-/// the values they showed.
-VEXIL_DLLAPI void detachTrackedViewsInside(const void* begin, std::size_t size, bool copying = false);
+/// is about to be replaced while its old value stays alive for the views (`storage`, when given, keeps it).
+/// With `copying` the object keeps its address and takes the new value there: the views of its own memory
+/// keep a copy of the values they showed.
+VEXIL_DLLAPI void detachTrackedViewsInside(const void* begin, std::size_t size, bool copying = false,
+                                           const std::shared_ptr<void>& storage = nullptr);
 
 /// The number of live views in the registry (for tests and benchmarks).
 VEXIL_DLLAPI std::size_t trackedViewCount();

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "bindings/common/keep-value.hpp"
 #include "bindings/velkor/multibody/joint/joint-classes.hpp"
 #include "velkor/serialization/se3.hpp"
 
@@ -205,7 +206,7 @@ struct JointModelKindExtras<JointModelComposite> {
         .add_property("njoints", &njoints)
         .def("addJoint", &addJoint,
              (bp::arg("self"), bp::arg("joint_model"), bp::arg("joint_placement") = SE3::Identity()),
-             "Add a joint to the vector of joints.", bp::return_internal_reference<>())
+             "Add a joint to the vector of joints.", ReturnInternalReference<>())
         .def(bp::self == bp::self)
         .def(bp::self != bp::self);
   }

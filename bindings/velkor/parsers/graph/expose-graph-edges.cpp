@@ -1,4 +1,5 @@
 // JointLimits, EdgeParameters and the edge builder of the graph.
+#include "bindings/common/keep-value.hpp"
 #include "bindings/velkor/parsers/graph/graph-bindings.hpp"
 #include "bindings/velkor/utils/optional.hpp"
 #include "velkor/parsers/graph/model-graph.hpp"
@@ -62,7 +63,7 @@ void exposeGraphEdges() {
                           bp::no_init)
       // The builder adds to the graph: the graph stays alive as long as the builder.
       .def(bp::init<ModelGraph&>((bp::arg("self"), bp::arg("graph")),
-                                 "Constructs an EdgeBuilder associated with a ModelGraph instance.")[bp::with_custodian_and_ward<1, 2>()])
+                                 "Constructs an EdgeBuilder associated with a ModelGraph instance.")[KeepWardValue<1, 2>()])
       .def("withName", &chain<const std::string&, &EdgeBuilder::withName>, (bp::arg("self"), bp::arg("name")),
            "Sets the name of the edge/joint")
       .def("withTargetVertex", &chain<const std::string&, &EdgeBuilder::withTargetVertex>,

@@ -1,4 +1,5 @@
 // The geometry primitives of the graph, GeomType, Geometry, StdVec_Geometry and the geometry builder.
+#include "bindings/common/keep-value.hpp"
 #include "bindings/velkor/parsers/graph/graph-bindings.hpp"
 #include "bindings/common/std-vector.hpp"
 #include "velkor/parsers/graph/model-graph.hpp"
@@ -86,7 +87,7 @@ void exposeGeometryBuilder() {
   using namespace expose_graph_geometry;
   bp::class_<GeometryBuilder>("GeometryBuilder", "A builder for Geometries in Model Graph.", bp::no_init)
       // The builder adds to the graph: the graph stays alive as long as the builder.
-      .def(bp::init<ModelGraph&>((bp::arg("self"), bp::arg("model_graph")))[bp::with_custodian_and_ward<1, 2>()])
+      .def(bp::init<ModelGraph&>((bp::arg("self"), bp::arg("model_graph")))[KeepWardValue<1, 2>()])
       .def("withName", &chain<const std::string&, &GeometryBuilder::withName>, (bp::arg("self"), bp::arg("name")),
            "Sets the name of the geometry.")
       .def("withBody", &chain<const std::string&, &GeometryBuilder::withBody>, (bp::arg("self"), bp::arg("body_name")),

@@ -1,5 +1,6 @@
 // ModelGraph and ModelGraphBuildInfo, the functions that build models from graphs or derive graphs, and the
 // configuration converter.
+#include "bindings/common/keep-value.hpp"
 #include "bindings/common/array-element-access.hpp"
 #include "bindings/velkor/parsers/graph/graph-bindings.hpp"
 #include "bindings/common/std-vector.hpp"
@@ -93,7 +94,7 @@ void exposeModelGraph() {
       .def("addGeometries", &ModelGraph::addGeometry, (bp::arg("self"), bp::arg("body_name"), bp::arg("geometries")),
            "Add a vector of geometry to the vertex associated with body_name")
       // A builder adds to its graph: the graph stays alive as long as the builder.
-      .def("geometryBuilder", &ModelGraph::geometryBuilder, bp::with_custodian_and_ward_postcall<0, 1>(),
+      .def("geometryBuilder", &ModelGraph::geometryBuilder, KeepWardValuePostcall<0, 1>(),
            bp::arg("self"), "Return a GeometryBuilder to add Geometries to vertices")
       .def("addJoint", static_cast<AddJoint6>(&ModelGraph::addJoint),
            (bp::arg("self"), bp::arg("joint_name"), bp::arg("joint"), bp::arg("source_body"),
@@ -102,7 +103,7 @@ void exposeModelGraph() {
            "graph.\n")
       .def("addJoint", static_cast<AddJointParams>(&ModelGraph::addJoint), (bp::arg("self"), bp::arg("params")),
            "Add edges (joint) to the graph using EdgeParameters.")
-      .def("edgeBuilder", &ModelGraph::edgeBuilder, bp::with_custodian_and_ward_postcall<0, 1>(), bp::arg("self"),
+      .def("edgeBuilder", &ModelGraph::edgeBuilder, KeepWardValuePostcall<0, 1>(), bp::arg("self"),
            "Returns an EdgeBuilder object to construct edges.")
       .def("appendGraph", &ModelGraph::appendGraph, (bp::arg("self"), bp::arg("g")),
            "Copies another ModelGraph into this one. Use with caution, because no edges are created to connect the "
