@@ -145,6 +145,21 @@ CASES = [
     ("sdf_self_joint", {"self.sdf": sdf('<link name="a"/><link name="b"/>', sdf_joint("j1", "a", "b"),
                                         sdf_joint("j2", "b", "b"))},
      "self.sdf", "sdf", "ValueError", ["SDF {path}: joint 'j2' has link 'b' for both parent and child"]),
+    # The messages the SDF graph reading gives its two refusals, with the file named.
+    ("sdf_without_a_model", {"world.sdf": '<sdf version="1.9"><world name="w"/></sdf>'}, "world.sdf", "sdf",
+     "ValueError", ["SDF {path}: The sdf model does not contain model element"]),
+    ("sdf_joint_to_the_world", {"fix.sdf": sdf('<link name="a"/><joint name="fix" type="fixed"><parent>world</parent>'
+                                               '<child>a</child></joint>')},
+     "fix.sdf", "sdf", "ValueError", ["SDF {path}: Parent of fix doesn't exist"]),
+    # A chain of joint equalities, refused naming both.
+    ("mjcf_chain_of_mimic_joints",
+     {"chain.xml": mjcf('<body name="a"><joint name="j1"/><geom size="0.1"/><body name="b"><joint name="j2"/>'
+                        '<geom size="0.1"/><body name="c"><joint name="j3"/><geom size="0.1"/></body></body></body>')
+      .replace("</mujoco>", '<equality>\n<joint joint1="j2" joint2="j1"/>\n<joint joint1="j3" joint2="j2"/>'
+                            '</equality></mujoco>')},
+     "chain.xml", "xml_model", "ValueError",
+     ["MJCF {path}: {path}(3): <equality><joint> #1 <joint joint1='j3' joint2='j2'>: joint 'j3' would mimic joint "
+      "'j2', itself a mimic joint (by {path}(2): <equality><joint> #0"]),
     ("mjcf_depth_of_defaults",
      {"defaults.xml": "<mujoco><default>" + nested('<default class="c">', "</default>", 30000) + "</default>"
                       "<worldbody/></mujoco>"},

@@ -230,13 +230,10 @@ Tree readExpanded(const MjcfGraph& graph, const std::string& path, const std::st
 /// MuJoCo looks up the class of every element that names one as it reads it, of elements this reader
 /// does not read (sites, actuators, tendons) too: an unknown class refuses the document. <default> names
 /// classes rather than using them; a body's childclass is looked up where its body is read.
-void checkClasses(const MjcfGraph& graph, const Tree& element) {
-  for (const auto& child : element) {
-    if (isMarkup(child.first) || child.first == "default") continue;
-    if (const std::string* name = attribute(child.second, "class"))
-      graph.classKey(*name, at(locationOf(child.second), "<" + child.first + ">"));
-    checkClasses(graph, child.second);
-  }
+void checkClasses(const MjcfGraph& graph, const std::string& tag, const Tree& element) {
+  if (isMarkup(tag) || tag == "default") return;
+  if (const std::string* name = attribute(element, "class")) graph.classKey(*name, at(locationOf(element), "<" + tag + ">"));
+  for (const auto& child : element) checkClasses(graph, child.first, child.second);
 }
 
 /// Moves the children of `from` to the end of `to`: a copy of a body tree nested thousands deep costs as
@@ -667,14 +664,17 @@ struct TreeReader {
     const std::size_t free = std::count_if(joints.begin(), joints.end(), [](const MjcfJoint& j) { return j.type == "free"; });
     if (free > 0 && joints.size() > 1) graph.fail(where + ": a free joint must be the only joint of its body");
     if (free > 0 && parent >= 0)
-      graph.fail(at(joints[0].location, "body '" + name + "' joint '" + joints[0].name + "'") +
-                 ": free joint can only be used on top level (in a body of <worldbody>)");
+      graph.fail(where + ": free joint can only be used on top level (its joint '" + joints[0].name +
+                 "' in a body of <worldbody>)");
+    std::size_t dofs = 0;
+    for (const MjcfJoint& joint : joints) dofs += joint.type == "free" ? 6 : joint.type == "ball" ? 3 : 1;
+    if (dofs > 6) graph.fail(where + ": more than 6 dofs in one body (" + std::to_string(dofs) + ")");
     // MuJoCo allows no rotation after a ball joint in the same body, past slides too.
     const MjcfJoint* ball = nullptr;
     for (const MjcfJoint& joint : joints) {
       if (ball && (joint.type == "hinge" || joint.type == "ball"))
-        graph.fail(at(joint.location, "body '" + name + "' joint '" + joint.name + "'") +
-                   ": ball followed by rotation (a " + joint.type + " joint after the ball joint '" + ball->name + "')");
+        graph.fail(where + ": ball followed by rotation (the " + joint.type + " joint '" + joint.name +
+                   "' after the ball joint '" + ball->name + "')");
       if (joint.type == "ball") ball = &joint;
     }
     // MuJoCo moves a mocap body by its own pose, relative to the world: a top body that no joint moves.
@@ -774,9 +774,16 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
       readDefaults(*this, child.second, std::string());
     }
   }
-  checkClasses(*this, mujoco);
   for (auto& child : mujoco) {
     const std::string location = locationOf(child.second);
+    if (child.first == "body" || child.first == "geom" || child.first == "joint" || child.first == "freejoint" ||
+        child.first == "inertial" || child.first == "site") {
+      // A fragment meant for an <include> inside <worldbody>, read as a whole model, would give an empty one.
+      const auto name = child.second.get_optional<std::string>("<xmlattr>.name");
+      fail(at(location, "<" + child.first + (name ? " name='" + *name + "'" : std::string()) +
+                            "> lies outside <worldbody>, where it has no body to belong to"));
+    }
+    checkClasses(*this, child.first, child.second);
     if (child.first == "option") {
       const Attributes a = ownAttributes(child.second);
       if (a.count("gravity"))
@@ -826,16 +833,10 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
         // MuJoCo reads every mesh it is given, those no geom uses too: a file that is not there refuses the
         // document (where it lies is judged where a geom reads it).
         std::error_code error;
-        const std::filesystem::path mesh_file = file[0] == '/' ? file : meshFolder() + "/" + file;
+        const std::filesystem::path mesh_file = std::filesystem::path(file[0] == '/' ? std::string() : meshFolder()) / file;
         if (!std::filesystem::is_regular_file(mesh_file, error))
           fail(where + ": mesh file '" + mesh_file.string() + "' not found");
       }
-    } else if (child.first == "body" || child.first == "geom" || child.first == "joint" ||
-               child.first == "freejoint" || child.first == "inertial" || child.first == "site") {
-      // A fragment meant for an <include> inside <worldbody>, read as a whole model, would give an empty one.
-      const auto name = child.second.get_optional<std::string>("<xmlattr>.name");
-      fail(at(location, "<" + child.first + (name ? " name='" + *name + "'" : std::string()) +
-                            "> lies outside <worldbody>, where it has no body to belong to"));
     } else if (child.first == "deformable") {
       for (const auto& c : child.second)
         if (c.first == "flex" || c.first == "flexcomp")
@@ -865,6 +866,12 @@ std::string MjcfGraph::meshPath(const MeshAsset& asset) const {
   return resolveMeshPath(asset.file, meshFolder(), {}, filename);
 }
 
+namespace {
+std::string flat(const std::string& path) {
+  return "the vertices of mesh file '" + path + "' lie in one plane: they have no convex hull";
+}
+}  // namespace
+
 void MjcfGraph::checkMeshScale(const MeshAsset& asset, const std::string& where) const {
   parsers::checkScale(asset.scale, "MJCF " + filename, where + ", mesh of " + asset.where);
 }
@@ -890,12 +897,11 @@ std::shared_ptr<ostrel::BVHModelBase> MjcfGraph::loadMesh(ostrel::MeshLoader& lo
     // The import library reads no mesh of an OBJ file without faces; MuJoCo reads its vertices' hull.
     const std::vector<ostrel::Vec3s> points = objVerticesWithoutFaces(path, placed ? s : Eigen::Vector3d::Ones());
     if (points.empty()) fail(where + ": " + e.what());
-    if (!spansVolume(points, points.size()))
-      fail(where + ": the vertices of mesh file '" + path + "' lie in one plane: they have no convex hull");
+    if (!spansVolume(points, points.size())) fail(where + ", mesh of " + asset.where + ": " + flat(path));
     mesh = ostrel::buildBVHModel(convexHullMesh(points), loader.getNodeType());
   }
   if (!mesh || !mesh->vertices || !spansVolume(*mesh->vertices, mesh->num_vertices))
-    fail(where + ": the vertices of mesh file '" + path + "' lie in one plane: they have no convex hull");
+    fail(where + ", mesh of " + asset.where + ": " + flat(path));
   std::string extension = path.substr(path.find_last_of('.') + 1);
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (extension == "stl" && mesh && mesh->vertices) {

@@ -87,7 +87,7 @@ inline double checkSize(double value, const std::string& source, const std::stri
 }
 
 /// Runs `read`, the reading of `file`. A refusal whose message does not name the file (one of the libraries
-/// beneath the reader, of the model-building visitor, or a message a Part fixes) is raised again, of the
+/// beneath the reader, of the model-building visitor, or a fixed message of the interface) is raised again, of the
 /// same kind (std::invalid_argument or std::runtime_error itself), as "<source>: <message>": so that every
 /// refusal of every reader names the file it refused.
 template <typename Read>
