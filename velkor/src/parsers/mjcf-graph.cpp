@@ -170,7 +170,7 @@ Tree readExpanded(const MjcfGraph& graph, const std::string& path, const std::st
     std::istringstream stream(text.str());
     pt::read_xml(stream, document);
   } catch (const pt::xml_parser_error& e) {
-    graph.fail(path + "(" + std::to_string(e.line()) + "): " + e.message());
+    refuse(path + "(" + std::to_string(e.line()) + "): " + e.message());
   } catch (const pt::ptree_error& e) {
     refuse(path + ": " + e.what());
   }
