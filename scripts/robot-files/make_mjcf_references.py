@@ -6,7 +6,7 @@ test links MuJoCo. Development only; needs libmujoco-dev, libmujoco-samples and 
 
 writes tests/python/parsers/data/mjcf-mujoco-cases.json (the small documents of
 tests/python/parsers/mjcf_cases.py: MuJoCo's joints, bodies, geoms with the vertices of mesh geoms,
-equalities, and the mass matrix at two configurations) and tests/python/parsers/data/mjcf-mujoco-files.json
+equalities, and the mass matrix at two configurations; for those MuJoCo refuses, its message) and tests/python/parsers/data/mjcf-mujoco-files.json
 (every MJCF file of libmujoco-samples and dart-doc: whether MuJoCo loads it, its sizes, joints, body masses,
 geom types and entries of the mass matrix at two configurations, free-joint rows and columns left out). Each
 document is given to MuJoCo with <compiler exactmeshinertia="true"/>, the mesh inertias the reader computes,
@@ -28,7 +28,7 @@ DATA = os.path.join(ROOT, "tests", "python", "parsers", "data")
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "tests", "python", "parsers"))
 import mujoco_probe  # noqa: E402
-from mjcf_cases import CASES  # noqa: E402
+from mjcf_cases import CASES, REFUSED  # noqa: E402
 
 NOTE = ("Computed once by scripts/robot-files/make_mjcf_references.py with MuJoCo 2.2.2 (Debian's "
         "libmujoco-dev 2.2.2-3) through scripts/robot-files/mujoco_reference.c; rerun it to remake this file.")
@@ -62,16 +62,20 @@ def compiled(reference, path, rng):
     return mujoco_probe.run(reference, used, configurations(first, rng)), settings
 
 
-def cases(reference):
+def cases(reference, documents):
+    """MuJoCo's model of each document, or its message (the temporary folder left out) where it refuses it."""
     rng = np.random.default_rng(98)
     out = {}
-    for name, files in CASES.items():  # (those with meshes ask for exact mesh inertias themselves)
+    for name, files in documents.items():  # (those with meshes ask for exact mesh inertias themselves)
         with tempfile.TemporaryDirectory(prefix="mjcases") as folder:
             for file, text in files.items():
+                os.makedirs(os.path.dirname(os.path.join(folder, file)), exist_ok=True)
                 with open(os.path.join(folder, file), "w") as f:
                     f.write(text)
             model, _ = compiled(reference, os.path.join(folder, next(iter(files))), rng)
-        if not isinstance(model, str):
+        if isinstance(model, str):
+            model = model.replace(folder + "/", "")
+        else:
             model.pop("qpos0")
         out[name] = model
         print(name, "refused: " + model if isinstance(model, str) else "loaded", flush=True)
@@ -130,7 +134,9 @@ def main():
     reference = os.path.join(os.path.abspath(sys.argv[1]), "mujoco_reference")
     os.makedirs(DATA, exist_ok=True)
     with open(os.path.join(DATA, "mjcf-mujoco-cases.json"), "w") as f:
-        json.dump({"note": NOTE, "cases": cases(reference)}, f, indent=None, separators=(",", ":"))
+        json.dump({"note": NOTE, "cases": cases(reference, CASES),
+                   "refused": cases(reference, {name: files for name, (files, _) in REFUSED.items()})},
+                  f, indent=None, separators=(",", ":"))
     work = tempfile.mkdtemp(prefix="mjfiles")
     try:
         with open(os.path.join(DATA, "mjcf-mujoco-files.json"), "w") as f:

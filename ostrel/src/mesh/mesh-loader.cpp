@@ -29,23 +29,27 @@ long long modificationTime(const std::string& filename) {
 
 }  // namespace
 
+std::shared_ptr<BVHModelBase> buildBVHModel(const MeshGeometry& mesh, NODE_TYPE node_type) {
+  switch (node_type) {
+    case BV_AABB: return buildModel<AABB>(mesh);
+    case BV_OBB: return buildModel<OBB>(mesh);
+    case BV_RSS: return buildModel<RSS>(mesh);
+    case BV_kIOS: return buildModel<kIOS>(mesh);
+    case BV_OBBRSS: return buildModel<OBBRSS>(mesh);
+    case BV_KDOP16: return buildModel<KDOP<16>>(mesh);
+    case BV_KDOP18: return buildModel<KDOP<18>>(mesh);
+    case BV_KDOP24: return buildModel<KDOP<24>>(mesh);
+    default:
+      throw std::invalid_argument("MeshLoader: the node type " + std::to_string(int(node_type)) +
+                                  " is not a bounding-volume type.");
+  }
+}
+
 MeshLoader::MeshLoader(const NODE_TYPE& node_type) : node_type_(node_type) {}
 
 std::shared_ptr<BVHModelBase> MeshLoader::load(const std::string& filename, const Vec3s& scale) {
   if (!scale.allFinite()) throw std::invalid_argument("MeshLoader: the scale must be finite.");
-  switch (node_type_) {
-    case BV_AABB: return buildModel<AABB>(loadMesh(filename, scale));
-    case BV_OBB: return buildModel<OBB>(loadMesh(filename, scale));
-    case BV_RSS: return buildModel<RSS>(loadMesh(filename, scale));
-    case BV_kIOS: return buildModel<kIOS>(loadMesh(filename, scale));
-    case BV_OBBRSS: return buildModel<OBBRSS>(loadMesh(filename, scale));
-    case BV_KDOP16: return buildModel<KDOP<16>>(loadMesh(filename, scale));
-    case BV_KDOP18: return buildModel<KDOP<18>>(loadMesh(filename, scale));
-    case BV_KDOP24: return buildModel<KDOP<24>>(loadMesh(filename, scale));
-    default:
-      throw std::invalid_argument("MeshLoader: the node type " + std::to_string(int(node_type_)) +
-                                  " is not a bounding-volume type.");
-  }
+  return buildBVHModel(loadMesh(filename, scale), node_type_);
 }
 
 std::shared_ptr<CollisionGeometry> MeshLoader::loadOctree(const std::string& filename) {

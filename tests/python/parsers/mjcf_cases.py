@@ -1,7 +1,10 @@
 """Small MJCF documents whose models MuJoCo 2.2.2 compiled once: scripts/robot-files/make_mjcf_references.py
 writes what it made of each into data/mjcf-mujoco-cases.json, and test_mjcf_mujoco.py holds the reader to
-it. Every body has one hinge or slide joint at its origin (or a free joint), so that a body's inertia is its
-joint's and MuJoCo's qpos is the configuration."""
+it: CASES, which MuJoCo loads, and REFUSED, which it refuses, with its reason. Every body of CASES has one
+hinge or slide joint at its origin (or a free joint), so that a body's inertia is its joint's and MuJoCo's
+qpos is the configuration."""
+import os
+import re
 
 # An irregular convex pebble: its centre of volume is not its origin and its principal axes are not the file's.
 PEBBLE = (
@@ -112,4 +115,119 @@ CASES = {
     # Boxes along fromto, turned about it as MuJoCo turns them.
     "boxes_along_fromto": arm('<geom type="box" size="0.05" fromto="0.1 0 0 0.3 0.1 0.4"/>',
                               '<geom type="box" size="0.05" fromto="0 0 0 0 0 0.3"/>', BOX),
+    # Compiler switches: the geoms that collide with nothing dropped with their mass (and nothing of them
+    # checked: a flat mesh, a negative size), mesh files taken in meshdir without their folders.
+    "discardvisual": arm('<geom type="box" size="0.1 0.2 0.3" contype="0" conaffinity="1"/>'
+                         '<geom size="0.3" contype="0" conaffinity="0"/>',
+                         BOX + '<geom class="visual" type="mesh" mesh="flat"/>', '<geom size="-1" class="visual"/>' + BOX,
+                         head='<compiler discardvisual="true"/><default><default class="visual">'
+                              '<geom contype="0" conaffinity="0"/></default></default>'
+                              '<asset><mesh name="flat" file="flat.obj"/></asset>',
+                         **{"flat.obj": "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 4\nf 1 4 3\n"}),
+    "strippath": arm(MESH, BOX, MESH, head=EXACT + '<compiler meshdir="meshes" strippath="true"/>'
+                                              '<asset><mesh name="p" file="sub/dir/pebble.obj"/></asset>',
+                     **{"meshes/pebble.obj": PEBBLE}),
+    # Loaded as MuJoCo loads them: the empty class of a file without <default>, a mesh no geom uses whose
+    # scale flattens it, an OBJ file of vertices only (their hull).
+    "empty_class_without_default": {"robot.xml": document(
+        '<body name="a" childclass=""><joint name="ja" class=""/><geom class="" type="box" size="0.1 0.2 0.3"/>'
+        '</body>', tail='<equality><joint class="" joint1="ja" polycoef="0.1 0 0 0 0" active="false"/></equality>')},
+    "unused_mesh_of_zero_scale": arm(BOX, BOX, BOX, head='<asset><mesh name="q" file="pebble.obj" scale="1 0 1"/>'
+                                                         '</asset>', **{"pebble.obj": PEBBLE}),
+    "obj_of_vertices_only": arm(MESH, BOX, '<geom type="box" mesh="p"/>', head=EXACT + PEBBLE_ASSET.format(""),
+                                **{"pebble.obj": "".join(line + "\n" for line in PEBBLE.splitlines()
+                                                         if line.startswith("v "))}),
+    # Constraints inactive at the start, by their own active or their class's, hold nothing.
+    "weld_and_inactive_constraints": {"robot.xml": document(
+        TWO_FREE, head='<default><default class="off"><equality active="false"/></default></default>',
+        tail='<equality><connect body1="a" body2="b" anchor="0 0 0" active="false"/>'
+             '<weld body1="a" body2="b" anchor="0.5 0.2 0.1"/><weld class="off" body1="b"/>'
+             '<weld body1="a" relpose="0 0 1 1 0 0 0" active="false"/></equality>')},
 }
+
+TET = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n"
+FLAT = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nf 1 2 4\nf 1 4 3\n"
+ONE = '<body name="a">\n<joint name="ja"/><geom size="0.1"/></body>'
+TWO = ONE + '\n<body name="b"><joint name="jb"/><geom size="0.1"/></body>'
+
+# name: (the files (the first one read), what the reader's refusal says). Documents that MuJoCo 2.2.2 refuses
+# past its schema: make_mjcf_references.py stores its reason, and test_mjcf_mujoco.py holds the reader's
+# refusal to name its file and line, and the element, object and attributes MuJoCo names. Each element
+# MuJoCo names stands on a line of its own.
+REFUSED = {
+    "free_joint_in_a_child_body": ({"robot.xml": document(
+        '<body name="a"><freejoint/><geom size="0.1"/>\n<body name="b"><freejoint/><geom size="0.1"/></body></body>')},
+        "body 'b': free joint can only be used on top level"),
+    "ball_followed_by_a_hinge": ({"robot.xml": document(
+        '\n<body name="a"><joint type="ball"/><joint name="h"/><geom size="0.1"/></body>')},
+        "body 'a': ball followed by rotation (the hinge joint 'h'"),
+    "ball_followed_by_a_slide_and_a_hinge": ({"robot.xml": document(
+        '\n<body name="a"><joint type="ball"/><joint type="slide"/><joint name="h"/><geom size="0.1"/></body>')},
+        "body 'a': ball followed by rotation (the hinge joint 'h'"),
+    "seven_degrees_of_freedom_in_a_body": ({"robot.xml": document(
+        '\n<body name="a"><joint type="ball"/><joint type="slide"/><joint type="ball"/><geom size="0.1"/></body>')},
+        "body 'a': more than 6 dofs in one body (7)"),
+    "fullinertia_with_quat": ({"robot.xml": document(
+        '<body name="a"><joint/>\n<inertial pos="0 0 0" mass="1" fullinertia="0.3 0.4 0.5 0 0 0" quat="0 1 0 0"/>'
+        '</body>')}, "body 'a' <inertial>: fullinertia and quat both given"),
+    **{f"unknown_class_of_{tag}": ({"robot.xml": document(TWO, tail='<equality>\n<' + tag + ' class="nope" ' + rest +
+                                                          '/></equality>')}, f"<{tag}>: unknown default class 'nope'")
+       for tag, rest in [("weld", 'body1="a" body2="b"'), ("connect", 'body1="a" body2="b" anchor="0 0 0"'),
+                         ("joint", 'joint1="ja" joint2="jb"')]},
+    "unknown_class_of_a_site": ({"robot.xml": document('<body name="a"><joint/><geom size="0.1"/>\n<site class="x"/>'
+                                                       '</body>', head="<default/>")}, "<site>: unknown default class 'x'"),
+    "empty_childclass_in_a_file_with_default": ({"robot.xml": document(
+        '\n<body name="a" childclass=""><joint/><geom size="0.1"/></body>', head="<default/>")},
+        "body 'a': unknown default childclass ''"),
+    "include_with_children": ({"robot.xml": document(ONE + '\n<include file="x.xml"><geom size="5"/></include>'),
+                               "x.xml": '<mujoco><geom size="0.1"/></mujoco>'},
+                              "<include file='x.xml'>: an <include> cannot have children"),
+    "include_without_file": ({"robot.xml": document(ONE + "\n<include/>")},
+                             "<include>: required attribute missing: 'file'"),
+    "include_of_a_missing_file": ({"robot.xml": document(ONE + '\n<include file="gone.xml"/>')},
+                                  "<include file='gone.xml'>: "),
+    "include_of_an_empty_file": ({"robot.xml": document(ONE + '\n<include file="empty.xml"/>'), "empty.xml": ""},
+                                 "<include file='empty.xml'>: "),
+    "diaginertia_breaking_the_triangle_inequality": ({"robot.xml": document(
+        '\n<body name="a"><joint/><inertial pos="0 0 0" mass="1" diaginertia="0.1 0.1 1"/></body>')},
+        "body 'a': inertia must satisfy A + B >= C"),
+    "turned_fullinertia_of_a_static_body_breaking_it": ({"robot.xml": document(
+        '\n<body name="s"><inertial pos="0 0 0" mass="1" fullinertia="0.4 0.4 0.3 0.3 0 0"/></body>' + TWO)},
+        "body 's': inertia must satisfy A + B >= C"),
+    "hfield_without_size": ({"robot.xml": document(ONE, head='<asset>\n<hfield name="h" nrow="3" ncol="3"/></asset>')},
+                            "<asset><hfield name='h'>: required attribute missing: 'size'"),
+    "hfield_of_three_sizes": ({"robot.xml": document(ONE, head='<asset>\n<hfield name="h" nrow="3" ncol="3" '
+                                                             'size="1 1 1"/></asset>')},
+                              "<asset><hfield name='h'>: attribute 'size' does not have enough data"),
+    # Refused by the geometry reader where the model reader does not read the mesh.
+    "flat_mesh_of_the_world": ({"robot.xml": document('<geom type="mesh" mesh="f"/>' + ONE,
+                                                      head='<asset>\n<mesh name="f" file="f.obj"/></asset>'),
+                                "f.obj": FLAT}, "lie in one plane: they have no convex hull"),
+    "flat_mesh_of_vertices_only": ({"robot.xml": document('<body name="a"><joint/><geom type="mesh" mesh="f"/></body>',
+                                                          head='<asset>\n<mesh name="f" file="f.obj"/></asset>'),
+                                    "f.obj": "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\n"},
+                                   "lie in one plane: they have no convex hull"),
+    "zero_scale_mesh_giving_a_mass": ({"robot.xml": document(
+        '<body name="a"><joint/><geom size="0.1"/><geom type="mesh" mesh="t" group="4"/></body>',
+        head='<asset>\n<mesh name="t" file="t.obj" scale="1 0 1"/></asset>'), "t.obj": TET},
+        "mesh scale must be finite and not zero, not (1 0 1)"),
+}
+
+
+def mujoco_reason(message):
+    """What MuJoCo's refusal names: the line (0 when none), the element or object, and the single-word
+    attributes and names it quotes (the file name of a path)."""
+    line = re.search(r"line =? ?(\d+)", message)
+    element = re.search(r"Element '([^']*)'", message) or re.search(r"Object name = ([^,]*),", message)
+    quoted = [q.rsplit("/", 1)[-1] for q in re.findall(r"'([^' ]+)'", message.split(" Element '")[0])]
+    return int(line.group(1)) if line else 0, element.group(1) if element else "", quoted
+
+
+def names_the_reason(ours, theirs, file):
+    """Whether the reader's refusal `ours` names the line of `file`, the element (or object) and the quoted
+    names of MuJoCo's refusal `theirs`."""
+    line, element, quoted = mujoco_reason(theirs)
+    return ((line == 0 or f"{os.path.basename(file)}({line})" in ours) and
+            (not element or re.search(r"\b" + re.escape(element) + r"\b", ours) is not None) and
+            all(q in ours for q in quoted))
+

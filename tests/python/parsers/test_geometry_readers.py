@@ -53,7 +53,8 @@ def test_urdf_geometry_older_argument_order(arm):
 @pytest.mark.parametrize("call, message", [
     (lambda m: velkor.buildGeomFromUrdf(m, ARM / "missing.urdf", velkor.GeometryType.VISUAL), "does not seem to be a valid file."),
     (lambda m: velkor.buildGeomFromUrdf(m, ARM / "arm.urdf", velkor.GeometryType.VISUAL), "package://arm/meshes/tip.stl"),
-    (lambda m: velkor.buildGeomFromUrdf(velkor.Model(), ARM / "arm.urdf", velkor.GeometryType.COLLISION), "No link base in model"),
+    (lambda m: velkor.buildGeomFromUrdf(velkor.Model(), ARM / "arm.urdf", velkor.GeometryType.COLLISION),
+     f"URDF {ARM / 'arm.urdf'}: No link base in model"),
     (lambda m: velkor.buildGeomFromUrdf(m, ARM / "arm.urdf", velkor.GeometryType.VISUAL, package_dirs=(MODELS,)), "is neither a Path nor a str."),
 ])
 def test_urdf_geometry_errors_leave_the_target_unchanged(arm, call, message):

@@ -62,6 +62,7 @@ def mjcf(worldbody, head=""):
 
 
 MJCF_BODY = '<body name="b"><joint name="j" pos="{pos}"/>{content}</body>'
+TET = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n"
 
 # The readers of each format, as Python expressions of `path`. A geometry reader is given the model of the
 # same file when the model reader takes it, else an empty model (its own refusal comes first).
@@ -145,6 +146,21 @@ CASES = [
     ("sdf_self_joint", {"self.sdf": sdf('<link name="a"/><link name="b"/>', sdf_joint("j1", "a", "b"),
                                         sdf_joint("j2", "b", "b"))},
      "self.sdf", "sdf", "ValueError", ["SDF {path}: joint 'j2' has link 'b' for both parent and child"]),
+    # The messages the SDF graph reading gives its two refusals, with the file named.
+    ("sdf_without_a_model", {"world.sdf": '<sdf version="1.9"><world name="w"/></sdf>'}, "world.sdf", "sdf",
+     "ValueError", ["SDF {path}: The sdf model does not contain model element"]),
+    ("sdf_joint_to_the_world", {"fix.sdf": sdf('<link name="a"/><joint name="fix" type="fixed"><parent>world</parent>'
+                                               '<child>a</child></joint>')},
+     "fix.sdf", "sdf", "ValueError", ["SDF {path}: Parent of fix doesn't exist"]),
+    # A chain of joint equalities, refused naming both.
+    ("mjcf_chain_of_mimic_joints",
+     {"chain.xml": mjcf('<body name="a"><joint name="j1"/><geom size="0.1"/><body name="b"><joint name="j2"/>'
+                        '<geom size="0.1"/><body name="c"><joint name="j3"/><geom size="0.1"/></body></body></body>')
+      .replace("</mujoco>", '<equality>\n<joint joint1="j2" joint2="j1"/>\n<joint joint1="j3" joint2="j2"/>'
+                            '</equality></mujoco>')},
+     "chain.xml", "xml_model", "ValueError",
+     ["MJCF {path}: {path}(3): <equality><joint> #1 <joint joint1='j3' joint2='j2'>: joint 'j3' would mimic joint "
+      "'j2', itself a mimic joint (by {path}(2): <equality><joint> #0"]),
     ("mjcf_depth_of_defaults",
      {"defaults.xml": "<mujoco><default>" + nested('<default class="c">', "</default>", 30000) + "</default>"
                       "<worldbody/></mujoco>"},
@@ -174,7 +190,8 @@ CASES = [
     ("mjcf_includes_of_many_files",
      {"many.xml": mjcf("".join(f'<include file="part{k}.xml"/>' for k in range(1100))),
       **{f"part{k}.xml": '<mujoco><geom size="0.1"/></mujoco>' for k in range(1100)}},
-     "many.xml", "xml", "ValueError", ["MJCF {path}: more than 1024 <include> elements expanded"]),
+     "many.xml", "xml", "ValueError",
+     ["MJCF {path}: {path}(1): <include file='part1024.xml'>: more than 1024 <include> elements expanded"]),
     # (The main file's folder is joined to the include's name: enough ".." lead from any folder to the root.)
     ("mjcf_include_of_a_device", {"device.xml": mjcf('<include file="' + "../" * 64 + 'dev/zero"/>')},
      "device.xml", "xml", "ValueError", ["MJCF {path}: ", "/../dev/zero: an included file must be a regular file"]),
@@ -250,11 +267,20 @@ CASES = [
      ["The file {path} does not contain a valid SDF model\nattached_to name[F] is identical to frame name[F]"]),
     ("mjcf_negative_size", {"size.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content='<geom size="-0.05"/>'))},
      "size.xml", "xml", "ValueError", ["MJCF {path}: {path}(1): body 'b' geom #0: size 1 must be positive and finite, not -0.05"]),
+    # A mesh flattened by its scale, where a geom's mass needs its volume (MuJoCo refuses it there only) and
+    # where the geometry reader builds its shape.
     ("mjcf_flat_mesh",
-     {"mesh.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content='<geom size="1"/>'),
-                       '<asset><mesh name="m" file="m.stl" scale="1 1 0"/></asset>')},
-     "mesh.xml", "xml", "ValueError",
-     ["MJCF {path}: {path}(1): <asset><mesh name='m'>: mesh scale must be finite and not zero, not (1 1 0)"]),
+     {"mesh.xml": mjcf(MJCF_BODY.format(pos="0 0 0", content='<geom type="mesh" mesh="m"/>'),
+                       '<asset><mesh name="m" file="m.obj" scale="1 1 0"/></asset>'), "m.obj": TET},
+     "mesh.xml", "xml_model", "ValueError",
+     ["MJCF {path}: {path}(1): body 'b' geom #0, mesh of {path}(1): <asset><mesh name='m'>: mesh scale must be "
+      "finite and not zero, not (1 1 0)"]),
+    ("mjcf_flat_mesh_of_the_world",
+     {"mesh.xml": mjcf('<geom type="mesh" mesh="m"/>' + MJCF_BODY.format(pos="0 0 0", content='<geom size="1"/>'),
+                       '<asset><mesh name="m" file="m.obj" scale="1 1 0"/></asset>'), "m.obj": TET},
+     "mesh.xml", "xml_geometry", "ValueError",
+     ["MJCF {path}: {path}(1): geom 'world_0', mesh of {path}(1): <asset><mesh name='m'>: mesh scale must be "
+      "finite and not zero, not (1 1 0)"]),
     ("mjcf_weld_of_a_body_with_itself",
      {"weld.xml": mjcf('<body name="t"><joint/><geom size="0.1"/></body>').replace(
          "</mujoco>", '<equality><weld body1="t" body2="t"/></equality></mujoco>')},

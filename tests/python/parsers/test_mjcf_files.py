@@ -2,7 +2,7 @@
 reader, against what MuJoCo 2.2.2 made of it once (data/mjcf-mujoco-files.json, made by
 scripts/robot-files/make_mjcf_references.py): a file MuJoCo loads gives MuJoCo's sizes, joints, mass, geoms
 and mass matrix, unless the reader refuses what its README says it does not read; a file MuJoCo refuses is
-refused. The files use most of the schema's elements and attributes, so that a wrong entry of the schema
+refused for MuJoCo's reason (its line, element and the attributes it names). The files use most of the schema's elements and attributes, so that a wrong entry of the schema
 table refuses some of them."""
 import json
 import os
@@ -13,6 +13,7 @@ import numpy as np
 import pytest
 
 import velkor
+from mjcf_cases import names_the_reason
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FILES = json.load(open(os.path.join(HERE, "data", "mjcf-mujoco-files.json")))["files"]
@@ -66,8 +67,9 @@ def test_a_file_gives_mujoco_s_model(copies, entry):
     theirs = entry["mujoco"]
     not_read = NOT_READ.get(os.path.basename(path))
     if isinstance(theirs, str) or not_read:
-        with pytest.raises(ValueError, match=not_read or ""):
+        with pytest.raises(ValueError, match=not_read or "") as error:
             velkor.buildModelFromMJCF(path)
+        assert not_read or names_the_reason(str(error.value), theirs, path), (str(error.value), theirs)
         return
     model = velkor.buildModelFromMJCF(path)
     assert (model.nq, model.nv) == (theirs["nq"], theirs["nv"])

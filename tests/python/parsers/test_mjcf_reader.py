@@ -352,6 +352,15 @@ def test_refused_content_names_what_is_refused(tmp_path, body, tail, message):
         velkor.buildModelFromMJCF(mjcf(tmp_path, body, tail=tail, name="bad.xml"))
 
 
+def test_the_frames_between_the_joints_of_a_body_take_names_no_body_has(tmp_path):
+    # MuJoCo loads a body named as the reader would name the frame between the joints of another.
+    body = ('<body name="b_j1"><joint name="k"/><geom size="0.1"/></body>'
+            '<body name="b"><joint name="j1"/><joint name="j2" axis="1 0 0"/><geom size="0.1"/></body>')
+    model = velkor.buildModelFromMJCF(mjcf(tmp_path, body))
+    bodies = [f.name for f in model.frames if f.type == velkor.FrameType.BODY]
+    assert len(bodies) == len(set(bodies)) and {"b_j1", "b", "b_j1_"} <= set(bodies), bodies
+
+
 def test_a_plane_may_have_no_edge_and_a_mesh_takes_no_size(tmp_path):
     (tmp_path / "tetra.obj").write_text("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 3 2\nf 1 2 4\nf 1 4 3\nf 2 3 4\n")
     path = mjcf(tmp_path, '<geom type="plane" size="0 0 1"/><body name="a"><joint/><geom size="0.1"/>'

@@ -205,7 +205,7 @@ REFUSED = [
     ("class_main_without_default", mjcf('<body name="b">\n<joint class="main"/><geom size="0.1"/></body>'), {},
      "robot.xml(2): <joint>: unknown default class 'main' (the file has no <default>)"),
     ("childclass_main_without_default", mjcf('\n<body name="b" childclass="main"><joint/><geom size="0.1"/></body>'),
-     {}, "robot.xml(2): body 'b': unknown default class 'main'"),
+     {}, "robot.xml(2): body 'b': unknown default childclass 'main'"),
     ("class_main_of_a_top_class_named_otherwise", mjcf('<body name="b"><joint/>\n<geom class="main" size="0.1"/></body>',
                                                        head='<default class="x"/>'), {},
      "robot.xml(2): <geom>: unknown default class 'main'"),

@@ -104,14 +104,15 @@ def test_rotor_parameters(model, tmp_path):
 
     path.write_text(srdf('<rotor_params><joint name="hinge" mass="1" gear_ratio="1"/>'
                          '<joint name="ball" mass="1" gear_ratio="1"/></rotor_params>'))
-    with pytest.raises(ValueError, match=r"joint.nv\(\) == 1"):
+    with pytest.raises(ValueError, match=f"^SRDF {path}: " + r"The following check on the input argument has failed: "
+                                         r"joint.nv\(\) == 1$"):
         velkor.loadRotorParameters(model, path)
     assert model.rotorInertia[k] == 2.5  # nothing written
     path.write_text(srdf('<rotor_params><joint name="hinge" mass="2.5x" gear_ratio="1"/></rotor_params>'))
     with pytest.raises(RuntimeError):
         velkor.loadRotorParameters(model, path)
     path.write_text(srdf())
-    with pytest.raises(ValueError, match="no rotor params found in the SRDF file"):
+    with pytest.raises(ValueError, match=f"^SRDF {path}: no rotor params found in the SRDF file$"):
         velkor.loadRotorParameters(model, path)
 
 

@@ -143,23 +143,26 @@ void locate(Tree& document, const std::string& path, const std::vector<std::size
 /// <include> (null for the main file), against which the file is checked first; `included` holds the paths
 /// read so far in the whole document, the main file's among them: MuJoCo 2.2 reads a file once and refuses a
 /// second <include> of it (the path compared as joined, so that "./a.xml" is another file than "a.xml").
-/// Each element is visited once and each included tree copied once, in place of copies of every subtree at
-/// every level.
+/// `from` is "<file>(<line>): <include file='...'>", the element that names the file (empty for the main
+/// file), which every refusal of the file's own reading names. Each element is visited once and each included
+/// tree copied once, in place of copies of every subtree at every level.
 Tree readExpanded(const MjcfGraph& graph, const std::string& path, const std::string& folder, int includes,
-                  std::size_t offset, const MjcfSchemaElement* within, std::set<std::string>& included) {
-  if (includes > 16) graph.fail("includes nested deeper than 16 files (a cycle of includes?) at " + path);
+                  std::size_t offset, const MjcfSchemaElement* within, std::set<std::string>& included,
+                  const std::string& from) {
+  const auto refuse = [&](const std::string& what) { graph.fail(from.empty() ? what : from + ": " + what); };
+  if (includes > 16) refuse("includes nested deeper than 16 files (a cycle of includes?) at " + path);
   included.insert(path);
   if (includes > 0) {
     if (included.size() > kMaxIncludes + 1)
-      graph.fail("more than " + std::to_string(kMaxIncludes) +
-                 " <include> elements expanded (files that include each other many times?) at " + path);
+      refuse("more than " + std::to_string(kMaxIncludes) +
+             " <include> elements expanded (files that include each other many times?) at " + path);
     // A device or a pipe named by an include would be read without end or wait for a writer.
     std::error_code error;
     if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
-      graph.fail(path + ": an included file must be a regular file");
+      refuse(path + ": an included file must be a regular file");
   }
   std::ifstream file(path);
-  if (!file) graph.fail(path + ": cannot open file");
+  if (!file) refuse(path + ": cannot open file");
   std::ostringstream text;
   text << file.rdbuf();
   std::vector<std::size_t> lines;
@@ -169,9 +172,9 @@ Tree readExpanded(const MjcfGraph& graph, const std::string& path, const std::st
     std::istringstream stream(text.str());
     pt::read_xml(stream, document);
   } catch (const pt::xml_parser_error& e) {
-    graph.fail(path + "(" + std::to_string(e.line()) + "): " + e.message());
+    refuse(path + "(" + std::to_string(e.line()) + "): " + e.message());
   } catch (const pt::ptree_error& e) {
-    graph.fail(path + ": " + e.what());
+    refuse(path + ": " + e.what());
   }
   locate(document, path, lines);
   Tree root;
@@ -187,7 +190,7 @@ Tree readExpanded(const MjcfGraph& graph, const std::string& path, const std::st
     bool holds = false;
     if (first != document.end())
       for (const auto& c : first->second) holds = holds || !isMarkup(c.first);
-    if (!holds) graph.fail(path + ": empty include file (its first root element holds no element)");
+    if (!holds) refuse(path + ": empty include file (its first root element holds no element)");
     root.swap(first->second);
   }
   // Elements still to expand, with their depth in the expanded document and their schema.
@@ -208,19 +211,31 @@ Tree readExpanded(const MjcfGraph& graph, const std::string& path, const std::st
         continue;
       }
       const auto name = child->second.get_optional<std::string>("<xmlattr>.file");
-      if (!name) graph.fail("<include> without a file attribute");
+      if (!name) graph.fail(at(locationOf(child->second), "<include>: required attribute missing: 'file'"));
+      const std::string element = at(locationOf(child->second), "<include file='" + *name + "'>");
+      for (const auto& c : child->second)
+        if (!isMarkup(c.first))
+          graph.fail(element + ": an <include> cannot have children (<" + c.first + "> given)");
       if (included.count(folder + *name))
-        graph.fail(at(locationOf(child->second), "<include file='" + *name + "'>: file '" + folder + *name +
-                                                     "' already included (a file is read once)"));
+        graph.fail(element + ": file '" + folder + *name + "' already included (a file is read once)");
       // The included elements take the place of the <include>, one level below this node.
       const Tree sub = readExpanded(graph, folder + *name, folder, includes + 1, node.depth - 1, node.schema,
-                                    included);
+                                    included, element);
       for (const auto& c : sub)
         if (!isMarkup(c.first)) node.tree->insert(child, c);
       child = node.tree->erase(child);
     }
   }
   return root;
+}
+
+/// MuJoCo looks up the class of every element that names one as it reads it, of elements this reader
+/// does not read (sites, actuators, tendons) too: an unknown class refuses the document. <default> names
+/// classes rather than using them; a body's childclass is looked up where its body is read.
+void checkClasses(const MjcfGraph& graph, const std::string& tag, const Tree& element) {
+  if (isMarkup(tag) || tag == "default") return;
+  if (const std::string* name = attribute(element, "class")) graph.classKey(*name, at(locationOf(element), "<" + tag + ">"));
+  for (const auto& child : element) checkClasses(graph, child.first, child.second);
 }
 
 /// Moves the children of `from` to the end of `to`: a copy of a body tree nested thousands deep costs as
@@ -255,10 +270,11 @@ void readDefaults(MjcfGraph& graph, const Tree& node, const std::string& key) {
 
 }  // namespace
 
-std::string MjcfGraph::classKey(const std::string& name, const std::string& where) const {
-  if (topClassName && name == *topClassName) return std::string();
+std::string MjcfGraph::classKey(const std::string& name, const std::string& where, const char* attribute) const {
+  // Without <default>, MuJoCo's top class is named by the empty name only.
+  if (topClassName ? name == *topClassName : name.empty()) return std::string();
   if (!name.empty() && classes.count(name)) return name;
-  fail(where + ": unknown default class '" + name + "'" +
+  fail(where + ": unknown default " + attribute + " '" + name + "'" +
        (topClassName ? std::string() : " (the file has no <default>)"));
 }
 
@@ -417,6 +433,11 @@ boost::optional<Inertia> inertialOf(const MjcfGraph& graph, const Tree& body, co
   const double mass = numbers(graph, a, "mass", 1, zeros(1), where)[0];
   if (mass < 0) graph.fail(where + ": negative mass " + a.at("mass"));
   checkOneOrientation(graph, a, where);
+  // A full inertia gives its own axes: MuJoCo counts it as one of the orientations.
+  if (a.count("fullinertia"))
+    for (const char* key : kOrientations)
+      if (a.count(key))
+        graph.fail(where + ": fullinertia and " + key + " both given (multiple orientation specifiers)");
   SE3 com = placementOf(graph, a, where);
   if (graph.globalCoordinates) com = oMb.actInv(com);
   Eigen::Matrix3d I = Eigen::Matrix3d::Zero();
@@ -467,6 +488,7 @@ struct TreeReader {
   void fitToMesh(MjcfGeom& geom, const MjcfGraph::MeshAsset& asset) {
     const Attributes& a = geom.attributes;
     if (a.count("fromto")) graph.fail(geom.where + ": fromto cannot be used with a geom fitted to a mesh");
+    graph.checkMeshScale(asset, geom.where);
     SE3 gMm;
     std::shared_ptr<ostrel::BVHModelBase> mesh = graph.loadMesh(loader, asset, geom.where, gMm);
     // Fitted in the geom frame, where MuJoCo finds the mesh's axes (the fit to the bounding box depends on them).
@@ -478,8 +500,10 @@ struct TreeReader {
     geom.placement = geom.placement * fit.placement;
   }
 
-  MjcfGeom readGeom(const Tree& element, const std::string& childclass, const std::string& body,
-                    const SE3& oMb, std::size_t k) {
+  /// The geom, or none where <compiler discardvisual> drops it: MuJoCo drops it before it compiles it, so
+  /// that nothing past its attributes is checked, nor the mesh it names loaded.
+  boost::optional<MjcfGeom> readGeom(const Tree& element, const std::string& childclass, const std::string& body,
+                                     const SE3& oMb, std::size_t k) {
     MjcfGeom geom;
     geom.attributes = graph.attributesOf("geom", element, childclass);
     const Attributes& a = geom.attributes;
@@ -491,6 +515,7 @@ struct TreeReader {
     geom.group = leadingInteger(graph, a, "group", 0, where);
     geom.collides = leadingInteger(graph, a, "contype", 1, where) != 0 ||
                     leadingInteger(graph, a, "conaffinity", 1, where) != 0;
+    if (graph.discardVisual && !geom.collides) return boost::none;
     if (!geom.name.empty() && !geomNames.insert(geom.name).second)
       graph.fail(where + ": another geom has the name '" + geom.name + "' (geom names must be unique)");
     geom.kind = a.count("type") ? a.at("type") : "sphere";
@@ -621,7 +646,7 @@ struct TreeReader {
     const std::string where = at(graph.bodies[index].location, "body '" + name + "'");
     const SE3 oMb = graph.bodies[index].worldPlacement;
     const std::string* given_class = attribute(element, "childclass");
-    const std::string childclass = given_class ? graph.classKey(*given_class, where) : inherited_class;
+    const std::string childclass = given_class ? graph.classKey(*given_class, where, "childclass") : inherited_class;
     graph.bodies[index].inertial = inertialOf(graph, element, name, oMb);
     std::size_t geoms = 0;
     for (const auto& child : element) {
@@ -629,7 +654,8 @@ struct TreeReader {
       if (tag == "joint" || tag == "freejoint") {
         graph.bodies[index].joints.push_back(readJoint(tag, child.second, childclass, name, oMb));
       } else if (tag == "geom") {
-        graph.bodies[index].geoms.push_back(readGeom(child.second, childclass, name, oMb, geoms++));
+        if (auto geom = readGeom(child.second, childclass, name, oMb, geoms++))
+          graph.bodies[index].geoms.push_back(std::move(*geom));
       } else if (tag == "body") {
         graph.bodies[index].children.push_back(static_cast<int>(graph.bodies.size()));
         readBody(child.second, index, oMb, childclass);
@@ -640,10 +666,23 @@ struct TreeReader {
         graph.fail(at(locationOf(child.second), "body '" + name + "': element <" + tag + "> is not supported"));
       }
     }
-    const std::size_t free = std::count_if(graph.bodies[index].joints.begin(), graph.bodies[index].joints.end(),
-                                           [](const MjcfJoint& j) { return j.type == "free"; });
-    if (free > 0 && graph.bodies[index].joints.size() > 1)
-      graph.fail(where + ": a free joint must be the only joint of its body");
+    const std::vector<MjcfJoint>& joints = graph.bodies[index].joints;
+    const std::size_t free = std::count_if(joints.begin(), joints.end(), [](const MjcfJoint& j) { return j.type == "free"; });
+    if (free > 0 && joints.size() > 1) graph.fail(where + ": a free joint must be the only joint of its body");
+    if (free > 0 && parent >= 0)
+      graph.fail(where + ": free joint can only be used on top level (its joint '" + joints[0].name +
+                 "' in a body of <worldbody>)");
+    std::size_t dofs = 0;
+    for (const MjcfJoint& joint : joints) dofs += joint.type == "free" ? 6 : joint.type == "ball" ? 3 : 1;
+    if (dofs > 6) graph.fail(where + ": more than 6 dofs in one body (" + std::to_string(dofs) + ")");
+    // MuJoCo allows no rotation after a ball joint in the same body, past slides too.
+    const MjcfJoint* ball = nullptr;
+    for (const MjcfJoint& joint : joints) {
+      if (ball && (joint.type == "hinge" || joint.type == "ball"))
+        graph.fail(where + ": ball followed by rotation (the " + joint.type + " joint '" + joint.name +
+                   "' after the ball joint '" + ball->name + "')");
+      if (joint.type == "ball") ball = &joint;
+    }
     // MuJoCo moves a mocap body by its own pose, relative to the world: a top body that no joint moves.
     const std::string* mocap = attribute(element, "mocap");
     if (mocap && *mocap == "true" && (parent >= 0 || !graph.bodies[index].joints.empty()))
@@ -659,7 +698,8 @@ struct TreeReader {
         graph.rootBodies.push_back(static_cast<int>(graph.bodies.size()));
         readBody(child.second, -1, SE3::Identity(), std::string());
       } else if (tag == "geom") {
-        graph.worldGeoms.push_back(readGeom(child.second, std::string(), "world", SE3::Identity(), geoms++));
+        if (auto geom = readGeom(child.second, std::string(), "world", SE3::Identity(), geoms++))
+          graph.worldGeoms.push_back(std::move(*geom));
       } else if (tag == "composite" || tag == "joint" || tag == "freejoint" || tag == "inertial") {
         graph.fail(at(locationOf(child.second), "<worldbody>: element <" + tag + "> is not supported there"));
       } else if (!isMarkup(tag) && tag != "site" && tag != "camera" && tag != "light") {
@@ -686,7 +726,7 @@ void checkStaticGeoms(const MjcfGraph& graph) {
 
 void MjcfGraph::parseGraphFromXML(const std::string& path) {
   std::set<std::string> included;
-  Tree mujoco = readExpanded(*this, path, folderOf(path), 0, 0, nullptr, included);
+  Tree mujoco = readExpanded(*this, path, folderOf(path), 0, 0, nullptr, included, std::string());
   modelName = mujoco.get<std::string>("<xmlattr>.model", "");
   classes.clear();
   classes[std::string()];
@@ -728,6 +768,10 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
           balanceInertia = entry.second == "true";
         } else if (entry.first == "fitaabb") {
           fitAabb = entry.second == "true";
+        } else if (entry.first == "discardvisual") {
+          discardVisual = entry.second == "true";
+        } else if (entry.first == "strippath") {
+          stripPath = entry.second == "true";
         }
       }
     } else if (child.first == "default") {
@@ -738,6 +782,14 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
   }
   for (auto& child : mujoco) {
     const std::string location = locationOf(child.second);
+    if (child.first == "body" || child.first == "geom" || child.first == "joint" || child.first == "freejoint" ||
+        child.first == "inertial" || child.first == "site") {
+      // A fragment meant for an <include> inside <worldbody>, read as a whole model, would give an empty one.
+      const auto name = child.second.get_optional<std::string>("<xmlattr>.name");
+      fail(at(location, "<" + child.first + (name ? " name='" + *name + "'" : std::string()) +
+                            "> lies outside <worldbody>, where it has no body to belong to"));
+    }
+    checkClasses(*this, child.first, child.second);
     if (child.first == "option") {
       const Attributes a = ownAttributes(child.second);
       if (a.count("gravity"))
@@ -759,9 +811,12 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
       for (const auto& c : child.second) {
         if (c.first == "hfield") {
           const std::string* name = attribute(c.second, "name");
-          if (name && !hfieldAssets.insert(*name).second)
-            fail(at(locationOf(c.second), "<asset><hfield name='" + *name + "'>: hfield '" + *name +
-                                              "' is defined twice"));
+          const std::string element = at(locationOf(c.second), "<asset><hfield" +
+                                                                    (name ? " name='" + *name + "'" : std::string()) + ">");
+          if (name && !hfieldAssets.insert(*name).second) fail(element + ": hfield '" + *name + "' is defined twice");
+          // MuJoCo needs the size of every height field, of one read from a file too.
+          if (!attribute(c.second, "size")) fail(element + ": required attribute missing: 'size'");
+          numbers(*this, ownAttributes(c.second), "size", 4, zeros(4), element);
         }
         if (c.first == "hfield") readHeightFieldAsset(*this, ownAttributes(c.second), locationOf(c.second));
         if (c.first != "mesh") continue;
@@ -769,14 +824,15 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
         const Attributes a = attributesOf("mesh", c.second, std::string());
         const std::string element = at(locationOf(c.second), "<asset><mesh>");
         if (!a.count("file")) fail(element + " without a file attribute");
-        const std::string& file = a.at("file");
+        const std::string file = stripPath ? a.at("file").substr(a.at("file").find_last_of("/\\") + 1) : a.at("file");
         std::string name = a.count("name") ? a.at("name") : file.substr(file.find_last_of('/') + 1);
         if (!a.count("name")) name = name.substr(0, name.find_last_of('.'));
         const std::string where = at(locationOf(c.second), "<asset><mesh name='" + name + "'>");
         MeshAsset asset;
         asset.file = file;
+        // A zero factor is refused where a geom uses the mesh (checkMeshScale), as MuJoCo refuses it.
         asset.scale = numbers(*this, a, "scale", 3, Eigen::Vector3d::Ones(), where);
-        parsers::checkScale(asset.scale, "MJCF " + filename, where);
+        asset.where = where;
         asset.reference.translation() = numbers(*this, a, "refpos", 3, Eigen::Vector3d::Zero(), where);
         const Eigen::VectorXd q = numbers(*this, a, "refquat", 4, Eigen::Vector4d(1, 0, 0, 0), where);
         asset.reference.rotation() = parsers::quaternionRotation(q[0], q[1], q[2], q[3], "MJCF " + filename, where + " refquat");
@@ -784,16 +840,10 @@ void MjcfGraph::parseGraphFromXML(const std::string& path) {
         // MuJoCo reads every mesh it is given, those no geom uses too: a file that is not there refuses the
         // document (where it lies is judged where a geom reads it).
         std::error_code error;
-        const std::filesystem::path mesh_file = file[0] == '/' ? file : meshFolder() + "/" + file;
+        const std::filesystem::path mesh_file = std::filesystem::path(file[0] == '/' ? std::string() : meshFolder()) / file;
         if (!std::filesystem::is_regular_file(mesh_file, error))
           fail(where + ": mesh file '" + mesh_file.string() + "' not found");
       }
-    } else if (child.first == "body" || child.first == "geom" || child.first == "joint" ||
-               child.first == "freejoint" || child.first == "inertial" || child.first == "site") {
-      // A fragment meant for an <include> inside <worldbody>, read as a whole model, would give an empty one.
-      const auto name = child.second.get_optional<std::string>("<xmlattr>.name");
-      fail(at(location, "<" + child.first + (name ? " name='" + *name + "'" : std::string()) +
-                            "> lies outside <worldbody>, where it has no body to belong to"));
     } else if (child.first == "deformable") {
       for (const auto& c : child.second)
         if (c.first == "flex" || c.first == "flexcomp")
@@ -823,16 +873,42 @@ std::string MjcfGraph::meshPath(const MeshAsset& asset) const {
   return resolveMeshPath(asset.file, meshFolder(), {}, filename);
 }
 
+namespace {
+std::string flat(const std::string& path) {
+  return "the vertices of mesh file '" + path + "' lie in one plane: they have no convex hull";
+}
+}  // namespace
+
+void MjcfGraph::checkMeshScale(const MeshAsset& asset, const std::string& where) const {
+  parsers::checkScale(asset.scale, "MJCF " + filename, where + ", mesh of " + asset.where);
+}
+
 std::shared_ptr<ostrel::BVHModelBase> MjcfGraph::loadMesh(ostrel::MeshLoader& loader, const MeshAsset& asset,
                                                           const std::string& where, SE3& gMm) const {
-  const std::string path = meshPath(asset);
+  std::string path;
+  try {
+    path = meshPath(asset);
+  } catch (const std::invalid_argument& e) {
+    fail(where + ": " + e.what());
+  }
   // MuJoCo writes the vertices v in the reference frame, then scales them: S (R^T (v - p)). That is a
   // placement of the scaled file's vertices S v where the reference frame does not turn or the scale is
   // the same on every axis; otherwise the vertices themselves are moved.
   const Eigen::Vector3d& s = asset.scale;
   const Eigen::Matrix3d R = asset.reference.rotation();
   const bool placed = R.isIdentity(0) || (s[0] == s[1] && s[1] == s[2]);
-  std::shared_ptr<ostrel::BVHModelBase> mesh = loader.load(path, placed ? s : Eigen::Vector3d::Ones());
+  std::shared_ptr<ostrel::BVHModelBase> mesh;
+  try {
+    mesh = loader.load(path, placed ? s : Eigen::Vector3d::Ones());
+  } catch (const std::exception& e) {
+    // The import library reads no mesh of an OBJ file without faces; MuJoCo reads its vertices' hull.
+    const std::vector<ostrel::Vec3s> points = objVerticesWithoutFaces(path, placed ? s : Eigen::Vector3d::Ones());
+    if (points.empty()) fail(where + ": " + e.what());
+    if (!spansVolume(points, points.size())) fail(where + ", mesh of " + asset.where + ": " + flat(path));
+    mesh = ostrel::buildBVHModel(convexHullMesh(points), loader.getNodeType());
+  }
+  if (!mesh || !mesh->vertices || !spansVolume(*mesh->vertices, mesh->num_vertices))
+    fail(where + ", mesh of " + asset.where + ": " + flat(path));
   std::string extension = path.substr(path.find_last_of('.') + 1);
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (extension == "stl" && mesh && mesh->vertices) {
@@ -863,8 +939,17 @@ Inertia MjcfGraph::bodyInertia(const MjcfBody& body, ostrel::MeshLoader& loader)
   for (const MjcfGeom& geom : body.geoms) {
     const Attributes& a = geom.attributes;
     const std::string& where = geom.where;
+    // MuJoCo computes the mass of every geom of such a body, of those the group range leaves out too: a mesh
+    // that its scale flattens is refused wherever a geom's mass is to come from its volume.
+    if (geom.kind == "mesh" && !a.count("mass")) checkMeshScale(meshAssets.at(a.at("mesh")), where);
     if (geom.group < inertiaGroupRange[0] || geom.group > inertiaGroupRange[1]) continue;
     if (geom.kind == "plane" || geom.kind == "hfield") continue;  // no volume
+    boost::optional<double> given;  // a geom of mass zero adds nothing: its mesh is not read
+    if (a.count("mass")) {
+      given = numbers(*this, a, "mass", 1, zeros(1), where)[0];
+      if (*given < 0) fail(where + ": negative mass " + a.at("mass"));
+      if (*given == 0) continue;
+    }
     const Eigen::Vector3d& s = geom.size;
     double volume = 0;
     Eigen::Vector3d com = Eigen::Vector3d::Zero();  // in the geom frame
@@ -909,9 +994,8 @@ Inertia MjcfGraph::bodyInertia(const MjcfBody& body, ostrel::MeshLoader& loader)
       full = R * (central.trace() * Eigen::Matrix3d::Identity() - central) * R.transpose();
     }
     double m;
-    if (a.count("mass")) {
-      m = numbers(*this, a, "mass", 1, zeros(1), where)[0];
-      if (m < 0) fail(where + ": negative mass " + a.at("mass"));
+    if (given) {
+      m = *given;
     } else {
       const double density = numbers(*this, a, "density", 1, Eigen::VectorXd::Constant(1, 1000.0), where)[0];
       if (density < 0) fail(where + ": negative density " + a.at("density"));
@@ -941,16 +1025,27 @@ bool hasMassAndInertia(const Inertia& Y) {
   return Y.mass() >= least && (moments.array() >= least).all();
 }
 
-/// What the joint equalities make of a joint: q = multiplier * q[mimicked] + offset.
+/// What the joint equalities make of a joint: q = multiplier * q[mimicked] + offset, by the equality `where`.
 struct Mimic {
   std::string mimicked;
   double multiplier, offset;
+  std::string where;
 };
+
+/// An equality's `active` (its own or its class's): whether it holds from the start.
+bool isActive(const MjcfGraph& graph, const Attributes& a, const std::string& where) {
+  const std::string active = a.count("active") ? a.at("active") : "true";
+  if (active != "true" && active != "false") graph.fail(where + ": active is not true or false");
+  return active == "true";
+}
 
 struct Walker {
   MjcfGraph& graph;
   const std::vector<Inertia, Eigen::aligned_allocator<Inertia>>& inertias;
   const std::map<std::string, Mimic>& mimics;
+  /// The bodies' names, which the frames between the joints of one body must not take ("<body>_<joint>"
+  /// made unique), and those frames' names.
+  std::set<std::string> bodyNames, between;
 
   void addBody(int index, FrameIndex parent_frame) {
     VisitorBase& visitor = graph.visitor;
@@ -1006,7 +1101,7 @@ struct Walker {
           nq = nv = 0;
         }
         typedef VisitorBase::Vector Vector;
-        const std::string bname = last ? name : name + "_" + joint.name;
+        const std::string bname = last ? name : unique(name + "_" + joint.name, bodyNames, between);
         const SE3 body_placement = last ? SE3(Eigen::Matrix3d::Identity(), -joint.pos) : SE3::Identity();
         visitor.addJointAndBody(code, joint.axis, frame, placement, joint.name, last ? Y : Inertia::Zero(),
                                 body_placement, bname, Vector::Constant(nv, inf), Vector::Constant(nv, inf),
@@ -1036,15 +1131,13 @@ std::map<std::string, Mimic> mimicsOf(const MjcfGraph& graph) {
   std::size_t k = 0;
   for (const auto& entry : graph.equality) {
     if (entry.first != "joint") continue;
-    const Attributes a = ownAttributes(entry.second);
+    const Attributes a = graph.attributesOf("equality", entry.second, std::string());
     const std::string where = at(locationOf(entry.second), "<equality><joint") +
                               (a.count("name") ? " name='" + a.at("name") + "'" : "> #" + std::to_string(k) + " <joint") +
                               (a.count("joint1") ? " joint1='" + a.at("joint1") + "'" : "") +
                               (a.count("joint2") ? " joint2='" + a.at("joint2") + "'" : "") + ">";
     ++k;
-    const std::string active = a.count("active") ? a.at("active") : "true";
-    if (active == "false") continue;  // disabled at the start: no mimic
-    if (active != "true") graph.fail(where + ": active is not true or false");
+    if (!isActive(graph, a, where)) continue;  // disabled at the start: no mimic
     if (!a.count("joint1")) graph.fail(where + ": missing attribute joint1");
     if (!a.count("joint2"))
       graph.fail(where + ": without joint2 it locks joint1 at a value, which the model cannot express");
@@ -1071,19 +1164,22 @@ std::map<std::string, Mimic> mimicsOf(const MjcfGraph& graph) {
     Mimic mimic;
     if (j2->second.first < j1->second.first) {
       mimicking = j1->first, mimicked = j2->first;
-      mimic = Mimic{mimicked, c[1], offset};
+      mimic = Mimic{mimicked, c[1], offset, where};
     } else {
       mimicking = j2->first, mimicked = j1->first;
-      mimic = Mimic{mimicked, 1 / c[1], -offset / c[1]};
+      mimic = Mimic{mimicked, 1 / c[1], -offset / c[1], where};
     }
     if (out.count(mimicking))
       graph.fail(where + ": joint '" + mimicking + "' would mimic two joints, which the model cannot express");
     out[mimicking] = mimic;
   }
-  for (const auto& m : out)
-    if (out.count(m.second.mimicked))
-      graph.fail("<equality><joint>: joint '" + m.first + "' would mimic joint '" + m.second.mimicked +
-                 "', itself a mimic joint; chains of mimic joints cannot be expressed");
+  for (const auto& m : out) {
+    const auto above = out.find(m.second.mimicked);
+    if (above != out.end())
+      graph.fail(m.second.where + ": joint '" + m.first + "' would mimic joint '" + m.second.mimicked +
+                 "', itself a mimic joint (by " + above->second.where +
+                 "); chains of mimic joints cannot be expressed");
+  }
   return out;
 }
 
@@ -1110,6 +1206,16 @@ void MjcfGraph::parseRootTree() {
     const std::string where = at(body.location, "body '" + body.name + "'");
     if (!std::isfinite(Y.mass()) || Y.mass() < 0) fail(where + ": the mass " + std::to_string(Y.mass()) + " is negative or not finite");
     if (!Y.lever().allFinite() || !Y.inertia().matrix().allFinite()) fail(where + ": the inertia is not finite");
+    // No body has principal moments that break the triangle inequality; MuJoCo refuses them (within the
+    // rounding of the moments, here).
+    const Eigen::Vector3d d = Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(Y.inertia().matrix()).eigenvalues();
+    if (d[0] + d[1] < d[2] * (1 - 1e-12)) {
+      std::ostringstream moments;
+      moments.precision(10);
+      moments << d[0] << " " << d[1] << " " << d[2];
+      fail(where + ": inertia must satisfy A + B >= C (principal moments " + moments.str() +
+           "); balanceinertia fixes it");
+    }
     total += Y.mass();
     inertias.push_back(Y);
   }
@@ -1126,7 +1232,8 @@ void MjcfGraph::parseRootTree() {
            ": mass and inertia of moving bodies must be larger than 1e-15 (neither the "
            "body nor a body welded to it has them, and the mass matrix would have a zero row)");
   }
-  Walker walker{*this, inertias, mimics};
+  Walker walker{*this, inertias, mimics, {"world"}, {}};
+  for (const MjcfBody& body : bodies) walker.bodyNames.insert(body.name);
   // One top body without joints at the world's origin is the root link itself; otherwise the world is, and
   // the top bodies hang from it by their joints (or are welded to it where they have none).
   if (rootBodies.size() == 1 && bodies[rootBodies[0]].joints.empty() &&
@@ -1175,11 +1282,12 @@ struct GeomWalker {
       else if (kind == "plane") shape = std::make_shared<ostrel::Halfspace>(0, 0, 1, 0);
       else if (kind == "mesh") {
         const MjcfGraph::MeshAsset& asset = graph.meshAssets.at(a.at("mesh"));
+        graph.checkMeshScale(asset, where);
         scale = asset.scale;
-        mesh_path = graph.meshPath(asset);
         ostrel::MeshLoader plain;
         SE3 gMm;
         shape = graph.loadMesh(loader ? *loader : plain, asset, where, gMm);
+        mesh_path = graph.meshPath(asset);
         placement = placement * gMm;
       } else if (kind == "hfield") {
         SE3 gMf;
@@ -1217,7 +1325,9 @@ void MjcfGraph::parseContactInformation(const Model& model, RigidConstraintModel
     const std::string where = at(locationOf(entry.second), "<equality><" + entry.first + ">");
     if (entry.first != "connect" && entry.first != "weld")
       fail(where + " is not supported (only connect, weld and linear joint)");
-    const Attributes a = ownAttributes(entry.second);
+    const Attributes a = attributesOf("equality", entry.second, std::string());
+    // Inactive at the start, a constraint holds nothing: it is left out, as an inactive joint equality is.
+    if (!isActive(*this, a, where)) continue;
     if (!a.count("body1")) fail(where + ": missing attribute body1");
     const std::string given1 = a.at("body1"), given2 = a.count("body2") ? a.at("body2") : "world";
     // MuJoCo refuses it: a body held to itself constrains nothing, and its two frames would be one joint's.

@@ -2,12 +2,71 @@
 #include "mjcf-mesh.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
+
+#include "velkor/algorithm/reachable-workspace.hpp"
 
 namespace velkor {
 namespace mjcf {
 namespace details {
+
+std::vector<ostrel::Vec3s> objVerticesWithoutFaces(const std::string& path, const Eigen::Vector3d& scale) {
+  std::vector<ostrel::Vec3s> points;
+  std::string extension = path.substr(path.find_last_of('.') + 1);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::ifstream file(path);
+  if (extension != "obj" || !file) return points;
+  std::string line;
+  while (std::getline(file, line)) {
+    std::istringstream in(line);
+    std::string key;
+    in >> key;
+    if (key == "f") return {};
+    ostrel::Vec3s p;
+    if (key == "v" && in >> p[0] >> p[1] >> p[2]) points.push_back(scale.cwiseProduct(p));
+  }
+  return points;
+}
+
+ostrel::MeshGeometry convexHullMesh(const std::vector<ostrel::Vec3s>& points) {
+  ReachableSetResults hull;
+  hull.vertex.resize(3, static_cast<Eigen::Index>(points.size()));
+  for (std::size_t i = 0; i < points.size(); ++i) hull.vertex.col(static_cast<Eigen::Index>(i)) = points[i];
+  internal::buildConvexHull(hull);
+  ostrel::MeshGeometry mesh;
+  mesh.vertices = points;
+  for (Eigen::Index f = 0; f < hull.faces.cols(); ++f)
+    mesh.triangles.emplace_back(hull.faces(0, f), hull.faces(1, f), hull.faces(2, f));
+  return mesh;
+}
+
+bool spansVolume(const std::vector<ostrel::Vec3s>& V, std::size_t count) {
+  const std::size_t n = std::min(count, V.size());
+  if (n < 4) return false;
+  // Two vertices far apart, the vertex farthest from their line, then the vertex farthest from the plane
+  // of the three.
+  const auto farthest = [&](const auto& distance) {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < n; ++i)
+      if (distance(V[i]) > distance(V[best])) best = i;
+    return V[best];
+  };
+  const Eigen::Vector3d p0 = V[0];
+  const Eigen::Vector3d p1 = farthest([&](const ostrel::Vec3s& p) { return (p - p0).norm(); });
+  const double extent = (p1 - p0).norm();
+  if (!(extent > 0)) return false;
+  const Eigen::Vector3d u = (p1 - p0) / extent;
+  const Eigen::Vector3d p2 = farthest([&](const ostrel::Vec3s& p) { return (p - p0).cross(u).norm(); });
+  const Eigen::Vector3d normal = (p2 - p0).cross(u);
+  if (!(normal.norm() > 1e-9 * extent)) return false;
+  const Eigen::Vector3d w = normal.normalized();
+  const Eigen::Vector3d p3 = farthest([&](const ostrel::Vec3s& p) { return std::abs((p - p0).dot(w)); });
+  return std::abs((p3 - p0).dot(w)) > 1e-9 * extent;
+}
 
 MeshMoments meshMoments(const ostrel::BVHModelBase& mesh, bool shell) {
   MeshMoments out;

@@ -4,15 +4,29 @@
 // fits to a mesh when a primitive geom names one.
 
 #include <string>
+#include <vector>
 
 #include <Eigen/Core>
 
 #include "ostrel/bvh/bvh-model.hpp"
+#include "ostrel/mesh/load-mesh.hpp"
 #include "velkor/spatial/se3.hpp"
 
 namespace velkor {
 namespace mjcf {
 namespace details {
+
+/// The vertices of the OBJ file `path`, scaled by `scale`, when it holds vertices and no faces (MuJoCo reads
+/// such a file as the vertices' convex hull); empty for any other file.
+std::vector<ostrel::Vec3s> objVerticesWithoutFaces(const std::string& path, const Eigen::Vector3d& scale);
+
+/// The convex hull of `points` as a triangle mesh over all of them (points inside the hull are kept, as
+/// MuJoCo keeps them, and no triangle uses them). Throws std::invalid_argument for points in one plane.
+ostrel::MeshGeometry convexHullMesh(const std::vector<ostrel::Vec3s>& points);
+
+/// Whether no plane holds all the first `count` of `points`, to within 1e-9 of their extent: MuJoCo finds no
+/// convex hull of a flat mesh and refuses every geom that uses one.
+bool spansVolume(const std::vector<ostrel::Vec3s>& points, std::size_t count);
 
 /// Integrals over a closed triangle mesh (outward or inward faces alike), or over its surface: the measure
 /// (volume or area), the first moment and the second moment (the integral of x x^T), about the mesh origin.

@@ -15,7 +15,8 @@ namespace {
 /// Each read runs on a stack of its own: the XML library and the walks of the body tree recurse once per
 /// nested element, up to the depth limit, which a small thread stack (a few MB) does not hold.
 void onReadStack(const std::string& filename, const std::function<void()>& read) {
-  parsers::runWithStack(std::size_t(64) << 20, read, "MJCF " + filename);
+  parsers::namingFile("MJCF " + filename, filename,
+                      [&] { parsers::runWithStack(std::size_t(64) << 20, read, "MJCF " + filename); });
 }
 
 template <typename Visitor>

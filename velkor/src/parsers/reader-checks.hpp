@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 
 #include <Eigen/Core>
 #include <Eigen/Geometry>
@@ -83,6 +84,23 @@ inline double checkSize(double value, const std::string& source, const std::stri
     throw std::invalid_argument(message.str());
   }
   return value;
+}
+
+/// Runs `read`, the reading of `file`. A refusal whose message does not name the file (one of the libraries
+/// beneath the reader, of the model-building visitor, or a fixed message of the interface) is raised again, of the
+/// same kind (std::invalid_argument or std::runtime_error itself), as "<source>: <message>": so that every
+/// refusal of every reader names the file it refused.
+template <typename Read>
+decltype(auto) namingFile(const std::string& source, const std::string& file, Read&& read) {
+  try {
+    return read();
+  } catch (const std::invalid_argument& e) {
+    if (std::string(e.what()).find(file) != std::string::npos) throw;
+    throw std::invalid_argument(source + ": " + e.what());
+  } catch (const std::runtime_error& e) {
+    if (typeid(e) != typeid(std::runtime_error) || std::string(e.what()).find(file) != std::string::npos) throw;
+    throw std::runtime_error(source + ": " + e.what());
+  }
 }
 
 /// `scale`, the scale of the mesh of `element`, refused unless each factor is finite and not zero (a negative

@@ -120,22 +120,24 @@ struct GeometryReader {
 GeometryModel& buildGeom(const Model& model, const std::string& filename, GeometryType type,
                          GeometryModel& geom_model, const std::vector<std::string>& package_dirs,
                          std::shared_ptr<ostrel::MeshLoader> mesh_loader) {
-  // The graph names the model it reads; a copy takes that name so that the caller's model is only read.
-  Model named(model);
-  urdf::details::UrdfVisitor<double, 0, JointCollectionDefaultTpl> visitor(named);
-  details::SdfGraph graph(visitor);
-  graph.parseGraphFromFile(filename);
-  const char* tag = type == VISUAL ? "visual" : "collision";
-  return buildAllOrNothing(geom_model, [&](GeometryModel& work) {
-    GeometryObjectVector objects;
-    GeometryReader reader{graph, visitor, objects, package_dirs, mesh_loader};
-    for (const auto& link : graph.linkElements) {
-      std::size_t k = 0;
-      for (::sdf::ElementPtr e = link.second->HasElement(tag) ? link.second->GetElement(tag) : nullptr; e;
-           e = e->GetNextElement(tag))
-        reader.add(link.first, e, k++);
-    }
-    work.addGeometryObjects(objects);
+  return parsers::namingFile("SDF " + filename, filename, [&]() -> GeometryModel& {
+    // The graph names the model it reads; a copy takes that name so that the caller's model is only read.
+    Model named(model);
+    urdf::details::UrdfVisitor<double, 0, JointCollectionDefaultTpl> visitor(named);
+    details::SdfGraph graph(visitor);
+    graph.parseGraphFromFile(filename);
+    const char* tag = type == VISUAL ? "visual" : "collision";
+    return buildAllOrNothing(geom_model, [&](GeometryModel& work) {
+      GeometryObjectVector objects;
+      GeometryReader reader{graph, visitor, objects, package_dirs, mesh_loader};
+      for (const auto& link : graph.linkElements) {
+        std::size_t k = 0;
+        for (::sdf::ElementPtr e = link.second->HasElement(tag) ? link.second->GetElement(tag) : nullptr; e;
+             e = e->GetNextElement(tag))
+          reader.add(link.first, e, k++);
+      }
+      work.addGeometryObjects(objects);
+    });
   });
 }
 

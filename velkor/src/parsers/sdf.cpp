@@ -321,8 +321,7 @@ void SdfGraph::parseGraphFromFile(const std::string& filename) {
 void SdfGraph::parseGraph(const ::sdf::SDFPtr& document) {
   this->document = document;
   const ::sdf::ElementPtr root = document->Root();
-  if (!root || !root->HasElement("model"))
-    throw std::invalid_argument("The sdf model does not contain model element");
+  if (!root || !root->HasElement("model")) fail(*this, "The sdf model does not contain model element");
   const ::sdf::ElementPtr model = root->GetElement("model");
   modelName = model->Get<std::string>("name");
   visitor.setName(modelName);
@@ -337,7 +336,7 @@ void SdfGraph::parseGraph(const ::sdf::SDFPtr& document) {
        joint = joint->GetNextElement("joint")) {
     const std::string name = joint->Get<std::string>("name");
     const std::string parent = childText(joint, "parent"), child = childText(joint, "child");
-    if (!childJointsOfLink.count(parent)) throw std::invalid_argument("Parent of " + name + " doesn't exist");
+    if (!childJointsOfLink.count(parent)) fail(*this, "Parent of " + name + " doesn't exist");
     if (!parentJointsOfLink.count(child)) fail(*this, "the child link '" + child + "' of joint '" + name +
                                                           "' does not exist");
     if (parent == child) fail(*this, "joint '" + name + "' has link '" + child + "' for both parent and child");
@@ -426,7 +425,8 @@ Model& buildModel(const std::string& filename, Model& model, RigidConstraintMode
   std::string root = root_link_name;
   buildAllOrNothing(model, [&](Model& work) {
     Visitor visitor("SDF " + filename, work);
-    build(visitor, filename, work, constraints, root, parent_guidance, verbose);
+    parsers::namingFile(visitor.source, filename,
+                        [&] { build(visitor, filename, work, constraints, root, parent_guidance, verbose); });
   });
   constraint_models.swap(constraints);
   root_link_name = root;
@@ -442,7 +442,8 @@ Model& buildModel(const std::string& filename, const Model::JointModel& root_joi
   std::string root = root_link_name;
   buildAllOrNothing(model, [&](Model& work) {
     RootVisitor visitor("SDF " + filename, work, root_joint, root_joint_name);
-    build(visitor, filename, work, constraints, root, parent_guidance, verbose);
+    parsers::namingFile(visitor.source, filename,
+                        [&] { build(visitor, filename, work, constraints, root, parent_guidance, verbose); });
   });
   constraint_models.swap(constraints);
   root_link_name = root;

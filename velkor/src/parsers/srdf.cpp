@@ -142,38 +142,40 @@ void openSrdfFile(std::ifstream& stream, const std::string& filename) {
 }
 
 void loadReferenceConfigurations(Model& model, std::istream& stream, bool verbose, const std::string& source) {
-  const pt::ptree robot = readRobot(stream, source);
-  Model::ConfigVectorMap configurations = model.referenceConfigurations;
-  std::vector<std::string> lines;
-  for (const auto& child : robot) {
-    if (child.first != "group_state") continue;
-    const std::string name = attribute(child.second, "name", source, "group_state");
-    Eigen::VectorXd q(model.nq);
-    neutral(model, q);
-    for (const auto& entry : child.second) {
-      if (entry.first != "joint") continue;
-      const std::string jname = attribute(entry.second, "name", source, "group_state '" + name + "' joint");
-      const JointIndex id = model.getJointId(jname);
-      if (id == static_cast<JointIndex>(model.njoints)) {
-        if (verbose) lines.push_back("The Joint " + jname + " was not found in model");
-        continue;
+  parsers::namingFile("SRDF " + source, source, [&] {
+    const pt::ptree robot = readRobot(stream, source);
+    Model::ConfigVectorMap configurations = model.referenceConfigurations;
+    std::vector<std::string> lines;
+    for (const auto& child : robot) {
+      if (child.first != "group_state") continue;
+      const std::string name = attribute(child.second, "name", source, "group_state");
+      Eigen::VectorXd q(model.nq);
+      neutral(model, q);
+      for (const auto& entry : child.second) {
+        if (entry.first != "joint") continue;
+        const std::string jname = attribute(entry.second, "name", source, "group_state '" + name + "' joint");
+        const JointIndex id = model.getJointId(jname);
+        if (id == static_cast<JointIndex>(model.njoints)) {
+          if (verbose) lines.push_back("The Joint " + jname + " was not found in model");
+          continue;
+        }
+        const std::string text = attribute(entry.second, "value", source, "group_state '" + name + "' joint '" +
+                                                                            jname + "'");
+        std::vector<double> v;
+        if (!readNumbers(text, v))
+          throw std::invalid_argument("SRDF " + source + ": group_state '" + name + "', joint '" + jname +
+                                      "': value '" + text + "' is not a list of numbers");
+        writeJointReferenceConfiguration(model.joints[id], name, jname, v, q, source);
+        if (verbose) lines.push_back("(" + jname + " , " + formatValues(v) + ")");
       }
-      const std::string text = attribute(entry.second, "value", source, "group_state '" + name + "' joint '" +
-                                                                          jname + "'");
-      std::vector<double> v;
-      if (!readNumbers(text, v))
-        throw std::invalid_argument("SRDF " + source + ": group_state '" + name + "', joint '" + jname +
-                                    "': value '" + text + "' is not a list of numbers");
-      writeJointReferenceConfiguration(model.joints[id], name, jname, v, q, source);
-      if (verbose) lines.push_back("(" + jname + " , " + formatValues(v) + ")");
+      if (configurations.count(name) && verbose)
+        lines.push_back("The reference configuration " + name + " has been defined multiple times. " +
+                        "Only the last instance of " + name + " is being used.");
+      configurations[name] = q;
     }
-    if (configurations.count(name) && verbose)
-      lines.push_back("The reference configuration " + name + " has been defined multiple times. " +
-                      "Only the last instance of " + name + " is being used.");
-    configurations[name] = q;
-  }
-  model.referenceConfigurations.swap(configurations);
-  for (const std::string& line : lines) std::cout << line << std::endl;
+    model.referenceConfigurations.swap(configurations);
+    for (const std::string& line : lines) std::cout << line << std::endl;
+  });
 }
 
 void loadReferenceConfigurations(Model& model, const std::string& filename, bool verbose) {
@@ -183,54 +185,56 @@ void loadReferenceConfigurations(Model& model, const std::string& filename, bool
 }
 
 bool loadRotorParameters(Model& model, const std::string& filename, bool verbose) {
-  std::ifstream stream;
-  openSrdfFile(stream, filename);
-  const pt::ptree robot = readRobot(stream, filename);
-  const auto params = robot.find("rotor_params");
-  if (params == robot.not_found()) throw std::invalid_argument("no rotor params found in the SRDF file");
-  Eigen::VectorXd armature = model.armature, inertia = model.rotorInertia, ratio = model.rotorGearRatio;
-  std::vector<std::string> lines;
-  for (const auto& entry : params->second) {
-    if (entry.first != "joint") continue;
-    const std::string jname = attribute(entry.second, "name", filename, "rotor_params joint");
-    double mass, gear;
-    try {
-      mass = entry.second.get<double>("<xmlattr>.mass");
-      gear = entry.second.get<double>("<xmlattr>.gear_ratio");
-    } catch (const pt::ptree_error& e) {
-      throw std::runtime_error("SRDF " + filename + ": rotor_params joint '" + jname + "': " + e.what());
+  return parsers::namingFile("SRDF " + filename, filename, [&] {
+    std::ifstream stream;
+    openSrdfFile(stream, filename);
+    const pt::ptree robot = readRobot(stream, filename);
+    const auto params = robot.find("rotor_params");
+    if (params == robot.not_found()) throw std::invalid_argument("no rotor params found in the SRDF file");
+    Eigen::VectorXd armature = model.armature, inertia = model.rotorInertia, ratio = model.rotorGearRatio;
+    std::vector<std::string> lines;
+    for (const auto& entry : params->second) {
+      if (entry.first != "joint") continue;
+      const std::string jname = attribute(entry.second, "name", filename, "rotor_params joint");
+      double mass, gear;
+      try {
+        mass = entry.second.get<double>("<xmlattr>.mass");
+        gear = entry.second.get<double>("<xmlattr>.gear_ratio");
+      } catch (const pt::ptree_error& e) {
+        throw std::runtime_error("SRDF " + filename + ": rotor_params joint '" + jname + "': " + e.what());
+      }
+      const std::string where = "SRDF " + filename + ": rotor_params joint '" + jname + "'";
+      if (!std::isfinite(mass) || !std::isfinite(gear))
+        throw std::invalid_argument(where + " holds a value that is not finite");
+      if (mass < 0) throw std::invalid_argument(where + ": the rotor inertia (mass) is negative");
+      if (verbose) {
+        std::ostringstream line;
+        line << "(" << jname << " , " << mass << " , " << gear << ")";
+        lines.push_back(line.str());
+      }
+      const JointIndex id = model.getJointId(jname);
+      if (id == static_cast<JointIndex>(model.njoints)) {
+        if (verbose) lines.push_back("The Joint " + jname + " was not found in model");
+        continue;
+      }
+      const Model::JointModel& joint = model.joints[id];
+      if (joint.nv() != 1 || joint.shortname() == "JointModelMimic")
+        throw std::invalid_argument("The following check on the input argument has failed: joint.nv() == 1");
+      const int k = joint.idx_v();
+      // The reflected inertia of an earlier load is replaced, not added twice.
+      armature[k] += mass * gear * gear - inertia[k] * ratio[k] * ratio[k];
+      if (!std::isfinite(armature[k]))
+        throw std::invalid_argument(where + ": the armature it gives, rotor inertia times the gear ratio squared, "
+                                    "is not finite");
+      inertia[k] = mass;
+      ratio[k] = gear;
     }
-    const std::string where = "SRDF " + filename + ": rotor_params joint '" + jname + "'";
-    if (!std::isfinite(mass) || !std::isfinite(gear))
-      throw std::invalid_argument(where + " holds a value that is not finite");
-    if (mass < 0) throw std::invalid_argument(where + ": the rotor inertia (mass) is negative");
-    if (verbose) {
-      std::ostringstream line;
-      line << "(" << jname << " , " << mass << " , " << gear << ")";
-      lines.push_back(line.str());
-    }
-    const JointIndex id = model.getJointId(jname);
-    if (id == static_cast<JointIndex>(model.njoints)) {
-      if (verbose) lines.push_back("The Joint " + jname + " was not found in model");
-      continue;
-    }
-    const Model::JointModel& joint = model.joints[id];
-    if (joint.nv() != 1 || joint.shortname() == "JointModelMimic")
-      throw std::invalid_argument("The following check on the input argument has failed: joint.nv() == 1");
-    const int k = joint.idx_v();
-    // The reflected inertia of an earlier load is replaced, not added twice.
-    armature[k] += mass * gear * gear - inertia[k] * ratio[k] * ratio[k];
-    if (!std::isfinite(armature[k]))
-      throw std::invalid_argument(where + ": the armature it gives, rotor inertia times the gear ratio squared, "
-                                  "is not finite");
-    inertia[k] = mass;
-    ratio[k] = gear;
-  }
-  model.armature.swap(armature);
-  model.rotorInertia.swap(inertia);
-  model.rotorGearRatio.swap(ratio);
-  for (const std::string& line : lines) std::cout << line << std::endl;
-  return true;
+    model.armature.swap(armature);
+    model.rotorInertia.swap(inertia);
+    model.rotorGearRatio.swap(ratio);
+    for (const std::string& line : lines) std::cout << line << std::endl;
+    return true;
+  });
 }
 
 }  // namespace srdf

@@ -141,7 +141,9 @@ GeometryModel& buildGeom(const Model& model, const std::string& filename, Geomet
   if (!file) throw std::invalid_argument(filename + " does not seem to be a valid file.");
   return buildAllOrNothing(geom_model, [&](GeometryModel& work) {
     details::UrdfGeomVisitor visitor(model);
-    details::parseTreeForGeom(visitor, file, type, work, package_dirs, mesh_loader, filename, folderOf(filename));
+    parsers::namingFile("URDF " + filename, filename, [&] {
+      details::parseTreeForGeom(visitor, file, type, work, package_dirs, mesh_loader, filename, folderOf(filename));
+    });
   });
 }
 
@@ -151,7 +153,8 @@ GeometryModel& buildGeomFromXML(const Model& model, const std::string& xml, Geom
   std::istringstream stream(xml);
   return buildAllOrNothing(geom_model, [&](GeometryModel& work) {
     details::UrdfGeomVisitor visitor(model);
-    details::parseTreeForGeom(visitor, stream, type, work, package_dirs, mesh_loader);
+    parsers::namingFile("URDF XML string", "XML string",
+                        [&] { details::parseTreeForGeom(visitor, stream, type, work, package_dirs, mesh_loader); });
   });
 }
 

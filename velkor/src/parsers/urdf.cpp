@@ -277,8 +277,10 @@ void checkRootJointName(const std::string& name, const char* argument) {
 Model& buildModel(const std::string& filename, Model& model, bool mimic) {
   return buildAllOrNothing(model, [&](Model& work) {
     Visitor visitor("URDF " + filename, work);
-    details::parseRootTree(filename, visitor, mimic);
-    visitor.completeTree();
+    parsers::namingFile(visitor.source, filename, [&] {
+      details::parseRootTree(filename, visitor, mimic);
+      visitor.completeTree();
+    });
   });
 }
 
@@ -287,16 +289,20 @@ Model& buildModel(const std::string& filename, const Model::JointModel& root_joi
   checkRootJointName(root_joint_name, "root_joint_name");
   return buildAllOrNothing(model, [&](Model& work) {
     RootVisitor visitor("URDF " + filename, work, root_joint, root_joint_name);
-    details::parseRootTree(filename, visitor, mimic);
-    visitor.completeTree();
+    parsers::namingFile(visitor.source, filename, [&] {
+      details::parseRootTree(filename, visitor, mimic);
+      visitor.completeTree();
+    });
   });
 }
 
 Model& buildModelFromXML(const std::string& xml, Model& model, bool mimic) {
   return buildAllOrNothing(model, [&](Model& work) {
     Visitor visitor("URDF XML string", work);
-    details::parseRootTreeFromXML(xml, visitor, mimic);
-    visitor.completeTree();
+    parsers::namingFile(visitor.source, "XML string", [&] {
+      details::parseRootTreeFromXML(xml, visitor, mimic);
+      visitor.completeTree();
+    });
   });
 }
 
@@ -305,8 +311,10 @@ Model& buildModelFromXML(const std::string& xml, const Model::JointModel& root_j
   checkRootJointName(root_joint_name, "rootJointName");
   return buildAllOrNothing(model, [&](Model& work) {
     RootVisitor visitor("URDF XML string", work, root_joint, root_joint_name);
-    details::parseRootTreeFromXML(xml, visitor, mimic);
-    visitor.completeTree();
+    parsers::namingFile(visitor.source, "XML string", [&] {
+      details::parseRootTreeFromXML(xml, visitor, mimic);
+      visitor.completeTree();
+    });
   });
 }
 

@@ -7,8 +7,13 @@
 #include <tuple>
 
 #include "ostrel/bvh/bvh-model.hpp"
+#include "ostrel/mesh/load-mesh.hpp"
 
 namespace ostrel {
+
+/// The BVH model of `mesh` with nodes of kind `node_type`, built and ready; throws std::invalid_argument for
+/// a node type that is no bounding volume or a mesh that cannot be built.
+std::shared_ptr<BVHModelBase> buildBVHModel(const MeshGeometry& mesh, NODE_TYPE node_type);
 
 /// Reads a mesh file (every format of loadMesh) into a BVH model whose nodes are of the loader's kind
 /// (BV_AABB, BV_OBB, BV_RSS, BV_kIOS, BV_OBBRSS, BV_KDOP16/18/24), built and ready.

@@ -42,7 +42,7 @@ Model handArm(bool effort_and_velocity, const std::string& fixed_name) {
                                    one(1.5), one(0.2), one(0.1));
   FrameIndex f = m.addJointFrame(j1, 1);
   Eigen::Matrix3d Iu;
-  Iu << 0.01, 0.001, 0, 0.001, 0.02, 0, 0, 0, 0.005;
+  Iu << 0.01, 0.001, 0, 0.001, 0.02, 0, 0, 0, 0.015;
   m.appendBodyToJoint(j1, Inertia(1, Eigen::Vector3d(0, 0, 0.2), Eigen::Matrix3d(rotX(0.1) * Iu * rotX(0.1).transpose())));
   f = m.addBodyFrame("upper", j1, SE3::Identity(), static_cast<int>(f));
   const JointIndex j2 = m.addJoint(j1, JointModelRevoluteUnaligned(0, 1, 1), SE3(rotY(0.5), Eigen::Vector3d(0, 0, 0.4)),

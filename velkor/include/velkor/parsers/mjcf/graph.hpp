@@ -82,6 +82,11 @@ struct MjcfGraph {
   bool balanceInertia = false;
   bool fitAabb = false;           ///< <compiler fitaabb>: primitives fitted to a mesh's bounding box
   std::string meshdir;            ///< <compiler meshdir>
+  /// <compiler discardvisual>: the geoms that collide with nothing (contype and conaffinity 0) are dropped
+  /// when the file is read, with their mass, as MuJoCo drops them.
+  bool discardVisual = false;
+  /// <compiler strippath>: the folders of asset file names are dropped, so that a mesh is read in meshdir.
+  bool stripPath = false;
   /// <option gravity>, zero when <option><flag gravity="disable"> turns it off; unset when the file says
   /// nothing, so that a model extended in place keeps its own.
   boost::optional<Eigen::Vector3d> gravity;
@@ -92,6 +97,7 @@ struct MjcfGraph {
     std::string file;
     Eigen::Vector3d scale = Eigen::Vector3d::Ones();
     SE3 reference = SE3::Identity();
+    std::string where;  ///< "<file>(<line>): <asset><mesh name='...'>", for messages
   };
   std::map<std::string, MeshAsset> meshAssets;
   /// <asset><hfield>: the names of the height fields, which only static bodies' geoms may use.
@@ -139,8 +145,9 @@ struct MjcfGraph {
   /// The attributes of `element` (tag `tag`) after its class: `class` attribute, else `childclass` (a class
   /// name given in the file, or empty for the top class).
   Attributes attributesOf(const std::string& tag, const Tree& element, const std::string& childclass) const;
-  /// The key in `classes` of the class a file names `name` in the element `where`; refused when none.
-  std::string classKey(const std::string& name, const std::string& where) const;
+  /// The key in `classes` of the class a file names `name` in the element `where` (by its attribute
+  /// `attribute`, class or childclass); refused when none.
+  std::string classKey(const std::string& name, const std::string& where, const char* attribute = "class") const;
   [[noreturn]] void fail(const std::string& what) const;
 
   /// The body's inertia in its frame, as MuJoCo computes it (the <inertial>, or the sum of its geoms').
@@ -148,10 +155,15 @@ struct MjcfGraph {
   /// The folder of the meshes: meshdir, relative to the main file's folder unless absolute.
   std::string meshFolder() const;
   std::string meshPath(const MeshAsset& asset) const;
+  /// Refuses a zero factor of the scale of `asset`, which the geom `where` uses: MuJoCo refuses a mesh of no
+  /// volume where a geom's mass, a fit or a shape needs one, and loads a flattened mesh that nothing reads.
+  void checkMeshScale(const MeshAsset& asset, const std::string& where) const;
   /// The mesh of `asset` for the geom `where` and `gMm`, the placement of its vertices in the geom frame,
   /// where MuJoCo puts them (written in the reference frame, then scaled): the scaled file's vertices placed
   /// where that is a placement, else the vertices moved there and `gMm` the identity. An STL file whose
-  /// coordinates exceed 2^30 in magnitude is refused, as MuJoCo 2.2 refuses it.
+  /// coordinates exceed 2^30 in magnitude is refused, as MuJoCo 2.2 refuses it; so is a mesh whose vertices
+  /// lie in one plane (MuJoCo finds no hull). An OBJ file of vertices and no faces is read as their convex
+  /// hull, as MuJoCo reads it.
   std::shared_ptr<ostrel::BVHModelBase> loadMesh(ostrel::MeshLoader& loader, const MeshAsset& asset,
                                                  const std::string& where, SE3& gMm) const;
 
