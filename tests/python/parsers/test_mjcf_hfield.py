@@ -174,3 +174,13 @@ def test_a_file_outside_the_mesh_folder_is_refused(tmp_path):
     with pytest.raises(ValueError, match=r"<asset><hfield name='hills'>: Height-field file '../outside.png' of "
                                          r".* lies outside the allowed folders"):
         read(write(tmp_path, files))
+
+
+def test_strippath_reads_the_file_from_the_mesh_folder(tmp_path):
+    files = dict(CASES["grey8"][0])
+    files[MAIN] = files[MAIN].replace('file="hills.png"', 'file="sub/hills.png"').replace(
+        ' meshdir="assets"', ' meshdir="assets" strippath="true"')
+    _, geom_model, geom_data = read(write(tmp_path / "stripped", files))
+    _, plain_model, plain_data = read(write(tmp_path / "plain", CASES["grey8"][0]))
+    stripped, plain = field_of(geom_model, geom_data, "terrain"), field_of(plain_model, plain_data, "terrain")
+    assert np.array_equal(world_nodes(*stripped), world_nodes(*plain))

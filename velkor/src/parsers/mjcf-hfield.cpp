@@ -15,6 +15,8 @@ namespace details {
 void readHeightFieldAsset(MjcfGraph& graph, const Attributes& a, const std::string& location) {
   MjcfGraph::HeightFieldAsset asset;
   asset.file = a.count("file") ? a.at("file") : std::string();
+  // <compiler strippath> drops the folders of height-field files as it does of meshes'.
+  if (graph.stripPath) asset.file = asset.file.substr(asset.file.find_last_of("/\\") + 1);
   // Unnamed, it is named after its file, without folder and extension, as a mesh is.
   std::string name = a.count("name") ? a.at("name") : std::string();
   if (name.empty()) {
