@@ -311,7 +311,58 @@ bool solidNormalAt(const SurfaceCell& cell, const Vec3s& p, const Vec3s& u) {
   return normal;
 }
 
+/// Whether the unit direction u is an outward normal of the field's solid at p (both in the field's frame),
+/// a point anywhere on or about the field: p lies on the solid's boundary (some prism holds it, within a
+/// hair) and solidNormalAt holds there.
+bool solidNormalAtPoint(const SurfaceGrid& field, const Vec3s& p, const Vec3s& u) {
+  if (!p.allFinite() || !u.allFinite()) return false;
+  const VecXs& X = field.x_grid;
+  const VecXs& Y = field.y_grid;
+  const Eigen::DenseIndex cols = X.size(), rows = Y.size();
+  // A point on a border wall may lie a rounding outside the rectangle.
+  const Scalar hair = 1e-9 * ((X[cols - 1] - X[0]) / Scalar(cols - 1) + (Y[0] - Y[rows - 1]) / Scalar(rows - 1));
+  if (p[0] < X[0] - hair || p[0] > X[cols - 1] + hair || p[1] > Y[0] + hair || p[1] < Y[rows - 1] - hair)
+    return false;
+  SurfaceCell cell{field, 0, 0, 0};
+  triangleIndexOver(field, std::clamp(p[0], X[0], X[cols - 1]), std::clamp(p[1], Y[rows - 1], Y[0]), cell.i,
+                    cell.j, cell.k);
+  bool held = false;
+  forPrismsAbout(cell, p, [&](const SurfaceCell&, const Vec3s*, Scalar, Scalar) { held = true; });
+  return held && solidNormalAt(cell, p, u);
+}
+
 }  // namespace
+
+bool solidSetContact(const SurfaceCell& cell, const Transform3s& tf, const ShapeBase& other,
+                     const Transform3s& other_tf, Witness& w) {
+  const NODE_TYPE kind = other.getNodeType();
+  if (kind == GEOM_PLANE || kind == GEOM_HALFSPACE) return true;
+  if (!std::isfinite(w.distance)) return false;
+  const Matrix3s& R = tf.getRotation();
+  const Vec3s origin = tf.getTranslation();
+  const Vec3s u = R.transpose() * w.normal;
+  // Apart, and a sphere's contact in any case, the pair's nearest points are the solid's and the shape's:
+  // the contact stands where its normal is the solid's at its point (not at a cell's edge or corner that a
+  // cell beside lies nearer to, nor on a wall between two cells).
+  if (w.distance > 0 || kind == GEOM_SPHERE) return solidNormalAtPoint(cell, R.transpose() * (w.p1 - origin), u);
+  // Overlapping, the normal is one of the solid's about the prism (the mend's), and the shape reaches past the
+  // prism's support plane across it by the prism's extent along it less the shape's: the contact's depth,
+  // from the shape's deepest point nearest the prism's point (each cell under a flat sole then keeps its own
+  // point), to the point of that plane above it, which must be on the solid's boundary.
+  Vec3s top[3];
+  Scalar bottom;
+  surfaceTriangle(cell, top, bottom);
+  Scalar extent = -std::numeric_limits<Scalar>::infinity();
+  for (int v = 0; v < 3; ++v) extent = std::max({extent, u.dot(top[v]), u.dot(Vec3s(top[v][0], top[v][1], bottom))});
+  const Vec3s deepest = R.transpose() * (deepestNear(other, other_tf, w.normal, w.p1) - origin);
+  const Scalar reach = extent - u.dot(deepest);
+  const Vec3s on_solid = deepest + reach * u;
+  if (!(reach >= 0) || !solidNormalAtPoint(cell, on_solid, u)) return false;
+  w.distance = -reach;
+  w.p1 = tf.transform(on_solid);
+  w.p2 = tf.transform(deepest);
+  return true;
+}
 
 SphereInField sphereInField(const SurfaceGrid& field, const Transform3s& tf, const ShapeBase& sphere,
                             const Transform3s& sphere_tf) {
