@@ -1360,9 +1360,9 @@ LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& t
   };
   // A leaf to start from, reached by the nearer child at each level: over a face whose bounds tie (a box over
   // flat ground, every cell under it as near as the box is high) the walk would open the tree level by level
-  // until its first leaf, and then stop at once.
+  // until its first leaf, and then stop at once. A ball's nearest point is one, its bounds seldom tie.
   const Scalar root = rootSeparation(*A, *B);
-  if (sunk_answers && B->isLeaf(0)) {
+  if (sunk_answers && B->isLeaf(0) && !B->box(0).isBall()) {
     leafPair(*A, nearerLeaf(*A, *B), *B, 0, solver, true, caller_swapped, best);
     tie = best.witness.distance - kTie * (1 + std::abs(best.witness.distance));
     sunk = best.witness.distance <= 0;
