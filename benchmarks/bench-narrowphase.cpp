@@ -246,12 +246,13 @@ std::vector<Transform3s> overTerrain(Scalar height) {
   return tfs;
 }
 void runOnTerrain(benchmark::State& state, const ShapeBase& shape, Scalar height, std::size_t contacts,
-                  bool distance) {
+                  bool distance, Scalar margin = 0) {
   const std::vector<Transform3s> tfs = overTerrain(height);
   const ComputeCollision collide(&terrain(), &shape);
   const ComputeDistance measure(&terrain(), &shape);
   CollisionRequest request;
   request.num_max_contacts = contacts;
+  request.security_margin = margin;
   CollisionResult result;
   DistanceRequest drequest;
   DistanceResult dresult;
@@ -284,6 +285,76 @@ void BM_HeightFieldSphereDistance(benchmark::State& s) {
   static const Sphere sphere(0.02);
   runOnTerrain(s, sphere, 0.07, 1, true);
 }
+// The box foot with four contacts asked within a 5 mm margin (its sole over the crests sunk up to 1 cm, apart
+// elsewhere), and its distance (minus its depth where it is sunk).
+void BM_HeightFieldBoxFootFourWithinMargin(benchmark::State& s) {
+  static const Box box(0.1, 0.1, 0.04);
+  runOnTerrain(s, box, 0.01, 4, false, 0.005);
+}
+void BM_HeightFieldBoxFootOneContact(benchmark::State& s) {
+  static const Box box(0.1, 0.1, 0.04);
+  runOnTerrain(s, box, 0.01, 1, false);
+}
+void BM_HeightFieldBoxFootDistance(benchmark::State& s) {
+  static const Box box(0.1, 0.1, 0.04);
+  runOnTerrain(s, box, 0.01, 1, true);
+}
+
+/// 401 x 401 heights over 2 m x 2 m (5 mm cells), the solid down to -1: rough heights 0.3 + 0.01 U(-1, 1), flat
+/// ground at 0, and a roof of four planes (slopes of 0.3) whose peak at the middle is 0.
+const HeightField<OBBRSS>& fineField(int kind) {
+  static const std::vector<std::unique_ptr<HeightField<OBBRSS>>> fields = [] {
+    const int n = 401;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<Scalar> u(-1, 1);
+    MatrixXs rough(n, n), roof(n, n);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        rough(i, j) = 0.3 + 0.01 * u(rng);
+        roof(i, j) = -0.3 * std::abs(-1 + 0.005 * j) - 0.3 * std::abs(1 - 0.005 * i);
+      }
+    std::vector<std::unique_ptr<HeightField<OBBRSS>>> out;
+    out.push_back(std::make_unique<HeightField<OBBRSS>>(2, 2, rough, -1));
+    out.push_back(std::make_unique<HeightField<OBBRSS>>(2, 2, MatrixXs::Zero(n, n), -1));
+    out.push_back(std::make_unique<HeightField<OBBRSS>>(2, 2, roof, -1));
+    return out;
+  }();
+  return *fields[kind];
+}
+// A 1.4 x 1.4 x 0.2 m box sunk into the rough field (its sole at 0.26, 4 cm under the lowest heights): one
+// contact, and the distance, which is minus its depth.
+void runSunkInRough(benchmark::State& state, bool distance) {
+  static const Box box(1.4, 1.4, 0.2);
+  const Transform3s tf(Vec3s(0, 0, 0.36));
+  const ComputeCollision collide(&fineField(0), &box);
+  const ComputeDistance measure(&fineField(0), &box);
+  CollisionRequest request;
+  CollisionResult result;
+  DistanceRequest drequest;
+  DistanceResult dresult;
+  for (auto _ : state) {
+    if (distance) {
+      benchmark::DoNotOptimize(measure(Transform3s(), tf, drequest, dresult));
+    } else {
+      result.clear();
+      benchmark::DoNotOptimize(collide(Transform3s(), tf, request, result));
+    }
+  }
+}
+void BM_HeightFieldSunkBoxCollide(benchmark::State& s) { runSunkInRough(s, false); }
+void BM_HeightFieldSunkBoxDistance(benchmark::State& s) { runSunkInRough(s, true); }
+// Boxes of 0.1, 0.4 and 1.4 m sides, 0.2 m high, 1 cm above flat ground and above the roof's peak, off the grid
+// lines (centre at (0.013, 0.007)): the distance, 1 cm either way.
+void runBoxAbove(benchmark::State& state, int kind) {
+  const Box box(Scalar(state.range(0)) / 10, Scalar(state.range(0)) / 10, 0.2);
+  const Transform3s tf(Vec3s(0.013, 0.007, 0.11));
+  const ComputeDistance measure(&fineField(kind), &box);
+  DistanceRequest request;
+  DistanceResult result;
+  for (auto _ : state) benchmark::DoNotOptimize(measure(Transform3s(), tf, request, result));
+}
+void BM_HeightFieldBoxAboveFlat(benchmark::State& s) { runBoxAbove(s, 1); }
+void BM_HeightFieldBoxAboveRoof(benchmark::State& s) { runBoxAbove(s, 2); }
 
 BENCHMARK(BM_ConvexDistance);
 BENCHMARK(BM_ConvexCollisionApart);
@@ -309,6 +380,13 @@ BENCHMARK(BM_HeightFieldSphereResting);
 BENCHMARK(BM_HeightFieldSphereSunk);
 BENCHMARK(BM_HeightFieldBoxFootContacts);
 BENCHMARK(BM_HeightFieldSphereDistance);
+BENCHMARK(BM_HeightFieldBoxFootFourWithinMargin);
+BENCHMARK(BM_HeightFieldBoxFootOneContact);
+BENCHMARK(BM_HeightFieldBoxFootDistance);
+BENCHMARK(BM_HeightFieldSunkBoxCollide);
+BENCHMARK(BM_HeightFieldSunkBoxDistance);
+BENCHMARK(BM_HeightFieldBoxAboveFlat)->Arg(1)->Arg(4)->Arg(14);
+BENCHMARK(BM_HeightFieldBoxAboveRoof)->Arg(1)->Arg(4)->Arg(14);
 
 #ifdef HAVE_LIBCCD
 // The same polytope pairs through libccd. Its Debian version offers intersection and penetration, not a

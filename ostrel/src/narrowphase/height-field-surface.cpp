@@ -248,17 +248,17 @@ Vec3s nearestBoundary(const SurfaceGrid& field, const Vec3s& c, Eigen::DenseInde
 }
 
 /// Calls f(about, top, bottom, hair) for each prism `about` whose closed prism holds p (the field's frame, a
-/// point of the cell's prism), within a hair of the cell's size: the cell's own prism, and those of the cell's
-/// other triangle and of the cells beside it where p lies on their edges.
+/// point of the cell's prism), within a hair of the cell's size (`relative` of it): the cell's own prism, and
+/// those of the cell's other triangle and of the cells beside it where p lies on their edges.
 template <typename F>
-void forPrismsAbout(const SurfaceCell& cell, const Vec3s& p, F&& f) {
+void forPrismsAbout(const SurfaceCell& cell, const Vec3s& p, F&& f, Scalar relative = 1e-9) {
   const VecXs& X = cell.x_grid;
   const VecXs& Y = cell.y_grid;
   const Eigen::DenseIndex rows = Y.size(), cols = X.size();
   const Scalar dx = X[cell.j + 1] - X[cell.j], dy = Y[cell.i] - Y[cell.i + 1];
-  const Scalar hair = 1e-9 * (dx + dy);
+  const Scalar hair = relative * (dx + dy);
   // The cells beside the cell's own whose rectangle reaches p: across the lines p lies on.
-  const Scalar a = (p[0] - X[cell.j]) / dx, b = (Y[cell.i] - p[1]) / dy, relative = 1e-9;
+  const Scalar a = (p[0] - X[cell.j]) / dx, b = (Y[cell.i] - p[1]) / dy;
   const Eigen::DenseIndex i0 = b <= relative && cell.i > 0 ? cell.i - 1 : cell.i;
   const Eigen::DenseIndex i1 = b >= 1 - relative && cell.i + 2 < rows ? cell.i + 1 : cell.i;
   const Eigen::DenseIndex j0 = a <= relative && cell.j > 0 ? cell.j - 1 : cell.j;
@@ -297,21 +297,83 @@ bool nearerAbout(const SurfaceCell& cell, const Vec3s& c, const Vec3s& q, Scalar
 /// the cell's prism: nothing of the prisms about p (those whose closed prism holds p) lies beyond the plane
 /// through p square to u. A point inside the solid (on a wall between two cells) has no such normal, nor has a
 /// point on a fold of the surface where the solid is not convex about it; at a ridge, a corner or the border
-/// the cone of the faces about the point holds them.
-bool solidNormalAt(const SurfaceCell& cell, const Vec3s& p, const Vec3s& u) {
+/// the cone of the faces about the point holds them. The prisms about p are those within `relative` of the
+/// cell's size, and u may lean past the solid's normals by `lean`.
+bool solidNormalAt(const SurfaceCell& cell, const Vec3s& p, const Vec3s& u, Scalar relative = 1e-9,
+                   Scalar lean = kNormalLean) {
   bool normal = true;
-  forPrismsAbout(cell, p, [&](const SurfaceCell&, const Vec3s* top, Scalar bottom, Scalar hair) {
-    for (int v = 0; v < 6 && normal; ++v) {
-      const Vec3s corner = v < 3 ? top[v] : Vec3s(top[v - 3][0], top[v - 3][1], bottom);
-      const Vec3s d = corner - p;
-      const Scalar beyond = u.dot(d);
-      normal = beyond <= hair || beyond <= kNormalLean * d.norm() + hair;
-    }
-  });
+  forPrismsAbout(
+      cell, p,
+      [&](const SurfaceCell&, const Vec3s* top, Scalar bottom, Scalar hair) {
+        for (int v = 0; v < 6 && normal; ++v) {
+          const Vec3s corner = v < 3 ? top[v] : Vec3s(top[v - 3][0], top[v - 3][1], bottom);
+          const Vec3s d = corner - p;
+          const Scalar beyond = u.dot(d);
+          normal = beyond <= hair || beyond <= lean * d.norm() + hair;
+        }
+      },
+      relative);
   return normal;
 }
 
+/// How near a contact's point must lie to an edge of the surface (relative to the cell's size) for the faces
+/// beyond it to count, and how far its normal may lean past the solid's: a pair's nearest points and normal
+/// come from the solver, off an edge they lie on by some 1e-9 of the cell and off the face's normal by as much
+/// over their distance.
+constexpr Scalar kSetReach = 1e-6, kSetLean = 1e-6;
+
+/// Whether the unit direction u is an outward normal of the field's solid at p (both in the field's frame),
+/// a point anywhere on or about the field: p lies on the solid's boundary (some prism holds it, within a
+/// hair) and solidNormalAt holds there, to the contact's tolerances.
+bool solidNormalAtPoint(const SurfaceGrid& field, const Vec3s& p, const Vec3s& u) {
+  if (!p.allFinite() || !u.allFinite()) return false;
+  const VecXs& X = field.x_grid;
+  const VecXs& Y = field.y_grid;
+  const Eigen::DenseIndex cols = X.size(), rows = Y.size();
+  // A point on a border wall may lie a rounding outside the rectangle.
+  const Scalar hair = 1e-9 * ((X[cols - 1] - X[0]) / Scalar(cols - 1) + (Y[0] - Y[rows - 1]) / Scalar(rows - 1));
+  if (p[0] < X[0] - hair || p[0] > X[cols - 1] + hair || p[1] > Y[0] + hair || p[1] < Y[rows - 1] - hair)
+    return false;
+  SurfaceCell cell{field, 0, 0, 0};
+  triangleIndexOver(field, std::clamp(p[0], X[0], X[cols - 1]), std::clamp(p[1], Y[rows - 1], Y[0]), cell.i,
+                    cell.j, cell.k);
+  bool held = false;
+  forPrismsAbout(cell, p, [&](const SurfaceCell&, const Vec3s*, Scalar, Scalar) { held = true; }, kSetReach);
+  return held && solidNormalAt(cell, p, u, kSetReach, kSetLean);
+}
+
 }  // namespace
+
+bool solidSetContact(const SurfaceCell& cell, const Transform3s& tf, const ShapeBase& other,
+                     const Transform3s& other_tf, Witness& w) {
+  const NODE_TYPE kind = other.getNodeType();
+  if (kind == GEOM_PLANE || kind == GEOM_HALFSPACE) return true;
+  if (!std::isfinite(w.distance)) return false;
+  const Matrix3s& R = tf.getRotation();
+  const Vec3s origin = tf.getTranslation();
+  const Vec3s u = R.transpose() * w.normal;
+  // Apart, and a sphere's contact in any case, the pair's nearest points are the solid's and the shape's:
+  // the contact stands where its normal is the solid's at its point (not at a cell's edge or corner that a
+  // cell beside lies nearer to, nor on a wall between two cells).
+  if (w.distance > 0 || kind == GEOM_SPHERE) return solidNormalAtPoint(cell, R.transpose() * (w.p1 - origin), u);
+  // Overlapping, the normal is one of the solid's about the prism (the mend's), and the shape reaches past the
+  // prism's support plane across it by the prism's extent along it less the shape's: the contact's depth,
+  // from the shape's deepest point nearest the prism's point (each cell under a flat sole then keeps its own
+  // point), to the point of that plane above it, which must be on the solid's boundary.
+  Vec3s top[3];
+  Scalar bottom;
+  surfaceTriangle(cell, top, bottom);
+  Scalar extent = -std::numeric_limits<Scalar>::infinity();
+  for (int v = 0; v < 3; ++v) extent = std::max({extent, u.dot(top[v]), u.dot(Vec3s(top[v][0], top[v][1], bottom))});
+  const Vec3s deepest = R.transpose() * (deepestNear(other, other_tf, w.normal, w.p1) - origin);
+  const Scalar reach = extent - u.dot(deepest);
+  const Vec3s on_solid = deepest + reach * u;
+  if (!(reach >= 0) || !solidNormalAtPoint(cell, on_solid, u)) return false;
+  w.distance = -reach;
+  w.p1 = tf.transform(on_solid);
+  w.p2 = tf.transform(deepest);
+  return true;
+}
 
 SphereInField sphereInField(const SurfaceGrid& field, const Transform3s& tf, const ShapeBase& sphere,
                             const Transform3s& sphere_tf) {

@@ -73,6 +73,19 @@ SurfacePrism surfacePrism(const SurfaceCell& cell);
 void mendSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const ShapeBase& other,
                         const Transform3s& other_tf, const GJKSolver& solver, bool compute_penetration, Witness& w);
 
+/// Turns the outcome `w` of the cell's prism (placed by tf) against a bounded shape, as mendSurfaceContact left
+/// it, into the contact of the field's solid that it stands for in a set of several contacts (w from the
+/// field towards the shape, world frame): its normal an outward normal of the solid at its point on the
+/// solid's boundary (of a triangle, at a ridge or a corner of the surface, a border wall, the base) and its
+/// depth the shape's reach past the solid's support plane there. Apart (and a sphere's contact always) the
+/// outcome stays as it is where its normal is the solid's at its point; overlapping, it becomes the shape's
+/// reach past the prism along the normal, from the shape's deepest point nearest the prism's point. False
+/// where the outcome stands for no such contact: a nearest point on a cell's edge or corner where the cell
+/// beside lies nearer (whose own outcome holds the contact), a point of the plane off the solid's boundary.
+/// Unbounded shapes (planes, half-spaces) keep w.
+bool solidSetContact(const SurfaceCell& cell, const Transform3s& tf, const ShapeBase& other,
+                     const Transform3s& other_tf, Witness& w);
+
 /// A sphere as the cells of a field (placed by tf) see it: its centre in the field's frame, its radius with
 /// the swept sphere, and whether the centre lies in the field's solid (its boundary included), then the
 /// prism (i, j, k) that holds it, with that prism's triangle and base.

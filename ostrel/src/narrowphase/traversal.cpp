@@ -15,6 +15,7 @@
 #include "ostrel/bv/obb.hpp"
 #include "ostrel/bvh/bvh-model.hpp"
 #include "ostrel/hfield/height-field.hpp"
+#include "contact-set.hpp"
 #include "height-field-surface.hpp"
 #include "tree.hpp"
 #include "volume-bounds.hpp"
@@ -25,6 +26,11 @@ namespace details {
 namespace {
 
 const Scalar kInf = std::numeric_limits<Scalar>::infinity();
+
+/// How near a pair's bound may come to the best leaf found and still be taken to tie with it (relative to the
+/// sizes at hand): a walk opens no pair that ties. Exact bounds tie by the thousand where the nearest or
+/// deepest points make a face (a box over flat ground: every cell under it, each a rounding below the best).
+constexpr Scalar kTie = 1e-10;
 
 /// Box of a bounding volume, in the geometry's frame.
 void localBox(const AABB& bv, Vec3s& c, Matrix3s& R, Vec3s& e) {
@@ -472,6 +478,9 @@ class HeightFieldTree : public Tree {
                     Scalar reach, Witness& w) const override {
     return convexSolidContact(grid(), tf, other, other_tf, solver, swapped, reach, w);
   }
+  bool solidContact(int node, int k, const ShapeBase& other, const Transform3s& other_tf, Witness& w) const override {
+    return solidSetContact(cell(node, k), tf, other, other_tf, w);
+  }
   int primitive(int node) const override {
     const auto& n = hf.bvs[node];
     return static_cast<int>(n.y_id * (hf.x_grid.size() - 1) + n.x_id);
@@ -592,10 +601,16 @@ struct NodePair {
   bool refined = false;  // between two meshes: a pair with a leaf whose bound is already its triangle's
 };
 
+struct EveryPiece {
+  void operator()(int, const Witness&) const {}
+};
+
 /// Leaf against leaf: the closest pair of pieces. Each pair runs in the caller's order (B's piece first
-/// when `swapped`), so that it answers exactly as the two pieces queried alone.
+/// when `swapped`), so that it answers exactly as the two pieces queried alone; `each` sees each pair's
+/// outcome (from A's piece towards B's) with the index of A's piece.
+template <typename Each = EveryPiece>
 void leafPair(Tree& A, int na, Tree& B, int nb, const GJKSolver& solver, bool pen, bool swapped,
-              LeafContact& out) {
+              LeafContact& out, Each&& each = Each()) {
   out.witness.distance = kInf;
   for (int i = 0; i < A.pieces(na); ++i)
     for (int j = 0; j < B.pieces(nb); ++j) {
@@ -603,6 +618,7 @@ void leafPair(Tree& A, int na, Tree& B, int nb, const GJKSolver& solver, bool pe
       const ShapeBase& b = B.piece(nb, j);
       if (A.mends && !B.mends && A.mendAlone(b)) {
         A.mend(na, i, b, B.placement(nb), solver, pen, w);
+        each(i, w);
         if (w.distance < out.witness.distance) out.witness = w;
         continue;
       }
@@ -621,6 +637,7 @@ void leafPair(Tree& A, int na, Tree& B, int nb, const GJKSolver& solver, bool pe
           flip(w);
         }
       }
+      each(i, w);
       if (w.distance < out.witness.distance) out.witness = w;
     }
   out.b1 = A.primitive(na);
@@ -1054,6 +1071,36 @@ template <typename Bound, typename Keep>
   }
 }
 
+/// The leaf of A reached from its root by the child of least distance bound to B's root at each level, of
+/// children whose bounds tie the one whose box's centre lies nearest B's (over a flat face all tie: the
+/// leaf is then the one under B's middle, as near as any).
+int nearerLeaf(const Tree& A, const Tree& B) {
+  const WorldBox& b = B.box(0);
+  const bool ball = b.kind == WorldBox::Bounded && b.isBall();
+  int node = 0, kids[8];
+  Scalar bounds[8], gaps[8];
+  while (!A.isLeaf(node)) {
+    const int n = A.children(node, kids);
+    Scalar least = kInf;
+    for (int k = 0; k < n; ++k) {
+      const WorldBox& a = A.box(kids[k]);
+      gaps[k] = (a.c - b.c).squaredNorm();
+      bounds[k] = ball ? A.ballBound(kids[k], b, kInf) : Near()(a, b, kInf);
+      least = std::min(least, bounds[k]);
+    }
+    const Scalar tie = least + kTie * (1 + std::abs(least));
+    Scalar nearest = kInf;
+    int next = kids[0];
+    for (int k = 0; k < n; ++k)
+      if (!(bounds[k] > tie) && gaps[k] < nearest) {
+        nearest = gaps[k];
+        next = kids[k];
+      }
+    node = next;
+  }
+  return node;
+}
+
 /// Opens a pair of two inner nodes of about the same size by a level of both trees at once, pushing the
 /// child pairs that `keep` accepts by their bound: one pair queued and popped where splitting one tree and
 /// then the other takes three, the same pairs bounded. Other pairs are opened as descend does.
@@ -1146,7 +1193,16 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   // one. Without the depth, overlapping leaves are all as near as touching: the first found answers. Other
   // pairs of trees give the first pair found; the bound holds either way.
   const bool meshes = g1.getObjectType() == OT_BVH && g2.getObjectType() == OT_BVH;
-  const bool nearest = max_contacts == 1 && (A->isLeaf(0) || B->isLeaf(0) || meshes);
+  const bool one = max_contacts == 1 && (A->isLeaf(0) || B->isLeaf(0) || meshes);
+  // Several contacts asked, with their depths, of a tree whose pieces are parts of a larger solid (a height
+  // field) against a bounded plain shape: contacts of that solid, each where its normal is the solid's (not
+  // one per piece about a point, nor slanted at a cell's edge), the one contact first and of the others the
+  // deepest the walk meets, none the same as another. The walk looks for the deepest leaf as for one contact
+  // and opens besides the pairs that could add to the set, each of a leaf's pieces offered to it.
+  const bool contact_set = !one && max_contacts > 1 && compute_penetration && A->mends && !B->mends &&
+                           g2.getObjectType() == OT_GEOM && B->isLeaf(0) && B->box(0).kind == WorldBox::Bounded;
+  const bool nearest = one || contact_set;
+  ContactSet set(contact_set ? max_contacts : 0, 1e-6 * std::sqrt(B->size(0)));
   LeafContact best;
   best.witness.distance = kInf;
   // Looking for the deepest, a pair with a leaf's triangle is bounded by the triangle's own separating axes
@@ -1175,8 +1231,8 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   // triangle against a box, the pairs that tie with the best (the triangles about its deepest vertex, their
   // bounds a rounding below its depth) would otherwise all have their depth computed: a pair is taken to
   // tie when its bound is within kTie of the best, relative to the sizes at hand.
-  constexpr Scalar kTie = 1e-10;
   Scalar tie = kInf;  // the bound from which a pair ties with the best or is farther
+  Scalar set_tie = kInf;  // the same with the farthest contact of a full set
   // A tree's mend may answer the piece that holds a sphere's centre deeper than the piece itself (a height
   // field's, whose depth is then the solid's) and no other deeper, and only that piece: an overlapping pair
   // is opened whatever the margin (the leaves' answers are held to it), and no deeper answer is pruned by a
@@ -1185,6 +1241,7 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   auto keep = [&](Scalar bound) {
     if (mended && !(bound > 0) && !(bound >= tie)) return true;
     if (!(bound > enough) && !(bound >= tie)) return true;
+    if (contact_set && !(bound > margin) && !(bound >= set_tie)) return true;
     pruned = std::min(pruned, bound);
     return false;
   };
@@ -1215,7 +1272,23 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
     }
     if (a_leaf && b_leaf) {
       LeafContact c;
-      leafPair(*A, p.a, *B, p.b, solver, compute_penetration, caller_swapped, c);
+      if (contact_set) {
+        leafPair(*A, p.a, *B, p.b, solver, compute_penetration, caller_swapped, c, [&](int k, const Witness& w) {
+          if (!(w.distance <= margin)) return;
+          LeafContact solid;
+          solid.witness = w;
+          if (!A->solidContact(p.a, k, static_cast<const ShapeBase&>(g2), B->placement(p.b), solid.witness) ||
+              !(solid.witness.distance <= margin))
+            return;
+          solid.b1 = A->primitive(p.a);
+          solid.b2 = B->primitive(p.b);
+          set.offer(solid);
+        });
+        const Scalar farthest = set.farthest();
+        if (farthest < kInf) set_tie = farthest - kTie * (1 + std::abs(farthest));
+      } else {
+        leafPair(*A, p.a, *B, p.b, solver, compute_penetration, caller_swapped, c);
+      }
       // Without the depth an overlap only comes out non-positive: the pair's own bound stays below it.
       const Scalar leaf_bound = compute_penetration || c.witness.distance > 0 ? c.witness.distance
                                                                               : std::min(c.witness.distance, p.bound);
@@ -1231,9 +1304,9 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
       }
       if (c.witness.distance < best.witness.distance) {
         best = c;
-        enough = std::min(margin, best.witness.distance);
         tie = best.witness.distance - kTie * (1 + std::abs(best.witness.distance));
       }
+      enough = std::min(margin, contact_set ? std::max(best.witness.distance, set.farthest()) : best.witness.distance);
       if (!compute_penetration && best.witness.distance <= 0) {
         if (!front.empty()) unopened = front.top().bound;
         break;
@@ -1252,6 +1325,7 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   if (nearest && best.witness.distance <= margin) contacts.push_back(best);
   if (compute_penetration && g2.getObjectType() == OT_GEOM)
     wholeSolidContact(*A, static_cast<const ShapeBase&>(g2), tf2, solver, caller_swapped, margin, contacts);
+  if (contact_set && !contacts.empty()) set.finish(contacts.front(), contacts);
   lower_bound = std::min({lower_bound, pruned, unopened});
   for (const LeafContact& c : contacts) lower_bound = std::min(lower_bound, c.witness.distance);
 }
@@ -1271,44 +1345,79 @@ LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& t
   best.witness.distance = kInf;
   if (A->empty() || B->empty()) return best;  // nothing occupied: infinitely far
   A->leaf_points = B->leaf_points = true;
+  // A plain shape that reaches into a height field's solid is as far as it is deep: the one-contact walk,
+  // which prunes by the pieces' depths, answers for it as soon as a piece is found touching or overlapping,
+  // where this walk would open every pair of overlapping boxes to find the deepest.
+  const bool sunk_answers = signed_distance && A->mends && g2.getObjectType() == OT_GEOM;
+  bool sunk = false;
   // Nearest boxes first: a pair whose bound could improve the best leaf by no more than the tolerated error
-  // is not opened (whatever lies in it is at least `bound` away, so the best is within the tolerance of the
-  // true distance). Overlapping boxes (bound ≤ 0) are always opened so that the deepest overlap is found.
-  auto keep = [&](Scalar bound) { return !(bound > 0 && bound * (1 + rel_err) + abs_err >= best.witness.distance); };
-  Front front;
-  front.push({rootSeparation(*A, *B), 0, 0});
-  // A ball far from the first tree (beyond four times its root's half diagonal from the root's centre) that
-  // has made the walk open many pairs gets that tree's support plane across the direction to it, which
-  // bounds only what lies beyond the plane: a far ball over a flat face otherwise opens every node whose box
-  // pokes past the face (one in three of a CAD link's), as the boxes' tilt then outweighs how much farther
-  // their contents are. It costs a pass over the tree's points; nearer, the walk parts the nodes itself.
-  constexpr int kOpensBeforeCut = 128;
-  int opens = 0;
-  while (!front.empty()) {
-    const NodePair p = front.pop();
-    if (!keep(p.bound)) break;  // the best improved since the pair was queued: so did it for every other
-    if (++opens == kOpensBeforeCut) {
-      const WorldBox& b = B->box(0);
-      if (B->isLeaf(0) && b.kind == WorldBox::Bounded && b.isBall()) {
-        const Vec3s away = b.sc - A->box(0).c;
-        if (away.squaredNorm() > 16 * A->size(0)) A->cutBySupport(away.normalized());
-      }
-    }
-    const bool a_leaf = A->isLeaf(p.a), b_leaf = B->isLeaf(p.b);
-    if (a_leaf && b_leaf) {
-      LeafContact c;
-      leafPair(*A, p.a, *B, p.b, solver, signed_distance, caller_swapped, c);
-      if (c.witness.distance < best.witness.distance) best = c;
-      if (!signed_distance && best.witness.distance <= 0) break;  // unsigned, nothing is nearer than touching
-      continue;
-    }
-    descend(*A, *B, p, a_leaf, b_leaf, front, std::max(Scalar(0), best.witness.distance), Near(), keep);
+  // (or ties with it) is not opened (whatever lies in it is at least `bound` away, so the best is within the
+  // tolerance of the true distance). Overlapping boxes (bound ≤ 0) are always opened so that the deepest
+  // overlap is found.
+  Scalar tie = kInf;
+  auto keep = [&](Scalar bound) {
+    return !(bound > 0 && (bound * (1 + rel_err) + abs_err >= best.witness.distance || bound >= tie));
+  };
+  // A leaf to start from, reached by the nearer child at each level: over a face whose bounds tie (a box over
+  // flat ground, every cell under it as near as the box is high) the walk would open the tree level by level
+  // until its first leaf, and then stop at once. A ball's nearest point is one, its bounds seldom tie.
+  const Scalar root = rootSeparation(*A, *B);
+  if (sunk_answers && B->isLeaf(0) && !B->box(0).isBall()) {
+    leafPair(*A, nearerLeaf(*A, *B), *B, 0, solver, true, caller_swapped, best);
+    tie = best.witness.distance - kTie * (1 + std::abs(best.witness.distance));
+    sunk = best.witness.distance <= 0;
   }
-  if (signed_distance && g2.getObjectType() == OT_GEOM && best.witness.distance < 0) {
-    Witness whole;
-    if (A->mends && A->wholeContact(static_cast<const ShapeBase&>(g2), tf2, solver, caller_swapped,
-                                    -best.witness.distance, whole))
-      best.witness = whole;
+  if (!sunk) {
+    Front front;
+    front.push({root, 0, 0});
+    // A ball far from the first tree (beyond four times its root's half diagonal from the root's centre) that
+    // has made the walk open many pairs gets that tree's support plane across the direction to it, which
+    // bounds only what lies beyond the plane: a far ball over a flat face otherwise opens every node whose box
+    // pokes past the face (one in three of a CAD link's), as the boxes' tilt then outweighs how much farther
+    // their contents are. It costs a pass over the tree's points; nearer, the walk parts the nodes itself.
+    constexpr int kOpensBeforeCut = 128;
+    int opens = 0;
+    while (!front.empty()) {
+      const NodePair p = front.pop();
+      if (!keep(p.bound)) break;  // the best improved since the pair was queued: so did it for every other
+      if (++opens == kOpensBeforeCut) {
+        const WorldBox& b = B->box(0);
+        if (B->isLeaf(0) && b.kind == WorldBox::Bounded && b.isBall()) {
+          const Vec3s away = b.sc - A->box(0).c;
+          if (away.squaredNorm() > 16 * A->size(0)) A->cutBySupport(away.normalized());
+        }
+      }
+      const bool a_leaf = A->isLeaf(p.a), b_leaf = B->isLeaf(p.b);
+      if (a_leaf && b_leaf) {
+        LeafContact c;
+        leafPair(*A, p.a, *B, p.b, solver, signed_distance, caller_swapped, c);
+        if (c.witness.distance < best.witness.distance) {
+          best = c;
+          tie = best.witness.distance - kTie * (1 + std::abs(best.witness.distance));
+        }
+        if (!signed_distance && best.witness.distance <= 0) break;  // unsigned, nothing is nearer than touching
+        if (sunk_answers && best.witness.distance <= 0) {
+          sunk = true;
+          break;
+        }
+        continue;
+      }
+      // A child's box may bound it less tightly than its parent's (a thin slab's swept rectangle rises above
+      // the slab): what the parent's bound holds off holds for the child too, so that over a face of ties
+      // no child comes out nearer than the face.
+      const Scalar parent = p.bound;
+      descend(*A, *B, p, a_leaf, b_leaf, front, std::max(Scalar(0), best.witness.distance),
+              [parent](const WorldBox& a, const WorldBox& b, Scalar enough) {
+                return std::max(parent, Near()(a, b, enough));
+              },
+              keep);
+    }
+  }  // the walk's front is given back before the one-contact walk takes one
+  if (sunk) {
+    std::vector<LeafContact> deepest;
+    Scalar lower_bound;
+    collideGeometries(g1, tf1, g2, tf2, solver, 0, 1, true, caller_swapped, deepest, lower_bound);
+    if (!deepest.empty()) return deepest.front();
   }
   return best;
 }

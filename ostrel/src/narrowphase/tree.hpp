@@ -104,6 +104,12 @@ class Tree {
                             Scalar reach, Witness& w) const {
     return false;
   }
+  /// For trees whose pieces are parts of a larger solid, in a walk that gathers several contacts: turns the
+  /// outcome `w` of piece k of a leaf against the plain shape `other` (placed by other_tf), as mend left it,
+  /// into the contact of the solid that it stands for; false where it stands for none. The default keeps w.
+  virtual bool solidContact(int node, int k, const ShapeBase& other, const Transform3s& other_tf, Witness& w) const {
+    return true;
+  }
   /// Placement of a leaf's pieces in the world: the geometry's own, unless its pieces sit off its origin.
   virtual Transform3s placement(int node) const { return tf; }
   /// Primitive index reported for a leaf (-1 for a plain shape).

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -613,6 +614,105 @@ TEST(HeightFieldContacts, OnCurvedFieldsNoContactIsDeeperThanTheShapeMustMoveAlo
   const std::vector<Vec3s> feet = {Vec3s(0.0125, 0.0125, 0), Vec3s(-0.1611, 0.2033, 0), Vec3s(0.2372, -0.1049, 0),
                                    Vec3s(0.1, 0.013, 0)};
   expectSunkNoDeeperThanLeaving(kinds, shapes(), feet, {0.002, 0.01, 0.025});
+}
+
+TEST(HeightFieldContacts, SeveralContactsWithAMarginKeepTheDeepestAndTheSurfacesNormals) {
+  // An 81 x 41 field over 2 m x 1 m, a slope 0.25 + 0.2 x up to x = 0 and level beyond: a capsule lying across
+  // the slope 0.5 mm deep, where the first contacts met within a margin were the cells' beside, slanted at
+  // their edges, and the deepest was left out. A 2 cm sphere resting on flat ground of 2.5 cm cells inside a
+  // cell and on a grid corner: one contact, not one per cell about it. Every contact takes the surface's
+  // normal and depth, the one contact first.
+  MatrixXs terrace(41, 81);
+  for (int i = 0; i < 41; ++i)
+    for (int j = 0; j < 81; ++j) terrace(i, j) = 0.25 + 0.2 * std::min(0.0, -1 + 0.025 * j);
+  const Vec3s slope_up = Vec3s(-0.2, 0, 1).normalized();
+  const Matrix3s across = Eigen::AngleAxis<Scalar>(M_PI / 2, Vec3s::UnitX()).toRotationMatrix();
+  const Case capsule{"capsule", std::make_shared<Capsule>(0.02, 0.06), across};
+  const Case sphere{"sphere", std::make_shared<Sphere>(0.02), Matrix3s::Identity()};
+  struct SetCase {
+    const char* name;
+    std::shared_ptr<CollisionGeometry> field;
+    Case shape;
+    Transform3s tf;
+    Vec3s up;
+    Scalar depth;
+    std::size_t most;  // contacts at most
+  };
+  const Vec3s on_slope(-0.2375, -0.1125, 0.25 + 0.2 * -0.2375);
+  const auto flat_field = std::make_shared<HeightField<OBBRSS>>(1., 1., gridHeights(&flat), -0.2);
+  const SetCase cases[] = {
+      {"capsule on the slope", std::make_shared<HeightField<OBBRSS>>(2., 1., terrace, -0.05), capsule,
+       sunk(capsule, on_slope, slope_up, 0.0005), slope_up, 0.0005, 64},
+      {"capsule on the slope (AABB)", std::make_shared<HeightField<AABB>>(2., 1., terrace, -0.05), capsule,
+       sunk(capsule, on_slope, slope_up, 0.0005), slope_up, 0.0005, 64},
+      {"sphere in a cell", flat_field, sphere, Transform3s(Vec3s(0.01, 0.003, 0.02 - 1e-6)), Vec3s::UnitZ(), 1e-6, 1},
+      {"sphere on a corner", flat_field, sphere, Transform3s(Vec3s(0, 0, 0.02 - 1e-6)), Vec3s::UnitZ(), 1e-6, 1},
+  };
+  for (const SetCase& c : cases)
+    for (const Scalar margin : {0.0, 0.005})
+      for (const std::size_t asked : {std::size_t(4), std::size_t(64)}) {
+        const std::string where = std::string(c.name) + ", " + std::to_string(asked) + " asked within " +
+                                  std::to_string(margin);
+        CollisionRequest request;
+        request.security_margin = margin;
+        CollisionResult one;
+        collide(c.field.get(), Transform3s(), c.shape.shape.get(), c.tf, request, one);
+        request.num_max_contacts = asked;
+        CollisionResult result;
+        collide(c.field.get(), Transform3s(), c.shape.shape.get(), c.tf, request, result);
+        ASSERT_TRUE(one.isCollision() && result.isCollision()) << where;
+        EXPECT_NEAR(one.getContact(0).penetration_depth, c.depth, kTol) << where;
+        EXPECT_LE(result.numContacts(), std::min(asked, c.most)) << where;
+        EXPECT_EQ(result.getContact(0).pos, one.getContact(0).pos) << where;
+        for (const Contact& contact : result.getContacts()) {
+          EXPECT_LE((contact.normal - c.up).norm(), kTol) << where;
+          EXPECT_NEAR(contact.penetration_depth, c.depth, kTol) << where;
+        }
+      }
+}
+
+TEST(HeightFieldContacts, DistanceIsTheDepthOfASunkShapeAndTheGapAboveFlatGround) {
+  // 401 x 401 heights over 2 m x 2 m: a 1.4 m box sunk into rough heights 0.3 + 0.01 U(-1, 1) (its distance
+  // is minus the one contact's depth, in both argument orders), and boxes 1 cm above flat ground and above a
+  // roof of four planes whose peak lies under them (the nearest points make a face, and one point).
+  const int n = 401;
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<Scalar> noise(-1, 1);
+  MatrixXs rough(n, n), level = MatrixXs::Zero(n, n), roof(n, n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      rough(i, j) = 0.3 + 0.01 * noise(rng);
+      roof(i, j) = -0.3 * std::abs(-1 + 0.005 * j) - 0.3 * std::abs(1 - 0.005 * i);
+    }
+  const Box big(1.4, 1.4, 0.2);
+  const Transform3s sunk_tf(Vec3s(0, 0, 0.36));
+  for (const auto& field : {std::shared_ptr<CollisionGeometry>(std::make_shared<HeightField<OBBRSS>>(2., 2., rough, -1.)),
+                            std::shared_ptr<CollisionGeometry>(std::make_shared<HeightField<AABB>>(2., 2., rough, -1.))})
+    for (const bool field_first : {true, false}) {
+      const CollisionGeometry* g1 = field_first ? field.get() : &big;
+      const CollisionGeometry* g2 = field_first ? static_cast<const CollisionGeometry*>(&big) : field.get();
+      const Transform3s tf1 = field_first ? Transform3s() : sunk_tf, tf2 = field_first ? sunk_tf : Transform3s();
+      CollisionRequest request;
+      CollisionResult result;
+      ASSERT_TRUE(collide(g1, tf1, g2, tf2, request, result));
+      EXPECT_GT(result.getContact(0).penetration_depth, 0.04);
+      DistanceRequest drequest;
+      DistanceResult dresult;
+      EXPECT_EQ(distance(g1, tf1, g2, tf2, drequest, dresult), -result.getContact(0).penetration_depth);
+      EXPECT_EQ(dresult.normal, result.getContact(0).normal);
+    }
+  // The peak of the roof lies under each box's sole too: 1 cm apart, straight up.
+  const HeightField<OBBRSS> flat_field(2., 2., level, -1.), roof_field(2., 2., roof, -1.);
+  for (const HeightField<OBBRSS>* field : {&flat_field, &roof_field})
+    for (const Scalar side : {0.1, 0.4, 1.4})
+      for (const Vec3s& centre : {Vec3s(0, 0, 0.11), Vec3s(0.013, 0.007, 0.11)}) {
+        const std::string where = std::string(field == &flat_field ? "flat" : "roof") + ", side " + std::to_string(side);
+        const Box box(side, side, 0.2);
+        DistanceRequest request;
+        DistanceResult result;
+        EXPECT_NEAR(distance(field, Transform3s(), &box, Transform3s(centre), request, result), 0.01, 1e-12) << where;
+        EXPECT_LE((result.normal - Vec3s::UnitZ()).norm(), 1e-9) << where;
+      }
 }
 
 }  // namespace height_field_contacts_tests

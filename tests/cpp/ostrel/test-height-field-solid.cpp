@@ -422,4 +422,120 @@ TEST(HeightFieldSolid, TheBorderTheBaseAndTheWallsAnswerExactly) {
   }
 }
 
+/// Checks the contacts that `asked` contacts within `margin` give of the shape placed by tf on the field (at the
+/// identity), against the one contact and the reference solid: the one contact heads them where the shape
+/// penetrates, the deeper come first, no two are the same, and each is a contact of the solid: the point on
+/// the shape its deepest along the normal, the point on the field the depth from it along the normal, on the
+/// solid's boundary, where the normal is the solid's. Two contacts keep their own rules: the one contact
+/// where its exact depth is not known (`exact` false: not a sphere, the solid not convex), and a contact that
+/// reaches past the solid's boundary deeper than the one contact, which is taken up to its depth (its point
+/// on the field then lies that much short of the boundary along the normal).
+void checkContactSet(const CollisionGeometry& field, const Solid& solid, const ShapeCase& sc, const Transform3s& tf,
+                     std::size_t asked, Scalar margin, bool exact, const std::string& where, Tally& tally) {
+  const PlacedShape placed{sc.shape.get(), tf};
+  const Scalar tol = 1e-7 * sc.size;
+  CollisionRequest request;
+  request.security_margin = margin;
+  CollisionResult one_result, result;
+  collide(&field, Transform3s(), sc.shape.get(), tf, request, one_result);
+  request.num_max_contacts = asked;
+  collide(&field, Transform3s(), sc.shape.get(), tf, request, result);
+  tally.check(result.isCollision() == one_result.isCollision(), "verdict", where);
+  if (!one_result.isCollision() || !result.isCollision()) return;
+  const Contact& one = one_result.getContact(0);
+  const std::vector<Contact> contacts = result.getContacts();
+  tally.check(contacts.size() <= asked, "no more than asked", where);
+  if (one.penetration_depth > 0) {
+    const Contact& first = contacts[0];
+    const Scalar off = std::max({std::abs(first.penetration_depth - one.penetration_depth),
+                                 (first.normal - one.normal).norm(), (first.pos - one.pos).norm()});
+    tally.check(off <= 1e-9, "the one contact first", where, off);
+  }
+  for (std::size_t k = 0; k < contacts.size(); ++k) {
+    const Contact& c = contacts[k];
+    const std::string at = where + ", contact " + std::to_string(k);
+    const Vec3s& n = c.normal;
+    const Vec3s& on_field = c.nearest_points[0];
+    const Vec3s& on_shape = c.nearest_points[1];
+    if (k > 0) tally.check(c.penetration_depth <= contacts[k - 1].penetration_depth, "deepest first", at);
+    tally.check(-c.penetration_depth <= margin + tol, "within the margin", at, c.penetration_depth + margin);
+    for (std::size_t m = 0; m < k; ++m) {
+      const Contact& o = contacts[m];
+      const bool same = (o.normal - n).norm() <= 1e-6 &&
+                        ((o.nearest_points[0] - on_field).norm() <= tol || (o.nearest_points[1] - on_shape).norm() <= tol);
+      tally.check(!same, "no two the same", at + " and " + std::to_string(m));
+    }
+    tally.check((on_shape - on_field + c.penetration_depth * n).norm() <= 1e-9, "the depth apart along the normal", at);
+    const Scalar deepest = n.dot(on_shape) - n.dot(placed.support(-n));
+    tally.check(std::abs(deepest) <= tol, "the shape's deepest point", at, deepest);
+    const Scalar off_boundary = solid.pointDistance(on_field);
+    if (k == 0 && !exact) continue;
+    if (std::abs(off_boundary) > tol && c.penetration_depth >= one.penetration_depth - 1e-9) continue;
+    tally.check(std::abs(off_boundary) <= tol, "on the boundary", at, off_boundary);
+    // A normal of the solid there: the points along it lie as far from the solid as from the point.
+    const Scalar t = 1e-4 * sc.size, gap = solid.pointDistance(on_field + t * n);
+    tally.check(gap >= t - tol, "a normal of the solid", at, t - gap);
+  }
+  // The other argument order runs each pair the other way round: its one contact is the same to the tolerance.
+  CollisionResult swapped;
+  collide(sc.shape.get(), tf, &field, Transform3s(), request, swapped);
+  const Scalar off = swapped.isCollision() ? std::abs(swapped.getContact(0).penetration_depth - contacts[0].penetration_depth)
+                                           : kInf;
+  tally.check(off <= tol, "both orders", where, off);
+}
+
+TEST(HeightFieldSolid, ContactSetsHoldTheDeepestAndContactsOfTheSolid) {
+  // The fields of the seeded placements (5 cm cells), each shape placed over them (and a little past the
+  // border) from 0.4 of its size above the surface to half its size below, several contacts asked with and
+  // without a security margin.
+  const int nx = 21, ny = 17;
+  const Scalar half_y = 0.4;
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<Scalar> unit(0, 1);
+  std::vector<Scalar> xs(nx), ys(ny);
+  for (int k = 0; k < nx; ++k) xs[k] = -0.5 + k / Scalar(nx - 1);
+  for (int k = 0; k < ny; ++k) ys[k] = half_y - 2 * half_y * k / Scalar(ny - 1);
+  auto heightsOf = [&](Scalar (*z)(Scalar, Scalar)) {
+    MatrixXs h(ny, nx);
+    for (int i = 0; i < ny; ++i)
+      for (int j = 0; j < nx; ++j) h(i, j) = z(xs[j], ys[i]);
+    return h;
+  };
+  MatrixXs rough(ny, nx);
+  for (Eigen::Index k = 0; k < rough.size(); ++k) rough(k) = 0.03 * (unit(rng) - 0.5);
+  struct Kind {
+    const char* name;
+    MatrixXs heights;
+    bool convex;
+  };
+  const Kind kinds[] = {{"flat", heightsOf(flat), true},
+                        {"sloped", heightsOf(sloped), true},
+                        {"ridged", heightsOf(ridged), true},
+                        {"rough", rough, false}};
+  Tally tally;
+  for (const auto& [name, heights, convex] : kinds) {
+    const Solid solid(xs, ys, heights, false);
+    const HeightField<OBBRSS> obbrss(1., 2 * half_y, heights, kBase);
+    const HeightField<AABB> aabb(1., 2 * half_y, heights, kBase);
+    for (const ShapeCase& sc : shapes())
+      for (int placement = 0; placement < 24; ++placement) {
+        const Scalar x = -0.55 + 1.1 * unit(rng), y = (half_y + 0.05) * (2 * unit(rng) - 1);
+        Eigen::Vector4d quaternion;
+        for (int k = 0; k < 4; ++k) quaternion[k] = unit(rng) - 0.5;
+        const Matrix3s R = Eigen::Quaternion<Scalar>(quaternion.normalized()).toRotationMatrix();
+        const Scalar lowest = PlacedShape{sc.shape.get(), Transform3s(R, Vec3s::Zero())}.support(-Vec3s::UnitZ())[2];
+        const Scalar ground = solid.surface(std::clamp(x, -0.5, 0.5), std::clamp(y, -half_y, half_y));
+        const Transform3s tf(R, Vec3s(x, y, ground - lowest + sc.size * (0.4 - 0.9 * unit(rng))));
+        const CollisionGeometry& field = placement % 2 ? static_cast<const CollisionGeometry&>(aabb) : obbrss;
+        for (const std::size_t asked : {std::size_t(4), std::size_t(64)})
+          for (const Scalar margin : {0.0, 0.005, 0.02})
+            checkContactSet(field, solid, sc, tf, asked, margin, convex || sc.shape->getNodeType() == GEOM_SPHERE,
+                            std::string(name) + " " + sc.name + " #" + std::to_string(placement) + ", " +
+                                std::to_string(asked) + " asked within " + std::to_string(margin),
+                            tally);
+      }
+  }
+  EXPECT_TRUE(tally.failed.empty()) << tally.report();
+}
+
 }  // namespace height_field_solid_tests

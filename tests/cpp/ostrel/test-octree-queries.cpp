@@ -166,8 +166,17 @@ TEST(OcTreeQueries, EveryKindMatchesTheOccupiedCellsOneByOne) {
         (expected.first ? touching : apart)++;
 
         CollisionResult r12, r21;
-        ASSERT_EQ(collide(octree.get(), tf1, other.geometry.get(), tf2, request, r12), want) << where;
-        ASSERT_EQ(collide(other.geometry.get(), tf2, octree.get(), tf1, request, r21), want) << where;
+        const std::size_t n12 = collide(octree.get(), tf1, other.geometry.get(), tf2, request, r12);
+        const std::size_t n21 = collide(other.geometry.get(), tf2, octree.get(), tf1, request, r21);
+        if (other.geometry->getObjectType() == OT_HFIELD && c.num_max_contacts > 1) {
+          // Several contacts of one box with a height field are the contacts of its solid, fewer than the
+          // pairs of cells that meet, which the octree's walk gives: the verdicts agree.
+          ASSERT_EQ(n12 > 0, want > 0) << where;
+          ASSERT_EQ(n21 > 0, want > 0) << where;
+        } else {
+          ASSERT_EQ(n12, want) << where;
+          ASSERT_EQ(n21, want) << where;
+        }
         if (want == 0) {
           // A bound of the distance, never above it (overlaps the margin let pass count as zero).
           EXPECT_LE(r12.distance_lower_bound, std::max(expected.second, Scalar(0)) + 1e-9) << where;

@@ -202,3 +202,31 @@ def test_a_large_tilted_box_on_a_fine_flat_field_gets_its_exact_depth():
         d = col.distance(hf, col.Transform3s(), box, at, col.DistanceRequest(), result)
         assert d == pytest.approx(-0.02, abs=1e-8)
         np.testing.assert_allclose(result.normal, [0, 0, 1], atol=1e-8)
+
+
+@pytest.mark.parametrize("cls,node_type", CLASSES)
+def test_several_contacts_within_a_margin_keep_the_deepest_and_the_slopes_normal(cls, node_type):
+    # 81 x 41 heights over 2 m x 1 m, a slope 0.25 + 0.2 x up to x = 0: a capsule lying across it 0.5 mm deep.
+    xs = np.linspace(-1, 1, 81)
+    hf = cls(2.0, 1.0, np.tile(0.25 + 0.2 * np.minimum(xs, 0), (41, 1)), -0.05)
+    up = np.array([-0.2, 0.0, 1.0]) / np.hypot(0.2, 1.0)
+    across = np.array([[1.0, 0, 0], [0, 0, -1], [0, 1, 0]])
+    centre = np.array([-0.2375, -0.1125, 0.25 + 0.2 * -0.2375]) + (0.02 - 0.0005) * up
+    capsule, tf = col.Capsule(0.02, 0.06), col.Transform3s(across, centre)
+    for margin in (0.0, 0.005):
+        one, several = col.CollisionResult(), col.CollisionResult()
+        request = col.CollisionRequest(col.CollisionRequestFlag.CONTACT, 1)
+        request.security_margin = margin
+        col.collide(hf, col.Transform3s(), capsule, tf, request, one)
+        request.num_max_contacts = 4
+        col.collide(hf, col.Transform3s(), capsule, tf, request, several)
+        contacts = several.getContacts()
+        assert 1 <= len(contacts) <= 4
+        assert np.allclose(contacts[0].pos, one.getContact(0).pos, atol=1e-12)
+        positions = [tuple(np.round(c.pos, 9)) for c in contacts]
+        assert len(set(positions)) == len(positions)
+        for c in contacts:
+            assert c.penetration_depth == pytest.approx(0.0005, abs=1e-9)
+            assert np.allclose(c.normal, up, atol=1e-9)
+    request = col.DistanceRequest()
+    assert col.distance(hf, col.Transform3s(), capsule, tf, request, col.DistanceResult()) == pytest.approx(-0.0005, abs=1e-12)

@@ -33,8 +33,10 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
 /// The nearest pair of leaves (with `signed_distance`, the deepest overlap when leaves overlap; without, any
 /// overlapping pair, at a distance of at most zero). Subtrees whose lower bound d satisfies
 /// d (1 + rel_err) + abs_err >= the best distance so far are skipped, so that a positive distance returned
-/// is at most the true one times (1 + rel_err) plus abs_err (exact with both 0). `caller_swapped` and a height
-/// field's whole solid as for collideGeometries.
+/// is at most the true one times (1 + rel_err) plus abs_err (exact with both 0, but for ties: a subtree whose
+/// bound lies within 1e-10 (1 + |best|) of the best is skipped too). `caller_swapped` as for
+/// collideGeometries. A plain shape that touches or overlaps a height field's solid gets the one contact of
+/// collideGeometries (margin 0), its depth as the negative distance.
 LeafContact distanceGeometries(const CollisionGeometry& g1, const Transform3s& tf1, const CollisionGeometry& g2,
                                const Transform3s& tf2, const GJKSolver& solver, bool signed_distance = true,
                                bool caller_swapped = false, Scalar rel_err = 0, Scalar abs_err = 0);
