@@ -5,6 +5,7 @@
 // base. A shape that reaches into a cell meets that boundary, not the walls that two of the field's
 // triangles share (those lie inside the solid).
 
+#include "ostrel/hfield/height-field-planes.hpp"
 #include "ostrel/narrowphase/shape-pairs.hpp"
 
 namespace ostrel {
@@ -29,12 +30,13 @@ struct SurfacePrism {
 };
 
 /// The heights and grids of a height field and the height of its base; the caller has checked that the
-/// grids match the heights.
+/// grids match the heights. `planes`, where given, are the planes of the field's blocks.
 struct SurfaceGrid {
   const MatrixXs& heights;
   const VecXs& x_grid;
   const VecXs& y_grid;
   Scalar min_height;
+  const HeightFieldPlanes* planes = nullptr;
 };
 
 /// Triangle k of the cell at row i, column j of a height field; the caller has checked that the cell lies
