@@ -643,33 +643,31 @@ bool convexSolidContact(const SurfaceGrid& field, const Transform3s& tf, const S
     const Scalar tolerance =
         kNearConvex * (size + std::max({std::abs(field.heights(i0, j0)), std::abs(field.heights(i0, j1 + 1)),
                                         std::abs(field.heights(i1 + 1, j0)), std::abs(field.heights(i1 + 1, j1 + 1))}));
-    Scalar gap;
-    if (!nearConvexBlock(field, i0, i1, j0, j1, tolerance, *points, gap)) {
-      if (cells > kBlockCells) {
-        // A large shape on a fine field: on its way out (no farther than `grow`) only its part within `grow` of
-        // a plane over the solid there can meet the solid, and the block need hold the cells under that part.
-        // The plane: where that solid is convex, that of a triangle under the shape's lowest point (the surface
-        // bends down from each of its triangles), else level at the highest height.
-        Vec3s n = Vec3s::UnitZ();
-        Scalar level = field.heights.block(i0, j0, i1 - i0 + 2, j1 - j0 + 2).maxCoeff();
-        if (convexBlock(field, i0, i1, j0, j1, hair, *points)) {
-          const Vec3s low = R.transpose() * (supportPoint(other, other_tf, -R.col(2)) - origin);
-          Eigen::DenseIndex i, j;
-          const Scalar x = std::clamp(low[0], X[0], X[cols - 1]), y = std::clamp(low[1], Y[rows - 1], Y[0]);
-          cellOver(field, x, y, i, j);
-          Vec3s top[3];
-          Scalar bottom;
-          surfaceTriangle(SurfaceCell{field, i, j, 0}, top, bottom);
-          n = upwardNormal(top[0], top[1], top[2]);
-          level = n.dot(top[0]);
-        }
-        Scalar low_lo[2] = {lo[0], lo[1]}, low_hi[2] = {hi[0], hi[1]};
-        narrowUnder(other, other_tf, R, origin, n, level + grow, low_lo, low_hi);
-        if (low_lo[0] <= low_hi[0] && low_lo[1] <= low_hi[1]) cellsUnder(low_lo, low_hi);
+    const bool near = nearConvexBlock(field, i0, i1, j0, j1, tolerance, *points);
+    if (!near && cells > kBlockCells) {
+      // A large shape on a fine field: on its way out (no farther than `grow`) only its part within `grow` of
+      // a plane over the solid there can meet the solid, and the block need hold the cells under that part.
+      // The plane: where that solid is convex, that of a triangle under the shape's lowest point (the surface
+      // bends down from each of its triangles), else level at the highest height.
+      Vec3s n = Vec3s::UnitZ();
+      Scalar level = field.heights.block(i0, j0, i1 - i0 + 2, j1 - j0 + 2).maxCoeff();
+      if (convexBlock(field, i0, i1, j0, j1, hair, *points)) {
+        const Vec3s low = R.transpose() * (supportPoint(other, other_tf, -R.col(2)) - origin);
+        Eigen::DenseIndex i, j;
+        const Scalar x = std::clamp(low[0], X[0], X[cols - 1]), y = std::clamp(low[1], Y[rows - 1], Y[0]);
+        cellOver(field, x, y, i, j);
+        Vec3s top[3];
+        Scalar bottom;
+        surfaceTriangle(SurfaceCell{field, i, j, 0}, top, bottom);
+        n = upwardNormal(top[0], top[1], top[2]);
+        level = n.dot(top[0]);
       }
-      if ((i1 - i0 + 1) * (j1 - j0 + 1) > kBlockCells || !convexBlock(field, i0, i1, j0, j1, hair, *points))
-        return false;
+      Scalar low_lo[2] = {lo[0], lo[1]}, low_hi[2] = {hi[0], hi[1]};
+      narrowUnder(other, other_tf, R, origin, n, level + grow, low_lo, low_hi);
+      if (low_lo[0] <= low_hi[0] && low_lo[1] <= low_hi[1]) cellsUnder(low_lo, low_hi);
     }
+    if (!near && ((i1 - i0 + 1) * (j1 - j0 + 1) > kBlockCells || !convexBlock(field, i0, i1, j0, j1, hair, *points)))
+      return false;
     const Convex<Triangle> block(points, static_cast<unsigned int>(points->size()),
                                  std::make_shared<std::vector<Triangle>>(), 0u);
     Witness found;

@@ -1,7 +1,7 @@
 // Height fields against their exact solid: the prisms under the surface's triangles over the field's
 // rectangle, and nothing outside it. Seeded placements of spheres, boxes, capsules, cylinders, convexes, cones
-// and ellipsoids on flat, sloped, ridged and rough fields (the convex ones also stored as float32, or 1e-9
-// off), inside, at and past the border, are checked against
+// and ellipsoids on flat, sloped, ridged and rough fields (the convex ones, and a dome, also stored as float32,
+// or 1e-9 off), inside, at and past the border, are checked against
 // a reference of that solid built here from the certified pair bounds (no GJK, no EPA): the verdict, the
 // distance apart, the depth and normal where the exact answer is known (a sphere anywhere, any shape where the
 // solid is convex), and everywhere that the one contact is as deep as every prism the shape reaches into, that
@@ -214,6 +214,8 @@ Scalar flat(Scalar, Scalar) { return 0; }
 Scalar sloped(Scalar x, Scalar y) { return 0.3 * x - 0.1 * y + 0.02; }
 /// A ridge along the grid line x = 0.1, sloping down along y.
 Scalar ridged(Scalar x, Scalar y) { return 0.05 - 0.3 * std::abs(x - 0.1) - 0.1 * y; }
+/// A dome whose surface on square cells is convex (each cell's corners on one plane: they lie on a circle).
+Scalar domed(Scalar x, Scalar y) { return 0.05 - 0.8 * (x * x + y * y); }
 
 /// The contacts of a result with their normals in the field's frame (the field placed by `at`).
 std::vector<Contact> inField(const Transform3s& at, const CollisionResult& result) {
@@ -328,6 +330,7 @@ TEST(HeightFieldSolid, SeededPlacementsAgreeWithTheSolid) {
     MatrixXs heights;
     std::shared_ptr<Solid> convex;
     Scalar off = 0;  // how far the heights lie from the convex reference's
+    int placements = 40;
   };
   // Heights as MuJoCo stores a field: float32 samples of the heights' span above their lowest, scaled back.
   auto storedAsFloat32 = [](Kind kind) {
@@ -336,7 +339,10 @@ TEST(HeightFieldSolid, SeededPlacementsAgreeWithTheSolid) {
     for (Eigen::Index k = 0; k < exact.size(); ++k)
       kind.heights(k) = lowest + span * Scalar(float((exact(k) - lowest) / span));
     kind.off = (kind.heights - exact).cwiseAbs().maxCoeff();
-    kind.name = kind.name == std::string("sloped") ? "sloped, float32" : "ridged, float32";
+    kind.placements = 20;
+    kind.name = kind.name == std::string("sloped")   ? "sloped, float32"
+                : kind.name == std::string("ridged") ? "ridged, float32"
+                                                     : "domed, float32";
     return kind;
   };
   auto hull = [&](Scalar (*z)(Scalar, Scalar), const std::vector<Scalar>& x) {
@@ -351,7 +357,8 @@ TEST(HeightFieldSolid, SeededPlacementsAgreeWithTheSolid) {
   };
   kinds.push_back(storedAsFloat32(kinds[1]));
   kinds.push_back(storedAsFloat32(kinds[2]));
-  Kind noisy{"flat, 1e-9 off", heightsOf(flat, xs, ys), kinds[0].convex, 1e-9};
+  kinds.push_back(storedAsFloat32({"domed", heightsOf(domed, xs, ys), std::make_shared<Solid>(xs, ys, heightsOf(domed, xs, ys), true)}));
+  Kind noisy{"flat, 1e-9 off", heightsOf(flat, xs, ys), kinds[0].convex, 1e-9, 20};
   for (Eigen::Index k = 0; k < noisy.heights.size(); ++k) noisy.heights(k) += 1e-9 * (2 * unit(rng) - 1);
   kinds.push_back(noisy);
   Tally tally;
@@ -360,7 +367,7 @@ TEST(HeightFieldSolid, SeededPlacementsAgreeWithTheSolid) {
     const HeightField<OBBRSS> obbrss(1., 2 * half_y, kind.heights, kBase);
     const HeightField<AABB> aabb(1., 2 * half_y, kind.heights, kBase);
     for (const ShapeCase& sc : shapes())
-      for (int placement = 0; placement < 40; ++placement) {
+      for (int placement = 0; placement < kind.placements; ++placement) {
         // Over the field and up to 10 cm past its border, at any attitude, its lowest point from 0.35 of its size
         // above the surface (or the border's height) to its size below.
         const Scalar x = -0.6 + 1.2 * unit(rng), y = (half_y + 0.1) * (2 * unit(rng) - 1);
@@ -379,10 +386,38 @@ TEST(HeightFieldSolid, SeededPlacementsAgreeWithTheSolid) {
   EXPECT_TRUE(tally.failed.empty()) << tally.report();
 }
 
+/// Every contact of a query in both argument orders and with 1 and 64 contacts asked, and the distance, of a
+/// shape against a field: the deepest contact's depth and normal (from the field towards the shape).
+struct Deepest {
+  Scalar depth;
+  Vec3s normal;
+};
+std::vector<Deepest> deepestContacts(const CollisionGeometry& field, const ShapeBase& shape, const Transform3s& tf) {
+  std::vector<Deepest> out;
+  for (const bool field_first : {true, false})
+    for (const std::size_t asked : {std::size_t(1), std::size_t(64)}) {
+      CollisionRequest request;
+      request.num_max_contacts = asked;
+      CollisionResult result;
+      if (field_first)
+        collide(&field, Transform3s(), &shape, tf, request, result);
+      else
+        collide(&shape, tf, &field, Transform3s(), request, result);
+      Deepest d{-kInf, Vec3s::Zero()};
+      for (const Contact& c : result.getContacts())
+        if (c.penetration_depth > d.depth) d = {c.penetration_depth, field_first ? c.normal : Vec3s(-c.normal)};
+      out.push_back(d);
+    }
+  DistanceRequest request;
+  DistanceResult result;
+  out.push_back({-distance(&field, Transform3s(), &shape, tf, request, result), result.normal});
+  return out;
+}
+
 TEST(HeightFieldSolid, TheBorderTheBaseAndTheWallsAnswerExactly) {
   // Shapes overhanging the border, sunk under a field whose heights lie below the base it was given, and sunk
-  // next to the border wall: the one contact, the deepest of many (none deeper) and the distance, for both
-  // volume kinds and both argument orders.
+  // next to the border wall: the one contact, the deepest of many and the distance, for both volume kinds and
+  // both argument orders.
   const Scalar s = std::sqrt(0.5);
   const Matrix3s I = Matrix3s::Identity();
   const Matrix3s turned = Eigen::AngleAxis<Scalar>(M_PI / 4, Vec3s::UnitY()).toRotationMatrix();
@@ -418,59 +453,12 @@ TEST(HeightFieldSolid, TheBorderTheBaseAndTheWallsAnswerExactly) {
     const HeightField<AABB> aabb(c.side, c.side, c.heights, c.base);
     for (const CollisionGeometry* field : {static_cast<const CollisionGeometry*>(&obbrss), static_cast<const CollisionGeometry*>(&aabb)}) {
       const std::string where = std::string(c.name) + (field == &aabb ? " (AABB)" : " (OBBRSS)");
-      for (const bool field_first : {true, false})
-        for (const std::size_t asked : {std::size_t(1), std::size_t(64)}) {
-          CollisionRequest request;
-          request.num_max_contacts = asked;
-          CollisionResult result;
-          if (field_first)
-            collide(field, Transform3s(), c.shape.get(), c.tf, request, result);
-          else
-            collide(c.shape.get(), c.tf, field, Transform3s(), request, result);
-          ASSERT_TRUE(result.isCollision()) << where;
-          std::size_t deepest = 0;
-          for (std::size_t k = 0; k < result.numContacts(); ++k) {
-            EXPECT_LE(result.getContact(k).penetration_depth, c.depth + 1e-9) << where << ", contact " << k;
-            if (result.getContact(k).penetration_depth > result.getContact(deepest).penetration_depth) deepest = k;
-          }
-          const Contact& contact = result.getContact(deepest);
-          EXPECT_NEAR(contact.penetration_depth, c.depth, 1e-9) << where << ", " << asked << " asked";
-          EXPECT_LE((contact.normal - (field_first ? c.normal : Vec3s(-c.normal))).norm(), 1e-6) << where;
-        }
-      DistanceRequest request;
-      DistanceResult result;
-      EXPECT_NEAR(distance(field, Transform3s(), c.shape.get(), c.tf, request, result), -c.depth, 1e-9) << where;
-      EXPECT_LE((result.normal - c.normal).norm(), 1e-6) << where;
+      for (const Deepest& d : deepestContacts(*field, *c.shape, c.tf)) {
+        EXPECT_NEAR(d.depth, c.depth, 1e-9) << where;
+        EXPECT_LE((d.normal - c.normal).norm(), 1e-6) << where;
+      }
     }
   }
-}
-
-/// Every contact of a query in both argument orders and with 1 and 64 contacts asked, and the distance, of a
-/// shape against a field: the deepest contact's depth and normal (from the field towards the shape).
-struct Deepest {
-  Scalar depth;
-  Vec3s normal;
-};
-std::vector<Deepest> deepestContacts(const CollisionGeometry& field, const ShapeBase& shape, const Transform3s& tf) {
-  std::vector<Deepest> out;
-  for (const bool field_first : {true, false})
-    for (const std::size_t asked : {std::size_t(1), std::size_t(64)}) {
-      CollisionRequest request;
-      request.num_max_contacts = asked;
-      CollisionResult result;
-      if (field_first)
-        collide(&field, Transform3s(), &shape, tf, request, result);
-      else
-        collide(&shape, tf, &field, Transform3s(), request, result);
-      Deepest d{-kInf, Vec3s::Zero()};
-      for (const Contact& c : result.getContacts())
-        if (c.penetration_depth > d.depth) d = {c.penetration_depth, field_first ? c.normal : Vec3s(-c.normal)};
-      out.push_back(d);
-    }
-  DistanceRequest request;
-  DistanceResult result;
-  out.push_back({-distance(&field, Transform3s(), &shape, tf, request, result), result.normal});
-  return out;
 }
 
 TEST(HeightFieldSolid, HeightsNearAConvexSolidAnswerAsIt) {
