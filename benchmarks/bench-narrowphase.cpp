@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -356,6 +357,32 @@ void runBoxAbove(benchmark::State& state, int kind) {
 void BM_HeightFieldBoxAboveFlat(benchmark::State& s) { runBoxAbove(s, 1); }
 void BM_HeightFieldBoxAboveRoof(benchmark::State& s) { runBoxAbove(s, 2); }
 
+/// A 50 × 50 × 10 cm box sunk 1 cm into a flat field of n × n heights over 1 m (2.5 mm cells at 401: 40,000
+/// cells under it; 1.7 mm at 601: 90,000, more than the convex block about a shape holds whole), one contact:
+/// 64 placements within 20 cm of the middle, turned up to 0.3 rad about z.
+void runLargeBoxOnFineField(benchmark::State& state, int n) {
+  static std::map<int, std::unique_ptr<HeightField<OBBRSS>>> fields;
+  auto& field = fields[n];
+  if (!field) field = std::make_unique<HeightField<OBBRSS>>(1, 1, MatrixXs::Zero(n, n), -0.5);
+  static const Box box(0.5, 0.5, 0.1);
+  std::vector<Transform3s> tfs;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<Scalar> u(-0.2, 0.2), yaw(-0.3, 0.3);
+  for (int i = 0; i < 64; ++i)
+    tfs.emplace_back(Eigen::AngleAxis<Scalar>(yaw(rng), Vec3s::UnitZ()).toRotationMatrix(),
+                     Vec3s(u(rng), u(rng), 0.05 - 0.01));
+  const ComputeCollision collide(field.get(), &box);
+  CollisionRequest request;
+  CollisionResult result;
+  std::size_t k = 0;
+  for (auto _ : state) {
+    result.clear();
+    benchmark::DoNotOptimize(collide(Transform3s(), tfs[k++ & 63], request, result));
+  }
+}
+void BM_HeightFieldLargeBox401(benchmark::State& s) { runLargeBoxOnFineField(s, 401); }
+void BM_HeightFieldLargeBox601(benchmark::State& s) { runLargeBoxOnFineField(s, 601); }
+
 BENCHMARK(BM_ConvexDistance);
 BENCHMARK(BM_ConvexCollisionApart);
 BENCHMARK(BM_ConvexCollisionOverlap);
@@ -387,6 +414,8 @@ BENCHMARK(BM_HeightFieldSunkBoxCollide);
 BENCHMARK(BM_HeightFieldSunkBoxDistance);
 BENCHMARK(BM_HeightFieldBoxAboveFlat)->Arg(1)->Arg(4)->Arg(14);
 BENCHMARK(BM_HeightFieldBoxAboveRoof)->Arg(1)->Arg(4)->Arg(14);
+BENCHMARK(BM_HeightFieldLargeBox401);
+BENCHMARK(BM_HeightFieldLargeBox601);
 
 #ifdef HAVE_LIBCCD
 // The same polytope pairs through libccd. Its Debian version offers intersection and penetration, not a

@@ -25,11 +25,18 @@ Scalar solidBase(Scalar x_dim, Scalar y_dim, const MatrixXs& heights, Scalar min
 }  // namespace
 
 template <typename BV>
-HeightField<BV>::HeightField() : x_dim(0), y_dim(0), min_height(0), max_height(0), num_bvs(0) {}
+HeightField<BV>::HeightField()
+    : x_dim(0), y_dim(0), min_height(0), max_height(0), num_bvs(0), requested_min_height(0) {}
 
 template <typename BV>
 HeightField<BV>::HeightField(Scalar x_dim_, Scalar y_dim_, const MatrixXs& heights_, Scalar min_height_)
-    : x_dim(x_dim_), y_dim(y_dim_), heights(heights_), min_height(min_height_), max_height(0), num_bvs(0) {
+    : x_dim(x_dim_),
+      y_dim(y_dim_),
+      heights(heights_),
+      min_height(min_height_),
+      max_height(0),
+      num_bvs(0),
+      requested_min_height(min_height_) {
   if (!(x_dim > 0) || !(y_dim > 0) || !std::isfinite(x_dim) || !std::isfinite(y_dim))
     throw std::invalid_argument("HeightField: x_dim and y_dim must be positive and finite.");
   if (heights.rows() < 2 || heights.cols() < 2)
@@ -133,6 +140,7 @@ void HeightField<BV>::buildHierarchy() {
     count += 2;
   }
   num_bvs = static_cast<unsigned int>(count);
+  planes.build(heights, x_grid, y_grid);
   computeLocalAABB();
 }
 
@@ -146,7 +154,7 @@ void HeightField<BV>::updateHeights(const MatrixXs& new_heights) {
   if (!new_heights.allFinite()) throw std::invalid_argument("HeightField::updateHeights: heights must be finite.");
   if (heights.size() == 0) return;
   heights = new_heights;
-  min_height = solidBase(x_dim, y_dim, heights, min_height);
+  min_height = solidBase(x_dim, y_dim, heights, requested_min_height);
   max_height = heights.maxCoeff();
   refitVolumes();
 }
@@ -227,6 +235,7 @@ template <typename BV>
 void HeightField<BV>::refitVolumes() {
   if (num_bvs == 0) return;  // an empty field keeps the box it was saved with
   for (unsigned int i = 0; i < num_bvs && i < bvs.size(); ++i) fitNode(bvs[i]);
+  planes.build(heights, x_grid, y_grid);
   computeLocalAABB();
 }
 

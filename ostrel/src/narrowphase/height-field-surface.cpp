@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "closest-points.hpp"
+#include "height-field-block.hpp"
 #include "ostrel/narrowphase/support.hpp"
 #include "ostrel/shape/convex.hpp"
 #include "ostrel/shape/geometric-shapes.hpp"
@@ -579,6 +580,10 @@ namespace {
 /// shape's contact is its cells' alone.
 constexpr Eigen::DenseIndex kBlockCells = Eigen::DenseIndex(1) << 16;
 
+/// How near (relative to the heights' size and the shape's) heights must lie to a convex solid to answer as
+/// it: some 16 times float32's rounding.
+constexpr Scalar kNearConvex = 1e-6;
+
 /// Whether p lies on or under the plane of the surface's triangle (a, b, c), within `hair`.
 bool onOrUnder(const Vec3s& a, const Vec3s& b, const Vec3s& c, const Vec3s& p, Scalar hair) {
   return upwardNormal(a, b, c).dot(p - a) <= hair;
@@ -674,12 +679,13 @@ bool convexSolidContact(const SurfaceGrid& field, const Transform3s& tf, const S
   const Matrix3s& R = tf.getRotation();
   const Vec3s origin = tf.getTranslation();
   // The shape's extent over the field's ground, from its supports along the field's axes.
-  Scalar lo[2], hi[2];
-  for (int a = 0; a < 2; ++a) {
+  Scalar lo[3], hi[3];
+  for (int a = 0; a < 3; ++a) {
     lo[a] = (R.transpose() * (supportPoint(other, other_tf, -R.col(a)) - origin))[a];
     hi[a] = (R.transpose() * (supportPoint(other, other_tf, R.col(a)) - origin))[a];
   }
   const Scalar hair = 1e-10 * ((X[1] - X[0]) + (Y[0] - Y[1]));
+  const Scalar size = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
   // The shape moves no farther than its depth on its shortest way out: the block holds the cells within that
   // of the shape's extent (a first guess from its depth in a cell, grown while the answer goes past it).
   Scalar grow = 1.5 * std::max(reach, Scalar(0)) + hair;
@@ -693,7 +699,14 @@ bool convexSolidContact(const SurfaceGrid& field, const Transform3s& tf, const S
       cellOver(field, std::clamp(h[0] + grow, X[0], X[cols - 1]), std::clamp(l[1] - grow, Y[rows - 1], Y[0]), i1, j1);
       return (i1 - i0 + 1) * (j1 - j0 + 1);
     };
-    if (cellsUnder(lo, hi) > kBlockCells) {
+    const Eigen::DenseIndex cells = cellsUnder(lo, hi);
+    // Heights within a hair of a convex solid (rounded to float32, or off a plane by noise) answer as that
+    // solid: a hair of the heights' size (their rounding) and of the shape's.
+    const Scalar tolerance =
+        kNearConvex * (size + std::max({std::abs(field.heights(i0, j0)), std::abs(field.heights(i0, j1 + 1)),
+                                        std::abs(field.heights(i1 + 1, j0)), std::abs(field.heights(i1 + 1, j1 + 1))}));
+    const bool near = nearConvexBlock(field, i0, i1, j0, j1, tolerance, *points);
+    if (!near && cells > kBlockCells) {
       // A large shape on a fine field: on its way out (no farther than `grow`) only its part within `grow` of
       // a plane over the solid there can meet the solid, and the block need hold the cells under that part.
       // The plane: where that solid is convex, that of a triangle under the shape's lowest point (the surface
@@ -715,7 +728,7 @@ bool convexSolidContact(const SurfaceGrid& field, const Transform3s& tf, const S
       narrowUnder(other, other_tf, R, origin, n, level + grow, low_lo, low_hi);
       if (low_lo[0] <= low_hi[0] && low_lo[1] <= low_hi[1]) cellsUnder(low_lo, low_hi);
     }
-    if ((i1 - i0 + 1) * (j1 - j0 + 1) > kBlockCells || !convexBlock(field, i0, i1, j0, j1, hair, *points))
+    if (!near && ((i1 - i0 + 1) * (j1 - j0 + 1) > kBlockCells || !convexBlock(field, i0, i1, j0, j1, hair, *points)))
       return false;
     const Convex<Triangle> block(points, static_cast<unsigned int>(points->size()),
                                  std::make_shared<std::vector<Triangle>>(), 0u);

@@ -5,6 +5,7 @@
 // base. A shape that reaches into a cell meets that boundary, not the walls that two of the field's
 // triangles share (those lie inside the solid).
 
+#include "ostrel/hfield/height-field-planes.hpp"
 #include "ostrel/narrowphase/shape-pairs.hpp"
 
 namespace ostrel {
@@ -29,12 +30,13 @@ struct SurfacePrism {
 };
 
 /// The heights and grids of a height field and the height of its base; the caller has checked that the
-/// grids match the heights.
+/// grids match the heights. `planes`, where given, are the planes of the field's blocks.
 struct SurfaceGrid {
   const MatrixXs& heights;
   const VecXs& x_grid;
   const VecXs& y_grid;
   Scalar min_height;
+  const HeightFieldPlanes* planes = nullptr;
 };
 
 /// Triangle k of the cell at row i, column j of a height field; the caller has checked that the cell lies
@@ -111,7 +113,9 @@ void sphereSurfaceContact(const SurfaceCell& cell, const Transform3s& tf, const 
 /// tf), where the solid is convex over a rectangle of cells that holds all the shape can move through on
 /// its shortest way out: the surface bends down across every edge in it (flat, ridges, no valley) and its
 /// base lies under every height. Its depth is then the exact penetration of the shape into the whole solid
-/// (along any direction, out through the surface, a border wall or the base). `reach` is how deep the shape
+/// (along any direction, out through the surface, a border wall or the base). Where the heights there lie
+/// within a millionth of their size and the shape's of a convex solid (a plane, a ridge, a few planes, the hull
+/// of the nodes: nearConvexBlock), the depth is that solid's, at most that far off. `reach` is how deep the shape
 /// lies in one cell at least (where the search for the rectangle starts). Runs the pair in the caller's order
 /// (the shape first when `swapped`); w from the field towards the shape. False where the solid is not
 /// convex there, the shape does not overlap it, or the rectangle would hold too many cells.

@@ -499,7 +499,9 @@ class HeightFieldTree : public Tree {
       throw std::invalid_argument("Height field: a cell index is out of range.");
     return SurfaceCell{grid(), i, j, k};
   }
-  SurfaceGrid grid() const { return {hf.heights, hf.x_grid, hf.y_grid, hf.min_height}; }
+  SurfaceGrid grid() const {
+    return {hf.heights, hf.x_grid, hf.y_grid, hf.min_height, hf.planes.fits(hf.heights) ? &hf.planes : nullptr};
+  }
   const HeightField<BV>& hf;
   std::shared_ptr<std::vector<Vec3s>> prism_points[2];
   std::unique_ptr<Convex<Triangle>> prisms[2];

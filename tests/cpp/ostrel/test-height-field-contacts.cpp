@@ -243,11 +243,6 @@ void expectSlabTop(const char* label) {
     EXPECT_LE((c.normal - Vec3s::UnitZ()).norm(), kTol) << label;
     EXPECT_LE(c.penetration_depth, 0.01 + kTol) << label;
   }
-  HeightField<BV> raised(1., 1., MatrixXs::Constant(3, 3, 0.2), 0.);
-  raised.updateHeights(MatrixXs::Constant(3, 3, -0.3));
-  EXPECT_EQ(raised.getMinHeight(), -0.3 - 1.) << label;
-  raised.updateHeights(MatrixXs::Constant(3, 3, -0.5));  // still over the base: it stays
-  EXPECT_EQ(raised.getMinHeight(), -0.3 - 1.) << label;
 }
 
 TEST(HeightFieldContacts, HeightsBelowTheBaseLowerIt) {

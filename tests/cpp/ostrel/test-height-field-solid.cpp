@@ -1,6 +1,7 @@
 // Height fields against their exact solid: the prisms under the surface's triangles over the field's
 // rectangle, and nothing outside it. Seeded placements of spheres, boxes, capsules, cylinders, convexes, cones
-// and ellipsoids on flat, sloped, ridged and rough fields, inside, at and past the border, are checked against
+// and ellipsoids on flat, sloped, ridged and rough fields (the convex ones, and a dome, also stored as float32,
+// or 1e-9 off), inside, at and past the border, are checked against
 // a reference of that solid built here from the certified pair bounds (no GJK, no EPA): the verdict, the
 // distance apart, the depth and normal where the exact answer is known (a sphere anywhere, any shape where the
 // solid is convex), and everywhere that the one contact is as deep as every prism the shape reaches into, that
@@ -213,6 +214,8 @@ Scalar flat(Scalar, Scalar) { return 0; }
 Scalar sloped(Scalar x, Scalar y) { return 0.3 * x - 0.1 * y + 0.02; }
 /// A ridge along the grid line x = 0.1, sloping down along y.
 Scalar ridged(Scalar x, Scalar y) { return 0.05 - 0.3 * std::abs(x - 0.1) - 0.1 * y; }
+/// A dome whose surface on square cells is convex (each cell's corners on one plane: they lie on a circle).
+Scalar domed(Scalar x, Scalar y) { return 0.05 - 0.8 * (x * x + y * y); }
 
 /// The contacts of a result with their normals in the field's frame (the field placed by `at`).
 std::vector<Contact> inField(const Transform3s& at, const CollisionResult& result) {
@@ -223,8 +226,11 @@ std::vector<Contact> inField(const Transform3s& at, const CollisionResult& resul
 
 /// Checks one placement of a shape (tf in the field's frame) against the field placed by `at` and the
 /// reference solid (in the field's frame), counting failures.
+/// `off`: how far the field's heights lie from those of the convex reference (rounded, perturbed), which its
+/// exact depths and normals may then miss by.
 void checkPlacement(const CollisionGeometry& field, const Transform3s& at, const Solid& solid, const Solid* convex,
-                    const ShapeCase& sc, const Transform3s& tf, const std::string& where, Tally& tally) {
+                    Scalar off_convex, const ShapeCase& sc, const Transform3s& tf, const std::string& where,
+                    Tally& tally) {
   const PlacedShape placed{sc.shape.get(), tf};
   const Transform3s world = at * tf;
   const Scalar tol = 1e-6 * sc.size;
@@ -266,9 +272,10 @@ void checkPlacement(const CollisionGeometry& field, const Transform3s& at, const
     if (s.hi - s.lo <= tol) exact = -(s.lo + s.hi) / 2;
     off = ostrel_test::contact_reference::Difference{whole, placed}.value(-c.normal) - exact;
   }
+  const Scalar exact_tol = tol + (sc.shape->getNodeType() == GEOM_SPHERE ? 0 : off_convex);
   if (!std::isnan(exact)) {
-    tally.check(std::abs(c.penetration_depth - exact) <= tol, "exact depth", where, c.penetration_depth - exact);
-    tally.check(off <= tol, "exact normal", where, off);
+    tally.check(std::abs(c.penetration_depth - exact) <= exact_tol, "exact depth", where, c.penetration_depth - exact);
+    tally.check(off <= exact_tol, "exact normal", where, off);
   }
   // Every contact of many: no deeper than the shape lies in the solid (than it is, where known; else moved
   // along the normal by a little less than its depth, it still reaches into the solid), and pushed up where it
@@ -286,7 +293,8 @@ void checkPlacement(const CollisionGeometry& field, const Transform3s& at, const
   for (const Contact& m : inField(at, many_result)) {
     if (from_above) tally.check(m.normal[2] > 0, "pushed up", where, m.normal[2]);
     if (!std::isnan(exact)) {
-      tally.check(m.penetration_depth <= exact + tol, "no deeper than the solid", where, m.penetration_depth - exact);
+      tally.check(m.penetration_depth <= exact + exact_tol, "no deeper than the solid", where,
+                  m.penetration_depth - exact);
       continue;
     }
     if (m.penetration_depth <= 10 * tol || ++moved > 8) continue;
@@ -321,24 +329,45 @@ TEST(HeightFieldSolid, SeededPlacementsAgreeWithTheSolid) {
     const char* name;
     MatrixXs heights;
     std::shared_ptr<Solid> convex;
+    Scalar off = 0;  // how far the heights lie from the convex reference's
+    int placements = 40;
+  };
+  // Heights as MuJoCo stores a field: float32 samples of the heights' span above their lowest, scaled back.
+  auto storedAsFloat32 = [](Kind kind) {
+    const Scalar lowest = kind.heights.minCoeff(), span = kind.heights.maxCoeff() - lowest;
+    const MatrixXs exact = kind.heights;
+    for (Eigen::Index k = 0; k < exact.size(); ++k)
+      kind.heights(k) = lowest + span * Scalar(float((exact(k) - lowest) / span));
+    kind.off = (kind.heights - exact).cwiseAbs().maxCoeff();
+    kind.placements = 20;
+    kind.name = kind.name == std::string("sloped")   ? "sloped, float32"
+                : kind.name == std::string("ridged") ? "ridged, float32"
+                                                     : "domed, float32";
+    return kind;
   };
   auto hull = [&](Scalar (*z)(Scalar, Scalar), const std::vector<Scalar>& x) {
     const std::vector<Scalar> y{half_y, -half_y};
     return std::make_shared<Solid>(x, y, heightsOf(z, x, y), true);
   };
-  const std::vector<Kind> kinds = {
+  std::vector<Kind> kinds = {
       {"flat", heightsOf(flat, xs, ys), hull(flat, {-0.5, 0.5})},
       {"sloped", heightsOf(sloped, xs, ys), hull(sloped, {-0.5, 0.5})},
       {"ridged", heightsOf(ridged, xs, ys), hull(ridged, {-0.5, 0.1, 0.5})},
       {"rough", rough, nullptr},
   };
+  kinds.push_back(storedAsFloat32(kinds[1]));
+  kinds.push_back(storedAsFloat32(kinds[2]));
+  kinds.push_back(storedAsFloat32({"domed", heightsOf(domed, xs, ys), std::make_shared<Solid>(xs, ys, heightsOf(domed, xs, ys), true)}));
+  Kind noisy{"flat, 1e-9 off", heightsOf(flat, xs, ys), kinds[0].convex, 1e-9, 20};
+  for (Eigen::Index k = 0; k < noisy.heights.size(); ++k) noisy.heights(k) += 1e-9 * (2 * unit(rng) - 1);
+  kinds.push_back(noisy);
   Tally tally;
   for (const Kind& kind : kinds) {
     const Solid solid(xs, ys, kind.heights, false);
     const HeightField<OBBRSS> obbrss(1., 2 * half_y, kind.heights, kBase);
     const HeightField<AABB> aabb(1., 2 * half_y, kind.heights, kBase);
     for (const ShapeCase& sc : shapes())
-      for (int placement = 0; placement < 40; ++placement) {
+      for (int placement = 0; placement < kind.placements; ++placement) {
         // Over the field and up to 10 cm past its border, at any attitude, its lowest point from 0.35 of its size
         // above the surface (or the border's height) to its size below.
         const Scalar x = -0.6 + 1.2 * unit(rng), y = (half_y + 0.1) * (2 * unit(rng) - 1);
@@ -349,17 +378,46 @@ TEST(HeightFieldSolid, SeededPlacementsAgreeWithTheSolid) {
         const Scalar ground = solid.surface(std::clamp(x, -0.5, 0.5), std::clamp(y, -half_y, half_y));
         const Scalar sink = sc.size * (1.35 * unit(rng) - 1);
         const CollisionGeometry& field = placement % 2 ? static_cast<const CollisionGeometry&>(aabb) : obbrss;
-        checkPlacement(field, at, solid, kind.convex.get(), sc, Transform3s(R, Vec3s(x, y, ground - lowest + sink)),
+        checkPlacement(field, at, solid, kind.convex.get(), kind.off, sc,
+                       Transform3s(R, Vec3s(x, y, ground - lowest + sink)),
                        std::string(kind.name) + " " + sc.name + " #" + std::to_string(placement), tally);
       }
   }
   EXPECT_TRUE(tally.failed.empty()) << tally.report();
 }
 
+/// Every contact of a query in both argument orders and with 1 and 64 contacts asked, and the distance, of a
+/// shape against a field: the deepest contact's depth and normal (from the field towards the shape).
+struct Deepest {
+  Scalar depth;
+  Vec3s normal;
+};
+std::vector<Deepest> deepestContacts(const CollisionGeometry& field, const ShapeBase& shape, const Transform3s& tf) {
+  std::vector<Deepest> out;
+  for (const bool field_first : {true, false})
+    for (const std::size_t asked : {std::size_t(1), std::size_t(64)}) {
+      CollisionRequest request;
+      request.num_max_contacts = asked;
+      CollisionResult result;
+      if (field_first)
+        collide(&field, Transform3s(), &shape, tf, request, result);
+      else
+        collide(&shape, tf, &field, Transform3s(), request, result);
+      Deepest d{-kInf, Vec3s::Zero()};
+      for (const Contact& c : result.getContacts())
+        if (c.penetration_depth > d.depth) d = {c.penetration_depth, field_first ? c.normal : Vec3s(-c.normal)};
+      out.push_back(d);
+    }
+  DistanceRequest request;
+  DistanceResult result;
+  out.push_back({-distance(&field, Transform3s(), &shape, tf, request, result), result.normal});
+  return out;
+}
+
 TEST(HeightFieldSolid, TheBorderTheBaseAndTheWallsAnswerExactly) {
   // Shapes overhanging the border, sunk under a field whose heights lie below the base it was given, and sunk
-  // next to the border wall: the one contact, the deepest of many (none deeper) and the distance, for both
-  // volume kinds and both argument orders.
+  // next to the border wall: the one contact, the deepest of many and the distance, for both volume kinds and
+  // both argument orders.
   const Scalar s = std::sqrt(0.5);
   const Matrix3s I = Matrix3s::Identity();
   const Matrix3s turned = Eigen::AngleAxis<Scalar>(M_PI / 4, Vec3s::UnitY()).toRotationMatrix();
@@ -395,29 +453,10 @@ TEST(HeightFieldSolid, TheBorderTheBaseAndTheWallsAnswerExactly) {
     const HeightField<AABB> aabb(c.side, c.side, c.heights, c.base);
     for (const CollisionGeometry* field : {static_cast<const CollisionGeometry*>(&obbrss), static_cast<const CollisionGeometry*>(&aabb)}) {
       const std::string where = std::string(c.name) + (field == &aabb ? " (AABB)" : " (OBBRSS)");
-      for (const bool field_first : {true, false})
-        for (const std::size_t asked : {std::size_t(1), std::size_t(64)}) {
-          CollisionRequest request;
-          request.num_max_contacts = asked;
-          CollisionResult result;
-          if (field_first)
-            collide(field, Transform3s(), c.shape.get(), c.tf, request, result);
-          else
-            collide(c.shape.get(), c.tf, field, Transform3s(), request, result);
-          ASSERT_TRUE(result.isCollision()) << where;
-          std::size_t deepest = 0;
-          for (std::size_t k = 0; k < result.numContacts(); ++k) {
-            EXPECT_LE(result.getContact(k).penetration_depth, c.depth + 1e-9) << where << ", contact " << k;
-            if (result.getContact(k).penetration_depth > result.getContact(deepest).penetration_depth) deepest = k;
-          }
-          const Contact& contact = result.getContact(deepest);
-          EXPECT_NEAR(contact.penetration_depth, c.depth, 1e-9) << where << ", " << asked << " asked";
-          EXPECT_LE((contact.normal - (field_first ? c.normal : Vec3s(-c.normal))).norm(), 1e-6) << where;
-        }
-      DistanceRequest request;
-      DistanceResult result;
-      EXPECT_NEAR(distance(field, Transform3s(), c.shape.get(), c.tf, request, result), -c.depth, 1e-9) << where;
-      EXPECT_LE((result.normal - c.normal).norm(), 1e-6) << where;
+      for (const Deepest& d : deepestContacts(*field, *c.shape, c.tf)) {
+        EXPECT_NEAR(d.depth, c.depth, 1e-9) << where;
+        EXPECT_LE((d.normal - c.normal).norm(), 1e-6) << where;
+      }
     }
   }
 }
@@ -536,6 +575,157 @@ TEST(HeightFieldSolid, ContactSetsHoldTheDeepestAndContactsOfTheSolid) {
       }
   }
   EXPECT_TRUE(tally.failed.empty()) << tally.report();
+}
+
+TEST(HeightFieldSolid, HeightsNearAConvexSolidAnswerAsIt) {
+  // A slope z = 0.2 + 0.5 x on 9 x 9 heights over [-1, 1]^2 and a 30 x 20 x 20 cm box sunk its full height,
+  // and flat ground with the box sunk 15 cm: exact with double heights, and within how far the heights lie
+  // off (d) and 1e-6 of the box's size with them rounded to float32, changed by up to 1e-9 or 1e-7 at random.
+  // Farther off, by 1e-3, the surface is no convex solid: the one contact is the deepest prism's (10 cm).
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<Scalar> unit(-1, 1);
+  MatrixXs slope(9, 9), flat_ground = MatrixXs::Zero(9, 9);
+  for (int j = 0; j < 9; ++j) slope.col(j).setConstant(0.2 + 0.5 * (-1 + j / 4.));
+  auto changed = [&](const MatrixXs& h, Scalar by) {
+    MatrixXs out = h;
+    for (Eigen::Index k = 0; k < out.size(); ++k) out(k) += by * unit(rng);
+    return out;
+  };
+  const Box box(0.3, 0.2, 0.2);
+  const Scalar size = 0.3;
+  const Scalar slope_depth = 0.275 / std::sqrt(1.25);
+  const Vec3s slope_normal = Vec3s(-0.5, 0, 1) / std::sqrt(1.25);
+  struct Case {
+    const char* name;
+    MatrixXs exact, heights;
+    Transform3s tf;
+    Scalar depth;
+    Vec3s normal;
+    bool near;  // whether the heights lie near enough the exact ones to answer as them
+  };
+  const Case cases[] = {
+      {"slope", slope, slope, Transform3s(Vec3s(0.25, 0, 0.225)), slope_depth, slope_normal, true},
+      {"slope, float32", slope, slope.cast<float>().cast<Scalar>(), Transform3s(Vec3s(0.25, 0, 0.225)), slope_depth,
+       slope_normal, true},
+      {"slope, 1e-9 off", slope, changed(slope, 1e-9), Transform3s(Vec3s(0.25, 0, 0.225)), slope_depth, slope_normal,
+       true},
+      {"slope, 1e-7 off", slope, changed(slope, 1e-7), Transform3s(Vec3s(0.25, 0, 0.225)), slope_depth, slope_normal,
+       true},
+      {"slope, 1e-3 off", slope, changed(slope, 1e-3), Transform3s(Vec3s(0.25, 0, 0.225)), slope_depth, slope_normal,
+       false},
+      {"flat, 1e-9 off", flat_ground, changed(flat_ground, 1e-9), Transform3s(Vec3s(0.25, 0, -0.05)), 0.15,
+       Vec3s::UnitZ(), true},
+  };
+  for (const Case& c : cases) {
+    const Scalar off = (c.heights - c.exact).cwiseAbs().maxCoeff();
+    const HeightField<OBBRSS> obbrss(2, 2, c.heights, -1);
+    const HeightField<AABB> aabb(2, 2, c.heights, -1);
+    for (const CollisionGeometry* field : {static_cast<const CollisionGeometry*>(&obbrss), static_cast<const CollisionGeometry*>(&aabb)})
+      for (const Deepest& d : deepestContacts(*field, box, c.tf)) {
+        const std::string where = std::string(c.name) + (field == &aabb ? " (AABB)" : " (OBBRSS)");
+        if (c.near) {
+          EXPECT_NEAR(d.depth, c.depth, off + 1e-6 * size) << where;
+          EXPECT_LE((d.normal - c.normal).norm(), off + 1e-6) << where;
+        } else {
+          EXPECT_GE(d.depth, 0.1 - off) << where;
+          EXPECT_LE(d.depth, c.depth + off) << where;
+        }
+      }
+  }
+}
+
+TEST(HeightFieldSolid, UpdatedHeightsAnswerAsANewField) {
+  // Each step of a sequence of new heights leaves the field as a new field of those heights and the base it
+  // was first given: its base (down under heights below it, back up with higher ones), its equality and its
+  // answers, for a sphere and a box (whose exact depth on a slope comes from the field's planes of its blocks).
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<Scalar> unit(-1, 1);
+  auto constant = [](Scalar h) { return MatrixXs(MatrixXs::Constant(5, 5, h)); };
+  MatrixXs slope(5, 5), rough(5, 5);
+  for (int j = 0; j < 5; ++j) slope.col(j).setConstant(0.1 + 0.2 * (-0.5 + j / 4.));
+  for (Eigen::Index k = 0; k < rough.size(); ++k) rough(k) = 0.05 * unit(rng);
+  const std::vector<MatrixXs> steps = {constant(-0.1), constant(0.2), slope, rough, constant(-0.3),
+                                       slope.cast<float>().cast<Scalar>(), constant(0.1)};
+  const Sphere sphere(0.05);
+  const Box box(0.2, 0.2, 0.1);
+  const Transform3s sphere_at(Vec3s(0.1, 0.1, -0.3)), box_at(Vec3s(0.05, -0.05, 0.08));
+  for (const Scalar base : {0.0, -0.2}) {
+    auto run = [&](auto field) {
+      const MatrixXs first = constant(0.1);
+      field = decltype(field)(1, 1, first, base);
+      for (std::size_t k = 0; k < steps.size(); ++k) {
+        field.updateHeights(steps[k]);
+        const decltype(field) fresh(1, 1, steps[k], base);
+        const std::string where = "base " + std::to_string(base) + ", step " + std::to_string(k);
+        EXPECT_EQ(field.getMinHeight(), fresh.getMinHeight()) << where;
+        EXPECT_TRUE(field == fresh) << where;
+        for (const auto& shape : {std::make_pair<const ShapeBase*, Transform3s>(&sphere, Transform3s(sphere_at)),
+                                  std::make_pair<const ShapeBase*, Transform3s>(&box, Transform3s(box_at))}) {
+          const std::vector<Deepest> got = deepestContacts(field, *shape.first, shape.second);
+          const std::vector<Deepest> want = deepestContacts(fresh, *shape.first, shape.second);
+          for (std::size_t q = 0; q < got.size(); ++q) {
+            EXPECT_EQ(got[q].depth, want[q].depth) << where << ", query " << q;
+            EXPECT_EQ(got[q].normal, want[q].normal) << where << ", query " << q;
+          }
+        }
+      }
+    };
+    run(HeightField<OBBRSS>());
+    run(HeightField<AABB>());
+  }
+  // The case as it was filed: 0.1, then -0.1 (base -1.1), then 0.2 (base 0 again: the sphere is apart).
+  HeightField<OBBRSS> field(1, 1, constant(0.1).topLeftCorner(3, 3), 0);
+  field.updateHeights(constant(-0.1).topLeftCorner(3, 3));
+  EXPECT_EQ(field.getMinHeight(), -1.1);
+  field.updateHeights(constant(0.2).topLeftCorner(3, 3));
+  EXPECT_EQ(field.getMinHeight(), 0);
+  DistanceRequest request;
+  DistanceResult result;
+  EXPECT_NEAR(distance(&field, Transform3s(), &sphere, sphere_at, request, result), 0.25, 1e-9);
+}
+
+TEST(HeightFieldSolid, EachBorderWallAndTheBaseBoundASphere) {
+  // A sloped slab over [-0.5, 0.5]^2 from -0.4 up to 0.1 + 0.05 x - 0.03 y; a sphere of 5 cm by each of its
+  // four walls and its base, its centre 2 cm inside (the wall or base is the nearest boundary: 7 cm deep) and 3
+  // cm outside (2 cm deep), and past the vertical and lower edges where two of them meet.
+  MatrixXs heights(5, 5);
+  for (int i = 0; i < 5; ++i)
+    for (int j = 0; j < 5; ++j) heights(i, j) = 0.1 + 0.05 * (-0.5 + j / 4.) - 0.03 * (0.5 - i / 4.);
+  const Sphere sphere(0.05);
+  const Scalar s = std::sqrt(0.5), edge = 0.05 - 0.03 * std::sqrt(2.);
+  struct Case {
+    const char* name;
+    Vec3s centre;
+    Scalar depth;
+    Vec3s normal;
+  };
+  const Case cases[] = {
+      {"inside, +x wall", {0.48, 0.05, -0.1}, 0.07, Vec3s::UnitX()},
+      {"inside, -x wall", {-0.48, -0.05, -0.1}, 0.07, -Vec3s::UnitX()},
+      {"inside, +y wall", {0.05, 0.48, -0.1}, 0.07, Vec3s::UnitY()},
+      {"inside, -y wall", {-0.05, -0.48, -0.1}, 0.07, -Vec3s::UnitY()},
+      {"inside, base", {0.1, 0.1, -0.38}, 0.07, -Vec3s::UnitZ()},
+      {"outside, +x wall", {0.53, 0.05, -0.1}, 0.02, Vec3s::UnitX()},
+      {"outside, -x wall", {-0.53, -0.05, -0.1}, 0.02, -Vec3s::UnitX()},
+      {"outside, +y wall", {0.05, 0.53, -0.1}, 0.02, Vec3s::UnitY()},
+      {"outside, -y wall", {-0.05, -0.53, -0.1}, 0.02, -Vec3s::UnitY()},
+      {"outside, base", {0.1, 0.1, -0.43}, 0.02, -Vec3s::UnitZ()},
+      {"outside, corner +x +y", {0.53, 0.53, -0.1}, edge, Vec3s(s, s, 0)},
+      {"outside, corner -x +y", {-0.53, 0.53, -0.1}, edge, Vec3s(-s, s, 0)},
+      {"outside, corner -x -y", {-0.53, -0.53, -0.1}, edge, Vec3s(-s, -s, 0)},
+      {"outside, corner +x -y", {0.53, -0.53, -0.1}, edge, Vec3s(s, -s, 0)},
+      {"outside, +x wall and base", {0.53, 0.1, -0.43}, edge, Vec3s(s, 0, -s)},
+      {"outside, -y wall and base", {-0.1, -0.53, -0.43}, edge, Vec3s(0, -s, -s)},
+  };
+  const HeightField<OBBRSS> obbrss(1, 1, heights, -0.4);
+  const HeightField<AABB> aabb(1, 1, heights, -0.4);
+  for (const Case& c : cases)
+    for (const CollisionGeometry* field : {static_cast<const CollisionGeometry*>(&obbrss), static_cast<const CollisionGeometry*>(&aabb)})
+      for (const Deepest& d : deepestContacts(*field, sphere, Transform3s(c.centre))) {
+        const std::string where = std::string(c.name) + (field == &aabb ? " (AABB)" : " (OBBRSS)");
+        EXPECT_NEAR(d.depth, c.depth, 1e-12) << where;
+        EXPECT_LE((d.normal - c.normal).norm(), 1e-9) << where;
+      }
 }
 
 }  // namespace height_field_solid_tests

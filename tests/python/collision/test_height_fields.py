@@ -230,3 +230,84 @@ def test_several_contacts_within_a_margin_keep_the_deepest_and_the_slopes_normal
             assert np.allclose(c.normal, up, atol=1e-9)
     request = col.DistanceRequest()
     assert col.distance(hf, col.Transform3s(), capsule, tf, request, col.DistanceResult()) == pytest.approx(-0.0005, abs=1e-12)
+
+
+def deepest_answers(hf, shape, at):
+    """The deepest contact of both argument orders, 1 and 64 contacts asked, and the distance: (depth, normal
+    from the field towards the shape)."""
+    out = []
+    for n in (1, 64):
+        c = deepest(hf, col.Transform3s(), shape, at, n)
+        out.append((c.penetration_depth, c.normal))
+        c = deepest(shape, at, hf, col.Transform3s(), n)
+        out.append((c.penetration_depth, -c.normal))
+    result = col.DistanceResult()
+    out.append((-col.distance(hf, col.Transform3s(), shape, at, col.DistanceRequest(), result), result.normal))
+    return out
+
+
+@pytest.mark.parametrize("cls,node_type", CLASSES)
+def test_heights_near_a_plane_answer_as_the_plane(cls, node_type):
+    # 0.2 + 0.5 x on 9 x 9 heights over [-1, 1]^2 and a box sunk its full height: rounded to float32 or changed
+    # by up to 1e-9, within how far they lie off and 1e-6 of the box of the plane's exact answer.
+    xs = np.linspace(-1.0, 1.0, 9)
+    slope = np.tile(0.2 + 0.5 * xs, (9, 1))
+    rng = np.random.default_rng(7)
+    box, at = col.Box(0.3, 0.2, 0.2), placed(0.25, 0.0, 0.225)
+    exact, normal = 0.275 / np.sqrt(1.25), np.array([-0.5, 0.0, 1.0]) / np.sqrt(1.25)
+    for heights in (slope, slope.astype(np.float32).astype(float), slope + rng.uniform(-1e-9, 1e-9, slope.shape)):
+        off = np.abs(heights - slope).max()
+        for depth, n in deepest_answers(cls(2.0, 2.0, heights, -1.0), box, at):
+            assert depth == pytest.approx(exact, abs=off + 0.3e-6)
+            np.testing.assert_allclose(n, normal, atol=off + 1e-6)
+    noisy_flat = rng.uniform(-1e-9, 1e-9, (9, 9))
+    for depth, n in deepest_answers(cls(2.0, 2.0, noisy_flat, -1.0), box, placed(0.25, 0.0, -0.05)):
+        assert depth == pytest.approx(0.15, abs=1e-9 + 0.3e-6)
+
+
+@pytest.mark.parametrize("cls,node_type", CLASSES)
+def test_update_heights_answers_as_a_new_field(cls, node_type):
+    # The base given first holds for every new heights: -0.1 takes it down to -1.1, 0.2 brings it back to 0.
+    sphere, at = col.Sphere(0.05), placed(0.1, 0.1, -0.3)
+    hf = cls(1.0, 1.0, np.full((3, 3), 0.1), 0.0)
+    for h, base in ((-0.1, -1.1), (0.2, 0.0), (-0.3, -1.3), (0.05, 0.0)):
+        hf.updateHeights(np.full((3, 3), h))
+        fresh = cls(1.0, 1.0, np.full((3, 3), h), 0.0)
+        assert hf.getMinHeight() == fresh.getMinHeight() == pytest.approx(base, abs=1e-15)
+        assert hf == fresh
+        d = col.distance(hf, col.Transform3s(), sphere, at, col.DistanceRequest(), col.DistanceResult())
+        assert d == col.distance(fresh, col.Transform3s(), sphere, at, col.DistanceRequest(), col.DistanceResult())
+    hf.updateHeights(np.full((3, 3), 0.2))
+    d = col.distance(hf, col.Transform3s(), sphere, at, col.DistanceRequest(), col.DistanceResult())
+    assert d == pytest.approx(0.25, abs=1e-9)
+
+
+S = np.sqrt(0.5)
+EDGE = 0.05 - 0.03 * np.sqrt(2)
+WALLS = [  # centre of a 5 cm sphere, depth, normal
+    ("inside, +x wall", (0.48, 0.05, -0.1), 0.07, (1, 0, 0)),
+    ("inside, -x wall", (-0.48, -0.05, -0.1), 0.07, (-1, 0, 0)),
+    ("inside, +y wall", (0.05, 0.48, -0.1), 0.07, (0, 1, 0)),
+    ("inside, -y wall", (-0.05, -0.48, -0.1), 0.07, (0, -1, 0)),
+    ("inside, base", (0.1, 0.1, -0.38), 0.07, (0, 0, -1)),
+    ("outside, +x wall", (0.53, 0.05, -0.1), 0.02, (1, 0, 0)),
+    ("outside, -x wall", (-0.53, -0.05, -0.1), 0.02, (-1, 0, 0)),
+    ("outside, +y wall", (0.05, 0.53, -0.1), 0.02, (0, 1, 0)),
+    ("outside, -y wall", (-0.05, -0.53, -0.1), 0.02, (0, -1, 0)),
+    ("outside, base", (0.1, 0.1, -0.43), 0.02, (0, 0, -1)),
+    ("outside, corner +x +y", (0.53, 0.53, -0.1), EDGE, (S, S, 0)),
+    ("outside, corner -x -y", (-0.53, -0.53, -0.1), EDGE, (-S, -S, 0)),
+    ("outside, +x wall and base", (0.53, 0.1, -0.43), EDGE, (S, 0, -S)),
+]
+
+
+@pytest.mark.parametrize("cls,node_type", CLASSES)
+@pytest.mark.parametrize("name,centre,depth,normal", WALLS, ids=[w[0] for w in WALLS])
+def test_each_border_wall_and_the_base_bound_a_sphere(cls, node_type, name, centre, depth, normal):
+    # A sloped slab over [-0.5, 0.5]^2 from -0.4 up to 0.1 + 0.05 x - 0.03 y: the nearest wall or base is the
+    # sphere's contact, from inside the slab (2 cm in) and from outside (3 cm out).
+    xs, ys = np.linspace(-0.5, 0.5, 5), np.linspace(0.5, -0.5, 5)
+    hf = cls(1.0, 1.0, 0.1 + 0.05 * xs[None, :] - 0.03 * ys[:, None], -0.4)
+    for found, n in deepest_answers(hf, col.Sphere(0.05), placed(*centre)):
+        assert found == pytest.approx(depth, abs=1e-12)
+        np.testing.assert_allclose(n, normal, atol=1e-9)

@@ -8,6 +8,7 @@
 
 #include "ostrel/bvh/bv-node.hpp"
 #include "ostrel/collision-geometry.hpp"
+#include "ostrel/hfield/height-field-planes.hpp"
 
 namespace ostrel {
 
@@ -72,8 +73,9 @@ class HeightField : public CollisionGeometry {
   const Node& getBV(unsigned int i) const;
   Node& getBV(unsigned int i);
 
-  /// New heights of the same shape (else std::invalid_argument); the volumes are refitted, and min_height
-  /// goes down as the constructor takes it where new heights lie below it.
+  /// New heights of the same shape (else std::invalid_argument): the field becomes the one the constructor
+  /// builds from its dimensions, the new heights and the min_height it was built with (requested_min_height),
+  /// so that a base taken down under low heights earlier comes back up when the heights do.
   void updateHeights(const MatrixXs& new_heights);
 
   /// Checks that grids, heights, counts and nodes agree (a tree over every cell, children in range), and
@@ -83,7 +85,8 @@ class HeightField : public CollisionGeometry {
   void checkConsistency() const;
   /// Fits every node's volume and the field's box again from its heights and grids, as building fits them:
   /// a load's last step, after checkConsistency. A volume that holds the solid below its cells may still
-  /// reach so far (1e20) that rounding loses what it holds when a query places it, so none is kept.
+  /// reach so far (1e20) that rounding loses what it holds when a query places it, so none is kept. The
+  /// planes of the field's blocks are derived again too.
   void refitVolumes();
 
   Scalar x_dim, y_dim;
@@ -92,6 +95,11 @@ class HeightField : public CollisionGeometry {
   VecXs x_grid, y_grid;
   Nodes bvs;
   unsigned int num_bvs;
+  /// The min_height the field was built with, before the base went down under lower heights (min_height is the
+  /// base the heights took); a loaded field takes its stored base for it (archives hold the base alone).
+  Scalar requested_min_height;
+  /// Derived from heights and grids, never archived: how near planes the surface lies, block by block.
+  HeightFieldPlanes planes;
 
  private:
   bool isEqual(const CollisionGeometry& other) const override;

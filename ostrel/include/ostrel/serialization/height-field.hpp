@@ -83,6 +83,7 @@ void serialize(Archive& ar, ostrel::HeightField<BV>& hf, const unsigned int vers
   ar& make_nvp("num_bvs", hf.num_bvs);
   if (Archive::is_loading::value) {
     hf.checkConsistency();
+    hf.requested_min_height = hf.min_height;
     hf.refitVolumes();
   }
 }
