@@ -1,0 +1,34 @@
+#include <cmath>
+#include <cmath>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string>
+
+#include "ostrel/shape/shape-base.hpp"
+
+namespace ostrel {
+namespace details {
+
+namespace {
+[[noreturn]] void notFinite(const char* shape, const char* name, const std::string& value) {
+  throw std::invalid_argument(std::string(shape) + ": " + name + " is not finite (" + value + ").");
+}
+}  // namespace
+
+void requireFinite(const char* shape, const char* name, Scalar value) {
+  if (std::isfinite(value)) return;
+  std::ostringstream ss;
+  ss << value;
+  notFinite(shape, name, ss.str());
+}
+
+void requireFinite(const char* shape, const char* name, const Vec3s& value) {
+  if (value.allFinite()) return;
+  std::ostringstream ss;
+  ss << value[0] << ", " << value[1] << ", " << value[2];
+  notFinite(shape, name, ss.str());
+}
+
+}  // namespace details
+}  // namespace ostrel
