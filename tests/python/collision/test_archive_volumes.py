@@ -154,12 +154,13 @@ NODE_SIZES = {"BVHModelOBB": 136, "BVHModelOBBRSS": 256}
 
 
 def changes(token):
-    """An integer one up and one down; a double moved by 0.5 either way, by one part in 10^12, and to 1e20 either
-    side (a volume that still holds its elements, so far out that rounding loses them in a query's walk)."""
+    """An integer one up and one down; a double moved by 0.5 either way, by one part in 10^12, to 1e20 either side
+    (a volume that still holds its elements, so far out that rounding loses them in a query's walk), and to NaN
+    and -inf."""
     if "e" not in token:
         return [str(int(token) + 1), str(int(token) - 1)]
     x = float(token)
-    return ["%.17e" % y for y in (x + 0.5, x - 0.5, x * (1 + 1e-12), 1e20, -1e20)]
+    return ["%.17e" % y for y in (x + 0.5, x - 0.5, x * (1 + 1e-12), 1e20, -1e20)] + ["nan", "-inf"]
 
 
 def node_double_edits(obj, archive):
