@@ -5,6 +5,7 @@ height, a grid point, a centre, a normal, a placement): each load is refused and
 or reads an object that answers distance and collision queries as one built afresh from what was read (its
 vertices and triangles, its points and faces, its dimensions and heights, its normal and offset, each geometry
 of a model). Then the faults seen to load, each refused by name, and those that load as built."""
+import pickle
 import re
 import struct
 
@@ -295,6 +296,11 @@ def test_a_normal_loads_as_its_constructor_makes_it(cls):
     col.distance(loaded, col.Transform3s(), col.Sphere(0.01), col.Transform3s(np.eye(3), np.array([0.3, 0, 0.2])),
                  col.DistanceRequest(), result)
     assert result.min_distance == pytest.approx(0.45 / np.sqrt(2) - 0.01, abs=1e-12)
+    # One assigned another length is the same set of points once loaded, as its constructor would make it.
+    assigned = cls(np.array([0.0, 0, 1]), 0.05)
+    assigned.n = np.array([0.0, 0, 2])
+    unpickled = pickle.loads(pickle.dumps(assigned))
+    assert unpickled.n.tolist() == [0, 0, 1] and unpickled.d == 0.025
     # A normal the constructor made reads back bit for bit, however its length rounds.
     for n in np.random.default_rng(4).normal(size=(50, 3)):
         made = cls(n, 0.3)
