@@ -14,7 +14,7 @@ namespace {
 constexpr unsigned int kMaxReservation = 1u << 20;
 
 void requireFiniteVertex(const Vec3s& p, std::uint64_t index) {
-  if (!p.allFinite()) details::requireFinite("BVH model", ("vertex " + std::to_string(index)).c_str(), p);
+  if (!p.allFinite()) details::throwNotFinite("BVH model", ("vertex " + std::to_string(index)).c_str(), p);
 }
 }  // namespace
 

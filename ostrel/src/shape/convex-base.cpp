@@ -73,7 +73,7 @@ void ConvexBase::checkValues() const {
   if (num_points > 0 && (!points || num_points > points->size())) throwBadVertices();
   for (unsigned int i = 0; i < num_points; ++i)
     if (!(*points)[i].allFinite())
-      details::requireFinite("Convex", ("point " + std::to_string(i)).c_str(), (*points)[i]);
+      details::throwNotFinite("Convex", ("point " + std::to_string(i)).c_str(), (*points)[i]);
 }
 
 void ConvexBase::checkFacePlanes() const {

@@ -1,8 +1,6 @@
-#include <cmath>
-#include <cmath>
+// The refusals of shape values that are not finite, named as the shapes name their members.
 #include <sstream>
 #include <stdexcept>
-#include <string>
 #include <string>
 
 #include "ostrel/shape/shape-base.hpp"
@@ -16,15 +14,13 @@ namespace {
 }
 }  // namespace
 
-void requireFinite(const char* shape, const char* name, Scalar value) {
-  if (std::isfinite(value)) return;
+void throwNotFinite(const char* shape, const char* name, Scalar value) {
   std::ostringstream ss;
   ss << value;
   notFinite(shape, name, ss.str());
 }
 
-void requireFinite(const char* shape, const char* name, const Vec3s& value) {
-  if (value.allFinite()) return;
+void throwNotFinite(const char* shape, const char* name, const Vec3s& value) {
   std::ostringstream ss;
   ss << value[0] << ", " << value[1] << ", " << value[2];
   notFinite(shape, name, ss.str());

@@ -1,15 +1,24 @@
 #pragma once
 // Base class of the primitive shapes and convex polytopes.
 
+#include <cmath>
+
 #include "ostrel/collision-geometry.hpp"
 
 namespace ostrel {
 
 namespace details {
-/// Throw std::invalid_argument "<shape>: <name> is not finite (<value>)." unless every coordinate of `value`
-/// is finite: no query answers for a shape of a size, normal or corner that is not a number.
-void requireFinite(const char* shape, const char* name, Scalar value);
-void requireFinite(const char* shape, const char* name, const Vec3s& value);
+/// Throws std::invalid_argument "<shape>: <name> is not finite (<value>).".
+[[noreturn]] void throwNotFinite(const char* shape, const char* name, Scalar value);
+[[noreturn]] void throwNotFinite(const char* shape, const char* name, const Vec3s& value);
+/// The same unless every coordinate of `value` is finite: no query answers for a shape of a size, normal or
+/// corner that is not a number.
+inline void requireFinite(const char* shape, const char* name, Scalar value) {
+  if (!std::isfinite(value)) throwNotFinite(shape, name, value);
+}
+inline void requireFinite(const char* shape, const char* name, const Vec3s& value) {
+  if (!value.allFinite()) throwNotFinite(shape, name, value);
+}
 }  // namespace details
 
 /// A geometric primitive. Every shape may be inflated by a swept sphere: the shape then stands for the set
