@@ -42,7 +42,7 @@ void exposeBox() {
       .def(bp::init<const Box&>(""))
       .def(bp::init<Scalar, Scalar, Scalar>(""))
       .def(bp::init<const Vec3s&>(""));
-  addVec3Property<Box, &Box::halfSide>(cl, "halfSide");
+  addCheckedVec3Property<Box, &Box::halfSide>(cl, "halfSide");
   cl.def(CloneVisitor<Box>())
       .def(Archivable<Box>())
       .def(IdentityVisitor<Box>());
@@ -55,10 +55,10 @@ void exposeRoundShape(const char* name) {
   ShapeClass<T> cl = shapeClass<T>(name);
   cl.def(bp::init<>(""))
       .def(bp::init<Scalar, Scalar>(""))
-      .def(bp::init<const T&>(""))
-      .def_readwrite("radius", &T::radius, "")
-      .def_readwrite("halfLength", &T::halfLength, "")
-      .def(CloneVisitor<T>())
+      .def(bp::init<const T&>(""));
+  addCheckedProperty<T, &T::radius>(cl, "radius");
+  addCheckedProperty<T, &T::halfLength>(cl, "halfLength");
+  cl.def(CloneVisitor<T>())
       .def(Archivable<T>())
       .def(IdentityVisitor<T>());
 }
@@ -72,9 +72,9 @@ void exposeFlatShape(const char* name) {
       .def(bp::init<const T&>(""))
       .def(bp::init<Scalar, Scalar, Scalar, Scalar>(""))
       .def(bp::init<>(""));
-  addVec3Property<T, &T::n>(cl, "n");
-  cl.def_readwrite("d", &T::d, "")
-      .def(CloneVisitor<T>())
+  addCheckedVec3Property<T, &T::n>(cl, "n");
+  addCheckedProperty<T, &T::d>(cl, "d");
+  cl.def(CloneVisitor<T>())
       .def(Archivable<T>())
       .def(IdentityVisitor<T>());
 }
@@ -84,9 +84,9 @@ void exposeSphere() {
   ShapeClass<Sphere> cl = shapeClass<Sphere>("Sphere");
   cl.def(bp::init<>(""))
       .def(bp::init<const Sphere&>(""))
-      .def(bp::init<Scalar>(""))
-      .def_readwrite("radius", &Sphere::radius, "")
-      .def(CloneVisitor<Sphere>())
+      .def(bp::init<Scalar>(""));
+  addCheckedProperty<Sphere, &Sphere::radius>(cl, "radius");
+  cl.def(CloneVisitor<Sphere>())
       .def(Archivable<Sphere>())
       .def(IdentityVisitor<Sphere>());
 }
@@ -98,7 +98,7 @@ void exposeEllipsoid() {
       .def(bp::init<Scalar, Scalar, Scalar>(""))
       .def(bp::init<const Vec3s&>(""))
       .def(bp::init<const Ellipsoid&>(""));
-  addVec3Property<Ellipsoid, &Ellipsoid::radii>(cl, "radii");
+  addCheckedVec3Property<Ellipsoid, &Ellipsoid::radii>(cl, "radii");
   cl.def(CloneVisitor<Ellipsoid>())
       .def(Archivable<Ellipsoid>())
       .def(IdentityVisitor<Ellipsoid>());
@@ -110,9 +110,9 @@ void exposeTriangleP() {
   cl.def(bp::init<>(""))
       .def(bp::init<const Vec3s&, const Vec3s&, const Vec3s&>(""))
       .def(bp::init<const TriangleP&>(""));
-  addVec3Property<TriangleP, &TriangleP::a>(cl, "a");
-  addVec3Property<TriangleP, &TriangleP::b>(cl, "b");
-  addVec3Property<TriangleP, &TriangleP::c>(cl, "c");
+  addCheckedVec3Property<TriangleP, &TriangleP::a>(cl, "a");
+  addCheckedVec3Property<TriangleP, &TriangleP::b>(cl, "b");
+  addCheckedVec3Property<TriangleP, &TriangleP::c>(cl, "c");
   cl.def(CloneVisitor<TriangleP>())
       .def(Archivable<TriangleP>())
       .def(IdentityVisitor<TriangleP>());

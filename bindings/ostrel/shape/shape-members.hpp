@@ -1,6 +1,6 @@
 #pragma once
 // Members shared by the collision-geometry classes: registration of a class once per process, `clone`,
-// `id`, and 3-vector fields read as views.
+// `id`, 3-vector fields read as views, and the checked fields of the shapes.
 
 #include <boost/python.hpp>
 #include <cstdint>
@@ -47,6 +47,28 @@ boost::python::object getField(boost::python::back_reference<T&> self) {
 template <typename T, Vec3s T::*member, class PyClass>
 void addVec3Property(PyClass& cl, const char* name, const char* doc = "") {
   cl.add_property(name, &getField<T, member>, boost::python::make_setter(member), doc);
+}
+
+/// Assigns a field of a shape whose value its constructors check: the shape with the new value must pass its
+/// `checkValues` (std::invalid_argument naming the member otherwise, the shape keeping its value).
+template <typename T, typename V, V T::*member>
+void setChecked(T& self, const V& value) {
+  T changed(self);
+  changed.*member = value;
+  changed.checkValues();
+  self.*member = value;
+}
+
+/// Read-write property over a 3-vector field of a shape: read as a view, assigned by copy once checked.
+template <typename T, Vec3s T::*member, class PyClass>
+void addCheckedVec3Property(PyClass& cl, const char* name) {
+  cl.add_property(name, &getField<T, member>, &setChecked<T, Vec3s, member>, "");
+}
+
+/// Read-write property over a scalar field of a shape: read by value, assigned once checked.
+template <typename T, Scalar T::*member, class PyClass>
+void addCheckedProperty(PyClass& cl, const char* name) {
+  cl.add_property(name, boost::python::make_getter(member), &setChecked<T, Scalar, member>, "");
 }
 
 }  // namespace python

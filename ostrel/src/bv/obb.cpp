@@ -11,12 +11,8 @@ OBB& OBB::fit(const std::vector<Vec3s>& points) { return fit(points.data(), poin
 OBB& OBB::fit(const Vec3s* points, std::size_t n) {
   if (n == 0) throw std::invalid_argument("OBB::fit: no points.");
   axes = details::principalAxes(points, n);
-  Vec3s lo = Vec3s::Constant(std::numeric_limits<Scalar>::max()), hi = -lo;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Vec3s u = axes.transpose() * points[i];
-    lo = lo.cwiseMin(u);
-    hi = hi.cwiseMax(u);
-  }
+  Vec3s lo, hi;
+  details::rangeAlongAxes(axes, points, n, lo, hi);
   To = axes * ((lo + hi) * 0.5);
   extent = (hi - lo) * 0.5;
   return *this;

@@ -2,6 +2,7 @@
 // Principal directions of a point set, shared by the fitting of the oriented volumes.
 
 #include <Eigen/Eigenvalues>
+#include <limits>
 
 #include "ostrel/math/types.hpp"
 
@@ -27,6 +28,17 @@ inline Matrix3s principalAxes(const Vec3s* points, std::size_t n) {
   axes.col(1) = solver.eigenvectors().col(1);
   axes.col(2) = axes.col(0).cross(axes.col(1)).normalized();
   return axes;
+}
+
+/// The box of the points' coordinates along the axes (columns): lo and hi per axis.
+inline void rangeAlongAxes(const Matrix3s& axes, const Vec3s* points, std::size_t n, Vec3s& lo, Vec3s& hi) {
+  lo = Vec3s::Constant(std::numeric_limits<Scalar>::max());
+  hi = -lo;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec3s u = axes.transpose() * points[i];
+    lo = lo.cwiseMin(u);
+    hi = hi.cwiseMax(u);
+  }
 }
 
 }  // namespace details

@@ -13,12 +13,8 @@ RSS& RSS::fit(const std::vector<Vec3s>& points) { return fit(points.data(), poin
 RSS& RSS::fit(const Vec3s* points, std::size_t n) {
   if (n == 0) throw std::invalid_argument("RSS::fit: no points.");
   axes = details::principalAxes(points, n);
-  Vec3s lo = Vec3s::Constant(std::numeric_limits<Scalar>::max()), hi = -lo;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Vec3s u = axes.transpose() * points[i];
-    lo = lo.cwiseMin(u);
-    hi = hi.cwiseMax(u);
-  }
+  Vec3s lo, hi;
+  details::rangeAlongAxes(axes, points, n, lo, hi);
   // Every point projects into the rectangle and lies within half the thickness of its plane.
   Tr = axes * Vec3s(lo[0], lo[1], (lo[2] + hi[2]) * 0.5);
   length[0] = hi[0] - lo[0];

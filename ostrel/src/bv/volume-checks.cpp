@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "principal-axes.hpp"
+
 namespace ostrel {
 
 namespace {
@@ -82,6 +84,36 @@ bool holds(const KDOP<N>& bv, const Vec3s& p, Scalar tolerance) {
     if (!(v >= bv.dist_[k] - slack && v <= bv.dist_[k + N / 2] + slack)) return false;
   }
   return true;
+}
+
+namespace {
+/// Written so that NaN fails.
+bool near(const Vec3s& a, const Vec3s& b, Scalar tolerance) { return (a - b).cwiseAbs().maxCoeff() <= tolerance; }
+bool near(Scalar a, Scalar b, Scalar tolerance) { return std::abs(a - b) <= tolerance; }
+}  // namespace
+
+bool fitsTightly(const AABB& bv, const std::vector<Vec3s>& points, Scalar tolerance) {
+  Vec3s lo, hi;
+  details::rangeAlongAxes(Matrix3s::Identity(), points.data(), points.size(), lo, hi);
+  return near(bv.min_, lo, tolerance) && near(bv.max_, hi, tolerance);
+}
+
+bool fitsTightly(const OBB& bv, const std::vector<Vec3s>& points, Scalar tolerance) {
+  Vec3s lo, hi;
+  details::rangeAlongAxes(bv.axes, points.data(), points.size(), lo, hi);
+  return near(bv.To, bv.axes * ((lo + hi) * 0.5), tolerance) && near(bv.extent, (hi - lo) * 0.5, tolerance);
+}
+
+bool fitsTightly(const RSS& bv, const std::vector<Vec3s>& points, Scalar tolerance) {
+  Vec3s lo, hi;
+  details::rangeAlongAxes(bv.axes, points.data(), points.size(), lo, hi);
+  return near(bv.Tr, bv.axes * Vec3s(lo[0], lo[1], (lo[2] + hi[2]) * 0.5), tolerance) &&
+         near(bv.length[0], hi[0] - lo[0], tolerance) && near(bv.length[1], hi[1] - lo[1], tolerance) &&
+         near(bv.radius, (hi[2] - lo[2]) * 0.5, tolerance);
+}
+
+bool fitsTightly(const OBBRSS& bv, const std::vector<Vec3s>& points, Scalar tolerance) {
+  return fitsTightly(bv.obb, points, tolerance) && fitsTightly(bv.rss, points, tolerance);
 }
 
 template bool wellFormed(const KDOP<16>&);

@@ -12,6 +12,10 @@ namespace ostrel {
 namespace {
 // Size hints of beginModel only reserve room; a hint from a caller never makes a huge allocation.
 constexpr unsigned int kMaxReservation = 1u << 20;
+
+void requireFiniteVertex(const Vec3s& p, std::uint64_t index) {
+  if (!p.allFinite()) details::throwNotFinite("BVH model", ("vertex " + std::to_string(index)).c_str(), p);
+}
 }  // namespace
 
 BVHModelBase::BVHModelBase()
@@ -85,13 +89,15 @@ void BVHModelBase::checkGeometry() const {
                                     std::to_string(num_vertices) + " vertices.");
 }
 
-void BVHModelBase::checkLocalBounds() const {
+void BVHModelBase::checkValues() const {
   checkGeometry();
+  for (unsigned int i = 0; i < num_vertices; ++i) requireFiniteVertex((*vertices)[i], i);
+}
+
+void BVHModelBase::checkLocalBounds() const {
+  checkValues();
   Scalar scale = 0;
-  for (unsigned int i = 0; i < num_vertices; ++i) {
-    if (!(*vertices)[i].allFinite()) return;
-    scale = std::max(scale, (*vertices)[i].cwiseAbs().maxCoeff());
-  }
+  for (unsigned int i = 0; i < num_vertices; ++i) scale = std::max(scale, (*vertices)[i].cwiseAbs().maxCoeff());
   // The same allowance as the tree's volumes: a few units in the last place of the coordinates.
   const Scalar tolerance = 1e-9 * scale;
   for (unsigned int i = 0; i < num_vertices; ++i) {
@@ -182,6 +188,7 @@ int BVHModelBase::beginModel(unsigned int num_tris_hint, unsigned int num_vertic
 int BVHModelBase::addVertex(const Vec3s& p) {
   if (build_state != BVH_BUILD_STATE_BEGUN) return BVH_ERR_BUILD_OUT_OF_SEQUENCE;
   if (num_vertices == std::numeric_limits<unsigned int>::max()) return BVH_ERR_INCORRECT_DATA;
+  requireFiniteVertex(p, num_vertices);
   Vertices& v = ownVertices();
   v.resize(num_vertices);
   v.push_back(p);
@@ -193,6 +200,7 @@ int BVHModelBase::addVertices(const Eigen::Matrix<Scalar, Eigen::Dynamic, 3, Eig
   if (build_state != BVH_BUILD_STATE_BEGUN) return BVH_ERR_BUILD_OUT_OF_SEQUENCE;
   if (std::uint64_t(num_vertices) + std::uint64_t(points.rows()) > std::numeric_limits<unsigned int>::max())
     return BVH_ERR_INCORRECT_DATA;
+  for (Eigen::Index i = 0; i < points.rows(); ++i) requireFiniteVertex(points.row(i).transpose(), num_vertices + i);
   Vertices& v = ownVertices();
   v.resize(num_vertices);
   for (Eigen::Index i = 0; i < points.rows(); ++i) v.push_back(points.row(i).transpose());
@@ -205,6 +213,9 @@ int BVHModelBase::addTriangle(const Vec3s& p1, const Vec3s& p2, const Vec3s& p3)
   if (std::uint64_t(num_vertices) + 3 > std::numeric_limits<unsigned int>::max() ||
       num_tris == std::numeric_limits<unsigned int>::max())
     return BVH_ERR_INCORRECT_DATA;
+  requireFiniteVertex(p1, num_vertices);
+  requireFiniteVertex(p2, num_vertices + 1ull);
+  requireFiniteVertex(p3, num_vertices + 2ull);
   Vertices& v = ownVertices();
   Triangles& t = ownTriangles();
   v.resize(num_vertices);
@@ -243,6 +254,7 @@ int BVHModelBase::addSubModel(const std::vector<Vec3s>& points, const std::vecto
   for (const Triangle& tri : triangles)
     for (int k = 0; k < 3; ++k)
       if (tri[k] >= points.size()) return BVH_ERR_INCORRECT_DATA;
+  for (std::size_t i = 0; i < points.size(); ++i) requireFiniteVertex(points[i], num_vertices + i);
   const Triangle::index_type offset = num_vertices;
   Vertices& v = ownVertices();
   Triangles& t = ownTriangles();
@@ -288,6 +300,7 @@ int BVHModelBase::beginReplaceModel() {
 int BVHModelBase::replaceVertex(const Vec3s& p) {
   if (build_state != BVH_BUILD_STATE_REPLACE_BEGUN) return BVH_ERR_BUILD_OUT_OF_SEQUENCE;
   if (num_vertex_updated >= num_vertices) return BVH_ERR_INCORRECT_DATA;
+  requireFiniteVertex(p, num_vertex_updated);
   ownVertices()[num_vertex_updated++] = p;
   return BVH_OK;
 }
@@ -295,6 +308,9 @@ int BVHModelBase::replaceVertex(const Vec3s& p) {
 int BVHModelBase::replaceTriangle(const Vec3s& p1, const Vec3s& p2, const Vec3s& p3) {
   if (build_state != BVH_BUILD_STATE_REPLACE_BEGUN) return BVH_ERR_BUILD_OUT_OF_SEQUENCE;
   if (std::uint64_t(num_vertex_updated) + 3 > num_vertices) return BVH_ERR_INCORRECT_DATA;
+  requireFiniteVertex(p1, num_vertex_updated);
+  requireFiniteVertex(p2, num_vertex_updated + 1ull);
+  requireFiniteVertex(p3, num_vertex_updated + 2ull);
   Vertices& v = ownVertices();
   v[num_vertex_updated++] = p1;
   v[num_vertex_updated++] = p2;
@@ -305,6 +321,7 @@ int BVHModelBase::replaceTriangle(const Vec3s& p1, const Vec3s& p2, const Vec3s&
 int BVHModelBase::replaceSubModel(const std::vector<Vec3s>& points) {
   if (build_state != BVH_BUILD_STATE_REPLACE_BEGUN) return BVH_ERR_BUILD_OUT_OF_SEQUENCE;
   if (std::uint64_t(num_vertex_updated) + points.size() > num_vertices) return BVH_ERR_INCORRECT_DATA;
+  for (std::size_t i = 0; i < points.size(); ++i) requireFiniteVertex(points[i], num_vertex_updated + i);
   Vertices& v = ownVertices();
   for (const Vec3s& p : points) v[num_vertex_updated++] = p;
   return BVH_OK;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -173,6 +174,15 @@ MeshGeometry loadMesh(const std::string& filename, const Vec3s& scale) {
     throw std::invalid_argument("Mesh file " + filename + " could not be read: " + importer.GetErrorString());
   MeshGeometry mesh;
   collectNode(*scene, *scene->mRootNode, aiMatrix4x4(), scale, mesh);
+  // A coordinate that is no number, or that the placement or the scale took past the largest double: no
+  // model built from it could answer a query.
+  for (std::size_t i = 0; i < mesh.vertices.size(); ++i)
+    if (!mesh.vertices[i].allFinite()) {
+      std::ostringstream ss;
+      ss << "Mesh file " << filename << " could not be read: vertex " << i << " is not finite ("
+         << mesh.vertices[i][0] << ", " << mesh.vertices[i][1] << ", " << mesh.vertices[i][2] << ").";
+      throw std::invalid_argument(ss.str());
+    }
   return mesh;
 }
 

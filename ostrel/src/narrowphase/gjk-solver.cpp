@@ -1,5 +1,8 @@
 #include "ostrel/narrowphase/gjk-solver.hpp"
 
+#include <cmath>
+#include <stdexcept>
+
 namespace ostrel {
 
 Scalar GJKSolver::shapeDistance(const ShapeBase& s1, const Transform3s& tf1, const ShapeBase& s2,
@@ -59,6 +62,10 @@ Scalar GJKSolver::shapeDistance(const ShapeBase& s1, const Transform3s& tf1, con
       distance = gjk.distance;
       break;
   }
+  // Witnesses that are not finite come from a shape or placement that is not (a value written through a
+  // view): the walks of trees refuse those, and so is it here rather than answer a distance of no pair.
+  if (!w0.allFinite() || !w1.allFinite() || !std::isfinite(distance))
+    throw std::invalid_argument("Collision or distance of geometries whose placement or size is not finite.");
   // A separation within the rounding of the coordinates is contact: the same pair placed in another frame
   // (a mesh's triangle beside the triangle alone) rounds to either side of it.
   if (distance > 0 && distance <= details::kTouchingRounding * gjk.getScale()) distance = 0;

@@ -37,11 +37,13 @@ Vec3s nearestOnShape(const MinkowskiDiff& shape, int k, const Vec3s& p, const Ve
 }
 
 /// The search for witnesses p0, p1 = p0 + d·n that lie on their shapes: pairs are tried from the cheapest,
-/// the one nearest to both shapes kept, until one is within `enough` of both.
+/// the one nearest to both shapes kept, until one is within `enough` of both. It starts from the solver's own
+/// pair (w0, w1), which stays the answer where no pair is measured nearer (as where a point that is not
+/// finite makes every measure NaN).
 class WitnessSearch {
  public:
-  WitnessSearch(const MinkowskiDiff& shape, const Vec3s& n, Scalar d, Scalar enough)
-      : shape_(shape), n_(n), dn_(d * n), enough_(enough) {}
+  WitnessSearch(const MinkowskiDiff& shape, const Vec3s& n, Scalar d, Scalar enough, const Vec3s& w0, const Vec3s& w1)
+      : shape_(shape), n_(n), dn_(d * n), enough_(enough), p0_(w0), p1_(w1) {}
 
   bool done() const { return off_ <= enough_; }
   const Vec3s& p0() const { return p0_; }
@@ -151,7 +153,7 @@ void placeWitnessesOnShapes(const MinkowskiDiff& shape, const Vec3s& n, Scalar d
     return nearestOnShape(shape, k, p, outward);
   };
   const Vec3s mix0 = placed(0, w0, n), mix1 = placed(1, w1, -n);
-  WitnessSearch search(shape, n, d, enough);
+  WitnessSearch search(shape, n, d, enough, w0, w1);
   search.split(mix0, mix1);
   if (!search.done()) search.split(support(0), support(1));
   if (!search.done()) search.from0(mix0);

@@ -69,6 +69,13 @@ void ConvexBase::deriveFromVertices() {
   buildSupportWarmStart();
 }
 
+void ConvexBase::checkValues() const {
+  if (num_points > 0 && (!points || num_points > points->size())) throwBadVertices();
+  for (unsigned int i = 0; i < num_points; ++i)
+    if (!(*points)[i].allFinite())
+      details::throwNotFinite("Convex", ("point " + std::to_string(i)).c_str(), (*points)[i]);
+}
+
 void ConvexBase::checkFacePlanes() const {
   if (num_normals_and_offsets == 0) return;
   if (!normals || !offsets || normals->size() < num_normals_and_offsets || offsets->size() < num_normals_and_offsets)

@@ -293,9 +293,12 @@ TEST(OcTreeQueries, PlacementsAndSizesThatAreNotFiniteAreRefused) {
     std::shared_ptr<CollisionGeometry> other;
     Transform3s tf;
   };
+  // The constructor refuses a radius that is not finite: it is written into the field, as a view writes it.
+  const auto nan_sphere = std::make_shared<Sphere>(0.1);
+  nan_sphere->radius = nan;
   const std::vector<Case> cases = {{"translation", std::make_shared<Sphere>(0.1), Transform3s(Vec3s(nan, 0, 0))},
                                    {"rotation", boxMesh(Vec3s(0.1, 0.1, 0.1)), Transform3s(bad_rotation)},
-                                   {"size", std::make_shared<Sphere>(nan), Transform3s()}};
+                                   {"size", nan_sphere, Transform3s()}};
   for (const Case& c : cases) {
     CollisionRequest request;
     CollisionResult result;

@@ -41,7 +41,7 @@ SHAPES = {
     "Cone": lambda: ostrel.Cone(0.5, 2.0),
     "Convex": tetrahedron,
     "Cylinder": lambda: ostrel.Cylinder(0.5, 2.0),
-    "Halfspace": lambda: ostrel.Halfspace(np.array([0.0, 0.0, 2.0]), -0.5),  # n not of unit length: kept
+    "Halfspace": lambda: ostrel.Halfspace(np.array([0.0, 0.0, 2.0]), -0.5),  # made (0, 0, 1), -0.25
     "Plane": lambda: ostrel.Plane(np.array([1.0, 0.0, 0.0]), 0.25),
     "Sphere": lambda: ostrel.Sphere(0.5),
     "Ellipsoid": lambda: ostrel.Ellipsoid(1.0, 2.0, 3.0),

@@ -1,15 +1,19 @@
-"""Archives of meshes, polytopes and height fields whose parts disagree: every number of their text archives
-changed in turn (a triangle's vertex, a node's child or cell range, each byte of a node's volume, a count, a
-warm start, the class information, a vertex, a height, a grid point, a centre): each load is refused and
-leaves its target as it was, or reads an object that answers distance and collision queries as one built
-afresh from what was read (its vertices and triangles, its points and faces, its dimensions and heights).
-Then the faults seen to load, each refused by name."""
+"""Archives of meshes, polytopes, height fields, planes, half-spaces and geometry models whose parts disagree:
+every number of their text archives changed in turn (a triangle's vertex, a node's child or cell range, each
+byte of a node's volume and each double it holds, a count, a warm start, the class information, a vertex, a
+height, a grid point, a centre, a normal, a placement): each load is refused and leaves its target as it was,
+or reads an object that answers distance and collision queries as one built afresh from what was read (its
+vertices and triangles, its points and faces, its dimensions and heights, its normal and offset, each geometry
+of a model). Then the faults seen to load, each refused by name, and those that load as built."""
+import pickle
 import re
+import struct
 
 import numpy as np
 import pytest
 
 import ostrel_pywrap as col
+import velkor
 
 TETRAHEDRON = np.array([[0.0, 0, 0], [1, 0, 0], [0, 1, 0], [0, 0, 1]])
 FACES = [(0, 1, 2), (0, 1, 3), (0, 2, 3), (1, 2, 3)]
@@ -34,9 +38,38 @@ def convex(points=TETRAHEDRON, faces=FACES):
     return col.Convex(vertices, triangles)
 
 
+def geometry_model():
+    """A plane, a half-space, a mesh, a polytope and a sphere placed about each other, every pair tested."""
+    gm = velkor.GeometryModel()
+    geometries = [col.Plane(np.array([0.0, 0.6, 0.8]), -0.3), col.Halfspace(np.array([0.8, 0.0, -0.6]), 0.9),
+                  mesh(col.BVHModelOBBRSS), convex(), col.Sphere(0.2)]
+    rng = np.random.default_rng(3)
+    for k, geometry in enumerate(geometries):
+        placement = velkor.SE3(velkor.exp3(rng.normal(size=3)), rng.uniform(-0.5, 0.5, 3))
+        gm.addGeometryObject(velkor.GeometryObject("g%d" % k, k, 0, placement, geometry))
+    gm.addAllCollisionPairs()
+    return gm
+
+
 def rebuilt(obj):
-    """An object of the same class built afresh from the primary parts of `obj` (and a polytope's swept-sphere
-    radius)."""
+    """An object of the same class built afresh from the primary parts of `obj` (and a shape's swept-sphere
+    radius); a geometry model of the same objects, each geometry built afresh."""
+    if isinstance(obj, velkor.GeometryModel):
+        fresh = velkor.GeometryModel()
+        for o in obj.geometryObjects:
+            fresh.addGeometryObject(velkor.GeometryObject(o.name, o.parentJoint, o.parentFrame, o.placement,
+                                                          rebuilt(o.geometry)))
+        for pair in obj.collisionPairs:
+            fresh.addCollisionPair(velkor.CollisionPair(pair.first, pair.second))
+        return fresh
+    if isinstance(obj, (col.Plane, col.Halfspace)):
+        fresh = type(obj)(obj.n, obj.d)
+        fresh.setSweptSphereRadius(obj.getSweptSphereRadius())
+        return fresh
+    if isinstance(obj, col.Sphere):
+        fresh = col.Sphere(obj.radius)
+        fresh.setSweptSphereRadius(obj.getSweptSphereRadius())
+        return fresh
     if isinstance(obj, col.Convex):
         fresh = convex(obj.points(), [[obj.polygons(f)[k] for k in range(3)] for f in range(obj.num_polygons)])
         fresh.setSweptSphereRadius(obj.getSweptSphereRadius())
@@ -55,6 +88,9 @@ OBJECTS = {
     "Convex": convex,
     "HeightFieldOBBRSS": lambda: col.HeightFieldOBBRSS(1.0, 1.0, HEIGHTS, -0.5),
     "HeightFieldAABB": lambda: col.HeightFieldAABB(1.0, 1.0, HEIGHTS, -0.5),
+    "Plane": lambda: col.Plane(np.array([0.0, 0.6, 0.8]), 0.1),
+    "Halfspace": lambda: col.Halfspace(np.array([0.0, 0.6, 0.8]), 0.1),
+    "GeometryModel": geometry_model,
 }
 
 
@@ -76,8 +112,18 @@ PLACEMENTS = {"mesh": _placements(7, [-0.4] * 3, [1.2] * 3),
 
 
 def answers(obj):
-    """Signed distance and collision verdict of each probe at each placement, or the error of the queries
-    (an empty mesh is not built)."""
+    """Signed distance and collision verdict of each probe at each placement (of each pair of a geometry model),
+    or the error of the queries (an empty mesh is not built)."""
+    if isinstance(obj, velkor.GeometryModel):
+        data = obj.createData()
+        for k, o in enumerate(obj.geometryObjects):
+            data.oMg[k] = o.placement
+        try:
+            velkor.computeDistances(obj, data)
+            velkor.computeCollisions(obj, data, False)
+        except ValueError as error:
+            return str(error)
+        return [(d.min_distance, c.isCollision()) for d, c in zip(data.distanceResults, data.collisionResults)]
     placements = PLACEMENTS["field" if isinstance(obj, (col.HeightFieldOBBRSS, col.HeightFieldAABB)) else "mesh"]
     found = []
     try:
@@ -103,44 +149,70 @@ def same_answers(found, expected):
 
 # A number of a text archive: an integer (never part of a double's digits or exponent), or a double.
 NUMBER = re.compile(r"(?<![0-9.e+\-])-?[0-9]+(?![0-9.e])|-?[0-9]\.[0-9]+e[-+][0-9]+")
+DOUBLE = re.compile(r"-?[0-9]\.[0-9]+e[-+][0-9]+")
+# The bytes of a node: 16 of its links, then the doubles of its volume.
+NODE_SIZES = {"BVHModelOBB": 136, "BVHModelOBBRSS": 256}
 
 
 def changes(token):
-    """An integer one up and one down; a double moved by 0.5 either way, by one part in 10^12, and to 1e20 either
-    side (a volume that still holds its elements, so far out that rounding loses them in a query's walk)."""
+    """An integer one up and one down; a double moved by 0.5 either way, by one part in 10^12, to 1e20 either side
+    (a volume that still holds its elements, so far out that rounding loses them in a query's walk), and to NaN
+    and -inf."""
     if "e" not in token:
         return [str(int(token) + 1), str(int(token) - 1)]
     x = float(token)
-    return ["%.17e" % y for y in (x + 0.5, x - 0.5, x * (1 + 1e-12), 1e20, -1e20)]
+    return ["%.17e" % y for y in (x + 0.5, x - 0.5, x * (1 + 1e-12), 1e20, -1e20)] + ["nan", "-inf"]
+
+
+def node_double_edits(obj, archive):
+    """Each double of each node's volume changed as `changes` changes a double, in the nodes' bytes (the last
+    num_bvs x node size numbers of a mesh's text archive)."""
+    size = NODE_SIZES[type(obj).__name__]
+    tokens = list(re.finditer(r"\S+", archive))[-obj.getNumBVs() * size:]
+    block = bytes(int(t.group()) & 0xFF for t in tokens)
+    head, tail = archive[:tokens[0].start()], archive[tokens[-1].end():]
+    for at in range(len(block)):
+        if at % size < 16 or (at % size - 16) % 8:
+            continue
+        for change in changes("%.17e" % struct.unpack_from("<d", block, at)[0]):
+            changed = bytearray(block)
+            struct.pack_into("<d", changed, at, float(change))
+            yield ("node byte", at, change), head + " ".join(str(b - 256 if b > 127 else b) for b in changed) + tail
+
+
+def edits(obj, archive):
+    """(where, changed archive): every number changed (in a geometry model, whose meshes' node bytes the meshes'
+    own archives cover, every double), and every double of a mesh's nodes."""
+    for match in (DOUBLE if isinstance(obj, velkor.GeometryModel) else NUMBER).finditer(archive):
+        for change in changes(match.group()):
+            yield (match.start(), change, match.group()), archive[:match.start()] + change + archive[match.end():]
+    if type(obj).__name__ in NODE_SIZES:
+        yield from node_double_edits(obj, archive)
 
 
 @pytest.mark.parametrize("name", sorted(OBJECTS))
 def test_every_number_changed_is_refused_or_answers_as_a_fresh_object(name):
-    archive = OBJECTS[name]().saveToString()
-    cls = type(OBJECTS[name]())
+    obj = OBJECTS[name]()
+    archive = obj.saveToString()
+    cls = type(obj)
     before = cls().saveToString()
     counts = {"refused": 0, "accepted": 0}
-    for match in NUMBER.finditer(archive):
-        for change in changes(match.group()):
-            changed = archive[:match.start()] + change + archive[match.end():]
-            target = cls()
-            try:
-                target.loadFromString(changed)
-            except (RuntimeError, ValueError) as error:
-                assert str(error), (match.start(), change)
-                assert target.saveToString() == before, (match.start(), change)
-                counts["refused"] += 1
-                continue
-            counts["accepted"] += 1
-            assert same_answers(answers(target), answers(rebuilt(target))), (match.start(), change, match.group())
+    for where, changed in edits(obj, archive):
+        target = cls()
+        try:
+            target.loadFromString(changed)
+        except (RuntimeError, ValueError) as error:
+            assert str(error), where
+            assert target.saveToString() == before, where
+            counts["refused"] += 1
+            continue
+        counts["accepted"] += 1
+        assert same_answers(answers(target), answers(rebuilt(target))), where
     assert counts["refused"] > 0 and counts["accepted"] > 0, counts
 
 
 # (what, object, a change of its text archive, the refusal): the changes seen to load before, and their kin.
 REPORTED = [
-    ("a triangle's vertex changed within range", "BVHModelOBBRSS",
-     (" 0 1 2 0 1 3 0 2 3 1 2 3 ", " 0 1 2 0 1 3 1 2 3 1 2 3 "),
-     "BVH model: the bounding volume of node 1 does not hold vertex 1 of triangle 2."),
     ("a height raised", "HeightFieldOBBRSS",
      ("2.99999999999999989e-01 5.00000000000000000e-01", "2.99999999999999989e-01 9.00000000000000022e-01"),
      "HeightField: max_height is not the highest height."),
@@ -169,18 +241,72 @@ def test_reported_disagreements_are_refused_by_name(what, name, change, message)
     assert target.saveToString() == before
 
 
+def _triangle_changed(cls):
+    # A triangle's vertex changed within range: the volumes above it no longer hold it.
+    text = mesh(cls).saveToString()
+    assert text.count(" 0 1 2 0 1 3 0 2 3 1 2 3 ") == 1
+    return text.replace(" 0 1 2 0 1 3 0 2 3 1 2 3 ", " 0 1 2 0 1 3 1 2 3 1 2 3 ")
+
+
+def _made_parent_relative(cls):
+    model = mesh(cls)
+    model.makeParentRelative()
+    return model.saveToString()
+
+
+def _refitted_bottom_up(cls):
+    # Moved, and refitted by merging each node's children: volumes that hold their triangles, not the fits.
+    model = mesh(cls)
+    model.beginReplaceModel()
+    for vertex in TETRAHEDRON:
+        model.replaceVertex(vertex * [1.0, 2.0, 0.5] + [0.1, 0.0, 0.2])
+    assert model.endReplaceModel(True, True) == 0
+    return model.saveToString()
+
+
+MESH_ARCHIVES = [("as built", lambda cls: mesh(cls).saveToString(), True),
+                 ("a triangle's vertex changed within range", _triangle_changed, False),
+                 ("its volumes made parent-relative", _made_parent_relative, False),
+                 ("its volumes refitted bottom up", _refitted_bottom_up, False)]
+
+
 @pytest.mark.parametrize("cls", [col.BVHModelOBB, col.BVHModelOBBRSS])
-def test_a_mesh_with_a_point_not_finite_reads_back_as_saved(cls, tmp_path):
-    # No volume holds such a point, so the load fits the volumes again from what it read, as building does.
-    vertices = TETRAHEDRON.copy()
-    vertices[3] = [np.nan, 0.5, np.inf]
-    obj = mesh(cls, vertices)
-    path = str(tmp_path / "mesh.xml")
-    obj.saveToXML(path, "mesh")
-    for load in (lambda t: t.loadFromString(obj.saveToString()), lambda t: t.loadFromXML(path, "mesh")):
-        target = cls()
-        load(target)
-        assert target.saveToString() == obj.saveToString()
+@pytest.mark.parametrize("what,archive,kept", MESH_ARCHIVES, ids=[m[0] for m in MESH_ARCHIVES])
+def test_mesh_volumes_other_than_the_fits_are_fitted_again(cls, what, archive, kept):
+    # A node's volume is kept where it is the fit of its triangles (in its own axes), and fitted again where it
+    # is not: the loaded mesh answers as one built afresh, and one saved as built reads back byte for byte.
+    text = archive(cls)
+    loaded = cls()
+    loaded.loadFromString(text)
+    assert (loaded.saveToString() == text) == kept
+    assert same_answers(answers(loaded), answers(rebuilt(loaded)))
+
+
+@pytest.mark.parametrize("cls", [col.Halfspace, col.Plane])
+def test_a_normal_loads_as_its_constructor_makes_it(cls):
+    # The issue's case: the text archive of the half-space z <= 0.05 with its normal edited to (1, 0, 1) is the
+    # half-space x + z <= 0.05, 0.3082 from a sphere of radius 0.01 at (0.3, 0, 0.2) (0.4400 taken as stored).
+    text = cls(np.array([0.0, 0, 1]), 0.05).saveToString()
+    old = "0.00000000000000000e+00 0.00000000000000000e+00 1.00000000000000000e+00 5.00000000000000028e-02"
+    assert text.count(old) == 1
+    loaded = cls()
+    loaded.loadFromString(text.replace(old, "1" + old[1:]))
+    assert np.array_equal(loaded.n, cls(np.array([1.0, 0, 1]), 0.05).n) and loaded.d == cls(1, 0, 1, 0.05).d
+    result = col.DistanceResult()
+    col.distance(loaded, col.Transform3s(), col.Sphere(0.01), col.Transform3s(np.eye(3), np.array([0.3, 0, 0.2])),
+                 col.DistanceRequest(), result)
+    assert result.min_distance == pytest.approx(0.45 / np.sqrt(2) - 0.01, abs=1e-12)
+    # One assigned another length is the same set of points once loaded, as its constructor would make it.
+    assigned = cls(np.array([0.0, 0, 1]), 0.05)
+    assigned.n = np.array([0.0, 0, 2])
+    unpickled = pickle.loads(pickle.dumps(assigned))
+    assert unpickled.n.tolist() == [0, 0, 1] and unpickled.d == 0.025
+    # A normal the constructor made reads back bit for bit, however its length rounds.
+    for n in np.random.default_rng(4).normal(size=(50, 3)):
+        made = cls(n, 0.3)
+        again = cls()
+        again.loadFromString(made.saveToString())
+        assert again.saveToString() == made.saveToString()
 
 
 def test_a_node_volume_that_misses_the_solid_below_its_cells_is_refused(tmp_path):

@@ -3,6 +3,8 @@
 // queries expect, and whether the volume holds a point. A hierarchy whose volumes miss part of their
 // primitives makes the tree walks skip what they should test, so an archive must not install one.
 
+#include <vector>
+
 #include "ostrel/bv/aabb.hpp"
 #include "ostrel/bv/kdop.hpp"
 #include "ostrel/bv/kios.hpp"
@@ -29,6 +31,19 @@ bool holds(const OBBRSS& bv, const Vec3s& p, Scalar tolerance);
 bool holds(const kIOS& bv, const Vec3s& p, Scalar tolerance);
 template <int N>
 bool holds(const KDOP<N>& bv, const Vec3s& p, Scalar tolerance);
+
+/// Whether `bv` is, to `tolerance` (a distance), what fitting the points gives in the volume's own axes: the
+/// box, or the rectangle and radius, that just hold them. Building makes each node's volume so (for axes of its
+/// choosing); a volume grown, moved, merged from its children's or made parent-relative is not. kIOS and
+/// k-DOPs are never taken as fitted. The volume must be well formed and the points not empty.
+bool fitsTightly(const AABB& bv, const std::vector<Vec3s>& points, Scalar tolerance);
+bool fitsTightly(const OBB& bv, const std::vector<Vec3s>& points, Scalar tolerance);
+bool fitsTightly(const RSS& bv, const std::vector<Vec3s>& points, Scalar tolerance);
+bool fitsTightly(const OBBRSS& bv, const std::vector<Vec3s>& points, Scalar tolerance);
+template <typename BV>
+bool fitsTightly(const BV&, const std::vector<Vec3s>&, Scalar) {
+  return false;
+}
 
 extern template bool wellFormed(const KDOP<16>&);
 extern template bool wellFormed(const KDOP<18>&);

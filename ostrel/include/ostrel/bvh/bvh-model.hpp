@@ -43,6 +43,10 @@ enum BVHReturnCode {
 /// beginReplaceModel, replaceVertex/replaceTriangle/replaceSubModel for every vertex in order, then
 /// endReplaceModel (PROCESSED -> REPLACE_BEGUN -> PROCESSED), which refits or rebuilds the hierarchy.
 ///
+/// A building call given a point that is not finite throws std::invalid_argument naming the vertex, and changes
+/// nothing: no volume holds such a point and no query could answer for it (a mesh file or an archive with one
+/// is refused alike).
+///
 /// The vertex and triangle lists are held by shared pointer and are copied before the model changes a list
 /// that someone else (a view, another model, an archive) also holds: a list handed out never changes size
 /// under its holder.
@@ -100,9 +104,10 @@ class BVHModelBase : public CollisionGeometry {
 
   /// Checks that the counts fit the lists and every triangle names a vertex; throws std::invalid_argument.
   void checkGeometry() const;
+  /// Throws std::invalid_argument naming the first vertex in use that is not finite.
+  void checkValues() const;
   /// Checks that the local box and sphere (aabb_local, aabb_center and aabb_radius) hold every vertex, to
-  /// rounding; a model with a vertex that is not finite is left to the box it has. Throws
-  /// std::invalid_argument naming the first vertex outside.
+  /// rounding. Throws std::invalid_argument naming the first vertex outside (or not finite).
   void checkLocalBounds() const;
 
  protected:
@@ -143,10 +148,12 @@ class BVHModel : public BVHModelBase {
   const std::vector<unsigned int>& primitiveIndices() const { return primitive_indices; }
 
   /// Takes a node array (from an archive): checks that it is one tree over the model's primitives, each
-  /// leaf naming a distinct primitive, child ranges adding up, and that every node's volume is one of its
-  /// kind holding the vertices of its primitives (to rounding), then installs it. A built model with
+  /// leaf naming a distinct primitive, child ranges adding up, then installs it. A built model with
   /// primitives must come with its tree. Throws std::invalid_argument, naming what differs, and keeps the
-  /// present nodes otherwise.
+  /// present nodes otherwise. Every node's volume is then the one building fits to its primitives: a stored
+  /// volume that is not (to rounding, in its own axes; grown, moved, merged from its children's or made
+  /// parent-relative) is fitted again, as building fits it, so that the model answers queries as one built
+  /// afresh from its vertices and triangles.
   void setNodes(std::shared_ptr<Nodes> nodes, unsigned int count);
   const std::shared_ptr<Nodes>& nodes() const { return bvs; }
 
@@ -160,9 +167,8 @@ class BVHModel : public BVHModelBase {
 
  private:
   bool isEqual(const CollisionGeometry& other) const override;
-  /// Throws unless every node of `nodes` (a tree whose leaf order is `order`) is a well-formed volume holding
-  /// the vertices of its primitives.
-  void checkVolumes(const Nodes& nodes, unsigned int count, const std::vector<unsigned int>& order) const;
+  /// Fits again, as building fits it, each node's volume that is not the one building gives (setNodes).
+  void fitStrayVolumes();
   template <typename>
   friend struct boost::serialization::internal::BVHModelAccessor;
 

@@ -185,32 +185,35 @@ void BVHModel<BV>::refitTree(bool bottomup) {
 }
 
 template <typename BV>
-void BVHModel<BV>::checkVolumes(const Nodes& nodes, unsigned int count, const std::vector<unsigned int>& order) const {
-  // Rounding in the fits leaves points out of their volumes by a few units in the last place of their
-  // coordinates; a crafted volume may miss them by no more than this.
+void BVHModel<BV>::fitStrayVolumes() {
+  // Rounding leaves a fit's faces off the points they touch by a few units in the last place of the
+  // coordinates; a stored volume may differ from the fit by no more than this.
   Scalar scale = 0;
   for (unsigned int i = 0; i < num_vertices; ++i) scale = std::max(scale, (*vertices)[i].cwiseAbs().maxCoeff());
   const Scalar tolerance = 1e-9 * scale;
-  // Each node against the points of its primitives: the work of building the tree, never more. A vertex
-  // shared by several triangles of a node is tested once for it (`tested` holds the last node that did).
-  std::vector<unsigned int> tested(num_vertices, count);
-  for (unsigned int i = 0; i < count; ++i) {
-    const Node& node = nodes[i];
-    if (!wellFormed(node.bv))
-      throw std::invalid_argument("BVH model: node " + std::to_string(i) + " holds no bounding volume of its kind.");
+  // Each node against the vertices of its primitives, each once (`tested` holds the last node that took it):
+  // the work of building the tree, never more. Only a node that fails is fitted, to the points building
+  // fits it to.
+  std::vector<unsigned int> tested(num_vertices, num_bvs);
+  std::vector<Vec3s> corners, points;
+  Nodes& nodes = *bvs;
+  for (unsigned int i = 0; i < num_bvs; ++i) {
+    Node& node = nodes[i];
+    const unsigned int begin = unsigned(node.first_primitive);
     const unsigned int end = unsigned(node.first_primitive + node.num_primitives);
-    for (unsigned int k = unsigned(node.first_primitive); k < end; ++k) {
-      const unsigned int p = order[k];
+    corners.clear();
+    for (unsigned int k = begin; k < end; ++k) {
+      const unsigned int p = primitive_indices[k];
       for (int corner = 0; corner < (num_tris ? 3 : 1); ++corner) {
         const std::size_t vertex = num_tris ? std::size_t((*tri_indices)[p][corner]) : p;
         if (tested[vertex] == i) continue;
         tested[vertex] = i;
-        if (!holds(node.bv, (*vertices)[vertex], tolerance))
-          throw std::invalid_argument("BVH model: the bounding volume of node " + std::to_string(i) +
-                                      " does not hold vertex " + std::to_string(vertex) +
-                                      (num_tris ? " of triangle " + std::to_string(p) : std::string()) + ".");
+        corners.push_back((*vertices)[vertex]);
       }
     }
+    if (wellFormed(node.bv) && fitsTightly(node.bv, corners, tolerance)) continue;
+    gatherPoints(begin, end, points);
+    fitVolume(node.bv, points);
   }
 }
 
@@ -261,15 +264,10 @@ void BVHModel<BV>::setNodes(std::shared_ptr<Nodes> nodes, unsigned int count) {
     stack.push_back(unsigned(c));
   }
   if (visited != count) throw std::invalid_argument("BVH model: some nodes are not in the tree.");
-  // No volume holds a point that is not finite: such a model gets its volumes fitted again from what was
-  // loaded, node by node as building fits them, so that it reads back as it was saved.
-  bool finite = true;
-  for (unsigned int i = 0; i < num_vertices && finite; ++i) finite = (*vertices)[i].allFinite();
-  if (finite) checkVolumes(v, count, order);
   bvs = std::move(nodes);
   num_bvs = count;
   primitive_indices = std::move(order);
-  if (!finite) refitTree(false);
+  fitStrayVolumes();
 }
 
 namespace internal {

@@ -20,7 +20,8 @@ struct MeshGeometry {
 /// Reads `filename`: every mesh of its scene, placed by the transforms of the nodes that hold it, then
 /// scaled coordinate by coordinate by `scale` (x by scale[0], ...). Faces with more than three corners are
 /// split into triangles; points and lines are left out; identical vertices of one mesh are merged.
-/// Throws std::invalid_argument naming the file when it cannot be opened or parsed.
+/// Throws std::invalid_argument naming the file when it cannot be opened or parsed, or when a vertex, placed
+/// and scaled, is not finite.
 MeshGeometry loadMesh(const std::string& filename, const Vec3s& scale = Vec3s::Ones());
 
 }  // namespace ostrel

@@ -7,12 +7,13 @@
 //                whose loader trusts the class and object identifiers it reads.
 //  BVHModel<BV>: "base" (BVHModelBase), "with_bvs", then when true "num_bvs" and "bvs", the nodes' bytes
 //                (one signed byte per number in text, one "item" per byte in XML, one block in binary).
-// A triangle mesh is saved only once built. A load checks every count against what the archive still
-// holds before allocating, the counts against the lists, every triangle against the vertices, the build
-// state against the values a save writes and the node array field by field (one tree over the primitives,
-// every node's volume one of its kind holding its primitives' vertices, a built mesh with its tree and its
-// local box and sphere holding its vertices), and
-// throws otherwise; the archive operations load into a fresh model, so the target is then unchanged.
+// A triangle mesh is saved only once built, and a mesh with a vertex that is not finite never. A load
+// checks every count against what the archive still holds before allocating, the counts against the lists,
+// every triangle against the vertices, every vertex for being finite, the build state against the values a
+// save writes and the node array field by field (one tree over the primitives, a built mesh with its tree and
+// its local box and sphere holding its vertices), and throws otherwise; the archive operations load into a
+// fresh model, so the target is then unchanged. A node's volume that is not the one building fits to its
+// primitives (in its own axes, to rounding) is fitted again, as building fits it (BVHModel::setNodes).
 
 #include <boost/core/demangle.hpp>
 #include <boost/serialization/array_wrapper.hpp>
@@ -103,7 +104,8 @@ void save(Archive& ar, const ostrel::BVHModelBase& model, const unsigned int) {
           "The BVHModel could not be serialized.\n";
     throw std::invalid_argument(ss.str());
   }
-  model.checkGeometry();
+  // A vertex written through a view that is not finite: the load would refuse it.
+  model.checkValues();
   namespace i = ostrel::serialization::internal;
   ar << make_nvp("base", base_object<ostrel::CollisionGeometry>(model));
   ar << make_nvp("num_vertices", model.num_vertices);
@@ -150,7 +152,7 @@ void load(Archive& ar, ostrel::BVHModelBase& model, const unsigned int version) 
   } else {
     throw std::invalid_argument("BVH model: the archive holds an unknown kind of previous vertices.");
   }
-  model.checkGeometry();
+  model.checkValues();
   // Broad phases and the bodies' radii read the local box and sphere: a built model's must hold its vertices.
   if (model.build_state == ostrel::BVH_BUILD_STATE_PROCESSED || model.build_state == ostrel::BVH_BUILD_STATE_UPDATED)
     model.checkLocalBounds();

@@ -3,7 +3,8 @@
 //  AABB:              "min_", "max_".
 //  CollisionGeometry: "aabb_center", "aabb_radius", "aabb_local", "cost_density", "threshold_occupied",
 //                     "threshold_free"; the caller's user_data is never written and is null after a load.
-//  ShapeBase:         "base" (CollisionGeometry), "swept_sphere_radius" (loaded through its setter).
+//  ShapeBase:         "base" (CollisionGeometry), "swept_sphere_radius" (loaded through its setter, which
+//                     refuses a radius that is not finite; a save refuses it too).
 // The bounding box is stored and loaded as it is, not recomputed.
 
 #include <boost/serialization/base_object.hpp>
@@ -56,8 +57,10 @@ void serialize(Archive& ar, ostrel::CollisionGeometry& geometry, const unsigned 
 
 template <class Archive>
 void save(Archive& ar, const ostrel::ShapeBase& shape, const unsigned int) {
-  ar << make_nvp("base", base_object<ostrel::CollisionGeometry>(shape));
   const ostrel::Scalar swept_sphere_radius = shape.getSweptSphereRadius();
+  // The load refuses what its setter refuses.
+  ostrel::details::requireFinite("ShapeBase", "swept_sphere_radius", swept_sphere_radius);
+  ar << make_nvp("base", base_object<ostrel::CollisionGeometry>(shape));
   ar << BOOST_SERIALIZATION_NVP(swept_sphere_radius);
 }
 

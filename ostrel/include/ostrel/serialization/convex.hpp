@@ -5,8 +5,9 @@
 //              "warm_start_support_points" (3×N), "warm_start_support_indices" (1×N), then "center".
 //  Convex<Triangle>: "base" (ConvexBase), "num_polygons", then one "item" per triangle.
 // A load checks every count against what the archive can still hold before allocating, gives the object
-// arrays of its own (never writes into arrays it shares with other polytopes), checks that warm-start and
-// triangle indices name a vertex and that the face planes bound the vertices, and rebuilds what the
+// arrays of its own (never writes into arrays it shares with other polytopes), checks that every point is
+// finite (a save refuses one that is not, as the constructor does), that warm-start and triangle indices
+// name a vertex and that the face planes bound the vertices, and rebuilds what the
 // constructor derives from the vertices and triangles: the centre, the warm starts and the neighbour lists.
 
 #include <boost/archive/archive_exception.hpp>
@@ -88,6 +89,8 @@ namespace serialization {
 template <class Archive>
 void save(Archive& ar, const ostrel::ConvexBase& convex, const unsigned int) {
   namespace i = ostrel::serialization::internal;
+  // A point written through a view: the load would refuse it.
+  convex.checkValues();
   ar << make_nvp("base", base_object<ostrel::ShapeBase>(convex));
   const unsigned int num_points = convex.num_points;
   const unsigned int num_normals_and_offsets = convex.num_normals_and_offsets;
@@ -179,6 +182,7 @@ void load(Archive& ar, ostrel::ConvexBase& convex, const unsigned int version) {
   convex.center = center;
   // The centre and the warm starts are the vertices' own, whatever the archive says; the face planes cannot
   // be derived here, so they must bound the vertices.
+  convex.checkValues();
   convex.deriveFromVertices();
   convex.checkFacePlanes();
 }

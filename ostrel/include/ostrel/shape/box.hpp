@@ -12,11 +12,14 @@ class Box : public ShapeBase {
   /// The box of zero size.
   Box() : halfSide(Vec3s::Zero()) {}
   /// The box with full side lengths x, y and z.
-  Box(Scalar x, Scalar y, Scalar z) : halfSide(x * 0.5, y * 0.5, z * 0.5) {}
+  Box(Scalar x, Scalar y, Scalar z) : halfSide(x * 0.5, y * 0.5, z * 0.5) { checkValues(); }
   /// The box with full side lengths `side`.
-  explicit Box(const Vec3s& side) : halfSide(side * 0.5) {}
+  explicit Box(const Vec3s& side) : halfSide(side * 0.5) { checkValues(); }
   Box(const Box& other) = default;
   Box& operator=(const Box& other) = default;
+
+  /// Throws std::invalid_argument, naming the member, unless every value of the box is finite.
+  void checkValues() const { details::requireFinite("Box", "halfSide", halfSide); }
 
   Box* clone() const override { return new Box(*this); }
   NODE_TYPE getNodeType() const override { return GEOM_BOX; }

@@ -13,9 +13,15 @@ namespace ostrel {
 class Capsule : public ShapeBase {
  public:
   Capsule() : radius(0), halfLength(0) {}
-  Capsule(Scalar radius_, Scalar lz) : radius(radius_), halfLength(lz * 0.5) {}
+  Capsule(Scalar radius_, Scalar lz) : radius(radius_), halfLength(lz * 0.5) { checkValues(); }
   Capsule(const Capsule& other) = default;
   Capsule& operator=(const Capsule& other) = default;
+
+  /// Throws std::invalid_argument, naming the member, unless every value of the capsule is finite.
+  void checkValues() const {
+    details::requireFinite("Capsule", "radius", radius);
+    details::requireFinite("Capsule", "halfLength", halfLength);
+  }
 
   Capsule* clone() const override { return new Capsule(*this); }
   NODE_TYPE getNodeType() const override { return GEOM_CAPSULE; }

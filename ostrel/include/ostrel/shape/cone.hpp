@@ -14,9 +14,15 @@ namespace ostrel {
 class Cone : public ShapeBase {
  public:
   Cone() : radius(0), halfLength(0) {}
-  Cone(Scalar radius_, Scalar lz) : radius(radius_), halfLength(lz * 0.5) {}
+  Cone(Scalar radius_, Scalar lz) : radius(radius_), halfLength(lz * 0.5) { checkValues(); }
   Cone(const Cone& other) = default;
   Cone& operator=(const Cone& other) = default;
+
+  /// Throws std::invalid_argument, naming the member, unless every value of the cone is finite.
+  void checkValues() const {
+    details::requireFinite("Cone", "radius", radius);
+    details::requireFinite("Cone", "halfLength", halfLength);
+  }
 
   Cone* clone() const override { return new Cone(*this); }
   NODE_TYPE getNodeType() const override { return GEOM_CONE; }

@@ -76,6 +76,9 @@ class ConvexBase : public ShapeBase {
   /// warm starts (an archive carries both; the centre scales the test of whether the faces bound the hull,
   /// which decides whether the support search may climb).
   void deriveFromVertices();
+  /// Throws std::invalid_argument naming the first vertex in use that is not finite (a polytope of such a
+  /// point is no set of points: no query could answer for it).
+  void checkValues() const;
   /// Throws std::invalid_argument, naming the plane, unless every face plane in use has a unit normal (to
   /// 1e-9) and bounds the vertices in use: none beyond it, at least one on it (to rounding).
   void checkFacePlanes() const;

@@ -11,10 +11,10 @@ namespace ostrel {
 /// those of the solid (reversed faces give the volume and inertia negated). The vertex adjacency graph is
 /// built from the faces' edges.
 ///
-/// Construction checks that the counts fit their lists and that every face index names a vertex in use
-/// (std::invalid_argument otherwise). The mass properties of a polytope without vertices or faces raise
-/// std::logic_error; a polytope whose faces enclose no volume has volume 0 and an undefined (NaN) centre
-/// of mass.
+/// Construction checks that the counts fit their lists, that every vertex in use is finite and that every
+/// face index names a vertex in use (std::invalid_argument otherwise). The mass properties of a polytope
+/// without vertices or faces raise std::logic_error; a polytope whose faces enclose no volume has volume 0 and
+/// an undefined (NaN) centre of mass.
 template <typename PolygonT>
 class Convex : public ConvexBase {
  public:

@@ -20,6 +20,7 @@ Convex<PolygonT>::Convex(std::shared_ptr<std::vector<Vec3s>> points_, unsigned i
   if (!points_ || num_points_ > points_->size())
     throw std::invalid_argument("Convex: the number of points exceeds the length of the point list.");
   initialize(std::move(points_), num_points_);
+  checkValues();
   checkFaces();
   fillNeighbors();
   buildSupportWarmStart();

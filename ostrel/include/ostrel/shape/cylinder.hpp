@@ -13,9 +13,15 @@ namespace ostrel {
 class Cylinder : public ShapeBase {
  public:
   Cylinder() : radius(0), halfLength(0) {}
-  Cylinder(Scalar radius_, Scalar lz) : radius(radius_), halfLength(lz * 0.5) {}
+  Cylinder(Scalar radius_, Scalar lz) : radius(radius_), halfLength(lz * 0.5) { checkValues(); }
   Cylinder(const Cylinder& other) = default;
   Cylinder& operator=(const Cylinder& other) = default;
+
+  /// Throws std::invalid_argument, naming the member, unless every value of the cylinder is finite.
+  void checkValues() const {
+    details::requireFinite("Cylinder", "radius", radius);
+    details::requireFinite("Cylinder", "halfLength", halfLength);
+  }
 
   Cylinder* clone() const override { return new Cylinder(*this); }
   NODE_TYPE getNodeType() const override { return GEOM_CYLINDER; }

@@ -11,10 +11,13 @@ namespace ostrel {
 class Ellipsoid : public ShapeBase {
  public:
   Ellipsoid() : radii(Vec3s::Zero()) {}
-  Ellipsoid(Scalar a, Scalar b, Scalar c) : radii(a, b, c) {}
-  explicit Ellipsoid(const Vec3s& r) : radii(r) {}
+  Ellipsoid(Scalar a, Scalar b, Scalar c) : radii(a, b, c) { checkValues(); }
+  explicit Ellipsoid(const Vec3s& r) : radii(r) { checkValues(); }
   Ellipsoid(const Ellipsoid& other) = default;
   Ellipsoid& operator=(const Ellipsoid& other) = default;
+
+  /// Throws std::invalid_argument, naming the member, unless every value of the ellipsoid is finite.
+  void checkValues() const { details::requireFinite("Ellipsoid", "radii", radii); }
 
   Ellipsoid* clone() const override { return new Ellipsoid(*this); }
   NODE_TYPE getNodeType() const override { return GEOM_ELLIPSOID; }

@@ -11,9 +11,12 @@ namespace ostrel {
 class Sphere : public ShapeBase {
  public:
   Sphere() : radius(0) {}
-  explicit Sphere(Scalar r) : radius(r) {}
+  explicit Sphere(Scalar r) : radius(r) { checkValues(); }
   Sphere(const Sphere& other) = default;
   Sphere& operator=(const Sphere& other) = default;
+
+  /// Throws std::invalid_argument, naming the member, unless every value of the sphere is finite.
+  void checkValues() const { details::requireFinite("Sphere", "radius", radius); }
 
   Sphere* clone() const override { return new Sphere(*this); }
   NODE_TYPE getNodeType() const override { return GEOM_SPHERE; }

@@ -10,9 +10,16 @@ namespace ostrel {
 class TriangleP : public ShapeBase {
  public:
   TriangleP() : a(Vec3s::Zero()), b(Vec3s::Zero()), c(Vec3s::Zero()) {}
-  TriangleP(const Vec3s& a_, const Vec3s& b_, const Vec3s& c_) : a(a_), b(b_), c(c_) {}
+  TriangleP(const Vec3s& a_, const Vec3s& b_, const Vec3s& c_) : a(a_), b(b_), c(c_) { checkValues(); }
   TriangleP(const TriangleP& other) = default;
   TriangleP& operator=(const TriangleP& other) = default;
+
+  /// Throws std::invalid_argument, naming the member, unless every value of the triangle is finite.
+  void checkValues() const {
+    details::requireFinite("TriangleP", "a", a);
+    details::requireFinite("TriangleP", "b", b);
+    details::requireFinite("TriangleP", "c", c);
+  }
 
   TriangleP* clone() const override { return new TriangleP(*this); }
   NODE_TYPE getNodeType() const override { return GEOM_TRIANGLE; }
