@@ -22,6 +22,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "skald/archive-header.hpp"
@@ -31,6 +32,7 @@
 #include "skald/older-layouts.hpp"
 #include "skald/text-numbers.hpp"
 #include "skald/validate-loaded.hpp"
+#include "skald/view-buffer.hpp"
 
 namespace skald {
 
@@ -194,11 +196,13 @@ std::string saveToString(const T& object) {
   return ss.str();
 }
 
+/// Reads the text where it is (a string, a Python str's characters), without a copy of it.
 template <typename T>
-void loadFromString(T& object, const std::string& text) {
+void loadFromString(T& object, std::string_view text) {
   internal::checkTextSignature(text);
   internal::loadInSomeLayout<T>([&] {
-    std::istringstream is(text);
+    internal::ViewBuffer buffer(text.data(), text.size());
+    std::istream is(&buffer);
     internal::readInto(object, is, [](std::istream& s, T& loaded) {
       TextInputArchive ia(s);
       ia >> loaded;
