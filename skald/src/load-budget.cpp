@@ -12,6 +12,10 @@
 #include <string>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <fast_float/fast_float.h>
 
 namespace skald {
@@ -347,7 +351,7 @@ SKALD_INLINE bool shortInteger(AreaCursor& c, unsigned spaces, S& value) {
   // The digits moved to the last of three places: 100 d0 + 10 d1 + d2.
   const std::uint64_t d = (x & ((std::uint64_t(1) << (8 * n)) - 1)) << (8 * (3 - n));
   const U magnitude = U(100 * (d & 0xff) + 10 * ((d >> 8) & 0xff) + ((d >> 16) & 0xff));
-  value = negative ? S(U(U(0) - magnitude)) : S(magnitude);
+  value = S(U((magnitude ^ U(U(0) - U(negative))) + U(negative)));  // negated without a branch
   c.at += spaces + negative + n;
   return true;
 }
@@ -462,9 +466,77 @@ bool readArchiveDoubles(double* out, std::uint64_t count) { return readItems(out
 
 bool readXmlArchiveDoubles(double* out, std::uint64_t count) { return readItems(out, count, XmlItem()); }
 
+namespace {
+#if defined(__SSE2__)
+// Bit i set where at[i] is a space, for 64 characters.
+std::uint64_t spaces(const char* at) {
+  const __m128i space = _mm_set1_epi8(' ');
+  std::uint64_t mask = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k));
+    mask |= std::uint64_t(std::uint16_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, space)))) << (16 * k);
+  }
+  return mask;
+}
+
+// Text integers of one to three digits, a sign before some, each after one space: a mesh's node bytes, 81
+// million in a large one. The spaces of 64 characters are found at once, then each integer read from the
+// eight characters at its start, so that where the next one starts does not wait for the reading of this one
+// (it did, a character at a time, and took twice as long). Starts at a space; stops at the first integer of
+// another form, or where fewer than 72 characters are left, there for the reading above. Returns how many it
+// read.
+template <typename S, typename T>
+std::uint64_t spacedShortIntegers(const char*& at, const char* end, T* out, std::uint64_t count) {
+  typedef typename std::make_unsigned<S>::type U;
+  std::uint64_t k = 0;
+  while (k < count && end - at >= 72 && *at == ' ') {
+    const std::uint64_t mask = spaces(at);
+    unsigned position = 0;  // of the space before the next integer
+    for (;;) {
+      const std::uint64_t after = mask & ~((std::uint64_t(2) << position) - 1);
+      if (after == 0) break;  // its end is beyond these 64 characters
+      const unsigned next = unsigned(__builtin_ctzll(after));
+      std::uint64_t w;
+      std::memcpy(&w, at + position + 1, sizeof w);
+      const unsigned negative = (w & 0xff) == '-';
+      const unsigned n = next - position - 1 - negative;  // digits
+      w >>= 8 * negative;
+      const std::uint64_t x = w - 0x3030303030303030ull;
+      const std::uint64_t not_digit = (x | (x + 0x7676767676767676ull)) & 0x8080808080808080ull;
+      if (n == 0 || n > 3 || (not_digit & ((std::uint64_t(1) << (8 * n)) - 1)) != 0) {
+        at += position;
+        return k;
+      }
+      const std::uint64_t d = (x & ((std::uint64_t(1) << (8 * n)) - 1)) << (8 * (3 - n));
+      const U magnitude = U(100 * (d & 0xff) + 10 * ((d >> 8) & 0xff) + ((d >> 16) & 0xff));
+      // Negated without a branch (the signs of node bytes are as good as random).
+      out[k] = static_cast<T>(S(U((magnitude ^ U(U(0) - U(negative))) + U(negative))));
+      position = next;
+      if (++k == count) break;
+    }
+    if (position == 0) break;  // a token longer than the window
+    at += position;
+  }
+  return k;
+}
+#endif
+}  // namespace
+
 template <typename T>
 bool readArchiveIntegers(T* out, std::uint64_t count) {
+#if defined(__SSE2__)
+  if (current_source == nullptr) return false;
+  std::streambuf& in = *current_source;
+  for (std::uint64_t k = 0; k < count; ++k) {
+    const char* at = GetArea::next(in);
+    k += spacedShortIntegers<typename StreamInteger<T>::type>(at, GetArea::end(in), out + k, count - k);
+    GetArea::advanceTo(in, at);
+    if (k < count) readItems(out + k, 1, TextItem());
+  }
+  return true;
+#else
   return readItems(out, count, TextItem());
+#endif
 }
 
 template <typename T>

@@ -282,10 +282,15 @@ std::vector<T> directOrLibrary(const std::string& archive, bool xml, bool direct
 }
 
 template <typename T>
-void expectNumbersReadAsTheLibraryReadsThem(const std::vector<T>& original, const std::vector<std::string>& tokens,
+void expectNumbersReadAsTheLibraryReadsThem(const std::vector<T>& three, const std::vector<std::string>& tokens,
                                             const char* type) {
   const std::string file = temporaryPath("numbers.xml");
-  for (const bool xml : {false, true}) {
+  // Three numbers, then the same amid a hundred copies of the first on either side (long arrays of short
+  // integers are read many at a time).
+  std::vector<T> long_run(100, three[0]);
+  long_run.insert(long_run.end(), three.begin(), three.end());
+  long_run.insert(long_run.end(), 100, three[0]);
+  for (const std::vector<T>& original : {three, long_run}) for (const bool xml : {false, true}) {
     std::string archive;
     if (xml) {
       skald::saveToXML(original, file, "v");
@@ -299,15 +304,16 @@ void expectNumbersReadAsTheLibraryReadsThem(const std::vector<T>& original, cons
     std::string written;
     if constexpr (std::is_floating_point<T>::value) {
       char text[32];
-      written.assign(text, std::to_chars(text, text + sizeof text, original[1], std::chars_format::scientific, 17).ptr);
+      written.assign(text, std::to_chars(text, text + sizeof text, three[1], std::chars_format::scientific, 17).ptr);
     } else {
-      written = std::to_string(original[1] + 0);
+      written = std::to_string(three[1] + 0);
     }
     const std::string before = xml ? "<item>" + written + "</item>" : " " + written + " ";
     const std::size_t at = archive.find(before);
     ASSERT_NE(at, std::string::npos) << type << before;
     for (const std::string& token : tokens) {
-      SCOPED_TRACE(std::string(type) + (xml ? " xml " : " text ") + ::testing::PrintToString(token));
+      SCOPED_TRACE(std::string(type) + (xml ? " xml " : " text ") + std::to_string(original.size()) + " numbers " +
+                   ::testing::PrintToString(token));
       std::string damaged = archive;
       damaged.replace(at, before.size(), xml ? "<item>" + token + "</item>" : " " + token + " ");
       std::vector<T> direct, library;
