@@ -110,8 +110,10 @@ typedef std::streambuf::traits_type traits;
 // then stays in a register.
 #if defined(__GNUC__)
 #define SKALD_INLINE inline __attribute__((always_inline))
+#define SKALD_NOINLINE __attribute__((noinline))
 #else
 #define SKALD_INLINE inline
+#define SKALD_NOINLINE
 #endif
 
 // White space of the classic locale, which the archives' streams read in.
@@ -212,9 +214,9 @@ bool readNumber(Cursor& c, char stop, double& value) {
   return parseNumber(token, token + length, value);
 }
 
-unsigned digitValue(char c) { return static_cast<unsigned char>(c - '0'); }
+SKALD_INLINE unsigned digitValue(char c) { return static_cast<unsigned char>(c - '0'); }
 
-bool eightDigits(const char* at, std::uint64_t& digits) {
+SKALD_INLINE bool eightDigits(const char* at, std::uint64_t& digits) {
   std::uint64_t word;
   std::memcpy(&word, at, sizeof word);
   if (!fast_float::is_made_of_eight_digits_fast(word)) return false;
@@ -227,10 +229,17 @@ bool eightDigits(const char* at, std::uint64_t& digits) {
 // which fast_float's conversion rounds correctly (a third less time than its whole reading). Taken only for a
 // normal or zero value; false, with `next` unset, for anything else or where the area holds fewer than 26
 // characters.
-bool archivedNumber(const char* at, const char* end, double& value, const char*& next) {
+SKALD_INLINE bool archivedNumber(const char* at, const char* end, double& value, const char*& next) {
   if (end - at < 26) return false;
   const bool negative = *at == '-';
   at += negative;
+  // Zeros, nine in ten of a workspace's numbers, compared whole.
+  static constexpr char kZero[] = "0.00000000000000000e+00";
+  if (std::memcmp(at, kZero, sizeof kZero - 1) == 0) {
+    next = at + sizeof kZero - 1;
+    value = negative ? -0.0 : 0.0;
+    return true;
+  }
   std::uint64_t high = 0, low = 0;
   const unsigned first = digitValue(at[0]), last = digitValue(at[18]);
   if (first > 9 || at[1] != '.' || !eightDigits(at + 2, high) || !eightDigits(at + 10, low) || last > 9 ||
@@ -256,15 +265,10 @@ bool archivedNumber(const char* at, const char* end, double& value, const char*&
   return true;
 }
 
-// In the get area, most numbers are read where they are, in the archives' own form or else by fast_float,
-// which reads the token and stops at the white space or `stop` after it. A token that neither reads whole,
-// or whose value is not a normal number or a zero written as one, is read as above.
-bool readNumber(AreaCursor& c, char stop, double& value) {
-  const char* next = nullptr;
-  if (archivedNumber(c.at, c.end, value, next) && (isSpace(traits::to_int_type(*next)) || *next == stop)) {
-    c.at = next;
-    return true;
-  }
+// A number in the get area in another form: fast_float reads the token and stops at the white space or
+// `stop` after it. A token it does not read whole, or whose value is not a normal number or a zero written as
+// one, is read as above. Kept out of line, apart from the loop over an array's numbers.
+SKALD_NOINLINE bool otherNumber(AreaCursor& c, char stop, double& value) {
   const fast_float::from_chars_result quick = fast_float::from_chars(c.at, c.end, value);
   if (quick.ec == std::errc() && quick.ptr != c.end && quick.ptr - c.at <= 64 &&
       (isSpace(traits::to_int_type(*quick.ptr)) || *quick.ptr == stop) &&
@@ -273,6 +277,16 @@ bool readNumber(AreaCursor& c, char stop, double& value) {
     return true;
   }
   return readNumber<AreaCursor>(c, stop, value);
+}
+
+// In the get area, most numbers are read where they are, in the archives' own form.
+SKALD_INLINE bool readNumber(AreaCursor& c, char stop, double& value) {
+  const char* next = nullptr;
+  if (archivedNumber(c.at, c.end, value, next) && (isSpace(traits::to_int_type(*next)) || *next == stop)) {
+    c.at = next;
+    return true;
+  }
+  return otherNumber(c, stop, value);
 }
 
 // The type the stream reader reads for a T: the archive library reads its character types as short integers
@@ -386,7 +400,7 @@ SKALD_INLINE void skipSpace(AreaCursor& c) {
 // One value of a text archive: white space, then the value.
 struct TextItem {
   template <class Cursor>
-  bool operator()(Cursor& c, double& value) const {
+  SKALD_INLINE bool operator()(Cursor& c, double& value) const {
     skipSpace(c);
     return readNumber(c, ' ', value);
   }
