@@ -60,6 +60,7 @@ bench: benchmarks
 	$(PYTHON) benchmarks/python/bench_containers.py
 	$(PYTHON) benchmarks/python/bench_model_archives.py
 	$(PYTHON) benchmarks/python/bench_data_archives.py
+	$(PYTHON) benchmarks/python/bench_mesh_archives.py
 	$(PYTHON) benchmarks/python/bench_joints.py
 	$(BUILD_DIR)/bin/bench-kinematics
 	$(PYTHON) benchmarks/python/bench_kinematics.py

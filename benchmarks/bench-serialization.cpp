@@ -1,6 +1,7 @@
 // Binary archives of a vector of 1000 dense 6x6 matrices through a growable stream buffer and a static
 // buffer: save, load, and the round trip; binary save and load of the sample humanoid and of its Data
-// (after computeAllTerms), and the Data's text archive.
+// (after computeAllTerms), the text archives of both, and the text and binary archives of a UV sphere's BVH
+// models (4,720 and 159,200 triangles; the text load against the binary one in benchmarks/README.md).
 #include <benchmark/benchmark.h>
 
 #include "velkor/algorithm/compute-all-terms.hpp"
@@ -9,6 +10,9 @@
 #include "velkor/serialization/data.hpp"
 #include "velkor/serialization/model.hpp"
 #include "velkor/serialization/standard-containers.hpp"
+#include "ostrel/bvh/bvh-model.hpp"
+#include "ostrel/serialization/archive.hpp"
+#include "ostrel/serialization/bvh-model.hpp"
 
 namespace vs = velkor::serialization;
 
@@ -107,6 +111,77 @@ void loadHumanoidDataFromString(benchmark::State& state) {
   for (auto _ : state) skald::loadFromString(loaded, text);
 }
 
+void saveHumanoidToString(benchmark::State& state) {
+  const velkor::Model model = sampleHumanoid();
+  for (auto _ : state) benchmark::DoNotOptimize(skald::saveToString(model));
+}
+
+void loadHumanoidFromString(benchmark::State& state) {
+  const std::string text = skald::saveToString(sampleHumanoid());
+  velkor::Model loaded;
+  for (auto _ : state) skald::loadFromString(loaded, text);
+}
+
+/// `rings` circles of latitude of `segments` vertices each (no poles), two triangles a cell.
+template <typename BV>
+ostrel::BVHModel<BV> uvSphere(int rings, int segments) {
+  std::vector<ostrel::Vec3s> vertices;
+  std::vector<ostrel::Triangle> triangles;
+  for (int i = 0; i < rings; ++i) {
+    const double theta = M_PI * (i + 1) / (rings + 1);
+    for (int j = 0; j < segments; ++j) {
+      const double phi = 2 * M_PI * j / segments;
+      vertices.emplace_back(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
+    }
+  }
+  for (int i = 0; i + 1 < rings; ++i)
+    for (int j = 0; j < segments; ++j) {
+      const std::size_t a = std::size_t(i * segments + j), b = std::size_t(i * segments + (j + 1) % segments);
+      triangles.emplace_back(a, b, a + segments);
+      triangles.emplace_back(b, b + segments, a + segments);
+    }
+  ostrel::BVHModel<BV> model;
+  model.beginModel();
+  model.addSubModel(vertices, triangles);
+  model.endModel();
+  return model;
+}
+
+// Args: rings, segments (60 x 40: 4,720 triangles; 200 x 400: 159,200).
+template <typename BV>
+void loadMeshFromString(benchmark::State& state) {
+  const std::string text = ostrel::serialization::saveToString(uvSphere<BV>(int(state.range(0)), int(state.range(1))));
+  for (auto _ : state) {
+    ostrel::BVHModel<BV> loaded;
+    ostrel::serialization::loadFromString(loaded, text);
+  }
+  state.counters["MB"] = double(text.size()) / 1e6;
+}
+
+template <typename BV>
+void loadMeshFromBuffer(benchmark::State& state) {
+  const ostrel::BVHModel<BV> model = uvSphere<BV>(int(state.range(0)), int(state.range(1)));
+  boost::asio::streambuf archive;
+  ostrel::serialization::saveToBuffer(model, archive);
+  const std::size_t n = archive.size();
+  boost::asio::streambuf buffer;
+  for (auto _ : state) {
+    state.PauseTiming();
+    buffer.consume(buffer.size());
+    buffer.sputn(static_cast<const char*>(archive.data().data()), static_cast<std::streamsize>(n));
+    ostrel::BVHModel<BV> loaded;
+    state.ResumeTiming();
+    ostrel::serialization::loadFromBuffer(loaded, buffer);
+  }
+  state.counters["MB"] = double(n) / 1e6;
+}
+
+template <typename BV>
+void saveMeshToString(benchmark::State& state) {
+  const ostrel::BVHModel<BV> model = uvSphere<BV>(int(state.range(0)), int(state.range(1)));
+  for (auto _ : state) benchmark::DoNotOptimize(ostrel::serialization::saveToString(model));
+}
+
 }  // namespace
 
 BENCHMARK(saveHumanoidToStaticBuffer)->Unit(benchmark::kMicrosecond);
@@ -115,6 +190,13 @@ BENCHMARK(saveHumanoidDataToStaticBuffer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(loadHumanoidDataFromStaticBuffer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(saveHumanoidDataToString)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadHumanoidDataFromString)->Unit(benchmark::kMillisecond);
+BENCHMARK(saveHumanoidToString)->Unit(benchmark::kMicrosecond);
+BENCHMARK(loadHumanoidFromString)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(loadMeshFromString, ostrel::OBBRSS)->Args({60, 40})->Args({200, 400})->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(loadMeshFromBuffer, ostrel::OBBRSS)->Args({60, 40})->Args({200, 400})->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(loadMeshFromString, ostrel::OBB)->Args({200, 400})->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(loadMeshFromBuffer, ostrel::OBB)->Args({200, 400})->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(saveMeshToString, ostrel::OBBRSS)->Args({60, 40})->Args({200, 400})->Unit(benchmark::kMillisecond);
 BENCHMARK(saveToStreamBuffer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(loadFromStreamBuffer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(roundTripStaticBuffer)->Unit(benchmark::kMicrosecond);

@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libboost-python-dev libboost-serialization-dev libboost-iostreams-dev
   libboost-system-dev libboost-filesystem-dev
-  libeigen3-dev
+  libeigen3-dev libfast-float-dev
   python3-dev python3-numpy python3-pytest python3-scipy python3-mpmath
   liburdfdom-dev libconsole-bridge-dev libsdformat-dev liboctomap-dev libassimp-dev
   libqhull-dev

@@ -11,7 +11,9 @@
 
 #include <boost/python.hpp>
 #include <string>
+#include <string_view>
 
+#include "bindings/common/text-view.hpp"
 #include "bindings/ostrel/shape/list-views.hpp"
 #include "ostrel/serialization/archive.hpp"
 #include "vexil/exception.hpp"
@@ -69,13 +71,13 @@ struct TextPickleSuite : boost::python::pickle_suite {
       throw vexil::Exception(
           "Pickle was not able to reconstruct the object from the loaded data.\n"
           "The pickle data structure contains too many elements.");
-    bp::extract<std::string> text(state[0]);
-    if (!text.check())
+    std::string_view text;
+    if (!velkor::python::textView(bp::object(state[0]).ptr(), text))
       throw vexil::Exception(
           "Pickle was not able to reconstruct the model from the loaded data.\n"
           "The entry is not a string.");
     const ListViewsGuard<T> guard(object);
-    ostrel::serialization::loadFromString(object, text());
+    ostrel::serialization::loadFromStringView(object, text);
   }
 };
 

@@ -6,7 +6,9 @@
 
 #include <boost/python.hpp>
 #include <string>
+#include <string_view>
 
+#include "bindings/common/text-view.hpp"
 #include "bindings/velkor/serialization/buffer-serialization.hpp"
 #include "skald/archive.hpp"
 #include "skald/binary.hpp"
@@ -27,7 +29,8 @@ struct SerializableFunctions {
     replace(self, loaded);
   }
   static std::string saveToString(const T& self) { return skald::saveToString(self); }
-  static void loadFromString(T& self, const std::string& text) {
+  static void loadFromString(T& self, const std::string& text) { loadFromStringView(self, text); }
+  static void loadFromStringView(T& self, std::string_view text) {
     T loaded;
     skald::loadFromString(loaded, text);
     replace(self, loaded);
@@ -124,11 +127,11 @@ struct TextArchivePickle : boost::python::def_visitor<TextArchivePickle<T, kMode
     if (bp::len(state) != 1)
       throw vexil::Exception(std::string("Pickle was not able to reconstruct the ") + (kModel ? "model" : "object") +
                              " from the loaded data.\nThe pickle data structure contains too many elements.");
-    bp::extract<std::string> text(state[0]);
-    if (!text.check())
+    std::string_view text;
+    if (!textView(bp::object(state[0]).ptr(), text))
       throw vexil::Exception(
           "Pickle was not able to reconstruct the model from the loaded data.\nThe entry is not a string.");
-    internal::SerializableFunctions<T>::loadFromString(self, text());
+    internal::SerializableFunctions<T>::loadFromStringView(self, text);
   }
 };
 

@@ -10,8 +10,10 @@
 #include <cstring>
 #include <iomanip>
 #include <istream>
-#include <sstream>
 #include <string>
+#include <string_view>
+
+#include "skald/view-buffer.hpp"
 
 namespace skald {
 namespace internal {
@@ -32,8 +34,9 @@ inline void checkTextSignature(std::istream& is) {
   if (read && token != std::to_string(kSignatureLength)) invalidSignature();
 }
 
-inline void checkTextSignature(const std::string& text) {
-  std::istringstream is(text);
+inline void checkTextSignature(std::string_view text) {
+  ViewBuffer buffer(text.data(), text.size());
+  std::istream is(&buffer);
   checkTextSignature(is);
 }
 

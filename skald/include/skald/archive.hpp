@@ -19,9 +19,11 @@
 #include <cstdio>
 #include <fstream>
 #include <locale>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "skald/archive-header.hpp"
@@ -31,10 +33,25 @@
 #include "skald/older-layouts.hpp"
 #include "skald/text-numbers.hpp"
 #include "skald/validate-loaded.hpp"
+#include "skald/view-buffer.hpp"
 
 namespace skald {
 
 namespace internal {
+
+/// The buffer of a file stream that a text or XML load reads: a megabyte, where the stream's own holds 8 kB,
+/// so that a mesh's archive of hundreds of megabytes is read in fewer calls and its numbers are read in place
+/// (load-budget.hpp) more often. Left uninitialised: a small file fills only the first pages.
+class ReadBuffer {
+ public:
+  ReadBuffer() : bytes_(new char[kSize]) {}
+  /// Before the stream is opened.
+  void install(std::ifstream& ifs) { ifs.rdbuf()->pubsetbuf(bytes_.get(), kSize); }
+
+ private:
+  static constexpr std::streamsize kSize = std::streamsize(1) << 20;
+  std::unique_ptr<char[]> bytes_;
+};
 
 /// The classic locale with the non-finite number facets.
 inline std::locale archiveLocale() {
@@ -169,7 +186,10 @@ void saveToText(const T& object, const std::string& filename) {
 template <typename T>
 void loadFromText(T& object, const std::string& filename) {
   internal::loadInSomeLayout<T>([&] {
-    std::ifstream ifs(filename.c_str());
+    internal::ReadBuffer buffer;
+    std::ifstream ifs;
+    buffer.install(ifs);
+    ifs.open(filename.c_str());
     if (!ifs) internal::openFailure(filename);
     internal::checkTextSignature(ifs);
     internal::readInto(
@@ -194,11 +214,13 @@ std::string saveToString(const T& object) {
   return ss.str();
 }
 
+/// Reads the text where it is (a string, a Python str's characters), without a copy of it.
 template <typename T>
-void loadFromString(T& object, const std::string& text) {
+void loadFromString(T& object, std::string_view text) {
   internal::checkTextSignature(text);
   internal::loadInSomeLayout<T>([&] {
-    std::istringstream is(text);
+    internal::ViewBuffer buffer(text.data(), text.size());
+    std::istream is(&buffer);
     internal::readInto(object, is, [](std::istream& s, T& loaded) {
       TextInputArchive ia(s);
       ia >> loaded;
@@ -221,7 +243,10 @@ template <typename T>
 void loadFromXML(T& object, const std::string& filename, const std::string& tag) {
   internal::checkTagName(tag);
   internal::loadInSomeLayout<T>([&] {
-    std::ifstream ifs(filename.c_str());
+    internal::ReadBuffer buffer;
+    std::ifstream ifs;
+    buffer.install(ifs);
+    ifs.open(filename.c_str());
     if (!ifs) internal::openFailure(filename);
     internal::checkXmlTagLengths(ifs, std::max<std::size_t>(128, tag.size()));
     internal::checkXmlLibraryVersion(ifs);

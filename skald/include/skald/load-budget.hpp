@@ -63,4 +63,26 @@ SKALD_API bool readArchiveDoubles(double* out, std::uint64_t count);
 /// number; not before it).
 SKALD_API bool readXmlArchiveDoubles(double* out, std::uint64_t count);
 
+/// The integer types whose text the loads read directly (the archive library reads the character types as
+/// short integers).
+#define SKALD_FOR_EACH_ARCHIVE_INTEGER(F)                                                                      \
+  F(char) F(signed char) F(unsigned char) F(short) F(unsigned short) F(int) F(unsigned int) F(long)          \
+  F(unsigned long) F(long long) F(unsigned long long)
+
+/// Reads `count` integers of a text archive into `out` as readArchiveDoubles reads numbers, each as the
+/// archive library reads one: white space, a sign, decimal digits up to the first other character, a value
+/// beyond the type (beyond short for the character types, which then narrow) refused.
+template <typename T>
+bool readArchiveIntegers(T* out, std::uint64_t count);
+
+/// The same for the "item" elements of an XML archive.
+template <typename T>
+bool readXmlArchiveIntegers(T* out, std::uint64_t count);
+
+#define SKALD_DECLARE_INTEGER_READS(T)                                       \
+  extern template SKALD_API bool readArchiveIntegers<T>(T*, std::uint64_t); \
+  extern template SKALD_API bool readXmlArchiveIntegers<T>(T*, std::uint64_t);
+SKALD_FOR_EACH_ARCHIVE_INTEGER(SKALD_DECLARE_INTEGER_READS)
+#undef SKALD_DECLARE_INTEGER_READS
+
 }  // namespace skald

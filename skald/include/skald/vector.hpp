@@ -1,7 +1,8 @@
 #pragma once
 // std::vector in archives: the archive library's own layout, byte for byte (count, item version for
 // vectors of objects, elements), with the stored count checked against what the archive has left before
-// the vector is sized. Include this header, not the archive library's vector header alone, wherever a
+// the vector is sized; the numbers of a vector of doubles or integers in text and XML archives written and
+// read directly (text-numbers.hpp). Include this header, not the archive library's vector header alone, wherever a
 // std::vector is serialized: these overloads are more specialized and take precedence.
 
 #include <Eigen/Core>
@@ -18,6 +19,7 @@
 #include "skald/class-version.hpp"
 #include "skald/load-budget.hpp"
 #include "skald/string.hpp"
+#include "skald/text-numbers.hpp"
 
 namespace skald {
 namespace internal {
@@ -34,9 +36,29 @@ void saveVector(Archive& ar, const Vector& v, std::true_type /*raw block*/) {
   if (!v.empty()) ar << boost::serialization::make_array<const U, boost::serialization::collection_size_type>(v.data(), count);
 }
 
+/// Whether the items of a vector of U in `Archive` are numbers that a text or XML archive writes and reads
+/// directly (text-numbers.hpp).
+template <typename Archive, typename U>
+struct DirectTextItems
+    : std::integral_constant<bool, DirectText<U>::value &&
+                                       (std::is_base_of<boost::archive::text_iarchive, Archive>::value ||
+                                        std::is_same<boost::archive::text_oarchive, Archive>::value ||
+                                        std::is_base_of<boost::archive::xml_iarchive, Archive>::value ||
+                                        std::is_same<boost::archive::xml_oarchive, Archive>::value)> {};
+
 template <typename Archive, typename Vector>
 void saveVector(Archive& ar, const Vector& v, std::false_type /*objects*/) {
-  boost::serialization::stl::save_collection<Archive, Vector>(ar, v);
+  typedef typename Vector::value_type U;
+  if constexpr (DirectTextItems<Archive, U>::value) {
+    // The archive library's layout of a collection: the count, the item version, the items.
+    const boost::serialization::collection_size_type count(v.size());
+    ar << BOOST_SERIALIZATION_NVP(count);
+    const boost::serialization::item_version_type item_version(boost::serialization::version<U>::value);
+    ar << BOOST_SERIALIZATION_NVP(item_version);
+    serializeArray(ar, nullptr, v.data(), v.size());
+  } else {
+    boost::serialization::stl::save_collection<Archive, Vector>(ar, v);
+  }
 }
 
 template <typename Archive, typename Vector>
@@ -60,8 +82,13 @@ void loadVector(Archive& ar, Vector& v, std::false_type /*objects*/) {
   if (boost::serialization::library_version_type(3) < library_version) ar >> BOOST_SERIALIZATION_NVP(item_version);
   // The elements are constructed before they are read: the count is bounded by the least room one takes.
   checkArchiveCount(count, minArchivedSize<Archive, typename Vector::value_type>());
-  v.reserve(count);
-  boost::serialization::stl::collection_load_impl(ar, v, count, item_version);
+  if constexpr (DirectTextItems<Archive, typename Vector::value_type>::value) {
+    v.resize(count);
+    serializeArray(ar, nullptr, v.data(), v.size());
+  } else {
+    v.reserve(count);
+    boost::serialization::stl::collection_load_impl(ar, v, count, item_version);
+  }
 }
 
 template <typename Archive, typename Vector>

@@ -3,7 +3,10 @@
 // the build protocol's states; node arrays from archives are checked before use.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <boost/asio/streambuf.hpp>
 #include <random>
@@ -14,6 +17,7 @@
 #include "ostrel/mesh/mesh-loader.hpp"
 #include "ostrel/serialization/archive.hpp"
 #include "ostrel/serialization/bvh-model.hpp"
+#include "../velkor/archive-text.hpp"
 
 using namespace ostrel;
 
@@ -221,6 +225,30 @@ TEST(BVHModel, ArchivesRoundTripAndRefuseInconsistentNodes) {
   }
   BVHModel<OBBRSS> target(model);
   EXPECT_THROW(target.setNodes(std::make_shared<Nodes>(*model.nodes()), model.getNumBVs() - 2), std::invalid_argument);
+}
+
+// The text and XML archives of a mesh (its node bytes, vertices and triangles written and read directly) are
+// the archive library's own, and each reads the other's back to the same model.
+TEST(BVHModel, TextAndXmlArchivesAreTheArchiveLibrarysText) {
+  const Mesh mesh = randomMesh(30, 40, 9);
+  BVHModel<OBBRSS> model;
+  model.beginModel();
+  model.addSubModel(mesh.vertices, mesh.triangles);
+  model.endModel();
+  const std::string text = serialization::saveToString(model);
+  EXPECT_EQ(text, libraryText(model));
+  EXPECT_TRUE(libraryRead<BVHModel<OBBRSS>>(text) == model);
+  BVHModel<OBBRSS> loaded;
+  serialization::loadFromString(loaded, libraryText(model));
+  EXPECT_TRUE(loaded == model);
+  const std::string xml = std::string(::testing::TempDir()) + "ostrel-mesh-" + std::to_string(::getpid()) + ".xml";
+  serialization::saveToXML(model, xml, "mesh");
+  EXPECT_EQ(fileText(xml), libraryXml(model, "mesh"));
+  EXPECT_TRUE(libraryReadXml<BVHModel<OBBRSS>>(fileText(xml), "mesh") == model);
+  BVHModel<OBBRSS> from_xml;
+  serialization::loadFromXML(from_xml, xml, "mesh");
+  EXPECT_TRUE(from_xml == model);
+  std::remove(xml.c_str());
 }
 
 TEST(MeshLoader, CachedLoaderReusesModelsUntilTheFileChanges) {

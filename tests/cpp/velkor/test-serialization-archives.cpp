@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "archive-text.hpp"
 #include "skald/archive.hpp"
@@ -255,6 +257,134 @@ TEST(SerializationArchives, XmlItemsAreReadAsTheLibraryReadsThem) {
   }
   EXPECT_EQ(accepted, 6);  // the first six
   std::remove(xml.c_str());
+}
+
+// Numbers as other writers may spell them, or damaged, in place of one number of a vector: the direct reader
+// accepts what the archive library's reader accepts, with the same values, and refuses what it refuses, in text
+// and XML archives.
+template <typename T>
+std::vector<T> directOrLibrary(const std::string& archive, bool xml, bool direct, const std::string& file) {
+  std::vector<T> loaded{T(9)};
+  if (!xml) {
+    if (direct)
+      skald::loadFromString(loaded, archive);
+    else
+      loaded = libraryRead<std::vector<T>>(archive);
+    return loaded;
+  }
+  if (!direct) return libraryReadXml<std::vector<T>>(archive, "v");
+  {
+    std::ofstream out(file);
+    out << archive;
+  }
+  skald::loadFromXML(loaded, file, "v");
+  return loaded;
+}
+
+template <typename T>
+void expectNumbersReadAsTheLibraryReadsThem(const std::vector<T>& three, const std::vector<std::string>& tokens,
+                                            const char* type) {
+  const std::string file = temporaryPath("numbers.xml");
+  // Three numbers, then the same amid a hundred copies of the first on either side (long arrays of short
+  // integers are read many at a time).
+  std::vector<T> long_run(100, three[0]);
+  long_run.insert(long_run.end(), three.begin(), three.end());
+  long_run.insert(long_run.end(), 100, three[0]);
+  for (const std::vector<T>& original : {three, long_run}) for (const bool xml : {false, true}) {
+    std::string archive;
+    if (xml) {
+      skald::saveToXML(original, file, "v");
+      archive = fileText(file);
+      EXPECT_EQ(archive, libraryXml(original, "v")) << type;
+    } else {
+      archive = skald::saveToString(original);
+      EXPECT_EQ(archive, libraryText(original)) << type;
+    }
+    // The middle one of the three numbers, as the archive writes it.
+    std::string written;
+    if constexpr (std::is_floating_point<T>::value) {
+      char text[32];
+      written.assign(text, std::to_chars(text, text + sizeof text, three[1], std::chars_format::scientific, 17).ptr);
+    } else {
+      written = std::to_string(three[1] + 0);
+    }
+    const std::string before = xml ? "<item>" + written + "</item>" : " " + written + " ";
+    const std::size_t at = archive.find(before);
+    ASSERT_NE(at, std::string::npos) << type << before;
+    for (const std::string& token : tokens) {
+      SCOPED_TRACE(std::string(type) + (xml ? " xml " : " text ") + std::to_string(original.size()) + " numbers " +
+                   ::testing::PrintToString(token));
+      std::string damaged = archive;
+      damaged.replace(at, before.size(), xml ? "<item>" + token + "</item>" : " " + token + " ");
+      std::vector<T> direct, library;
+      bool direct_ok = true, library_ok = true;
+      try {
+        direct = directOrLibrary<T>(damaged, xml, true, file);
+      } catch (const std::exception&) {
+        direct_ok = false;
+      }
+      try {
+        library = directOrLibrary<T>(damaged, xml, false, file);
+      } catch (const std::exception&) {
+        library_ok = false;
+      }
+      EXPECT_EQ(direct_ok, library_ok);
+      if (direct_ok && library_ok) {
+        ASSERT_EQ(direct.size(), library.size());
+        EXPECT_EQ(std::memcmp(direct.data(), library.data(), sizeof(T) * direct.size()), 0);
+      }
+    }
+  }
+  std::remove(file.c_str());
+}
+
+TEST(SerializationArchives, IntegersOfOtherWritersAreReadAsTheLibraryReadsThem) {
+  const std::vector<std::string> tokens = {
+      "7", "+7", "-7", "007", "-0", "0x10", "127", "128", "-128", "-129", "255", "256", "300", "32767", "32768",
+      "-32768", "-32769", "65535", "65536", "2147483647", "2147483648", "-2147483649", "4294967295", "4294967296",
+      "9223372036854775807", "9223372036854775808", "-9223372036854775808", "-9223372036854775809",
+      "18446744073709551615", "18446744073709551616", "00000000000000000000000000042", "-1", "+-1", "-", "+", "",
+      "x", "1x", "1.5", "1e3", "\n\t 7", " 7", "7 "};
+  expectNumbersReadAsTheLibraryReadsThem<signed char>({-5, -128, 127}, tokens, "signed char");
+  expectNumbersReadAsTheLibraryReadsThem<unsigned char>({5, 200, 0}, tokens, "unsigned char");
+  expectNumbersReadAsTheLibraryReadsThem<short>({-5, 31000, 7}, tokens, "short");
+  expectNumbersReadAsTheLibraryReadsThem<int>({-5, -2000000000, 7}, tokens, "int");
+  expectNumbersReadAsTheLibraryReadsThem<unsigned int>({5, 4000000000u, 7}, tokens, "unsigned int");
+  expectNumbersReadAsTheLibraryReadsThem<long>({-5, -9000000000000000000l, 7}, tokens, "long");
+  expectNumbersReadAsTheLibraryReadsThem<unsigned long>({5, 18000000000000000000ul, 7}, tokens, "unsigned long");
+}
+
+// The archives' own form of a double is read where it is; the numbers next to its range, its rounding and its
+// spelling are read as the library reads them, and every double written reads back bit for bit.
+TEST(SerializationArchives, DoublesInTheArchivesFormAreReadAsTheLibraryReadsThem) {
+  const std::vector<std::string> tokens = {
+      "9.00719925474099300e+15",   // 2^53 + 1: halfway, rounds to even
+      "9.00719925474099500e+15",   // 2^53 + 3: halfway, rounds to even upwards
+      "1.79769313486231570e+308",  // the largest double
+      "1.79769313486231581e+308",  // rounds down to it
+      "1.79769313486231590e+308",  // beyond it
+      "2.22507385850720138e-308",  // the least normal
+      "2.22507385850720100e-308",  // a subnormal
+      "4.94065645841246544e-324",  // the least subnormal
+      "1.00000000000000000e-400",  // below every double
+      "0.00000000000000000e+00", "-0.00000000000000000e+00", "0.00000000000000000e+999", "1.00000000000000000E+00",
+      "1.00000000000000000e+000", "1.00000000000000000e+0001", "1.00000000000000000e+1", "1.0000000000000000e+00",
+      "1.000000000000000000e+00", "+1.00000000000000000e+00", "-+1.00000000000000000e+00",
+      "1.00000000000000000e+00x", "1.00000000000000000e+", "1,00000000000000000e+00", "1.0000000000000000ae+00",
+      "inf", "-inf", "nan", "-nan", "infinity"};
+  expectNumbersReadAsTheLibraryReadsThem<double>({-1.5, 0.25, 3.0}, tokens, "double");
+
+  std::mt19937_64 rng(11);
+  std::vector<double> values(20000);
+  for (double& v : values) {
+    const std::uint64_t bits = rng();
+    std::memcpy(&v, &bits, sizeof v);
+    if (!std::isfinite(v)) v = 1.0 / double(bits | 1);
+  }
+  std::vector<double> back;
+  skald::loadFromString(back, skald::saveToString(values));
+  ASSERT_EQ(back.size(), values.size());
+  EXPECT_EQ(std::memcmp(back.data(), values.data(), sizeof(double) * values.size()), 0);
 }
 
 }  // namespace serialization_archives_tests

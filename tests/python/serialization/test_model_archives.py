@@ -127,6 +127,21 @@ def test_state_is_the_text_archive():
     assert model.__getinitargs__() == ()
 
 
+def test_state_is_read_from_a_str_or_bytes_where_it_is():
+    model = velkor.buildSampleModelManipulator()
+    text = model.saveToString()
+    for state in ((text,), (text.encode(),)):
+        target = velkor.Model()
+        target.__setstate__(state)
+        assert target == model
+    # A str without a UTF-8 form raises its encoding error, as its conversion to a C++ string did.
+    target = velkor.Model()
+    before = target.saveToString()
+    with pytest.raises(UnicodeEncodeError):
+        target.__setstate__((text + "\udc80",))
+    assert target.saveToString() == before
+
+
 @pytest.mark.parametrize("state, error, message", [
     ((), RuntimeError, "The pickle data structure contains too many elements."),
     (("a", "b"), RuntimeError, "The pickle data structure contains too many elements."),

@@ -8,7 +8,7 @@
 template void skald::saveToText<velkor::Data>(const velkor::Data&, const std::string&);
 template void skald::loadFromText<velkor::Data>(velkor::Data&, const std::string&);
 template std::string skald::saveToString<velkor::Data>(const velkor::Data&);
-template void skald::loadFromString<velkor::Data>(velkor::Data&, const std::string&);
+template void skald::loadFromString<velkor::Data>(velkor::Data&, std::string_view);
 
 namespace velkor {
 namespace serialization {

@@ -9,7 +9,7 @@
 template void skald::saveToText<velkor::Model>(const velkor::Model&, const std::string&);
 template void skald::loadFromText<velkor::Model>(velkor::Model&, const std::string&);
 template std::string skald::saveToString<velkor::Model>(const velkor::Model&);
-template void skald::loadFromString<velkor::Model>(velkor::Model&, const std::string&);
+template void skald::loadFromString<velkor::Model>(velkor::Model&, std::string_view);
 
 namespace velkor {
 namespace serialization {

@@ -17,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 
 #include "skald/archive.hpp"
@@ -64,6 +65,12 @@ std::string saveToString(const T& object) {
 
 template <typename T>
 void loadFromString(T& object, const std::string& text) {
+  skald::loadFromString(object, text);
+}
+
+/// loadFromString of characters held elsewhere (a pickle's str), read where they are.
+template <typename T>
+void loadFromStringView(T& object, std::string_view text) {
   skald::loadFromString(object, text);
 }
 
@@ -131,6 +138,7 @@ void loadFromBuffer(T& object, boost::asio::streambuf& buffer) {
   extern template void loadFromText<T>(T&, const std::string&);                                                 \
   extern template std::string saveToString<T>(const T&);                                                        \
   extern template void loadFromString<T>(T&, const std::string&);                                               \
+  extern template void loadFromStringView<T>(T&, std::string_view);                                             \
   extern template void saveToXML<T>(const T&, const std::string&, const std::string&);                          \
   extern template void loadFromXML<T>(T&, const std::string&, const std::string&);                              \
   extern template void saveToBinary<T>(const T&, const std::string&);                                           \
@@ -148,6 +156,7 @@ void loadFromBuffer(T& object, boost::asio::streambuf& buffer) {
   template void loadFromText<T>(T&, const std::string&);                                                        \
   template std::string saveToString<T>(const T&);                                                               \
   template void loadFromString<T>(T&, const std::string&);                                                      \
+  template void loadFromStringView<T>(T&, std::string_view);                                                    \
   template void saveToXML<T>(const T&, const std::string&, const std::string&);                                 \
   template void loadFromXML<T>(T&, const std::string&, const std::string&);                                     \
   template void saveToBinary<T>(const T&, const std::string&);                                                  \

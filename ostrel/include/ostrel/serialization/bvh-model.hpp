@@ -30,6 +30,7 @@
 #include "ostrel/serialization/triangle.hpp"
 #include "skald/archive-traits.hpp"
 #include "skald/load-budget.hpp"
+#include "skald/text-numbers.hpp"
 #include "skald/vector.hpp"
 #include "skald/pointee-guard.hpp"
 
@@ -176,7 +177,7 @@ void save(Archive& ar, const ostrel::BVHModel<BV>& model, const unsigned int) {
   if (nodes->size() < num_bvs) throw std::logic_error("BVH model: fewer nodes stored than counted.");
   ar << BOOST_SERIALIZATION_NVP(num_bvs);
   const signed char* bytes = reinterpret_cast<const signed char*>(nodes->data());
-  ar << make_nvp("bvs", make_array(bytes, std::size_t(num_bvs) * sizeof(Node)));
+  skald::serializeArray(ar, "bvs", bytes, std::size_t(num_bvs) * sizeof(Node));
 }
 
 template <class Archive, typename BV>
@@ -195,7 +196,7 @@ void load(Archive& ar, ostrel::BVHModel<BV>& model, const unsigned int version) 
   skald::checkArchiveCount(std::uint64_t(num_bvs) * sizeof(Node), 1);
   std::shared_ptr<Nodes> nodes = std::make_shared<Nodes>(num_bvs);
   signed char* bytes = reinterpret_cast<signed char*>(nodes->data());
-  ar >> make_nvp("bvs", make_array(bytes, std::size_t(num_bvs) * sizeof(Node)));
+  skald::serializeArray(ar, "bvs", bytes, std::size_t(num_bvs) * sizeof(Node));
   model.setNodes(std::move(nodes), num_bvs);
 }
 

@@ -207,7 +207,7 @@ void acceptLoaded(DataTpl<S, O, JC>& target, DataTpl<S, O, JC>& loaded) {
 extern template void skald::saveToText<velkor::Data>(const velkor::Data&, const std::string&);
 extern template void skald::loadFromText<velkor::Data>(velkor::Data&, const std::string&);
 extern template std::string skald::saveToString<velkor::Data>(const velkor::Data&);
-extern template void skald::loadFromString<velkor::Data>(velkor::Data&, const std::string&);
+extern template void skald::loadFromString<velkor::Data>(velkor::Data&, std::string_view);
 extern template void skald::saveToXML<velkor::Data>(const velkor::Data&, const std::string&, const std::string&);
 extern template void skald::loadFromXML<velkor::Data>(velkor::Data&, const std::string&, const std::string&);
 extern template void skald::saveToBinary<velkor::Data>(const velkor::Data&, const std::string&);

@@ -123,7 +123,7 @@ void validateLoaded(const ModelTpl<S, O, JC>& model) {
 extern template void skald::saveToText<velkor::Model>(const velkor::Model&, const std::string&);
 extern template void skald::loadFromText<velkor::Model>(velkor::Model&, const std::string&);
 extern template std::string skald::saveToString<velkor::Model>(const velkor::Model&);
-extern template void skald::loadFromString<velkor::Model>(velkor::Model&, const std::string&);
+extern template void skald::loadFromString<velkor::Model>(velkor::Model&, std::string_view);
 extern template void skald::saveToXML<velkor::Model>(const velkor::Model&, const std::string&, const std::string&);
 extern template void skald::loadFromXML<velkor::Model>(velkor::Model&, const std::string&, const std::string&);
 extern template void skald::saveToBinary<velkor::Model>(const velkor::Model&, const std::string&);
