@@ -688,30 +688,15 @@ bool convexSolidContact(const SurfaceGrid& field, const Transform3s& tf, const S
   const Scalar size = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
   // The shape moves no farther than its depth on its shortest way out: the block holds the cells within that
   // of the shape's extent (a first guess from its depth in a cell, grown while the answer goes past it).
-  // Where those cells take in a part of the field about which the solid is not convex (a valley beside the
-  // way out), the block is tried again over the cells the shape covers on its way out alone (`tight`): from
-  // those under it, grown along the way out found until the shape ends within the block's cells.
-  Scalar least = std::max(reach, Scalar(0));
-  Scalar grow = 1.5 * least + hair;
-  bool tight = false;
-  Vec3s shift = Vec3s::Zero();  // tight: the way out found last, in the field's frame
+  Scalar grow = 1.5 * std::max(reach, Scalar(0)) + hair;
   auto points = std::make_shared<std::vector<Vec3s>>();
-  for (int attempt = 0; attempt < 6; ++attempt) {
-    // How far the cells reach past the shape's extent, below and above it along x and y.
-    Scalar below[2], above[2];
-    for (int a = 0; a < 2; ++a) {
-      below[a] = tight ? std::max(-shift[a], Scalar(0)) + hair : grow;
-      above[a] = tight ? std::max(shift[a], Scalar(0)) + hair : grow;
-    }
-    if (hi[0] + above[0] < X[0] || lo[0] - below[0] > X[cols - 1] || hi[1] + above[1] < Y[rows - 1] ||
-        lo[1] - below[1] > Y[0])
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (hi[0] + grow < X[0] || lo[0] - grow > X[cols - 1] || hi[1] + grow < Y[rows - 1] || lo[1] - grow > Y[0])
       return false;
     Eigen::DenseIndex i0, j0, i1, j1;
     auto cellsUnder = [&](const Scalar l[2], const Scalar h[2]) {
-      cellOver(field, std::clamp(l[0] - below[0], X[0], X[cols - 1]), std::clamp(h[1] + above[1], Y[rows - 1], Y[0]),
-               i0, j0);
-      cellOver(field, std::clamp(h[0] + above[0], X[0], X[cols - 1]), std::clamp(l[1] - below[1], Y[rows - 1], Y[0]),
-               i1, j1);
+      cellOver(field, std::clamp(l[0] - grow, X[0], X[cols - 1]), std::clamp(h[1] + grow, Y[rows - 1], Y[0]), i0, j0);
+      cellOver(field, std::clamp(h[0] + grow, X[0], X[cols - 1]), std::clamp(l[1] - grow, Y[rows - 1], Y[0]), i1, j1);
       return (i1 - i0 + 1) * (j1 - j0 + 1);
     };
     const Eigen::DenseIndex cells = cellsUnder(lo, hi);
@@ -743,12 +728,8 @@ bool convexSolidContact(const SurfaceGrid& field, const Transform3s& tf, const S
       narrowUnder(other, other_tf, R, origin, n, level + grow, low_lo, low_hi);
       if (low_lo[0] <= low_hi[0] && low_lo[1] <= low_hi[1]) cellsUnder(low_lo, low_hi);
     }
-    if (!near && ((i1 - i0 + 1) * (j1 - j0 + 1) > kBlockCells || !convexBlock(field, i0, i1, j0, j1, hair, *points))) {
-      if (tight) return false;
-      tight = true;
-      grow = least + hair;
-      continue;
-    }
+    if (!near && ((i1 - i0 + 1) * (j1 - j0 + 1) > kBlockCells || !convexBlock(field, i0, i1, j0, j1, hair, *points)))
+      return false;
     const Convex<Triangle> block(points, static_cast<unsigned int>(points->size()),
                                  std::make_shared<std::vector<Triangle>>(), 0u);
     Witness found;
@@ -759,26 +740,11 @@ bool convexSolidContact(const SurfaceGrid& field, const Transform3s& tf, const S
       shapePair(block, tf, other, other_tf, solver, true, found);
     }
     if (!(found.distance < 0)) return false;
-    if (!tight) {
-      if (-found.distance <= grow) {
-        w = found;
-        return true;
-      }
-      least = -found.distance;
-      grow = 1.5 * least;
-      continue;
-    }
-    // The shape moved out of the block ends within its cells (or past the field's border, beyond which there is
-    // no solid): the block's way out is the solid's.
-    shift = -found.distance * (R.transpose() * found.normal);
-    const bool within = (j0 == 0 || lo[0] + shift[0] >= X[j0]) && (j1 + 2 == cols || hi[0] + shift[0] <= X[j1 + 1]) &&
-                        (i0 == 0 || hi[1] + shift[1] <= Y[i0]) && (i1 + 2 == rows || lo[1] + shift[1] >= Y[i1 + 1]);
-    if (within) {
+    if (-found.distance <= grow) {
       w = found;
       return true;
     }
-    least = std::max(least, -found.distance);
-    grow = least + hair;
+    grow = 1.5 * -found.distance;
   }
   return false;
 }

@@ -271,28 +271,6 @@ def turned(axis, angle):
     return np.eye(3) + np.sin(angle) * k + (1 - np.cos(angle)) * k @ k
 
 
-@pytest.mark.parametrize("cls,node_type", CLASSES)
-def test_a_box_leaves_a_slope_beside_a_valley_by_its_exact_depth(cls, node_type):
-    # 0.2 - 0.3 x falling to a valley at the node x = 0, 0.2 + 0.1 x beyond (21 x 11 heights over 0.8 x 0.4 m):
-    # a turned box sunk into the slope leaves it along the slope's normal and ends short of the valley, so its
-    # depth is that of its deepest corner under the slope's plane, though its cells and their neighbours
-    # within its depth take in the valley.
-    xs = np.linspace(-0.4, 0.4, 21)
-    hf = cls(0.8, 0.4, np.tile(np.where(xs <= 0, 0.2 - 0.3 * xs, 0.2 + 0.1 * xs), (11, 1)), 0.0)
-    up = np.array([0.3, 0.0, 1.0]) / np.hypot(0.3, 1.0)
-    half = np.array([0.045, 0.05, 0.06])
-    corners = np.array([[sx, sy, sz] for sx in (-1, 1) for sy in (-1, 1) for sz in (-1, 1)]) * half
-    for x, axis, angle in ((-0.09, [0.3, 1, 0.2], 0.4), (-0.1, [1, 0, 0.5], 0.3), (-0.11, [0, 1, 1], 0.6)):
-        rotation = turned(axis, angle)
-        centre = np.array([x, 0.01, 0.2 - 0.3 * x + 0.02])
-        world = corners @ rotation.T + centre
-        exact = max(up @ (np.array([0, 0, 0.2]) - p) for p in world)
-        assert world[:, 0].max() + exact * up[0] < 0  # out of the slope short of the valley
-        for depth, n in deepest_answers(hf, col.Box(*(2 * half)), col.Transform3s(rotation, centre)):
-            assert depth == pytest.approx(exact, abs=1e-9)
-            np.testing.assert_allclose(n, up, atol=1e-8)
-
-
 def test_a_curved_shape_on_flat_ground_has_one_contact_in_a_set():
     # Ellipsoids sunk into flat ground: their lowest point is their one contact with the solid; the cells
     # about it and the solid's block found it with points some 1e-7 apart, which made two contacts of it (in
