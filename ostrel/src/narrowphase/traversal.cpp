@@ -1204,7 +1204,10 @@ void collideGeometries(const CollisionGeometry& g1, const Transform3s& tf1, cons
   const bool contact_set = !one && max_contacts > 1 && compute_penetration && A->mends && !B->mends &&
                            g2.getObjectType() == OT_GEOM && B->isLeaf(0) && B->box(0).kind == WorldBox::Bounded;
   const bool nearest = one || contact_set;
-  ContactSet set(contact_set ? max_contacts : 0, 1e-6 * std::sqrt(B->size(0)));
+  // Two contacts the same within 1e-4 of the shape's size: a curved shape's one contact, met from the cells
+  // about it and from the solid's block, comes out with its point moved by the solvers' normals' error times
+  // the shape's curvature radius (some 1e-6 of its size, and more where it is flat-bottomed).
+  ContactSet set(contact_set ? max_contacts : 0, 1e-4 * std::sqrt(B->size(0)));
   LeafContact best;
   best.witness.distance = kInf;
   // Looking for the deepest, a pair with a leaf's triangle is bounded by the triangle's own separating axes

@@ -265,6 +265,30 @@ def test_heights_near_a_plane_answer_as_the_plane(cls, node_type):
         assert depth == pytest.approx(0.15, abs=1e-9 + 0.3e-6)
 
 
+def turned(axis, angle):
+    axis = np.asarray(axis, float) / np.linalg.norm(axis)
+    k = np.array([[0, -axis[2], axis[1]], [axis[2], 0, -axis[0]], [-axis[1], axis[0], 0]])
+    return np.eye(3) + np.sin(angle) * k + (1 - np.cos(angle)) * k @ k
+
+
+def test_a_curved_shape_on_flat_ground_has_one_contact_in_a_set():
+    # Ellipsoids sunk into flat ground: their lowest point is their one contact with the solid; the cells
+    # about it and the solid's block found it with points some 1e-7 apart, which made two contacts of it (in
+    # 41 of 384 such placements).
+    hf = col.HeightFieldOBBRSS(0.8, 0.64, np.full((17, 21), 0.1), 0.0)
+    cases = [((0.03, 0.03, 0.07), [1, 0, 0], 1.1, -0.27, 0.003), ((0.03, 0.03, 0.07), [1, 0, 0], 1.1, 0.05, 0.011),
+             ((0.03, 0.03, 0.07), [0, 1, 0.3], 1.1, -0.13, 0.011), ((0.03, 0.03, 0.07), [0, 1, 0.3], 1.9, -0.27, 0.003)]
+    for radii, axis, angle, x, sink in cases:
+        rotation = turned(axis, angle)
+        low = np.sqrt(((rotation.T @ [0, 0, 1]) ** 2 * np.square(radii)).sum())
+        at = col.Transform3s(rotation, np.array([x, 0.07, 0.1 + low - sink]))
+        request, result = col.CollisionRequest(col.CollisionRequestFlag.CONTACT, 4), col.CollisionResult()
+        col.collide(hf, col.Transform3s(), col.Ellipsoid(*radii), at, request, result)
+        assert result.numContacts() == 1, [c.pos for c in result.getContacts()]
+        assert result.getContact(0).penetration_depth == pytest.approx(sink, abs=1e-9)
+        np.testing.assert_allclose(result.getContact(0).normal, [0, 0, 1], atol=1e-8)
+
+
 @pytest.mark.parametrize("cls,node_type", CLASSES)
 def test_update_heights_answers_as_a_new_field(cls, node_type):
     # The base given first holds for every new heights: -0.1 takes it down to -1.1, 0.2 brings it back to 0.
