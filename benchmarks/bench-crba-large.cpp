@@ -142,10 +142,11 @@ void plainBlockedMirror(Eigen::MatrixXd& M) {
         for (int r = std::max(r0, c + 1); r < std::min(r0 + B, n); ++r) m[c * n + r] = m[r * n + c];
 }
 
-/// What the module does around crba to return the whole matrix, on the matrix a call leaves (range 2: 0 the
-/// clearing of the entries crba does not write, 2 the mirror of the upper triangle, 4 the same mirror copying
-/// the matrix into a new one), and the plain forms they stand for (1: the whole matrix cleared; 3: the mirror
-/// by plainBlockedMirror, 16 x 16 tiles; 5: the copy alone, as one block).
+/// What the module does after crba to return the whole matrix, on the matrix a call leaves (range 2: 0 the pass
+/// that completes it, clearing what crba does not write, mirroring and copying into a new matrix; 2 the mirror
+/// of the upper triangle alone, 4 the same mirror copying the matrix, as a model with mimic joints has it done),
+/// and the plain forms they stand for (1: the whole matrix cleared; 3: the mirror by plainBlockedMirror, 16 x 16
+/// tiles; 5: the copy alone, as one block).
 void BM_WholeMatrixStep(benchmark::State& bs) {
   const Generated& g = generated(int(bs.range(0)), int(bs.range(1)));
   Data data(g.model);
@@ -154,7 +155,7 @@ void BM_WholeMatrixStep(benchmark::State& bs) {
   Eigen::MatrixXd copy(M.rows(), M.cols());
   for (auto _ : bs) {
     switch (bs.range(2)) {
-      case 0: internal::clearCrbaGaps(g.model, data); break;
+      case 0: internal::completeCrbaMatrix(g.model, data, copy.data()); break;
       case 1: std::memset(M.data(), 0, sizeof(double) * std::size_t(M.size())); break;
       case 2: internal::mirrorUpperIntoLower(M); break;
       case 3: plainBlockedMirror(M); break;
@@ -165,7 +166,7 @@ void BM_WholeMatrixStep(benchmark::State& bs) {
     benchmark::DoNotOptimize(copy.data());
     benchmark::ClobberMemory();
   }
-  const char* const steps[] = {"gaps cleared", "whole matrix cleared", "mirror", "plain 16 x 16 mirror",
+  const char* const steps[] = {"completed and copied", "whole matrix cleared", "mirror", "plain 16 x 16 mirror",
                                "mirror and copy", "copy alone"};
   bs.SetLabel(std::string(kShapes[bs.range(0)]) + ", " + steps[bs.range(2)]);
 }

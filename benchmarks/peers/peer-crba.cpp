@@ -132,7 +132,10 @@ int serve(const std::string& path, const std::string& qfile) {
   std::vector<int> dof(std::size_t(nv), -1);
   std::vector<std::pair<int, int>> freeJoints;  // (our first dof, MuJoCo's body)
   for (JointIndex j = 1; j < JointIndex(model.njoints); ++j) {
-    const int mj = mj_name2id(m, mjOBJ_JOINT, model.names[j].c_str());
+    int mj = mj_name2id(m, mjOBJ_JOINT, model.names[j].c_str());
+    // A joint that the file leaves unnamed (humanoid100.xml's free bodies) has no name in MuJoCo's model: both
+    // list the joints in the file's order (the matrices' agreement below checks the pairing).
+    if (mj < 0 && m->njnt == model.njoints - 1) mj = int(j) - 1;
     peers::agree(mj >= 0, "joint " + model.names[j] + " in both models");
     const int iq = model.idx_qs[j], iv = model.idx_vs[j], qadr = m->jnt_qposadr[mj], vadr = m->jnt_dofadr[mj];
     if (m->jnt_type[mj] == mjJNT_FREE && model.nvs[j] == 6) {

@@ -1,6 +1,7 @@
 """crba through the module at large nv beside MuJoCo's path from q to the dense joint-space inertia
-(mj_kinematics, mj_comPos, mj_crb and mj_fullM): MuJoCo 2.2.2's 22_humanoids.xml (nv 594) and complete binary
-trees of nv 512 and 800 (peer-crba's generated URDF), each file read by both libraries.
+(mj_kinematics, mj_comPos, mj_crb and mj_fullM): MuJoCo 2.2.2's 22_humanoids.xml (nv 594) and humanoid100.xml (a
+humanoid beside 100 free bodies, nv 627) and complete binary trees of nv 512 and 800 (peer-crba's generated URDF),
+each file read by both libraries.
 
     /usr/bin/python3 benchmarks/python/bench_peers_crba.py [build/bin/peer-crba] [rounds]
 
@@ -23,6 +24,7 @@ from bench_call_path import CppCalls
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAM = os.path.join(HERE, "..", "..", "build", "bin", "peer-crba")
 SAMPLE = "/usr/share/mujoco/model/humanoid/22_humanoids.xml"
+FREE_BODIES = "/usr/share/mujoco/model/humanoid100/humanoid100.xml"
 TARGET = 2.0  # module / MuJoCo
 BATCH_SECONDS = 5e-3  # each batch, either side
 
@@ -64,7 +66,7 @@ def measure(program, path, model, rounds):
 
 def robots(program, folder):
     """(label, path, model) of each robot measured."""
-    found = [("22_humanoids.xml", SAMPLE, velkor.buildModelFromMJCF(SAMPLE))]
+    found = [(os.path.basename(path), path, velkor.buildModelFromMJCF(path)) for path in (SAMPLE, FREE_BODIES)]
     for n in (512, 800):
         path = os.path.join(folder, f"binary-tree-{n}.urdf")
         subprocess.run([program, "--urdf", "binary tree", str(n), path], check=True)

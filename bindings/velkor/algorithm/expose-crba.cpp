@@ -9,7 +9,6 @@
 #include "bindings/velkor/utils/new-array-result.hpp"
 #include "velkor/algorithm/crba.hpp"
 #include "velkor/algorithm/extras/crba-gaps.hpp"
-#include "velkor/algorithm/extras/mirror-triangle.hpp"
 #include "vexil/input-array.hpp"
 #include "vexil/numpy.hpp"
 
@@ -36,9 +35,7 @@ PyObject* symmetricCrba(const Model& model, Data& data, const Eigen::Ref<const E
   bp::handle<> array(reinterpret_cast<PyObject*>(vexil::call_PyArray_SimpleNew(2, shape, NPY_DOUBLE)));
   // A symmetric matrix is its own transpose: its column-major memory is the C-ordered array's.
   double* const copy = static_cast<double*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(array.get())));
-  ::velkor::internal::clearCrbaGaps(model, data);
-  crba(model, data, q, convention);
-  ::velkor::internal::mirrorUpperIntoLower(data.M, copy);
+  ::velkor::internal::crbaWholeMatrix(model, data, q, convention, copy);
   return array.release();
 }
 

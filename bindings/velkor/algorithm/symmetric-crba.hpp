@@ -1,8 +1,8 @@
 #pragma once
 // crba as the module returns it, shared by the registered function and its fast path: the arguments checked
-// first and the new array made (a refused call leaves data.M as it was), the entries that crba leaves cleared,
-// its upper triangle computed, then mirrored onto the lower one and copied into the array in one pass. The
-// caller has checked that `data` fits `model`.
+// first and the new array made (a refused call leaves data.M as it was), then the library's whole matrix
+// (internal::crbaWholeMatrix) written into data.M and the array in one pass. The caller has checked that `data`
+// fits `model`.
 #include <Python.h>
 
 #include <Eigen/Core>

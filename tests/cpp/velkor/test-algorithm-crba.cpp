@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <sstream>
@@ -17,7 +18,6 @@
 #include "tests/cpp/velkor/dynamics-test-models.hpp"
 #include "velkor/algorithm/crba.hpp"
 #include "velkor/algorithm/extras/crba-gaps.hpp"
-#include "velkor/algorithm/extras/mirror-triangle.hpp"
 #include "velkor/algorithm/rnea.hpp"
 
 namespace algorithm_crba_tests {
@@ -526,34 +526,69 @@ TEST(CrbaMimic, KineticEnergyBodyByBody) {
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// The whole matrix as the module returns it, without clearing all of it first: the entries that crba leaves
-// cleared beforehand, then the upper triangle mirrored and copied. Over a matrix of NaN, every kind, trees
-// whose sizes are no multiples of the mirror's strips, and the mimic models must give, to the bit, the matrix
-// cleared whole, then completed from its upper triangle.
+// The whole matrix as the module returns it: crba, then the entries that it does not write cleared only where they
+// hold something else, the upper triangle mirrored, the copy made in the same pass (completeCrbaMatrix, which
+// crbaWholeMatrix runs from kCrbaPassColumns columns on and which is run here on the smaller models too). Over a
+// matrix of NaN, and over the matrix of a call before with a few entries changed since (as a view of data.M lets a
+// user change them: -0, NaN, a number, each side of the diagonal), every kind, free bodies beside a tree (past
+// kCrbaPassColumns), trees whose sizes are no multiples of the strips, a chain, and the mimic models must give,
+// to the bit, the matrix cleared whole, then completed from its upper triangle.
 
-TEST(CrbaWholeMatrix, GapsClearedAndUpperMirroredGiveTheMatrixClearedFirst) {
+TEST(CrbaWholeMatrix, CompletedFromAnyOldMatrixAsFromACleared) {
   std::srand(47);
   std::vector<dynamics_testing::NamedModel> models = dynamicsTestModels();
   models.push_back({"binary tree of 75", generatedModel(75, binaryTreeParents(75))});
   models.push_back({"comb of 5 teeth", generatedModel(16 * 5, combParents)});
+  models.push_back({"chain of 37", generatedModel(37, [](int k) { return k - 1; })});
+  Model bodies;  // 44 free bodies, the fourth carrying a chain of three: nv 267
+  for (int k = 0; k < 44; ++k) {
+    const JointIndex j = bodies.addJoint(0, JointModelFreeFlyer(), SE3::Random(), "free" + std::to_string(k));
+    bodies.appendBodyToJoint(j, dynamics_testing::randomBody());
+    for (JointIndex parent = j, link = 0; k == 3 && link < 3; ++link) {
+      parent = bodies.addJoint(parent, JointModelRY(), SE3::Random(), "link" + std::to_string(link));
+      bodies.appendBodyToJoint(parent, dynamics_testing::randomBody());
+    }
+  }
+  models.push_back({"free bodies", bodies});
   for (const MimicPair& pair : mimicPairs()) models.push_back({pair.name + " with mimic joints", pair.mimic});
   for (const auto& named : models) {
     const Model& model = named.model;
     const Eigen::VectorXd q = randomConfiguration(model);
+    const Eigen::VectorXd before = randomConfiguration(model);
+    const int n = model.nv;
+    const auto whole = [&](Data& data, const Eigen::VectorXd& at, const Convention convention, double* copy) {
+      if (!internal::crbaGapsKnown(model, data) || n >= int(internal::kCrbaPassColumns))
+        return internal::crbaWholeMatrix(model, data, Eigen::Ref<const Eigen::VectorXd>(at), convention, copy);
+      crba(model, data, at, convention);
+      internal::completeCrbaMatrix(model, data, copy);
+    };
     for (const Convention convention : {Convention::LOCAL, Convention::WORLD}) {
-      Data cleared(model), marked(model);
+      Data cleared(model);
       cleared.M.setZero();
       crba(model, cleared, q, convention);
       const Eigen::MatrixXd expected = cleared.M.selfadjointView<Eigen::Upper>();
-      marked.M.setConstant(std::numeric_limits<double>::quiet_NaN());
-      Eigen::MatrixXd copy = marked.M;
-      internal::clearCrbaGaps(model, marked);
-      crba(model, marked, q, convention);
-      internal::mirrorUpperIntoLower(marked.M, copy.data());
-      const std::string what = named.name + (convention == Convention::LOCAL ? ", local" : ", world");
-      EXPECT_TRUE(marked.M.cwiseEqual(expected).all()) << what << "\n" << marked.M - expected;
-      EXPECT_TRUE(marked.M.cwiseEqual(marked.M.transpose()).all()) << what;
-      EXPECT_TRUE(copy.cwiseEqual(marked.M).all()) << what << ": the copy made in the mirror's pass";
+      for (const bool fromNaN : {true, false}) {
+        Data data(model);
+        if (fromNaN) {
+          data.M.setConstant(std::numeric_limits<double>::quiet_NaN());
+        } else {
+          Eigen::MatrixXd scratch(n, n);
+          whole(data, before, convention, scratch.data());
+          data.M(n - 1, 0) = -0.0;
+          data.M(0, n - 1) = std::numeric_limits<double>::quiet_NaN();
+          data.M(n / 2, n / 3) = 42.0;
+          data.M(n / 3, n / 2) = -1e-300;
+        }
+        Eigen::MatrixXd copy = Eigen::MatrixXd::Constant(n, n, 7.0);
+        whole(data, q, convention, copy.data());
+        const std::string what = named.name + (convention == Convention::LOCAL ? ", local" : ", world") +
+                                 (fromNaN ? ", from NaN" : ", from an earlier call");
+        const auto sameBits = [](const Eigen::MatrixXd& a, const Eigen::MatrixXd& b) {
+          return std::memcmp(a.data(), b.data(), sizeof(double) * std::size_t(a.size())) == 0;
+        };
+        EXPECT_TRUE(sameBits(data.M, expected)) << what << "\n" << data.M - expected;
+        EXPECT_TRUE(sameBits(copy, expected)) << what << ": the copy made in the same pass";
+      }
     }
   }
 }

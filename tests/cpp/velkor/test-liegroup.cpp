@@ -134,10 +134,15 @@ TEST(LieGroup, IntegrateClosedFormCases) {
   Vector4d r = Vector4d::Zero();
   SE2().integrate(Vector4d(0, 0, 1, 0), Vector3d(1, 0, kPi / 2), r);
   EXPECT_TRUE(r.isApprox(Vector4d(2 / kPi, 2 / kPi, 0, 1), 1e-15));
-  // Below the switch the increment is taken as it is.
-  SE2().integrate(Vector4d(0, 0, 1, 0), Vector3d(0.3, -0.2, 1e-15), r);
+  // No turn: the increment as it is. The smallest turns keep b v1 (b = w / 2): at 1e-15, 1e-16, two units in the
+  // last place of 0.3.
+  SE2().integrate(Vector4d(0, 0, 1, 0), Vector3d(0.3, -0.2, 0), r);
   EXPECT_EQ(r[0], 0.3);
   EXPECT_EQ(r[1], -0.2);
+  SE2().integrate(Vector4d(0, 0, 1, 0), Vector3d(0.3, -0.2, 1e-15), r);
+  EXPECT_NE(r[0], 0.3);
+  EXPECT_NEAR(r[0], 0.3 + 1e-16, 1e-17);
+  EXPECT_NEAR(r[1], -0.2 + 1.5e-16, 1e-17);
   // SO(3) keeps the product as it is; SE(3) keeps it in the hemisphere of q.
   SO3().integrate(Vector4d(0, 0, 0, 1), Vector3d(0, 0, 4), r);
   EXPECT_TRUE(r.isApprox(Vector4d(0, 0, std::sin(2.0), std::cos(2.0)), 1e-14));

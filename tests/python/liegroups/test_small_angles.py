@@ -1,8 +1,9 @@
 """Accuracy of the exponential and logarithm maps, their Jacobians and the Lie groups' operations at small
 angles, where their coefficients switch between series and closed forms: at angles of every decade from 1e-8 to
-1, and on both sides of each switch, every result is within 1e-14 (relative above 1) of a reference computed at
-50 digits from the defining series (exp(X) = sum X^k / k!, the right Jacobian sum (-ad X)^k / (k+1)!) and the
-logarithm of the same double inputs."""
+1, at 1e-14, on both sides of each switch and a factor of two either side of it (where a switch moved that far
+would hand the angle to the other formula), every result is within 1e-15 (relative above 1) of a reference
+computed at 50 digits from the defining series (exp(X) = sum X^k / k!, the right Jacobian sum (-ad X)^k / (k+1)!)
+and the logarithm of the same double inputs."""
 import math
 
 import mpmath as mp
@@ -15,16 +16,15 @@ from velkor_pywrap_default import liegroups as lg
 
 mp.mp.dps = 50
 ARG0, ARG1 = ArgumentPosition.ARG0, ArgumentPosition.ARG1
-TOLERANCE = 1e-14
+TOLERANCE = 1e-15
 
-# Angles of each decade from 1e-8 to 1, and both sides of the angles where the kernels change formula: 1e-14
-# (SE(2)'s increment), 2^-13 (the angle), 2.46e-3 and 4.92e-3 (the trace and the quaternion's squared norm
-# against eps^(1/3)), 0.011 (the squared norm against 2^-13), 0.5 (the series of SE(3)'s coupling blocks, of
-# Hlog3 and of SE(2)'s logarithm).
-SWITCHES = [1e-14, 2.0 ** -13, math.acos(1 - 6.055454452393343e-6 / 2), 2 * math.asin(6.055454452393343e-6 ** 0.5),
+# The angles where the kernels change formula: 2^-13 (the angle), 2.46e-3 and 4.92e-3 (the trace and the
+# quaternion's squared norm against eps^(1/3)), 0.011 (the squared norm against 2^-13), 0.5 (the series of SE(3)'s
+# coupling blocks, of Hlog3 and of SE(2)'s logarithm).
+SWITCHES = [2.0 ** -13, math.acos(1 - 6.055454452393343e-6 / 2), 2 * math.asin(6.055454452393343e-6 ** 0.5),
             2.0 ** -6.5, 0.5]
-ANGLES = sorted([m * 10.0 ** k for k in range(-8, 0) for m in (1, 2, 5)] + [1.0] +
-                [s * (1 + side) for s in SWITCHES for side in (-1e-9, 1e-9)])
+ANGLES = sorted([m * 10.0 ** k for k in range(-8, 0) for m in (1, 2, 5)] + [1.0, 1e-14] +
+                [s * factor for s in SWITCHES for factor in (1 - 1e-9, 1 + 1e-9, 0.5 * (1 + 1e-9), 2 * (1 - 1e-9))])
 AXIS = np.array([0.48, -0.6, 0.64])
 LINEAR = np.array([0.3, -1.2, 0.7])
 

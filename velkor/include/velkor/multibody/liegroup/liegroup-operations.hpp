@@ -377,8 +377,8 @@ struct SpecialEuclideanOperationTpl<2, _Scalar, _Options>
 
   /// The translation of exp(v) with its rotation's cosine and sine: (a v0 - b v1, b v0 + a v1) with a = sin w / w
   /// and b = (1 - cos w) / w, both from the half angle h = w/2 (a = cos h sin h / h, b = sin h sin h / h) so
-  /// that b keeps its digits at small angles; below |w| = 1e-14 the increment is (v0, v1), b v1 being under
-  /// 1e-14 of it.
+  /// that b keeps its digits at small angles, down to the smallest (sin h / h is then 1 to rounding); at w = 0
+  /// the increment is (v0, v1). Leaving b v1 out below some small angle would miss it by half that angle.
   template <typename TV>
   static Eigen::Matrix<Scalar, 2, 1> increment(const Eigen::MatrixBase<TV>& v, Scalar& cw, Scalar& sw) {
     using std::abs;
@@ -388,7 +388,7 @@ struct SpecialEuclideanOperationTpl<2, _Scalar, _Options>
     const Scalar sh = sin(h), ch = cos(h);
     sw = Scalar(2) * sh * ch;
     cw = Scalar(1) - Scalar(2) * sh * sh;
-    if (!(abs(v[2]) > Scalar(1e-14))) return Eigen::Matrix<Scalar, 2, 1>(v[0], v[1]);
+    if (!(abs(v[2]) > Scalar(0))) return Eigen::Matrix<Scalar, 2, 1>(v[0], v[1]);
     const Scalar a = ch * (sh / h), b = sh * (sh / h);
     return Eigen::Matrix<Scalar, 2, 1>(a * v[0] - b * v[1], b * v[0] + a * v[1]);
   }
