@@ -1,7 +1,10 @@
 """A reference that a call hands out to its argument, or into the object it refers to, finds its value where
 that value is now: after the storage it was read from moves (an element of a vector that grows) or a new
-__init__ frees the value it was read through, it reaches the value in its new place, never freed memory."""
+__init__ frees the value it was read through, it reaches the value in its new place, never freed memory.
+Likewise the geometry functors copied out of a geometry data keep the geometry model they index alive."""
+import gc
 import pathlib
+import weakref
 
 import numpy as np
 import pytest
@@ -144,3 +147,26 @@ def test_the_distance_entry_goes_on_with_the_old_data_across_a_new_init():
     gd.__init__(vk.GeometryModel())
     kept = churn()
     assert entry.min_distance == pytest.approx(0.5) and len(gd.distanceResults) == 0 and kept
+
+
+FUNCTOR_COPIES = [
+    ("a slice", lambda gd: gd.collision_functors[0:1]),
+    ("an append", lambda gd: (lambda v: (v.append(gd.collision_functors[0]), v)[1])(vk.StdVec_ComputeCollision())),
+    ("deep items", lambda gd: gd.distance_functors.tolist(True)),
+]
+
+
+@pytest.mark.parametrize("name, copy", FUNCTOR_COPIES, ids=[c[0] for c in FUNCTOR_COPIES])
+@pytest.mark.parametrize("build", ["GeometryData", "createData"])
+def test_functors_copied_out_of_a_data_keep_its_geometry_model(name, copy, build):
+    gm = sphere_pair()
+    gd = vk.GeometryData(gm) if build == "GeometryData" else gm.createData()
+    functors, watch = copy(gd), weakref.ref(gm)
+    del gm, gd
+    kept = churn()
+    gc.collect()
+    assert watch() is not None, name
+    assert functors[0].getGeometryObject1().name == "a" and functors[0].getGeometryObject2().name == "b", name
+    del functors
+    gc.collect()
+    assert watch() is None and kept, name
