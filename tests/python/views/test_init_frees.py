@@ -3,6 +3,7 @@ with the last view detached from it. A value whose address an object keeps (a br
 a collision object its geometry, a reference handed out by a reader) stays alive for that object, which goes on
 with it."""
 import gc
+import os
 import pathlib
 
 import numpy as np
@@ -20,6 +21,9 @@ def retired():
     return vexil_probe.retired_value_count()
 
 
+# AddressSanitizer keeps freed blocks in its quarantine: the resident size then measures that, not what the
+# old values keep (its leak check covers those).
+@pytest.mark.skipif(bool(os.environ.get("VELKOR_SANITIZED")), reason="RSS under AddressSanitizer counts its quarantine")
 def test_repeated_inits_take_the_memory_of_one_value(run_python):
     """RSS over many re-inits, nothing held: it grew by one old value per call (491 KB for the humanoid's Data,
     43 KB for its Model, 6 MB for a 101 x 101 height field). The functors of a geometry data keep its geometry
