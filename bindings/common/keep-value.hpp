@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <new>
 
+#include "bindings/common/member-references.hpp"
 #include "vexil/reinit.hpp"
 
 namespace velkor {
@@ -58,6 +59,27 @@ struct KeepWardValuePostcall : boost::python::with_custodian_and_ward_postcall<c
 template <std::size_t owner = 1, class Base = boost::python::default_call_policies>
 struct ReturnInternalReference : KeepWardValuePostcall<0, owner, Base> {
   typedef boost::python::reference_existing_object result_converter;
+};
+
+/// For a call that returns its argument `owner`, a T, by reference (a method that returns `*this`, a reader
+/// that fills the model it is given): the result is a second Python object for that T which keeps the
+/// argument alive. An argument that holds its T itself gives a plain reference, as ReturnInternalReference
+/// does; any other (an element of a vector, a member of another object: storage that may move or be freed
+/// by a new `__init__` of its holder) gives a reference that finds the T through the argument at each use.
+template <typename T, std::size_t owner = 1, class Base = boost::python::default_call_policies>
+struct ReturnArgumentReference : ReturnInternalReference<owner, Base> {
+  template <class ArgumentPackage>
+  static PyObject* postcall(const ArgumentPackage& args, PyObject* result) {
+    PyObject* argument = PyTuple_GET_ITEM(static_cast<PyObject*>(args), owner - 1);
+    if (!result || ownsWrappedValue<T>(argument)) return ReturnInternalReference<owner, Base>::postcall(args, result);
+    Py_DECREF(result);
+    try {
+      return boost::python::incref(referenceThrough<T>(argument).ptr());
+    } catch (...) {
+      boost::python::handle_exception();
+      return nullptr;
+    }
+  }
 };
 
 }  // namespace python

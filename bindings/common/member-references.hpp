@@ -245,6 +245,16 @@ boost::python::object memberProxy(boost::python::back_reference<Owner&> self, T&
   return internal::wrapPointer<T>(proxy);
 }
 
+/// A second Python object for the T that `owner` wraps, which finds it through `owner` at each use, as a
+/// member proxy does, and keeps `owner` alive: it reaches that T wherever its storage moves (an element of
+/// a vector, a member of a value that a new `__init__` replaces).
+template <typename T>
+boost::python::object referenceThrough(PyObject* owner) {
+  MemberProxy<T> proxy{boost::python::object(boost::python::handle<>(boost::python::borrowed(owner))),
+                       &internal::resolveMember<T, T>, 0};
+  return internal::wrapPointer<T>(proxy);
+}
+
 /// `member`, a member of the Owner wrapped by `self`, as a Python object that refers to it and keeps `self`
 /// alive: a stable reference when the value stays at its address (keepsAddressOnReinit), else a member proxy.
 template <typename Owner, typename T>

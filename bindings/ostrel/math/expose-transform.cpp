@@ -1,6 +1,7 @@
 // Transform3s: constructors, accessors, composition and inversion, pickling and archive methods.
 #include <boost/python.hpp>
 
+#include "bindings/common/keep-value.hpp"
 #include "bindings/ostrel/fwd.hpp"
 #include "bindings/ostrel/serialization/archive-methods.hpp"
 #include "ostrel/serialization/transform.hpp"
@@ -52,7 +53,7 @@ void exposeTransform() {
       .def("Random", &Transform3s::Random)
       .staticmethod("Random")
       .def("transform", &Transform3s::transform)
-      .def("inverseInPlace", &Transform3s::inverseInPlace, bp::return_internal_reference<>())
+      .def("inverseInPlace", &Transform3s::inverseInPlace, velkor::python::ReturnArgumentReference<Transform3s>())
       .def("inverse", &inverse)
       .def("inverseTimes", &Transform3s::inverseTimes)
       .def("__mul__", &multiply)

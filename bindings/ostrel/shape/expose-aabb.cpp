@@ -1,6 +1,7 @@
 // The axis-aligned box and the module functions translate and rotate.
 #include <boost/python.hpp>
 
+#include "bindings/common/keep-value.hpp"
 #include "bindings/ostrel/fwd.hpp"
 #include "bindings/ostrel/serialization/archive-methods.hpp"
 #include "bindings/ostrel/shape/shape-members.hpp"
@@ -27,7 +28,9 @@ AABB& expandVector(AABB& self, const Vec3s& delta) { return self.expand(delta); 
 
 namespace expose_aabb {
 void exposeAABBClass() {
-  typedef bp::return_internal_reference<> Ref;
+  // The box returned is the box of self, reached as self reaches it (a geometry's aabb_local moves with the
+  // geometry's value).
+  typedef velkor::python::ReturnArgumentReference<AABB> Ref;
   bp::class_<AABB> cl("AABB",
                       "A class describing the AABB collision structure, which is a box in 3D space determined by two "
                       "diagonal points",

@@ -1,11 +1,12 @@
 // Collision tests and distances over a geometry model and its data.
 #include <boost/python.hpp>
 
-#include "bindings/common/keep-value.hpp"
+#include "bindings/common/member-references.hpp"
 #include "bindings/velkor/algorithm/algorithms.hpp"
 #include "bindings/velkor/utils/algorithm-policies.hpp"
 #include "bindings/velkor/algorithm/broadphase-registration.hpp"
 #include "velkor/algorithm/geometry-collision.hpp"
+#include "vexil/reinit.hpp"
 
 namespace bp = boost::python;
 
@@ -35,6 +36,19 @@ std::size_t distancesAtConfiguration(const Model& model, Data& data, const Geome
                                      GeometryData& geometry_data, const Eigen::VectorXd& q) {
   return computeDistances(model, data, geometry_model, geometry_data, q);
 }
+/// The data's own entry of the pair, as an element of its vector of distance results reached through the value
+/// that the data holds now: it finds the entry wherever the vector moves it, and goes on with that value,
+/// which the data keeps (keepValueForLife), across a new __init__ of the data.
+bp::object distanceOfPair(const GeometryModel& geometry_model, bp::back_reference<GeometryData&> geometry_data,
+                          const PairIndex pair_index) {
+  computeDistance(geometry_model, geometry_data.get(), pair_index);
+  vexil::keepValueForLife(geometry_data.source().ptr());
+  const bp::object value = stableReference(geometry_data.source().ptr(), geometry_data.get());
+  const bp::object results =
+      memberReference(bp::back_reference<GeometryData&>(value.ptr(), geometry_data.get()),
+                      geometry_data.get().distanceResults);
+  return bp::object(results[pair_index]);
+}
 void bodyRadius(const Model& model, const GeometryModel& geometry_model, GeometryData& geometry_data) {
   computeBodyRadius(model, geometry_model, geometry_data);
 }
@@ -60,11 +74,10 @@ void exposeGeometryCollision() {
           "Update the geometry for a given configuration and determine if all collision pairs are effectively in "
           "collision or not.");
   // The result is the data's own entry: it keeps the geometry data (argument 2) alive.
-  bp::def("computeDistance", &computeDistance,
+  bp::def("computeDistance", &distanceOfPair,
           (bp::arg("geometry_model"), bp::arg("geometry_data"), bp::arg("pair_index")),
           "Compute the distance between the two geometry objects of a given collision pair for a GeometryModel "
-          "and associated GeometryData.",
-          ReturnInternalReference<2>());
+          "and associated GeometryData.");
   bp::def("computeDistances", &distancesAtPlacements, (bp::arg("geometry_model"), bp::arg("geometry_data")),
           "Compute the distance between each collision pair for a given GeometryModel and associated "
           "GeometryData.");

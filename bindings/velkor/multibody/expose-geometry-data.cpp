@@ -53,7 +53,7 @@ void exposeGeometryData() {
   // The data keeps its model alive: what it holds per pair refers to the model's geometry objects.
   cl.def(bp::init<const GeometryModel&>((bp::arg("self"), bp::arg("geometry_model")),
                                         "Default constructor from a given GeometryModel.")
-             [StableGeometryModel<1, KeepWardValue<1, 2>>()]);
+             [StableGeometryModel<1, FunctorsKeepGeometryModel<1, 2, KeepWardValue<1, 2>>>()]);
   defVectorMember<GeometryData::SE3Vector, &GeometryData::oMg>(
       cl, "oMg",
       "Vector of collision objects placement relative to the world frame.\nnote: These quantities have to be "

@@ -81,7 +81,7 @@ void exposeGeometryModel() {
       .def("existGeometryName", &GeometryModel::existGeometryName, (bp::arg("self"), bp::arg("name")),
            "Checks if a GeometryObject  given by its name exists.")
       // The data keeps its model alive: what it holds per pair refers to the model's geometry objects.
-      .def("createData", &createData, StableGeometryModel<0, KeepWardValuePostcall<0, 1>>(),
+      .def("createData", &createData, StableGeometryModel<0, FunctorsKeepGeometryModel<0, 1, KeepWardValuePostcall<0, 1>>>(),
            bp::arg("self"), "Create a GeometryData associated to the current model.")
       .def("clone", &clone, bp::arg("self"), "Create a deep copy of *this.")
       .add_property("collisionPairs", &getCollisionPairs, "Vector of collision pairs.")

@@ -8,9 +8,11 @@
 #include <Python.h>
 
 #include <boost/python.hpp>
+#include <boost/python/converter/shared_ptr_deleter.hpp>
 #include <memory>
 
 #include "bindings/common/member-references.hpp"
+#include "velkor/multibody/geometry-data.hpp"
 #include "velkor/multibody/geometry-model.hpp"
 
 namespace velkor {
@@ -66,6 +68,33 @@ struct StableGeometryModel : BasePolicy {
       return false;
     }
     return BasePolicy::precall(args);
+  }
+};
+
+/// After a call that builds a GeometryData (argument `Data`, 0 for the result, 1 for the first argument) for the
+/// geometry model of argument `Model`: the data's functors index that model's geometry objects, and so does
+/// every copy of them (a slice of the data's functors, a functor appended to another vector), so each keeps
+/// the model's Python object alive.
+template <std::size_t Data, std::size_t Model, class BasePolicy = boost::python::default_call_policies>
+struct FunctorsKeepGeometryModel : BasePolicy {
+  template <class ArgumentPackage>
+  static PyObject* postcall(const ArgumentPackage& args, PyObject* result) {
+    result = BasePolicy::postcall(args, result);
+    if (!result) return nullptr;
+    PyObject* data = Data == 0 ? result : PyTuple_GET_ITEM(static_cast<PyObject*>(args), Data - 1);
+    PyObject* model = PyTuple_GET_ITEM(static_cast<PyObject*>(args), Model - 1);
+    try {
+      GeometryData& geometry_data = boost::python::extract<GeometryData&>(data);
+      const std::shared_ptr<const void> owner(
+          nullptr, boost::python::converter::shared_ptr_deleter(boost::python::handle<>(boost::python::borrowed(model))));
+      for (auto& functor : geometry_data.collision_functors) functor.keepObjectsOwner(owner);
+      for (auto& functor : geometry_data.distance_functors) functor.keepObjectsOwner(owner);
+    } catch (...) {
+      boost::python::handle_exception();
+      Py_DECREF(result);
+      return nullptr;
+    }
+    return result;
   }
 };
 

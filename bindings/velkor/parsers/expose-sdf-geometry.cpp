@@ -97,7 +97,7 @@ const std::string N = "Note:\nThis function does not take any hint concerning th
 
 void exposeSdfGeometry() {
   using namespace expose_sdf_geometry;
-  typedef ReturnInternalReference<4> SameModel;
+  typedef ReturnArgumentReference<GeometryModel, 4> SameModel;
   const bp::arg m("model"), f("sdf_filename"), t("geom_type"), g("geom_model"), r("root_link_name"),
       d("package_dir"), l("mesh_loader");
   bp::def("buildGeomFromSdf", &g1, (m, f, t), (R + C).c_str());

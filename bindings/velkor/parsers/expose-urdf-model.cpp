@@ -95,17 +95,17 @@ void exposeUrdfModel() {
   bp::def("buildModelFromUrdf", &file, (bp::arg("urdf_filename"), mimic),
           "Parse the URDF file given in input and return a velkor Model.", NewModelPolicy());
   bp::def("buildModelFromUrdf", &fileInto, (bp::arg("urdf_filename"), bp::arg("model"), mimic),
-          "Append to a given model a URDF structure given by its filename.", ReturnInternalReference<2>());
+          "Append to a given model a URDF structure given by its filename.", ReturnArgumentReference<Model, 2>());
   bp::def("buildModelFromUrdf", &fileRootInto,
           (bp::arg("urdf_filename"), bp::arg("root_joint"), bp::arg("model"), mimic),
           (std::string("Append to a given model a URDF structure given by its filename and the root joint.") +
            kRemark).c_str(),
-          ReturnInternalReference<3>());
+          ReturnArgumentReference<Model, 3>());
   bp::def("buildModelFromUrdf", &fileRootNamedInto,
           (bp::arg("urdf_filename"), bp::arg("root_joint"), bp::arg("root_joint_name"), bp::arg("model"), mimic),
           (std::string("Append to a given model a URDF structure given by its filename and the root joint with its "
                        "specified name.") + kRemark).c_str(),
-          ReturnInternalReference<4>());
+          ReturnArgumentReference<Model, 4>());
 
   bp::def("buildModelFromXML", &xmlRoot, (bp::arg("urdf_xml_stream"), bp::arg("root_joint"), mimic),
           "Parse the URDF XML stream given in input and return a velkor Model starting with the given root joint.",
@@ -119,17 +119,17 @@ void exposeUrdfModel() {
           (bp::arg("urdf_xml_stream"), bp::arg("root_joint"), bp::arg("model"), mimic),
           "Parse the URDF XML stream given in input and append it to the input model with the given interfacing "
           "joint.",
-          ReturnInternalReference<3>());
+          ReturnArgumentReference<Model, 3>());
   bp::def("buildModelFromXML", &xmlRootNamedInto,
           (bp::arg("urdf_xml_stream"), bp::arg("root_joint"), bp::arg("root_joint_name"), bp::arg("model"), mimic),
           "Parse the URDF XML stream given in input and append it to the input model with the given interfacing "
           "joint with its specified name.",
-          ReturnInternalReference<4>());
+          ReturnArgumentReference<Model, 4>());
   bp::def("buildModelFromXML", &xml, (bp::arg("urdf_xml_stream"), mimic),
           "Parse the URDF XML stream given in input and return a velkor Model.", NewModelPolicy());
   bp::def("buildModelFromXML", &xmlInto, (bp::arg("urdf_xml_stream"), bp::arg("model"), mimic),
           "Parse the URDF XML stream given in input and append it to the input model.",
-          ReturnInternalReference<2>());
+          ReturnArgumentReference<Model, 2>());
 }
 
 }  // namespace python

@@ -3,6 +3,7 @@ with the last view detached from it. A value whose address an object keeps (a br
 a collision object its geometry, a reference handed out by a reader) stays alive for that object, which goes on
 with it."""
 import gc
+import os
 import pathlib
 
 import numpy as np
@@ -20,9 +21,13 @@ def retired():
     return vexil_probe.retired_value_count()
 
 
+# AddressSanitizer keeps freed blocks in its quarantine: the resident size then measures that, not what the
+# old values keep (its leak check covers those).
+@pytest.mark.skipif(bool(os.environ.get("VELKOR_SANITIZED")), reason="RSS under AddressSanitizer counts its quarantine")
 def test_repeated_inits_take_the_memory_of_one_value(run_python):
     """RSS over many re-inits, nothing held: it grew by one old value per call (491 KB for the humanoid's Data,
-    43 KB for its Model, 6 MB for a 101 x 101 height field)."""
+    43 KB for its Model, 6 MB for a 101 x 101 height field). The functors of a geometry data keep its geometry
+    model, not the data."""
     result = run_python("""
         import gc, os
         import numpy as np
@@ -32,9 +37,12 @@ def test_repeated_inits_take_the_memory_of_one_value(run_python):
             with open("/proc/self/statm") as f:
                 return int(f.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
         m = vk.buildSampleModelHumanoid()
+        gm = vk.buildSampleGeometryModelHumanoid(m)
+        gm.addAllCollisionPairs()
         heights = np.random.default_rng(1).random((101, 101))
         cases = [("Data", lambda: vk.Data(m), lambda o: o.__init__(m), 10000),
                  ("Model", lambda: vk.buildSampleModelHumanoid(), lambda o: o.__init__(m), 2000),
+                 ("GeometryData", lambda: vk.GeometryData(gm), lambda o: o.__init__(gm), 1000),
                  ("HeightField", lambda: col.HeightFieldOBBRSS(1.0, 1.0, heights, 0.0),
                   lambda o: o.__init__(1.0, 1.0, heights, 0.0), 200)]
         kept = []  # the values measured stay alive, so that the loops cannot reuse their memory

@@ -206,7 +206,7 @@ struct JointModelKindExtras<JointModelComposite> {
         .add_property("njoints", &njoints)
         .def("addJoint", &addJoint,
              (bp::arg("self"), bp::arg("joint_model"), bp::arg("joint_placement") = SE3::Identity()),
-             "Add a joint to the vector of joints.", ReturnInternalReference<>())
+             "Add a joint to the vector of joints.", ReturnArgumentReference<JointModelComposite>())
         .def(bp::self == bp::self)
         .def(bp::self != bp::self);
   }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ostrel/collision.hpp"
@@ -39,8 +40,9 @@ inline double queryPair(const ostrel::details::PairDispatch& dispatch, const ost
 /// A collision-library functor (Base) bound to two geometry objects, either by address or as two indices
 /// into a vector of geometry objects (a geometry model's): the latter follows the vector wherever its
 /// storage moves and refuses to run once an index is past its end. The objects (or the vector) must outlive
-/// the functor, unless it was built from shared pointers, which it and its copies then hold; copies refer
-/// to the same objects and start from a copy of the solver.
+/// the functor, unless it was built from shared pointers, which it and its copies then hold, or was given the
+/// vector's owner to keep (keepObjectsOwner); copies refer to the same objects and start from a copy of the
+/// solver.
 template <class Base, class Request, class Result, class Return>
 class GeometryFunctor : public Base {
  public:
@@ -90,6 +92,9 @@ class GeometryFunctor : public Base {
     return queryPair(pair_, g1, tf1, g2, tf2, this->solver, request, result);
   }
 
+  /// Keeps `owner`, which keeps the vector of objects alive, for as long as the functor or a copy of it lives.
+  void keepObjectsOwner(std::shared_ptr<const void> owner) { objects_owner_ = std::move(owner); }
+
   /// Whether the functor queries objects `index1` and `index2` of `objects` (and not two objects of its own).
   bool refersTo(const GeometryObjectVector& objects, GeomIndex index1, GeomIndex index2) const {
     return objects_ == &objects && index1_ == index1 && index2_ == index2;
@@ -122,6 +127,7 @@ class GeometryFunctor : public Base {
   const GeometryObject* object1_;
   const GeometryObject* object2_;
   std::shared_ptr<const GeometryObject> keep1_, keep2_;  ///< owners of object1_, object2_ when shared
+  std::shared_ptr<const void> objects_owner_;            ///< keeps *objects_ alive when set
   mutable bool selected_ = false;
   mutable ostrel::NODE_TYPE node1_ = ostrel::BV_UNKNOWN, node2_ = ostrel::BV_UNKNOWN;
   mutable ostrel::OBJECT_TYPE object_type1_ = ostrel::OT_UNKNOWN, object_type2_ = ostrel::OT_UNKNOWN;
